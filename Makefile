@@ -1,0 +1,35 @@
+# The README's two commands: `make run` and `make test`. `make bench` runs the benchmarks.
+BUILD_DIR ?= build
+BACKEND_PORT ?= 18080
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps configure build run test bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+$(BUILD_DIR)/build.ninja:
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+configure: deps $(BUILD_DIR)/build.ninja
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# Starts the sample backend on 127.0.0.1 and the client pointed at it; stops the backend when the client quits.
+run: build
+	@$(BUILD_DIR)/quindaroz_sample_backend $(BACKEND_PORT) & backend=$$!; \
+	trap 'kill $$backend 2>/dev/null' EXIT INT TERM; \
+	sleep 0.3; \
+	$(BUILD_DIR)/quindaroz
+
+test: build
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	$(BUILD_DIR)/quindaroz_bench
+
+clean:
+	rm -rf $(BUILD_DIR)

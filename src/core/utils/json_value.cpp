@@ -1,0 +1,155 @@
+#include "core/utils/json_value.h"
+
+#include <array>
+#include <charconv>
+
+QString toQString(json::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+json::string toJsonString(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return json::string(utf8.constData(), std::size_t(utf8.size()));
+}
+
+namespace {
+
+QString doubleText(double number)
+{
+    if (number == 0)
+        return QStringLiteral("0");
+    std::array<char, 64> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number);
+    return QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
+}
+
+} // namespace
+
+QString valueText(const json::value &value)
+{
+    switch (value.kind()) {
+    case json::kind::string:
+        return toQString(value.get_string());
+    case json::kind::int64:
+        return QString::number(value.get_int64());
+    case json::kind::uint64:
+        return QString::number(value.get_uint64());
+    case json::kind::double_:
+        return doubleText(value.get_double());
+    case json::kind::bool_:
+        return value.get_bool() ? QStringLiteral("true") : QStringLiteral("false");
+    case json::kind::null:
+        return {};
+    case json::kind::array:
+    case json::kind::object:
+        return toJsonText(value);
+    }
+    return {};
+}
+
+QString valueText(const json::value *value)
+{
+    return value ? valueText(*value) : QString();
+}
+
+bool isEmptyText(const QString &trimmed, EmptyTexts rule)
+{
+    if (trimmed.isEmpty())
+        return true;
+    switch (rule) {
+    case EmptyTexts::blank:
+        return false;
+    case EmptyTexts::blankOrNull:
+        return trimmed == QLatin1String("null");
+    case EmptyTexts::loose:
+        return trimmed == QLatin1String("null") || trimmed == QLatin1String("undefined")
+               || trimmed == QLatin1String("[]") || trimmed == QLatin1String("{}");
+    }
+    return false;
+}
+
+QString firstNonEmptyText(const json::object &record, std::initializer_list<std::string_view> keys,
+                          EmptyTexts rule)
+{
+    for (std::string_view key : keys) {
+        const auto it = record.find(key);
+        if (it == record.end())
+            continue;
+        const QString text = valueText(it->value()).trimmed();
+        if (!isEmptyText(text, rule))
+            return text;
+    }
+    return {};
+}
+
+QString firstNonEmptyText(const json::value &record, std::initializer_list<std::string_view> keys,
+                          EmptyTexts rule)
+{
+    if (!record.is_object())
+        return {};
+    return firstNonEmptyText(record.get_object(), keys, rule);
+}
+
+const json::value *member(const json::value &value, std::string_view key)
+{
+    const json::object *object = value.if_object();
+    return object ? object->if_contains(key) : nullptr;
+}
+
+const json::object *memberObject(const json::value &value, std::string_view key)
+{
+    const json::value *found = member(value, key);
+    return found ? found->if_object() : nullptr;
+}
+
+const json::array *memberArray(const json::value &value, std::string_view key)
+{
+    const json::value *found = member(value, key);
+    return found ? found->if_array() : nullptr;
+}
+
+const json::object &objectOrEmpty(const json::value &value)
+{
+    static const json::object empty;
+    const json::object *object = value.if_object();
+    return object ? *object : empty;
+}
+
+const json::array &arrayOrEmpty(const json::value &value)
+{
+    static const json::array empty;
+    const json::array *array = value.if_array();
+    return array ? *array : empty;
+}
+
+std::optional<json::value> parseJson(std::string_view bytes)
+{
+    boost::system::error_code error;
+    json::value parsed = json::parse(json::string_view(bytes.data(), bytes.size()), error);
+    if (error)
+        return std::nullopt;
+    return parsed;
+}
+
+std::optional<json::value> parseJson(const QByteArray &bytes)
+{
+    return parseJson(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+}
+
+std::optional<json::value> parseJson(const QString &text)
+{
+    return parseJson(text.toUtf8());
+}
+
+QByteArray toJsonBytes(const json::value &value)
+{
+    const std::string text = json::serialize(value);
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+QString toJsonText(const json::value &value)
+{
+    return QString::fromUtf8(toJsonBytes(value));
+}

@@ -1,0 +1,53 @@
+// Records are boost::json values exactly as the backend sent them (key order kept, 64-bit integers exact).
+// These are the one pair of text helpers between records and QString, and the tolerant readers that
+// every service and screen shares.
+#pragma once
+
+#include <QString>
+#include <QByteArray>
+#include <boost/json.hpp>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+
+namespace json = boost::json;
+
+// UTF-8 record text <-> QString.
+QString toQString(json::string_view text);
+json::string toJsonString(const QString &text);
+
+// Text form of any value: texts as they are, integers exactly, doubles in their shortest form
+// (1999.0 -> "1999", 12.5 -> "12.5"), booleans "true"/"false", null "", lists and maps as compact JSON.
+QString valueText(const json::value &value);
+QString valueText(const json::value *value);
+
+// Which texts count as empty when readers look for the first non-empty value.
+enum class EmptyTexts {
+    blank,           // only text that is empty after trimming
+    blankOrNull,     // ... and "null"
+    loose,           // ... and "null", "undefined", "[]", "{}" (the backend's usual placeholders)
+};
+bool isEmptyText(const QString &trimmed, EmptyTexts rule);
+
+// The trimmed text of the first member of `record` named in `keys` whose text is not empty under `rule`;
+// an empty QString when none is.
+QString firstNonEmptyText(const json::object &record, std::initializer_list<std::string_view> keys,
+                          EmptyTexts rule = EmptyTexts::loose);
+QString firstNonEmptyText(const json::value &record, std::initializer_list<std::string_view> keys,
+                          EmptyTexts rule = EmptyTexts::loose);
+
+// Members by name without throwing: null when absent or when `value` is no object.
+const json::value *member(const json::value &value, std::string_view key);
+const json::object *memberObject(const json::value &value, std::string_view key);
+const json::array *memberArray(const json::value &value, std::string_view key);
+
+// The value as an object (the empty object when it is none) - for readers that treat "not a map" as empty.
+const json::object &objectOrEmpty(const json::value &value);
+const json::array &arrayOrEmpty(const json::value &value);
+
+// Parsing and writing. parseJson never throws; it gives nullopt for anything that is not valid JSON.
+std::optional<json::value> parseJson(std::string_view bytes);
+std::optional<json::value> parseJson(const QByteArray &bytes);
+std::optional<json::value> parseJson(const QString &text);
+QByteArray toJsonBytes(const json::value &value);
+QString toJsonText(const json::value &value);

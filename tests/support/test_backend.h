@@ -1,0 +1,73 @@
+// A real HTTP server on 127.0.0.1 (ephemeral port) for tests: routes are scripted per test, every request is
+// recorded so that a test can assert what the client sent. It also serves as the sample backend of `make run`.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class TestBackend
+{
+public:
+    struct Request {
+        std::string method;
+        std::string path;
+        std::multimap<std::string, std::string> query;   // decoded query parameters
+        std::multimap<std::string, std::string> headers; // names as sent
+        std::string body;
+
+        std::string queryValue(const std::string &key) const; // empty when absent
+        bool hasQuery(const std::string &key) const;
+        std::string header(const std::string &name) const;    // case-insensitive; empty when absent
+        QByteArray bodyBytes() const { return QByteArray(body.data(), qsizetype(body.size())); }
+    };
+
+    struct Response {
+        int status = 200;
+        std::string body;
+        std::string contentType = "application/json; charset=utf-8";
+        std::vector<std::pair<std::string, std::string>> headers;
+        int delayMs = 0; // the reply is held back this long (server side)
+    };
+
+    using Handler = std::function<Response(const Request &)>;
+
+    TestBackend();
+    ~TestBackend();
+    TestBackend(const TestBackend &) = delete;
+    TestBackend &operator=(const TestBackend &) = delete;
+
+    // Listens on 127.0.0.1:port (0 = any free port) and serves in a background thread.
+    void start(int port = 0);
+    void stop();
+    int port() const { return m_port; }
+    QString baseUrl() const; // "http://127.0.0.1:<port>"
+
+    // Scripted routes: the most recently set route of a method and path wins. Method "*" matches any method.
+    void on(const std::string &method, const std::string &path, Response response);
+    void on(const std::string &method, const std::string &path, Handler handler);
+    // Successive replies; the last one repeats.
+    void onSequence(const std::string &method, const std::string &path, std::vector<Response> responses);
+    void clearRoutes();
+
+    // Answers unscripted paths from <dir>/<path without leading slash and ".php">.json, when such a file exists.
+    void serveFixtures(const std::string &dir);
+
+    std::vector<Request> requests() const;
+    std::vector<Request> requestsTo(const std::string &path) const;
+    int countTo(const std::string &path) const;
+    void clearRequests();
+
+    static Response json(const std::string &body, int status = 200);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    int m_port = 0;
+};
