@@ -1,0 +1,17 @@
+#include "core/network/api_exception.h"
+
+ApiException::ApiException(QString message, std::optional<int> statusCode, boost::json::value payload)
+    : m_message(std::move(message))
+    , m_statusCode(statusCode)
+    , m_payload(std::move(payload))
+{
+    m_what = toString().toUtf8();
+}
+
+QString ApiException::toString() const
+{
+    QString text = QStringLiteral("ApiException");
+    if (m_statusCode)
+        text += QStringLiteral(" (%1)").arg(*m_statusCode);
+    return text + QStringLiteral(": ") + m_message;
+}

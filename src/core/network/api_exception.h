@@ -1,0 +1,32 @@
+// The one failure type of the backend client. Screens turn it into a sentence with the user-facing error
+// rules; its text is for logs only.
+#pragma once
+
+#include <QString>
+#include <boost/json.hpp>
+
+#include <exception>
+#include <optional>
+
+class ApiException : public std::exception
+{
+public:
+    explicit ApiException(QString message, std::optional<int> statusCode = std::nullopt,
+                          boost::json::value payload = nullptr);
+
+    const QString &message() const { return m_message; }
+    // The HTTP status; 0 for the time-out of one exchange; empty where no reply was received.
+    std::optional<int> statusCode() const { return m_statusCode; }
+    // The normalised reply, or a description of the underlying error; may be null.
+    const boost::json::value &payload() const { return m_payload; }
+
+    // "ApiException (500): message" or "ApiException: message".
+    QString toString() const;
+    const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    QString m_message;
+    std::optional<int> m_statusCode;
+    boost::json::value m_payload;
+    QByteArray m_what;
+};
