@@ -158,6 +158,9 @@ TEST(UserFacingError, RecognisesTheProgramsFailureTypes)
              return userFacingErrorMessage(std::make_exception_ptr(ApiException(QStringLiteral("库存不足"), 400)));
          },
          QStringLiteral("库存不足")},
+        {"the backend client's time-out",
+         [] { return userFacingActionErrorMessage(ApiException(QStringLiteral("请求超时，请检查网络连接"), 0), QStringLiteral("加载")); },
+         QStringLiteral("加载失败：请求超时，请检查网络后重试")},
         {"something that is no std::exception", [] { return userFacingErrorMessage(std::make_exception_ptr(42)); },
          QStringLiteral("操作失败，请稍后重试")},
         {"a failure whose text was only a prefix gives the fallback",
