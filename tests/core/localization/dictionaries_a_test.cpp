@@ -282,7 +282,8 @@ TEST(DictionariesPartA, CoreAndFullDictionariesShareOnlyTheAgreedKeys)
     const std::set<std::string> agreed = {"common.back", "common.cancel", "common.confirm", "common.delete",
         "common.done", "common.edit", "common.gotIt", "common.loading", "common.retry", "common.save",
         "financeListPage.tabs.all", "financeListPage.tabs.debt", "financeListPage.tabs.expense",
-        "financeListPage.tabs.income", "financeListPage.tabs.stats"};
+        "financeListPage.tabs.income", "financeListPage.tabs.stats", "inventoryPage.list.debtInfoLeft",
+        "inventoryPage.list.debtInfoRight"};
     EXPECT_EQ(shared, agreed);
     // Two shared keys read differently in the full dictionary; the core text is the one shown.
     EXPECT_EQ(resolve.zhFull.at("common.gotIt"), "知道了");
@@ -291,10 +292,13 @@ TEST(DictionariesPartA, CoreAndFullDictionariesShareOnlyTheAgreedKeys)
 
     // Keys only the English full dictionary holds.
     for (const char *key : {"common.send", "common.redirecting", "common.verificationCode", "common.verifyAndContinue",
-                            "appIntroPage.title"}) {
+                            "appIntroPage.title", "inventoryPage.product.creditDue"}) {
         EXPECT_TRUE(resolve.enFull.count(key)) << key;
         EXPECT_FALSE(resolve.chinese(key)) << key;
         EXPECT_FALSE(resolve.ugFull.count(key) || resolve.ugCore.count(key)) << key;
     }
     EXPECT_EQ(resolve.english("common.send"), "Send");
+    // The credit hint's English is held by the overrides alone, so no full-dictionary text can shadow it.
+    EXPECT_FALSE(resolve.enFull.count("inventoryPage.list.debtInfoLeft"));
+    EXPECT_FALSE(resolve.enFull.count("inventoryPage.list.debtInfoRight"));
 }
