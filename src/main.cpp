@@ -4,6 +4,7 @@
 #include "core/storage/app_storage.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/image_memory_cache.h"
+#include "platform/desktop_text_recognition.h"
 
 #include <QLoggingCategory>
 #include <QWidget>
@@ -76,6 +77,8 @@ int main(int argc, char **argv)
     GuardedApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quindaroz"));
     QCoreApplication::setApplicationName(QStringLiteral("Quindaroz"));
+    // The native services this desktop can really serve; the other channels answer "missing handler".
+    registerDesktopTextRecognition();
     configureImageCache();
     boot::log(QStringLiteral("binding_ready"));
     boot::printLine(QStringLiteral("QNZ_WECHAT app_boot_begin"));
