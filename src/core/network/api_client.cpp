@@ -212,7 +212,10 @@ QCoro::Task<json::object> awaitRead(std::shared_ptr<ApiPendingRead> pending)
         co_await qCoro(pending.get(), &ApiPendingRead::finished);
     if (pending->error)
         std::rethrow_exception(pending->error);
-    co_return *pending->result;
+    // Through a const reference: QCoro 0.8 moves from a non-const lvalue given to co_return, which would
+    // empty the shared result for the next caller.
+    const json::object &result = *pending->result;
+    co_return result;
 }
 
 } // namespace
@@ -220,7 +223,7 @@ QCoro::Task<json::object> awaitRead(std::shared_ptr<ApiPendingRead> pending)
 ApiClient::ApiClient(ApiClientLimits limits, QObject *parent)
     : QObject(parent)
     , m_limits(limits)
-    , m_session(std::make_shared<MemorySessionSnapshot>())
+    , m_session(std::make_shared<AppStorageSessionSnapshot>())
     , m_now([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
     m_http.setAutoDeleteReplies(false);
@@ -243,7 +246,7 @@ ApiClient &ApiClient::instance()
 
 void ApiClient::setSessionSnapshotSource(std::shared_ptr<SessionSnapshotSource> source)
 {
-    m_session = source ? std::move(source) : std::make_shared<MemorySessionSnapshot>();
+    m_session = source ? std::move(source) : std::make_shared<AppStorageSessionSnapshot>();
 }
 
 void ApiClient::setBaseUrlForTesting(const QString &baseUrl)
@@ -422,8 +425,8 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec)
         url.setQuery(encodedQuery(query), QUrl::StrictMode);
     const bool traced = ApiEndpoints::isFinanceTraced(path);
     if (traced)
-        writeFinanceTrace(QStringLiteral("http_request_start"), path, spec.method, query, &body, std::nullopt,
-                          nullptr, {});
+        co_await writeFinanceTrace(QStringLiteral("http_request_start"), path, spec.method, query, body,
+                                   std::nullopt, std::nullopt, {});
 
     QNetworkRequest request(url);
     request.setTransferTimeout(int(m_limits.transfer.count()));
@@ -470,8 +473,8 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec)
     if (!finished) {
         reply->abort();
         if (traced)
-            writeFinanceTrace(QStringLiteral("http_timeout"), path, spec.method, query, nullptr, std::nullopt,
-                              nullptr, timeoutMessage);
+            co_await writeFinanceTrace(QStringLiteral("http_timeout"), path, spec.method, query, std::nullopt,
+                                       std::nullopt, std::nullopt, timeoutMessage);
         qCWarning(lcApi).noquote() << "time-out:" << spec.method << path;
         throw ApiException(timeoutMessage, 0);
     }
@@ -484,6 +487,7 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec)
                                  && reply->error() < QNetworkReply::ProxyConnectionRefusedError;
     const bool accepted = status && *status >= 200 && *status <= 599 && !transportFailed;
 
+    QString unexpected;
     try {
         if (!accepted) {
             const QByteArray bytes = reply->readAll();
@@ -491,8 +495,9 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec)
                                                                     : ApiReply::normalizeMissing();
             const QString clientMessage = reply->errorString().trimmed();
             if (traced)
-                writeFinanceTrace(QStringLiteral("http_client_error"), path, spec.method, query, nullptr, status,
-                                  &payload, clientMessage.isEmpty() ? networkFailedMessage : clientMessage);
+                co_await writeFinanceTrace(QStringLiteral("http_client_error"), path, spec.method, query,
+                                           std::nullopt, status, payload,
+                                           clientMessage.isEmpty() ? networkFailedMessage : clientMessage);
             ApiException failure(
                 ApiReply::messageFromResponse(payload, status,
                                               clientMessage.isEmpty() ? networkFailedMessage : clientMessage),
@@ -504,8 +509,8 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec)
 
         const json::object payload = ApiReply::normalize(reply->readAll());
         if (traced)
-            writeFinanceTrace(QStringLiteral("http_response"), path, spec.method, query, nullptr, status, &payload,
-                              {});
+            co_await writeFinanceTrace(QStringLiteral("http_response"), path, spec.method, query, std::nullopt,
+                                       status, payload, {});
         const bool explicitFailure = ApiReply::isExplicitFailurePayload(payload);
         if (*status < 400 && !explicitFailure)
             co_return payload;
@@ -522,12 +527,12 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec)
     } catch (const ApiException &) {
         throw;
     } catch (const std::exception &error) {
-        const QString text = QString::fromUtf8(error.what());
-        if (traced)
-            writeFinanceTrace(QStringLiteral("http_unknown_error"), path, spec.method, query, nullptr, std::nullopt,
-                              nullptr, text);
-        throw ApiException(text, std::nullopt, toJsonString(text));
+        unexpected = QString::fromUtf8(error.what());
     }
+    if (traced)
+        co_await writeFinanceTrace(QStringLiteral("http_unknown_error"), path, spec.method, query, std::nullopt,
+                                   std::nullopt, std::nullopt, unexpected);
+    throw ApiException(unexpected, std::nullopt, toJsonString(unexpected));
 }
 
 void ApiClient::handleAuthFailureIfNeeded(const ApiException &exception, bool skipAuth, bool suppress) const
@@ -576,11 +581,12 @@ void ApiClient::invalidateMutationCaches(const QString &path)
     });
 }
 
-void ApiClient::writeFinanceTrace(const QString &stage, const QString &path, const QString &method,
-                                  const json::object &query, const json::object *body,
-                                  std::optional<int> statusCode, const json::object *payload,
-                                  const QString &error) const
+QCoro::Task<void> ApiClient::writeFinanceTrace(QString stage, QString path, QString method, json::object query,
+                                               std::optional<json::object> body, std::optional<int> statusCode,
+                                               std::optional<json::object> payload, QString error) const
 {
+    QString text;
+    QString endpointKey = path;
     try {
         json::object record;
         record["ts"] = toJsonString(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
@@ -612,17 +618,20 @@ void ApiClient::writeFinanceTrace(const QString &stage, const QString &path, con
         record["error"] = error.isEmpty() ? json::value(nullptr) : json::value(toJsonString(error));
         record["storedUserId"] = toJsonString(m_session->userId());
         record["storedStoreId"] = toJsonString(m_session->storeId());
-        const QString text = toJsonText(record);
-        QString endpointKey = path;
+        text = toJsonText(record);
         endpointKey.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
         while (endpointKey.startsWith(QLatin1Char('_')))
             endpointKey.remove(0, 1);
         while (endpointKey.endsWith(QLatin1Char('_')))
             endpointKey.chop(1);
-        m_session->storeDebugText(QStringLiteral("finance_debug_http"), text);
-        m_session->storeDebugText(QStringLiteral("finance_debug_http_") + endpointKey, text);
     } catch (...) {
-        // The trace never fails a request.
+        co_return; // the trace never fails a request
+    }
+    std::shared_ptr<SessionSnapshotSource> session = m_session;
+    try {
+        co_await session->storeDebugText(QStringLiteral("finance_debug_http"), text);
+        co_await session->storeDebugText(QStringLiteral("finance_debug_http_") + endpointKey, text);
+    } catch (...) {
     }
 }
 

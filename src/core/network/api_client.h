@@ -80,7 +80,7 @@ public:
     // "/api/get-specs.php"); with no pattern, everything, generations included (logout, login).
     void clearCache(const QString &pattern = {});
 
-    // Where the token and the acting user and store come from.
+    // Where the token and the acting user and store come from (the preferences store by default).
     void setSessionSnapshotSource(std::shared_ptr<SessionSnapshotSource> source);
     SessionSnapshotSource &session() const { return *m_session; }
 
@@ -121,10 +121,9 @@ private:
     void invalidateMutationCaches(const QString &path);
     void dropEntries(const std::function<bool(const QString &key)> &matches);
     void handleAuthFailureIfNeeded(const ApiException &exception, bool skipAuth, bool suppress) const;
-    void writeFinanceTrace(const QString &stage, const QString &path, const QString &method,
-                           const boost::json::object &query, const boost::json::object *body,
-                           std::optional<int> statusCode, const boost::json::object *payload,
-                           const QString &error) const;
+    QCoro::Task<void> writeFinanceTrace(QString stage, QString path, QString method, boost::json::object query,
+                                        std::optional<boost::json::object> body, std::optional<int> statusCode,
+                                        std::optional<boost::json::object> payload, QString error) const;
     qint64 now() const { return m_now(); }
 
     ApiClientLimits m_limits;

@@ -1,10 +1,11 @@
 // What the API client reads of the stored session: the bearer token, the acting user and store, whether the
-// account is a staff account; and where it keeps its finance debug trace. The application binds it to the
-// preferences store; tests use MemorySessionSnapshot.
+// account is a staff account; and where it keeps its finance debug trace. The client reads the preferences
+// store (AppStorageSessionSnapshot) unless a test gives it a MemorySessionSnapshot.
 #pragma once
 
 #include <QHash>
 #include <QString>
+#include <qcoro/qcorotask.h>
 
 class SessionSnapshotSource
 {
@@ -17,7 +18,19 @@ public:
     virtual bool isStaff() const = 0;
     // The store id of the given user id (the acting user when blank); empty when unknown.
     virtual QString resolveStoreIdByUserId(const QString &userId) const = 0;
-    virtual void storeDebugText(const QString &key, const QString &text) = 0;
+    virtual QCoro::Task<void> storeDebugText(QString key, QString text) = 0;
+};
+
+// The session as the preferences store holds it.
+class AppStorageSessionSnapshot : public SessionSnapshotSource
+{
+public:
+    QString token() const override;
+    QString userId() const override;
+    QString storeId() const override;
+    bool isStaff() const override;
+    QString resolveStoreIdByUserId(const QString &userId) const override;
+    QCoro::Task<void> storeDebugText(QString key, QString text) override;
 };
 
 // A session held in memory: the starting source of the client, and the one tests fill in.
@@ -39,5 +52,9 @@ public:
         const QString id = userId.trimmed().isEmpty() ? userIdValue.trimmed() : userId.trimmed();
         return id.isEmpty() ? storeIdValue.trimmed() : QStringLiteral("store_user_") + id;
     }
-    void storeDebugText(const QString &key, const QString &text) override { debugTexts.insert(key, text); }
+    QCoro::Task<void> storeDebugText(QString key, QString text) override
+    {
+        debugTexts.insert(key, text);
+        co_return;
+    }
 };
