@@ -1,13 +1,96 @@
-#include <QApplication>
-#include <QLabel>
+// Start-up: from nothing to the first window, in a fixed order, every stage logged.
+#include "app/boot_log.h"
+#include "app/guarded_application.h"
+#include "core/storage/app_storage.h"
+#include "core/utils/fire_and_forget.h"
+#include "core/utils/image_memory_cache.h"
+
+#include <QLoggingCategory>
+#include <QWidget>
+
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcStartup, "qnz.startup")
+
+namespace {
+
+constexpr int kImageCacheMaxImages = 2000;
+constexpr qint64 kImageCacheMaxBytes = 402'653'184;  // 384 MiB
+constexpr int kStoreUnavailableExitCode = 2;
+
+void configureImageCache()
+{
+    ImageMemoryCache::instance().setLimits(kImageCacheMaxImages, kImageCacheMaxBytes);
+}
+
+// The root window until the root application takes over.
+std::unique_ptr<QWidget> createRootWindow()
+{
+    auto window = std::make_unique<QWidget>();
+    window->setWindowTitle(QStringLiteral("Quindaroz"));
+    window->resize(1280, 800);
+    return window;
+}
+
+void afterFirstFrame()
+{
+    boot::log(QStringLiteral("first_frame"));
+    startDetached(boot::persistMarker(QStringLiteral("first_frame")), QStringLiteral("boot marker"));
+}
+
+QCoro::Task<void> startupBody(std::unique_ptr<QWidget> &window)
+{
+    boot::log(QStringLiteral("before_app_storage_init"));
+    co_await AppStorage::init();
+    boot::log(QStringLiteral("after_app_storage_init"));
+    co_await boot::persistMarker(QStringLiteral("after_app_storage_init"));
+
+    window = createRootWindow();
+    boot::onFirstFrame(window.get(), afterFirstFrame);
+    window->show();
+    boot::log(QStringLiteral("after_run_app"));
+}
+
+// The guarded start-up scope: whatever escapes the body is logged as the scope's error stage. Without the
+// preferences store nothing can run, and a process without a window would linger unseen: it ends instead.
+QCoro::Task<void> guardedStartup(std::unique_ptr<QWidget> &window)
+{
+    try {
+        co_await startupBody(window);
+    } catch (const std::exception &error) {
+        boot::log(QLatin1String(boot::startupScopeErrorStage), QString::fromUtf8(error.what()));
+    } catch (...) {
+        boot::log(QLatin1String(boot::startupScopeErrorStage), QStringLiteral("unknown error"));
+    }
+    if (!AppStorage::isInitialized()) {
+        qCCritical(lcStartup) << "the preferences store cannot be opened; quitting";
+        QCoreApplication::exit(kStoreUnavailableExitCode);
+    }
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    boot::log(QStringLiteral("main_enter"));
+    GuardedApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quindaroz"));
     QCoreApplication::setApplicationName(QStringLiteral("Quindaroz"));
-    QLabel window(QStringLiteral("Quindaroz"));
-    window.resize(1280, 800);
-    window.show();
-    return app.exec();
+    configureImageCache();
+    boot::log(QStringLiteral("binding_ready"));
+    boot::printLine(QStringLiteral("QNZ_WECHAT app_boot_begin"));
+
+    // Framework errors through Qt's message handler; exceptions escaping event handlers and slots through
+    // GuardedApplication::notify ("platform_error"); later failures of work started from the start-up scope
+    // come back to the scope's own stage.
+    boot::installFrameworkErrorHook();
+    boot::installStartupScopeHook();
+
+    std::unique_ptr<QWidget> window;
+    // Started from the running event loop, so that a failure can end it.
+    QMetaObject::invokeMethod(&app, [&window] { startDetached(guardedStartup(window), QStringLiteral("start-up")); },
+                              Qt::QueuedConnection);
+    const int exitCode = app.exec();
+    window.reset();
+    return exitCode;
 }

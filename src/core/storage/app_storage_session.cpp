@@ -34,11 +34,6 @@ QString stored(QLatin1StringView key)
     return AppStorage::getString(QString(key)).value_or(QString());
 }
 
-QString rawUserInfoText()
-{
-    return AppStorage::getString(QString(StorageKeys::userInfo)).value_or(QString());
-}
-
 json::object snapshotOrEmpty()
 {
     return AppStorage::loginInfo().value_or(json::object());
@@ -160,7 +155,7 @@ std::optional<json::object> AppStorage::userInfo()
     const QString id = userId();
     if (id.isEmpty())
         return std::nullopt;
-    const QString raw = rawUserInfoText();
+    const QString raw = rawText(QString(StorageKeys::userInfo)).value_or(QString());
     json::object minimal;
     setText(minimal, "id", id);
     setText(minimal, "user_id", id);
@@ -179,7 +174,7 @@ std::optional<json::object> AppStorage::userInfo()
 
 QString AppStorage::userId()
 {
-    const QString raw = rawUserInfoText();
+    const QString raw = rawText(QString(StorageKeys::userInfo)).value_or(QString());
     const json::object snapshot = snapshotOrEmpty();
 
     if (isStaffType(stored(StorageKeys::userType))) {
@@ -214,7 +209,7 @@ QString AppStorage::storeId()
         return id;
     if (QString id = firstNonEmpty({stored(StorageKeys::storeId)}); !id.isEmpty())
         return id;
-    return extractStoreIdFromRaw(rawUserInfoText());
+    return extractStoreIdFromRaw(rawText(QString(StorageKeys::userInfo)).value_or(QString()));
 }
 
 QString AppStorage::resolveStoreIdByUserId(const QString &requestedUserId)

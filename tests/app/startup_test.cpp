@@ -1,0 +1,97 @@
+// The real application binary, started offscreen in a temporary home.
+#include "support/async_test.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class AppProcess
+{
+public:
+    explicit AppProcess(const QString &dataHome)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Never the developer's own keychain.
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        process.setProcessEnvironment(env);
+        process.setProgram(QStringLiteral(QNZ_APP_BINARY));
+        QObject::connect(&process, &QProcess::readyReadStandardOutput,
+                         [this] { output += QString::fromUtf8(process.readAllStandardOutput()); });
+        process.start();
+    }
+    ~AppProcess()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(3000);
+        }
+    }
+
+    QStringList lines() const { return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+
+    QTemporaryDir home;
+    QProcess process;
+    QString output;
+};
+
+} // namespace
+
+TEST(Startup, StagesRunInOrderUpToTheFirstFrame)
+{
+    QTemporaryDir data;
+    AppProcess app(data.path());
+    ASSERT_TRUE(waitUntil([&] { return app.output.contains(QStringLiteral("QNZ_BOOT first_frame")); }, 10000))
+        << app.output.toStdString();
+    EXPECT_EQ(app.process.state(), QProcess::Running);
+    const QStringList expected = {
+        QStringLiteral("QNZ_BOOT main_enter"),
+        QStringLiteral("QNZ_BOOT binding_ready"),
+        QStringLiteral("QNZ_WECHAT app_boot_begin"),
+        QStringLiteral("QNZ_BOOT before_app_storage_init"),
+        QStringLiteral("QNZ_BOOT after_app_storage_init"),
+        QStringLiteral("QNZ_BOOT after_run_app"),
+        QStringLiteral("QNZ_BOOT first_frame"),
+    };
+    EXPECT_EQ(app.lines(), expected);
+
+    const QString file = data.path() + QStringLiteral("/Quindaroz/Quindaroz/preferences.ini");
+    ASSERT_TRUE(waitUntil([&] {
+        return QSettings(file, QSettings::IniFormat).value(QStringLiteral("boot_trace_last")).toString().endsWith(
+            QStringLiteral(" first_frame"));
+    }));
+    const QString marker = QSettings(file, QSettings::IniFormat).value(QStringLiteral("boot_trace_last")).toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})? first_frame$)"))
+                    .match(marker)
+                    .hasMatch())
+        << marker.toStdString();
+}
+
+TEST(Startup, WithoutAPreferencesStoreTheProcessEndsInsteadOfLingering)
+{
+    QTemporaryDir data;
+    // The app-data folder cannot be created under a regular file.
+    const QString blocker = data.path() + QStringLiteral("/not-a-folder");
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    AppProcess app(blocker);
+    ASSERT_TRUE(app.process.waitForFinished(10000));
+    app.output += QString::fromUtf8(app.process.readAllStandardOutput());
+    EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(app.process.exitCode(), 0);
+    EXPECT_TRUE(app.output.contains(QStringLiteral("QNZ_BOOT before_app_storage_init"))) << app.output.toStdString();
+    EXPECT_FALSE(app.output.contains(QStringLiteral("after_app_storage_init")));
+    EXPECT_FALSE(app.output.contains(QStringLiteral("after_run_app")));
+    EXPECT_TRUE(app.output.contains(QStringLiteral("QNZ_BOOT startup_scope_error error=cannot create the app-data folder")))
+        << app.output.toStdString();
+}
