@@ -82,10 +82,23 @@ const json::value *findByText(const json::object &record, const QString &key)
     return record.if_contains(std::string_view(utf8.constData(), std::size_t(utf8.size())));
 }
 
+// Every run of white space becomes one blank.
 QString collapseWhiteSpace(const QString &text)
 {
-    static const QRegularExpression runs = ecmaRegex(QStringLiteral("\\s+"));
-    return QString(text).replace(runs, QStringLiteral(" "));
+    QString out;
+    out.reserve(text.size());
+    bool inRun = false;
+    for (const QChar c : text) {
+        if (isEcmaWhiteSpace(c)) {
+            if (!inRun)
+                out += QLatin1Char(' ');
+            inRun = true;
+        } else {
+            out += c;
+            inRun = false;
+        }
+    }
+    return out;
 }
 
 QString removeWhiteSpace(const QString &text)
@@ -1057,9 +1070,17 @@ QString unknownProductName()
 
 QString compactProductNameKey(const QString &value)
 {
-    static const QRegularExpression separators =
-        ecmaRegex(QStringLiteral("[\\s\\-_\\/\\\\|·•,.，。:：;；()\\[\\]{}]+"));
-    return ecmaTrim(value).toLower().remove(separators);
+    // Removes white space, - _ / \\ | · • , . ， 。 : ： ; ； ( ) [ ] { } (full-width brackets stay). A plain
+    // character filter: this runs several times per row when a list of products is named.
+    static const QString separators = QStringLiteral("-_/\\|·•,.，。:：;；()[]{}");
+    const QString lower = value.toLower();
+    QString key;
+    key.reserve(lower.size());
+    for (const QChar c : lower) {
+        if (!isEcmaWhiteSpace(c) && !separators.contains(c))
+            key += c;
+    }
+    return key;
 }
 
 int productNameTextLength(const QString &value)
@@ -1156,6 +1177,8 @@ QString stripSaleListSuffix(const QString &value)
     QString text = ecmaTrim(value);
     if (text.isEmpty())
         return {};
+    if (!text.contains(QStringLiteral("出库"))) // both suffix forms need it; skips the patterns for most names
+        return ecmaTrim(collapseWhiteSpace(text));
     QRegularExpressionMatch match = bracketed.match(text);
     if (match.hasMatch())
         text.truncate(match.capturedStart());
