@@ -1,0 +1,420 @@
+#include "core/storage/app_storage.h"
+
+#include "core/storage/keychain_secret_store.h"
+#include "core/utils/json_value.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QStandardPaths>
+#include <qcoro/qcorosignal.h>
+
+Q_LOGGING_CATEGORY(lcStorage, "qnz.storage")
+
+namespace {
+
+constexpr auto kFileName = "preferences.ini";
+// The keychain entry that holds the session token.
+constexpr auto kTokenSecretKey = "session_token";
+// Present while the token's home is the preferences file (no keychain answered when it was last written):
+// a keychain entry left from before then is stale and must not win at the next start.
+constexpr QLatin1StringView kTokenInFileKey{"session_token_in_file"};
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+struct State {
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<SecretStore> secrets;
+    std::optional<QString> token;
+    bool tokenInFile = false;
+    bool warnedTokenInFile = false;
+    QString path;
+    QPointer<QObject> openingGate;  // exists while an open is under way; later callers wait for it to go
+};
+
+State &state()
+{
+    static State instance;
+    return instance;
+}
+
+void warnTokenInFile()
+{
+    State &s = state();
+    if (s.warnedTokenInFile)
+        return;
+    s.warnedTokenInFile = true;
+    qCWarning(lcStorage) << "no keychain service answers; the session token is kept in the preferences file,"
+                            " readable by its owner only:" << s.path;
+}
+
+// Whether `key` holds a record that may carry a copy of the session token.
+bool mayCarryToken(const QString &key)
+{
+    return key == StorageKeys::loginInfo || key == StorageKeys::userInfo;
+}
+
+// Sets the `token` members of a record (and of its nested `userInfo`) that hold text to `value`.
+// Returns whether any member changed.
+bool replaceTokenCopies(json::object &record, const QString &value)
+{
+    bool changed = false;
+    const json::string replacement = toJsonString(value);
+    const auto replace = [&](json::object &target) {
+        json::value *copy = target.if_contains("token");
+        if (copy && copy->is_string() && copy->get_string() != replacement) {
+            *copy = replacement;
+            changed = true;
+        }
+    };
+    replace(record);
+    if (json::value *nested = record.if_contains("userInfo"); nested && nested->is_object())
+        replace(nested->get_object());
+    return changed;
+}
+
+// The stored text of a record with its token copies blanked; the text itself when it is no record.
+QString withoutTokenCopies(const QString &text)
+{
+    std::optional<json::value> decoded = parseJson(text);
+    if (decoded && decoded->is_string()) {
+        std::optional<json::value> inner = parseJson(toQString(decoded->get_string()));
+        if (inner && inner->is_object())
+            decoded = std::move(inner);
+    }
+    if (!decoded || !decoded->is_object())
+        return text;
+    return replaceTokenCopies(decoded->get_object(), QString()) ? toJsonText(*decoded) : text;
+}
+
+std::optional<json::object> decodeStoredMap(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    std::optional<json::value> decoded = parseJson(text);
+    if (!decoded)
+        return std::nullopt;
+    if (decoded->is_string()) {
+        const QString inner = toQString(decoded->get_string());
+        if (inner.trimmed().isEmpty())
+            return std::nullopt;
+        decoded = parseJson(inner);
+        if (!decoded)
+            return std::nullopt;
+    }
+    if (!decoded->is_object())
+        return std::nullopt;
+    return std::move(decoded->get_object());
+}
+
+} // namespace
+
+AppStorageNotInitialized::AppStorageNotInitialized()
+    : std::logic_error("AppStorage.init() must be called before use")
+{
+}
+
+// ---- opening ----------------------------------------------------------------------------------------------
+
+QCoro::Task<void> AppStorage::init()
+{
+    if (state().settings)
+        co_return;
+    if (state().openingGate) {
+        co_await qCoro(state().openingGate.data(), &QObject::destroyed);
+        if (!state().settings)
+            throw AppStorageError("the preferences store could not be opened");
+        co_return;
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString service = QCoreApplication::organizationName() + QLatin1Char('/') + QCoreApplication::applicationName();
+    co_await open(folder, std::make_unique<KeychainSecretStore>(service));
+}
+
+QCoro::Task<void> AppStorage::open(const QString &folder, std::unique_ptr<SecretStore> secrets)
+{
+    State &s = state();
+    s.openingGate = new QObject;
+    auto closeGate = qScopeGuard([] { delete state().openingGate.data(); });
+
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        throw AppStorageError("cannot create the app-data folder " + folder.toStdString());
+    const QString path = QDir(folder).filePath(QLatin1String(kFileName));
+    // The file may hold the session token (where no keychain answers) and per-user caches: it is the owner's
+    // alone from its first byte on. QSettings keeps an existing file's permissions when it rewrites it.
+    if (!QFileInfo::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            throw AppStorageError("cannot create the preferences file " + path.toStdString());
+    }
+    QFile::setPermissions(path, kOwnerOnly);
+    if (!QFileInfo(path).isReadable() || !QFileInfo(path).isWritable())
+        throw AppStorageError("the preferences file is not readable and writable: " + path.toStdString());
+
+    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    if (settings->status() != QSettings::NoError)
+        throw AppStorageError("cannot read the preferences file " + path.toStdString());
+
+    s.path = path;
+    // Where the token was kept last time, and whether an older build left it in the clear.
+    const QVariant fileToken = settings->value(QString(StorageKeys::token));
+    const bool fileIsHome = fileToken.isValid() || settings->contains(kTokenInFileKey);
+    const SecretReadResult fromKeychain = co_await secrets->read(QLatin1String(kTokenSecretKey));
+
+    std::optional<QString> token;
+    bool tokenInFile = false;
+    if (fromKeychain.status == SecretStatus::unavailable) {
+        token = fileToken.isValid() ? std::optional<QString>(fileToken.toString()) : std::nullopt;
+        tokenInFile = true;
+    } else if (fileIsHome) {
+        // Move the file's token (or its absence) into the keychain.
+        token = fileToken.isValid() ? std::optional<QString>(fileToken.toString()) : std::nullopt;
+        const bool moved = token ? co_await secrets->write(QLatin1String(kTokenSecretKey), *token)
+                                 : co_await secrets->remove(QLatin1String(kTokenSecretKey));
+        tokenInFile = !moved;
+        if (moved) {
+            settings->remove(QString(StorageKeys::token));
+            settings->remove(kTokenInFileKey);
+        }
+    } else if (fromKeychain.status == SecretStatus::found) {
+        token = fromKeychain.value;
+    }
+    if (tokenInFile) {
+        settings->setValue(kTokenInFileKey, true);
+        // Keep the warning state of an earlier open (tests reopen); the application opens once.
+        warnTokenInFile();
+    }
+
+    // Copies of the token that an older build wrote into the records.
+    for (QLatin1StringView key : {StorageKeys::loginInfo, StorageKeys::userInfo}) {
+        const QVariant stored = settings->value(QString(key));
+        if (!stored.isValid())
+            continue;
+        const QString text = stored.toString();
+        const QString scrubbed = withoutTokenCopies(text);
+        if (scrubbed != text)
+            settings->setValue(QString(key), scrubbed);
+    }
+    settings->sync();
+    if (settings->status() != QSettings::NoError)
+        throw AppStorageError("cannot write the preferences file " + path.toStdString());
+
+    s.settings = std::move(settings);
+    s.secrets = std::move(secrets);
+    s.token = std::move(token);
+    s.tokenInFile = tokenInFile;
+    qCInfo(lcStorage) << "preferences store open:" << path << (tokenInFile ? "(token in file)" : "(token in keychain)");
+}
+
+bool AppStorage::isInitialized()
+{
+    return state().settings != nullptr;
+}
+
+QString AppStorage::filePath()
+{
+    instance();
+    return state().path;
+}
+
+bool AppStorage::tokenKeptInFile()
+{
+    instance();
+    return state().tokenInFile;
+}
+
+QSettings &AppStorage::instance()
+{
+    if (!state().settings)
+        throw AppStorageNotInitialized();
+    return *state().settings;
+}
+
+// ---- raw access -------------------------------------------------------------------------------------------
+
+std::optional<QString> AppStorage::rawText(const QString &key)
+{
+    QSettings &settings = instance();
+    if (key == StorageKeys::token)
+        return state().token;
+    const QVariant value = settings.value(key);
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toString();
+}
+
+void AppStorage::syncOrThrow()
+{
+    QSettings &settings = instance();
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        throw AppStorageError("cannot write the preferences file " + state().path.toStdString());
+    if (state().tokenInFile)
+        QFile::setPermissions(state().path, kOwnerOnly);
+}
+
+QCoro::Task<void> AppStorage::writeText(const QString &key, const QString &value)
+{
+    QSettings &settings = instance();
+    if (key == StorageKeys::token) {
+        co_await writeToken(value);
+        co_return;
+    }
+    settings.setValue(key, mayCarryToken(key) ? withoutTokenCopies(value) : value);
+    syncOrThrow();
+}
+
+QCoro::Task<void> AppStorage::writeToken(std::optional<QString> value)
+{
+    instance();
+    State &s = state();
+    // Readers see the new token at once; the keychain catches up.
+    s.token = value;
+    if (!s.tokenInFile) {
+        const bool stored = value ? co_await s.secrets->write(QLatin1String(kTokenSecretKey), *value)
+                                  : co_await s.secrets->remove(QLatin1String(kTokenSecretKey));
+        if (stored)
+            co_return;
+        s.tokenInFile = true;
+        warnTokenInFile();
+    }
+    QSettings &settings = instance();
+    settings.setValue(kTokenInFileKey, true);
+    if (value)
+        settings.setValue(QString(StorageKeys::token), *value);
+    else
+        settings.remove(QString(StorageKeys::token));
+    syncOrThrow();
+}
+
+std::optional<json::object> AppStorage::readStoredMap(const QString &key)
+{
+    const std::optional<QString> text = rawText(key);
+    if (!text)
+        return std::nullopt;
+    std::optional<json::object> map = decodeStoredMap(*text);
+    if (map && mayCarryToken(key))
+        replaceTokenCopies(*map, state().token.value_or(QString()));
+    return map;
+}
+
+// ---- generic facade ---------------------------------------------------------------------------------------
+
+std::optional<QString> AppStorage::getString(const QString &key)
+{
+    std::optional<QString> text = rawText(key);
+    if (text && mayCarryToken(key) && state().token) {
+        if (std::optional<json::value> decoded = parseJson(*text); decoded && decoded->is_object()
+            && replaceTokenCopies(decoded->get_object(), *state().token))
+            return toJsonText(*decoded);
+    }
+    return text;
+}
+
+QCoro::Task<void> AppStorage::setString(const QString &key, const QString &value)
+{
+    co_await writeText(key, value);
+}
+
+std::optional<bool> AppStorage::getBool(const QString &key)
+{
+    const QVariant value = instance().value(key);
+    if (!value.isValid())
+        return std::nullopt;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return value.toDouble() != 0;
+    case QMetaType::QString: {
+        const QString text = value.toString().trimmed().toLower();
+        if (text == QLatin1String("true") || text == QLatin1String("1") || text == QLatin1String("yes"))
+            return true;
+        if (text == QLatin1String("false") || text == QLatin1String("0") || text == QLatin1String("no"))
+            return false;
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<void> AppStorage::setBool(const QString &key, bool value)
+{
+    QSettings &settings = instance();
+    if (key == StorageKeys::token)
+        throw AppStorageError("the session token is text");
+    settings.setValue(key, value);
+    syncOrThrow();
+    co_return;
+}
+
+std::optional<json::object> AppStorage::getJson(const QString &key)
+{
+    return readStoredMap(key);
+}
+
+QCoro::Task<void> AppStorage::setJson(const QString &key, const json::object &value)
+{
+    co_await writeText(key, toJsonText(value));
+}
+
+QCoro::Task<void> AppStorage::remove(const QString &key)
+{
+    QSettings &settings = instance();
+    if (key == StorageKeys::token) {
+        co_await writeToken(std::nullopt);
+        co_return;
+    }
+    settings.remove(key);
+    syncOrThrow();
+}
+
+QString AppStorage::language()
+{
+    return getString(QString(StorageKeys::appLang)).value_or(QStringLiteral("zh"));
+}
+
+bool AppStorage::hasLanguage()
+{
+    return instance().contains(QString(StorageKeys::appLang));
+}
+
+QCoro::Task<void> AppStorage::setLanguage(const QString &code)
+{
+    co_await setString(QString(StorageKeys::appLang), code);
+}
+
+// ---- tests ------------------------------------------------------------------------------------------------
+
+void AppStorage::resetForTesting()
+{
+    State &s = state();
+    s.settings.reset();
+    s.secrets.reset();
+    s.token.reset();
+    s.tokenInFile = false;
+    s.path.clear();
+    resetSessionState();
+}
+
+QCoro::Task<void> AppStorage::initForTesting(const QString &folder, std::unique_ptr<SecretStore> secrets)
+{
+    resetForTesting();
+    co_await open(folder, std::move(secrets));
+}
+
+void AppStorage::setRawValueForTesting(const QString &key, const QVariant &value)
+{
+    instance().setValue(key, value);
+}

@@ -1,0 +1,459 @@
+// The session snapshot members of AppStorage: the identity readers with their ordered fallbacks, and the
+// writers that keep the nine session keys consistent.
+#include "core/storage/app_storage.h"
+
+#include "core/storage/identity_rules.h"
+#include "core/utils/fire_and_forget.h"
+#include "core/utils/json_value.h"
+
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcStorage)
+
+using namespace identity;
+
+namespace {
+
+constexpr qint64 kMigrationLimitMs = 2000;
+
+struct SessionState {
+    std::vector<AppStorage::ClearAuthStep> clearAuthSteps;
+    bool migrationStarted = false;
+    bool migrationFinished = false;
+};
+
+SessionState &session()
+{
+    static SessionState instance;
+    return instance;
+}
+
+QString stored(QLatin1StringView key)
+{
+    return AppStorage::getString(QString(key)).value_or(QString());
+}
+
+QString rawUserInfoText()
+{
+    return AppStorage::getString(QString(StorageKeys::userInfo)).value_or(QString());
+}
+
+json::object snapshotOrEmpty()
+{
+    return AppStorage::loginInfo().value_or(json::object());
+}
+
+void setText(json::object &record, std::string_view key, const QString &value)
+{
+    record[key] = toJsonString(value);
+}
+
+// "when non-empty, write the key; otherwise remove it"
+QCoro::Task<void> setOrRemove(QLatin1StringView key, const QString &value)
+{
+    if (value.isEmpty())
+        co_await AppStorage::remove(QString(key));
+    else
+        co_await AppStorage::setString(QString(key), value);
+}
+
+} // namespace
+
+// ---- normalising ------------------------------------------------------------------------------------------
+
+json::object AppStorage::normalizeUserInfo(const json::object &record)
+{
+    json::object result = record;
+    decodePermissions(result);
+    const QString type = firstNonEmpty({firstNonEmpty(result, {"user_type", "type"}), stored(StorageKeys::userType)}).toLower();
+    const bool staffShaped = (!firstNonEmpty(result, {"staff_id", "staffId"}).isEmpty()
+                              && !firstNonEmpty(result, {"boss_user_id", "bossUserId"}).isEmpty())
+                             || isStaffType(type);
+    const QString userId = firstNonEmpty({
+        staffShaped ? firstNonEmpty(result, {"boss_user_id", "bossUserId", "user_id", "id"}) : QString(),
+        firstNonEmpty(result, {"id", "user_id", "userId", "boss_user_id", "bossUserId"}),
+        stored(StorageKeys::userId),
+    });
+    if (!userId.isEmpty()) {
+        setText(result, "id", userId);
+        setText(result, "user_id", userId);
+    }
+    const QString storeId = firstNonEmpty({
+        canonicalStoreId(userId),
+        firstNonEmpty(result, {"store_id", "storeId", "shop_id"}),
+        stored(StorageKeys::storeId),
+    });
+    if (!storeId.isEmpty())
+        setText(result, "store_id", storeId);
+    return result;
+}
+
+json::object AppStorage::normalizeStaffInfo(const json::object &record)
+{
+    json::object result = record;
+    decodePermissions(result);
+    const json::object user = userInfo().value_or(json::object());
+    const QString staffId = normalizeUserIdValue(firstNonEmpty({
+        firstNonEmpty(result, {"staff_id", "staffId", "id"}),
+        stored(StorageKeys::staffId),
+        firstNonEmpty(user, {"staff_id", "staffId"}),
+    }));
+    const QString bossId = normalizeUserIdValue(firstNonEmpty({
+        firstNonEmpty(result, {"boss_user_id", "bossUserId"}),
+        firstNonEmpty(user, {"boss_user_id", "bossUserId", "user_id", "id"}),
+        stored(StorageKeys::userId),
+    }));
+    if (!staffId.isEmpty()) {
+        setText(result, "id", staffId);
+        setText(result, "staff_id", staffId);
+        setText(result, "staffId", staffId);
+    }
+    if (!bossId.isEmpty()) {
+        setText(result, "boss_user_id", bossId);
+        setText(result, "bossUserId", bossId);
+    }
+    result["user_type"] = "staff";
+    return result;
+}
+
+// ---- readers ----------------------------------------------------------------------------------------------
+
+std::optional<QString> AppStorage::token()
+{
+    return getString(QString(StorageKeys::token));
+}
+
+QString AppStorage::userType()
+{
+    return getString(QString(StorageKeys::userType)).value_or(QStringLiteral("boss"));
+}
+
+bool AppStorage::isStaff()
+{
+    return isStaffType(userType());
+}
+
+std::optional<json::object> AppStorage::loginInfo()
+{
+    return readStoredMap(QString(StorageKeys::loginInfo));
+}
+
+std::optional<json::object> AppStorage::userInfo()
+{
+    // 1. The stored record (also one kept as JSON inside a JSON string).
+    if (std::optional<json::object> record = readStoredMap(QString(StorageKeys::userInfo)))
+        return normalizeUserInfo(*record);
+
+    // 2. The login snapshot, its nested record laid over its own fields.
+    const json::object snapshot = snapshotOrEmpty();
+    if (!snapshot.empty()) {
+        json::object merged = snapshot;
+        if (const json::value *nested = snapshot.if_contains("userInfo"); nested && nested->is_object()) {
+            for (const auto &field : nested->get_object())
+                merged[field.key()] = field.value();
+        }
+        return normalizeUserInfo(merged);
+    }
+
+    // 3./4. Only an id is known: a minimal record.
+    const QString id = userId();
+    if (id.isEmpty())
+        return std::nullopt;
+    const QString raw = rawUserInfoText();
+    json::object minimal;
+    setText(minimal, "id", id);
+    setText(minimal, "user_id", id);
+    setText(minimal, "store_id", firstNonEmpty({
+        canonicalStoreId(id),
+        firstNonEmpty({stored(StorageKeys::storeId), firstNonEmpty(snapshot, {"store_id", "storeId"})}),
+    }));
+    setText(minimal, "user_type", userType());
+    setText(minimal, "nickname", firstNonEmpty({
+        text(snapshot, "nickname"),
+        extractTextField(raw, {QLatin1StringView("nickname"), QLatin1StringView("name"), QLatin1StringView("username")}),
+    }));
+    setText(minimal, "phone", firstNonEmpty({text(snapshot, "phone"), extractTextField(raw, {QLatin1StringView("phone")})}));
+    return minimal;
+}
+
+QString AppStorage::userId()
+{
+    const QString raw = rawUserInfoText();
+    const json::object snapshot = snapshotOrEmpty();
+
+    if (isStaffType(stored(StorageKeys::userType))) {
+        if (QString id = normalizeUserIdValue(extractBossIdFromRaw(raw)); !id.isEmpty())
+            return id;
+        if (QString id = normalizeUserIdValue(firstNonEmpty(snapshot, {"boss_user_id", "user_id", "userId", "id"}));
+            !id.isEmpty())
+            return id;
+    }
+    if (QString id = normalizeUserIdValue(stored(StorageKeys::userId)); !id.isEmpty())
+        return id;
+    if (QString id = extractUserIdFromRaw(raw); !id.isEmpty())
+        return id;
+    if (QString id = normalizeUserIdValue(firstNonEmpty(snapshot, {"user_id", "userId", "id", "boss_user_id"}));
+        !id.isEmpty())
+        return id;
+    if (QString id = extractUserIdFromToken(token().value_or(QString())); !id.isEmpty())
+        return id;
+    const QString storeId = firstNonEmpty({stored(StorageKeys::storeId), firstNonEmpty(snapshot, {"store_id", "storeId"})});
+    if (storeId.startsWith(storeIdPrefix) && storeId.size() > storeIdPrefix.size())
+        return normalizeUserIdValue(storeId.mid(storeIdPrefix.size()));
+    return {};
+}
+
+QString AppStorage::storeId()
+{
+    if (QString canonical = canonicalStoreId(userId()); !canonical.isEmpty())
+        return canonical;
+    if (QString id = firstNonEmpty(userInfo().value_or(json::object()), {"store_id", "storeId", "shop_id"}); !id.isEmpty())
+        return id;
+    if (QString id = firstNonEmpty(snapshotOrEmpty(), {"store_id", "storeId", "shop_id"}); !id.isEmpty())
+        return id;
+    if (QString id = firstNonEmpty({stored(StorageKeys::storeId)}); !id.isEmpty())
+        return id;
+    return extractStoreIdFromRaw(rawUserInfoText());
+}
+
+QString AppStorage::resolveStoreIdByUserId(const QString &requestedUserId)
+{
+    const QString trimmed = requestedUserId.trimmed();
+    const QString id = trimmed.isEmpty() ? userId() : trimmed;
+    if (QString canonical = canonicalStoreId(id); !canonical.isEmpty())
+        return canonical;
+    if (QString storeId = firstNonEmpty(userInfo().value_or(json::object()), {"store_id", "storeId", "shop_id"});
+        !storeId.isEmpty())
+        return storeId;
+    return firstNonEmpty({stored(StorageKeys::storeId)});
+}
+
+std::optional<json::object> AppStorage::staffInfo()
+{
+    if (std::optional<json::object> record = readStoredMap(QString(StorageKeys::staffInfo)); record && !record->empty())
+        return normalizeStaffInfo(*record);
+    const json::object snapshot = snapshotOrEmpty();
+    if (json::object record = firstMap({snapshot.if_contains("staff_info"), snapshot.if_contains("staffInfo")});
+        !record.empty())
+        return normalizeStaffInfo(record);
+    if (isStaff()) {
+        if (json::object record = buildStaffInfoFromUser(userInfo().value_or(json::object())); !record.empty())
+            return normalizeStaffInfo(record);
+    }
+    return std::nullopt;
+}
+
+bool AppStorage::isLoggedIn()
+{
+    return !token().value_or(QString()).trimmed().isEmpty() && !userId().isEmpty();
+}
+
+// ---- writers ----------------------------------------------------------------------------------------------
+
+QCoro::Task<void> AppStorage::persistLoginSnapshot(const QString &tokenArg, const json::object &userArg,
+                                                   const QString &typeArg, const std::optional<json::object> &staffArg)
+{
+    const json::object user = normalizeUserInfo(userArg);
+    const QString token = firstNonEmpty({tokenArg, AppStorage::token().value_or(QString())});
+    const QString type = firstNonEmpty({typeArg, firstNonEmpty(user, {"user_type", "type"}), stored(StorageKeys::userType),
+                                        QStringLiteral("boss")});
+    const QString userId = normalizeUserIdValue(firstNonEmpty(user, {"id", "user_id", "userId", "boss_user_id"}));
+    const QString storeId = firstNonEmpty({canonicalStoreId(userId), firstNonEmpty(user, {"store_id", "storeId", "shop_id"}),
+                                           stored(StorageKeys::storeId)});
+    const QString staffId = firstNonEmpty(user, {"staff_id", "staffId"});
+
+    std::optional<json::object> staff;
+    if (staffArg && !staffArg->empty()) {
+        staff = normalizeStaffInfo(*staffArg);
+    } else if (std::optional<json::object> storedStaff = readStoredMap(QString(StorageKeys::staffInfo));
+               storedStaff && !storedStaff->empty()) {
+        staff = normalizeStaffInfo(*storedStaff);
+    } else if (isStaffType(type)) {
+        if (json::object built = buildStaffInfoFromUser(user); !built.empty())
+            staff = normalizeStaffInfo(built);
+    }
+
+    json::object snapshot;
+    snapshot["userInfo"] = user;
+    setText(snapshot, "token", token);
+    setText(snapshot, "userType", type);
+    snapshot["isLoggedIn"] = !token.isEmpty() && !userId.isEmpty();
+    if (!userId.isEmpty()) {
+        setText(snapshot, "id", userId);
+        setText(snapshot, "user_id", userId);
+        setText(snapshot, "userId", userId);
+    }
+    if (!firstNonEmpty(user, {"boss_user_id"}).isEmpty())
+        snapshot["boss_user_id"] = user.at("boss_user_id");
+    if (!storeId.isEmpty()) {
+        setText(snapshot, "store_id", storeId);
+        setText(snapshot, "storeId", storeId);
+    }
+    if (!staffId.isEmpty()) {
+        setText(snapshot, "staff_id", staffId);
+        setText(snapshot, "staffId", staffId);
+    }
+    if (staff) {
+        snapshot["staff_info"] = *staff;
+        snapshot["staffInfo"] = *staff;
+    }
+    co_await setJson(QString(StorageKeys::loginInfo), snapshot);
+}
+
+QCoro::Task<void> AppStorage::saveAuth(const QString &token, const json::object &user, const QString &userTypeArg)
+{
+    instance();
+    json::object record = user;
+    const QString type = firstNonEmpty({firstNonEmpty(record, {"user_type", "type"}), userTypeArg});
+    const bool staffShaped = (!firstNonEmpty(record, {"staff_id", "staffId"}).isEmpty()
+                              && !firstNonEmpty(record, {"boss_user_id", "bossUserId"}).isEmpty())
+                             || isStaffType(type);
+    const QString userId = firstNonEmpty({
+        staffShaped ? firstNonEmpty(record, {"boss_user_id", "bossUserId"}) : QString(),
+        firstNonEmpty(record, {"id", "user_id", "userId", "boss_user_id", "bossUserId"}),
+    });
+    const QString storeId = firstNonEmpty({canonicalStoreId(userId), firstNonEmpty(record, {"store_id", "storeId", "shop_id"})});
+    setText(record, "user_type", type);
+    if (!userId.isEmpty()) {
+        setText(record, "id", userId);
+        setText(record, "user_id", userId);
+    }
+    if (!storeId.isEmpty())
+        setText(record, "store_id", storeId);
+
+    co_await setString(QString(StorageKeys::token), token);
+    co_await setString(QString(StorageKeys::userType), type);
+    co_await setJson(QString(StorageKeys::userInfo), record);
+    co_await setOrRemove(StorageKeys::userId, userId);
+    co_await setOrRemove(StorageKeys::storeId, storeId);
+    const QString staffId = firstNonEmpty(record, {"staff_id", "staffId"});
+    co_await setOrRemove(StorageKeys::staffId, staffId);
+    if (!isStaffType(type))
+        co_await remove(QString(StorageKeys::staffInfo));
+    co_await setBool(QString(StorageKeys::isLoggedIn), !token.trimmed().isEmpty() && !userId.isEmpty());
+    co_await persistLoginSnapshot(token, record, type);
+}
+
+QCoro::Task<void> AppStorage::upsertUserInfo(const json::object &patch)
+{
+    json::object merged = userInfo().value_or(json::object());
+    for (const auto &field : patch)
+        merged[field.key()] = field.value();
+    const json::object record = normalizeUserInfo(merged);
+
+    const QString userId = normalizeUserIdValue(firstNonEmpty(record, {"id", "user_id", "userId", "boss_user_id"}));
+    const QString storeId = firstNonEmpty({canonicalStoreId(userId), firstNonEmpty(record, {"store_id", "storeId", "shop_id"})});
+    const QString type = firstNonEmpty(record, {"user_type", "type"});
+
+    co_await setJson(QString(StorageKeys::userInfo), record);
+    co_await setOrRemove(StorageKeys::userId, userId);
+    co_await setOrRemove(StorageKeys::storeId, storeId);
+    if (!type.isEmpty())
+        co_await setString(QString(StorageKeys::userType), type);
+    if (!isStaffType(type))
+        co_await remove(QString(StorageKeys::staffInfo));
+    const QString token = AppStorage::token().value_or(QString());
+    co_await setBool(QString(StorageKeys::isLoggedIn), !token.trimmed().isEmpty() && !userId.isEmpty());
+    co_await persistLoginSnapshot(token, record, type);
+}
+
+QCoro::Task<void> AppStorage::upsertStaffInfo(const json::object &patch)
+{
+    json::object merged = staffInfo().value_or(json::object());
+    for (const auto &field : patch)
+        merged[field.key()] = field.value();
+    const json::object record = normalizeStaffInfo(merged);
+
+    co_await setJson(QString(StorageKeys::staffInfo), record);
+    const QString staffId = firstNonEmpty(record, {"staff_id", "staffId", "id"});
+    co_await setOrRemove(StorageKeys::staffId, staffId);
+    co_await persistLoginSnapshot(token().value_or(QString()), userInfo().value_or(json::object()), userType(), record);
+}
+
+QCoro::Task<void> AppStorage::clearAuth()
+{
+    for (QLatin1StringView key : {StorageKeys::token, StorageKeys::userInfo, StorageKeys::staffInfo, StorageKeys::isLoggedIn,
+                                  StorageKeys::userType, StorageKeys::storeId, StorageKeys::userId, StorageKeys::staffId,
+                                  StorageKeys::loginInfo})
+        co_await remove(QString(key));
+    // Copied: a step may register further steps.
+    const std::vector<ClearAuthStep> steps = session().clearAuthSteps;
+    for (const ClearAuthStep &step : steps)
+        co_await step();
+}
+
+void AppStorage::addClearAuthStep(ClearAuthStep step)
+{
+    session().clearAuthSteps.push_back(std::move(step));
+}
+
+// ---- legacy migration -------------------------------------------------------------------------------------
+
+void AppStorage::scheduleLegacyMigration()
+{
+    if (session().migrationStarted)
+        return;
+    session().migrationStarted = true;
+    startDetached(
+        []() -> QCoro::Task<void> {
+            try {
+                co_await migrateLegacyAuthSnapshot();
+            } catch (const std::exception &error) {
+                // An older snapshot that cannot be rewritten still reads through the fallbacks.
+                qCInfo(lcStorage) << "legacy session migration dropped:" << error.what();
+            }
+            session().migrationFinished = true;
+        }(),
+        QStringLiteral("legacy session migration"));
+}
+
+QCoro::Task<void> AppStorage::migrateLegacyAuthSnapshot()
+{
+    QElapsedTimer clock;
+    clock.start();
+    // The writes are made one after another; past the limit the rest are left for the next start.
+    const auto inTime = [&clock] {
+        if (clock.elapsed() > kMigrationLimitMs)
+            throw AppStorageError("legacy session migration timed out");
+    };
+
+    const std::optional<QString> raw = getString(QString(StorageKeys::userInfo));
+    if (!raw || raw->trimmed().isEmpty())
+        co_return;
+    const std::optional<json::object> stored = readStoredMap(QString(StorageKeys::userInfo));
+    if (!stored || stored->empty())
+        co_return;
+    const json::object record = normalizeUserInfo(*stored);
+    const QString userId = normalizeUserIdValue(firstNonEmpty(record, {"id", "user_id", "userId", "boss_user_id"}));
+    const QString storeId = firstNonEmpty({canonicalStoreId(userId), firstNonEmpty(record, {"store_id", "storeId", "shop_id"})});
+    const QString type = firstNonEmpty({firstNonEmpty(record, {"user_type", "type"}), ::stored(StorageKeys::userType)});
+    const QString staffId = text(record, "staff_id");
+
+    co_await setJson(QString(StorageKeys::userInfo), record);
+    inTime();
+    co_await setOrRemove(StorageKeys::userId, userId);
+    inTime();
+    co_await setOrRemove(StorageKeys::storeId, storeId);
+    inTime();
+    if (!type.isEmpty())
+        co_await setString(QString(StorageKeys::userType), type);
+    inTime();
+    if (!staffId.isEmpty() && staffId != QLatin1String("null"))
+        co_await setString(QString(StorageKeys::staffId), staffId);
+    inTime();
+    const QString token = AppStorage::token().value_or(QString());
+    co_await setBool(QString(StorageKeys::isLoggedIn), !token.trimmed().isEmpty() && !userId.isEmpty());
+    inTime();
+    co_await persistLoginSnapshot(token, record, type);
+}
+
+bool AppStorage::legacyMigrationFinishedForTesting()
+{
+    return session().migrationFinished;
+}
+
+void AppStorage::resetSessionState()
+{
+    session() = SessionState{};
+}

@@ -1,0 +1,537 @@
+#include "core/utils/user_facing_error.h"
+
+#include "core/network/api_exception.h"
+#include "core/network/http_client_error.h"
+#include "core/utils/ecma_regex.h"
+#include "core/utils/json_value.h"
+#include "core/utils/timeout_exception.h"
+#include "platform/method_channel.h"
+
+#include <boost/system/system_error.hpp>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+#include <typeinfo>
+#include <variant>
+
+namespace {
+
+const QString &timeoutSentence()
+{
+    static const QString s = QStringLiteral("请求超时，请检查网络后重试");
+    return s;
+}
+const QString &certificateSentence()
+{
+    static const QString s = QStringLiteral("安全连接异常，请稍后重试");
+    return s;
+}
+const QString &networkSentence()
+{
+    static const QString s = QStringLiteral("网络连接失败，请检查网络后重试");
+    return s;
+}
+const QString &cancelledSentence()
+{
+    static const QString s = QStringLiteral("操作已取消");
+    return s;
+}
+const QString &authExpiredSentence()
+{
+    static const QString s = QStringLiteral("登录状态已失效，请重新登录");
+    return s;
+}
+const QString &forbiddenSentence()
+{
+    static const QString s = QStringLiteral("暂无权限执行此操作");
+    return s;
+}
+const QString &notFoundSentence()
+{
+    static const QString s = QStringLiteral("请求的内容不存在或已被删除");
+    return s;
+}
+const QString &tooManySentence()
+{
+    static const QString s = QStringLiteral("操作过于频繁，请稍后重试");
+    return s;
+}
+const QString &serverBusySentence()
+{
+    static const QString s = QStringLiteral("服务器暂时繁忙，请稍后重试");
+    return s;
+}
+const QString &invalidResponseSentence()
+{
+    static const QString s = QStringLiteral("服务器返回数据异常，请稍后重试");
+    return s;
+}
+
+constexpr int maxMessageLength = 240;
+constexpr int maxPayloadDepth = 6;
+
+bool containsAny(const QString &text, std::initializer_list<const char16_t *> markers)
+{
+    for (const char16_t *marker : markers) {
+        if (text.contains(QString::fromUtf16(marker)))
+            return true;
+    }
+    return false;
+}
+
+bool isNullWord(const QString &trimmed)
+{
+    return trimmed.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0;
+}
+
+QString normalizedFallback(const QString &fallback)
+{
+    const QString trimmed = ecmaTrim(fallback);
+    return trimmed.isEmpty() ? defaultUserFacingFallback() : trimmed;
+}
+
+// A bare backend code such as NO_PERMISSION: not a sentence for the user.
+bool looksLikeErrorCodeOnly(const QString &text)
+{
+    static const QRegularExpression code = ecmaRegex(QStringLiteral(R"(^[A-Z][A-Z0-9_\-]{2,}$)"));
+    return code.match(text).hasMatch();
+}
+
+QString messageFromPayload(const json::value &value, int depth);
+
+// Only a text that is shaped like a JSON object or list is decoded; anything else gives nothing.
+QString messageFromJsonText(const QString &text)
+{
+    const QString trimmed = ecmaTrim(text);
+    const bool objectShaped = trimmed.startsWith(QLatin1Char('{')) && trimmed.endsWith(QLatin1Char('}'));
+    const bool listShaped = trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'));
+    if (!objectShaped && !listShaped)
+        return {};
+    const std::optional<json::value> decoded = parseJson(trimmed);
+    if (!decoded)
+        return {};
+    return messageFromPayload(*decoded, 0);
+}
+
+QString messageFromText(const QString &text)
+{
+    const QString trimmed = ecmaTrim(text);
+    if (trimmed.isEmpty() || isNullWord(trimmed))
+        return {};
+    const QString fromJson = messageFromJsonText(trimmed);
+    return fromJson.isEmpty() ? trimmed : fromJson;
+}
+
+QString messageFromPayload(const json::value &value, int depth)
+{
+    if (value.is_null() || depth >= maxPayloadDepth)
+        return {};
+    if (value.is_string())
+        return messageFromText(toQString(value.get_string()));
+    if (const json::object *map = value.if_object()) {
+        static constexpr std::string_view messageKeys[] = {"message",           "msg",          "reason",
+                                                           "detail",            "error_description",
+                                                           "errorMessage",      "error_message", "error"};
+        for (std::string_view key : messageKeys) {
+            const auto it = map->find(key);
+            if (it == map->end())
+                continue;
+            const QString found = messageFromPayload(it->value(), depth + 1);
+            if (!found.isEmpty() && !looksLikeErrorCodeOnly(ecmaTrim(found)))
+                return found;
+        }
+        static constexpr std::string_view nestedKeys[] = {"data", "result", "response", "errors"};
+        for (std::string_view key : nestedKeys) {
+            const auto it = map->find(key);
+            if (it == map->end())
+                continue;
+            const QString found = messageFromPayload(it->value(), depth + 1);
+            if (!found.isEmpty())
+                return found;
+        }
+        return {};
+    }
+    if (const json::array *list = value.if_array()) {
+        for (const json::value &item : *list) {
+            const QString found = messageFromPayload(item, depth + 1);
+            if (!found.isEmpty())
+                return found;
+        }
+    }
+    return {};
+}
+
+bool looksLikeAuthExpired(const QString &text, std::optional<int> statusCode)
+{
+    if (statusCode == 401)
+        return true;
+    if (containsAny(text, {u"登录状态已失效", u"会话已失效", u"请重新登录", u"其他设备登录"}))
+        return true;
+    return containsAny(text.toLower(), {u"token expired", u"invalid token", u"session expired", u"unauthorized"});
+}
+
+bool looksLikeTimeout(const QString &text)
+{
+    return text.contains(QStringLiteral("超时")) || containsAny(text.toLower(), {u"timeout", u"timed out"});
+}
+
+bool looksLikeNetworkFailure(const QString &text)
+{
+    // "qabstractsocket": Qt's socket error names as they appear in logged texts.
+    return containsAny(text.toLower(),
+                       {u"qabstractsocket", u"failed host lookup", u"connection refused", u"connection reset",
+                        u"connection failed", u"network is unreachable", u"network error",
+                        u"no address associated with hostname"});
+}
+
+bool looksLikeCertificateFailure(const QString &text)
+{
+    // "ssl handshake failed" and "qsslerror": how Qt's TLS layer words a failed handshake.
+    return containsAny(text.toLower(),
+                       {u"bad certificate", u"certificate_verify_failed", u"ssl handshake failed", u"qsslerror"});
+}
+
+bool looksLikeInvalidResponse(const QString &text)
+{
+    const QString lower = text.toLower();
+    if (lower == QLatin1String("invalid response format"))
+        return true;
+    if (containsAny(lower, {u"unexpected character", u"unexpected end of input", u"invalid json", u"response format"}))
+        return true;
+    if (text == QStringLiteral("响应为空"))
+        return true;
+    return (text.startsWith(QLatin1Char('{')) || text.startsWith(QLatin1Char('[')))
+        && (text.endsWith(QLatin1Char('}')) || text.endsWith(QLatin1Char(']')));
+}
+
+bool containsTechnicalDetails(const QString &text)
+{
+    const QString lower = text.toLower();
+    if (lower == QLatin1String("no element"))
+        return true;
+    if (containsAny(lower,
+                    {u"sqlstate", u"pdoexception", u"mysqli_", u"stack trace", u"assertion failed",
+                     u"unhandled exception", u"fatal error", u"undefined index", u"undefined array key",
+                     u"call to undefined", u"file://", u"/www/wwwroot/", u"/users/", u"/private/var/"}))
+        return true;
+    // What this program's own runtime and libraries put into failure texts: C++ standard library and Boost
+    // names, the platform channels' failures, coroutine and Qt internals.
+    if (containsAny(lower,
+                    {u"std::", u"terminate called", u"bad_alloc", u"bad_cast", u"bad_function_call",
+                     u"bad_optional_access", u"bad optional access", u"bad_variant_access", u"bad variant access",
+                     u"bad_weak_ptr", u"_m_range_check", u"basic_string::", u"boost::", u"[boost.", u"qcoro::",
+                     u"missingpluginexception", u"no implementation found for method", u"platformexception(",
+                     u"qt_assert", u"q_assert"}))
+        return true;
+
+    static const QRegularExpression patterns[] = {
+        ecmaRegex(QStringLiteral(R"([a-z]:\\[^\s]+)"), {.caseInsensitive = true}),
+        ecmaRegex(QStringLiteral(R"(\.php(?:\s+on\s+line|:)\s*\d+)"), {.caseInsensitive = true}),
+        ecmaRegex(QStringLiteral(R"(https?://\S+\?\S+=)"), {.caseInsensitive = true}),
+        ecmaRegex(QStringLiteral(R"(\berr(?:or)?code\s*=)"), {.caseInsensitive = true}),
+        ecmaRegex(QStringLiteral(R"(\berrstr\s*=)"), {.caseInsensitive = true}),
+        ecmaRegex(QStringLiteral(R"(\bhttp\s+[45]\d\d\b)"), {.caseInsensitive = true}),
+        ecmaRegex(QStringLiteral(R"(<(?:!doctype|html|body|head)\b)"), {.caseInsensitive = true}),
+        ecmaRegex(QStringLiteral(R"((^|\s)#[0-9]+\s+)")), // a stack frame number; case matters here
+    };
+    for (const QRegularExpression &pattern : patterns) {
+        if (pattern.match(text).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+bool isGenericServerMessage(const QString &text)
+{
+    if (text.isEmpty())
+        return true;
+    const QString lower = text.toLower();
+    for (const char *generic :
+         {"internal server error", "server error", "request failed", "forbidden", "not found", "too many requests"}) {
+        if (lower == QLatin1String(generic))
+            return true;
+    }
+    static const QRegularExpression bareStatus =
+        ecmaRegex(QStringLiteral(R"(^(?:http\s*)?[45]\d\d(?:\s+\w+)*$)"), {.caseInsensitive = true});
+    static const QRegularExpression clientWording =
+        ecmaRegex(QStringLiteral(R"(^request failed with status code [45]\d\d$)"));
+    static const QRegularExpression chineseWording = ecmaRegex(QStringLiteral(R"(^请求失败\s*\(?5\d\d\)?$)"));
+    return bareStatus.match(text).hasMatch() || clientWording.match(lower).hasMatch()
+        || chineseWording.match(text).hasMatch();
+}
+
+// In place of a technical text: the server sentence for 5xx, else the failed action that the text names,
+// else the caller's fallback.
+QString contextualFallback(const QString &text, const QString &fallback, std::optional<int> statusCode)
+{
+    if (statusCode && *statusCode >= 500)
+        return serverBusySentence();
+    const QString trimmed = ecmaTrim(text);
+    for (const char16_t *word : {u"加载", u"保存", u"上传", u"删除", u"查询", u"出库", u"入库", u"分享"}) {
+        const QString action = QString::fromUtf16(word);
+        if (trimmed.contains(action))
+            return action + QStringLiteral("失败，请稍后重试");
+    }
+    return fallback;
+}
+
+// Strips the prefixes that exception text forms put in front of the message, and folds white space and
+// repeated colons, until nothing changes.
+QString cleanedText(QString text)
+{
+    static const QRegularExpression prefixes[] = {
+        ecmaRegex(QStringLiteral(R"(ApiException(?:\s*\(\d+\))?:\s*)")),
+        ecmaRegex(QStringLiteral(R"(HttpClientError(?:\s*\[[^\]]*\])?:\s*)")),
+        ecmaRegex(QStringLiteral(R"(AppImageUploadException:\s*)")),
+        ecmaRegex(QStringLiteral(R"(Exception:\s*)")),
+    };
+    static const QRegularExpression spaces = ecmaRegex(QStringLiteral(R"(\s+)"));
+    static const QRegularExpression colons = ecmaRegex(QStringLiteral(R"(([:\uff1a])\s*([:\uff1a])+)"));
+    for (;;) {
+        QString next = text;
+        for (const QRegularExpression &prefix : prefixes)
+            next.remove(prefix);
+        next.replace(spaces, QStringLiteral(" "));
+        next.replace(colons, QStringLiteral("\\1"));
+        next = ecmaTrim(next);
+        if (next == text)
+            return text;
+        text = next;
+    }
+}
+
+QString shortened(const QString &text)
+{
+    if (text.size() <= maxMessageLength)
+        return text;
+    qsizetype cut = maxMessageLength - 3;
+    // Never cut between the two halves of a surrogate pair: that would leave a broken character.
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut) + QStringLiteral("...");
+}
+
+QString httpClientErrorMessage(const HttpClientError &error, const QString &fallback);
+QString messageForException(const std::exception &error, const QString &fallback);
+
+QString messageForExceptionPtr(std::exception_ptr error, const QString &fallback)
+{
+    if (!error)
+        return fallback;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &exception) {
+        return messageForException(exception, fallback);
+    } catch (...) {
+        // Nothing readable in it.
+        return sanitizeUserFacingMessage(QString(), fallback);
+    }
+}
+
+QString httpClientErrorMessage(const HttpClientError &error, const QString &fallback)
+{
+    using Kind = HttpClientError::Kind;
+    switch (error.kind()) {
+    case Kind::connectionTimeout:
+    case Kind::sendTimeout:
+    case Kind::receiveTimeout:
+        return timeoutSentence();
+    case Kind::badCertificate:
+        return certificateSentence();
+    case Kind::badResponse: {
+        const int status = error.statusCode().value_or(0);
+        if (status == 401)
+            return authExpiredSentence();
+        if (status == 403)
+            return forbiddenSentence();
+        if (status == 404)
+            return notFoundSentence();
+        if (status == 429)
+            return tooManySentence();
+        if (status >= 500)
+            return serverBusySentence();
+        return sanitizeUserFacingMessage(error.message(), fallback, status);
+    }
+    case Kind::cancel:
+        return cancelledSentence();
+    case Kind::connectionError:
+        return networkSentence();
+    case Kind::unknown:
+        break;
+    }
+    if (error.cause())
+        return messageForExceptionPtr(error.cause(), fallback);
+    return networkSentence();
+}
+
+// Faults of the program or its libraries: their texts describe internals, never the user's situation.
+bool isLibraryFault(const std::exception &error)
+{
+    return dynamic_cast<const std::logic_error *>(&error) || dynamic_cast<const std::bad_alloc *>(&error)
+        || dynamic_cast<const std::bad_cast *>(&error) || dynamic_cast<const std::bad_typeid *>(&error)
+        || dynamic_cast<const std::bad_function_call *>(&error) || dynamic_cast<const std::bad_weak_ptr *>(&error)
+        || dynamic_cast<const std::bad_optional_access *>(&error)
+        || dynamic_cast<const std::bad_variant_access *>(&error) || dynamic_cast<const std::bad_exception *>(&error)
+        || dynamic_cast<const std::system_error *>(&error)
+        || dynamic_cast<const boost::system::system_error *>(&error);
+}
+
+QString messageForException(const std::exception &error, const QString &fallback)
+{
+    if (dynamic_cast<const TimeoutException *>(&error))
+        return timeoutSentence();
+
+    if (const auto *http = dynamic_cast<const HttpClientError *>(&error)) {
+        const QString text = http->responseBody() ? messageFromPayload(*http->responseBody(), 0) : QString();
+        if (text.isEmpty())
+            return httpClientErrorMessage(*http, fallback);
+        return sanitizeUserFacingMessage(text, fallback, http->statusCode());
+    }
+
+    if (const auto *api = dynamic_cast<const ApiException *>(&error)) {
+        QString text = messageFromPayload(api->payload(), 0);
+        if (text.isEmpty())
+            text = api->message();
+        return sanitizeUserFacingMessage(text, fallback, api->statusCode());
+    }
+
+    // The platform channels' failures read like their type: technical, so the caller's fallback shows.
+    if (dynamic_cast<const MissingPluginException *>(&error))
+        return sanitizeUserFacingMessage(QStringLiteral("MissingPluginException(%1)").arg(QString::fromUtf8(error.what())),
+                                         fallback);
+
+    if (isLibraryFault(error))
+        return contextualFallback(QString::fromUtf8(error.what()), fallback, std::nullopt);
+
+    // Any other failure (PlatformException included): its text form.
+    return sanitizeUserFacingMessage(QString::fromUtf8(error.what()), fallback);
+}
+
+// The functions below promise a sentence; a text that cleaning emptied becomes the fallback.
+QString orFallback(const QString &message, const QString &fallback)
+{
+    return message.isEmpty() ? fallback : message;
+}
+
+QString actionMessage(const QString &action, const QString &fallback,
+                      const std::function<QString(const QString &fallback)> &messageFor)
+{
+    const QString trimmedAction = ecmaTrim(action);
+    QString effectiveFallback = fallback;
+    if (ecmaTrim(effectiveFallback).isEmpty()) {
+        effectiveFallback = trimmedAction.isEmpty() ? defaultUserFacingFallback()
+                                                    : trimmedAction + QStringLiteral("失败，请稍后重试");
+    }
+    effectiveFallback = normalizedFallback(effectiveFallback);
+    const QString message = messageFor(effectiveFallback);
+    if (trimmedAction.isEmpty() || message.startsWith(trimmedAction + QStringLiteral("失败"))
+        || message == effectiveFallback)
+        return message;
+    return trimmedAction + QStringLiteral("失败：") + message;
+}
+
+} // namespace
+
+QString defaultUserFacingFallback()
+{
+    return QStringLiteral("操作失败，请稍后重试");
+}
+
+QString userFacingErrorMessage(std::exception_ptr error, const QString &fallback)
+{
+    const QString normalized = normalizedFallback(fallback);
+    return orFallback(messageForExceptionPtr(std::move(error), normalized), normalized);
+}
+
+QString userFacingErrorMessage(const std::exception &error, const QString &fallback)
+{
+    const QString normalized = normalizedFallback(fallback);
+    return orFallback(messageForException(error, normalized), normalized);
+}
+
+QString userFacingErrorMessage(const boost::json::value &error, const QString &fallback)
+{
+    const QString normalized = normalizedFallback(fallback);
+    if (error.is_null())
+        return normalized;
+    QString text = messageFromPayload(error, 0);
+    if (text.isEmpty())
+        text = valueText(error);
+    return orFallback(sanitizeUserFacingMessage(text, normalized), normalized);
+}
+
+QString userFacingErrorMessage(const QString &message, const QString &fallback)
+{
+    const QString normalized = normalizedFallback(fallback);
+    QString text = messageFromText(message);
+    if (text.isEmpty())
+        text = message;
+    return orFallback(sanitizeUserFacingMessage(text, normalized), normalized);
+}
+
+QString userFacingActionErrorMessage(std::exception_ptr error, const QString &action, const QString &fallback)
+{
+    return actionMessage(action, fallback, [&](const QString &f) { return userFacingErrorMessage(error, f); });
+}
+
+QString userFacingActionErrorMessage(const std::exception &error, const QString &action, const QString &fallback)
+{
+    return actionMessage(action, fallback, [&](const QString &f) { return userFacingErrorMessage(error, f); });
+}
+
+QString userFacingActionErrorMessage(const boost::json::value &error, const QString &action,
+                                     const QString &fallback)
+{
+    return actionMessage(action, fallback, [&](const QString &f) { return userFacingErrorMessage(error, f); });
+}
+
+QString userFacingActionErrorMessage(const QString &message, const QString &action, const QString &fallback)
+{
+    return actionMessage(action, fallback, [&](const QString &f) { return userFacingErrorMessage(message, f); });
+}
+
+QString sanitizeUserFacingMessage(const QString &text, const QString &fallback, std::optional<int> statusCode)
+{
+    const QString normalized = normalizedFallback(fallback);
+    const QString original = ecmaTrim(text);
+    if (original.isEmpty() || isNullWord(original))
+        return normalized;
+
+    QString t = original;
+    const QString fromJson = messageFromJsonText(t);
+    if (!fromJson.isEmpty() && fromJson != t)
+        t = fromJson;
+
+    t = cleanedText(t);
+    static const QRegularExpression leadingColon = ecmaRegex(QStringLiteral(R"(^[\uff1a:]\s*)"));
+    t = ecmaTrim(t.remove(leadingColon));
+
+    if (looksLikeAuthExpired(t, statusCode))
+        return authExpiredSentence();
+    if (looksLikeTimeout(t))
+        return timeoutSentence();
+    if (looksLikeNetworkFailure(t))
+        return networkSentence();
+    if (looksLikeCertificateFailure(t))
+        return certificateSentence();
+    if (looksLikeInvalidResponse(t))
+        return invalidResponseSentence();
+    if (containsTechnicalDetails(t))
+        return contextualFallback(original, normalized, statusCode);
+    if (isGenericServerMessage(t) && statusCode) {
+        if (*statusCode >= 500)
+            return serverBusySentence();
+        if (*statusCode == 403)
+            return forbiddenSentence();
+        if (*statusCode == 404)
+            return notFoundSentence();
+        if (*statusCode == 429)
+            return tooManySentence();
+    }
+    return shortened(t);
+}

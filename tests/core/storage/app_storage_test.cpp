@@ -1,0 +1,225 @@
+#include "storage_fixture.h"
+
+#include "core/utils/json_value.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace std::string_literals;
+
+TEST(AppStorageBeforeInit, EveryMemberFailsWithTheInitMessage)
+{
+    AppStorage::resetForTesting();
+    const std::vector<std::pair<const char *, std::function<void()>>> calls = {
+        {"getString", [] { AppStorage::getString(QStringLiteral("k")); }},
+        {"getBool", [] { AppStorage::getBool(QStringLiteral("k")); }},
+        {"getJson", [] { AppStorage::getJson(QStringLiteral("k")); }},
+        {"language", [] { AppStorage::language(); }},
+        {"hasLanguage", [] { AppStorage::hasLanguage(); }},
+        {"token", [] { AppStorage::token(); }},
+        {"userId", [] { AppStorage::userId(); }},
+        {"storeId", [] { AppStorage::storeId(); }},
+        {"userInfo", [] { AppStorage::userInfo(); }},
+        {"isLoggedIn", [] { AppStorage::isLoggedIn(); }},
+        {"setString", [] { runTask(AppStorage::setString(QStringLiteral("k"), QStringLiteral("v"))); }},
+        {"setBool", [] { runTask(AppStorage::setBool(QStringLiteral("k"), true)); }},
+        {"setJson", [] { runTask(AppStorage::setJson(QStringLiteral("k"), {})); }},
+        {"remove", [] { runTask(AppStorage::remove(QStringLiteral("k"))); }},
+        {"setLanguage", [] { runTask(AppStorage::setLanguage(QStringLiteral("en"))); }},
+        {"saveAuth", [] { runTask(AppStorage::saveAuth(QStringLiteral("t"), {}, QStringLiteral("boss"))); }},
+        {"clearAuth", [] { runTask(AppStorage::clearAuth()); }},
+    };
+    for (const auto &[name, call] : calls) {
+        try {
+            call();
+            ADD_FAILURE() << name << " did not fail";
+        } catch (const AppStorageNotInitialized &error) {
+            EXPECT_STREQ(error.what(), "AppStorage.init() must be called before use") << name;
+        }
+    }
+}
+
+TEST(AppStorageBeforeInit, AFolderThatCannotBeCreatedFailsInit)
+{
+    AppStorage::resetForTesting();
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_THROW(runTask(AppStorage::initForTesting(blocker.fileName() + QStringLiteral("/sub"),
+                                                    std::make_unique<MemorySecretStore>())),
+                 AppStorageError);
+    EXPECT_FALSE(AppStorage::isInitialized());
+}
+
+TEST_F(StorageTest, GetBoolAcceptsItsForms)
+{
+    const std::vector<std::pair<QVariant, std::optional<bool>>> cases = {
+        {QVariant(true), true},
+        {QVariant(false), false},
+        {QVariant(QStringLiteral("  YES ")), true},
+        {QVariant(QStringLiteral("1")), true},
+        {QVariant(QStringLiteral("No")), false},
+        {QVariant(QStringLiteral("0")), false},
+        {QVariant(QStringLiteral("2")), std::nullopt},
+        {QVariant(QStringLiteral("on")), std::nullopt},
+        {QVariant(2), true},
+        {QVariant(0), false},
+        {QVariant(0.5), true},
+        {QVariant(QStringList{QStringLiteral("a")}), std::nullopt},
+    };
+    for (const auto &[raw, expected] : cases) {
+        AppStorage::setRawValueForTesting(QStringLiteral("flag"), raw);
+        EXPECT_EQ(AppStorage::getBool(QStringLiteral("flag")), expected) << raw.toString().toStdString();
+    }
+    EXPECT_EQ(AppStorage::getBool(QStringLiteral("absent")), std::nullopt);
+}
+
+TEST_F(StorageTest, GetJsonReadsObjectsOnly)
+{
+    const std::vector<std::pair<QString, std::optional<std::string>>> cases = {
+        {QStringLiteral(R"({"b":1,"a":"二"})"), R"({"b":1,"a":"二"})"s},
+        {QStringLiteral(R"("{\"inner\":true}")"), R"({"inner":true})"s},  // JSON inside a JSON string
+        {QStringLiteral("[1,2]"), std::nullopt},
+        {QStringLiteral("null"), std::nullopt},
+        {QStringLiteral("42"), std::nullopt},
+        {QStringLiteral(R"("   ")"), std::nullopt},
+        {QStringLiteral(R"("\"twice\"")"), std::nullopt},
+        {QStringLiteral("{broken"), std::nullopt},
+        {QString(), std::nullopt},
+    };
+    for (const auto &[stored, expected] : cases) {
+        runTask(AppStorage::setString(QStringLiteral("cache_x"), stored));
+        const auto read = AppStorage::getJson(QStringLiteral("cache_x"));
+        if (expected)
+            EXPECT_EQ(read ? json::serialize(*read) : "<null>"s, *expected) << stored.toStdString();
+        else
+            EXPECT_FALSE(read.has_value()) << stored.toStdString();
+    }
+}
+
+TEST_F(StorageTest, LanguageDefaultsToChineseUntilSet)
+{
+    EXPECT_EQ(AppStorage::language(), QStringLiteral("zh"));
+    EXPECT_FALSE(AppStorage::hasLanguage());
+    runTask(AppStorage::setLanguage(QStringLiteral("en")));
+    EXPECT_EQ(AppStorage::language(), QStringLiteral("en"));
+    EXPECT_TRUE(AppStorage::hasLanguage());
+}
+
+TEST_F(StorageTest, InitTwiceOpensOnce)
+{
+    const int reads = keychain->reads;
+    runTask(AppStorage::init());
+    runTask(AppStorage::init());
+    EXPECT_EQ(keychain->reads, reads);
+    EXPECT_TRUE(AppStorage::filePath().startsWith(dir.path()));
+}
+
+TEST_F(StorageTest, ValuesSurviveARestartInTheirKinds)
+{
+    const json::object cache = jsonObject(R"({"day_groups":[{"title":"今天, 周一","n":2}],"ts":1712345678901})");
+    runTask(AppStorage::setJson(StorageKeys::cacheFinanceListFor(QStringLiteral("42")), cache));
+    runTask(AppStorage::setBool(StorageKeys::needRefreshHome, true));
+    runTask(AppStorage::setString(StorageKeys::storeName, QStringLiteral("老王手机店 = [1]; #2")));
+    runTask(AppStorage::setString(StorageKeys::financeDebugHttpFor(QStringLiteral("/api/get-finance.php")),
+                                  QStringLiteral("{}")));
+    runTask(AppStorage::remove(StorageKeys::needRefreshInventory));
+
+    AppStorage::resetForTesting();
+    reopen();
+    const auto read = AppStorage::getJson(StorageKeys::cacheFinanceListFor(QStringLiteral("42")));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, cache);
+    EXPECT_EQ(AppStorage::getBool(StorageKeys::needRefreshHome), true);
+    EXPECT_EQ(AppStorage::getString(StorageKeys::storeName), QStringLiteral("老王手机店 = [1]; #2"));
+    EXPECT_EQ(AppStorage::getString(StorageKeys::financeDebugHttpFor(QStringLiteral("/api/get-finance.php"))),
+              QStringLiteral("{}"));
+    EXPECT_EQ(AppStorage::getString(StorageKeys::needRefreshInventory), std::nullopt);
+}
+
+TEST_F(StorageTest, AFailedWriteReachesTheCaller)
+{
+    // The file replaced by a folder: nothing can be written there any more.
+    ASSERT_TRUE(QFile::remove(AppStorage::filePath()));
+    ASSERT_TRUE(QDir().mkpath(AppStorage::filePath()));
+    EXPECT_THROW(runTask(AppStorage::setString(QStringLiteral("k"), QStringLiteral("v"))), AppStorageError);
+}
+
+// ---- the session token ------------------------------------------------------------------------------------
+
+TEST_F(StorageTest, TokenLivesInTheKeychainNotInTheFile)
+{
+    const QString token = QStringLiteral("tok.SECRET-123");
+    runTask(AppStorage::saveAuth(token, jsonObject(R"({"id":42,"token":"tok.SECRET-123"})"), QStringLiteral("boss")));
+
+    EXPECT_FALSE(AppStorage::tokenKeptInFile());
+    EXPECT_EQ(keychain->secrets.value(QStringLiteral("session_token")), token);
+    EXPECT_FALSE(fileBytes().contains("SECRET")) << fileBytes().toStdString();
+    // The copies inside the records still read as the token.
+    EXPECT_EQ(firstNonEmptyText(*AppStorage::loginInfo(), {"token"}), token);
+    EXPECT_EQ(firstNonEmptyText(*AppStorage::userInfo(), {"token"}), token);
+    EXPECT_TRUE(AppStorage::getString(StorageKeys::loginInfo)->contains(token));
+
+    AppStorage::resetForTesting();
+    reopen();
+    EXPECT_EQ(AppStorage::token(), token);
+    EXPECT_TRUE(AppStorage::isLoggedIn());
+
+    runTask(AppStorage::remove(StorageKeys::token));
+    EXPECT_FALSE(keychain->secrets.contains(QStringLiteral("session_token")));
+    EXPECT_EQ(AppStorage::token(), std::nullopt);
+}
+
+TEST_F(StorageTest, WithoutAKeychainTheTokenStaysInAnOwnerOnlyFile)
+{
+    keychain->available = false;
+    reopen();
+    EXPECT_TRUE(AppStorage::tokenKeptInFile());
+    runTask(AppStorage::setString(StorageKeys::token, QStringLiteral("offline-token")));
+    EXPECT_TRUE(fileBytes().contains("offline-token"));
+    EXPECT_TRUE(QFileInfo(AppStorage::filePath()).permissions() & QFileDevice::ReadOwner);
+    EXPECT_FALSE(QFileInfo(AppStorage::filePath()).permissions()
+                 & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+
+    AppStorage::resetForTesting();
+    reopen();
+    EXPECT_EQ(AppStorage::token(), QStringLiteral("offline-token"));
+
+    // Once a keychain answers, the token moves there and leaves the file.
+    keychain->available = true;
+    AppStorage::resetForTesting();
+    reopen();
+    EXPECT_FALSE(AppStorage::tokenKeptInFile());
+    EXPECT_EQ(AppStorage::token(), QStringLiteral("offline-token"));
+    EXPECT_EQ(keychain->secrets.value(QStringLiteral("session_token")), QStringLiteral("offline-token"));
+    EXPECT_FALSE(fileBytes().contains("offline-token"));
+}
+
+TEST_F(StorageTest, ALogoutWithoutKeychainIsNotUndoneByAStaleKeychainEntry)
+{
+    runTask(AppStorage::setString(StorageKeys::token, QStringLiteral("old-token")));
+    keychain->available = false;
+    AppStorage::resetForTesting();
+    reopen();
+    runTask(AppStorage::remove(StorageKeys::token));  // the keychain still holds "old-token"
+
+    keychain->available = true;
+    AppStorage::resetForTesting();
+    reopen();
+    EXPECT_EQ(AppStorage::token(), std::nullopt);
+    EXPECT_FALSE(keychain->secrets.contains(QStringLiteral("session_token")));
+}
+
+TEST_F(StorageTest, AClearTokenLeftByAnOlderBuildMovesIntoTheKeychain)
+{
+    reopenWithFile(QByteArrayLiteral("[General]\n"
+                                     "token=legacy-SECRET\n"
+                                     "loginInfo=\"{\\\"userInfo\\\":{\\\"id\\\":7,\\\"token\\\":\\\"legacy-SECRET\\\"},"
+                                     "\\\"token\\\":\\\"legacy-SECRET\\\",\\\"user_id\\\":\\\"7\\\"}\"\n"));
+    EXPECT_EQ(AppStorage::token(), QStringLiteral("legacy-SECRET"));
+    EXPECT_EQ(keychain->secrets.value(QStringLiteral("session_token")), QStringLiteral("legacy-SECRET"));
+    EXPECT_FALSE(fileBytes().contains("legacy-SECRET")) << fileBytes().toStdString();
+    EXPECT_EQ(AppStorage::userId(), QStringLiteral("7"));
+    EXPECT_EQ(firstNonEmptyText(*AppStorage::loginInfo(), {"token"}), QStringLiteral("legacy-SECRET"));
+}
