@@ -150,11 +150,8 @@ TEST_F(AppToastTest, TheToastOutlivesTheDialogThatShowedIt)
 
 TEST_F(AppToastTest, RawFailuresGoThroughTheSentenceRules)
 {
-    AppToast::setMessageSanitizer([](const QString &text) {
-        return text.startsWith("Exception:") ? QStringLiteral("操作失败，请稍后重试") : text;
-    });
-    AppToast::show(&window, "Exception: socket closed");
-    AppToast::setMessageSanitizer({});
+    AppToast::show(&window, "Exception: Connection refused (os error 111)");
     ASSERT_TRUE(AppToast::visible());
-    EXPECT_EQ(AppToast::visible()->text, "操作失败，请稍后重试");
+    EXPECT_EQ(AppToast::visible()->text, "网络连接失败，请检查网络后重试");
+    EXPECT_EQ(AppToast::visible()->durationMs, 3200); // reads as an error
 }

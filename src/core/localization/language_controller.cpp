@@ -1,5 +1,22 @@
 #include "core/localization/language_controller.h"
 
+#include "core/storage/app_storage.h"
+
+bool AppStorageLanguageStore::hasLanguage() const
+{
+    return AppStorage::hasLanguage();
+}
+
+QString AppStorageLanguageStore::language() const
+{
+    return AppStorage::language();
+}
+
+QCoro::Task<void> AppStorageLanguageStore::setLanguage(const QString &code)
+{
+    co_await AppStorage::setLanguage(code);
+}
+
 LanguageController::LanguageController(std::shared_ptr<LanguageStore> store, LocaleSource localeSource,
                                        QObject *parent)
     : QObject(parent)

@@ -22,6 +22,15 @@ public:
     virtual QCoro::Task<void> setLanguage(const QString &code) = 0;
 };
 
+// The language kept in the preferences store (AppStorage, which must be open).
+class AppStorageLanguageStore : public LanguageStore
+{
+public:
+    bool hasLanguage() const override;
+    QString language() const override;
+    QCoro::Task<void> setLanguage(const QString &code) override;
+};
+
 class LanguageController : public QObject
 {
     Q_OBJECT
@@ -29,7 +38,8 @@ public:
     using LocaleSource = std::function<QLocale()>;
 
     // `localeSource` gives the platform locale (QLocale::system() when empty).
-    explicit LanguageController(std::shared_ptr<LanguageStore> store, LocaleSource localeSource = {},
+    explicit LanguageController(std::shared_ptr<LanguageStore> store = std::make_shared<AppStorageLanguageStore>(),
+                                LocaleSource localeSource = {},
                                 QObject *parent = nullptr);
 
     // "zh" until init() has run.

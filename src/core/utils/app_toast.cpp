@@ -1,5 +1,6 @@
 #include "core/utils/app_toast.h"
 
+#include "core/utils/user_facing_error.h"
 #include "core/widgets/i18n_text.h"
 
 #include <QEvent>
@@ -28,12 +29,6 @@ const QRegularExpression &successPattern()
     static const QRegularExpression re(QStringLiteral(
         "(成功|已复制|已保存|已上传|已识别|已标记|已重新激活|已下架|已上架|已发布|已提交|已清空|已调整|完成)$"));
     return re;
-}
-
-std::function<QString(const QString &)> &sanitizer()
-{
-    static std::function<QString(const QString &)> fn;
-    return fn;
 }
 
 bool isErrorLooking(const QString &text)
@@ -235,17 +230,12 @@ QWidget *overlayRoot(QWidget *context)
 
 } // namespace
 
-void AppToast::setMessageSanitizer(std::function<QString(const QString &)> fn)
-{
-    sanitizer() = std::move(fn);
-}
-
 QString AppToast::sanitizeMessage(const QString &text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() || trimmed == QLatin1String("null"))
         return {};
-    return sanitizer() ? sanitizer()(trimmed) : trimmed;
+    return sanitizeUserFacingMessage(trimmed);
 }
 
 bool AppToast::resolveSuccessLook(const QString &text, bool forcePlainText)

@@ -34,9 +34,7 @@ public:
     };
     static std::optional<Visible> visible();
 
-    // The rule that turns raw failure texts into one user-facing sentence (the shared error-sentence rules).
-    static void setMessageSanitizer(std::function<QString(const QString &)> sanitizer);
-
+    // Trimmed; "null" and blanks give the empty text; raw failure texts become one user-facing sentence.
     static QString sanitizeMessage(const QString &text);
     static bool resolveSuccessLook(const QString &text, bool forcePlainText = true);
     static int resolveDurationMs(bool successLook, std::optional<int> durationMs, const QString &text);

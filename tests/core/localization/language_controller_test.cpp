@@ -1,8 +1,11 @@
 #include "core/localization/language_controller.h"
+#include "core/storage/app_storage.h"
+#include "core/storage/memory_secret_store.h"
 #include "fake_language_store.h"
 #include "support/async_test.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 TEST(LanguageController, NormalizesCodes)
@@ -86,4 +89,20 @@ TEST(LanguageController, AFailedStoreWriteReachesTheCallerWithoutAnnouncing)
     EXPECT_THROW(runTask(controller.setLanguage("ug")), std::runtime_error);
     EXPECT_EQ(controller.language(), "ug");
     EXPECT_EQ(spy.count(), 0);
+}
+
+TEST(LanguageController, KeepsTheChoiceInThePreferencesStore)
+{
+    QTemporaryDir dir;
+    runTask(AppStorage::initForTesting(dir.path(), std::make_unique<MemorySecretStore>()));
+    {
+        LanguageController controller;
+        runTask(controller.setLanguage("ug_CN"));
+    }
+    EXPECT_EQ(AppStorage::getString("app_lang"), QString("ug"));
+    LanguageController next(std::make_shared<AppStorageLanguageStore>(),
+                            [] { return QLocale(QLocale::English, QLocale::UnitedStates); });
+    runTask(next.init());
+    EXPECT_EQ(next.language(), "ug");
+    AppStorage::resetForTesting();
 }
