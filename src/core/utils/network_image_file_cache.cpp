@@ -491,10 +491,9 @@ QHash<QString, QSet<QString>> buildNamespacesByCachedPath()
 
 // The namespace of a file on disk: the first folder below the root (or the file's own name directly in it),
 // and for the shared folder the one namespace the index binds the file to ("_shared" for none or several).
-QString namespaceForCacheFile(const QString &root, const QString &filePath,
+QString namespaceForCacheFile(const QString &rootAbsolute, const QString &filePath,
                               const QHash<QString, QSet<QString>> &namespacesByPath)
 {
-    const QString rootAbsolute = QFileInfo(root).absoluteFilePath();
     const QString fileAbsolute = QFileInfo(filePath).absoluteFilePath();
     if (!fileAbsolute.startsWith(rootAbsolute + QLatin1Char('/')))
         return {};
@@ -831,6 +830,7 @@ QCoro::Task<void> runCleanup(QDateTime now)
     if (root.isEmpty() || !QFileInfo(root).isDir())
         co_return;
     const QHash<QString, QSet<QString>> namespacesByPath = buildNamespacesByCachedPath();
+    const QString rootAbsolute = QFileInfo(root).absoluteFilePath();
 
     QSet<QString> deleted;
     std::vector<CacheFileEntry> entries;
@@ -843,7 +843,7 @@ QCoro::Task<void> runCleanup(QDateTime now)
         const QFileInfo info = it.fileInfo();
         if (!info.isFile() || info.isSymLink())
             continue;
-        const QString cacheNamespace = namespaceForCacheFile(root, path, namespacesByPath);
+        const QString cacheNamespace = namespaceForCacheFile(rootAbsolute, path, namespacesByPath);
         const QDateTime modified = info.lastModified();
         if (modified < now.addSecs(-maxUnusedAgeSecsFor(cacheNamespace))) {
             deleteCacheFile(path, deleted);
@@ -861,16 +861,23 @@ QCoro::Task<void> runCleanup(QDateTime now)
 
     enforceNamespaceByteLimits(entries, bytesByNamespace, deleted);
 
-    std::vector<CacheFileEntry> kept;
     qint64 total = 0;
-    for (CacheFileEntry &entry : entries) {
-        if (!deleted.contains(entry.path) && QFileInfo::exists(entry.path)) {
+    for (const CacheFileEntry &entry : entries) {
+        if (!deleted.contains(entry.path))
             total += entry.size;
-            kept.push_back(std::move(entry));
-        }
     }
-    if (total > s.limits.totalByteCap)
+    if (total > s.limits.totalByteCap) {
+        // Files that went away since the walk (the walk lets other work run) no longer count.
+        std::vector<CacheFileEntry> kept;
+        total = 0;
+        for (CacheFileEntry &entry : entries) {
+            if (!deleted.contains(entry.path) && QFileInfo::exists(entry.path)) {
+                total += entry.size;
+                kept.push_back(std::move(entry));
+            }
+        }
         shrinkOldestFirst(std::move(kept), total, s.limits.totalByteCap, deleted);
+    }
 
     forgetCachedPaths(deleted);
     deleteEmptyDirectories(root);

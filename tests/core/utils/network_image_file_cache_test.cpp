@@ -201,12 +201,14 @@ TEST_F(ImageCacheTest, ExtensionOfTheAddress)
         {"/e/long.abcdefghi", "", QStringLiteral(".jpg")},
         {"/e/odd.we-bp", "", QStringLiteral(".jpg")},
         {"/e/max.abcdefg", "", QStringLiteral(".abcdefg")},
+        {"/e/evil.png", "?name=../../../../tmp/evil.sh", QStringLiteral(".png")},
     };
     for (const auto &c : cases) {
         serve(c.path, "X");
         const QString address = url(QString::fromLatin1(c.path) + QString::fromLatin1(c.query));
         const QString path = ensure(QStringLiteral("k"), address, QStringLiteral("ext"));
         EXPECT_EQ(s(QFileInfo(path).fileName()), s(stableHash(address) + c.extension)) << c.path;
+        EXPECT_EQ(s(QFileInfo(path).path()), s(imageFolder())) << "only the hash names a file";
     }
 }
 
@@ -226,7 +228,7 @@ TEST_F(ImageCacheTest, FailedDownloadsLeaveNothing)
 
     const QStringList addresses{url(QStringLiteral("/404.png")), url(QStringLiteral("/500.png")),
                                 url(QStringLiteral("/redirect.png")), url(QStringLiteral("/empty.png")),
-                                url(QStringLiteral("/slow.png")), refused};
+                                url(QStringLiteral("/slow.png")), refused, QStringLiteral("no address at all")};
     for (const QString &address : addresses) {
         EXPECT_EQ(ensure(QStringLiteral("k"), address, QStringLiteral("inventory")), QString()) << s(address);
         EXPECT_TRUE(runTask(NetworkImageFileCache::loadForDisplay(QStringLiteral("k2"), address,
