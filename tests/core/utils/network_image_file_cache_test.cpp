@@ -288,12 +288,13 @@ TEST_F(ImageCacheTest, SameFileRequestedTwiceSharesOneDownload)
 TEST_F(ImageCacheTest, SixDownloadsRunAtOnceAndTheSeventhWaits)
 {
     for (int i = 0; i < 7; ++i)
-        serve("/p" + std::to_string(i) + ".png", "P", 250);
+        serve("/p" + std::to_string(i) + ".png", "P", 400);
     std::vector<std::shared_ptr<std::optional<QString>>> results;
     for (int i = 0; i < 7; ++i)
         results.push_back(startEnsure(QStringLiteral("k%1").arg(i), url(QStringLiteral("/p%1.png").arg(i)),
                                       QStringLiteral("inventory"), Priority::background));
-    pumpEvents(60);
+    ASSERT_TRUE(waitUntil([&] { return backend.requests().size() == 6; }, 350));
+    pumpEvents(20);
     const auto running = NetworkImageFileCache::downloadQueueStateForTesting();
     EXPECT_EQ(running.running, 6);
     EXPECT_EQ(running.background, 1);
