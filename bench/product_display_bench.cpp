@@ -57,5 +57,3 @@ void BM_CatalogFieldDefaults(benchmark::State &state)
 BENCHMARK(BM_CatalogFieldDefaults)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();
