@@ -1,0 +1,48 @@
+// Picking the IMEI out of a long recognised text (a box label or an About screen read whole: ~2,000 characters
+// of noise, labels and look-alike letters) runs once per photo on the UI thread.
+#include "core/utils/local_text_recognition.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QString recognisedLabelText()
+{
+    QString text;
+    int row = 0;
+    while (text.size() < 1900) {
+        text += QStringLiteral("型号名称 iPhone 15 Pro Max 容量 256GB 颜色 原色钛金属 MQ2Y3CH/A Wi-Fi 地址 A1:B2:C3:D4:E5:%1\n")
+                    .arg(row++ % 90 + 10);
+    }
+    text += QStringLiteral("SN: DDH325X29T\nIMEI 2: 49 015420 323751 8\nIMEI 1: 35 693803 564380 9\n");
+    return text;
+}
+
+void extractImeiFromLongText(benchmark::State &state)
+{
+    const QString text = recognisedLabelText();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LocalTextRecognition::extractBestImei(text));
+    state.counters["chars"] = double(text.size());
+}
+
+void pickImeiFromRecognitionResult(benchmark::State &state)
+{
+    const QString text = recognisedLabelText();
+    QList<LocalTextRecognitionLine> lines;
+    double top = 0;
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        lines.append(LocalTextRecognitionLine(line, LocalTextRecognitionRect{0.05, top, 0.95, top + 0.02}));
+        top += 0.025;
+    }
+    const LocalTextRecognitionResult result(text, lines);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            LocalTextRecognition::bestCandidate(result, LocalTextRecognitionValueKind::imeiPreferredThenSerial, 0.5));
+    }
+}
+
+} // namespace
+
+BENCHMARK(extractImeiFromLongText)->Unit(benchmark::kMicrosecond);
+BENCHMARK(pickImeiFromRecognitionResult)->Unit(benchmark::kMicrosecond);

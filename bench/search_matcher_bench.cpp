@@ -1,0 +1,78 @@
+// Filtering a list of 10,000 products on one keystroke: every item's haystack is prepared when the list loads,
+// each keystroke tests all of them. The goal is well under 5 ms per keystroke.
+#include "core/utils/search_matcher.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QStringList>
+
+#include <vector>
+
+namespace {
+
+QStringList productNames(int count)
+{
+    const QStringList brands = {QStringLiteral("iPhone"), QStringLiteral("HUAWEI Mate"), QStringLiteral("小米"),
+                                QStringLiteral("Redmi K"), QStringLiteral("OPPO Find X"), QStringLiteral("vivo X"),
+                                QStringLiteral("三星 Galaxy S"), QStringLiteral("荣耀 Magic")};
+    const QStringList suffixes = {QString(), QStringLiteral(" Pro"), QStringLiteral(" Pro Max"),
+                                  QStringLiteral(" Plus"), QStringLiteral(" mini"), QStringLiteral(" Ultra")};
+    const QStringList colours = {QStringLiteral("黑色"), QStringLiteral("远峰蓝"), QStringLiteral("星光色"),
+                                 QStringLiteral("钛灰"), QStringLiteral("紫色")};
+    const QStringList storage = {QStringLiteral("128GB"), QStringLiteral("256GB"), QStringLiteral("512GB"),
+                                 QStringLiteral("1TB")};
+    QStringList names;
+    names.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        names.append(brands.at(i % brands.size()) + QLatin1Char(' ') + QString::number(10 + i % 7)
+                     + suffixes.at((i / 7) % suffixes.size()) + QLatin1Char(' ') + colours.at((i / 3) % colours.size())
+                     + QLatin1Char(' ') + storage.at((i / 5) % storage.size()) + QStringLiteral(" 国行 #")
+                     + QString::number(i));
+    }
+    return names;
+}
+
+const std::vector<SearchHaystack> &preparedProducts()
+{
+    static const std::vector<SearchHaystack> haystacks = [] {
+        std::vector<SearchHaystack> out;
+        for (const QString &name : productNames(10000))
+            out.push_back(SearchMatcher::prepareHaystack(QStringList{name}));
+        return out;
+    }();
+    return haystacks;
+}
+
+void filterProducts(benchmark::State &state, const QString &keyword)
+{
+    const std::vector<SearchHaystack> &items = preparedProducts();
+    int matched = 0;
+    for (auto _ : state) {
+        matched = 0;
+        for (const SearchHaystack &item : items)
+            matched += SearchMatcher::matchesPreparedHaystack(keyword, item) ? 1 : 0;
+        benchmark::DoNotOptimize(matched);
+    }
+    state.counters["matched"] = matched;
+}
+
+void prepareProducts(benchmark::State &state)
+{
+    const QStringList names = productNames(2000);
+    for (auto _ : state) {
+        for (const QString &name : names) {
+            // Two values per item: never cached, so every iteration builds the haystack.
+            benchmark::DoNotOptimize(SearchMatcher::prepareHaystack(QStringList{name, QStringLiteral("在库")}));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * names.size());
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(filterProducts, model_shorthand, QStringLiteral("15pm"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filterProducts, brand_and_storage, QStringLiteral("苹果 256"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filterProducts, colour_word, QStringLiteral("黑"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filterProducts, three_tokens, QStringLiteral("华为 蓝色 512g"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filterProducts, no_match, QStringLiteral("nothing here"))->Unit(benchmark::kMillisecond);
+BENCHMARK(prepareProducts)->Unit(benchmark::kMillisecond);

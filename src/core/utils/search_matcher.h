@@ -1,0 +1,73 @@
+// Matching of typed keywords against list items, the keyword sent to the backend's search, and the cleaning of
+// scanned codes. Every local list filter goes through SearchMatcher; it is called on every keystroke, so the
+// keyword is prepared once per keystroke and each item's texts once per list load (prepareHaystack).
+//
+// Everything here runs on the UI thread: the alias tables are built at first use, and the keyword and
+// haystack caches are plain process-wide maps without locks.
+#pragma once
+
+#include "core/utils/json_value.h"
+
+#include <QString>
+#include <QStringList>
+
+class SearchMatcher;
+
+// The prepared texts of one list item: the alias-expanded normalised texts of its values joined with spaces,
+// and the same texts without white space joined with nothing. Only SearchMatcher builds non-empty ones, which
+// keeps the compact text exactly the normalised text with its spaces removed (matching relies on that).
+class SearchHaystack
+{
+public:
+    SearchHaystack() = default; // the empty haystack: an item without text
+
+    const QString &normalizedText() const { return m_normalized; }
+    const QString &compactText() const { return m_compact; }
+    bool isEmpty() const { return m_normalized.isEmpty() && m_compact.isEmpty(); }
+
+private:
+    friend class SearchMatcher;
+    SearchHaystack(QString normalized, QString compact)
+        : m_normalized(std::move(normalized)), m_compact(std::move(compact))
+    {
+    }
+
+    QString m_normalized;
+    QString m_compact;
+};
+
+class SearchMatcher
+{
+public:
+    SearchMatcher() = delete;
+
+    // Whether `keyword` matches an item with these values. A brand-plus-model keyword ("苹果15") must find
+    // the brand and the model in one single value.
+    static bool matchesKeyword(const QString &keyword, const QStringList &values);
+    // Values may be texts, numbers, nulls and nested lists; a map counts as its text form.
+    static bool matchesKeyword(const QString &keyword, const json::array &values);
+
+    // Prepares an item once for matchesPreparedHaystack (one-text items are cached process-wide).
+    static SearchHaystack prepareHaystack(const QStringList &values);
+    static SearchHaystack prepareHaystack(const json::array &values);
+
+    // The per-keystroke test. The keyword's normal forms, tokens and variants are prepared once and reused
+    // for as long as the same keyword is asked about, so filtering a list costs only substring searches.
+    static bool matchesPreparedHaystack(const QString &keyword, const SearchHaystack &haystack);
+
+    // The keyword for the inventory list's "search" parameter: the normalised text.
+    static QString buildInventoryServerSearchKeyword(const QString &text);
+    // The shorter server term: brand words cut out, a model number spaced from its series; empty for a long
+    // slash-separated code or a bare brand name (the caller then fetches unfiltered and narrows locally).
+    static QString buildServerSearchKeyword(const QString &text);
+
+    // A scan reduced to the code that searches use: compact (lower case, no punctuation or spaces) ...
+    static QString normalizeScannedResult(const QString &raw);
+    // ... or, for QR codes, as written.
+    static QString normalizeQrScannedResult(const QString &raw);
+
+    // The text forms shared with the other matchers of the code base: lower case, full-width folded,
+    // punctuation and white-space runs turned into single spaces, trimmed; and the same without any space.
+    static QString normalizeSearchText(const QString &text);
+    static QString compactSearchText(const QString &text);
+};

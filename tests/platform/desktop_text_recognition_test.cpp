@@ -1,0 +1,95 @@
+#include "platform/desktop_text_recognition.h"
+
+#include "core/utils/local_text_recognition.h"
+#include "support/async_test.h"
+
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// A picture of a phone label: black text lines on white, drawn at a size a camera would give.
+QString drawLabel(const QTemporaryDir &dir, const QString &name, const QStringList &lines)
+{
+    QImage image(1400, 140 * int(lines.size()) + 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font(u"DejaVu Sans"_s);
+    font.setPixelSize(56);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(QPoint(60, 110 + 140 * i), lines.at(i));
+    painter.end();
+    const QString path = dir.filePath(name);
+    image.save(path);
+    return path;
+}
+
+class DesktopTextRecognition : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        registerDesktopTextRecognition();
+    }
+    void TearDown() override { MethodChannelRegistry::removeHandler(LocalTextRecognition::channelName); }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(DesktopTextRecognition, ReadsAnImeiLabel)
+{
+    const QString path = drawLabel(dir, u"imei.png"_s, {u"IMEI1: 356938035643809"_s});
+    const LocalTextRecognitionResult result = runTask(LocalTextRecognition::recognizeText(path));
+    EXPECT_EQ(LocalTextRecognition::extractBestImei(result.text()), u"356938035643809"_s) << result.text().toStdString();
+    ASSERT_FALSE(result.lines().isEmpty());
+    const auto box = result.lines().first().rect();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_LT(box->left, 0.2);
+    EXPECT_GT(box->right, 0.5);
+    EXPECT_GT(box->top, 0.1); // the line sits in the middle band of the picture
+    EXPECT_LT(box->bottom, 0.9);
+}
+
+TEST_F(DesktopTextRecognition, CropsAndGivesBoxesInWholePictureFractions)
+{
+    const QString path = drawLabel(dir, u"two.png"_s, {u"MODEL A2849"_s, u"SN DDH325X29T"_s});
+    LocalTextRecognitionOptions options;
+    options.fast = true;
+    ChannelValue crop;
+    crop.insert(u"left"_s, 0.0);
+    crop.insert(u"top"_s, 0.5);
+    crop.insert(u"right"_s, 1.0);
+    crop.insert(u"bottom"_s, 1.0);
+    options.cropRect = crop;
+    const LocalTextRecognitionResult result = runTask(LocalTextRecognition::recognizeText(path, options));
+    EXPECT_FALSE(result.text().contains(u"MODEL"_s)) << result.text().toStdString();
+    EXPECT_EQ(LocalTextRecognition::bestCandidate(result, LocalTextRecognitionValueKind::serialNumberOnly),
+              u"DDH325X29T"_s);
+    ASSERT_FALSE(result.lines().isEmpty());
+    ASSERT_TRUE(result.lines().first().rect().has_value());
+    EXPECT_GE(result.lines().first().rect()->top, 0.5);
+}
+
+TEST_F(DesktopTextRecognition, ReportsFailuresAsPlatformErrors)
+{
+    try {
+        runTask(LocalTextRecognition::recognizeText(dir.filePath(u"missing.png"_s)));
+        FAIL() << "a missing picture must fail";
+    } catch (const PlatformException &error) {
+        EXPECT_EQ(error.code(), u"IMAGE_UNREADABLE"_s);
+    }
+    EXPECT_THROW(runTask(LocalTextRecognition::recognizeText(u" "_s)), PlatformException);
+    EXPECT_THROW(runTask(MethodChannel(LocalTextRecognition::channelName).invokeMethod(u"other"_s)),
+                 MissingPluginException);
+}
