@@ -8,10 +8,6 @@ using namespace Qt::Literals::StringLiterals;
 using Kind = LocalTextRecognitionValueKind;
 using Rect = LocalTextRecognitionRect;
 
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -10,12 +10,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
 
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+namespace {
 
 // Stands in for the system dialler: records what it was asked to open.
 class FakeDialler : public QObject

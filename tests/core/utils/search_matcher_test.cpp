@@ -6,10 +6,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
