@@ -353,10 +353,9 @@ QString InventoryService::canonicalStoreId(const QString &userId)
 
 bool InventoryService::hasPayload(const json::object &reply)
 {
-    const json::value envelope(reply);
-    if (!ResponseParser::extractList(envelope, inventoryListKeys()).empty())
+    if (!ResponseParser::extractList(reply, inventoryListKeys()).empty())
         return true;
-    const json::value inner = ResponseParser::unwrapDataMap(envelope);
+    const json::value inner = ResponseParser::unwrapDataMap(reply);
     if (!inner.is_object())
         return false;
     for (const char *key : {"totalCount", "total_count", "total", "count"}) {
