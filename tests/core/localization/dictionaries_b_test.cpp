@@ -103,6 +103,16 @@ std::vector<TranslationRow> ownRows(DictionaryId id)
     return rows;
 }
 
+using Dictionary = std::map<std::string, std::string>;
+
+Dictionary toMap(DictionaryId id)
+{
+    Dictionary map;
+    for (const TranslationRow &row : translationTable(id))
+        map[row.key] = row.text;
+    return map;
+}
+
 // The text a key resolves to in a language, through the real translator's tables.
 class Resolver {
 public:
