@@ -1,0 +1,51 @@
+#include "app/app_scope.h"
+
+#include "core/localization/language_controller.h"
+
+#include <QLoggingCategory>
+
+#include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcAppScope, "qnz.app.scope")
+
+AppScope::AppScope(LanguageController *languageController, AppScopeServices services,
+                   std::shared_ptr<const TranslationCatalog> catalog, QObject *parent)
+    : QObject(parent)
+    , m_languageController(languageController)
+    , m_i18n(languageController, std::move(catalog))
+    , m_services(services)
+    , m_language(m_i18n.language())
+{
+    if (languageController)
+        connect(languageController, &LanguageController::languageChanged, this, &AppScope::languageAnnounced);
+}
+
+void AppScope::languageAnnounced(const QString &code)
+{
+    if (code == m_language)
+        return;
+    m_language = code;
+    Q_EMIT changed();
+}
+
+void AppScope::attachTo(QObject *root)
+{
+    setParent(root);
+}
+
+AppScope *AppScope::maybeOf(const QObject *context)
+{
+    for (const QObject *o = context; o; o = o->parent()) {
+        if (auto *scope = o->findChild<AppScope *>(QString(), Qt::FindDirectChildrenOnly))
+            return scope;
+    }
+    return nullptr;
+}
+
+AppScope &AppScope::of(const QObject *context)
+{
+    if (AppScope *scope = maybeOf(context))
+        return *scope;
+    qCCritical(lcAppScope) << "AppScope not found in widget tree, asked from" << context;
+    throw std::logic_error("AppScope not found in widget tree");
+}

@@ -1,0 +1,43 @@
+// The translator: texts by dotted key (`t`, with named "{placeholders}") and whole Chinese source texts
+// (`literal`), always in the live language of its controller.
+#pragma once
+
+#include "core/localization/translation_catalog.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <utility>
+
+class LanguageController;
+
+// Placeholder values in the order they are applied: a later value works on the result of the earlier ones.
+using I18nParams = QList<std::pair<QString, QString>>;
+
+class AppI18n
+{
+public:
+    // Reads `controller`'s language at every call; `catalog` defaults to the compiled-in dictionaries.
+    explicit AppI18n(LanguageController *controller,
+                     std::shared_ptr<const TranslationCatalog> catalog = TranslationCatalog::builtIn());
+
+    QString language() const;
+
+    // The key's text in the current language (then Chinese core, then Chinese full; else the key itself), with
+    // every "{name}" of `params` replaced. Unknown placeholders stay as written.
+    QString t(const QString &key, const I18nParams &params = {}) const;
+
+    // The English or Uyghur form of a whole Chinese text by exact match; the text itself otherwise.
+    QString literal(const QString &text) const;
+
+    bool isRtl() const;
+    bool isUyghur() const { return isRtl(); }
+    // "UKIJ" for Uyghur; an empty string (the theme's default font) otherwise.
+    QString fontFamily() const;
+
+private:
+    QPointer<LanguageController> m_controller;
+    std::shared_ptr<const TranslationCatalog> m_catalog;
+};

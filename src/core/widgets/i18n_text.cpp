@@ -1,0 +1,122 @@
+#include "core/widgets/i18n_text.h"
+
+#include "app/app_scope.h"
+
+#include <QEvent>
+#include <QLocale>
+
+QString TextSpan::plainText() const
+{
+    QString joined = text;
+    for (const TextSpan &child : children)
+        joined += child.plainText();
+    return joined;
+}
+
+Text::Text(QWidget *parent)
+    : Text(QString(), parent)
+{
+}
+
+Text::Text(const QString &text, QWidget *parent)
+    : QLabel(parent)
+    , m_source(text)
+{
+    setTextFormat(Qt::PlainText);
+    bindScope();
+}
+
+Text::Text(const TextSpan &span, QWidget *parent)
+    : QLabel(parent)
+    , m_span(span)
+{
+    setTextFormat(Qt::RichText);
+    bindScope();
+}
+
+void Text::setText(const QString &text)
+{
+    m_source = text;
+    m_span.reset();
+    setTextFormat(Qt::PlainText);
+    refresh();
+}
+
+void Text::setSpan(const TextSpan &span)
+{
+    m_span = span;
+    setTextFormat(Qt::RichText);
+    refresh();
+}
+
+bool Text::event(QEvent *event)
+{
+    // The scope is found through the parents, which may be set (or the subtree moved) after construction.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+        bindScope();
+    return QLabel::event(event);
+}
+
+void Text::bindScope()
+{
+    AppScope *scope = AppScope::maybeOf(this);
+    if (scope != m_scope) {
+        disconnect(m_scopeConnection);
+        m_scope = scope;
+        if (scope)
+            m_scopeConnection = connect(scope, &AppScope::changed, this, &Text::refresh);
+    }
+    refresh();
+}
+
+void Text::refresh()
+{
+    const AppI18n *i18n = m_scope ? &m_scope->i18n() : nullptr;
+    const QString language = i18n ? i18n->language() : QString();
+    if (language == QLatin1String("ug"))
+        setLocale(QLocale(QLocale::Uyghur, QLocale::China));
+    else if (language == QLatin1String("en"))
+        setLocale(QLocale(QLocale::English));
+    else
+        unsetLocale();
+
+    if (m_span) {
+        QLabel::setText(spanToHtml(translateSpan(i18n, *m_span)));
+        return;
+    }
+    QLabel::setText(i18n ? i18n->literal(m_source) : m_source);
+}
+
+TextSpan Text::translateSpan(const AppI18n *i18n, const TextSpan &span)
+{
+    if (span.isEmbedded())
+        return span;
+    TextSpan copy;
+    copy.color = span.color;
+    copy.weight = span.weight;
+    copy.pixelSize = span.pixelSize;
+    copy.locale = span.locale;
+    for (const TextSpan &child : span.children)
+        copy.children.append(translateSpan(i18n, child));
+    if (!span.text.isNull())
+        copy.text = i18n ? i18n->literal(span.text) : span.text;
+    return copy;
+}
+
+QString Text::spanToHtml(const TextSpan &span)
+{
+    if (span.isEmbedded())
+        return span.embeddedMarkup;
+    QStringList style{QStringLiteral("white-space:pre-wrap")};
+    if (span.color.isValid())
+        style << QStringLiteral("color:%1").arg(span.color.name(QColor::HexRgb));
+    if (span.weight >= 0)
+        style << QStringLiteral("font-weight:%1").arg(span.weight);
+    if (span.pixelSize)
+        style << QStringLiteral("font-size:%1px").arg(qRound(*span.pixelSize));
+    QString html = QStringLiteral("<span style=\"%1\">").arg(style.join(QLatin1Char(';')));
+    html += span.text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
+    for (const TextSpan &child : span.children)
+        html += spanToHtml(child);
+    return html + QStringLiteral("</span>");
+}

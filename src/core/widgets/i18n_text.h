@@ -1,0 +1,69 @@
+// The client's own text element: a QLabel that shows every text through the translator of the nearest AppScope
+// (Chinese source texts become English or Uyghur where the literal tables hold them), marks itself with the
+// locale of the language and refreshes in place when the language changes.
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QList>
+#include <QMetaObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class AppI18n;
+class AppScope;
+
+// A run of rich text with its own style and child runs. An embedded run carries ready-made rich-text markup
+// (an inline image, say): it is passed on as it is and never translated.
+struct TextSpan {
+    QString text;                   // a null string: the run has no text of its own
+    QList<TextSpan> children;
+    QColor color;                   // invalid: inherited
+    int weight = -1;                // CSS font weight; -1: inherited
+    std::optional<qreal> pixelSize;
+    QString locale;                 // carried over as written
+    QString embeddedMarkup;         // set only on an embedded run
+
+    static TextSpan embedded(const QString &markup)
+    {
+        TextSpan span;
+        span.embeddedMarkup = markup;
+        return span;
+    }
+    bool isEmbedded() const { return !embeddedMarkup.isNull(); }
+    // All texts of the run and its children, joined (embedded runs give nothing).
+    QString plainText() const;
+};
+
+class Text : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit Text(QWidget *parent = nullptr);
+    explicit Text(const QString &text, QWidget *parent = nullptr);
+    explicit Text(const TextSpan &span, QWidget *parent = nullptr);
+
+    // The untranslated text (hides QLabel::setText: the shown text is always the translated one).
+    void setText(const QString &text);
+    QString sourceText() const { return m_source; }
+    void setSpan(const TextSpan &span);
+    const std::optional<TextSpan> &span() const { return m_span; }
+
+    // A copy of `span` with every text run passed through `i18n->literal` (unchanged without a translator).
+    static TextSpan translateSpan(const AppI18n *i18n, const TextSpan &span);
+    static QString spanToHtml(const TextSpan &span);
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void bindScope();
+    void refresh();
+
+    QString m_source;
+    std::optional<TextSpan> m_span;
+    QPointer<AppScope> m_scope;
+    QMetaObject::Connection m_scopeConnection;
+};

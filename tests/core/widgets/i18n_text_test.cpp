@@ -1,0 +1,118 @@
+#include "app/app_scope.h"
+#include "core/localization/fake_language_store.h"
+#include "core/localization/i18n_fixture.h"
+#include "core/localization/language_controller.h"
+#include "core/widgets/i18n_text.h"
+#include "support/async_test.h"
+
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ScopedWindow {
+    std::shared_ptr<FakeLanguageStore> store = std::make_shared<FakeLanguageStore>();
+    LanguageController controller{store};
+    QWidget window;
+    ScopedWindow() { (new AppScope(&controller, {}, fixtureCatalog()))->attachTo(&window); }
+    void use(const char *code) { runTask(controller.setLanguage(QString::fromUtf8(code))); }
+};
+
+} // namespace
+
+TEST(Text, TranslatesPlainTextsAndMarksTheLocale)
+{
+    const struct {
+        const char *lang;
+        const char *source;
+        const char *shown;
+        std::optional<QLocale::Language> locale;
+    } cases[] = {
+        {"en", "取消", "Cancel", QLocale::English},
+        {"zh", "取消", "取消", std::nullopt},
+        {"ug", "关闭", "تاقاش", QLocale::Uyghur},
+        {"en", "没有的文字", "没有的文字", QLocale::English},
+    };
+    for (const auto &c : cases) {
+        ScopedWindow w;
+        w.use(c.lang);
+        Text text(QString::fromUtf8(c.source), &w.window);
+        EXPECT_EQ(text.text(), QString::fromUtf8(c.shown)) << c.lang << " " << c.source;
+        EXPECT_EQ(text.testAttribute(Qt::WA_SetLocale), c.locale.has_value()) << c.lang;
+        if (c.locale)
+            EXPECT_EQ(text.locale().language(), *c.locale);
+    }
+}
+
+TEST(Text, AbsentTextAndNoScopeShowTheTextAsGiven)
+{
+    ScopedWindow w;
+    w.use("en");
+    Text absent(QString(), &w.window);
+    EXPECT_EQ(absent.text(), "");
+
+    Text loose(QStringLiteral("取消"));
+    EXPECT_EQ(loose.text(), "取消");
+    EXPECT_FALSE(loose.testAttribute(Qt::WA_SetLocale));
+}
+
+TEST(Text, TranslatesEachRunOfARichSpanByItself)
+{
+    TextSpan span;
+    span.color = QColor(0x11, 0x11, 0x11);
+    TextSpan stock{QStringLiteral("在库")};
+    stock.weight = 700;
+    span.children = {stock, TextSpan{QStringLiteral(" ")}, TextSpan{QStringLiteral("3")},
+                     TextSpan::embedded(QStringLiteral("<img src=\":/x.png\" alt=\"取消\">"))};
+
+    ScopedWindow w;
+    w.use("en");
+    Text text(span, &w.window);
+    ASSERT_TRUE(text.span());
+    const TextSpan shown = Text::translateSpan(&AppScope::of(&text).i18n(), span);
+    ASSERT_EQ(shown.children.size(), 4);
+    EXPECT_EQ(shown.children[0].text, "In Stock");
+    EXPECT_EQ(shown.children[0].weight, 700);
+    EXPECT_EQ(shown.children[1].text, " ");
+    EXPECT_EQ(shown.children[2].text, "3");
+    EXPECT_EQ(shown.children[3].embeddedMarkup, span.children[3].embeddedMarkup); // passed on untouched
+    EXPECT_TRUE(shown.text.isNull());
+    EXPECT_TRUE(text.text().contains("In Stock"));
+    EXPECT_FALSE(text.text().contains("在库"));
+}
+
+TEST(Text, RefreshesInPlaceWhenTheLanguageChanges)
+{
+    ScopedWindow w;
+    auto *layout = new QVBoxLayout(&w.window);
+    auto *cancel = new Text(QStringLiteral("取消"));
+    auto *close = new Text(QStringLiteral("关闭"));
+    layout->addWidget(cancel);
+    layout->addWidget(close);
+    w.window.show();
+    EXPECT_EQ(cancel->text(), "取消");
+
+    w.use("en");
+    EXPECT_EQ(cancel->text(), "Cancel");
+    w.use("ug");
+    EXPECT_EQ(cancel->text(), "بىكار قىلىش");
+    EXPECT_EQ(close->text(), "تاقاش");
+    w.use("zh");
+    EXPECT_EQ(close->text(), "关闭");
+    EXPECT_FALSE(close->testAttribute(Qt::WA_SetLocale));
+}
+
+TEST(Text, FindsTheScopeOnceItsSubtreeIsPlacedUnderTheWindow)
+{
+    ScopedWindow w;
+    w.use("en");
+    auto *panel = new QWidget;
+    auto *text = new Text(QStringLiteral("取消"), panel);
+    EXPECT_EQ(text->text(), "取消");
+    panel->setParent(&w.window);
+    w.window.show();
+    panel->show();
+    EXPECT_EQ(text->text(), "Cancel");
+    w.use("zh");
+    EXPECT_EQ(text->text(), "取消");
+}

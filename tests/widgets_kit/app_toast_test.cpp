@@ -1,0 +1,157 @@
+#include "app/app_scope.h"
+#include "core/localization/fake_language_store.h"
+#include "core/localization/i18n_fixture.h"
+#include "core/utils/app_toast.h"
+#include "core/widgets/i18n_text.h"
+#include "support/async_test.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+class AppToastTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window.resize(800, 600);
+        window.show();
+    }
+    void TearDown() override { AppToast::dismiss(); }
+    QWidget window;
+};
+
+} // namespace
+
+TEST_F(AppToastTest, LookAndDurationFollowTheWording)
+{
+    const struct {
+        QString message;
+        std::optional<int> duration;
+        bool success;
+        int ms;
+    } cases[] = {
+        {"已复制", {}, true, 1200},
+        {"保存成功", {}, true, 1200},
+        {"保存失败", {}, false, 3200},
+        {QString(46, QChar(u'长')) + "保存失败", {}, false, 4200},  // 50 characters
+        {QString(116, QChar(u'长')) + "保存失败", {}, false, 5200}, // 120 characters
+        {"保存中...", {}, false, 1500},
+        {"注册成功，欢迎使用！", {}, false, 1500}, // no success word at the end
+        {"无法保存成功", {}, false, 3200},         // an error word anywhere wins
+        {"上传失败", 2000, false, 3200},
+        {"上传失败", 10000, false, 10000},
+        {"已复制", 2000, true, 2000},
+        {"保存中...", 4000, false, 1500}, // exactly 4 s counts as no duration
+        {"  已复制  ", {}, true, 1200},
+    };
+    for (const auto &c : cases) {
+        AppToast::show(&window, c.message, c.duration);
+        const auto shown = AppToast::visible();
+        ASSERT_TRUE(shown) << c.message.toStdString();
+        EXPECT_EQ(shown->text, c.message.trimmed());
+        EXPECT_EQ(shown->successLook, c.success) << c.message.toStdString();
+        EXPECT_EQ(shown->durationMs, c.ms) << c.message.toStdString();
+        EXPECT_EQ(shown->box->findChild<QLabel *>("appToastIcon") != nullptr, c.success);
+        EXPECT_TRUE(shown->box->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+}
+
+TEST_F(AppToastTest, EmptyMessagesShowNothingAndKeepTheVisibleToast)
+{
+    AppToast::show(&window, "保存中...");
+    for (const QString &empty : {QString(), QString("   "), QString(" null ")}) {
+        AppToast::show(&window, empty);
+        ASSERT_TRUE(AppToast::visible());
+        EXPECT_EQ(AppToast::visible()->text, "保存中...");
+    }
+}
+
+TEST_F(AppToastTest, ANewToastReplacesTheOldOneAndKeepsItsFullTime)
+{
+    AppToast::show(&window, "第一条", 120);
+    QPointer<QWidget> first = AppToast::visible()->box;
+    pumpEvents(60);
+    AppToast::show(&window, "第二条", 250);
+    pumpEvents(10);
+    EXPECT_TRUE(!first || !first->isVisible());
+    pumpEvents(150); // past the first toast's time: the second stays
+    ASSERT_TRUE(AppToast::visible());
+    EXPECT_EQ(AppToast::visible()->text, "第二条");
+    EXPECT_TRUE(waitUntil([] { return !AppToast::visible(); }, 400));
+}
+
+TEST_F(AppToastTest, WidthLimitsFollowTheWindowWidth)
+{
+    AppToast::show(&window, "已复制");
+    QWidget *box = AppToast::visible()->box;
+    EXPECT_GE(box->width(), 136);
+    EXPECT_LE(box->width(), 156);
+    // Slightly above the middle, centred.
+    EXPECT_LT(box->geometry().center().y(), window.height() / 2);
+    EXPECT_NEAR(box->geometry().center().x(), window.width() / 2, 1);
+
+    window.resize(320, 600);
+    AppToast::show(&window, QString(200, QChar(u'长')) + "失败");
+    EXPECT_LE(AppToast::visible()->box->width(), 272);
+    AppToast::show(&window, "这是一条很长很长很长很长很长很长很长很长很长很长很长很长的保存成功");
+    EXPECT_LE(AppToast::visible()->box->width(), 232);
+}
+
+TEST_F(AppToastTest, SnackBarsAreShownAsToasts)
+{
+    AppToast::showSnackBar(&window, {new QLabel("保存成功"), std::nullopt});
+    ASSERT_TRUE(AppToast::visible());
+    EXPECT_TRUE(AppToast::visible()->successLook);
+    EXPECT_EQ(AppToast::visible()->durationMs, 1200);
+
+    // Other content: shown itself in the plain box, its icon painted white.
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    auto *icon = new QLabel;
+    QPixmap black(16, 16);
+    black.fill(Qt::black);
+    icon->setPixmap(black);
+    layout->addWidget(icon);
+    layout->addWidget(new QLabel("已加入"));
+    AppToast::showSnackBar(&window, {row, 2000});
+    ASSERT_TRUE(AppToast::visible());
+    EXPECT_FALSE(AppToast::visible()->successLook);
+    EXPECT_EQ(AppToast::visible()->durationMs, 2000);
+    EXPECT_EQ(row->parentWidget(), AppToast::visible()->box);
+    EXPECT_EQ(icon->pixmap().toImage().pixelColor(8, 8), QColor(Qt::white));
+}
+
+TEST_F(AppToastTest, SnackBarTextIsTakenUntranslated)
+{
+    LanguageController controller(std::make_shared<FakeLanguageStore>());
+    (new AppScope(&controller, {}, fixtureCatalog()))->attachTo(&window);
+    runTask(controller.setLanguage("en"));
+    auto *text = new Text(QStringLiteral("取消"), &window);
+    EXPECT_EQ(text->text(), "Cancel");
+    text->setParent(nullptr);
+    AppToast::showSnackBar(&window, {text, std::nullopt});
+    ASSERT_TRUE(AppToast::visible());
+    EXPECT_EQ(AppToast::visible()->text, "取消");
+}
+
+TEST_F(AppToastTest, TheToastOutlivesTheDialogThatShowedIt)
+{
+    auto *dialog = new QWidget(&window, Qt::Dialog);
+    dialog->show();
+    AppToast::show(dialog, "已保存");
+    delete dialog;
+    ASSERT_TRUE(AppToast::visible());
+    EXPECT_EQ(AppToast::visible()->box->parentWidget(), &window);
+}
+
+TEST_F(AppToastTest, RawFailuresGoThroughTheSentenceRules)
+{
+    AppToast::show(&window, "Exception: Connection refused (os error 111)");
+    ASSERT_TRUE(AppToast::visible());
+    EXPECT_EQ(AppToast::visible()->text, "网络连接失败，请检查网络后重试");
+    EXPECT_EQ(AppToast::visible()->durationMs, 3200); // reads as an error
+}
