@@ -1,0 +1,142 @@
+// The one client of the backend's JSON API. Every request of every screen and service passes through it:
+// it adds the fixed headers and the bearer token, the acting user and store for the endpoints that need
+// them, applies the time limits and retries, reads loose replies into records, raises ApiException for
+// failures, reports invalid sessions to the SessionExpiryCoordinator, and keeps a small read cache with
+// sharing of identical reads in flight, stale copies for failed reads and invalidation after writes.
+//
+//   auto reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-inventory.php"),
+//                                                   {.query = {{"page", 1}}, .cacheTtl = 30s});
+#pragma once
+
+#include "core/network/session_snapshot_source.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <boost/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ApiException;
+class ApiPendingRead;
+
+struct ApiGetOptions {
+    boost::json::object query;
+    // Above zero: answer from (and store into) the read cache for this long.
+    std::chrono::milliseconds cacheTtl{0};
+    // Share an identical read that is already in flight.
+    bool dedupe = true;
+    // Send no bearer token and raise no session-expiry event.
+    bool skipAuth = false;
+    // Add no user or store defaults: the query goes out exactly as given.
+    bool skipContext = false;
+    // Attached to failure payloads for the session test ("logged_in_elsewhere" for the account check).
+    QString sessionInvalidHint;
+    bool suppressAuthFailureNotification = false;
+};
+
+struct ApiPostOptions {
+    boost::json::object body;
+    bool skipAuth = false;
+    bool skipContext = false;
+    bool suppressAuthFailureNotification = false;
+};
+
+// Time limits; tests shorten them.
+struct ApiClientLimits {
+    std::chrono::milliseconds request{10'000};  // one exchange, from sending to the complete reply
+    std::chrono::milliseconds transfer{20'000}; // no bytes moving (connect, send, receive)
+    std::chrono::milliseconds retryStep{500};   // a GET is retried after 1x, then 2x this
+    std::chrono::milliseconds staleCopy{std::chrono::hours(48)}; // how old a cached copy may answer a failed read
+};
+
+class ApiClient : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ApiClient(ApiClientLimits limits = {}, QObject *parent = nullptr);
+    ~ApiClient() override;
+
+    static ApiClient &instance();
+
+    // `endpoint`: "/api/<name>.php", "<name>.php", "/<name>.php" or an absolute http(s) address.
+    // Results are the normalised reply records; every failure is an ApiException.
+    QCoro::Task<boost::json::object> get(QString endpoint, ApiGetOptions options = {});
+    QCoro::Task<boost::json::object> post(QString endpoint, ApiPostOptions options = {});
+    // HTTP DELETE with a JSON body ("delete" is taken by the language).
+    QCoro::Task<boost::json::object> deleteRequest(QString endpoint, boost::json::object body);
+    // Callers that pass only a body mean the poster template manager, the one endpoint that takes a DELETE.
+    QCoro::Task<boost::json::object> deleteRequest(boost::json::object body);
+
+    // Drops cached and in-flight reads whose request key contains `pattern` (an endpoint path such as
+    // "/api/get-specs.php"); with no pattern, everything, generations included (logout, login).
+    void clearCache(const QString &pattern = {});
+
+    // Where the token and the acting user and store come from (the preferences store by default).
+    void setSessionSnapshotSource(std::shared_ptr<SessionSnapshotSource> source);
+    SessionSnapshotSource &session() const { return *m_session; }
+
+    QString baseUrl() const { return m_baseUrl; }
+    // The one test hook: points the client at a test backend (and trusts it with the bearer token).
+    void setBaseUrlForTesting(const QString &baseUrl);
+    // Milliseconds since the epoch, for the read cache's times.
+    void setClockForTesting(std::function<qint64()> nowMs);
+
+    // The cache generation of a read endpoint: raised by every write that makes its results stale.
+    int cacheGeneration(const QString &path) const { return m_generations.value(path); }
+
+private:
+    struct RequestSpec {
+        QString method;
+        QString endpoint; // normalised
+        boost::json::object query;
+        boost::json::object body;
+        QString sessionInvalidHint;
+        bool skipAuth = false;
+        bool skipContext = false;
+        bool suppressAuthFailureNotification = false;
+    };
+    struct CacheEntry {
+        boost::json::object data;
+        qint64 expiresAt = 0;
+        qint64 createdAt = 0;
+    };
+
+    QCoro::Task<boost::json::object> request(RequestSpec spec);
+    QCoro::Task<boost::json::object> requestOnce(RequestSpec spec);
+    QCoro::Task<void> runSharedRead(std::shared_ptr<ApiPendingRead> pending, QString key, RequestSpec spec,
+                                    int generation, quint64 clearEpoch, std::chrono::milliseconds cacheTtl);
+
+    QString requestKey(const QString &normalizedEndpoint, const ApiGetOptions &options) const;
+    QUrl resolveRequestUrl(const QString &endpoint) const;
+    bool mayCarryBearer(const QUrl &url) const;
+    void invalidateMutationCaches(const QString &path);
+    void dropEntries(const std::function<bool(const QString &key)> &matches);
+    void handleAuthFailureIfNeeded(const ApiException &exception, bool skipAuth, bool suppress) const;
+    QCoro::Task<void> writeFinanceTrace(QString stage, QString path, QString method, boost::json::object query,
+                                        std::optional<boost::json::object> body, std::optional<int> statusCode,
+                                        std::optional<boost::json::object> payload, QString error) const;
+    qint64 now() const { return m_now(); }
+
+    ApiClientLimits m_limits;
+    QNetworkAccessManager m_http;
+    QString m_baseUrl;
+    QStringList m_trustedOrigins;
+    std::shared_ptr<SessionSnapshotSource> m_session;
+    std::function<qint64()> m_now;
+
+    QHash<QString, CacheEntry> m_cache;
+    QHash<QString, std::shared_ptr<ApiPendingRead>> m_inFlight;
+    QHash<QString, int> m_generations;
+    // Raised by every full clear: a read that was in flight across one is never stored, even though the
+    // generations restart at 0.
+    quint64 m_clearEpoch = 0;
+};

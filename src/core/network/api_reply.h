@@ -1,0 +1,62 @@
+// Reading the backend's replies: every body becomes one record (a JSON object), `success` is coerced to a
+// boolean, and a few rules decide when a record is a failure, which message it carries, whether it is worth
+// caching and whether a failure means the login session is no longer valid. Pure rules of the API client.
+#pragma once
+
+#include "core/network/api_exception.h"
+
+#include <QByteArray>
+#include <QString>
+#include <boost/json.hpp>
+
+#include <optional>
+#include <string_view>
+
+namespace ApiReply {
+
+// The member that carries the caller's session hint inside a failure payload.
+inline constexpr std::string_view sessionHintKey = "__session_invalid_hint";
+
+// A reply body as received to the normalised record:
+//   object            -> that object, `success` coerced
+//   array             -> {"success": true, "data": the array}
+//   blank             -> {"success": false, "message": "响应为空", "raw": the body}
+//   anything else     -> {"success": false, "message": "Invalid response format", "raw": the cleaned body}
+// Malformed UTF-8 is replaced, a leading byte-order mark and surrounding blanks are dropped, loose JSON is
+// repaired (LooseJson::decode).
+boost::json::object normalize(std::string_view body);
+boost::json::object normalize(const QByteArray &body);
+// The record for "no reply at all" (a transport failure without a body).
+boost::json::object normalizeMissing();
+
+// Rewrites `success` in place: numbers are true only when equal to 1; texts only for "1", "true", "ok",
+// "success", "yes" (trimmed, any case); absent and boolean values stay.
+void coerceSuccessFlag(boost::json::object &record);
+
+// True only when `success` is present and false, a number not above 0, or one of the words
+// "0", "false", "no", "fail", "failed", "error".
+bool isExplicitFailurePayload(const boost::json::object &payload);
+
+// The first non-blank of `message`, `msg`, `error` (the text "null" counts as blank); else `fallback`; else
+// "网络请求失败" without a status (or below 1); else "请求失败(<status>)".
+QString messageFromResponse(const boost::json::object &payload, std::optional<int> statusCode,
+                            const QString &fallback = {});
+
+// A copy of the payload with the hint (trimmed, lower-cased) under sessionHintKey; the payload itself when
+// the hint is blank.
+boost::json::object attachSessionInvalidHint(boost::json::object payload, const QString &hint);
+
+// Whether a reply carries anything beyond its envelope: used to keep empty answers out of the read cache.
+bool hasMeaningfulContent(const boost::json::value &value, int depth = 0);
+bool shouldCachePayload(const boost::json::object &payload);
+
+// Session-invalid rules on a raised failure.
+QString sessionInvalidHint(const ApiException &exception);
+QString sessionInvalidErrorCode(const ApiException &exception);
+bool looksLikeSessionInvalid(const ApiException &exception);
+// The sentence shown in the session-expiry dialog.
+QString normalizeSessionInvalidMessage(const ApiException &exception);
+// "logged_in_elsewhere", "device_replaced", "session_expired" or "session_invalid".
+QString extractSessionInvalidReason(const ApiException &exception);
+
+} // namespace ApiReply

@@ -1,0 +1,28 @@
+// The backend's replies are not always well-formed JSON: a comma may be missing between members, a byte-order
+// mark or blanks may surround the text, or the object may be embedded in an HTML error page. These rules read
+// such text as leniently as the client has always done. They work on UTF-8 bytes and never throw.
+#pragma once
+
+#include <boost/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace LooseJson {
+
+// ECMAScript white space (Unicode spaces, U+FEFF, line terminators) stripped at both ends.
+std::string_view trimmed(std::string_view text);
+
+// Inserts the commas that are missing after a string value directly followed by another key, and between a
+// closing brace or bracket and a following value. Only text that (trimmed) starts with "{" and ends with "}",
+// or starts with "[" and ends with "]", is looked at. nullopt when nothing was inserted.
+std::optional<std::string> repair(std::string_view text);
+
+// Strict JSON first; then the repaired text; then the slice from the first "{" to the last "}"; then the slice
+// from the first "[" to the last "]". nullopt when none of them decodes.
+std::optional<boost::json::value> decode(std::string_view text);
+// The same without the strict first step, for a caller that has just tried it.
+std::optional<boost::json::value> decodeAfterStrictFailure(std::string_view text);
+
+} // namespace LooseJson

@@ -1,0 +1,93 @@
+#include "core/network/loose_json.h"
+#include "core/utils/ecma_regex.h"
+#include "core/utils/json_value.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The repair written as the two global ECMAScript replacements it has always been: an independent oracle for
+// the byte scanner.
+std::optional<std::string> repairByRegex(const std::string &text)
+{
+    const QString source = ecmaTrim(QString::fromStdString(text));
+    if (source.isEmpty())
+        return std::nullopt;
+    const bool shaped = (source.startsWith(u'{') && source.endsWith(u'}'))
+                        || (source.startsWith(u'[') && source.endsWith(u']'));
+    if (!shaped)
+        return std::nullopt;
+    QString repaired = source;
+    repaired.replace(ecmaRegex(QStringLiteral(R"re(("(?:[^"\\]|\\.)*")(?=\s*"[^"]+"\s*:))re")), QStringLiteral("\\1,"));
+    repaired.replace(ecmaRegex(QStringLiteral(R"re(([}\]])(?=\s*[{\["0-9tfn-]))re")), QStringLiteral("\\1,"));
+    if (repaired == source)
+        return std::nullopt;
+    return repaired.toStdString();
+}
+
+} // namespace
+
+TEST(LooseJson, RepairAgreesWithTheRegexRules)
+{
+    const std::string cases[] = {
+        R"({"a":"x" "b":1})",
+        R"([{"a":1}{"b":2}])",
+        R"({"a":"say \"hi\"" "b":2})",
+        "{\"a\":\"x\"\n\"b\":\"y\"\n\"c\":3}",
+        R"({"a":{"b":1} "c":2})",
+        R"({"a":[1,2] "b":true})",
+        R"({"s":"a\\"  "b":1})",
+        "{\"a\":\"x\\\n\" \"b\":1}",                  // a backslash before a line break ends no string
+        "{\"a\":\"x\"\xC2\xA0\"b\":1}",               // no-break space counts as a blank
+        R"({"url":"http://x" "n":"中文" "m":1})",
+        R"({"a":1,"b":"x"})",                         // nothing to repair
+        R"({"a":"" "b":1})",
+        R"({"a":"x" "":1})",                          // an empty key is no key
+        R"([1,2] )",
+        "  \xEF\xBB\xBF{\"a\":\"x\" \"b\":[{}{}]}\n", // trimmed first
+        R"({"a":"}" "b":"]1"})",                      // closers inside strings count too
+        R"(not json)",
+        R"({"a":1)",
+        "",
+    };
+    for (const std::string &text : cases) {
+        const auto expected = repairByRegex(text);
+        const auto actual = LooseJson::repair(text);
+        EXPECT_EQ(actual, expected) << text;
+    }
+}
+
+TEST(LooseJson, DecodeRepairsOrSlicesTheReply)
+{
+    const struct {
+        const char *text;
+        const char *json; // nullptr: nothing decodes
+    } cases[] = {
+        {R"({"message":"好" "success":true})", R"({"message":"好","success":true})"},
+        {R"({"success":true "message":"好"})", nullptr}, // only a text value gets its comma back
+        {R"({"a":"x" "b":1})", R"({"a":"x","b":1})"},
+        {R"([{"id":1}{"id":2}])", R"([{"id":1},{"id":2}])"},
+        {R"(<html><body>Warning: x<br>{"success":1,"data":{"id":9}}</body></html>)",
+         R"({"success":1,"data":{"id":9}})"},
+        {R"(<pre>[1,2,3]</pre>)", R"([1,2,3])"},
+        {R"(} nothing {)", nullptr},
+        {"ok", nullptr},
+        {"12", "12"},
+    };
+    for (const auto &c : cases) {
+        const auto decoded = LooseJson::decode(c.text);
+        if (!c.json) {
+            EXPECT_FALSE(decoded) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(decoded) << c.text;
+        EXPECT_EQ(toJsonText(*decoded), QString::fromUtf8(c.json)) << c.text;
+    }
+}
+
+TEST(LooseJson, IdsBeyondDoublePrecisionSurviveRepair)
+{
+    const auto decoded = LooseJson::decode(R"({"name":"x" "id":9007199254740993})");
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->at("id").as_int64(), 9007199254740993LL);
+}
