@@ -2,8 +2,8 @@
 
 #include "app/app_scope.h"
 #include "app/boot_log.h"
-#include "core/auth/account_status_checker_stub.h"
-#include "core/auth/auth_session_cleanup_stub.h"
+#include "core/auth/account_status_checker.h"
+#include "core/auth/auth_session_cleanup.h"
 #include "core/auth/session_expiry_coordinator.h"
 #include "core/localization/language_controller.h"
 #include "core/network/api_client.h"

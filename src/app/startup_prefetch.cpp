@@ -6,7 +6,8 @@
 #include "core/storage/app_storage.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
-#include "core/utils/staff_permission_stub.h"
+#include "core/utils/staff_permission.h"
+#include "core/widget_support/dashboard_home_widget_sync.h"
 #include "features/dashboard/data/dashboard_service_stub.h"
 #include "features/inventory/data/inventory_service_stub.h"
 
@@ -152,14 +153,18 @@ QCoro::Task<void> StartupPrefetch::prefetchCoreData()
             if (!self)
                 co_return;
         }
-        const bool canViewCost = resolveStaffPermission(AppStorage::userInfo(), QStringLiteral("can_view_cost"));
+        const bool canViewCost = resolveStaffPermission(AppStorage::userInfo(), "can_view_cost");
         const DashboardBundle bundle = co_await m_dashboard->fetchBundle(userId);
         if (!self)
             co_return;
-        const QString storeName = resolveWidgetStoreName(extractMapLike(bundle.store));
-        // The home-screen summary bridge is not on the desktop yet; the values it would get are ready here.
-        Q_UNUSED(canViewCost);
-        Q_UNUSED(storeName);
+        HomeWidgetSummary summary;
+        summary.canViewCost = canViewCost;
+        summary.language = AppStorage::language();
+        summary.month = extractMapLike(bundle.month);
+        summary.store = extractMapLike(bundle.store);
+        summary.storeName = resolveWidgetStoreName(summary.store);
+        summary.today = extractMapLike(bundle.today);
+        startDetached(DashboardHomeWidgetSync::sync(std::move(summary)), QStringLiteral("home summary"));
 
         QTimer::singleShot(m_delays.inventory, this, [this, userId, storeId] {
             // The answer only fills the API client's read cache; a failure is dropped.

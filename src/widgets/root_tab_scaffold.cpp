@@ -1,7 +1,7 @@
 #include "widgets/root_tab_scaffold.h"
 
 #include "app/boot_log.h"
-#include "core/auth/account_status_checker_stub.h"
+#include "core/auth/account_status_checker.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/app_toast.h"
 #include "core/utils/fire_and_forget.h"

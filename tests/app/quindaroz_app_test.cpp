@@ -23,8 +23,11 @@ protected:
     {
         StorageTest::SetUp();
         backend.start();
+        // The account check runs on every navigation; here it always finds the session valid.
+        backend.on("GET", "/api/check-user-status.php", TestBackend::json(R"({"success":true})"));
         ApiClient::instance().setBaseUrlForTesting(backend.baseUrl());
         ApiClient::instance().clearCache();
+        SessionExpiryCoordinator::instance().reset();
     }
     void TearDown() override
     {
@@ -195,8 +198,10 @@ TEST_F(QuindarozAppTest, StartUpRefreshesTheUserRecordThenPrefetchesInOrder)
     app->handleFirstFrame();
     ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-inventory.php") == 1; }));
     std::vector<std::string> order;
-    for (const auto &request : backend.requests())
-        order.push_back(request.path);
+    for (const auto &request : backend.requests()) {
+        if (request.path != "/api/check-user-status.php")
+            order.push_back(request.path);
+    }
     const std::vector<std::string> expected = {"/api/get-user-info.php", "/api/get-finance-list.php", "/api/get-inventory.php"};
     EXPECT_EQ(order, expected);
     const auto finance = backend.requestsTo("/api/get-finance-list.php").front();
@@ -246,4 +251,20 @@ TEST(StartupPrefetchRules, ReadersOfTheReply)
     EXPECT_EQ(valueText(StartupPrefetch::extractMapLike(nested).at("id")), QStringLiteral("5")); // stops at the fourth
     const boost::json::value blank(" "), null("null"), id(12);
     EXPECT_EQ(StartupPrefetch::firstNonEmpty({&blank, &null, nullptr, &id}), QStringLiteral("12"));
+}
+
+TEST_F(QuindarozAppTest, ASessionInvalidReplyEndsOnTheSignInPageWithAnEmptySession)
+{
+    backend.on("GET", "/api/check-user-status.php",
+               TestBackend::json(R"({"success":false,"message":"账号已在其他设备登录"})", 401));
+    logIn();
+    start();
+    app->handleFirstFrame(); // the forced account check
+    AppDialogFrame *dialog = visibleAlert();
+    ASSERT_TRUE(dialog);
+    dialog->findChild<QPushButton *>(QStringLiteral("appDialogButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return routeNames() == QStringList{QStringLiteral("/pages/login/login")}; }));
+    EXPECT_FALSE(AppStorage::isLoggedIn());
+    EXPECT_EQ(app->navigator()->currentRoute()->arguments().value(QStringLiteral("sessionExpiredReason")),
+              QStringLiteral("logged_in_elsewhere"));
 }

@@ -1,6 +1,6 @@
 #include "core/routing/app_route_observer.h"
 
-#include "core/auth/account_status_checker_stub.h"
+#include "core/auth/account_status_checker.h"
 #include "core/routing/app_navigator.h"
 #include "core/utils/fire_and_forget.h"
 

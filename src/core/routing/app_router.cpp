@@ -5,7 +5,7 @@
 #include "core/routing/route_pages.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/json_value.h"
-#include "core/utils/staff_permission_stub.h"
+#include "core/utils/staff_permission.h"
 #include "desktop/desktop_dialogs_stub.h"
 #include "desktop/desktop_module_request.h"
 #include "features/pages/presentation/parity_page.h"
