@@ -6,18 +6,26 @@ namespace {
 
 constexpr int maxDepth = 8;
 
-const json::value *find(const json::object &map, std::string_view key)
+const json::value *find(const json::object *map, std::string_view key)
 {
-    return map.if_contains(json::string_view(key.data(), key.size()));
+    return map ? map->if_contains(json::string_view(key.data(), key.size())) : nullptr;
 }
 
-const json::object &mapOf(const json::value *value)
+bool isFilledMap(const json::object *map)
 {
-    static const json::object empty;
-    return value ? objectOrEmpty(*value) : empty;
+    return map && !map->empty();
 }
 
 } // namespace
+
+json::value ResponseParser::Node::toValue() const
+{
+    if (value)
+        return *value;
+    if (object)
+        return *object;
+    return nullptr;
+}
 
 const ResponseParser::Keys &ResponseParser::defaultListKeys()
 {
@@ -38,30 +46,47 @@ json::object ResponseParser::asMap(const json::value &value)
     return objectOrEmpty(value);
 }
 
-json::array ResponseParser::extractList(const json::value &payload, const Keys &keys)
+const json::array *ResponseParser::findList(Node current, const Keys &keys)
 {
-    const json::value *current = &payload;
     for (int level = 0; level < maxDepth; ++level) {
-        if (const auto *list = current->if_array())
-            return *list;
-        const json::object &map = objectOrEmpty(*current);
-        if (map.empty())
+        if (current.array)
+            return current.array;
+        if (!isFilledMap(current.object))
             break;
         for (std::string_view key : keys) {
-            const json::value *found = find(map, key);
+            const json::value *found = find(current.object, key);
             if (found && found->is_array())
-                return found->get_array();
+                return &found->get_array();
         }
-        const json::value *data = find(map, "data");
+        const json::value *data = find(current.object, "data");
         if (!data)
             break;
         if (const auto *list = data->if_array())
-            return *list;
+            return list;
         if (!data->is_object())
             break;
-        current = data;
+        current = Node::of(*data);
     }
-    return {};
+    return nullptr;
+}
+
+json::array ResponseParser::extractList(const json::value &payload, const Keys &keys)
+{
+    const json::array *found = findList(Node::of(payload), keys);
+    return found ? *found : json::array();
+}
+
+json::array ResponseParser::extractList(const json::object &payload, const Keys &keys)
+{
+    const json::array *found = findList(Node::of(payload), keys);
+    return found ? *found : json::array();
+}
+
+json::array ResponseParser::extractList(json::object &&payload, const Keys &keys)
+{
+    // The reply is ours: the list can be moved out of it.
+    auto *found = const_cast<json::array *>(findList(Node::of(payload), keys));
+    return found ? json::array(std::move(*found)) : json::array();
 }
 
 std::optional<bool> ResponseParser::parseBoolLike(const json::value *value)
@@ -90,46 +115,64 @@ std::optional<bool> ResponseParser::parseBoolLike(const json::value *value)
     }
 }
 
-std::optional<bool> ResponseParser::extractHasMore(const json::value &payload)
+std::optional<bool> ResponseParser::findHasMore(Node current)
 {
-    const auto pagingFlag = [](const json::object &map) {
+    const auto pagingFlag = [](const json::object *map) {
         const json::value *flag = find(map, "has_more");
         if (!flag || flag->is_null())
             flag = find(map, "hasMore");
         return parseBoolLike(flag);
     };
-    const json::value *current = &payload;
     for (int level = 0; level < maxDepth; ++level) {
-        const json::object &map = objectOrEmpty(*current);
-        if (map.empty())
+        if (!isFilledMap(current.object))
             break;
-        if (const auto flag = pagingFlag(map))
+        if (const auto flag = pagingFlag(current.object))
             return flag;
-        if (const auto flag = pagingFlag(mapOf(find(map, "pagination"))))
+        const json::value *pagination = find(current.object, "pagination");
+        if (const auto flag = pagingFlag(pagination ? pagination->if_object() : nullptr))
             return flag;
-        const json::value *data = find(map, "data");
+        const json::value *data = find(current.object, "data");
         if (!data || !data->is_object())
             break;
-        current = data;
+        current = Node::of(*data);
     }
     return std::nullopt;
 }
 
+std::optional<bool> ResponseParser::extractHasMore(const json::value &payload)
+{
+    return findHasMore(Node::of(payload));
+}
+
+std::optional<bool> ResponseParser::extractHasMore(const json::object &payload)
+{
+    return findHasMore(Node::of(payload));
+}
+
+ResponseParser::Node ResponseParser::findDataMap(Node payload)
+{
+    Node previous = payload;
+    Node current = payload;
+    for (int level = 0; level < maxDepth; ++level) {
+        if (!isFilledMap(current.object))
+            return previous;
+        const json::value *data = find(current.object, "data");
+        if (!data || !data->is_object())
+            return current;
+        previous = current;
+        current = Node::of(*data);
+    }
+    return previous;
+}
+
 json::value ResponseParser::unwrapDataMap(const json::value &payload)
 {
-    const json::value *previous = &payload;
-    const json::value *current = &payload;
-    for (int level = 0; level < maxDepth; ++level) {
-        const json::object &map = objectOrEmpty(*current);
-        if (map.empty())
-            return *previous;
-        const json::value *data = find(map, "data");
-        if (!data || !data->is_object())
-            return *current;
-        previous = current;
-        current = data;
-    }
-    return *previous;
+    return findDataMap(Node::of(payload)).toValue();
+}
+
+json::value ResponseParser::unwrapDataMap(const json::object &payload)
+{
+    return findDataMap(Node::of(payload)).toValue();
 }
 
 bool ResponseParser::looksLikePayloadWrapper(const json::object &map)
@@ -140,7 +183,7 @@ bool ResponseParser::looksLikePayloadWrapper(const json::object &map)
         return false;
     const auto hasAny = [&map](const auto &keys) {
         for (std::string_view key : keys) {
-            if (find(map, key))
+            if (find(&map, key))
                 return true;
         }
         return false;
@@ -148,46 +191,68 @@ bool ResponseParser::looksLikePayloadWrapper(const json::object &map)
     return hasAny(wrapperKeys) && hasAny(envelopeKeys);
 }
 
+const json::object *ResponseParser::findSingleMap(Node current, const Keys &preferredObjectKeys)
+{
+    for (int level = 0; level < maxDepth; ++level) {
+        if (current.array) {
+            if (current.array->empty())
+                break;
+            const json::object *first = current.array->front().if_object();
+            return isFilledMap(first) ? first : nullptr;
+        }
+        if (!isFilledMap(current.object))
+            break;
+        for (std::string_view key : preferredObjectKeys) {
+            const json::value *member = find(current.object, key);
+            const json::object *candidate = member ? member->if_object() : nullptr;
+            if (isFilledMap(candidate) && !looksLikePayloadWrapper(*candidate))
+                return candidate;
+        }
+        if (!looksLikePayloadWrapper(*current.object))
+            return current.object;
+        const json::value *data = find(current.object, "data");
+        if (!data || !(data->is_array() || data->is_object()))
+            break;
+        current = Node::of(*data);
+    }
+    return nullptr;
+}
+
 std::optional<json::object> ResponseParser::extractSingleMap(const json::value &payload,
                                                              const Keys &preferredObjectKeys)
 {
-    const json::value *current = &payload;
-    for (int level = 0; level < maxDepth; ++level) {
-        if (const auto *list = current->if_array()) {
-            if (list->empty())
-                break;
-            const json::object &first = objectOrEmpty(list->front());
-            if (first.empty())
-                break;
-            return first;
-        }
-        const json::object &map = objectOrEmpty(*current);
-        if (map.empty())
-            break;
-        for (std::string_view key : preferredObjectKeys) {
-            const json::object &candidate = mapOf(find(map, key));
-            if (!candidate.empty() && !looksLikePayloadWrapper(candidate))
-                return candidate;
-        }
-        if (!looksLikePayloadWrapper(map))
-            return map;
-        const json::value *data = find(map, "data");
-        if (!data || !(data->is_array() || data->is_object()))
-            break;
-        current = data;
+    const json::object *found = findSingleMap(Node::of(payload), preferredObjectKeys);
+    return found ? std::optional<json::object>(*found) : std::nullopt;
+}
+
+std::optional<json::object> ResponseParser::extractSingleMap(const json::object &payload,
+                                                             const Keys &preferredObjectKeys)
+{
+    const json::object *found = findSingleMap(Node::of(payload), preferredObjectKeys);
+    return found ? std::optional<json::object>(*found) : std::nullopt;
+}
+
+QString ResponseParser::findCreatedInventoryId(Node payload)
+{
+    static const json::object empty;
+    const Node unwrapped = findDataMap(payload);
+    const json::value *product = find(unwrapped.object, "product");
+    const json::object *productMap = product ? product->if_object() : nullptr;
+    for (const json::object *source : {payload.object, unwrapped.object, productMap}) {
+        const QString id =
+            firstNonEmptyText(source ? *source : empty, {"inventory_id", "product_id", "id"}, EmptyTexts::blankOrNull);
+        if (!id.isEmpty())
+            return id;
     }
-    return std::nullopt;
+    return {};
 }
 
 QString ResponseParser::extractCreatedInventoryId(const json::value &payload)
 {
-    const json::value unwrapped = unwrapDataMap(payload);
-    const json::object &product = mapOf(member(unwrapped, "product"));
-    for (const json::value *source : {&payload, &unwrapped}) {
-        const QString id =
-            firstNonEmptyText(*source, {"inventory_id", "product_id", "id"}, EmptyTexts::blankOrNull);
-        if (!id.isEmpty())
-            return id;
-    }
-    return firstNonEmptyText(product, {"inventory_id", "product_id", "id"}, EmptyTexts::blankOrNull);
+    return findCreatedInventoryId(Node::of(payload));
+}
+
+QString ResponseParser::extractCreatedInventoryId(const json::object &payload)
+{
+    return findCreatedInventoryId(Node::of(payload));
 }

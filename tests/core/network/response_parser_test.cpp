@@ -125,3 +125,19 @@ TEST(ResponseParser, AsMap)
     EXPECT_TRUE(ResponseParser::asMap(v("[1]")).empty());
     EXPECT_TRUE(ResponseParser::asMap(json::value()).empty());
 }
+
+TEST(ResponseParser, RecordsReadTheSameAsValuesAndListsMoveOut)
+{
+    const json::value reply = v(R"({"success":true,"has_more":"1","data":{"id":3,"list":[{"id":1}]}})");
+    const json::object &record = reply.as_object();
+    EXPECT_EQ(ResponseParser::extractList(record), ResponseParser::extractList(reply));
+    EXPECT_EQ(ResponseParser::extractHasMore(record), true);
+    EXPECT_EQ(ResponseParser::unwrapDataMap(record), ResponseParser::unwrapDataMap(reply));
+    EXPECT_EQ(ResponseParser::extractSingleMap(record), ResponseParser::extractSingleMap(reply));
+    EXPECT_EQ(ResponseParser::extractCreatedInventoryId(record), QStringLiteral("3"));
+    EXPECT_EQ(text(ResponseParser::unwrapDataMap(v(R"({"success":true})").as_object())),
+              QStringLiteral(R"({"success":true})"));
+
+    json::object owned = record;
+    EXPECT_EQ(text(ResponseParser::extractList(std::move(owned))), QStringLiteral(R"([{"id":1}])"));
+}
