@@ -153,8 +153,12 @@ QCoro::Task<void> AuthContextResolver::refreshUserInfoFromServer()
             options.query["user_id"] = toJsonString(userId);
         options.query["t"] = QDateTime::currentMSecsSinceEpoch();
         options.dedupe = false;
+        const QString sessionToken = AppStorage::token().value_or(QString());
         const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-user-info.php"),
                                                                       std::move(options));
+        // A logout or another login while the request was out: its answer belongs to a session that is gone.
+        if (AppStorage::token().value_or(QString()) != sessionToken)
+            co_return;
 
         const json::object data = ResponseParser::asMap(ResponseParser::unwrapDataMap(reply));
         json::object fetched = data;

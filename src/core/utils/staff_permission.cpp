@@ -314,8 +314,12 @@ QCoro::Task<bool> refreshStaffPermissions()
             setText(options.query, "user_id", userId);
         options.query["t"] = nowMs();
         options.dedupe = false;
+        const QString sessionToken = AppStorage::token().value_or(QString());
         const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-user-info.php"),
                                                                       std::move(options));
+        // A logout or another login while the request was out: its answer belongs to a session that is gone.
+        if (AppStorage::token().value_or(QString()) != sessionToken)
+            co_return false;
 
         const json::value unwrapped = ResponseParser::unwrapDataMap(reply);
         const json::object data = ResponseParser::asMap(unwrapped);

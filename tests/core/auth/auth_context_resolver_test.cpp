@@ -143,3 +143,18 @@ TEST_F(AuthContextResolverTest, ReadsStoredStoreIdsTolerantly)
     EXPECT_EQ(context.storeId, QStringLiteral("store_user_8"));
     EXPECT_EQ(valueText(context.userInfo.at("nickname")), QStringLiteral("店员"));
 }
+
+TEST_F(AuthContextResolverTest, ARefreshAnsweredAfterLogoutStoresNothing)
+{
+    storeTokenOnly();
+    TestBackend::Response reply = TestBackend::json(R"({"success":true,"data":{"id":"31"}})");
+    reply.delayMs = 120;
+    backend.on("GET", userInfoPath, reply);
+
+    auto resolving = AuthContextResolver::resolve({.maxAttempts = 1});
+    ASSERT_TRUE(waitUntil([&] { return backend.countTo(userInfoPath) == 1; }, 1000));
+    runTask(AppStorage::clearAuth());
+    const ResolvedAuthContext context = runTask(std::move(resolving));
+    EXPECT_TRUE(context.userId.isEmpty());
+    EXPECT_FALSE(AppStorage::userInfo().has_value());
+}
