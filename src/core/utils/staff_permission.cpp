@@ -291,11 +291,12 @@ json::object buildUpdatedStaffInfo(const json::object &staff, const json::object
     return result;
 }
 
-const json::object *firstMapOf(const json::value &source)
+const json::object *firstMapOf(const json::object &source)
 {
     for (std::string_view key : {"user", "userInfo", "user_info", "staff", "staffInfo", "staff_info"}) {
-        if (const json::object *map = memberObject(source, key))
-            return map;
+        const json::value *value = source.if_contains(key);
+        if (value && value->is_object())
+            return &value->get_object();
     }
     return nullptr;
 }
@@ -313,8 +314,12 @@ QCoro::Task<bool> refreshStaffPermissions()
             setText(options.query, "user_id", userId);
         options.query["t"] = nowMs();
         options.dedupe = false;
+        const QString sessionToken = AppStorage::token().value_or(QString());
         const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-user-info.php"),
                                                                       std::move(options));
+        // A logout or another login while the request was out: its answer belongs to a session that is gone.
+        if (AppStorage::token().value_or(QString()) != sessionToken)
+            co_return false;
 
         const json::value unwrapped = ResponseParser::unwrapDataMap(reply);
         const json::object data = ResponseParser::asMap(unwrapped);

@@ -243,3 +243,18 @@ TEST_F(StaffPermissionTest, HandsTheCachedHomeSummaryToTheBridge)
     EXPECT_EQ(synced[1].storeName, QStringLiteral("老板"));
     EXPECT_TRUE(synced[1].store.empty());
 }
+
+TEST_F(StaffPermissionTest, ARefreshAnsweredAfterLogoutStoresNothing)
+{
+    storeStaff();
+    TestBackend::Response reply = TestBackend::json(R"({"success":true,"data":{"id":"77","boss_user_id":"12"}})");
+    reply.delayMs = 120;
+    backend.on("GET", "/api/get-user-info.php", reply);
+
+    auto refresh = refreshStaffPermissionsIfNeeded();
+    ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-user-info.php") == 1; }, 1000));
+    runTask(AppStorage::clearAuth());
+    EXPECT_FALSE(runTask(std::move(refresh)));
+    EXPECT_FALSE(AppStorage::userInfo().has_value());
+    EXPECT_TRUE(AppStorage::userId().isEmpty());
+}
