@@ -2,7 +2,9 @@
 #include "app/boot_log.h"
 #include "app/guarded_application.h"
 #include "app/quindaroz_app.h"
+#include "core/auth/auth_session_cleanup.h"
 #include "core/storage/app_storage.h"
+#include "core/utils/network_image_file_cache.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/image_memory_cache.h"
 #include "platform/desktop_text_recognition.h"
@@ -29,6 +31,8 @@ void afterFirstFrame()
 {
     boot::log(QStringLiteral("first_frame"));
     startDetached(boot::persistMarker(QStringLiteral("first_frame")), QStringLiteral("boot marker"));
+    // The disk cache's folders and index are never on the way to the first screen.
+    startDetached(NetworkImageFileCache::prepare(), QStringLiteral("image cache"));
 }
 
 QCoro::Task<void> startupBody(std::unique_ptr<QuindarozApp> &root)
@@ -37,6 +41,8 @@ QCoro::Task<void> startupBody(std::unique_ptr<QuindarozApp> &root)
     co_await AppStorage::init();
     boot::log(QStringLiteral("after_app_storage_init"));
     co_await boot::persistMarker(QStringLiteral("after_app_storage_init"));
+    // What a logout empties besides the session: the image disk cache and the home-screen summary.
+    AuthSessionCleanup::registerClearAuthSteps(&NetworkImageFileCache::clearAll);
 
     root = std::make_unique<QuindarozApp>();
     boot::log(QStringLiteral("after_run_app"));

@@ -14,12 +14,12 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/app_keyboard.h"
 #include "core/utils/fire_and_forget.h"
-#include "core/utils/network_image_file_cache_stub.h"
+#include "core/utils/network_image_file_cache.h"
 #include "core/widgets/app_confirm_dialog.h"
-#include "features/auth/data/auth_service_stub.h"
+#include "features/auth/data/auth_service.h"
 #include "features/dashboard/data/dashboard_service_stub.h"
-#include "features/inventory/data/inventory_service_stub.h"
-#include "features/profile/data/profile_service_stub.h"
+#include "features/inventory/data/inventory_service.h"
+#include "features/profile/data/profile_service.h"
 
 #include <QApplication>
 #include <QStackedWidget>
@@ -52,7 +52,7 @@ QuindarozApp::QuindarozApp(Options options, QObject *parent)
     ApiClient *client = &ApiClient::instance();
     m_authService = std::make_unique<AuthService>(client);
     m_dashboardService = std::make_unique<DashboardService>(client);
-    m_inventoryService = std::make_unique<InventoryService>(client);
+    m_inventoryService = std::make_unique<InventoryService>(*client);
     m_profileService = std::make_unique<ProfileService>(client);
     m_router = std::make_unique<AppRouter>(m_authService.get());
     m_prefetch = new StartupPrefetch(*client, m_dashboardService.get(), m_inventoryService.get(), m_options.prefetch, this);

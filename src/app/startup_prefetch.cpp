@@ -9,7 +9,7 @@
 #include "core/utils/staff_permission.h"
 #include "core/widget_support/dashboard_home_widget_sync.h"
 #include "features/dashboard/data/dashboard_service_stub.h"
-#include "features/inventory/data/inventory_service_stub.h"
+#include "features/inventory/data/inventory_service.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>

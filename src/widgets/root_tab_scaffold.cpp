@@ -6,7 +6,7 @@
 #include "core/utils/app_toast.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
-#include "core/utils/network_image_file_cache_stub.h"
+#include "core/utils/network_image_file_cache.h"
 #include "desktop/desktop_root_shell_stub.h"
 
 #include <QCoreApplication>
