@@ -291,11 +291,12 @@ json::object buildUpdatedStaffInfo(const json::object &staff, const json::object
     return result;
 }
 
-const json::object *firstMapOf(const json::value &source)
+const json::object *firstMapOf(const json::object &source)
 {
     for (std::string_view key : {"user", "userInfo", "user_info", "staff", "staffInfo", "staff_info"}) {
-        if (const json::object *map = memberObject(source, key))
-            return map;
+        const json::value *value = source.if_contains(key);
+        if (value && value->is_object())
+            return &value->get_object();
     }
     return nullptr;
 }
