@@ -1,0 +1,24 @@
+// The input rules every account screen shares (sign-in, registration, password reset, change password), so a
+// password set on one screen is read the same way on all the others.
+#pragma once
+
+#include <QString>
+#include <boost/json.hpp>
+
+// A mobile number of the account screens: eleven digits, "1" then 3 to 9. Callers trim first.
+bool isAccountPhone(const QString &text);
+
+// The password as the backend receives it: trimmed of white space at both ends (the Unicode set, U+3000
+// included). Every screen that sets or checks a password goes through this, so a password chosen with a
+// trailing blank can still be used to sign in.
+QString normalizeAccountPassword(const QString &typed);
+
+// A six-digit SMS code, as the reset and change-password forms require.
+bool isSixDigitSmsCode(const QString &code);
+
+// True when the backend asks which account a number bound to both an owner and a staff account means:
+// `requires_account_type` is true, 1, "1" or "true".
+bool requiresAccountType(const boost::json::object &reply);
+
+// `success` is the boolean true or the number 1.
+bool isExplicitSuccess(const boost::json::object &reply);

@@ -1,0 +1,1232 @@
+#include "desktop/auth/desktop_auth_page.h"
+
+#include "app/app_scope.h"
+#include "core/auth_context_resolver.h"
+#include "core/localization/language_controller.h"
+#include "core/network/api_exception.h"
+#include "core/storage/app_storage.h"
+#include "core/utils/app_input_formatters.h"
+#include "core/utils/app_toast.h"
+#include "core/utils/ecma_regex.h"
+#include "core/utils/fire_and_forget.h"
+#include "core/utils/json_value.h"
+#include "core/utils/user_facing_error.h"
+#include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/i18n_text.h"
+#include "desktop/auth/account_input_rules.h"
+#include "desktop/desktop_legal_dialog.h"
+#include "features/auth/data/auth_service.h"
+#include "features/inventory/data/inventory_service.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFuture>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QPromise>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <qcoro/qcorofuture.h>
+
+#include <chrono>
+
+Q_LOGGING_CATEGORY(lcDesktopAuth, "qnz.desktop.auth")
+
+namespace {
+
+const QString homeRoute = QStringLiteral("/pages/index/index");
+constexpr int kWideLayoutWidth = 960;
+
+QString modeValueName(DesktopAuthMode mode)
+{
+    switch (mode) {
+    case DesktopAuthMode::login:
+        return QStringLiteral("login");
+    case DesktopAuthMode::register_:
+        return QStringLiteral("register");
+    case DesktopAuthMode::forgot:
+        break;
+    }
+    return QStringLiteral("forgot");
+}
+
+// A small monochrome picture of a glyph, for the fields' leading symbols and the eye buttons.
+QIcon glyphIcon(const QString &glyph, const QColor &color = QColor(0x9C, 0xA3, 0xAF))
+{
+    QPixmap pixmap(36, 36);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QFont font = painter.font();
+    font.setPixelSize(24);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, glyph);
+    return QIcon(pixmap);
+}
+
+// The dark panel on the left of a wide window: name, headline, description and four feature cards.
+class BrandPanel : public QWidget
+{
+public:
+    explicit BrandPanel(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("authBrandPanel"));
+        setLayoutDirection(Qt::LeftToRight);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(56, 48, 48, 36);
+
+        auto *nameRow = new QHBoxLayout;
+        auto *icon = new QLabel(QStringLiteral("Q"), this);
+        icon->setFixedSize(52, 52);
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0,y1:0,x2:1,y2:1, stop:0 #FFE34D, stop:1 #FFB300);"
+                                           " border-radius: 12px; color: #1A1A1A; font-size: 28px; font-weight: 900;"));
+        nameRow->addWidget(icon);
+        auto *names = new QVBoxLayout;
+        names->setSpacing(0);
+        auto *name = new QLabel(QStringLiteral("Quindaroz"), this);
+        name->setStyleSheet(QStringLiteral("color: white; font-size: 24px; font-weight: 900;"));
+        auto *latin = new QLabel(QStringLiteral("Quindaroz"), this);
+        latin->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.45); font-size: 11px;"));
+        names->addWidget(name);
+        names->addWidget(latin);
+        nameRow->addLayout(names);
+        nameRow->addStretch(1);
+        layout->addLayout(nameRow);
+        layout->addStretch(2);
+
+        auto *headline = new Text(QStringLiteral("让手机生意"), this);
+        headline->setStyleSheet(QStringLiteral("color: white; font-size: 36px; font-weight: 700;"));
+        auto *headline2 = new Text(QStringLiteral("更简单高效"), this);
+        headline2->setStyleSheet(QStringLiteral("color: #FFD60A; font-size: 36px; font-weight: 700;"));
+        layout->addWidget(headline);
+        layout->addWidget(headline2);
+        auto *description = new Text(
+            QStringLiteral("一站式手机店铺管理平台，覆盖进货、库存、销售、财务全流程，助力门店数字化经营。"), this);
+        description->setWordWrap(true);
+        description->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.7); font-size: 14px; margin-top: 12px;"));
+        layout->addWidget(description);
+
+        struct Feature {
+            const char *glyph, *title, *caption;
+        };
+        const Feature features[] = {{"▣", "智能库存", "多品类分类管理"},
+                                    {"▤", "快速开单", "一键销售出库"},
+                                    {"▥", "数据报表", "经营数据可视化"},
+                                    {"⟳", "多端同步", "小程序实时互通"}};
+        auto *grid = new QGridLayout;
+        grid->setSpacing(14);
+        for (int i = 0; i < 4; ++i) {
+            auto *card = new QWidget(this);
+            card->setFixedWidth(190);
+            card->setAttribute(Qt::WA_StyledBackground);
+            card->setObjectName(QStringLiteral("brandFeature"));
+            card->setStyleSheet(QStringLiteral("#brandFeature { background: rgba(255,255,255,0.06); border-radius: 12px; }"));
+            auto *row = new QHBoxLayout(card);
+            auto *symbol = new QLabel(QString::fromUtf8(features[i].glyph), card);
+            symbol->setFixedSize(36, 36);
+            symbol->setAlignment(Qt::AlignCenter);
+            symbol->setStyleSheet(QStringLiteral("background: rgba(255,214,10,0.16); color: #FFD60A; border-radius: 8px; font-size: 18px;"));
+            row->addWidget(symbol);
+            auto *texts = new QVBoxLayout;
+            texts->setSpacing(1);
+            auto *title = new Text(QString::fromUtf8(features[i].title), card);
+            title->setStyleSheet(QStringLiteral("color: white; font-weight: 700;"));
+            auto *caption = new Text(QString::fromUtf8(features[i].caption), card);
+            caption->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.55); font-size: 12px;"));
+            texts->addWidget(title);
+            texts->addWidget(caption);
+            row->addLayout(texts, 1);
+            grid->addWidget(card, i / 2, i % 2);
+        }
+        auto *gridRow = new QHBoxLayout;
+        gridRow->addLayout(grid);
+        gridRow->addStretch(1);
+        layout->addSpacing(24);
+        layout->addLayout(gridRow);
+        layout->addStretch(3);
+        auto *footer = new Text(QStringLiteral("Quindaroz · 手机店铺管理专家"), this);
+        footer->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.35); font-size: 12px;"));
+        layout->addWidget(footer);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+        gradient.setColorAt(0, QColor(0x0F, 0x14, 0x24));
+        gradient.setColorAt(1, QColor(0x3A, 0x2A, 0x14));
+        painter.fillRect(rect(), gradient);
+        for (const auto &[centre, radius] : {std::pair{QPointF(width() * 0.85, height() * 0.12), width() * 0.45},
+                                              std::pair{QPointF(width() * 0.1, height() * 0.9), width() * 0.4}}) {
+            QRadialGradient glow(centre, radius);
+            glow.setColorAt(0, QColor(255, 214, 10, 40));
+            glow.setColorAt(1, QColor(255, 214, 10, 0));
+            painter.fillRect(rect(), glow);
+        }
+    }
+};
+
+// Awaits a dialog's result; a dialog destroyed without finishing (its window closed) counts as dismissed.
+QCoro::Task<int> dialogResult(QDialog *dialog)
+{
+    auto promise = std::make_shared<QPromise<int>>();
+    promise->start();
+    auto settled = std::make_shared<bool>(false);
+    auto settle = [promise, settled](int result) {
+        if (*settled)
+            return;
+        *settled = true;
+        promise->addResult(result);
+        promise->finish();
+    };
+    QObject::connect(dialog, &QDialog::finished, qApp, settle, Qt::QueuedConnection);
+    QObject::connect(dialog, &QObject::destroyed, qApp, [settle] { settle(QDialog::Rejected); }, Qt::QueuedConnection);
+    QFuture<int> future = promise->future();
+    co_await future;
+    co_return future.result();
+}
+
+} // namespace
+
+QString desktopAuthModeName(DesktopAuthMode mode)
+{
+    return QStringLiteral("DesktopAuthMode.") + modeValueName(mode);
+}
+
+// ---- construction ----------------------------------------------------------------------------------------------
+
+DesktopAuthPage::DesktopAuthPage(AuthService *authService, DesktopAuthMode initialMode, DesktopAuthPageOptions options,
+                                 QWidget *parent)
+    : QWidget(parent)
+    , m_authService(authService)
+    , m_initialMode(initialMode)
+    , m_options(std::move(options))
+    , m_mode(initialMode)
+{
+    setObjectName(QStringLiteral("desktopAuthPage"));
+    // The page itself always runs left to right; only the form side follows the language.
+    setLayoutDirection(Qt::LeftToRight);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#desktopAuthPage { background: white; }"));
+
+    m_regSmsTimer = new QTimer(this);
+    m_regSmsTimer->setObjectName(QStringLiteral("regSmsTimer"));
+    m_regSmsTimer->setInterval(m_options.countdownTickMs);
+    connect(m_regSmsTimer, &QTimer::timeout, this, [this] { tick(m_regSmsTimer, m_regSmsCountdown); });
+    m_forgotSmsTimer = new QTimer(this);
+    m_forgotSmsTimer->setObjectName(QStringLiteral("forgotSmsTimer"));
+    m_forgotSmsTimer->setInterval(m_options.countdownTickMs);
+    connect(m_forgotSmsTimer, &QTimer::timeout, this, [this] { tick(m_forgotSmsTimer, m_forgotSmsCountdown); });
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_brandPanel = buildBrandPanel();
+    m_formSide = buildFormSide();
+    row->addWidget(m_brandPanel, 1);
+    row->addWidget(m_formSide, 1);
+
+    m_langChip = new QPushButton(this);
+    m_langChip->setObjectName(QStringLiteral("authLangChip"));
+    m_langChip->setCursor(Qt::PointingHandCursor);
+    m_langChip->setStyleSheet(QStringLiteral("QPushButton { background: rgba(255,255,255,0.92); border: 1px solid #E5E7EB;"
+                                             " border-radius: 14px; padding: 5px 12px; font-size: 13px; }"));
+    connect(m_langChip, &QPushButton::clicked, this, [this] {
+        if (!m_scope || !m_scope->languageController())
+            return;
+        const QString target = m_scope->i18n().language() == QLatin1String("ug") ? QStringLiteral("zh") : QStringLiteral("ug");
+        startDetached(m_scope->languageController()->setLanguage(target), QStringLiteral("sign-in language switch"));
+    });
+
+    applyTexts();
+    refresh();
+}
+
+DesktopAuthPage::~DesktopAuthPage()
+{
+    // The countdowns end with the screen.
+    m_regSmsTimer->stop();
+    m_forgotSmsTimer->stop();
+}
+
+QWidget *DesktopAuthPage::buildBrandPanel()
+{
+    return new BrandPanel(this);
+}
+
+QWidget *DesktopAuthPage::buildFormSide()
+{
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("authFormSide"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: white; }"));
+    auto *canvas = new QWidget;
+    canvas->setObjectName(QStringLiteral("authFormCanvas"));
+    canvas->setStyleSheet(QStringLiteral("#authFormCanvas { background: white; }"));
+    auto *centre = new QHBoxLayout(canvas);
+    auto *column = new QWidget(canvas);
+    column->setMaximumWidth(400 + 80);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(40, 36, 40, 36);
+    layout->setSpacing(14);
+    centre->addStretch(1);
+    centre->addWidget(column, 4);
+    centre->addStretch(1);
+
+    layout->addStretch(1);
+    m_title = new Text(column);
+    m_title->setObjectName(QStringLiteral("authTitle"));
+    m_title->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: 800; color: #171B21;"));
+    m_subtitle = new Text(column);
+    m_subtitle->setObjectName(QStringLiteral("authSubtitle"));
+    m_subtitle->setStyleSheet(QStringLiteral("font-size: 14px; color: #8A9099;"));
+    layout->addWidget(m_title);
+    layout->addWidget(m_subtitle);
+
+    m_tabs = new QWidget(column);
+    m_tabs->setObjectName(QStringLiteral("authTabs"));
+    m_tabs->setAttribute(Qt::WA_StyledBackground);
+    m_tabs->setStyleSheet(QStringLiteral("#authTabs { background: #F1F2F4; border-radius: 10px; }"));
+    auto *tabRow = new QHBoxLayout(m_tabs);
+    tabRow->setContentsMargins(4, 4, 4, 4);
+    m_tabLogin = new QPushButton(m_tabs);
+    m_tabLogin->setObjectName(QStringLiteral("authTabLogin"));
+    m_tabRegister = new QPushButton(m_tabs);
+    m_tabRegister->setObjectName(QStringLiteral("authTabRegister"));
+    for (QPushButton *tab : {m_tabLogin, m_tabRegister}) {
+        tab->setCursor(Qt::PointingHandCursor);
+        tab->setMinimumHeight(36);
+        tabRow->addWidget(tab, 1);
+    }
+    connect(m_tabLogin, &QPushButton::clicked, this, [this] { switchMode(DesktopAuthMode::login); });
+    connect(m_tabRegister, &QPushButton::clicked, this, [this] { switchMode(DesktopAuthMode::register_); });
+    layout->addWidget(m_tabs);
+
+    const auto alert = [column](const QString &name, const QString &style) {
+        auto *label = new QLabel(column);
+        label->setObjectName(name);
+        label->setTextFormat(Qt::PlainText); // backend texts are outside input
+        label->setWordWrap(true);
+        label->setStyleSheet(style);
+        label->hide();
+        return label;
+    };
+    m_errorAlert = alert(QStringLiteral("authErrorAlert"),
+                         QStringLiteral("background: #FEF2F2; color: #B91C1C; border: 1px solid #FECACA; border-radius: 10px;"
+                                        " padding: 10px 12px; font-size: 13px; font-weight: 600;"));
+    m_successAlert = alert(QStringLiteral("authSuccessAlert"),
+                           QStringLiteral("background: #F0FDF4; color: #15803D; border: 1px solid #BBF7D0; border-radius: 10px;"
+                                          " padding: 10px 12px; font-size: 13px; font-weight: 600;"));
+    layout->addWidget(m_errorAlert);
+    layout->addWidget(m_successAlert);
+
+    m_loginForm = buildLoginForm();
+    m_registerForm = buildRegisterForm();
+    m_forgotForm = buildForgotForm();
+    for (QWidget *form : {m_loginForm, m_registerForm, m_forgotForm}) {
+        form->setParent(column);
+        layout->addWidget(form);
+    }
+
+    // The legal entry.
+    auto *legalNote = new Text(QStringLiteral("登录前请阅读"), column);
+    legalNote->setAlignment(Qt::AlignCenter);
+    legalNote->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 12px;"));
+    layout->addWidget(legalNote);
+    auto *legalRow = new QHBoxLayout;
+    legalRow->addStretch(1);
+    auto *agreement = new QPushButton(QStringLiteral("《用户协议》"), column);
+    agreement->setObjectName(QStringLiteral("authAgreementLink"));
+    auto *privacy = new QPushButton(QStringLiteral("《隐私政策》"), column);
+    privacy->setObjectName(QStringLiteral("authPrivacyLink"));
+    auto *and_ = new Text(QStringLiteral("和"), column);
+    and_->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 12px;"));
+    for (QPushButton *link : {agreement, privacy}) {
+        link->setFlat(true);
+        link->setCursor(Qt::PointingHandCursor);
+        link->setStyleSheet(QStringLiteral("QPushButton { color: #6B7280; font-size: 12px; border: none; }"));
+    }
+    legalRow->addWidget(agreement);
+    legalRow->addWidget(and_);
+    legalRow->addWidget(privacy);
+    legalRow->addStretch(1);
+    layout->addLayout(legalRow);
+    connect(agreement, &QPushButton::clicked, this, [this] {
+        startDetached(showDesktopLegalDialog(this, LegalDocumentType::userAgreement), QStringLiteral("user agreement"));
+    });
+    connect(privacy, &QPushButton::clicked, this, [this] {
+        startDetached(showDesktopLegalDialog(this, LegalDocumentType::privacyPolicy), QStringLiteral("privacy policy"));
+    });
+
+    m_returnHome = new QPushButton(column);
+    m_returnHome->setObjectName(QStringLiteral("authReturnHome"));
+    m_returnHome->setFlat(true);
+    m_returnHome->setCursor(Qt::PointingHandCursor);
+    m_returnHome->setStyleSheet(QStringLiteral("QPushButton { color: #9CA3AF; font-size: 12px; border: none; }"));
+    connect(m_returnHome, &QPushButton::clicked, this, [this] { returnHome(); });
+    layout->addWidget(m_returnHome, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+
+    scroll->setWidget(canvas);
+    return scroll;
+}
+
+QLineEdit *DesktopAuthPage::iconField(const QString &objectName, const QString &glyph, bool password)
+{
+    auto *field = new QLineEdit(this);
+    field->setObjectName(objectName);
+    field->setMinimumHeight(44);
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: #F7F8FA; border: 1.5px solid #E5E7EB; border-radius: 10px;"
+                                        " padding: 0 10px; font-size: 14px; }"
+                                        "QLineEdit:focus { border-color: #FFB300; }"
+                                        "QLineEdit[readOnly=\"true\"] { color: #6B7280; }"));
+    field->addAction(glyphIcon(glyph), QLineEdit::LeadingPosition);
+    connect(field, &QLineEdit::textChanged, this, [this] { clearAlerts(); });
+    if (password) {
+        field->setEchoMode(QLineEdit::Password);
+        QAction *eye = field->addAction(glyphIcon(QStringLiteral("⊘")), QLineEdit::TrailingPosition);
+        eye->setObjectName(objectName + QStringLiteral("Eye"));
+        connect(eye, &QAction::triggered, field, [field, eye] {
+            const bool hidden = field->echoMode() == QLineEdit::Password;
+            field->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
+            // The eye is crossed out while the text is hidden.
+            eye->setIcon(glyphIcon(hidden ? QStringLiteral("◉") : QStringLiteral("⊘")));
+        });
+    }
+    return field;
+}
+
+QWidget *DesktopAuthPage::smsField(const QString &prefix, QLineEdit **code, QPushButton **send)
+{
+    auto *box = new QWidget(this);
+    box->setObjectName(prefix + QStringLiteral("SmsBox"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setFixedHeight(48);
+    box->setStyleSheet(QStringLiteral("#%1 { background: #F7F8FA; border: 1px solid #E5E7EB; border-radius: 10px; }")
+                           .arg(box->objectName()));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    *code = new QLineEdit(box);
+    (*code)->setObjectName(prefix + QStringLiteral("SmsCode"));
+    (*code)->setMaxLength(6);
+    (*code)->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), *code));
+    (*code)->setInputMethodHints(Qt::ImhDigitsOnly);
+    (*code)->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0 10px; font-size: 14px; }"));
+    (*code)->addAction(glyphIcon(QStringLiteral("✉")), QLineEdit::LeadingPosition);
+    connect(*code, &QLineEdit::textChanged, this, [this] { clearAlerts(); });
+    auto *divider = new QWidget(box);
+    divider->setFixedSize(1, 24);
+    divider->setStyleSheet(QStringLiteral("background: #E5E7EB;"));
+    *send = new QPushButton(box);
+    (*send)->setObjectName(prefix + QStringLiteral("SmsSend"));
+    (*send)->setMinimumSize(112, 48);
+    (*send)->setFlat(true);
+    (*send)->setCursor(Qt::PointingHandCursor);
+    (*send)->setStyleSheet(QStringLiteral("QPushButton { color: #D97706; font-weight: 700; border: none; }"
+                                          "QPushButton:disabled { color: #9CA3AF; }"));
+    row->addWidget(*code, 1);
+    row->addWidget(divider, 0, Qt::AlignVCenter);
+    row->addWidget(*send);
+    return box;
+}
+
+QPushButton *DesktopAuthPage::primaryButton(const QString &objectName)
+{
+    auto *button = new QPushButton(this);
+    button->setObjectName(objectName);
+    button->setFixedHeight(48);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral(
+        "QPushButton { background: qlineargradient(x1:0,y1:0,x2:1,y2:0, stop:0 #FFE34D, stop:1 #FFB300); border: none;"
+        " border-radius: 12px; color: #1A1A1A; font-size: 15px; font-weight: 800; }"
+        "QPushButton:disabled { background: qlineargradient(x1:0,y1:0,x2:1,y2:0, stop:0 rgba(255,227,77,140),"
+        " stop:1 rgba(255,179,0,140)); color: rgba(26,26,26,140); }"));
+    return button;
+}
+
+QPushButton *DesktopAuthPage::linkButton(const QString &objectName, QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(objectName);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: #D97706; font-size: 13px; font-weight: 700; border: none;"
+                                         " padding: 2px 4px; }"));
+    return button;
+}
+
+QWidget *DesktopAuthPage::buildLoginForm()
+{
+    auto *form = new QWidget(this);
+    form->setObjectName(QStringLiteral("authLoginForm"));
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    m_loginPhone = iconField(QStringLiteral("loginPhone"), QStringLiteral("☏"));
+    m_loginPhone->setValidator(AppInputFormatters::phone(m_loginPhone));
+    m_loginPhone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_loginPassword = iconField(QStringLiteral("loginPassword"), QStringLiteral("◈"), true);
+    m_loginButton = primaryButton(QStringLiteral("loginButton"));
+    connect(m_loginPhone, &QLineEdit::returnPressed, m_loginPassword, [this] { m_loginPassword->setFocus(); });
+    connect(m_loginPassword, &QLineEdit::returnPressed, this, [this] {
+        if (!m_loggingIn)
+            startDetached(login(), QStringLiteral("sign-in"));
+    });
+    connect(m_loginButton, &QPushButton::clicked, this, [this] { startDetached(login(), QStringLiteral("sign-in")); });
+    for (QWidget *w : {static_cast<QWidget *>(m_loginPhone), static_cast<QWidget *>(m_loginPassword),
+                       static_cast<QWidget *>(m_loginButton)}) {
+        w->setParent(form);
+        layout->addWidget(w);
+    }
+    auto *links = new QHBoxLayout;
+    links->addStretch(1);
+    auto *noAccount = new Text(QStringLiteral("还没有账号？"), form);
+    noAccount->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 13px;"));
+    auto *toRegister = linkButton(QStringLiteral("loginToRegister"), form);
+    toRegister->setText(QStringLiteral("立即注册"));
+    auto *dot = new QLabel(QStringLiteral(" · "), form);
+    auto *toForgot = linkButton(QStringLiteral("loginToForgot"), form);
+    toForgot->setText(QStringLiteral("忘记密码"));
+    connect(toRegister, &QPushButton::clicked, this, [this] { switchMode(DesktopAuthMode::register_); });
+    connect(toForgot, &QPushButton::clicked, this, [this] { switchMode(DesktopAuthMode::forgot); });
+    links->addWidget(noAccount);
+    links->addWidget(toRegister);
+    links->addWidget(dot);
+    links->addWidget(toForgot);
+    links->addStretch(1);
+    layout->addLayout(links);
+    return form;
+}
+
+QWidget *DesktopAuthPage::buildRegisterForm()
+{
+    auto *form = new QWidget(this);
+    form->setObjectName(QStringLiteral("authRegisterForm"));
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    m_regStoreName = iconField(QStringLiteral("regStoreName"), QStringLiteral("⌂"));
+    m_regOwnerName = iconField(QStringLiteral("regOwnerName"), QStringLiteral("☺"));
+    m_regPhone = iconField(QStringLiteral("regPhone"), QStringLiteral("☏"));
+    m_regPhone->setValidator(AppInputFormatters::phone(m_regPhone));
+    QWidget *sms = smsField(QStringLiteral("reg"), &m_regSmsCode, &m_regSend);
+    m_regPassword = iconField(QStringLiteral("regPassword"), QStringLiteral("◈"), true);
+    m_regConfirm = iconField(QStringLiteral("regConfirm"), QStringLiteral("◈"), true);
+    m_registerButton = primaryButton(QStringLiteral("registerButton"));
+    connect(m_regStoreName, &QLineEdit::returnPressed, m_regOwnerName, [this] { m_regOwnerName->setFocus(); });
+    connect(m_regOwnerName, &QLineEdit::returnPressed, m_regPhone, [this] { m_regPhone->setFocus(); });
+    connect(m_regPhone, &QLineEdit::returnPressed, m_regSmsCode, [this] { m_regSmsCode->setFocus(); });
+    connect(m_regSmsCode, &QLineEdit::returnPressed, m_regPassword, [this] { m_regPassword->setFocus(); });
+    connect(m_regPassword, &QLineEdit::returnPressed, m_regConfirm, [this] { m_regConfirm->setFocus(); });
+    connect(m_regConfirm, &QLineEdit::returnPressed, this, [this] { startDetached(registerAccount(), QStringLiteral("registration")); });
+    connect(m_registerButton, &QPushButton::clicked, this, [this] { startDetached(registerAccount(), QStringLiteral("registration")); });
+    connect(m_regSend, &QPushButton::clicked, this, [this] { startDetached(sendRegisterSms(), QStringLiteral("registration code")); });
+    for (QWidget *w : {static_cast<QWidget *>(m_regStoreName), static_cast<QWidget *>(m_regOwnerName),
+                       static_cast<QWidget *>(m_regPhone), sms, static_cast<QWidget *>(m_regPassword),
+                       static_cast<QWidget *>(m_regConfirm), static_cast<QWidget *>(m_registerButton)}) {
+        w->setParent(form);
+        layout->addWidget(w);
+    }
+    auto *toLogin = linkButton(QStringLiteral("registerToLogin"), form);
+    toLogin->setText(QStringLiteral("已有账号？去登录"));
+    connect(toLogin, &QPushButton::clicked, this, [this] { switchMode(DesktopAuthMode::login); });
+    layout->addWidget(toLogin, 0, Qt::AlignHCenter);
+    return form;
+}
+
+QWidget *DesktopAuthPage::buildForgotForm()
+{
+    auto *form = new QWidget(this);
+    form->setObjectName(QStringLiteral("authForgotForm"));
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    m_forgotPhone = iconField(QStringLiteral("forgotPhone"), QStringLiteral("☏"));
+    m_forgotPhone->setValidator(AppInputFormatters::phone(m_forgotPhone));
+    // Another number may belong to other accounts: a chosen account type no longer holds.
+    connect(m_forgotPhone, &QLineEdit::textEdited, this, [this] { m_forgotAccountType.clear(); });
+    QWidget *sms = smsField(QStringLiteral("forgot"), &m_forgotSmsCode, &m_forgotSend);
+    m_forgotNote = new Text(form);
+    m_forgotNote->setObjectName(QStringLiteral("forgotNote"));
+    m_forgotNote->setWordWrap(true);
+    m_forgotNote->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 12px;"));
+    m_forgotNewPassword = iconField(QStringLiteral("forgotNewPassword"), QStringLiteral("◈"), true);
+    m_forgotConfirm = iconField(QStringLiteral("forgotConfirm"), QStringLiteral("◈"), true);
+    m_resetButton = primaryButton(QStringLiteral("resetButton"));
+    m_forgotBack = linkButton(QStringLiteral("forgotBack"), form);
+    connect(m_forgotPhone, &QLineEdit::returnPressed, m_forgotSmsCode, [this] { m_forgotSmsCode->setFocus(); });
+    connect(m_forgotSmsCode, &QLineEdit::returnPressed, m_forgotNewPassword, [this] { m_forgotNewPassword->setFocus(); });
+    connect(m_forgotNewPassword, &QLineEdit::returnPressed, m_forgotConfirm, [this] { m_forgotConfirm->setFocus(); });
+    connect(m_forgotConfirm, &QLineEdit::returnPressed, this, [this] { startDetached(resetPassword(), QStringLiteral("password reset")); });
+    connect(m_resetButton, &QPushButton::clicked, this, [this] { startDetached(resetPassword(), QStringLiteral("password reset")); });
+    connect(m_forgotSend, &QPushButton::clicked, this, [this] { startDetached(sendForgotSms(), QStringLiteral("reset code")); });
+    connect(m_forgotBack, &QPushButton::clicked, this, [this] {
+        if (isLoggedInChangePassword()) {
+            if (m_options.navigation.close)
+                m_options.navigation.close();
+        } else {
+            switchMode(DesktopAuthMode::login);
+        }
+    });
+    for (QWidget *w : {static_cast<QWidget *>(m_forgotPhone), sms, static_cast<QWidget *>(m_forgotNote),
+                       static_cast<QWidget *>(m_forgotNewPassword), static_cast<QWidget *>(m_forgotConfirm),
+                       static_cast<QWidget *>(m_resetButton)}) {
+        w->setParent(form);
+        layout->addWidget(w);
+    }
+    layout->addWidget(m_forgotBack, 0, Qt::AlignHCenter);
+    return form;
+}
+
+// ---- redrawing ---------------------------------------------------------------------------------------------------
+
+QString DesktopAuthPage::lit(const QString &chinese) const
+{
+    return m_scope ? m_scope->i18n().literal(chinese) : chinese;
+}
+
+QString DesktopAuthPage::key(const QString &k, const QString &chinese) const
+{
+    if (!m_scope)
+        return chinese;
+    const QString text = m_scope->i18n().t(k);
+    return text == k ? chinese : text;
+}
+
+void DesktopAuthPage::applyTexts()
+{
+    const bool uyghur = m_scope && m_scope->i18n().isUyghur();
+    m_formSide->setLayoutDirection(uyghur ? Qt::RightToLeft : Qt::LeftToRight);
+    m_langChip->setText(QStringLiteral("文A  ") + (uyghur ? QStringLiteral("中文") : QStringLiteral("ئۇيغۇرچە")));
+    m_langChip->adjustSize();
+
+    m_tabLogin->setText(lit(QStringLiteral("登录")));
+    m_tabRegister->setText(lit(QStringLiteral("注册")));
+    m_returnHome->setText(lit(QStringLiteral("暂不登录，返回首页")));
+
+    const auto hint = [this](QLineEdit *field, const QString &text) { field->setPlaceholderText(lit(text)); };
+    hint(m_loginPhone, QStringLiteral("手机号"));
+    hint(m_loginPassword, QStringLiteral("密码"));
+    m_loginButton->setText(m_loggingIn ? QStringLiteral("···") : lit(QStringLiteral("登录")));
+    hint(m_regStoreName, QStringLiteral("门店名称（选填）"));
+    hint(m_regOwnerName, QStringLiteral("店主名称"));
+    hint(m_regPhone, QStringLiteral("手机号"));
+    hint(m_regSmsCode, QStringLiteral("短信验证码"));
+    hint(m_regPassword, QStringLiteral("密码（至少6位）"));
+    hint(m_regConfirm, QStringLiteral("确认密码"));
+    m_registerButton->setText(m_registering ? QStringLiteral("···") : lit(QStringLiteral("注册")));
+    hint(m_forgotPhone, QStringLiteral("账号绑定的手机号"));
+    hint(m_forgotSmsCode, QStringLiteral("短信验证码"));
+    hint(m_forgotNewPassword, QStringLiteral("新密码（至少6位）"));
+    hint(m_forgotConfirm, QStringLiteral("确认新密码"));
+
+    for (QPushButton *link : findChildren<QPushButton *>()) {
+        // Fixed Chinese labels of the links, kept as their source text and shown in the current language.
+        QVariant source = link->property("sourceText");
+        if (!source.isValid() && link->objectName().contains(QLatin1String("To")))
+            link->setProperty("sourceText", source = link->text());
+        if (source.isValid())
+            link->setText(lit(source.toString()));
+    }
+    for (QLineEdit *field : findChildren<QLineEdit *>())
+        field->setAlignment(uyghur ? Qt::AlignRight : Qt::AlignLeft);
+    layoutChip();
+}
+
+void DesktopAuthPage::refresh()
+{
+    const bool changePassword = isLoggedInChangePassword();
+    switch (m_mode) {
+    case DesktopAuthMode::login:
+        m_title->setText(QStringLiteral("欢迎回来"));
+        m_subtitle->setText(QStringLiteral("登录您的Quindaroz账号"));
+        break;
+    case DesktopAuthMode::register_:
+        m_title->setText(QStringLiteral("创建账号"));
+        m_subtitle->setText(QStringLiteral("填写信息，开启数字化经营"));
+        break;
+    case DesktopAuthMode::forgot:
+        m_title->setText(changePassword ? QStringLiteral("修改密码") : QStringLiteral("重置密码"));
+        m_subtitle->setText(changePassword ? QStringLiteral("验证绑定手机号后设置新密码") : QStringLiteral("使用手机号快速重置密码"));
+        break;
+    }
+    m_tabs->setVisible(m_mode != DesktopAuthMode::forgot);
+    const auto tabStyle = [](bool selected) {
+        return selected ? QStringLiteral("QPushButton { background: #FFE34D; border: none; border-radius: 8px; color: #171B21;"
+                                         " font-weight: 700; }")
+                        : QStringLiteral("QPushButton { background: transparent; border: none; color: #8A9099; }");
+    };
+    m_tabLogin->setStyleSheet(tabStyle(m_mode == DesktopAuthMode::login));
+    m_tabRegister->setStyleSheet(tabStyle(m_mode == DesktopAuthMode::register_));
+    m_loginForm->setVisible(m_mode == DesktopAuthMode::login);
+    m_registerForm->setVisible(m_mode == DesktopAuthMode::register_);
+    m_forgotForm->setVisible(m_mode == DesktopAuthMode::forgot);
+    m_returnHome->setVisible(m_mode == DesktopAuthMode::login);
+
+    m_errorAlert->setText(m_errorMessage);
+    m_errorAlert->setVisible(!m_errorMessage.isEmpty());
+    m_successAlert->setText(m_successMessage);
+    m_successAlert->setVisible(!m_successMessage.isEmpty());
+
+    m_loginButton->setEnabled(!m_loggingIn);
+    m_loginButton->setText(m_loggingIn ? QStringLiteral("···") : lit(QStringLiteral("登录")));
+    m_registerButton->setEnabled(!m_registering);
+    m_registerButton->setText(m_registering ? QStringLiteral("···") : lit(QStringLiteral("注册")));
+    m_resetButton->setEnabled(!m_resettingPassword);
+    m_resetButton->setText(m_resettingPassword ? QStringLiteral("···")
+                                               : lit(changePassword ? QStringLiteral("确认修改") : QStringLiteral("重置密码")));
+
+    const auto smsButton = [this](QPushButton *send, int countdown, bool sending) {
+        send->setEnabled(countdown <= 0 && !sending);
+        send->setText(sending ? QStringLiteral("···")
+                              : countdown < 1 ? lit(QStringLiteral("获取验证码"))
+                                              : QString::number(countdown) + lit(QStringLiteral("秒")));
+    };
+    smsButton(m_regSend, m_regSmsCountdown, m_sendingRegSms);
+    smsButton(m_forgotSend, m_forgotSmsCountdown, m_sendingForgotSms);
+
+    m_forgotNote->setText(changePassword ? QStringLiteral("将向绑定手机号发送验证码，验证通过后即可修改登录密码")
+                                         : QStringLiteral("手机号仅用于验证账号身份并重置密码"));
+    m_forgotBack->setText(lit(changePassword ? QStringLiteral("返回系统设置") : QStringLiteral("返回登录")));
+    m_forgotPhone->setReadOnly(changePassword && !boundPhone().isEmpty());
+}
+
+void DesktopAuthPage::layoutChip()
+{
+    if (!m_langChip)
+        return;
+    m_langChip->adjustSize();
+    m_langChip->move(width() - m_langChip->width() - 16, 16);
+    m_langChip->raise();
+}
+
+void DesktopAuthPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_brandPanel->setVisible(width() >= kWideLayoutWidth);
+    layoutChip();
+}
+
+void DesktopAuthPage::showEvent(QShowEvent *event)
+{
+    if (!m_started) {
+        m_started = true;
+        m_scope = AppScope::maybeOf(this);
+        if (m_scope) {
+            connect(m_scope, &AppScope::changed, this, [this] {
+                applyTexts();
+                refresh();
+                runEntryChecks();
+            });
+        }
+        applyTexts();
+        refresh();
+        runEntryChecks();
+    }
+    m_brandPanel->setVisible(width() >= kWideLayoutWidth);
+    QWidget::showEvent(event);
+}
+
+// ---- alerts and modes -------------------------------------------------------------------------------------------
+
+void DesktopAuthPage::setError(const QString &text)
+{
+    m_errorMessage = ecmaTrim(text);
+    m_successMessage.clear();
+    refresh();
+}
+
+void DesktopAuthPage::setSuccess(const QString &text)
+{
+    m_successMessage = ecmaTrim(text);
+    m_errorMessage.clear();
+    refresh();
+}
+
+void DesktopAuthPage::clearAlerts()
+{
+    if (m_errorMessage.isEmpty() && m_successMessage.isEmpty())
+        return;
+    m_errorMessage.clear();
+    m_successMessage.clear();
+    refresh();
+}
+
+void DesktopAuthPage::toast(const QString &text)
+{
+    AppToast::show(this, text);
+}
+
+void DesktopAuthPage::switchMode(DesktopAuthMode mode)
+{
+    m_mode = mode;
+    m_errorMessage.clear();
+    m_successMessage.clear();
+    refresh();
+    if (mode == DesktopAuthMode::forgot)
+        prefillForgotPhoneIfNeeded();
+}
+
+// ---- entry checks -----------------------------------------------------------------------------------------------
+
+void DesktopAuthPage::runEntryChecks()
+{
+    maybeShowSessionExpiredMessage();
+    prefillForgotPhoneIfNeeded();
+    scheduleInitialFocus();
+    redirectIfAlreadyLoggedIn();
+}
+
+void DesktopAuthPage::maybeShowSessionExpiredMessage()
+{
+    const QVariantMap &arguments = m_options.routeArguments;
+    if (arguments.isEmpty())
+        return;
+    const QVariant acknowledged = arguments.value(QStringLiteral("sessionExpiredAcknowledged"));
+    if ((acknowledged.typeId() == QMetaType::Bool && acknowledged.toBool())
+        || acknowledged.toString() == QLatin1String("true"))
+        return;
+    const QString message = ecmaTrim(arguments.value(QStringLiteral("sessionExpiredMessage")).toString());
+    if (message.isEmpty() || message == m_lastSessionExpiredMessage)
+        return;
+    m_lastSessionExpiredMessage = message;
+    QTimer::singleShot(0, this, [this, message] {
+        setError(message);
+        toast(message);
+    });
+}
+
+void DesktopAuthPage::prefillForgotPhoneIfNeeded()
+{
+    if (m_mode != DesktopAuthMode::forgot || !ecmaTrim(m_forgotPhone->text()).isEmpty())
+        return;
+    const QString bound = boundPhone();
+    if (!bound.isEmpty())
+        m_forgotPhone->setText(bound);
+    refresh();
+}
+
+void DesktopAuthPage::scheduleInitialFocus()
+{
+    if (m_initialFocusScheduled || m_mode != DesktopAuthMode::login)
+        return;
+    m_initialFocusScheduled = true;
+    const auto claim = [this] {
+        if (m_mode == DesktopAuthMode::login && m_loginPhone->isVisible() && m_loginPhone->isEnabled())
+            m_loginPhone->setFocus(Qt::OtherFocusReason);
+    };
+    QTimer::singleShot(0, this, [this, claim] {
+        claim();
+        QTimer::singleShot(0, this, claim);
+    });
+}
+
+void DesktopAuthPage::redirectIfAlreadyLoggedIn()
+{
+    const auto applies = [this] {
+        return AppStorage::isLoggedIn() && m_initialMode != DesktopAuthMode::forgot && m_mode != DesktopAuthMode::forgot
+               && !m_options.routeName.contains(QLatin1String("forgot-password"));
+    };
+    if (!applies())
+        return;
+    QTimer::singleShot(0, this, [this, applies] {
+        if (applies() && m_options.navigation.replaceStack)
+            m_options.navigation.replaceStack(homeRoute);
+    });
+}
+
+bool DesktopAuthPage::isLoggedInChangePassword() const
+{
+    return m_mode == DesktopAuthMode::forgot && AppStorage::isLoggedIn();
+}
+
+QString DesktopAuthPage::boundPhone()
+{
+    const boost::json::object user = AppStorage::userInfo().value_or(boost::json::object());
+    for (const char *k : {"phone", "mobile", "tel"}) {
+        const QString text = ecmaTrim(valueText(user.if_contains(k)));
+        if (isAccountPhone(text))
+            return text;
+    }
+    return {};
+}
+
+// ---- login ------------------------------------------------------------------------------------------------------
+
+QString DesktopAuthPage::normalizeLoginErrorMessage(const QString &raw, const QString &accountOrPasswordWrong)
+{
+    static const QRegularExpression prefix = ecmaRegex(QStringLiteral("^ApiException(?:\\s*\\(\\d+\\))?:\\s*"));
+    QString text = ecmaTrim(raw);
+    text.remove(prefix);
+    const QString lower = text.toLower();
+    if (lower.contains(QLatin1String("unsupported operation")) || lower.contains(QLatin1String("platform._"))
+        || lower.contains(QLatin1String("platform_")) || text.contains(QLatin1String("Null check operator"))
+        || text.contains(QLatin1String("TypeError")))
+        return QStringLiteral("网页端异常，请强制刷新页面后重试");
+    if (text.contains(QStringLiteral("本地保存失败")) || text.contains(QStringLiteral("登录返回数据不完整"))
+        || text.contains(QStringLiteral("网页端异常")))
+        return text;
+    if (text.isEmpty() || text.contains(QStringLiteral("账号不存在")) || text.contains(QStringLiteral("用户不存在"))
+        || text.contains(QStringLiteral("密码错误")))
+        return accountOrPasswordWrong;
+    return sanitizeUserFacingMessage(text, accountOrPasswordWrong);
+}
+
+QCoro::Task<void> DesktopAuthPage::login()
+{
+    if (m_loggingIn)
+        co_return;
+    const QString phone = ecmaTrim(m_loginPhone->text());
+    const QString password = normalizeAccountPassword(m_loginPassword->text());
+    if (phone.isEmpty()) {
+        setError(key(QStringLiteral("loginPage.validation.phoneRequired"), QStringLiteral("请输入手机号")));
+        co_return;
+    }
+    if (!isAccountPhone(phone)) {
+        setError(key(QStringLiteral("loginPage.validation.phoneInvalid"), QStringLiteral("请输入正确的手机号")));
+        co_return;
+    }
+    if (password.isEmpty()) {
+        setError(key(QStringLiteral("loginPage.validation.passwordRequired"), QStringLiteral("请输入密码")));
+        co_return;
+    }
+    if (password.size() < 6) {
+        setError(key(QStringLiteral("loginPage.validation.passwordTooShort"), QStringLiteral("密码长度不能少于6位")));
+        co_return;
+    }
+    m_loggingIn = true;
+    m_errorMessage.clear();
+    m_successMessage.clear();
+    refresh();
+
+    QPointer<DesktopAuthPage> self(this);
+    const AuthResult result = co_await m_authService->loginByPassword(phone, password);
+    if (!self)
+        co_return;
+
+    if (!result.success) {
+        m_loggingIn = false;
+        const QString wrong = key(QStringLiteral("loginPage.toast.accountOrPasswordWrong"), QStringLiteral("账号或密码不对"));
+        setError(normalizeLoginErrorMessage(result.message.isEmpty() ? wrong : result.message, wrong));
+        co_return;
+    }
+
+    // Have the first inventory page in the API client's cache when the inventory workbench opens.
+    startDetached(warmInventoryPage(m_scope ? m_scope->inventoryService() : nullptr),
+                  QStringLiteral("inventory warm-up"));
+    // The screen is gone once the stack is replaced: keep what is needed afterwards.
+    const DesktopAuthNavigation navigation = m_options.navigation;
+    m_loggingIn = false;
+    refresh();
+
+    QString target;
+    if (const auto consume = m_options.consumePendingQuickRoute)
+        target = co_await consume();
+    if (!self)
+        co_return;
+    if (target.trimmed().isEmpty())
+        target = homeRoute;
+    if (navigation.replaceStack)
+        navigation.replaceStack(homeRoute);
+    // The quick action opens over the main window, after the replacement has removed this screen.
+    if (target != homeRoute && navigation.push)
+        navigation.push(target);
+}
+
+QCoro::Task<void> DesktopAuthPage::warmInventoryPage(InventoryService *service)
+{
+    const QPointer<InventoryService> inventory(service);
+    AuthResolveOptions options;
+    options.requireStoreId = true;
+    options.maxAttempts = 6;
+    options.retryDelay = std::chrono::milliseconds(280);
+    const ResolvedAuthContext auth = co_await AuthContextResolver::resolve(options);
+    if (!inventory || auth.userId.isEmpty() || auth.storeId.isEmpty())
+        co_return;
+    try {
+        // The answer is not used; the request only fills the read cache. The client's own time limit ends it.
+        co_await inventory->fetchInventory(1, 20, QStringLiteral("available"), auth.storeId, auth.userId);
+    } catch (...) {
+        qCInfo(lcDesktopAuth) << "inventory warm-up failed";
+    }
+}
+
+void DesktopAuthPage::returnHome()
+{
+    if (m_options.navigation.replaceStack)
+        m_options.navigation.replaceStack(homeRoute);
+}
+
+// ---- registration -----------------------------------------------------------------------------------------------
+
+void DesktopAuthPage::startCountdown(QTimer *timer, int &countdown)
+{
+    timer->stop();
+    countdown = kSmsLockSeconds;
+    refresh();
+    timer->start();
+}
+
+void DesktopAuthPage::tick(QTimer *timer, int &countdown)
+{
+    if (countdown > 1) {
+        --countdown;
+    } else {
+        timer->stop();
+        countdown = 0;
+    }
+    refresh();
+}
+
+QCoro::Task<void> DesktopAuthPage::sendRegisterSms()
+{
+    const QString phone = ecmaTrim(m_regPhone->text());
+    if (!isAccountPhone(phone)) {
+        setError(QStringLiteral("请输入正确的手机号"));
+        co_return;
+    }
+    if (m_sendingRegSms)
+        co_return;
+    m_sendingRegSms = true;
+    refresh();
+    QPointer<DesktopAuthPage> self(this);
+    std::exception_ptr failure;
+    boost::json::object reply;
+    try {
+        reply = co_await m_authService->sendSmsCode(phone, QStringLiteral("register"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_sendingRegSms = false;
+    if (failure) {
+        setError(userFacingActionErrorMessage(failure, QStringLiteral("发送验证码")));
+        co_return;
+    }
+    const bool ok = isExplicitSuccess(reply);
+    QString text = reply.contains("message") ? valueText(reply.if_contains("message")) : QString();
+    if (!reply.contains("message"))
+        text = ok ? QStringLiteral("验证码已发送") : QStringLiteral("验证码发送失败");
+    if (ok) {
+        setSuccess(text);
+        startCountdown(m_regSmsTimer, m_regSmsCountdown);
+    } else {
+        setError(text);
+    }
+}
+
+QCoro::Task<void> DesktopAuthPage::registerAccount()
+{
+    if (m_registering)
+        co_return;
+    const QString phone = ecmaTrim(m_regPhone->text());
+    const QString code = ecmaTrim(m_regSmsCode->text());
+    const QString ownerName = ecmaTrim(m_regOwnerName->text());
+    const QString storeName = ecmaTrim(m_regStoreName->text());
+    const QString password = normalizeAccountPassword(m_regPassword->text());
+    const QString confirm = normalizeAccountPassword(m_regConfirm->text());
+    QString problem;
+    if (!isAccountPhone(phone))
+        problem = QStringLiteral("请输入正确的手机号");
+    else if (code.size() < 4)
+        problem = QStringLiteral("请输入验证码");
+    else if (ownerName.size() < 2)
+        problem = QStringLiteral("店主名称至少2个字符");
+    else if (storeName.size() > 100)
+        problem = QStringLiteral("门店名称不能超过100个字符");
+    else if (password.size() < 6)
+        problem = QStringLiteral("密码至少6位");
+    else if (confirm.isEmpty())
+        problem = QStringLiteral("请确认密码");
+    else if (password != confirm)
+        problem = QStringLiteral("两次密码输入不一致");
+    if (!problem.isEmpty()) {
+        setError(problem);
+        co_return;
+    }
+    m_registering = true;
+    m_errorMessage.clear();
+    m_successMessage.clear();
+    refresh();
+
+    QPointer<DesktopAuthPage> self(this);
+    const AuthResult result =
+        co_await m_authService->registerAccount(phone, code, ownerName, password, confirm, storeName);
+    if (!self)
+        co_return;
+    m_registering = false;
+    refresh();
+    if (!result.success) {
+        setError(result.message.isEmpty() ? QStringLiteral("注册失败") : result.message);
+        co_return;
+    }
+    setSuccess(result.message.isEmpty() ? QStringLiteral("注册成功") : result.message);
+    if (!ecmaTrim(result.token).isEmpty()) {
+        // The new owner's session is already stored.
+        if (m_options.navigation.replaceStack)
+            m_options.navigation.replaceStack(homeRoute);
+        co_return;
+    }
+    switchMode(DesktopAuthMode::login);
+    setSuccess(result.message.isEmpty() ? QStringLiteral("注册成功，请登录") : result.message);
+}
+
+// ---- password reset ---------------------------------------------------------------------------------------------
+
+QCoro::Task<void> DesktopAuthPage::sendForgotSms()
+{
+    const QString phone = ecmaTrim(m_forgotPhone->text());
+    if (!isAccountPhone(phone)) {
+        setError(QStringLiteral("请输入正确的手机号"));
+        co_return;
+    }
+    co_await requestForgotSms(phone, m_forgotAccountType);
+}
+
+QCoro::Task<void> DesktopAuthPage::requestForgotSms(QString phone, QString accountType)
+{
+    if (m_sendingForgotSms)
+        co_return;
+    m_sendingForgotSms = true;
+    refresh();
+    QPointer<DesktopAuthPage> self(this);
+
+    bool chooseType = false;
+    std::exception_ptr failure;
+    boost::json::object reply;
+    try {
+        reply = co_await m_authService->sendSmsCode(phone, QStringLiteral("reset_password"), accountType);
+    } catch (const ApiException &error) {
+        const boost::json::value payload = error.payload();
+        if (payload.is_object() && requiresAccountType(payload.as_object()))
+            chooseType = true;
+        else
+            failure = std::current_exception();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_sendingForgotSms = false;
+    if (failure) {
+        setError(userFacingActionErrorMessage(failure, QStringLiteral("发送验证码")));
+        co_return;
+    }
+    if (chooseType || requiresAccountType(reply)) {
+        // Which of the two accounts bound to this number is meant: ask, then send again with the answer.
+        refresh();
+        const QString chosen = co_await chooseAccountType();
+        if (!self || chosen.isEmpty())
+            co_return;
+        m_forgotAccountType = chosen;
+        co_await requestForgotSms(phone, chosen);
+        co_return;
+    }
+    if (!isExplicitSuccess(reply)) {
+        const QString message = valueText(reply.if_contains("message"));
+        setError(reply.contains("message") ? message : QStringLiteral("验证码发送失败"));
+        co_return;
+    }
+    const QString type = reply.contains("account_type") ? valueText(reply.if_contains("account_type")) : accountType;
+    m_forgotAccountType = type;
+    setSuccess(reply.contains("message") ? valueText(reply.if_contains("message")) : QStringLiteral("验证码已发送"));
+    startCountdown(m_forgotSmsTimer, m_forgotSmsCountdown);
+}
+
+QCoro::Task<QString> DesktopAuthPage::chooseAccountType()
+{
+    auto *frame = new AppDialogFrame(this, QStringLiteral("选择账号类型"),
+                                     QStringLiteral("该手机号同时绑定多个账号，请选择要找回的账号"), true);
+    frame->setObjectName(QStringLiteral("accountTypeChooser"));
+    QPushButton *owner = frame->addAction(QStringLiteral("accountTypeUser"), QStringLiteral("店主账号"),
+                                          QColor(0x19, 0x19, 0x19), Qt::BottomLeftCorner);
+    frame->addActionDivider();
+    QPushButton *staff = frame->addAction(QStringLiteral("accountTypeStaff"), QStringLiteral("店员账号"),
+                                          QColor(0x57, 0x6B, 0x95), Qt::BottomRightCorner);
+    constexpr int ownerResult = 11;
+    constexpr int staffResult = 12;
+    connect(owner, &QPushButton::clicked, frame, [frame] { frame->done(ownerResult); });
+    connect(staff, &QPushButton::clicked, frame, [frame] { frame->done(staffResult); });
+    frame->open();
+    const int result = co_await dialogResult(frame);
+    if (result == ownerResult)
+        co_return QStringLiteral("user");
+    if (result == staffResult)
+        co_return QStringLiteral("staff");
+    co_return QString();
+}
+
+QCoro::Task<void> DesktopAuthPage::resetPassword()
+{
+    if (m_resettingPassword)
+        co_return;
+    const QString phone = ecmaTrim(m_forgotPhone->text());
+    const QString code = ecmaTrim(m_forgotSmsCode->text());
+    // The same rule as the sign-in: a password set here must be usable there.
+    const QString newPassword = normalizeAccountPassword(m_forgotNewPassword->text());
+    const QString confirm = normalizeAccountPassword(m_forgotConfirm->text());
+    QString problem;
+    if (!isAccountPhone(phone))
+        problem = QStringLiteral("请输入正确的手机号");
+    else if (!isSixDigitSmsCode(code))
+        problem = QStringLiteral("请输入6位短信验证码");
+    else if (newPassword.size() < 6)
+        problem = QStringLiteral("密码长度不能少于6位");
+    else if (newPassword != confirm)
+        problem = QStringLiteral("两次密码输入不一致");
+    if (!problem.isEmpty()) {
+        setError(problem);
+        co_return;
+    }
+    const bool changePassword = isLoggedInChangePassword();
+    m_resettingPassword = true;
+    m_errorMessage.clear();
+    m_successMessage.clear();
+    refresh();
+
+    QPointer<DesktopAuthPage> self(this);
+    std::exception_ptr failure;
+    boost::json::object reply;
+    try {
+        reply = co_await m_authService->resetPassword(phone, code, newPassword, confirm, m_forgotAccountType);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_resettingPassword = false;
+    if (failure) {
+        setError(userFacingActionErrorMessage(failure, QStringLiteral("重置密码")));
+        co_return;
+    }
+    if (!isExplicitSuccess(reply)) {
+        setError(reply.contains("message") ? valueText(reply.if_contains("message")) : QStringLiteral("重置失败"));
+        co_return;
+    }
+    refresh();
+    if (changePassword) {
+        toast(QStringLiteral("密码已修改成功"));
+        if (m_options.navigation.close)
+            m_options.navigation.close();
+        co_return;
+    }
+    switchMode(DesktopAuthMode::login);
+    const QString done = QStringLiteral("密码已重置，请使用新密码登录");
+    setSuccess(done);
+    toast(done);
+}
