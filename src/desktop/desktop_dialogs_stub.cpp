@@ -59,22 +59,6 @@ QCoro::Task<void> showDesktopClearDataDialog(QWidget *parent, QString initialMod
                                                                                     : QStringLiteral("数据清理"));
 }
 
-QCoro::Task<void> showDesktopLegalDialog(QWidget *parent, LegalDocumentType type)
-{
-    co_await showPlaceholderDialog(parent, type == LegalDocumentType::privacyPolicy ? QStringLiteral("隐私政策")
-                                                                                     : QStringLiteral("用户协议"));
-}
-
-QCoro::Task<void> showDesktopChannelIntroDialog(QWidget *parent, DesktopChannelIntroKind kind)
-{
-    QString title = QStringLiteral("联系客服");
-    if (kind == DesktopChannelIntroKind::web)
-        title = QStringLiteral("网页版");
-    else if (kind == DesktopChannelIntroKind::miniProgram)
-        title = QStringLiteral("小程序版");
-    co_await showPlaceholderDialog(parent, title);
-}
-
 QCoro::Task<void> showDesktopReceiptPrintDialog(QWidget *parent, RouteQuery arguments)
 {
     co_await showPlaceholderDialog(parent, QStringLiteral("打印销售票"));

@@ -6,6 +6,8 @@
 #include "core/storage/app_storage.h"
 #include "core/utils/json_value.h"
 #include "core/utils/staff_permission.h"
+#include "core/quick_actions/app_quick_actions.h"
+#include "desktop/auth/desktop_auth_page.h"
 #include "desktop/desktop_dialogs_stub.h"
 #include "desktop/desktop_module_request.h"
 #include "features/pages/presentation/parity_page.h"
@@ -438,8 +440,40 @@ AppRouteSpec AppRouter::loginRedirect() const
 AppRouteSpec AppRouter::authPageRoute(const AppRouteSettings &settings, const QString &mode) const
 {
     // The desktop sign-in page takes the router's AuthService and the mode.
-    return pendingPageRoute(settings, QStringLiteral("DesktopAuthPage"), {{QStringLiteral("mode"), mode}},
-                            AppRoutes::locate(settings.name).path);
+    AppRouteSpec spec;
+    spec.settings = settings;
+    spec.pageName = QStringLiteral("DesktopAuthPage");
+    spec.pageArguments = {{QStringLiteral("mode"), mode}};
+    AuthService *authService = m_authService;
+    spec.build = [authService, mode](AppRoute *route) -> QWidget * {
+        const DesktopAuthMode initialMode = mode == QLatin1String("register") ? DesktopAuthMode::register_
+                                            : mode == QLatin1String("forgot") ? DesktopAuthMode::forgot
+                                                                                : DesktopAuthMode::login;
+        QPointer<AppNavigator> navigator = route->navigator();
+        QPointer<AppRoute> self = route;
+        DesktopAuthPageOptions options;
+        options.routeArguments = route->arguments();
+        options.routeName = route->name();
+        // Each step stands alone: the page may already be gone when a later one runs.
+        options.navigation.replaceStack = [navigator](const QString &name) {
+            if (navigator)
+                navigator->pushNamedAndRemoveUntil(name, nullptr);
+        };
+        options.navigation.push = [navigator](const QString &name) {
+            if (navigator)
+                navigator->pushNamed(name);
+        };
+        options.navigation.close = [navigator, self] {
+            if (navigator && self)
+                navigator->closeRoute(self);
+        };
+        options.consumePendingQuickRoute = []() -> QCoro::Task<QString> {
+            const std::optional<QString> pending = co_await AppQuickActions::instance().consumePendingRoute();
+            co_return pending.value_or(QString());
+        };
+        return new DesktopAuthPage(authService, initialMode, std::move(options));
+    };
+    return spec;
 }
 
 AppRouteSpec AppRouter::pendingPageRoute(const AppRouteSettings &settings, const QString &pageName,
