@@ -2,12 +2,13 @@
 
 #include "app/boot_log.h"
 #include "core/auth/account_status_checker.h"
+#include "core/routing/app_navigator.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/app_toast.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
 #include "core/utils/network_image_file_cache.h"
-#include "desktop/desktop_root_shell_stub.h"
+#include "desktop/desktop_root_shell.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -40,7 +41,19 @@ RootTabScaffold::RootTabScaffold(int initialIndex, QWidget *parent, Hooks hooks)
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_shell = new DesktopRootShell(initialIndex, this);
+    // The main window reaches the page stack it lives in through the navigator that holds this scaffold.
+    DesktopRootShellHooks shellHooks = desktopRootShellDefaultHooks();
+    QPointer<RootTabScaffold> self = this;
+    shellHooks.pushRoute = [self](QString route) -> QCoro::Task<void> {
+        AppNavigator *navigator = self ? AppNavigator::of(self) : nullptr;
+        if (navigator)
+            co_await navigator->push(route);
+    };
+    shellHooks.replaceAllRoutes = [self](QString route) {
+        if (AppNavigator *navigator = self ? AppNavigator::of(self) : nullptr)
+            navigator->pushNamedAndRemoveUntil(route, nullptr);
+    };
+    m_shell = new DesktopRootShell(initialIndex, this, std::move(shellHooks));
     layout->addWidget(m_shell);
 
     QTimer::singleShot(0, this, [this] {

@@ -1,6 +1,8 @@
 // The home page around the main window: the back action and the avatar source.
+#include "core/storage/app_storage.h"
+#include "core/storage/memory_secret_store.h"
 #include "core/utils/app_toast.h"
-#include "desktop/desktop_root_shell_stub.h"
+#include "desktop/desktop_root_shell.h"
 #include "widgets/root_tab_scaffold.h"
 
 #include <QFile>
@@ -8,7 +10,28 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
-TEST(RootTabScaffold, BackTwiceWithinTwoSecondsLeaves)
+#include "support/async_test.h"
+
+namespace {
+
+// The main window inside the scaffold reads the stored session: give each test an empty store of its own.
+class RootTabScaffoldTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        runTask(AppStorage::initForTesting(m_dir.path(), std::make_unique<MemorySecretStore>()));
+    }
+    void TearDown() override { AppStorage::resetForTesting(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(RootTabScaffoldTest, BackTwiceWithinTwoSecondsLeaves)
 {
     QDateTime now = QDateTime::fromMSecsSinceEpoch(1000000, Qt::UTC);
     int leaves = 0;
@@ -27,7 +50,7 @@ TEST(RootTabScaffold, BackTwiceWithinTwoSecondsLeaves)
     AppToast::dismiss();
 }
 
-TEST(RootTabScaffold, BackOnAnotherTabReturnsHome)
+TEST_F(RootTabScaffoldTest, BackOnAnotherTabReturnsHome)
 {
     int leaves = 0;
     RootTabScaffold scaffold(3, nullptr, {{}, [&] { ++leaves; }});

@@ -1,0 +1,54 @@
+// The texts and measures the desktop main window's frame derives from the stored session: width classes, the
+// names in the account menu, the store line, and which avatar picture to show. Pure functions, cheap enough to
+// call on every redraw (the frame keeps no copy of the session).
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <boost/json.hpp>
+
+#include <initializer_list>
+#include <string_view>
+
+enum class DesktopWidthClass {
+    compact, // below 760 px
+    medium,  // 760 px to below 1100 px
+    wide,    // from 1100 px
+};
+
+DesktopWidthClass desktopWidthClassFor(int windowWidth);
+int desktopRailWidth(DesktopWidthClass widthClass);
+// The top bar has two forms only: narrow below 1100 px, full from there.
+bool desktopTopBarIsNarrow(int windowWidth);
+
+// The first value that, trimmed, is neither empty nor "null" in any letter case; "" when none is.
+QString desktopFirstNonEmptyValue(const QStringList &values);
+// The same over record members named by `keys` (missing members are skipped).
+QString desktopFirstNonEmptyMember(const boost::json::object &record, std::initializer_list<std::string_view> keys);
+
+QString desktopUserDisplayName(const boost::json::object &record);
+// Second line of the account button: "点击登录" logged out; a staff member's role (else "店员"); a boss's
+// phone (else "老板").
+QString desktopUserSecondLine(const boost::json::object &record, bool loggedIn, bool isStaff);
+// `storedStoreName` is the preference "store_name".
+QString desktopStoreName(const boost::json::object &record, const QString &storedStoreName);
+// "2026-03-07".
+QString desktopFormatDate(const QDate &date);
+// The first character (a whole code point) of the trimmed name; "店" for an empty name.
+QString desktopAvatarInitial(const QString &name);
+
+// "//x" -> "https://x", "http://x" -> "https://x"; anything else trimmed and unchanged.
+QString desktopHttps(const QString &text);
+bool desktopIsAvatarLocalPreviewPending(const boost::json::object &record);
+// The picture to show: a local file still waiting for its upload (or the only one there is), else the remote
+// address with its version appended as "v=", else "".
+QString desktopResolvedProfileAvatarSource(const boost::json::object &record);
+
+class QObject;
+// The Chinese text in the language of the nearest app scope (unchanged where there is none): for texts the
+// frame paints itself rather than through the text element.
+QString desktopLiteral(const QObject *context, const QString &text);
+bool desktopIsUyghur(const QObject *context);
+// Font sizes of the frame shrink to 92 % for Uyghur.
+qreal desktopLocaleFontSize(const QObject *context, qreal size);

@@ -1,0 +1,329 @@
+#include "shell_fixture.h"
+
+#include "core/widgets/app_confirm_dialog.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+QStringList railLabels(DesktopRootShell *shell)
+{
+    QStringList labels;
+    for (DesktopRailEntry *entry : shell->rail()->entries())
+        labels << entry->shownLabel();
+    return labels;
+}
+
+} // namespace
+
+TEST_F(ShellFixture, InitialIndexChoosesTheFirstModule)
+{
+    storeBoss();
+    const std::vector<std::pair<int, QString>> cases = {
+        {0, "dashboard"}, {4, "dashboard"}, {-1, "dashboard"}, {1, "inventory"}, {2, "statistics"}, {3, "profile"}};
+    for (const auto &[index, expected] : cases) {
+        makeShell(index);
+        EXPECT_EQ(shell->moduleId(), expected) << index;
+        auto *current = qobject_cast<PlaceholderWorkbench *>(shell->currentPage());
+        ASSERT_NE(current, nullptr) << index;
+        EXPECT_EQ(current->moduleId(), expected) << index;
+        EXPECT_TRUE(current->isActive()) << index;
+    }
+}
+
+TEST_F(ShellFixture, BossRailHasEveryModuleInTableOrder)
+{
+    storeBoss();
+    makeShell();
+    EXPECT_EQ(railLabels(shell.get()),
+              QStringList({"仪表盘", "库存管理", "维修管理", "记账本", "回收登记", "客户管理", "供应商管理", "店员管理",
+                           "销售统计", "最近删除", "我的"}));
+}
+
+TEST_F(ShellFixture, StaffRailHidesBossModulesAndRefusesThem)
+{
+    storeStaff(R"({"permissions":{"can_manage_deletion":false}})");
+    makeShell(1);
+    const QStringList labels = railLabels(shell.get());
+    EXPECT_FALSE(labels.contains("记账本"));
+    EXPECT_FALSE(labels.contains("供应商管理"));
+    EXPECT_FALSE(labels.contains("店员管理"));
+    EXPECT_FALSE(labels.contains("最近删除"));
+    EXPECT_TRUE(labels.contains("维修管理"));
+
+    const int tokenBefore = shell->tokenOf("inventory");
+    DesktopModuleRequest::open("finance");
+    pumpShellEvents(20);
+    EXPECT_EQ(shell->moduleId(), "inventory");
+    EXPECT_EQ(shell->tokenOf("finance"), 0);
+    EXPECT_EQ(shell->tokenOf("inventory"), tokenBefore);
+    DesktopModuleRequest::open("debts");
+    pumpShellEvents(20);
+    EXPECT_EQ(shell->moduleId(), "inventory");
+}
+
+TEST_F(ShellFixture, StaffWithTheDeletionRightSeesRecentlyDeleted)
+{
+    storeStaff(R"({"permissions":{"can_manage_deletion":true}})");
+    makeShell();
+    EXPECT_TRUE(railLabels(shell.get()).contains("最近删除"));
+}
+
+TEST_F(ShellFixture, SwitchingBumpsTokensButReChoosingTheCurrentModuleDoesNot)
+{
+    storeBoss();
+    makeShell();
+    // The inventory page was built hidden after the first frame: inactive, token 0, loaded once.
+    ASSERT_NE(page("inventory"), nullptr);
+    EXPECT_FALSE(page("inventory")->isActive());
+    EXPECT_EQ(page("inventory")->refreshToken(), 0);
+    EXPECT_EQ(page("inventory")->loadCount(), 1);
+
+    runTask(shell->switchModule("inventory"));
+    EXPECT_EQ(shell->moduleId(), "inventory");
+    EXPECT_EQ(page("inventory")->refreshToken(), 1);
+    EXPECT_TRUE(page("inventory")->isActive());
+    EXPECT_EQ(page("inventory")->loadCount(), 2);
+    EXPECT_EQ(AppStorage::getString("inventory_entry_source_v1").value_or(""), "normal");
+
+    // Re-choosing it from the rail, with the quick panel open: the panel closes, nothing reloads.
+    runTask(shell->toggleQuickPanel());
+    ASSERT_TRUE(shell->isQuickPanelOpen());
+    QWidget *inventoryPage = shell->modulePage("inventory");
+    for (DesktopRailEntry *entry : shell->rail()->entries())
+        EXPECT_FALSE(entry->isSelected()) << "no entry is selected under the quick panel";
+    shell->rail()->entries().at(1)->click();
+    pumpShellEvents();
+    EXPECT_FALSE(shell->isQuickPanelOpen());
+    EXPECT_EQ(shell->tokenOf("inventory"), 1);
+    EXPECT_EQ(page("inventory")->loadCount(), 2);
+
+    // Away and back: the same page (kept alive) gets a new token and reloads once.
+    runTask(shell->switchModule("dashboard"));
+    EXPECT_FALSE(page("inventory")->isActive());
+    runTask(shell->switchModule("inventory"));
+    EXPECT_EQ(shell->modulePage("inventory"), inventoryPage);
+    EXPECT_EQ(page("inventory")->refreshToken(), 2);
+    EXPECT_EQ(page("inventory")->loadCount(), 3);
+}
+
+TEST_F(ShellFixture, LoggedOutInventoryRequestOpensSignInFirst)
+{
+    makeShell();
+    DesktopModuleRequest::open("  inventory ");
+    pumpShellEvents(10);
+    EXPECT_EQ(pushedRoutes, QStringList({"/pages/login/login"}));
+    EXPECT_EQ(shell->moduleId(), "dashboard");
+    EXPECT_EQ(shell->modulePage("inventory"), nullptr);
+    EXPECT_EQ(shell->topBar()->state().userName, "未登录");
+    EXPECT_EQ(shell->topBar()->state().secondLine, "点击登录");
+
+    // Settings need no login.
+    runTask(shell->switchModule("settings"));
+    EXPECT_EQ(shell->moduleId(), "settings");
+    EXPECT_EQ(pushedRoutes.size(), 1);
+    EXPECT_TRUE(shell->rail()->settingsSelected());
+}
+
+TEST_F(ShellFixture, LoginThroughTheGateRebuildsPagesAndCarriesOnTheSwitch)
+{
+    makeShell();
+    PlaceholderWorkbench *oldDashboard = page("dashboard");
+    ASSERT_NE(oldDashboard, nullptr);
+    onPush = [this](const QString &) { storeBoss(); };
+    runTask(shell->switchModule("repairs"));
+    EXPECT_EQ(shell->moduleId(), "repairs");
+    pumpShellEvents();
+    // The dashboard was current at login: its token was bumped, and inventory was preloaded.
+    EXPECT_EQ(shell->tokenOf("dashboard"), 1);
+    EXPECT_TRUE(shell->loadedModules().contains("inventory"));
+    EXPECT_EQ(page("repairs")->refreshToken(), 1);
+}
+
+TEST_F(ShellFixture, RequestBeforeTheWindowExistsIsHonouredAfterTheFirstFrame)
+{
+    storeBoss();
+    DesktopModuleRequest::open("statistics");
+    shell = std::make_unique<DesktopRootShell>(0, nullptr, hooks());
+    EXPECT_EQ(shell->moduleId(), "dashboard");
+    EXPECT_FALSE(shell->startupDone());
+    shell->resize(1280, 800);
+    shell->show();
+    pumpShellEvents(10);
+    EXPECT_TRUE(shell->startupDone());
+    EXPECT_EQ(shell->moduleId(), "statistics");
+    EXPECT_TRUE(DesktopModuleRequest::pendingModule().isNull());
+}
+
+TEST_F(ShellFixture, UnknownRequestsAreIgnored)
+{
+    storeBoss();
+    makeShell();
+    DesktopModuleRequest::open("nowhere");
+    pumpShellEvents();
+    EXPECT_EQ(shell->moduleId(), "dashboard");
+    EXPECT_FALSE(shell->toolModuleId().has_value());
+}
+
+TEST_F(ShellFixture, ToolOverlayLiesOverTheKeptPageAndClosesThroughOnClose)
+{
+    storeBoss();
+    makeShell(1);
+    QWidget *inventoryPage = shell->modulePage("inventory");
+    DesktopModuleRequest::open("shop");
+    pumpShellEvents();
+    ASSERT_EQ(shell->toolModuleId().value_or(""), "shop");
+    auto *overlay = qobject_cast<PlaceholderToolOverlay *>(shell->toolOverlay());
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(shell->topBar()->state().title, "我的小店");
+    // The current module's entry stays selected; the page underneath stays alive.
+    EXPECT_TRUE(shell->rail()->entries().at(1)->isSelected());
+    EXPECT_EQ(shell->modulePage("inventory"), inventoryPage);
+
+    overlay->findChild<QPushButton *>("desktopToolClose")->click();
+    pumpShellEvents();
+    EXPECT_FALSE(shell->toolModuleId().has_value());
+    EXPECT_EQ(shell->topBar()->state().title, "库存管理");
+
+    // A module request closes an open overlay, even for the current module, without a reload.
+    DesktopModuleRequest::open("community");
+    pumpShellEvents();
+    ASSERT_TRUE(shell->toolModuleId().has_value());
+    const int loads = page("inventory")->loadCount();
+    DesktopModuleRequest::open("inventory");
+    pumpShellEvents();
+    EXPECT_FALSE(shell->toolModuleId().has_value());
+    EXPECT_EQ(page("inventory")->loadCount(), loads);
+}
+
+TEST_F(ShellFixture, FinanceAddOpensTheAddDialogAlsoWhenBookkeepingIsCurrent)
+{
+    storeBoss();
+    makeShell();
+    DesktopModuleRequest::open("finance_add");
+    pumpShellEvents();
+    ASSERT_EQ(shell->moduleId(), "finance");
+    ASSERT_NE(page("finance"), nullptr);
+    EXPECT_EQ(page("finance")->addDialogCount(), 1);
+
+    // Already current: the quick action still opens the dialog, once.
+    runTask(shell->handleQuickActionTap("finance"));
+    EXPECT_EQ(page("finance")->addDialogCount(), 2);
+    // A plain re-choice of bookkeeping opens nothing.
+    runTask(shell->switchModule("finance"));
+    EXPECT_EQ(page("finance")->addDialogCount(), 2);
+    EXPECT_EQ(page("finance")->loadCount(), 2);
+}
+
+TEST_F(ShellFixture, RefusedFinanceAddLeavesNoDialogBehind)
+{
+    makeShell(); // logged out: the gate is closed without a login
+    DesktopModuleRequest::open("finance_add");
+    pumpShellEvents();
+    EXPECT_EQ(shell->moduleId(), "dashboard");
+    storeBoss();
+    runTask(shell->switchModule("finance"));
+    ASSERT_NE(page("finance"), nullptr);
+    EXPECT_EQ(page("finance")->addDialogCount(), 0);
+}
+
+TEST_F(ShellFixture, DebtsShowTheBookkeepingWorkbenchInDebtMode)
+{
+    storeBoss();
+    makeShell();
+    DesktopModuleRequest::open("debts");
+    pumpShellEvents();
+    EXPECT_EQ(shell->moduleId(), "debts");
+    auto *current = qobject_cast<PlaceholderWorkbench *>(shell->currentPage());
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->moduleId(), "debts");
+    EXPECT_TRUE(current->isActive());
+    EXPECT_EQ(shell->topBar()->state().title, "记账本");
+    EXPECT_TRUE(shell->rail()->entries().at(3)->isSelected());
+}
+
+TEST_F(ShellFixture, RailWidthFollowsTheWindowWidth)
+{
+    storeBoss();
+    makeShell();
+    const std::vector<std::tuple<int, int, bool>> cases = {
+        {759, 72, true}, {760, 176, true}, {1099, 176, true}, {1100, 208, false}};
+    for (const auto &[windowWidth, railWidth, narrow] : cases) {
+        shell->resize(windowWidth, 800);
+        pumpShellEvents(2);
+        EXPECT_EQ(shell->rail()->width(), railWidth) << windowWidth;
+        EXPECT_EQ(shell->topBar()->state().narrow, narrow) << windowWidth;
+    }
+    // The compact rail shows short labels, or the label where a row has none.
+    shell->resize(700, 800);
+    pumpShellEvents(2);
+    EXPECT_EQ(railLabels(shell.get()).mid(0, 4), QStringList({"首页", "库存", "维修", "记账本"}));
+}
+
+TEST_F(ShellFixture, TopBarShowsUserStoreAndDate)
+{
+    storeBoss();
+    makeShell();
+    const DesktopTopBarState &state = shell->topBar()->state();
+    EXPECT_EQ(state.title, "仪表盘");
+    EXPECT_EQ(state.userName, "王老板");
+    EXPECT_EQ(state.secondLine, "13800000000");
+    EXPECT_EQ(state.storeName, "城南店");
+    EXPECT_EQ(state.date, "2026-03-07");
+}
+
+TEST_F(ShellFixture, CancellingTheLogoutKeepsTheSession)
+{
+    storeBoss();
+    makeShell();
+    auto running = shell->confirmLogout();
+    pumpShellEvents();
+    auto *dialog = shell->findChild<AppDialogFrame *>();
+    ASSERT_NE(dialog, nullptr);
+    auto *cancel = dialog->findChild<QPushButton *>("appDialogCancel");
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    for (int i = 0; i < 50 && !running.isReady(); ++i)
+        pumpShellEvents(1);
+    EXPECT_TRUE(running.isReady());
+    EXPECT_TRUE(AppStorage::isLoggedIn());
+    EXPECT_TRUE(replacedWith.isEmpty());
+}
+
+TEST_F(ShellFixture, ConfirmedLogoutClearsTheSessionAndOpensSignIn)
+{
+    storeBoss();
+    makeShell();
+    auto running = shell->confirmLogout();
+    pumpShellEvents();
+    auto *dialog = shell->findChild<AppDialogFrame *>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QPushButton *>("appDialogConfirm")->click();
+    for (int i = 0; i < 50 && replacedWith.isEmpty(); ++i)
+        pumpShellEvents(1);
+    EXPECT_FALSE(AppStorage::isLoggedIn());
+    EXPECT_EQ(replacedWith, QStringList({"/pages/login/login"}));
+}
+
+TEST_F(ShellFixture, UserMenuListsTheEntriesForTheSessionState)
+{
+    storeBoss();
+    makeShell();
+    shell->topBar()->openUserMenu();
+    QMenu *menu = shell->topBar()->userMenu();
+    ASSERT_NE(menu, nullptr);
+    QStringList labels;
+    for (QAction *action : menu->actions())
+        if (!action->data().toString().isEmpty())
+            labels << action->data().toString();
+    EXPECT_EQ(labels, QStringList({"编辑资料", "门店设置", "我的", "系统设置", "退出登录"}));
+    // "系统设置" switches to the settings module.
+    menu->actions().at(5)->trigger();
+    pumpShellEvents();
+    EXPECT_EQ(shell->moduleId(), "settings");
+    EXPECT_EQ(shell->topBar()->state().title, "系统设置");
+    menu->close();
+}

@@ -1,0 +1,75 @@
+#include "desktop/chrome/desktop_shell_rules.h"
+
+#include "core/utils/json_value.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+json::object record(std::string_view text)
+{
+    auto value = parseJson(text);
+    return value && value->is_object() ? value->as_object() : json::object();
+}
+
+} // namespace
+
+TEST(DesktopShellRules, WidthClasses)
+{
+    const std::vector<std::pair<int, int>> cases = {{0, 72}, {759, 72}, {760, 176}, {1099, 176}, {1100, 208}, {2560, 208}};
+    for (const auto &[windowWidth, railWidth] : cases)
+        EXPECT_EQ(desktopRailWidth(desktopWidthClassFor(windowWidth)), railWidth) << windowWidth;
+}
+
+TEST(DesktopShellRules, RemoteAvatarGetsHttpsAndItsVersion)
+{
+    const std::vector<std::pair<std::string_view, QString>> cases = {
+        {R"({"avatar":"http://h/a.png","avatar_version":7})", "https://h/a.png?v=7"},
+        {R"({"avatar":"http://h/a.png?x=1","avatar_version":7})", "https://h/a.png?x=1&v=7"},
+        {R"({"avatar":"","avatar_url":"//h/b.png","avatar_updated_at":"2024"})", "https://h/b.png?v=2024"},
+        {R"({"avatar":"https://h/c.png"})", "https://h/c.png"},
+        {R"({"avatar":"null"})", ""},
+        {R"({})", ""},
+    };
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(desktopResolvedProfileAvatarSource(record(text)), expected) << text;
+}
+
+TEST(DesktopShellRules, PendingLocalAvatarWinsOverTheRemoteOne)
+{
+    QTemporaryDir dir;
+    const QString local = dir.filePath("me.png");
+    QFile file(local);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+    const std::string base = R"({"avatar":"https://h/a.png","avatar_local_path":")" + local.toStdString() + "\"";
+    EXPECT_EQ(desktopResolvedProfileAvatarSource(record(base + R"(,"avatar_local_pending":"yes"})")), local);
+    EXPECT_EQ(desktopResolvedProfileAvatarSource(record(base + R"(,"avatar_local_pending":false})")), "https://h/a.png");
+    // Without a remote picture the local file is shown anyway; a missing file never is.
+    EXPECT_EQ(desktopResolvedProfileAvatarSource(record(R"({"avatarLocalPath":")" + local.toStdString() + "\"}")), local);
+    EXPECT_EQ(desktopResolvedProfileAvatarSource(record(R"({"avatar_local_path":"/nope/x.png","avatar_local_pending":1})")), "");
+}
+
+TEST(DesktopShellRules, NamesAndSecondLines)
+{
+    EXPECT_EQ(desktopUserDisplayName(record(R"({"nickname":"null","username":"阿明"})")), "阿明");
+    EXPECT_EQ(desktopUserDisplayName(record(R"({"nickname":"  ","phone":138})")), "138");
+    EXPECT_EQ(desktopUserSecondLine(record(R"({})"), true, true), "店员");
+    EXPECT_EQ(desktopUserSecondLine(record(R"({"role":"收银"})"), true, true), "收银");
+    EXPECT_EQ(desktopUserSecondLine(record(R"({})"), true, false), "老板");
+    EXPECT_EQ(desktopUserSecondLine(record(R"({"mobile":"139"})"), true, false), "139");
+    EXPECT_EQ(desktopUserSecondLine(record(R"({"role":"收银"})"), false, true), "点击登录");
+    EXPECT_EQ(desktopStoreName(record(R"({"storeName":"NULL"})"), "老街店"), "老街店");
+    EXPECT_EQ(desktopStoreName(record(R"({})"), ""), "我的店铺");
+}
+
+TEST(DesktopShellRules, AvatarInitialAndDate)
+{
+    EXPECT_EQ(desktopAvatarInitial("  李四"), "李");
+    EXPECT_EQ(desktopAvatarInitial("   "), "店");
+    EXPECT_EQ(desktopAvatarInitial(QString::fromUtf8("😀x")), QString::fromUtf8("😀"));
+    EXPECT_EQ(desktopFormatDate(QDate(2026, 3, 7)), "2026-03-07");
+}
