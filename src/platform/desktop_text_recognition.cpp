@@ -271,7 +271,9 @@ QCoro::Task<ChannelValue> handleCall(QString method, ChannelValue arguments)
     const RecognitionRequest request = readRequest(arguments);
     if (request.path.trimmed().isEmpty())
         throw PlatformException(QStringLiteral("INVALID_ARGUMENT"), QStringLiteral("No image path was given."));
-    const RecognitionOutcome outcome = co_await QtConcurrent::run(&recognitionPool(), recognize, request);
+    // A named future: GCC 12 destroys temporaries of a co_await expression twice.
+    QFuture<RecognitionOutcome> recognizing = QtConcurrent::run(&recognitionPool(), recognize, request);
+    const RecognitionOutcome outcome = co_await recognizing;
     if (!outcome.errorCode.isEmpty()) {
         qCInfo(lcTextRecognition) << "recognition failed:" << outcome.errorCode << outcome.errorMessage;
         throw PlatformException(outcome.errorCode, outcome.errorMessage);
