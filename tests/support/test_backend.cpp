@@ -60,7 +60,10 @@ TestBackend::TestBackend() : d(std::make_unique<Impl>())
     d->server.set_keep_alive_timeout(1);
     d->server.set_payload_max_length(64 * 1024 * 1024);
 
-    auto dispatch = [this](const httplib::Request &raw, httplib::Response &out) {
+    // `body` is the request body as the test sees it: the raw body, or for a multipart request the parts in the
+    // order they were sent, each written as "Content-Disposition: form-data; name=...[; filename=...]" and its
+    // content, so a test can check names, file names and order.
+    auto dispatchWithBody = [this](const httplib::Request &raw, httplib::Response &out, std::string body) {
         Request request;
         request.method = raw.method;
         request.path = raw.path;
@@ -68,18 +71,7 @@ TestBackend::TestBackend() : d(std::make_unique<Impl>())
             request.query.emplace(k, v);
         for (const auto &[k, v] : raw.headers)
             request.headers.emplace(k, v);
-        request.body = raw.body;
-        if (!raw.files.empty()) {
-            // Multipart: keep the text parts as a readable body, file parts by name and size.
-            std::ostringstream summary;
-            for (const auto &[name, file] : raw.files) {
-                if (file.filename.empty())
-                    summary << name << '=' << file.content << '\n';
-                else
-                    summary << name << "@" << file.filename << ':' << file.content.size() << '\n';
-            }
-            request.body = summary.str();
-        }
+        request.body = std::move(body);
 
         Handler handler;
         std::string fixturesDir;
@@ -124,11 +116,42 @@ TestBackend::TestBackend() : d(std::make_unique<Impl>())
             out.set_header(k, v);
         out.set_content(response.body, response.contentType);
     };
+    auto dispatch = [dispatchWithBody](const httplib::Request &raw, httplib::Response &out) {
+        dispatchWithBody(raw, out, raw.body);
+    };
+    auto dispatchReading = [dispatchWithBody](const httplib::Request &raw, httplib::Response &out,
+                                              const httplib::ContentReader &reader) {
+        std::string body;
+        if (raw.is_multipart_form_data()) {
+            std::vector<httplib::MultipartFormData> parts;
+            reader(
+                [&](const httplib::MultipartFormData &part) {
+                    parts.push_back(part);
+                    return true;
+                },
+                [&](const char *data, size_t length) {
+                    parts.back().content.append(data, length);
+                    return true;
+                });
+            for (const auto &part : parts) {
+                body += "Content-Disposition: form-data; name=\"" + part.name + "\"";
+                if (!part.filename.empty())
+                    body += "; filename=\"" + part.filename + "\"";
+                body += "\r\n\r\n" + part.content + "\r\n";
+            }
+        } else {
+            reader([&](const char *data, size_t length) {
+                body.append(data, length);
+                return true;
+            });
+        }
+        dispatchWithBody(raw, out, std::move(body));
+    };
     d->server.Get(".*", dispatch);
-    d->server.Post(".*", dispatch);
-    d->server.Put(".*", dispatch);
+    d->server.Post(".*", dispatchReading);
+    d->server.Put(".*", dispatchReading);
     d->server.Delete(".*", dispatch);
-    d->server.Patch(".*", dispatch);
+    d->server.Patch(".*", dispatchReading);
 }
 
 TestBackend::~TestBackend()
