@@ -1,7 +1,10 @@
 // Start-up: from nothing to the first window, in a fixed order, every stage logged.
 #include "app/boot_log.h"
 #include "app/guarded_application.h"
+#include "app/quindaroz_app.h"
+#include "core/auth/auth_session_cleanup.h"
 #include "core/storage/app_storage.h"
+#include "core/utils/network_image_file_cache.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/image_memory_cache.h"
 #include "platform/desktop_text_recognition.h"
@@ -24,40 +27,41 @@ void configureImageCache()
     ImageMemoryCache::instance().setLimits(kImageCacheMaxImages, kImageCacheMaxBytes);
 }
 
-// The root window until the root application takes over.
-std::unique_ptr<QWidget> createRootWindow()
-{
-    auto window = std::make_unique<QWidget>();
-    window->setWindowTitle(QStringLiteral("Quindaroz"));
-    window->resize(1280, 800);
-    return window;
-}
-
 void afterFirstFrame()
 {
     boot::log(QStringLiteral("first_frame"));
     startDetached(boot::persistMarker(QStringLiteral("first_frame")), QStringLiteral("boot marker"));
+    // The disk cache's folders and index are never on the way to the first screen.
+    startDetached(NetworkImageFileCache::prepare(), QStringLiteral("image cache"));
 }
 
-QCoro::Task<void> startupBody(std::unique_ptr<QWidget> &window)
+QCoro::Task<void> startupBody(std::unique_ptr<QuindarozApp> &root)
 {
     boot::log(QStringLiteral("before_app_storage_init"));
     co_await AppStorage::init();
     boot::log(QStringLiteral("after_app_storage_init"));
     co_await boot::persistMarker(QStringLiteral("after_app_storage_init"));
+    // What a logout empties besides the session: the image disk cache and the home-screen summary.
+    AuthSessionCleanup::registerClearAuthSteps(&NetworkImageFileCache::clearAll);
 
-    window = createRootWindow();
-    boot::onFirstFrame(window.get(), afterFirstFrame);
-    window->show();
+    root = std::make_unique<QuindarozApp>();
     boot::log(QStringLiteral("after_run_app"));
+    // The root attaches right after it has been handed over: its stages follow "after_run_app", and its
+    // post-frame work runs directly after "first_frame".
+    root->attach();
+    boot::onFirstFrame(root->window(), [&root] {
+        afterFirstFrame();
+        if (root)
+            root->handleFirstFrame();
+    });
 }
 
 // The guarded start-up scope: whatever escapes the body is logged as the scope's error stage. Without the
 // preferences store nothing can run, and a process without a window would linger unseen: it ends instead.
-QCoro::Task<void> guardedStartup(std::unique_ptr<QWidget> &window)
+QCoro::Task<void> guardedStartup(std::unique_ptr<QuindarozApp> &root)
 {
     try {
-        co_await startupBody(window);
+        co_await startupBody(root);
     } catch (const std::exception &error) {
         boot::log(QLatin1String(boot::startupScopeErrorStage), QString::fromUtf8(error.what()));
     } catch (...) {
@@ -89,11 +93,11 @@ int main(int argc, char **argv)
     boot::installFrameworkErrorHook();
     boot::installStartupScopeHook();
 
-    std::unique_ptr<QWidget> window;
+    std::unique_ptr<QuindarozApp> root;
     // Started from the running event loop, so that a failure can end it.
-    QMetaObject::invokeMethod(&app, [&window] { startDetached(guardedStartup(window), QStringLiteral("start-up")); },
+    QMetaObject::invokeMethod(&app, [&root] { startDetached(guardedStartup(root), QStringLiteral("start-up")); },
                               Qt::QueuedConnection);
     const int exitCode = app.exec();
-    window.reset();
+    root.reset();
     return exitCode;
 }

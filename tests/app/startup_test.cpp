@@ -49,7 +49,7 @@ TEST(Startup, StagesRunInOrderUpToTheFirstFrame)
 {
     QTemporaryDir data;
     AppProcess app(data.path());
-    ASSERT_TRUE(waitUntil([&] { return app.output.contains(QStringLiteral("QNZ_BOOT first_frame")); }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return app.output.contains(QStringLiteral("QNZ_BOOT app_post_frame")); }, 10000))
         << app.output.toStdString();
     EXPECT_EQ(app.process.state(), QProcess::Running);
     const QStringList expected = {
@@ -59,17 +59,21 @@ TEST(Startup, StagesRunInOrderUpToTheFirstFrame)
         QStringLiteral("QNZ_BOOT before_app_storage_init"),
         QStringLiteral("QNZ_BOOT after_app_storage_init"),
         QStringLiteral("QNZ_BOOT after_run_app"),
+        QStringLiteral("QNZ_BOOT app_state_init"),
+        QStringLiteral("QNZ_BOOT app_build"),
+        QStringLiteral("QNZ_BOOT route_request /pages/login/login"),
         QStringLiteral("QNZ_BOOT first_frame"),
+        QStringLiteral("QNZ_BOOT app_post_frame"),
     };
     EXPECT_EQ(app.lines(), expected);
 
     const QString file = data.path() + QStringLiteral("/Quindaroz/Quindaroz/preferences.ini");
     ASSERT_TRUE(waitUntil([&] {
-        return QSettings(file, QSettings::IniFormat).value(QStringLiteral("boot_trace_last")).toString().endsWith(
-            QStringLiteral(" first_frame"));
+        const QString last = QSettings(file, QSettings::IniFormat).value(QStringLiteral("boot_trace_last")).toString();
+        return last.endsWith(QStringLiteral(" first_frame")) || last.endsWith(QStringLiteral(" app_post_frame"));
     }));
     const QString marker = QSettings(file, QSettings::IniFormat).value(QStringLiteral("boot_trace_last")).toString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})? first_frame$)"))
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})? (first_frame|app_post_frame)$)"))
                     .match(marker)
                     .hasMatch())
         << marker.toStdString();

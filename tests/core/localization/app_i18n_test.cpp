@@ -106,11 +106,9 @@ TEST(AppI18n, DirectionAndFontFollowTheLiveLanguage)
     EXPECT_EQ(h.i18n.fontFamily(), "UKIJ");
 }
 
-// The compiled-in dictionaries carry the telling rows; checked once the data tables are in the build.
+// The compiled-in dictionaries carry the telling rows.
 TEST(AppI18n, BuiltInDictionariesGiveTheTellingRows)
 {
-    if (translationTable(DictionaryId::zhCore).empty() || translationTable(DictionaryId::enOverrides).empty())
-        GTEST_SKIP() << "the dictionary data is not in this build yet";
     auto store = std::make_shared<FakeLanguageStore>();
     LanguageController controller(store);
     AppI18n i18n(&controller);

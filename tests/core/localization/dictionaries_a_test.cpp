@@ -1,6 +1,7 @@
 // Data checks of the translation tables' part A (namespaces "about" to "inventoryPage" and the primary
 // literal tables): the keys of each table and namespace, empty texts, placeholders and the fixed texts.
 #include "core/localization/dictionaries.h"
+#include "core/localization/translation_catalog.h"
 
 #include <gtest/gtest.h>
 
@@ -261,13 +262,13 @@ TEST(DictionariesPartA, FixedTextsResolveInEveryLanguage)
     {"inventoryPage.list.debtInfoLeft", "（含", "Incl. ", "（ئىچىدە "},
     {"inventoryPage.list.debtInfoRight", "赊账）", " credit", " نېسى）"},
     };
-    const Resolver resolve;
+    // Through the real translator, with every table of both parts in the build.
+    const auto catalog = TranslationCatalog::builtIn();
     for (const auto &row : rows) {
-        EXPECT_EQ(resolve.chinese(row.key), row.zh) << row.key;
-        // app.name has no English row: the Chinese core text passes through unchanged.
-        const auto en = resolve.english(row.key);
-        EXPECT_EQ(en ? en : lookUp(resolve.zhCore, row.key), row.en) << row.key;
-        EXPECT_EQ(resolve.uyghur(row.key), row.ug) << row.key;
+        for (const auto &[language, expected] : {std::pair{"zh", row.zh}, {"en", row.en}, {"ug", row.ug}}) {
+            const auto text = catalog->lookup(QString::fromLatin1(language), QString::fromUtf8(row.key));
+            EXPECT_EQ(text.value_or(QString()), QString::fromUtf8(expected)) << language << " " << row.key;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 // Data checks of the translation rows of namespaces "lang" to "xianyuPage" and of the secondary literal tables.
 #include "core/localization/dictionaries.h"
+#include "core/localization/translation_catalog.h"
 
 #include <gtest/gtest.h>
 
@@ -112,46 +113,17 @@ Dictionary toMap(DictionaryId id)
     return map;
 }
 
-// The text a key resolves to in a language, following the precedence of the translator: English takes the
-// overrides, the English full dictionary, then the Chinese core texts passed through the secondary English table;
-// Uyghur takes the Uyghur core, then the Uyghur full dictionary; every language then falls back to the Chinese core
-// dictionary, the Chinese full dictionary and the key.
+// The text a key resolves to in a language, through the real translator's tables.
 class Resolver {
 public:
-    Resolver()
-        : zhCore(toMap(DictionaryId::zhCore)), zhFull(toMap(DictionaryId::zhFull))
-    {
-        Dictionary secondary = toMap(DictionaryId::secondaryEnglishLiterals);
-        for (const TranslationRow &row : translationTable(DictionaryId::zhCore)) {
-            const auto found = secondary.find(row.text);
-            en[row.key] = found != secondary.end() ? found->second : std::string(row.text);
-        }
-        en["lang.en"] = "English";
-        for (const auto &[key, text] : toMap(DictionaryId::enFull))
-            en[key] = text;
-        for (const auto &[key, text] : toMap(DictionaryId::enOverrides))
-            en[key] = text;
-        ug = toMap(DictionaryId::ugFull);
-        for (const auto &[key, text] : toMap(DictionaryId::ugCore))
-            ug[key] = text;
-        zh = zhFull;
-        for (const auto &[key, text] : zhCore)
-            zh[key] = text;
-    }
-
     std::string t(const std::string &language, const std::string &key) const
     {
-        const Dictionary &own = language == "en" ? en : language == "ug" ? ug : zh;
-        for (const Dictionary *source : {&own, &zhCore, &zhFull}) {
-            const auto found = source->find(key);
-            if (found != source->end())
-                return found->second;
-        }
-        return key;
+        const auto text = m_catalog->lookup(QString::fromStdString(language), QString::fromStdString(key));
+        return text ? text->toStdString() : key;
     }
 
 private:
-    Dictionary zhCore, zhFull, en, ug, zh;
+    std::shared_ptr<TranslationCatalog> m_catalog = TranslationCatalog::builtIn();
 };
 
 bool hasHan(std::string_view text)

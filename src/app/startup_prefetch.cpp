@@ -1,0 +1,246 @@
+#include "app/startup_prefetch.h"
+
+#include "app/boot_log.h"
+#include "core/network/api_client.h"
+#include "core/network/response_parser.h"
+#include "core/storage/app_storage.h"
+#include "core/utils/fire_and_forget.h"
+#include "core/utils/json_value.h"
+#include "core/utils/staff_permission.h"
+#include "core/widget_support/dashboard_home_widget_sync.h"
+#include "features/dashboard/data/dashboard_service_stub.h"
+#include "features/inventory/data/inventory_service.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
+#include <qcoro/qcorotimer.h>
+
+Q_LOGGING_CATEGORY(lcPrefetch, "qnz.prefetch")
+
+namespace {
+
+const json::value *field(const json::object &map, std::string_view key)
+{
+    const auto it = map.find(key);
+    return it == map.end() ? nullptr : &it->value();
+}
+
+// Built outside the coroutines: braced JSON initialisers inside a coroutine trip g++ 12.
+json::object userDetails(const QString &userId)
+{
+    json::object details;
+    details["userId"] = toJsonString(userId);
+    return details;
+}
+
+json::object financeListQuery(const QString &userId, qint64 now)
+{
+    json::object query;
+    query["user_id"] = toJsonString(userId);
+    query["type"] = "all";
+    query["page"] = 1;
+    query["limit"] = 20;
+    query["t"] = now;
+    return query;
+}
+
+} // namespace
+
+StartupPrefetch::StartupPrefetch(ApiClient &client, DashboardService *dashboard, InventoryService *inventory,
+                                 Delays delays, QObject *parent)
+    : QObject(parent)
+    , m_client(client)
+    , m_dashboard(dashboard)
+    , m_inventory(inventory)
+    , m_delays(delays)
+{
+}
+
+QString StartupPrefetch::firstNonEmpty(std::initializer_list<const boost::json::value *> values)
+{
+    for (const json::value *value : values) {
+        const QString text = value ? valueText(*value).trimmed() : QString();
+        if (!text.isEmpty() && text != QLatin1String("null"))
+            return text;
+    }
+    return {};
+}
+
+boost::json::object StartupPrefetch::extractMapLike(const boost::json::object &map)
+{
+    const json::object *current = &map;
+    for (int depth = 0; depth < 4; ++depth) {
+        const json::value *data = field(*current, "data");
+        if (!data || !data->is_object())
+            break;
+        current = &data->as_object();
+    }
+    return *current;
+}
+
+QString StartupPrefetch::resolveWidgetStoreName(const boost::json::object &store)
+{
+    const json::value storedName = json::value(toJsonString(AppStorage::getString(QStringLiteral("store_name")).value_or(QString())));
+    const json::object user = AppStorage::userInfo().value_or(json::object());
+    const QString name = firstNonEmpty({field(store, "name"), field(store, "store_name"), field(store, "shop_name"),
+                                        &storedName, field(user, "store_name"), field(user, "shop_name"),
+                                        field(user, "name")});
+    return name.isEmpty() ? QStringLiteral("Quindaroz") : name;
+}
+
+QCoro::Task<void> StartupPrefetch::hydrateAuthContext()
+{
+    const auto token = AppStorage::token();
+    if (!token || token->isEmpty())
+        co_return;
+    try {
+        ApiGetOptions options;
+        const QString storedUserId = AppStorage::userId();
+        if (!storedUserId.isEmpty())
+            options.query["user_id"] = toJsonString(storedUserId);
+        options.query["t"] = QDateTime::currentMSecsSinceEpoch();
+        options.dedupe = false;
+        QPointer<StartupPrefetch> self(this);
+        const json::object reply = co_await m_client.get(QStringLiteral("/api/get-user-info.php"), std::move(options));
+        if (!self)
+            co_return;
+        const json::object data = extractMapLike(reply);
+        // A staff account's record names its boss: the boss's id keys the business data.
+        const QString userId = firstNonEmpty({field(data, "boss_user_id"), field(data, "id"), field(data, "user_id"),
+                                              field(data, "userId"), field(reply, "id"), field(reply, "user_id")});
+        if (userId.isEmpty())
+            co_return;
+        json::object merged = AppStorage::userInfo().value_or(json::object());
+        for (const auto &entry : data)
+            merged[entry.key()] = entry.value();
+        merged["id"] = toJsonString(userId);
+        merged["user_id"] = toJsonString(userId);
+        merged["store_id"] = toJsonString(QStringLiteral("store_user_") + userId);
+        co_await AppStorage::upsertUserInfo(merged);
+    } catch (const std::exception &error) {
+        qCInfo(lcPrefetch) << "user record refresh failed:" << error.what();
+    } catch (...) {
+        qCInfo(lcPrefetch) << "user record refresh failed";
+    }
+}
+
+QCoro::Task<void> StartupPrefetch::scheduleDeferredPrefetch()
+{
+    QPointer<StartupPrefetch> self(this);
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(m_delays.prefetch);
+    co_await timer;
+    if (!self)
+        co_return;
+    co_await prefetchCoreData();
+}
+
+QCoro::Task<void> StartupPrefetch::prefetchCoreData()
+{
+    if (!AppStorage::isLoggedIn())
+        co_return;
+    const QString userId = AppStorage::userId();
+    if (userId.isEmpty())
+        co_return;
+    const QString storeId = QStringLiteral("store_user_") + userId;
+    QPointer<StartupPrefetch> self(this);
+    try {
+        if (AppStorage::isStaff()) {
+            co_await refreshStaffPermissionsIfNeeded();
+            if (!self)
+                co_return;
+        }
+        const bool canViewCost = resolveStaffPermission(AppStorage::userInfo(), "can_view_cost");
+        const DashboardBundle bundle = co_await m_dashboard->fetchBundle(userId);
+        if (!self)
+            co_return;
+        HomeWidgetSummary summary;
+        summary.canViewCost = canViewCost;
+        summary.language = AppStorage::language();
+        summary.month = extractMapLike(bundle.month);
+        summary.store = extractMapLike(bundle.store);
+        summary.storeName = resolveWidgetStoreName(summary.store);
+        summary.today = extractMapLike(bundle.today);
+        startDetached(DashboardHomeWidgetSync::sync(std::move(summary)), QStringLiteral("home summary"));
+
+        QTimer::singleShot(m_delays.inventory, this, [this, userId, storeId] {
+            // The answer only fills the API client's read cache; a failure is dropped.
+            startDetached(
+                [](InventoryService *inventory, QString storeId, QString userId) -> QCoro::Task<void> {
+                    try {
+                        co_await inventory->fetchInventory(1, 20, QStringLiteral("available"), storeId, userId);
+                    } catch (...) {
+                    }
+                }(m_inventory, storeId, userId),
+                QStringLiteral("inventory prefetch"));
+        });
+        startDetached(prefetchFinanceCache(userId), QStringLiteral("finance prefetch"));
+    } catch (const std::exception &error) {
+        qCInfo(lcPrefetch) << "prefetch stopped:" << error.what();
+    } catch (...) {
+        qCInfo(lcPrefetch) << "prefetch stopped";
+    }
+}
+
+QCoro::Task<void> StartupPrefetch::prefetchFinanceCache(QString userId)
+{
+    QPointer<StartupPrefetch> self(this);
+    co_await setFinanceDebug(QStringLiteral("app_prefetch_start"), userDetails(userId));
+    QString failure;
+    try {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        ApiGetOptions options;
+        options.query = financeListQuery(userId, now);
+        options.dedupe = false;
+        const json::object reply = co_await m_client.get(QStringLiteral("/api/get-finance-list.php"), std::move(options));
+        if (!self)
+            co_return;
+        const json::array list = ResponseParser::extractList(reply, {"list", "items", "records", "data"});
+        if (list.empty()) {
+            co_await setFinanceDebug(QStringLiteral("app_prefetch_empty"), userDetails(userId));
+            co_return;
+        }
+        const bool hasMore = ResponseParser::extractHasMore(reply).value_or(false);
+        json::object cache;
+        cache["day_groups"] = list;
+        cache["tab"] = "all";
+        cache["page"] = hasMore ? 2 : 1;
+        cache["has_more"] = hasMore;
+        cache["ts"] = now;
+        if (const json::value *total = field(extractMapLike(reply), "total"))
+            cache["total"] = *total;
+        co_await AppStorage::setJson(QStringLiteral("cache_finance_list_v2_") + userId, cache);
+        co_await AppStorage::setJson(QStringLiteral("cache_finance_list_v2"), cache);
+        json::object details = userDetails(userId);
+        details["groupCount"] = list.size();
+        co_await setFinanceDebug(QStringLiteral("app_prefetch_success"), std::move(details));
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
+    }
+    if (!failure.isNull() && self) {
+        json::object details = userDetails(userId);
+        details["error"] = toJsonString(failure);
+        co_await setFinanceDebug(QStringLiteral("app_prefetch_error"), std::move(details));
+    }
+}
+
+QCoro::Task<void> StartupPrefetch::setFinanceDebug(QString stage, boost::json::object details)
+{
+    try {
+        json::object record;
+        record["ts"] = toJsonString(boot::isoLocalTimestamp(QDateTime::currentDateTime()));
+        record["stage"] = toJsonString(stage);
+        record["storedUserId"] = toJsonString(AppStorage::userId());
+        record["storedStoreId"] = toJsonString(AppStorage::storeId());
+        for (const auto &entry : details)
+            record[entry.key()] = entry.value();
+        co_await AppStorage::setString(QStringLiteral("finance_debug_last"), toJsonText(record));
+    } catch (...) {
+        // A diagnostic record is not worth a failure.
+    }
+}

@@ -1,0 +1,54 @@
+// Start-up work that talks to the backend before any screen asks: the refresh of the stored user record (so
+// the acting user and store follow the server), and, a moment after the first frame, a prefetch of the core
+// data for a logged-in user (staff rights, the dashboard bundle, the first finance and inventory pages).
+// Everything runs in the background and every failure is swallowed: the user never sees this work.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <boost/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <initializer_list>
+
+class ApiClient;
+class DashboardService;
+class InventoryService;
+
+struct StartupPrefetchDelays {
+    std::chrono::milliseconds prefetch{1800};  // after the first frame
+    std::chrono::milliseconds inventory{2000}; // after the dashboard bundle
+};
+
+class StartupPrefetch : public QObject
+{
+    Q_OBJECT
+public:
+    using Delays = StartupPrefetchDelays;
+
+    StartupPrefetch(ApiClient &client, DashboardService *dashboard, InventoryService *inventory, Delays delays = {},
+                    QObject *parent = nullptr);
+
+    // The user-record refresh; does nothing without a stored token.
+    QCoro::Task<void> hydrateAuthContext();
+    // Waits the prefetch delay, then prefetches when logged in.
+    QCoro::Task<void> scheduleDeferredPrefetch();
+    QCoro::Task<void> prefetchCoreData();
+    QCoro::Task<void> prefetchFinanceCache(QString userId);
+
+    // The first value whose text, trimmed, is neither empty nor "null".
+    static QString firstNonEmpty(std::initializer_list<const boost::json::value *> values);
+    // Steps into "data" while it is a map, at most four times.
+    static boost::json::object extractMapLike(const boost::json::object &map);
+    static QString resolveWidgetStoreName(const boost::json::object &store);
+
+private:
+    QCoro::Task<void> setFinanceDebug(QString stage, boost::json::object details);
+
+    ApiClient &m_client;
+    DashboardService *m_dashboard;
+    InventoryService *m_inventory;
+    Delays m_delays;
+};

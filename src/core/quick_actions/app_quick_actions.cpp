@@ -1,0 +1,97 @@
+#include "core/quick_actions/app_quick_actions.h"
+
+#include "core/storage/app_storage.h"
+#include "core/storage/app_storage_keys.h"
+#include "core/utils/json_value.h"
+
+#include <QUrl>
+
+namespace {
+
+const QString shopDisplayRoute = QStringLiteral("/pkg-tools/shop-display/shop-display");
+
+// The first text that is neither empty nor "null" after trimming; "" when none is.
+QString firstNonEmpty(std::initializer_list<QString> candidates)
+{
+    for (const QString &candidate : candidates) {
+        const QString trimmed = candidate.trimmed();
+        if (!trimmed.isEmpty() && trimmed != QLatin1String("null"))
+            return trimmed;
+    }
+    return {};
+}
+
+QString textOf(const json::object &record, std::string_view key)
+{
+    const json::value *value = record.if_contains(key);
+    return value ? valueText(*value) : QString();
+}
+
+// Percent-encoding as a URI component (the characters -_.!~*'() stay as they are).
+QString encodeUriComponent(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("!~*'()")));
+}
+
+} // namespace
+
+AppQuickActions &AppQuickActions::instance()
+{
+    static AppQuickActions actions;
+    return actions;
+}
+
+bool AppQuickActions::isSupportedType(const QString &type)
+{
+    return type == QLatin1String("scan_entry") || type == QLatin1String("inventory")
+           || type == QLatin1String("finance_book") || type == QLatin1String("my_shop");
+}
+
+std::optional<QString> AppQuickActions::pendingType() const
+{
+    const QString type = AppStorage::getString(QString(StorageKeys::pendingQuickActionType)).value_or(QString()).trimmed();
+    if (!isSupportedType(type))
+        return std::nullopt;
+    return type;
+}
+
+std::optional<QString> AppQuickActions::routeForType(const QString &type) const
+{
+    if (type == QLatin1String("scan_entry"))
+        return QStringLiteral("/pages/entry-select/entry-select");
+    if (type == QLatin1String("inventory"))
+        return QStringLiteral("/pages/inventory/inventory");
+    if (type == QLatin1String("finance_book"))
+        return QStringLiteral("/pkg-finance/finance-list/finance-list");
+    if (type == QLatin1String("my_shop"))
+        return myShopRoute();
+    return std::nullopt;
+}
+
+QCoro::Task<void> AppQuickActions::clearPendingType()
+{
+    co_await AppStorage::remove(QString(StorageKeys::pendingQuickActionType));
+}
+
+QCoro::Task<std::optional<QString>> AppQuickActions::consumePendingRoute()
+{
+    const std::optional<QString> type = pendingType();
+    if (!type)
+        co_return std::nullopt;
+    co_await clearPendingType();
+    co_return routeForType(*type);
+}
+
+QString AppQuickActions::myShopRoute()
+{
+    const json::object record = AppStorage::userInfo().value_or(json::object());
+    const QString userId = firstNonEmpty({textOf(record, "id"), textOf(record, "user_id"), textOf(record, "userId"),
+                                          textOf(record, "boss_user_id"), AppStorage::userId()});
+    if (userId.isEmpty())
+        return shopDisplayRoute;
+    const QString shopName = firstNonEmpty({AppStorage::getString(QString(StorageKeys::storeName)).value_or(QString()),
+                                            textOf(record, "name"), textOf(record, "store_name"),
+                                            QStringLiteral("我的小店")});
+    return shopDisplayRoute + QStringLiteral("?userId=") + encodeUriComponent(userId) + QStringLiteral("&shopName=")
+           + encodeUriComponent(shopName);
+}

@@ -1,0 +1,496 @@
+#include "desktop/widgets/desktop_data_table.h"
+
+#include "app/app_scope.h"
+#include "core/widgets/i18n_text.h"
+#include "desktop/widgets/desktop_paint.h"
+#include "desktop/widgets/desktop_spinner.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kCellText(0x1F2937);
+const QColor kHeaderText(0x6B7280);
+const QColor kHeaderFill(0xF8FAFC);
+const QColor kHeaderDivider(0xEEF1F6);
+const QColor kRowDivider(0xF1F4F8);
+const QColor kRowHover(0xF9FAFB);
+const QColor kRowSelected(0xFFFBE6);
+constexpr int kCellGap = 8;
+constexpr int kChipGap = 5;
+
+int leftPadding(int column) { return column == 0 ? DesktopDataTable::sidePadding : kCellGap / 2 + 2; }
+int rightPadding(int column, int count)
+{
+    return column == count - 1 ? DesktopDataTable::sidePadding : kCellGap / 2 + 2;
+}
+
+QList<DesktopChipSpec> chipsOf(const QModelIndex &index)
+{
+    const QVariant value = index.data(DesktopDataTable::ActionsRole);
+    return value.canConvert<QList<DesktopChipSpec>>() ? value.value<QList<DesktopChipSpec>>() : QList<DesktopChipSpec>();
+}
+
+// Where a cell's chips go: side by side, 5 apart, aligned centre right, scaled down (never up) to fit.
+struct ChipLayout {
+    QList<QRectF> rects;
+    QStringList labels;
+    qreal scale = 1.0;
+};
+
+ChipLayout layoutChips(const QRect &cell, const QList<DesktopChipSpec> &chips, const QFontMetrics &metrics,
+                       const DesktopDataTable *table)
+{
+    ChipLayout layout;
+    qreal total = 0;
+    QList<int> widths;
+    for (const DesktopChipSpec &chip : chips) {
+        const QString shown = table->translate(chip.label);
+        layout.labels.append(shown);
+        widths.append(DesktopActionChip::chipWidth(metrics, shown));
+        total += widths.last();
+    }
+    total += kChipGap * std::max<qsizetype>(0, chips.size() - 1);
+    if (total <= 0)
+        return layout;
+    layout.scale = std::min<qreal>(1.0, qreal(cell.width()) / total);
+    const qreal height = DesktopActionChip::chipHeight * layout.scale;
+    qreal x = cell.right() + 1 - total * layout.scale;
+    const qreal y = cell.top() + (cell.height() - height) / 2;
+    for (int w : widths) {
+        layout.rects.append(QRectF(x, y, w * layout.scale, height));
+        x += (w + kChipGap) * layout.scale;
+    }
+    return layout;
+}
+
+class TableDelegate : public QStyledItemDelegate
+{
+public:
+    explicit TableDelegate(DesktopDataTable *table)
+        : QStyledItemDelegate(table)
+        , m_table(table)
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QRect r = option.rect;
+        const int columns = index.model()->columnCount(index.parent());
+        const int rows = index.model()->rowCount(index.parent());
+
+        if (option.state & QStyle::State_Selected)
+            painter->fillRect(r, kRowSelected);
+        else if (index.row() == m_table->hoveredRow())
+            painter->fillRect(r, kRowHover);
+        if (index.row() < rows - 1)
+            painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), kRowDivider);
+
+        const QRect content = r.adjusted(leftPadding(index.column()), 0, -rightPadding(index.column(), columns), -1);
+        const QList<DesktopChipSpec> chips = chipsOf(index);
+        if (!chips.isEmpty()) {
+            const QFont font = DesktopActionChip::chipFont(option.font);
+            const ChipLayout layout = layoutChips(content, chips, QFontMetrics(font), m_table);
+            QFont scaled = font;
+            scaled.setPixelSize(std::max(6, qRound(font.pixelSize() * layout.scale)));
+            for (qsizetype i = 0; i < chips.size(); ++i) {
+                const bool pressed = m_pressed == QPersistentModelIndex(index) && m_pressedId == chips[i].id;
+                DesktopActionChip::paintChip(*painter, layout.rects[i], layout.labels[i], chips[i].background,
+                                             chips[i].textColor, scaled, pressed);
+            }
+            return;
+        }
+
+        const QString text = m_table->translate(index.data(Qt::DisplayRole).toString());
+        if (text.isEmpty())
+            return;
+        QFont font = option.font;
+        const QVariant fontData = index.data(Qt::FontRole);
+        if (fontData.canConvert<QFont>())
+            font = fontData.value<QFont>();
+        else
+            font.setPixelSize(13);
+        const QVariant colorData = index.data(Qt::ForegroundRole);
+        QColor color = kCellText;
+        if (colorData.canConvert<QBrush>())
+            color = colorData.value<QBrush>().color();
+        const QVariant alignData = index.data(Qt::TextAlignmentRole);
+        Qt::Alignment alignment = alignData.isValid() ? Qt::Alignment(alignData.toInt()) : Qt::AlignLeft;
+        alignment = (alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+        painter->save();
+        painter->setFont(font);
+        painter->setPen(color);
+        const QFontMetrics metrics(font);
+        painter->drawText(content, int(alignment), metrics.elidedText(text, Qt::ElideRight, content.width()));
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        // Rows are all one height; nothing asks the delegate to measure thousands of cells.
+        return QSize(80, m_table->rowHeight());
+    }
+
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        const QString id = chipAt(option, index, mouse->position());
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_pressed = id.isEmpty() ? QPersistentModelIndex() : QPersistentModelIndex(index);
+            m_pressedId = id;
+            return !id.isEmpty(); // a press on a chip does not select the row
+        }
+        const bool fire = !id.isEmpty() && m_pressed == QPersistentModelIndex(index) && m_pressedId == id;
+        m_pressed = QPersistentModelIndex();
+        m_pressedId.clear();
+        if (fire) {
+            Q_EMIT m_table->actionTriggered(index.row(), id);
+            return true;
+        }
+        return false;
+    }
+
+    QString chipAt(const QStyleOptionViewItem &option, const QModelIndex &index, const QPointF &pos) const
+    {
+        const QList<DesktopChipSpec> chips = chipsOf(index);
+        if (chips.isEmpty())
+            return {};
+        const int columns = index.model()->columnCount(index.parent());
+        const QRect content =
+            option.rect.adjusted(leftPadding(index.column()), 0, -rightPadding(index.column(), columns), -1);
+        const ChipLayout layout =
+            layoutChips(content, chips, QFontMetrics(DesktopActionChip::chipFont(option.font)), m_table);
+        for (qsizetype i = 0; i < chips.size(); ++i)
+            if (layout.rects[i].contains(pos))
+                return chips[i].id;
+        return {};
+    }
+
+private:
+    DesktopDataTable *m_table;
+    QPersistentModelIndex m_pressed;
+    QString m_pressedId;
+};
+
+// The heading row: 40 high on #F8FAFC, the column labels in #6B7280, 12, bold, with each column's alignment,
+// the top corners rounded to the card, a divider below.
+class TableHeader : public QHeaderView
+{
+public:
+    explicit TableHeader(DesktopDataTable *table)
+        : QHeaderView(Qt::Horizontal, table)
+        , m_table(table)
+    {
+        setFixedHeight(DesktopDataTable::headerHeight + 1);
+        setSectionResizeMode(QHeaderView::Fixed);
+        setSectionsClickable(false);
+        setHighlightSections(false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        const QRectF full(0, 0, viewport()->width(), viewport()->height() + 20);
+        shape.addRoundedRect(full, 11, 11);
+        painter.setClipPath(shape);
+        painter.fillRect(viewport()->rect(), kHeaderFill);
+        painter.setClipping(false);
+        painter.fillRect(QRect(0, viewport()->height() - 1, viewport()->width(), 1), kHeaderDivider);
+        painter.end();
+        QHeaderView::paintEvent(event);
+    }
+
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        const QList<DesktopTableColumn> &columns = m_table->columns();
+        QString label;
+        Qt::Alignment alignment = Qt::AlignLeft;
+        if (logicalIndex < columns.size()) {
+            label = columns[logicalIndex].label;
+            alignment = columns[logicalIndex].alignment;
+        } else if (model()) {
+            label = model()->headerData(logicalIndex, Qt::Horizontal).toString();
+        }
+        const int count = std::max<int>(columns.size(), model() ? model()->columnCount() : 0);
+        QFont font = this->font();
+        font.setPixelSize(12);
+        font.setWeight(QFont::Bold);
+        painter->save();
+        painter->setFont(font);
+        painter->setPen(kHeaderText);
+        const QRect content = rect.adjusted(leftPadding(logicalIndex), 0, -rightPadding(logicalIndex, count), -1);
+        const QString shown = m_table->translate(label);
+        painter->drawText(content, int((alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter),
+                          QFontMetrics(font).elidedText(shown, Qt::ElideRight, content.width()));
+        painter->restore();
+    }
+
+private:
+    DesktopDataTable *m_table;
+};
+
+} // namespace
+
+DesktopDataTable::DesktopDataTable(QList<DesktopTableColumn> columns, QWidget *parent)
+    : QFrame(parent)
+    , m_columns(std::move(columns))
+{
+    setObjectName(QStringLiteral("desktopDataTable"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(1, 1, 1, 1);
+    column->setSpacing(0);
+
+    m_view = new QTableView(this);
+    m_view->setObjectName(QStringLiteral("desktopDataTableView"));
+    m_view->setHorizontalHeader(new TableHeader(this));
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setMinimumSectionSize(20);
+    m_view->verticalHeader()->setDefaultSectionSize(48);
+    m_view->setShowGrid(false);
+    m_view->setWordWrap(false);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->verticalScrollBar()->setSingleStep(24);
+    m_view->setFocusPolicy(Qt::NoFocus);
+    m_view->setMouseTracking(true);
+    m_view->setItemDelegate(new TableDelegate(this));
+    m_view->setAttribute(Qt::WA_TranslucentBackground);
+    m_view->setStyleSheet(QStringLiteral(
+        "QTableView { background: transparent; border: none; }"
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
+        "QScrollBar::handle:vertical { background: #D5DAE3; border-radius: 2px; min-height: 32px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    m_view->viewport()->setAutoFillBackground(false);
+    m_view->viewport()->installEventFilter(this);
+    column->addWidget(m_view);
+    connect(m_view, &QTableView::clicked, this, [this](const QModelIndex &index) { Q_EMIT rowClicked(index.row()); });
+
+    // The body's other states cover the rows, not the heading.
+    m_overlay = new QWidget(this);
+    m_overlay->setObjectName(QStringLiteral("desktopDataTableOverlay"));
+    m_overlay->setAttribute(Qt::WA_StyledBackground);
+    m_overlay->setStyleSheet(QStringLiteral("#desktopDataTableOverlay { background: white;"
+                                            " border-bottom-left-radius: 11px; border-bottom-right-radius: 11px; }"));
+    auto *overlayBox = new QVBoxLayout(m_overlay);
+    overlayBox->setAlignment(Qt::AlignCenter);
+    m_spinner = new DesktopSpinner(28, 2.4, QColor(0x9AA3B5), m_overlay);
+    overlayBox->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_emptyText = new Text(QStringLiteral("暂无数据"), m_overlay);
+    m_emptyText->setObjectName(QStringLiteral("desktopDataTableEmpty"));
+    m_emptyText->setStyleSheet(desktopTextCss(QColor(0x9AA3B5), 14, 400));
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    overlayBox->addWidget(m_emptyText, 0, Qt::AlignCenter);
+
+    refreshBody();
+}
+
+DesktopDataTable::~DesktopDataTable()
+{
+    for (const auto &connection : std::as_const(m_modelConnections))
+        disconnect(connection);
+}
+
+void DesktopDataTable::setModel(QAbstractItemModel *model)
+{
+    for (const auto &connection : std::as_const(m_modelConnections))
+        disconnect(connection);
+    m_modelConnections.clear();
+    m_model = model;
+    m_view->setModel(model);
+    if (model) {
+        const auto changed = [this] { refreshBody(); };
+        m_modelConnections << connect(model, &QAbstractItemModel::modelReset, this, changed)
+                           << connect(model, &QAbstractItemModel::rowsInserted, this, changed)
+                           << connect(model, &QAbstractItemModel::rowsRemoved, this, changed)
+                           << connect(model, &QAbstractItemModel::layoutChanged, this, changed)
+                           << connect(model, &QAbstractItemModel::columnsInserted, this, [this] { fitColumns(); })
+                           << connect(model, &QAbstractItemModel::columnsRemoved, this, [this] { fitColumns(); });
+    }
+    m_hoverRow = -1;
+    fitColumns();
+    refreshBody();
+}
+
+QAbstractItemModel *DesktopDataTable::model() const { return m_model; }
+
+void DesktopDataTable::setLoading(bool loading)
+{
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    refreshBody();
+}
+
+void DesktopDataTable::setEmptyPlaceholder(QWidget *placeholder)
+{
+    delete m_placeholder;
+    m_placeholder = placeholder;
+    if (placeholder) {
+        placeholder->setParent(m_overlay);
+        m_overlay->layout()->addWidget(placeholder);
+        m_overlay->layout()->setAlignment(placeholder, Qt::AlignCenter);
+    }
+    refreshBody();
+}
+
+DesktopDataTable::BodyState DesktopDataTable::bodyState() const
+{
+    if (m_loading)
+        return BodyState::loading;
+    if (m_model && m_model->rowCount() > 0)
+        return BodyState::rows;
+    return BodyState::empty;
+}
+
+void DesktopDataTable::setRowHeight(int height) { m_view->verticalHeader()->setDefaultSectionSize(height); }
+
+int DesktopDataTable::rowHeight() const { return m_view->verticalHeader()->defaultSectionSize(); }
+
+QString DesktopDataTable::translate(const QString &text) const
+{
+    return m_scope && !text.isEmpty() ? m_scope->i18n().literal(text) : text;
+}
+
+void DesktopDataTable::refreshBody()
+{
+    const BodyState state = bodyState();
+    m_spinner->setVisible(state == BodyState::loading);
+    m_emptyText->setVisible(state == BodyState::empty && !m_placeholder);
+    if (m_placeholder)
+        m_placeholder->setVisible(state == BodyState::empty);
+    m_overlay->setVisible(state != BodyState::rows);
+    if (state != BodyState::rows) {
+        placeOverlay();
+        m_overlay->raise();
+    }
+}
+
+void DesktopDataTable::placeOverlay()
+{
+    const QRect viewport = m_view->viewport()->geometry();
+    m_overlay->setGeometry(QRect(m_view->mapTo(this, viewport.topLeft()), viewport.size()));
+}
+
+void DesktopDataTable::fitColumns()
+{
+    if (!m_model)
+        return;
+    const int count = m_model->columnCount();
+    if (count == 0)
+        return;
+    int totalFlex = 0;
+    for (int i = 0; i < count; ++i)
+        totalFlex += i < m_columns.size() ? std::max(0, m_columns[i].flex) : 1;
+    if (totalFlex == 0)
+        return;
+    const int available = m_view->viewport()->width();
+    int used = 0;
+    QHeaderView *header = m_view->horizontalHeader();
+    for (int i = 0; i < count; ++i) {
+        const int flex = i < m_columns.size() ? std::max(0, m_columns[i].flex) : 1;
+        // The last column takes what rounding left over, so the row ends flush with the card.
+        const int width = i == count - 1 ? std::max(0, available - used) : available * flex / totalFlex;
+        header->resizeSection(i, width);
+        used += width;
+    }
+}
+
+void DesktopDataTable::setHoverRow(int row)
+{
+    if (row == m_hoverRow)
+        return;
+    const int old = m_hoverRow;
+    m_hoverRow = row;
+    QWidget *viewport = m_view->viewport();
+    for (int r : {old, row}) {
+        if (r < 0)
+            continue;
+        const int y = m_view->rowViewportPosition(r);
+        viewport->update(QRect(0, y, viewport->width(), m_view->rowHeight(r)));
+    }
+}
+
+bool DesktopDataTable::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->viewport()) {
+        switch (event->type()) {
+        case QEvent::Resize:
+            fitColumns();
+            if (m_overlay->isVisible())
+                placeOverlay();
+            break;
+        case QEvent::MouseMove: {
+            const QModelIndex index = m_view->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+            setHoverRow(index.isValid() ? index.row() : -1);
+            break;
+        }
+        case QEvent::Leave:
+            setHoverRow(-1);
+            break;
+        default:
+            break;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+bool DesktopDataTable::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+        bindScope();
+    return QFrame::event(event);
+}
+
+void DesktopDataTable::bindScope()
+{
+    AppScope *scope = AppScope::maybeOf(this);
+    if (scope == m_scope)
+        return;
+    disconnect(m_scopeConnection);
+    m_scope = scope;
+    if (scope)
+        m_scopeConnection = connect(scope, &AppScope::changed, this, [this] {
+            m_view->viewport()->update();
+            m_view->horizontalHeader()->viewport()->update();
+        });
+    m_view->viewport()->update();
+}
+
+void DesktopDataTable::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0xE5E9F0), 1));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
+void DesktopDataTable::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    if (m_overlay->isVisible())
+        placeOverlay();
+}

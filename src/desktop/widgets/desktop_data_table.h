@@ -1,0 +1,94 @@
+// The data table of the desktop workbenches: a white card with a heading row and a QTableView over the
+// workbench's model. Rows are painted by one delegate (texts, and the row actions as chips), never by a widget
+// per cell, so a table of thousands of rows stays cheap to build and to scroll.
+//
+// The model gives each cell's text (Qt::DisplayRole, translated when drawn like every Chinese text), optionally
+// its colour (Qt::ForegroundRole), alignment (Qt::TextAlignmentRole) and font (Qt::FontRole). A cell whose
+// DesktopDataTable::ActionsRole holds a QList<DesktopChipSpec> shows those actions as chips, aligned centre
+// right; a press on one emits actionTriggered().
+#pragma once
+
+#include "desktop/widgets/desktop_buttons.h"
+
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+class AppScope;
+class DesktopSpinner;
+class QAbstractItemModel;
+class QTableView;
+class Text;
+
+struct DesktopTableColumn {
+    QString label;                          // the heading, a Chinese source text
+    int flex = 1;                           // the column's share of the row width
+    Qt::Alignment alignment = Qt::AlignLeft; // of the heading
+};
+
+Q_DECLARE_METATYPE(DesktopChipSpec)
+
+class DesktopDataTable : public QFrame
+{
+    Q_OBJECT
+public:
+    enum Role { ActionsRole = Qt::UserRole + 0x4D10 };
+    enum class BodyState { rows, loading, empty };
+
+    explicit DesktopDataTable(QList<DesktopTableColumn> columns, QWidget *parent = nullptr);
+    ~DesktopDataTable() override;
+
+    // The table does not own the model (give it a parent); the item count is the model's row count.
+    void setModel(QAbstractItemModel *model);
+    QAbstractItemModel *model() const;
+    QTableView *view() const { return m_view; }
+    const QList<DesktopTableColumn> &columns() const { return m_columns; }
+
+    // While loading, the body shows a spinner even when there are rows.
+    void setLoading(bool loading);
+    bool isLoading() const { return m_loading; }
+    // Shown when there are no rows; without one the table shows "暂无数据". The table takes ownership.
+    void setEmptyPlaceholder(QWidget *placeholder);
+    BodyState bodyState() const;
+
+    void setRowHeight(int height);
+    int rowHeight() const;
+
+    // The text as drawn in the current language.
+    QString translate(const QString &text) const;
+    int hoveredRow() const { return m_hoverRow; }
+
+    static constexpr int headerHeight = 40;
+    static constexpr int sidePadding = 14;
+
+Q_SIGNALS:
+    void actionTriggered(int row, const QString &actionId);
+    void rowClicked(int row);
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void bindScope();
+    void fitColumns();
+    void refreshBody();
+    void placeOverlay();
+    void setHoverRow(int row);
+
+    QList<DesktopTableColumn> m_columns;
+    QTableView *m_view = nullptr;
+    QWidget *m_overlay = nullptr;
+    DesktopSpinner *m_spinner = nullptr;
+    Text *m_emptyText = nullptr;
+    QWidget *m_placeholder = nullptr;
+    QPointer<QAbstractItemModel> m_model;
+    QList<QMetaObject::Connection> m_modelConnections;
+    bool m_loading = false;
+    int m_hoverRow = -1;
+    QPointer<AppScope> m_scope;
+    QMetaObject::Connection m_scopeConnection;
+};

@@ -1,0 +1,64 @@
+#include "desktop/widgets/desktop_form_fields.h"
+
+#include "core/widgets/i18n_text.h"
+#include "desktop/widgets/desktop_paint.h"
+
+#include <QPalette>
+
+QString desktopFieldStyleSheet(const QString &selector)
+{
+    // A transparent 1 px border keeps the text still when focus paints the amber one.
+    return QStringLiteral("%1 { background: #F8F8F8; border: 1px solid transparent; border-radius: 8px;"
+                          " padding: 11px; font-size: 14px; color: #1F2937; }"
+                          "%1:focus { border: 1px solid #FFC107; }"
+                          "%1:disabled { color: #9CA3AF; }")
+        .arg(selector);
+}
+
+void desktopFieldDecoration(QLineEdit *field, const QString &hint, const QIcon &prefix, const QIcon &suffix)
+{
+    field->setPlaceholderText(hint);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::PlaceholderText, QColor(0x999999));
+    field->setPalette(palette);
+    field->setStyleSheet(desktopFieldStyleSheet(QStringLiteral("QLineEdit")));
+    if (!prefix.isNull())
+        field->addAction(prefix, QLineEdit::LeadingPosition)->setObjectName(QStringLiteral("desktopFieldPrefix"));
+    if (!suffix.isNull())
+        field->addAction(suffix, QLineEdit::TrailingPosition)->setObjectName(QStringLiteral("desktopFieldSuffix"));
+}
+
+Text *desktopFieldLabel(const QString &text, bool required, QWidget *parent)
+{
+    TextSpan span;
+    span.color = QColor(0x666666);
+    span.weight = 500;
+    span.pixelSize = 14;
+    TextSpan main;
+    main.text = text;
+    span.children.append(main);
+    if (required) {
+        TextSpan star;
+        star.text = QStringLiteral(" *");
+        star.color = QColor(0xFF4D4F);
+        span.children.append(star);
+    }
+    auto *label = new Text(span, parent);
+    label->setObjectName(QStringLiteral("desktopFieldLabel"));
+    label->setContentsMargins(0, 0, 0, 8);
+    label->setStyleSheet(QStringLiteral("background: transparent;"));
+    return label;
+}
+
+DesktopSearchField::DesktopSearchField(const QString &hint, int width, QWidget *parent)
+    : QLineEdit(parent)
+{
+    setObjectName(QStringLiteral("desktopSearchField"));
+    desktopFieldDecoration(this, hint, desktopIcon(DesktopIcon::search, QColor(0x9CA3AF)));
+    // Dense: the fixed 36 px height leaves no room for the form fields' 12 px vertical insets.
+    setStyleSheet(QStringLiteral("QLineEdit { background: #F8F8F8; border: 1px solid transparent; border-radius: 8px;"
+                                 " padding: 0 8px; font-size: 13px; color: #1F2937; }"
+                                 "QLineEdit:focus { border: 1px solid #FFC107; }"));
+    setFixedSize(width, 36);
+    setClearButtonEnabled(true);
+}

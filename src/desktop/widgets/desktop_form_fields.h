@@ -1,0 +1,28 @@
+// The look of desktop form fields, and the search field of the workbench toolbars.
+#pragma once
+
+#include <QIcon>
+#include <QLineEdit>
+#include <QString>
+
+class Text;
+
+// Decorates a line edit as a desktop form field: filled #F8F8F8, corner radius 8, no visible border until it
+// has focus (then 1 px amber), the hint in #999999 drawn by the field itself (untranslated), and the optional
+// prefix and suffix icons inside the field.
+void desktopFieldDecoration(QLineEdit *field, const QString &hint, const QIcon &prefix = {}, const QIcon &suffix = {});
+
+// The style sheet of the decoration, for editors other than QLineEdit (QPlainTextEdit, QComboBox, ...).
+QString desktopFieldStyleSheet(const QString &selector);
+
+// A field's label: the translated text in #666666, followed by a red " *" when `required`; 8 of space below.
+Text *desktopFieldLabel(const QString &text, bool required = false, QWidget *parent = nullptr);
+
+// A toolbar search field 36 high and `width` wide with a search icon in front. The text changes arrive through
+// QLineEdit::textChanged; the field is its own text holder.
+class DesktopSearchField : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit DesktopSearchField(const QString &hint, int width = 280, QWidget *parent = nullptr);
+};

@@ -1,0 +1,70 @@
+#include "desktop/widgets/desktop_format.h"
+
+#include "core/utils/json_value.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+// An integer or a decimal number with an optional sign and exponent; "nan", "inf" and hex are no money.
+bool looksNumeric(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?$)"));
+    return pattern.match(text).hasMatch();
+}
+
+QString moneyFromNumber(double number)
+{
+    if (number == 0.0)
+        number = 0.0; // never "¥-0"
+    if (std::floor(number) == number)
+        return QStringLiteral("¥") + QString::number(number, 'f', 0);
+    return QStringLiteral("¥") + QString::number(number, 'f', 2);
+}
+
+} // namespace
+
+QString desktopFirstNonEmpty(const boost::json::array &values)
+{
+    for (const boost::json::value &value : values) {
+        if (value.is_null())
+            continue;
+        const QString text = valueText(value).trimmed();
+        if (!text.isEmpty() && text.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0)
+            return text;
+    }
+    return {};
+}
+
+QString desktopMoney(const boost::json::value &value)
+{
+    if (value.is_null())
+        return QStringLiteral("--");
+    const QString text = valueText(value).trimmed();
+    if (text.isEmpty())
+        return QStringLiteral("--");
+    if (text.startsWith(QChar(0x00A5)) || text.startsWith(QChar(0xFFE5)))
+        return text;
+
+    // Integers keep every digit (an id-sized amount must not pass through double).
+    if (value.is_int64())
+        return QStringLiteral("¥") + QString::number(value.as_int64());
+    if (value.is_uint64())
+        return QStringLiteral("¥") + QString::number(value.as_uint64());
+
+    QString digits = text;
+    digits.remove(QLatin1Char(','));
+    if (!looksNumeric(digits))
+        return text;
+    bool ok = false;
+    const qlonglong whole = digits.toLongLong(&ok);
+    if (ok)
+        return QStringLiteral("¥") + QString::number(whole);
+    const double number = digits.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return text;
+    return moneyFromNumber(number);
+}

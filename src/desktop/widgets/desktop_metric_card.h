@@ -1,0 +1,80 @@
+// Figure tiles of dashboards and workbench headers.
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+class Text;
+
+// A white tile: an icon box in the accent colour, the value, an optional eye toggle, the label and an
+// optional hint. Given less height than `height` it switches to compact measures; otherwise it is at least
+// `height` tall. The value is drawn as given: masking a hidden figure is the caller's job.
+class DesktopMetricCard : public QWidget
+{
+    Q_OBJECT
+public:
+    DesktopMetricCard(const QString &label, const QString &value, const QString &hint, const QIcon &icon,
+                      const QColor &accent, int height = 84, QWidget *parent = nullptr);
+
+    void setValue(const QString &value);
+    QString value() const { return m_value; }
+    // Shows the eye button after the value; its press emits toggleVisibilityRequested().
+    void setVisibilityToggleShown(bool shown);
+    void setValueVisible(bool visible);
+    // A clickable tile reacts to hover and press and emits clicked(); otherwise it is inert.
+    void setClickable(bool clickable);
+    bool isCompact() const { return m_compact; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    void clicked();
+    void toggleVisibilityRequested();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void applyMeasures();
+    void updateEye();
+
+    QString m_value;
+    QIcon m_icon;
+    QColor m_accent;
+    int m_height;
+    bool m_compact = false;
+    bool m_clickable = false;
+    bool m_hovered = false;
+    bool m_pressed = false;
+    bool m_valueVisible = true;
+    QLabel *m_iconBox = nullptr;
+    Text *m_valueLabel = nullptr;
+    QToolButton *m_eye = nullptr;
+    QWidget *m_valueGap = nullptr;
+};
+
+// A capsule 32 high: a small label and its value.
+class DesktopMetricPill : public QWidget
+{
+    Q_OBJECT
+public:
+    DesktopMetricPill(const QString &label, const QString &value, const QColor &valueColor = QColor(0x111827),
+                      QWidget *parent = nullptr);
+    void setValue(const QString &value);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Text *m_value = nullptr;
+};

@@ -1,0 +1,298 @@
+#include "desktop/widgets/desktop_buttons.h"
+#include "desktop/widgets/desktop_data_table.h"
+#include "desktop/widgets/desktop_form_fields.h"
+#include "desktop/widgets/desktop_metric_card.h"
+#include "desktop/widgets/desktop_paint.h"
+#include "desktop/widgets/desktop_panel.h"
+#include "desktop/widgets/desktop_scaffold.h"
+#include "desktop/widgets/desktop_spinner.h"
+#include "core/widgets/i18n_text.h"
+#include "support/async_test.h"
+
+#include <QAbstractTableModel>
+#include <QDir>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Customers with a name, a phone, a balance and the row actions.
+class CustomerModel : public QAbstractTableModel
+{
+public:
+    explicit CustomerModel(int rows, QObject *parent = nullptr)
+        : QAbstractTableModel(parent)
+        , m_rows(rows)
+    {
+    }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 4; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == DesktopDataTable::ActionsRole && index.column() == 3)
+            return QVariant::fromValue(QList<DesktopChipSpec>{DesktopChipSpec::details("details", "详情"),
+                                                              DesktopChipSpec::edit("edit", "编辑"),
+                                                              DesktopChipSpec::remove("delete", "删除")});
+        if (role != Qt::DisplayRole)
+            return {};
+        switch (index.column()) {
+        case 0: return QStringLiteral("客户 %1").arg(index.row() + 1);
+        case 1: return QStringLiteral("1380013%1").arg(index.row() % 10000, 4, 10, QLatin1Char('0'));
+        case 2: return QStringLiteral("¥%1").arg(index.row() * 10);
+        default: return {};
+        }
+    }
+    void setRows(int rows)
+    {
+        beginResetModel();
+        m_rows = rows;
+        endResetModel();
+    }
+
+private:
+    int m_rows;
+};
+
+const QList<DesktopTableColumn> kColumns{{QStringLiteral("姓名"), 2, Qt::AlignLeft},
+                                        {QStringLiteral("电话"), 2, Qt::AlignLeft},
+                                        {QStringLiteral("欠款"), 1, Qt::AlignRight},
+                                        {QStringLiteral("操作"), 2, Qt::AlignRight}};
+
+bool shows(QWidget *widget) { return widget && widget->isVisibleTo(widget->window()); }
+
+} // namespace
+
+TEST(DesktopDataTable, BodyShowsSpinnerEmptyTextPlaceholderOrRows)
+{
+    CustomerModel model(5);
+    DesktopDataTable table(kColumns);
+    table.setModel(&model);
+    table.resize(700, 400);
+    table.show();
+    auto *overlay = table.findChild<QWidget *>("desktopDataTableOverlay");
+    auto *spinner = table.findChild<DesktopSpinner *>();
+    auto *empty = table.findChild<Text *>("desktopDataTableEmpty");
+
+    EXPECT_EQ(table.bodyState(), DesktopDataTable::BodyState::rows);
+    EXPECT_FALSE(overlay->isVisible());
+
+    table.setLoading(true); // rows exist, yet the spinner shows
+    EXPECT_EQ(table.bodyState(), DesktopDataTable::BodyState::loading);
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(spinner->isVisible() && spinner->isSpinning());
+    EXPECT_FALSE(empty->isVisible());
+    // The heading stays above the covered rows.
+    EXPECT_GE(overlay->geometry().top(), DesktopDataTable::headerHeight);
+
+    table.setLoading(false);
+    model.setRows(0);
+    EXPECT_EQ(table.bodyState(), DesktopDataTable::BodyState::empty);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_EQ(empty->sourceText(), QStringLiteral("暂无数据"));
+    EXPECT_FALSE(spinner->isSpinning());
+
+    auto *placeholder = new QLabel(QStringLiteral("还没有客户"));
+    table.setEmptyPlaceholder(placeholder);
+    EXPECT_TRUE(placeholder->isVisible());
+    EXPECT_FALSE(empty->isVisible());
+
+    model.setRows(3);
+    EXPECT_FALSE(overlay->isVisible());
+}
+
+TEST(DesktopDataTable, ColumnsShareTheWidthByFlex)
+{
+    CustomerModel model(3);
+    DesktopDataTable table(kColumns);
+    table.setModel(&model);
+    table.resize(702, 300);
+    table.show();
+    pumpEvents(10);
+    QHeaderView *header = table.view()->horizontalHeader();
+    const int available = table.view()->viewport()->width();
+    EXPECT_EQ(header->sectionSize(0), available * 2 / 7);
+    EXPECT_EQ(header->sectionSize(2), available * 1 / 7);
+    EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2) + header->sectionSize(3),
+              available);
+    EXPECT_EQ(header->height(), DesktopDataTable::headerHeight + 1);
+}
+
+TEST(DesktopDataTable, PressOnAPaintedChipReportsItsRowAndAction)
+{
+    CustomerModel model(20);
+    DesktopDataTable table(kColumns);
+    table.setModel(&model);
+    table.resize(900, 400);
+    table.show();
+    pumpEvents(10);
+    QSignalSpy actions(&table, &DesktopDataTable::actionTriggered);
+    QSignalSpy rows(&table, &DesktopDataTable::rowClicked);
+    QWidget *viewport = table.view()->viewport();
+
+    // The last chip ("删除") ends at the cell's right padding.
+    const QRect cell = table.view()->visualRect(model.index(3, 3));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(cell.right() - DesktopDataTable::sidePadding - 6,
+                                                           cell.center().y()));
+    ASSERT_EQ(actions.count(), 1);
+    EXPECT_EQ(actions.at(0).at(0).toInt(), 3);
+    EXPECT_EQ(actions.at(0).at(1).toString(), QStringLiteral("delete"));
+
+    // Left of the chips, in the same cell, and in a text cell: no action, only the row.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(cell.left() + 4, cell.center().y()));
+    const QRect nameCell = table.view()->visualRect(model.index(5, 0));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, nameCell.center());
+    EXPECT_EQ(actions.count(), 1);
+    ASSERT_GE(rows.count(), 1);
+    EXPECT_EQ(rows.last().at(0).toInt(), 5);
+}
+
+TEST(DesktopActionGroup, EmptyTakesNoSpaceAndChildrenSitRight)
+{
+    DesktopActionGroup empty({});
+    EXPECT_EQ(empty.sizeHint(), QSize(0, 0));
+    QWidget row;
+    auto *box = new QHBoxLayout(&row);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    auto *left = new QLabel(QStringLiteral("x"));
+    box->addWidget(left, 1);
+    box->addWidget(new DesktopActionGroup({}));
+    row.resize(300, 40);
+    row.show();
+    pumpEvents(5);
+    EXPECT_EQ(left->width(), 300);
+
+    auto *first = new DesktopActionChip(QStringLiteral("编辑"), QColor(0xE3F2FD), QColor(0x1976D2));
+    auto *second = new DesktopActionChip(QStringLiteral("删除"), QColor(0xFFEBEE), QColor(0xD32F2F));
+    DesktopActionGroup group({first, second});
+    group.resize(400, 30);
+    group.show();
+    pumpEvents(5);
+    EXPECT_EQ(second->geometry().right(), 399);
+    EXPECT_EQ(second->x() - first->geometry().right() - 1, 5);
+}
+
+TEST(DesktopPanel, BlankTitleShowsNoHeaderEvenWithActions)
+{
+    auto *action = new DesktopSecondaryButton(QStringLiteral("导出"));
+    DesktopPanel blank(QStringLiteral("   "), QStringLiteral("副标题"), {action}, new QLabel("body"),
+                      QMargins(14, 0, 14, 14), false);
+    blank.show();
+    EXPECT_FALSE(blank.hasHeader());
+    EXPECT_EQ(blank.findChild<Text *>("desktopPanelTitle"), nullptr);
+    EXPECT_FALSE(action->isVisible());
+
+    auto *action2 = new DesktopSecondaryButton(QStringLiteral("导出"));
+    DesktopPanel titled(QStringLiteral(" 最近销售 "), QString(), {action2}, new QLabel("body"),
+                        QMargins(14, 0, 14, 14), false);
+    titled.show();
+    ASSERT_TRUE(titled.hasHeader());
+    EXPECT_EQ(titled.findChild<Text *>("desktopPanelTitle")->sourceText(), QStringLiteral("最近销售"));
+    EXPECT_EQ(titled.findChild<Text *>("desktopPanelSubtitle"), nullptr);
+    EXPECT_TRUE(action2->isVisible());
+}
+
+TEST(DesktopMetricCard, CompactWhenGivenLessThanItsHeight)
+{
+    QWidget holder;
+    auto *box = new QVBoxLayout(&holder);
+    box->setContentsMargins(0, 0, 0, 0);
+    auto *card = new DesktopMetricCard(QStringLiteral("今日销售"), QStringLiteral("¥1200"), QStringLiteral("较昨日"),
+                                       desktopIcon(DesktopIcon::search, Qt::black), QColor(0x3B82F6), 92);
+    box->addWidget(card);
+    holder.resize(300, 70);
+    holder.show();
+    pumpEvents(5);
+    EXPECT_TRUE(card->isCompact());
+    EXPECT_EQ(card->findChild<QLabel *>("desktopMetricIcon")->width(), 44);
+
+    holder.resize(300, 200); // room enough: normal measures
+    pumpEvents(5);
+    EXPECT_FALSE(card->isCompact());
+    EXPECT_EQ(card->findChild<QLabel *>("desktopMetricIcon")->width(), 54);
+
+    DesktopMetricCard free(QStringLiteral("库存"), QStringLiteral("12"), QString(), QIcon(), Qt::red, 84);
+    EXPECT_GE(free.sizeHint().height(), 84);
+    EXPECT_EQ(free.findChild<Text *>("desktopMetricHint"), nullptr);
+}
+
+TEST(DesktopMetricCard, EyeAndTapReportThroughSignals)
+{
+    DesktopMetricCard card(QStringLiteral("利润"), QStringLiteral("****"), QString(), QIcon(), Qt::red, 84);
+    card.resize(300, 90);
+    card.show();
+    QSignalSpy taps(&card, &DesktopMetricCard::clicked);
+    QSignalSpy toggles(&card, &DesktopMetricCard::toggleVisibilityRequested);
+    QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(150, 40));
+    EXPECT_EQ(taps.count(), 0); // inert until clickable
+    card.setClickable(true);
+    QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(150, 40));
+    EXPECT_EQ(taps.count(), 1);
+
+    auto *eye = card.findChild<QToolButton *>("desktopMetricEye");
+    EXPECT_FALSE(eye->isVisible());
+    card.setVisibilityToggleShown(true);
+    ASSERT_TRUE(eye->isVisible());
+    QTest::mouseClick(eye, Qt::LeftButton);
+    EXPECT_EQ(toggles.count(), 1);
+    EXPECT_EQ(card.value(), QStringLiteral("****")); // drawn as given
+}
+
+TEST(DesktopWorkspaceScaffold, CentredAtMaxWidthAndNarrowHeaderPutsActionsBelow)
+{
+    auto *add = new DesktopPrimaryButton(QStringLiteral("添加客户"));
+    DesktopWorkspaceScaffold page({.title = QStringLiteral("客户管理"),
+                                   .subtitle = QStringLiteral("  共 12 位客户 "),
+                                   .actions = {add},
+                                   .body = new QLabel(QStringLiteral("body")),
+                                   .maxWidth = 1100});
+    page.resize(1500, 700);
+    page.show();
+    pumpEvents(10);
+    EXPECT_EQ(page.content()->geometry(), QRect(200, 0, 1100, 700));
+    EXPECT_FALSE(page.isHeaderNarrow());
+    auto *title = page.findChild<Text *>("desktopWorkspaceTitle");
+    auto *actions = page.findChild<QWidget *>("desktopWorkspaceActions");
+    EXPECT_EQ(page.findChild<Text *>("desktopWorkspaceSubtitle")->sourceText(), QStringLiteral("共 12 位客户"));
+    // Wide: the actions beside the title, at the right.
+    EXPECT_LT(actions->geometry().top(), title->geometry().bottom());
+    EXPECT_GT(actions->geometry().left(), page.header()->width() / 2);
+
+    page.resize(500, 700);
+    pumpEvents(10);
+    EXPECT_EQ(page.content()->geometry(), QRect(0, 0, 500, 700));
+    EXPECT_TRUE(page.isHeaderNarrow());
+    EXPECT_GE(actions->geometry().top(), title->parentWidget()->geometry().bottom());
+    EXPECT_EQ(actions->geometry().left(), 0);
+}
+
+TEST(DesktopModuleScaffold, HidesTheHeaderAndStacksToolbarOverBody)
+{
+    auto *toolbar = new DesktopToolbarCard(new DesktopSearchField(QStringLiteral("搜索客户"), 280));
+    auto *body = new QLabel(QStringLiteral("body"));
+    DesktopModuleScaffold module(QStringLiteral("客户"), QString(), toolbar, body);
+    module.resize(1000, 600);
+    module.show();
+    pumpEvents(10);
+    EXPECT_EQ(module.workspace()->header(), nullptr);
+    EXPECT_EQ(module.findChild<Text *>("desktopWorkspaceTitle"), nullptr);
+    const QPoint toolbarTop = toolbar->mapTo(&module, QPoint(0, 0));
+    EXPECT_EQ(toolbarTop, QPoint(12, 8));
+    EXPECT_EQ(body->mapTo(&module, QPoint(0, 0)).y(), toolbarTop.y() + toolbar->height() + 10);
+    EXPECT_EQ(module.findChild<DesktopSearchField *>()->height(), 36);
+}
+
+TEST(DesktopFieldLabel, MarksRequiredFields)
+{
+    std::unique_ptr<Text> plain(desktopFieldLabel(QStringLiteral("备注")));
+    std::unique_ptr<Text> required(desktopFieldLabel(QStringLiteral("姓名"), true));
+    ASSERT_TRUE(required->span().has_value());
+    EXPECT_EQ(required->span()->plainText(), QStringLiteral("姓名 *"));
+    EXPECT_EQ(plain->span()->plainText(), QStringLiteral("备注"));
+    EXPECT_EQ(required->contentsMargins().bottom(), 8);
+}

@@ -1,0 +1,119 @@
+// The profile service against the test backend: the four figures loaded side by side, each retried or
+// replaced by a failure marker on its own.
+#include "core/auth/session_fixture.h"
+#include "core/network/api_exception.h"
+#include "features/profile/data/profile_service.h"
+
+#include <QElapsedTimer>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string dashboardPath = "/api/get-dashboard-stats.php";
+const std::string customersPath = "/api/get-customers.php";
+const std::string staffV3Path = "/api/get-staff-list-v3-with-boss.php";
+const std::string staffPath = "/api/get-staff-list.php";
+const std::string inventoryPath = "/api/get-inventory-status.php";
+
+class ProfileServiceTest : public SessionFixture
+{
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        storeBoss(QStringLiteral("12"));
+        backend.on("GET", dashboardPath, TestBackend::json(R"({"success":true,"data":{"sales":9}})"));
+        backend.on("GET", customersPath, TestBackend::json(R"({"success":true,"data":[{"id":1}]})"));
+        backend.on("GET", staffV3Path, TestBackend::json(R"({"success":true,"data":[{"id":7}]})"));
+        backend.on("GET", inventoryPath, TestBackend::json(R"({"success":true,"data":{"in_stock":3}})"));
+    }
+
+    json::object stats() { return runTask(service.fetchMiniStats(QStringLiteral("12"))); }
+    static QString errorOf(const json::object &stats, std::string_view part)
+    {
+        const json::object &marker = stats.at(part).as_object();
+        EXPECT_TRUE(ProfileService::isLoadFailure(marker)) << part;
+        return valueText(marker.at("__load_error"));
+    }
+
+    ProfileService service{nullptr, 10ms};
+};
+
+} // namespace
+
+TEST_F(ProfileServiceTest, LoadsTheFourFiguresSideBySide)
+{
+    for (const auto &path : {dashboardPath, customersPath, staffV3Path, inventoryPath}) {
+        TestBackend::Response slow = TestBackend::json(R"({"success":true,"data":{"n":1}})");
+        slow.delayMs = 150;
+        backend.on("GET", path, slow);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const json::object result = stats();
+    EXPECT_LT(timer.elapsed(), 550) << "four 150 ms loads one after another would take 600 ms";
+
+    std::vector<std::string> keys;
+    for (const auto &field : result)
+        keys.emplace_back(field.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"dashboard", "customers", "staff", "inventory_status"}));
+    for (const auto &field : result)
+        EXPECT_FALSE(ProfileService::isLoadFailure(field.value().as_object())) << field.key();
+
+    const auto dashboard = backend.requestsTo(dashboardPath).front();
+    EXPECT_EQ(dashboard.queryValue("user_id"), "12");
+    EXPECT_EQ(dashboard.queryValue("period"), "month");
+    EXPECT_EQ(backend.requestsTo(customersPath).front().queryValue("store_id"), "store_user_12");
+    EXPECT_EQ(backend.requestsTo(inventoryPath).front().queryValue("store_id"), "store_user_12");
+    EXPECT_EQ(backend.requestsTo(staffV3Path).front().queryValue("user_id"), "12");
+    EXPECT_EQ(backend.countTo(staffPath), 0);
+
+    // Within 20 s the figures come from the read cache.
+    stats();
+    EXPECT_EQ(backend.countTo(dashboardPath), 1);
+}
+
+TEST_F(ProfileServiceTest, EachFigureFailsOnItsOwn)
+{
+    backend.onSequence("GET", dashboardPath,
+                       {TestBackend::json(R"({"success":false,"message":"统计维护中"})", 400),
+                        TestBackend::json(R"({"success":false,"message":"统计暂停服务"})", 400)});
+    backend.on("GET", staffV3Path, TestBackend::json(R"({"success":false,"message":"没有此接口"})", 404));
+    backend.on("GET", staffPath, TestBackend::json(R"({"success":true,"data":[{"id":8}]})"));
+    backend.on("GET", inventoryPath, TestBackend::json("{}"));
+
+    const json::object result = stats();
+    EXPECT_EQ(errorOf(result, "dashboard"), QStringLiteral("统计暂停服务"));
+    EXPECT_EQ(backend.countTo(dashboardPath), 2);
+    EXPECT_TRUE(backend.requestsTo(dashboardPath).back().hasQuery("t")) << "the retry bypasses the cached copy";
+    EXPECT_FALSE(ProfileService::isLoadFailure(result.at("customers").as_object()));
+    EXPECT_EQ(valueText(result.at("staff").at("data").as_array().at(0).at("id")), QStringLiteral("8"));
+    EXPECT_EQ(errorOf(result, "inventory_status"), QStringLiteral("个人中心数据暂时未返回，请重试"));
+}
+
+TEST_F(ProfileServiceTest, RetriesAnEmptyFigureAndTakesTheSecondAnswer)
+{
+    backend.onSequence("GET", dashboardPath, {TestBackend::json("{}"), TestBackend::json(R"({"success":true,"data":{"sales":5}})")});
+    backend.on("GET", staffV3Path, TestBackend::json("{}"));
+    backend.on("GET", staffPath, TestBackend::json("{}"));
+
+    const json::object result = stats();
+    EXPECT_EQ(valueText(result.at("dashboard").at("data").at("sales")), QStringLiteral("5"));
+    EXPECT_EQ(errorOf(result, "staff"), QStringLiteral("个人中心数据暂时未返回，请重试"));
+    EXPECT_EQ(backend.countTo(staffV3Path), 1);
+    EXPECT_EQ(backend.countTo(staffPath), 1);
+}
+
+TEST_F(ProfileServiceTest, FetchUserInfoReturnsTheReplyAndPassesFailuresOn)
+{
+    backend.on("GET", "/api/get-user-info.php", TestBackend::json(R"({"success":true,"data":{"id":12,"nickname":"老板"}})"));
+    const json::object reply = runTask(service.fetchUserInfo());
+    EXPECT_EQ(valueText(reply.at("data").at("nickname")), QStringLiteral("老板"));
+    const auto sent = backend.requestsTo("/api/get-user-info.php").front();
+    EXPECT_EQ(sent.queryValue("user_id"), "12");
+    EXPECT_TRUE(sent.hasQuery("t"));
+
+    backend.on("GET", "/api/get-user-info.php", TestBackend::json(R"({"success":false,"message":"无权限"})", 403));
+    EXPECT_THROW(runTask(service.fetchUserInfo()), ApiException);
+}

@@ -1,0 +1,65 @@
+// The home page around the main window: the back action and the avatar source.
+#include "core/utils/app_toast.h"
+#include "desktop/desktop_root_shell_stub.h"
+#include "widgets/root_tab_scaffold.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+TEST(RootTabScaffold, BackTwiceWithinTwoSecondsLeaves)
+{
+    QDateTime now = QDateTime::fromMSecsSinceEpoch(1000000, Qt::UTC);
+    int leaves = 0;
+    RootTabScaffold scaffold(0, nullptr, {[&] { return now; }, [&] { ++leaves; }});
+    scaffold.show();
+
+    scaffold.handleRootBack();
+    ASSERT_TRUE(AppToast::visible());
+    EXPECT_EQ(AppToast::visible()->text, QStringLiteral("再按一次退出应用"));
+    now = now.addMSecs(2500);
+    scaffold.handleRootBack(); // too late: the toast again
+    EXPECT_EQ(leaves, 0);
+    now = now.addMSecs(1500);
+    scaffold.handleRootBack();
+    EXPECT_EQ(leaves, 1);
+    AppToast::dismiss();
+}
+
+TEST(RootTabScaffold, BackOnAnotherTabReturnsHome)
+{
+    int leaves = 0;
+    RootTabScaffold scaffold(3, nullptr, {{}, [&] { ++leaves; }});
+    EXPECT_EQ(scaffold.shell()->moduleId(), QStringLiteral("profile"));
+    scaffold.handleRootBack();
+    EXPECT_EQ(scaffold.currentIndex(), 0);
+    EXPECT_TRUE(scaffold.loadedTabs().contains(0));
+    EXPECT_EQ(leaves, 0);
+}
+
+TEST(RootTabScaffold, AvatarSource)
+{
+    QTemporaryDir dir;
+    const QString local = dir.filePath(QStringLiteral("me.png"));
+    QFile file(local);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString missing = dir.filePath(QStringLiteral("gone.png"));
+
+    struct Case {
+        boost::json::object user;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{{"avatar", "http://cdn.example.com/a.png"}, {"avatar_version", 7}}, QStringLiteral("https://cdn.example.com/a.png?v=7")},
+        {{{"avatar_url", "https://cdn.example.com/a.png?s=1"}, {"avatarVersion", "x"}}, QStringLiteral("https://cdn.example.com/a.png?s=1&v=x")},
+        {{{"avatar", "https://cdn.example.com/a.png"}, {"avatar_local_path", local.toStdString()}, {"avatarLocalPending", "yes"}}, local},
+        {{{"avatar", "https://cdn.example.com/a.png"}, {"avatar_local_path", local.toStdString()}, {"avatar_local_pending", false}},
+         QStringLiteral("https://cdn.example.com/a.png")},
+        {{{"avatar_local_path", local.toStdString()}}, local},
+        {{{"avatar", ""}, {"avatar_local_path", missing.toStdString()}, {"avatarLocalPending", 1}}, QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RootTabScaffold::resolvedProfileAvatarSource(c.user), c.expected) << boost::json::serialize(c.user);
+}
