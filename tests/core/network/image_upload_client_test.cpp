@@ -6,6 +6,7 @@
 #include "core/utils/json_value.h"
 #include "support/test_backend.h"
 
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
