@@ -186,7 +186,7 @@ QString AppNetworkImage::canonicalCacheUrl(const QString &address)
         QStringLiteral("random"), QStringLiteral("timestamp"), QStringLiteral("ts"),     QStringLiteral("t"),
     };
     const QString trimmed = address.trimmed();
-    QUrl url(trimmed, QUrl::StrictMode);
+    QUrl url(trimmed);
     if (!url.isValid() || !url.hasQuery())
         return trimmed;
 
