@@ -7,6 +7,7 @@
 #include "core/utils/network_image_file_cache.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/image_memory_cache.h"
+#include "platform/desktop_image_preparation.h"
 #include "platform/desktop_text_recognition.h"
 
 #include <QLoggingCategory>
@@ -83,6 +84,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Quindaroz"));
     // The native services this desktop can really serve; the other channels answer "missing handler".
     registerDesktopTextRecognition();
+    registerDesktopImagePreparation();
     configureImageCache();
     boot::log(QStringLiteral("binding_ready"));
     boot::printLine(QStringLiteral("QNZ_WECHAT app_boot_begin"));

@@ -1,0 +1,152 @@
+#include "core/widgets/app_network_image.h"
+
+#include "core/storage/storage_fixture.h"
+#include "core/utils/image_memory_cache.h"
+#include "core/utils/stable_hash.h"
+#include "support/test_backend.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray pngOf(QColor color, QSize size = {8, 8})
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST(AppNetworkImageRules, StyleFollowsTheDecodeSize)
+{
+    using V = AppQiniuImageVariant;
+    EXPECT_EQ(AppNetworkImage::variantFor(std::nullopt, 480, std::nullopt), V::thumb);
+    EXPECT_EQ(AppNetworkImage::variantFor(std::nullopt, 300, 481), V::medium);
+    EXPECT_EQ(AppNetworkImage::variantFor(std::nullopt, std::nullopt, std::nullopt), V::thumb);
+    EXPECT_EQ(AppNetworkImage::variantFor(V::large, 10, 10), V::large);
+
+    // A CDN object key gets the style of its size; an address outside the CDN is loaded unchanged.
+    AppNetworkImageOptions options;
+    options.cacheWidth = 300;
+    options.cacheHeight = 481;
+    AppNetworkImage cdn(QStringLiteral("2024/05/abc.jpg"), options);
+    EXPECT_TRUE(cdn.imageUrl().endsWith(AppImageUrl::styleOf(V::medium))) << cdn.imageUrl().toStdString();
+    AppNetworkImage other(QStringLiteral("https://example.org/a.jpg"), options);
+    EXPECT_EQ(other.imageUrl(), QStringLiteral("https://example.org/a.jpg"));
+}
+
+TEST(AppNetworkImageRules, CanonicalAddressDropsCacheBusters)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {" https://h/a.jpg?t=1 ", "https://h/a.jpg"},
+        {"https://h/a.jpg?ts=2&x=1&_=3&x=2", "https://h/a.jpg?x=1&x=2"},
+        {"https://h/a.jpg?T=1", "https://h/a.jpg?T=1"},
+        {"https://h/a.jpg?x=a b&nonce=9#frag", "https://h/a.jpg?x=a+b#frag"},
+        {"https://h/a.jpg", "https://h/a.jpg"},
+    };
+    for (const auto &[address, canonical] : cases)
+        EXPECT_EQ(AppNetworkImage::canonicalCacheUrl(QString::fromUtf8(address)), QString::fromUtf8(canonical)) << address;
+}
+
+class AppNetworkImageTest : public StorageTest
+{
+protected:
+    void SetUp() override
+    {
+        StorageTest::SetUp();
+        NetworkImageFileCache::resetForTesting(appData.path());
+        ImageMemoryCache::instance().clear();
+        backend.start();
+    }
+    void TearDown() override
+    {
+        waitUntil([] { return NetworkImageFileCache::downloadQueueStateForTesting().running == 0; }, 3000);
+        NetworkImageFileCache::resetForTesting(appData.path());
+        ImageMemoryCache::instance().clear();
+        StorageTest::TearDown();
+    }
+
+    // Puts the picture behind `path` into the disk cache under the binding the element looks up for the
+    // HTTPS form of the address (the display address is always HTTPS; the test backend speaks plain HTTP).
+    void cache(const std::string &path, QColor color)
+    {
+        backend.on("GET", path, TestBackend::Response{200, pngOf(color).toStdString(), "image/png"});
+        const QString plain = backend.baseUrl() + QString::fromStdString(path);
+        const QString secure = AppImageUrl::normalizeHttps(plain);
+        const QString cached = runTask(NetworkImageFileCache::ensureCached(
+            stableHash(secure), plain, QStringLiteral("app_network_image"), secure));
+        ASSERT_FALSE(cached.isEmpty());
+        backend.clearRequests();
+    }
+
+    QTemporaryDir appData;
+    TestBackend backend;
+};
+
+TEST_F(AppNetworkImageTest, CachedFilePaintsInTheFirstFrameWithoutRequests)
+{
+    cache("/img/red.png", Qt::red);
+    for (const char *suffix : {"", "?t=1", "?ts=99"}) {
+        SCOPED_TRACE(suffix);
+        AppNetworkImage image(backend.baseUrl() + QStringLiteral("/img/red.png") + QLatin1String(suffix));
+        image.resize(40, 40);
+        EXPECT_EQ(image.display(), AppNetworkImage::Display::file);
+        const QImage frame = image.grab().toImage();
+        EXPECT_EQ(QColor(frame.pixel(20, 20)), QColor(Qt::red));
+    }
+    EXPECT_TRUE(backend.requests().empty());
+}
+
+TEST_F(AppNetworkImageTest, NoImageShowsTheFallbackAndDoesNothing)
+{
+    for (const char *url : {"", "null", "undefined"}) {
+        AppNetworkImage image(QString::fromUtf8(url));
+        auto *fallback = new QLabel(QStringLiteral("无图"));
+        image.setFallback(fallback);
+        image.resize(20, 20);
+        EXPECT_EQ(image.display(), AppNetworkImage::Display::fallback);
+        EXPECT_FALSE(fallback->isHidden());
+    }
+    pumpEvents(50);
+    EXPECT_TRUE(backend.requests().empty());
+}
+
+TEST_F(AppNetworkImageTest, FailedLoadCallsOnErrorAndShowsTheFallback)
+{
+    int errors = 0;
+    AppNetworkImageOptions options;
+    options.onError = [&errors] { ++errors; };
+    // The HTTPS address cannot be served by the plain test backend: cache and direct load both fail.
+    AppNetworkImage image(backend.baseUrl() + QStringLiteral("/img/none.png"), options);
+    auto *placeholder = new QLabel(QStringLiteral("…"));
+    image.setPlaceholder(placeholder);
+    EXPECT_EQ(image.display(), AppNetworkImage::Display::placeholder);
+    EXPECT_TRUE(waitUntil([&] { return errors == 1; }, 5000));
+    EXPECT_EQ(image.display(), AppNetworkImage::Display::fallback);
+    EXPECT_TRUE(placeholder->isHidden());
+}
+
+TEST_F(AppNetworkImageTest, OnlyCacheArgumentsResynchronise)
+{
+    cache("/img/blue.png", Qt::blue);
+    AppNetworkImage image(backend.baseUrl() + QStringLiteral("/img/blue.png"));
+    ASSERT_EQ(image.display(), AppNetworkImage::Display::file);
+    AppNetworkImageOptions options = image.options();
+    options.fit = AppImageFit::contain;
+    options.backgroundColor = Qt::black;
+    image.setOptions(options);
+    EXPECT_EQ(image.display(), AppNetworkImage::Display::file);
+
+    // A new version for the same key never shows the old file in between.
+    options.cacheVersion = QStringLiteral("v2");
+    image.setOptions(options);
+    EXPECT_EQ(image.display(), AppNetworkImage::Display::placeholder);
+    EXPECT_TRUE(image.currentImage().isNull());
+}
+
+} // namespace
