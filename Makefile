@@ -2,6 +2,8 @@
 BUILD_DIR ?= build
 BACKEND_PORT ?= 18080
 JOBS ?= $(shell nproc)
+# Lets ccache reuse objects between checkouts in different folders (CI clones afresh).
+export CCACHE_BASEDIR := $(CURDIR)
 
 .PHONY: all deps configure build run test bench clean
 
