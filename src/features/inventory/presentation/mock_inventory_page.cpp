@@ -737,12 +737,13 @@ QCoro::Task<void> MockInventoryPage::saveStorage()
 QCoro::Task<void> MockInventoryPage::confirmClearAll()
 {
     QPointer<MockInventoryPage> self(this);
-    const bool yes = co_await showAppConfirmDialog(this, AppConfirmDialogOptions{
-                                                             .title = QStringLiteral("清空确认"),
-                                                             .message = QStringLiteral("确定清空模拟库存和出库记录吗？"),
-                                                             .confirmText = QStringLiteral("清空"),
-                                                             .cancelText = QStringLiteral("取消"),
-                                                         });
+    // A named value: GCC 12 destroys braced temporaries of a co_await expression twice.
+    AppConfirmDialogOptions options;
+    options.title = QStringLiteral("清空确认");
+    options.message = QStringLiteral("确定清空模拟库存和出库记录吗？");
+    options.confirmText = QStringLiteral("清空");
+    options.cancelText = QStringLiteral("取消");
+    const bool yes = co_await showAppConfirmDialog(this, options);
     if (!yes || !self)
         co_return;
     co_await AppStorage::remove(inventoryKey);
