@@ -1,5 +1,6 @@
 #include "core/widgets/app_confirm_dialog.h"
 
+#include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
 
 #include <QCoreApplication>
@@ -28,38 +29,6 @@ Text *dialogText(const QString &text, int pixelSize, int weight, const QString &
                              .arg(weight));
     return label;
 }
-
-// Waits for a frame's finished(). The wake-up is queued on the application object, not on the frame: the frame
-// deletes itself on close (or dies with its window), and a call queued on a deleted object would be dropped,
-// leaving the caller suspended for ever.
-class FrameFinished
-{
-public:
-    explicit FrameFinished(AppDialogFrame *frame)
-        : m_frame(frame)
-    {
-    }
-    ~FrameFinished() { QObject::disconnect(m_connection); }
-
-    bool await_ready() const noexcept { return m_frame.isNull(); }
-    void await_suspend(std::coroutine_handle<> waiting)
-    {
-        m_connection = QObject::connect(
-            m_frame, &QDialog::finished, QCoreApplication::instance(),
-            [this, waiting](int result) {
-                QObject::disconnect(m_connection);
-                m_result = result;
-                waiting.resume();
-            },
-            Qt::QueuedConnection);
-    }
-    int await_resume() const noexcept { return m_result; }
-
-private:
-    QPointer<AppDialogFrame> m_frame;
-    QMetaObject::Connection m_connection;
-    int m_result = QDialog::Rejected;
-};
 
 } // namespace
 
@@ -213,7 +182,7 @@ QCoro::Task<bool> showAppConfirmDialog(QWidget *parent, AppConfirmDialogOptions 
     QObject::connect(cancel, &QPushButton::clicked, frame, [frame] { frame->done(QDialog::Rejected); });
     QObject::connect(confirm, &QPushButton::clicked, frame, [frame] { frame->done(QDialog::Accepted); });
     frame->open();
-    const int result = co_await FrameFinished(frame);
+    const int result = co_await DialogFinished(frame);
     co_return result == QDialog::Accepted;
 }
 
@@ -223,5 +192,5 @@ QCoro::Task<void> showAppAlertDialog(QWidget *parent, QString buttonText, QStrin
     QPushButton *button = frame->addAction(QStringLiteral("appDialogButton"), buttonText, QColor(0x57, 0x6B, 0x95), -1);
     QObject::connect(button, &QPushButton::clicked, frame, [frame] { frame->done(QDialog::Rejected); });
     frame->open();
-    co_await FrameFinished(frame);
+    co_await DialogFinished(frame);
 }

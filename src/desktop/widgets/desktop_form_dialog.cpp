@@ -1,5 +1,6 @@
 #include "desktop/widgets/desktop_form_dialog.h"
 
+#include "core/widgets/dialog_finished.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/widgets/desktop_paint.h"
@@ -33,38 +34,6 @@ QFrame *divider(QWidget *parent)
     line->setStyleSheet(QStringLiteral("background: #F1F1F1; border: none;"));
     return line;
 }
-
-// Waits for the dialog's finished(). The wake-up is queued on the application object, not on the dialog: the
-// dialog deletes itself on close (or dies with its window), and a call queued on a deleted object would be
-// dropped, leaving the caller suspended for ever.
-class DialogFinished
-{
-public:
-    explicit DialogFinished(QDialog *dialog)
-        : m_dialog(dialog)
-    {
-    }
-    ~DialogFinished() { QObject::disconnect(m_connection); }
-
-    bool await_ready() const noexcept { return m_dialog.isNull(); }
-    void await_suspend(std::coroutine_handle<> waiting)
-    {
-        m_connection = QObject::connect(
-            m_dialog, &QDialog::finished, QCoreApplication::instance(),
-            [this, waiting](int result) {
-                QObject::disconnect(m_connection);
-                m_result = result;
-                waiting.resume();
-            },
-            Qt::QueuedConnection);
-    }
-    int await_resume() const noexcept { return m_result; }
-
-private:
-    QPointer<QDialog> m_dialog;
-    QMetaObject::Connection m_connection;
-    int m_result = QDialog::Rejected;
-};
 
 } // namespace
 
