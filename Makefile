@@ -4,6 +4,8 @@ BACKEND_PORT ?= 18080
 JOBS ?= $(shell nproc)
 # Lets ccache reuse objects between checkouts in different folders (CI clones afresh).
 export CCACHE_BASEDIR := $(CURDIR)
+# The targets use precompiled headers; ccache caches such compiles only with this sloppiness.
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 .PHONY: all deps configure build run test bench clean
 
