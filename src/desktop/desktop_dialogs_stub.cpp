@@ -33,30 +33,9 @@ QCoro::Task<void> showPlaceholderDialog(QWidget *parent, QString title)
 
 } // namespace
 
-QCoro::Task<void> showDesktopAboutDialog(QWidget *parent)
-{
-    co_await showPlaceholderDialog(parent, QStringLiteral("关于我们"));
-}
-
 QCoro::Task<void> showDesktopAiAssistantDialog(QWidget *parent)
 {
     co_await showPlaceholderDialog(parent, QStringLiteral("AI助手"));
-}
-
-QCoro::Task<void> showDesktopDeleteAccountDialog(QWidget *parent)
-{
-    co_await showPlaceholderDialog(parent, QStringLiteral("注销账号"));
-}
-
-QCoro::Task<void> showDesktopInventoryIoDialog(QWidget *parent)
-{
-    co_await showPlaceholderDialog(parent, QStringLiteral("库存导入导出"));
-}
-
-QCoro::Task<void> showDesktopClearDataDialog(QWidget *parent, QString initialMode)
-{
-    co_await showPlaceholderDialog(parent, initialMode == QLatin1String("factory") ? QStringLiteral("恢复初始")
-                                                                                    : QStringLiteral("数据清理"));
 }
 
 QCoro::Task<void> showDesktopReceiptPrintDialog(QWidget *parent, RouteQuery arguments)

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "core/routing/app_routes.h"
+#include "desktop/desktop_about_dialog.h"
+#include "desktop/desktop_account_danger_dialogs.h"
 #include "desktop/desktop_channel_intro_dialog.h"
 #include "desktop/desktop_legal_dialog.h"
 
@@ -16,11 +18,7 @@
 class QWidget;
 
 
-QCoro::Task<void> showDesktopAboutDialog(QWidget *parent);
 QCoro::Task<void> showDesktopAiAssistantDialog(QWidget *parent);
-QCoro::Task<void> showDesktopDeleteAccountDialog(QWidget *parent);
-QCoro::Task<void> showDesktopInventoryIoDialog(QWidget *parent);
-QCoro::Task<void> showDesktopClearDataDialog(QWidget *parent, QString initialMode = QStringLiteral("partial"));
 QCoro::Task<void> showDesktopReceiptPrintDialog(QWidget *parent, RouteQuery arguments);
 // The picked supplier, or null when the picker was dismissed (the stand-in can only be dismissed).
 QCoro::Task<std::optional<boost::json::object>> showDesktopSupplierPickerDialog(QWidget *parent, QString from);

@@ -5,6 +5,8 @@
 
 #include "core/auth/account_status_checker.h"
 #include "core/utils/network_image_file_cache.h"
+#include "desktop/desktop_profile_edit_dialog.h"
+#include "desktop/desktop_settings_workbench.h"
 #include "desktop/placeholder_workbench.h"
 
 #include <QDate>
@@ -37,6 +39,8 @@ DesktopRootShellHooks desktopRootShellDefaultHooks()
         qCWarning(lcShellDefaults) << "no root navigator yet; routes not replaced by:" << route;
     };
     hooks.buildModulePage = [](const QString &id, QWidget *parent) -> QWidget * {
+        if (id == QLatin1String("settings"))
+            return new DesktopSettingsWorkbench(0, false, {}, parent);
         DesktopRootShell *shell = nullptr;
         for (QObject *up = parent; up && !shell; up = up->parent())
             shell = qobject_cast<DesktopRootShell *>(up);
@@ -58,9 +62,9 @@ DesktopRootShellHooks desktopRootShellDefaultHooks()
         qCWarning(lcShellDefaults) << "add repair dialog not available yet";
         co_return false;
     };
-    hooks.showProfileEditDialog = [](QWidget *) -> QCoro::Task<bool> {
-        qCWarning(lcShellDefaults) << "profile edit dialog not available yet";
-        co_return false;
+    hooks.showProfileEditDialog = [](QWidget *parent) -> QCoro::Task<bool> {
+        const std::optional<bool> saved = co_await showDesktopProfileEditDialog(parent);
+        co_return saved.value_or(false);
     };
     hooks.showStoreSettingsDialog = [](QWidget *) -> QCoro::Task<std::optional<bool>> {
         qCWarning(lcShellDefaults) << "store settings dialog not available yet";

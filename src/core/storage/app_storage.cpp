@@ -174,8 +174,10 @@ QCoro::Task<void> AppStorage::open(const QString &folder, std::unique_ptr<Secret
     } else if (fileIsHome) {
         // Move the file's token (or its absence) into the keychain.
         token = fileToken.isValid() ? std::optional<QString>(fileToken.toString()) : std::nullopt;
-        const bool moved = token ? co_await secrets->write(QLatin1String(kTokenSecretKey), *token)
-                                 : co_await secrets->remove(QLatin1String(kTokenSecretKey));
+        // One named task: GCC 12 mishandles a co_await inside each arm of a conditional expression.
+        QCoro::Task<bool> moving = token ? secrets->write(QLatin1String(kTokenSecretKey), *token)
+                                         : secrets->remove(QLatin1String(kTokenSecretKey));
+        const bool moved = co_await std::move(moving);
         tokenInFile = !moved;
         if (moved) {
             settings->remove(QString(StorageKeys::token));
@@ -276,8 +278,10 @@ QCoro::Task<void> AppStorage::writeToken(std::optional<QString> value)
     // Readers see the new token at once; the keychain catches up.
     s.token = value;
     if (!s.tokenInFile) {
-        const bool stored = value ? co_await s.secrets->write(QLatin1String(kTokenSecretKey), *value)
-                                  : co_await s.secrets->remove(QLatin1String(kTokenSecretKey));
+        // One named task: GCC 12 mishandles a co_await inside each arm of a conditional expression.
+        QCoro::Task<bool> storing = value ? s.secrets->write(QLatin1String(kTokenSecretKey), *value)
+                                          : s.secrets->remove(QLatin1String(kTokenSecretKey));
+        const bool stored = co_await std::move(storing);
         if (stored)
             co_return;
         s.tokenInFile = true;

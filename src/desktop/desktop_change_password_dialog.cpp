@@ -1,0 +1,343 @@
+#include "desktop/desktop_change_password_dialog.h"
+
+#include "core/network/api_exception.h"
+#include "core/storage/app_storage.h"
+#include "core/utils/app_toast.h"
+#include "core/utils/ecma_regex.h"
+#include "core/utils/fire_and_forget.h"
+#include "core/utils/json_value.h"
+#include "core/utils/user_facing_error.h"
+#include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/i18n_text.h"
+#include "desktop/auth/account_input_rules.h"
+#include "desktop/desktop_barrier_dialog.h"
+#include "desktop/settings/settings_dialog_support.h"
+#include "features/auth/data/auth_service.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kSmsLockSeconds = 60;
+
+QSize changePasswordSizeRule(const QSize &window, int)
+{
+    return {qMin(460, window.width() - 40), qMin(500, window.height() - 36)};
+}
+
+QString storedAccountType()
+{
+    const boost::json::object user = AppStorage::userInfo().value_or(boost::json::object());
+    QString type;
+    if (const auto *value = user.if_contains("user_type"); value && !value->is_null())
+        type = valueText(*value);
+    else if (const auto *typeValue = user.if_contains("type"); typeValue && !typeValue->is_null())
+        type = valueText(*typeValue);
+    else
+        type = AppStorage::userType();
+    type = type.toLower();
+    if (type == QLatin1String("staff"))
+        return QStringLiteral("staff");
+    if (type == QLatin1String("boss") || type == QLatin1String("user") || type == QLatin1String("owner"))
+        return QStringLiteral("user");
+    return {};
+}
+
+QString boundPhone()
+{
+    const boost::json::object user = AppStorage::userInfo().value_or(boost::json::object());
+    for (std::string_view key : {"phone", "mobile", "tel"}) {
+        const QString phone = ecmaTrim(valueText(user.if_contains(key)));
+        if (isAccountPhone(phone))
+            return phone;
+    }
+    return {};
+}
+
+bool payloadAsksAccountType(const ApiException &error)
+{
+    const boost::json::value payload = error.payload();
+    return payload.is_object() && requiresAccountType(payload.as_object());
+}
+
+class ChangePasswordBody : public QWidget
+{
+public:
+    ChangePasswordBody(QDialog *dialog, DesktopChangePasswordOptions options)
+        : QWidget(dialog)
+        , m_dialog(dialog)
+    {
+        setObjectName(QStringLiteral("changePasswordBody"));
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(10);
+        m_error = new Text(this);
+        m_error->setObjectName(QStringLiteral("changePasswordError"));
+        m_error->setWordWrap(true);
+        m_error->setStyleSheet(QStringLiteral("background: #FDECEC; color: #C92A2A; border-radius: 8px; padding: 8px;"));
+        m_error->hide();
+        layout->addWidget(m_error);
+
+        m_phone = field(QStringLiteral("changePasswordPhone"), QStringLiteral("账号绑定的手机号"));
+        m_phone->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,11}")), m_phone));
+        layout->addWidget(m_phone);
+        auto *codeRow = new QHBoxLayout;
+        m_code = field(QStringLiteral("changePasswordCode"), QStringLiteral("短信验证码"));
+        m_code->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), m_code));
+        codeRow->addWidget(m_code, 1);
+        m_send = new QPushButton(this);
+        m_send->setObjectName(QStringLiteral("changePasswordSend"));
+        m_send->setMinimumSize(110, 40);
+        codeRow->addWidget(m_send);
+        layout->addLayout(codeRow);
+        m_newPassword = field(QStringLiteral("changePasswordNew"), QStringLiteral("新密码（至少6位）"));
+        m_newPassword->setEchoMode(QLineEdit::Password);
+        layout->addWidget(m_newPassword);
+        m_confirm = field(QStringLiteral("changePasswordConfirm"), QStringLiteral("确认新密码"));
+        m_confirm->setEchoMode(QLineEdit::Password);
+        layout->addWidget(m_confirm);
+        m_submit = new QPushButton(this);
+        m_submit->setObjectName(QStringLiteral("changePasswordSubmit"));
+        m_submit->setFixedHeight(46);
+        m_submit->setStyleSheet(QStringLiteral("QPushButton { background: #FFE34D; border-radius: 12px; font-weight: 700; }"));
+        layout->addWidget(m_submit);
+        layout->addStretch(1);
+
+        const QString phone = boundPhone();
+        if (!phone.isEmpty()) {
+            m_phone->setText(phone);
+            m_phone->setReadOnly(true);
+            m_phone->setEnabled(false);
+        }
+        m_accountType = storedAccountType();
+
+        m_timer = new QTimer(this);
+        m_timer->setInterval(options.countdownTickMs);
+        connect(m_timer, &QTimer::timeout, this, [this] {
+            if (m_countdown > 1) {
+                --m_countdown;
+            } else {
+                m_timer->stop();
+                m_countdown = 0;
+            }
+            refresh();
+        });
+        connect(m_phone, &QLineEdit::textEdited, this, [this] {
+            m_accountType.clear();
+            setError({});
+        });
+        for (QLineEdit *edit : {m_code, m_newPassword, m_confirm})
+            connect(edit, &QLineEdit::textEdited, this, [this] { setError({}); });
+        connect(m_send, &QPushButton::clicked, this, [this] { startDetached(sendSms(), "change password sms"); });
+        connect(m_submit, &QPushButton::clicked, this, [this] { startDetached(submit(), "change password"); });
+        connect(m_confirm, &QLineEdit::returnPressed, this, [this] { startDetached(submit(), "change password"); });
+        refresh();
+    }
+
+private:
+    QLineEdit *field(const QString &name, const QString &hint)
+    {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(name);
+        edit->setPlaceholderText(hint);
+        edit->setMinimumHeight(40);
+        return edit;
+    }
+
+    void refresh()
+    {
+        m_send->setEnabled(m_countdown <= 0 && !m_sending);
+        m_send->setText(m_sending         ? QStringLiteral("…")
+                        : m_countdown >= 1 ? QString::number(m_countdown) + QStringLiteral("秒")
+                                           : QStringLiteral("获取验证码"));
+        m_submit->setEnabled(!m_submitting);
+        m_submit->setText(m_submitting ? QStringLiteral("提交中...") : QStringLiteral("确认修改"));
+    }
+
+    void setError(const QString &text)
+    {
+        const QString trimmed = ecmaTrim(text);
+        m_error->setText(trimmed);
+        m_error->setVisible(!trimmed.isEmpty());
+    }
+
+    QCoro::Task<QString> chooseAccountType()
+    {
+        auto *frame = new AppDialogFrame(m_dialog, QStringLiteral("选择账号类型"),
+                                         QStringLiteral("该手机号同时绑定多个账号，请选择要修改密码的账号"), true);
+        frame->setObjectName(QStringLiteral("accountTypeChooser"));
+        QPushButton *owner = frame->addAction(QStringLiteral("accountTypeUser"), QStringLiteral("店主账号"),
+                                              QColor(0x19, 0x19, 0x19), Qt::BottomLeftCorner);
+        frame->addActionDivider();
+        QPushButton *staff = frame->addAction(QStringLiteral("accountTypeStaff"), QStringLiteral("店员账号"),
+                                              QColor(0x57, 0x6B, 0x95), Qt::BottomRightCorner);
+        connect(owner, &QPushButton::clicked, frame, [frame] { frame->done(11); });
+        connect(staff, &QPushButton::clicked, frame, [frame] { frame->done(12); });
+        frame->open();
+        const int result = co_await awaitDialogResult(frame);
+        co_return result == 11 ? QStringLiteral("user") : result == 12 ? QStringLiteral("staff") : QString();
+    }
+
+    QCoro::Task<void> sendSms()
+    {
+        const QString phone = ecmaTrim(m_phone->text());
+        if (!isAccountPhone(phone)) {
+            setError(QStringLiteral("请输入正确的手机号"));
+            co_return;
+        }
+        co_await requestSms(phone, m_accountType);
+    }
+
+    QCoro::Task<void> requestSms(QString phone, QString accountType)
+    {
+        if (m_sending)
+            co_return;
+        QPointer<ChangePasswordBody> self(this);
+        m_sending = true;
+        setError({});
+        refresh();
+        bool askType = false;
+        std::exception_ptr failure;
+        boost::json::object reply;
+        try {
+            reply = co_await m_auth.sendSmsCode(phone, QStringLiteral("reset_password"), accountType);
+        } catch (const ApiException &error) {
+            if (payloadAsksAccountType(error))
+                askType = true;
+            else
+                failure = std::current_exception();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        m_sending = false;
+        refresh();
+        if (failure) {
+            setError(userFacingActionErrorMessage(failure, QStringLiteral("发送验证码")));
+            co_return;
+        }
+        if (askType || requiresAccountType(reply)) {
+            const QString chosen = co_await chooseAccountType();
+            if (!self || chosen.isEmpty())
+                co_return;
+            m_accountType = chosen;
+            co_await requestSms(phone, chosen);
+            co_return;
+        }
+        if (!isExplicitSuccess(reply)) {
+            setError(reply.contains("message") ? valueText(reply.if_contains("message")) : QStringLiteral("验证码发送失败"));
+            co_return;
+        }
+        m_accountType = reply.contains("account_type") ? valueText(reply.if_contains("account_type")) : accountType;
+        AppToast::show(this, reply.contains("message") ? valueText(reply.if_contains("message"))
+                                                       : QStringLiteral("验证码已发送"));
+        m_timer->stop();
+        m_countdown = kSmsLockSeconds;
+        m_timer->start();
+        refresh();
+    }
+
+    QCoro::Task<void> submit()
+    {
+        if (m_submitting)
+            co_return;
+        const QString phone = ecmaTrim(m_phone->text());
+        const QString code = ecmaTrim(m_code->text());
+        // The sign-in trims what it is given; a password kept with a blank at either end could never be used.
+        const QString newPassword = normalizeAccountPassword(m_newPassword->text());
+        const QString confirm = normalizeAccountPassword(m_confirm->text());
+        QString problem;
+        if (!isAccountPhone(phone))
+            problem = QStringLiteral("请输入正确的手机号");
+        else if (!isSixDigitSmsCode(code))
+            problem = QStringLiteral("请输入6位短信验证码");
+        else if (newPassword.size() < 6)
+            problem = QStringLiteral("密码长度不能少于6位");
+        else if (confirm != newPassword)
+            problem = QStringLiteral("两次密码输入不一致");
+        if (!problem.isEmpty()) {
+            setError(problem);
+            co_return;
+        }
+        QPointer<ChangePasswordBody> self(this);
+        m_submitting = true;
+        setError({});
+        refresh();
+        bool askType = false;
+        std::exception_ptr failure;
+        boost::json::object reply;
+        try {
+            reply = co_await m_auth.resetPassword(phone, code, newPassword, confirm, m_accountType);
+        } catch (const ApiException &error) {
+            if (payloadAsksAccountType(error))
+                askType = true;
+            else
+                failure = std::current_exception();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        if (askType) {
+            const QString chosen = co_await chooseAccountType();
+            if (!self)
+                co_return;
+            m_submitting = false;
+            refresh();
+            if (chosen.isEmpty())
+                co_return;
+            m_accountType = chosen;
+            co_await submit();
+            co_return;
+        }
+        m_submitting = false;
+        refresh();
+        if (failure) {
+            setError(userFacingActionErrorMessage(failure, QStringLiteral("修改密码")));
+            co_return;
+        }
+        if (!isExplicitSuccess(reply)) {
+            setError(reply.contains("message") ? valueText(reply.if_contains("message")) : QStringLiteral("修改失败"));
+            co_return;
+        }
+        AppToast::show(m_dialog, QStringLiteral("密码已修改成功"));
+        if (m_dialog)
+            m_dialog->accept();
+    }
+
+    QPointer<QDialog> m_dialog;
+    AuthService m_auth;
+    Text *m_error = nullptr;
+    QLineEdit *m_phone = nullptr;
+    QLineEdit *m_code = nullptr;
+    QLineEdit *m_newPassword = nullptr;
+    QLineEdit *m_confirm = nullptr;
+    QPushButton *m_send = nullptr;
+    QPushButton *m_submit = nullptr;
+    QTimer *m_timer = nullptr;
+    int m_countdown = 0;
+    QString m_accountType;
+    bool m_sending = false;
+    bool m_submitting = false;
+};
+
+} // namespace
+
+QCoro::Task<void> showDesktopChangePasswordDialog(QWidget *parent, DesktopChangePasswordOptions options)
+{
+    QPointer<DesktopBarrierDialog> dialog = new DesktopBarrierDialog(
+        parent, QStringLiteral("修改密码"), QStringLiteral("验证绑定手机号后设置新密码"), &changePasswordSizeRule);
+    dialog->setObjectName(QStringLiteral("desktopChangePasswordDialog"));
+    dialog->bodyLayout()->addWidget(new ChangePasswordBody(dialog, options));
+    dialog->open();
+    co_await awaitDialogResult(dialog);
+    if (dialog)
+        dialog->deleteLater();
+}

@@ -1,0 +1,704 @@
+#include "desktop/desktop_profile_edit_dialog.h"
+
+#include "core/widgets/app_image_crop_page.h"
+
+#include "core/network/api_client.h"
+#include "core/network/response_parser.h"
+#include "core/storage/app_storage.h"
+#include "core/utils/app_image_url.h"
+#include "core/utils/app_toast.h"
+#include "core/utils/avatar_cache_helper.h"
+#include "core/utils/ecma_regex.h"
+#include "core/utils/file_dialog_image_picker.h"
+#include "core/utils/fire_and_forget.h"
+#include "core/utils/json_value.h"
+#include "core/utils/upload_image_pipeline.h"
+#include "core/utils/user_facing_error.h"
+#include "core/widgets/app_image_crop_page.h"
+#include "core/widgets/i18n_text.h"
+#include "desktop/desktop_barrier_dialog.h"
+#include "desktop/settings/settings_dialog_support.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace json = boost::json;
+
+namespace {
+
+constexpr int kClosedResult = 2; // the close button or "取消"; a press outside rejects
+
+QSize profileSizeRule(const QSize &window, int)
+{
+    return {window.width() >= 900 ? 760 : window.width() - 48, window.height() >= 860 ? 720 : window.height() - 48};
+}
+
+json::object merged(json::object base, const json::object &patch)
+{
+    for (const auto &entry : patch)
+        base[entry.key()] = entry.value();
+    return base;
+}
+
+// The identity part of every write body, read at the moment of the write.
+json::object mutationContext(const json::object &record)
+{
+    const json::object login = AppStorage::loginInfo().value_or(json::object());
+    const json::object user = AppStorage::userInfo().value_or(record);
+    const json::object staff = AppStorage::staffInfo().value_or(json::object());
+    QString userId = firstFilledText(user, {"boss_user_id", "bossUserId", "user_id", "userId", "id"});
+    if (userId.isEmpty())
+        userId = firstFilledText(login, {"boss_user_id", "bossUserId", "user_id", "userId", "id"});
+    if (userId.isEmpty())
+        userId = AppStorage::userId();
+    QString staffId = firstFilledText(staff, {"staff_id", "staffId", "id"});
+    if (staffId.isEmpty())
+        staffId = firstFilledText(user, {"staff_id", "staffId"});
+    if (staffId.isEmpty())
+        staffId = firstFilledText(login, {"staff_id", "staffId"});
+    const QString storeId = AppStorage::resolveStoreIdByUserId(userId);
+    json::object context;
+    if (const QString token = ecmaTrim(AppStorage::token().value_or(QString())); !token.isEmpty())
+        context["token"] = toJsonString(token);
+    if (!storeId.isEmpty())
+        context["store_id"] = toJsonString(storeId);
+    context["user_type"] = toJsonString(AppStorage::userType());
+    if (!userId.isEmpty())
+        context["user_id"] = toJsonString(userId);
+    if (AppStorage::isStaff()) {
+        if (!userId.isEmpty())
+            context["boss_user_id"] = toJsonString(userId);
+        if (!staffId.isEmpty())
+            context["staff_id"] = toJsonString(staffId);
+    }
+    return context;
+}
+
+QCoro::Task<void> storePatch(json::object patch)
+{
+    co_await AppStorage::upsertUserInfo(patch);
+    if (AppStorage::isStaff())
+        co_await AppStorage::upsertStaffInfo(patch);
+}
+
+QCoro::Task<std::optional<QString>> pickWithFileDialog(QWidget *context)
+{
+    auto picker = std::make_shared<FileDialogImagePicker>(context);
+    const auto picked = co_await AppImageUploadPipeline::pickSingleImage(picker, AppImagePickerSource::gallery);
+    if (!picked)
+        co_return std::nullopt;
+    co_return picked->file.path;
+}
+
+class ProfileEditBody : public QWidget
+{
+public:
+    ProfileEditBody(DesktopBarrierDialog *dialog, DesktopProfileEditOptions options)
+        : QWidget(dialog)
+        , m_dialog(dialog)
+        , m_options(std::move(options))
+    {
+        setObjectName(QStringLiteral("profileEditBody"));
+        auto *columns = new QHBoxLayout(this);
+        columns->setContentsMargins(0, 0, 0, 0);
+        columns->setSpacing(18);
+
+        auto *avatarColumn = new QVBoxLayout;
+        m_avatar = new QPushButton(this);
+        m_avatar->setObjectName(QStringLiteral("profileAvatar"));
+        m_avatar->setFixedSize(108, 108);
+        m_avatar->setIconSize(QSize(108, 108));
+        m_avatar->setStyleSheet(QStringLiteral("QPushButton { border-radius: 54px; background: #171B21; color: #FFE34D;"
+                                               " font-size: 34px; font-weight: 800; }"));
+        avatarColumn->addWidget(m_avatar, 0, Qt::AlignHCenter);
+        m_avatarButton = new QPushButton(this);
+        m_avatarButton->setObjectName(QStringLiteral("profileAvatarPick"));
+        m_avatarButton->setFlat(true);
+        avatarColumn->addWidget(m_avatarButton, 0, Qt::AlignHCenter);
+        auto *hint = new Text(QStringLiteral("支持从电脑相册选择"), this);
+        hint->setStyleSheet(QStringLiteral("color: #9AA0A8; font-size: 12px;"));
+        avatarColumn->addWidget(hint, 0, Qt::AlignHCenter);
+        avatarColumn->addStretch(1);
+        auto *avatarHost = new QWidget(this);
+        avatarHost->setLayout(avatarColumn);
+        avatarHost->setFixedWidth(dialog->card()->width() < 640 ? 220 : 260);
+        columns->addWidget(avatarHost);
+
+        auto *form = new QVBoxLayout;
+        form->setSpacing(8);
+        auto *section = new Text(QStringLiteral("个人信息"), this);
+        section->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 800;"));
+        form->addWidget(section);
+        form->addWidget(new Text(QStringLiteral("昵称"), this));
+        m_nickname = lineEdit(QStringLiteral("profileNickname"), QStringLiteral("请输入昵称"));
+        m_nickname->setMaxLength(20);
+        form->addWidget(m_nickname);
+        m_counter = new QLabel(this);
+        m_counter->setObjectName(QStringLiteral("profileNicknameCounter"));
+        form->addWidget(m_counter, 0, Qt::AlignRight);
+        form->addWidget(new Text(QStringLiteral("手机号"), this));
+        auto *phoneRow = new QHBoxLayout;
+        m_phone = lineEdit(QStringLiteral("profilePhone"), QStringLiteral("请输入手机号"));
+        phoneRow->addWidget(m_phone, 1);
+        m_phoneMark = new QLabel(this);
+        m_phoneMark->setObjectName(QStringLiteral("profilePhoneMark"));
+        phoneRow->addWidget(m_phoneMark);
+        form->addLayout(phoneRow);
+
+        m_changeBlock = new QWidget(this);
+        auto *change = new QVBoxLayout(m_changeBlock);
+        change->setContentsMargins(0, 0, 0, 0);
+        m_changeNote = new Text(m_changeBlock);
+        m_changeNote->setObjectName(QStringLiteral("profilePhoneNote"));
+        m_changeNote->setWordWrap(true);
+        change->addWidget(m_changeNote);
+        change->addWidget(new Text(QStringLiteral("原手机号验证码"), m_changeBlock));
+        auto *codeRow = new QHBoxLayout;
+        m_code = lineEdit(QStringLiteral("profileCode"), QStringLiteral("请输入原手机号收到的验证码"));
+        m_code->setParent(m_changeBlock);
+        m_code->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), m_code));
+        codeRow->addWidget(m_code, 1);
+        m_send = new QPushButton(m_changeBlock);
+        m_send->setObjectName(QStringLiteral("profileSendCode"));
+        m_send->setFixedHeight(46);
+        codeRow->addWidget(m_send);
+        change->addLayout(codeRow);
+        form->addWidget(m_changeBlock);
+        auto *note = new Text(QStringLiteral("头像修改后会立即上传；昵称与手机号需点击下方「保存修改」。修改密码、数据清理、"
+                                             "注销账号请到「系统设置」。"),
+                              this);
+        note->setWordWrap(true);
+        note->setStyleSheet(QStringLiteral("color: #9AA0A8; font-size: 12px;"));
+        form->addWidget(note);
+        form->addStretch(1);
+        auto *footer = new QHBoxLayout;
+        m_cancel = new QPushButton(QStringLiteral("取消"), this);
+        m_cancel->setObjectName(QStringLiteral("profileCancel"));
+        m_save = new QPushButton(QStringLiteral("保存修改"), this);
+        m_save->setObjectName(QStringLiteral("profileSave"));
+        m_save->setStyleSheet(QStringLiteral("QPushButton { background: #FFE34D; border-radius: 10px; font-weight: 700; }"));
+        m_cancel->setMinimumHeight(42);
+        m_save->setMinimumHeight(42);
+        footer->addWidget(m_cancel, 1);
+        footer->addWidget(m_save, 2);
+        form->addLayout(footer);
+        columns->addLayout(form, 1);
+
+        m_close = dialog->findChild<QPushButton *>(QStringLiteral("desktopDialogClose"));
+        if (m_close) {
+            m_close->disconnect(dialog);
+            connect(m_close, &QPushButton::clicked, dialog, [dialog] { dialog->done(kClosedResult); });
+        }
+        connect(m_cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(kClosedResult); });
+        connect(m_save, &QPushButton::clicked, this, [this] { startDetached(saveProfile(), "profile save"); });
+        connect(m_send, &QPushButton::clicked, this, [this] { startDetached(sendChangePhoneSms(), "profile sms"); });
+        connect(m_phone, &QLineEdit::textChanged, this, [this](const QString &text) { onPhoneChanged(text); });
+        connect(m_nickname, &QLineEdit::textChanged, this, [this] { refresh(); });
+        connect(m_code, &QLineEdit::textChanged, this, [this] { refresh(); });
+        for (QPushButton *button : {m_avatar, m_avatarButton})
+            connect(button, &QPushButton::clicked, this, [this] { startDetached(pickAvatar(), "profile avatar"); });
+        m_timer = new QTimer(this);
+        m_timer->setInterval(m_options.countdownTickMs);
+        connect(m_timer, &QTimer::timeout, this, [this] {
+            if (m_countdown > 1) {
+                --m_countdown;
+            } else {
+                m_timer->stop();
+                m_countdown = 0;
+            }
+            refresh();
+        });
+
+        hydrateLocalUserInfo();
+        refresh();
+        startDetached(loadUserInfoFromServer(), "profile refresh");
+    }
+
+private:
+    QLineEdit *lineEdit(const QString &name, const QString &hint)
+    {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(name);
+        edit->setPlaceholderText(hint);
+        edit->setMinimumHeight(40);
+        return edit;
+    }
+
+    QString originalTrimmed() const { return ecmaTrim(m_originalPhone); }
+    bool phoneChanged() const
+    {
+        const QString phone = ecmaTrim(m_phone->text());
+        return !phone.isEmpty() && phone != originalTrimmed();
+    }
+    QString maskedOriginalPhone() const
+    {
+        const QString phone = originalTrimmed();
+        return isMainlandMobile(phone) ? phone.left(3) + QStringLiteral("****") + phone.right(4) : QString();
+    }
+    QString avatarLocalPath() const { return firstFilledText(m_user, {"avatar_local_path", "avatarLocalPath"}); }
+    QString avatarRemoteUrl() const
+    {
+        return AppImageUrl::normalizeHttps(firstFilledText(m_user, {"avatar", "avatar_url"}));
+    }
+    bool busy() const { return m_loading || m_saving || m_uploading; }
+
+    void fillNickname()
+    {
+        m_nickname->setText(AppStorage::isStaff() ? firstFilledText(m_user, {"name", "nickname", "username"})
+                                                  : firstFilledText(m_user, {"nickname", "username", "name"}));
+    }
+
+    void hydrateLocalUserInfo()
+    {
+        m_user = AppStorage::userInfo().value_or(json::object());
+        fillNickname();
+        m_originalPhone = firstFilledText(m_user, {"phone"});
+        m_phone->setText(m_originalPhone);
+        m_phoneValid = !m_originalPhone.isEmpty() && isMainlandMobile(m_originalPhone);
+    }
+
+    void refresh()
+    {
+        m_counter->setText(QString::number(ecmaTrim(m_nickname->text()).size()) + QStringLiteral("/20"));
+        const bool showMark = !ecmaTrim(m_phone->text()).isEmpty();
+        m_phoneMark->setVisible(showMark);
+        m_phoneMark->setText(m_phoneValid ? QStringLiteral("✓") : QStringLiteral("✕"));
+        m_phoneMark->setStyleSheet(m_phoneValid ? QStringLiteral("color: #2B8A3E;") : QStringLiteral("color: #E03131;"));
+        m_changeBlock->setVisible(phoneChanged());
+        const QString masked = maskedOriginalPhone();
+        m_changeNote->setText(masked.isEmpty()
+                                  ? QStringLiteral("更换手机号需先验证原手机号，验证通过后才会保存")
+                                  : QStringLiteral("更换手机号需先验证原手机号 ") + masked + QStringLiteral("，验证通过后才会保存"));
+        m_send->setText(m_countdown >= 1 ? QString::number(m_countdown) + QStringLiteral("秒")
+                        : m_sending      ? QStringLiteral("发送中")
+                                         : QStringLiteral("获取验证码"));
+        m_send->setEnabled(!m_sending && m_countdown < 1 && !m_saving);
+        for (QPushButton *button : {m_cancel, m_save, m_close.data()})
+            if (button)
+                button->setEnabled(!busy());
+        m_save->setText(m_saving ? QStringLiteral("…") : QStringLiteral("保存修改"));
+        m_avatar->setEnabled(!m_uploading);
+        m_avatarButton->setEnabled(!m_uploading);
+        m_avatarButton->setText(m_uploading ? QStringLiteral("头像上传中…") : QStringLiteral("点击更换头像"));
+        const QString local = avatarLocalPath();
+        QPixmap picture;
+        if (!local.isEmpty() && QFileInfo::exists(local))
+            picture.load(local);
+        if (!picture.isNull()) {
+            m_avatar->setIcon(QIcon(picture.scaled(240, 240, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
+            m_avatar->setText({});
+        } else {
+            m_avatar->setIcon({});
+            const QString nickname = ecmaTrim(m_nickname->text());
+            m_avatar->setText(nickname.isEmpty() ? QStringLiteral("头") : nickname.right(1));
+        }
+    }
+
+    void toast(const QString &text)
+    {
+        if (m_dialog && m_dialog->isVisible())
+            AppToast::show(m_dialog, text);
+    }
+
+    void onPhoneChanged(const QString &text)
+    {
+        QString digits;
+        for (const QChar c : text)
+            if (c.isDigit() && c.unicode() < 128)
+                digits.append(c);
+        digits.truncate(11);
+        if (digits != text) {
+            const QSignalBlocker blocker(m_phone);
+            m_phone->setText(digits);
+            m_phone->setCursorPosition(digits.size());
+        }
+        if (digits == originalTrimmed())
+            m_code->clear();
+        m_phoneValid = !digits.isEmpty() && isMainlandMobile(digits);
+        refresh();
+    }
+
+    QCoro::Task<void> loadUserInfoFromServer()
+    {
+        if (ecmaTrim(AppStorage::token().value_or(QString())).isEmpty())
+            co_return;
+        QPointer<ProfileEditBody> self(this);
+        m_loading = true;
+        refresh();
+        std::exception_ptr failure;
+        try {
+            json::object query;
+            if (const QString userId = AppStorage::userId(); !userId.isEmpty())
+                query["user_id"] = toJsonString(userId);
+            // Options as a named value: GCC 12 destroys braced temporaries of a co_await expression twice.
+            ApiGetOptions options;
+            options.query = query;
+            options.dedupe = false;
+            const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-user-info.php"), options);
+            const json::object server =
+                ResponseParser::extractSingleMap(reply, {"user", "userInfo", "profile", "item", "detail", "data"})
+                    .value_or(json::object());
+            if (!server.empty()) {
+                const json::object current = self ? m_user : AppStorage::userInfo().value_or(json::object());
+                json::object next = merged(current, server);
+                const QString local = firstFilledText(current, {"avatar", "avatar_url"});
+                const QString remote = firstFilledText(server, {"avatar", "avatar_url"});
+                const bool pending = firstFilledText(current, {"avatar_local_pending", "avatarLocalPending"})
+                                     == QLatin1String("true");
+                if (!local.isEmpty() && (remote.isEmpty() || pending))
+                    next["avatar"] = toJsonString(local);
+                if (AppStorage::isStaff() && firstFilledText(next, {"nickname"}).isEmpty()) {
+                    if (const QString name = firstFilledText(next, {"name"}); !name.isEmpty())
+                        next["nickname"] = toJsonString(name);
+                }
+                co_await AppStorage::upsertUserInfo(next);
+                if (self) {
+                    m_user = next;
+                    fillNickname();
+                    m_originalPhone = firstFilledText(next, {"phone"});
+                    m_phone->setText(m_originalPhone);
+                    m_code->clear();
+                    m_phoneValid = isMainlandMobile(m_originalPhone);
+                }
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        if (failure && m_user.empty())
+            toast(userFacingActionErrorMessage(failure, QStringLiteral("加载资料")));
+        m_loading = false;
+        refresh();
+    }
+
+    QCoro::Task<void> sendChangePhoneSms()
+    {
+        const QString next = ecmaTrim(m_phone->text());
+        const QString old = originalTrimmed();
+        if (!phoneChanged() || next == old) {
+            toast(QStringLiteral("手机号未变更，无需验证"));
+            co_return;
+        }
+        if (!isMainlandMobile(next)) {
+            toast(QStringLiteral("请先填写正确的新手机号"));
+            co_return;
+        }
+        if (!isMainlandMobile(old)) {
+            toast(QStringLiteral("当前账号未绑定有效手机号"));
+            co_return;
+        }
+        if (m_sending || m_countdown >= 1)
+            co_return;
+        if (ecmaTrim(AppStorage::token().value_or(QString())).isEmpty()) {
+            toast(QStringLiteral("请先登录"));
+            co_return;
+        }
+        QPointer<ProfileEditBody> self(this);
+        m_sending = true;
+        refresh();
+        std::exception_ptr failure;
+        json::object reply;
+        try {
+            json::object body;
+            body["phone"] = toJsonString(old);
+            body["type"] = "change_phone";
+            ApiPostOptions postOptions;
+            postOptions.body = body;
+            reply = co_await ApiClient::instance().post(QStringLiteral("/api/send-sms.php"), postOptions);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        m_sending = false;
+        if (failure) {
+            toast(userFacingActionErrorMessage(failure, QStringLiteral("发送验证码")));
+        } else if (isTruthySuccess(reply.if_contains("success"))) {
+            const QString masked = reply.contains("masked_phone") ? ecmaTrim(valueText(reply.if_contains("masked_phone")))
+                                                                  : maskedOriginalPhone();
+            toast(masked.isEmpty() ? QStringLiteral("验证码已发送") : QStringLiteral("验证码已发送至") + masked);
+            m_timer->stop();
+            m_countdown = 60;
+            m_timer->start();
+        } else {
+            QString message = firstFilledText(reply, {"message"});
+            if (message.isEmpty())
+                message = firstFilledText(reply, {"msg"});
+            toast(message.isEmpty() ? QStringLiteral("验证码发送失败") : message);
+        }
+        refresh();
+    }
+
+    QCoro::Task<void> saveProfile()
+    {
+        if (m_saving)
+            co_return;
+        const QString nickname = ecmaTrim(m_nickname->text());
+        const QString phone = ecmaTrim(m_phone->text());
+        const QString code = ecmaTrim(m_code->text());
+        const bool changed = !phone.isEmpty() && phone != originalTrimmed();
+        QString problem;
+        if (AppStorage::userId().isEmpty())
+            problem = QStringLiteral("请先登录");
+        else if (nickname.isEmpty())
+            problem = QStringLiteral("请输入昵称");
+        else if (!phone.isEmpty() && !isMainlandMobile(phone))
+            problem = QStringLiteral("请输入正确手机号");
+        else if (changed && !ecmaRegex(QStringLiteral("^\\d{6}$")).match(code).hasMatch())
+            problem = QStringLiteral("请输入原手机号收到的6位验证码");
+        if (!problem.isEmpty()) {
+            toast(problem);
+            co_return;
+        }
+        QPointer<ProfileEditBody> self(this);
+        m_saving = true;
+        refresh();
+        std::exception_ptr failure;
+        try {
+            json::object body = mutationContext(m_user);
+            body["nickname"] = toJsonString(nickname);
+            body["phone"] = toJsonString(phone);
+            if (changed)
+                body["sms_code"] = toJsonString(code);
+            ApiPostOptions postOptions;
+            postOptions.body = body;
+            co_await ApiClient::instance().post(QStringLiteral("/api/update-profile.php"), postOptions);
+            json::object patch;
+            patch["nickname"] = toJsonString(nickname);
+            patch["phone"] = toJsonString(phone);
+            if (AppStorage::isStaff())
+                patch["name"] = toJsonString(nickname);
+            co_await storePatch(patch);
+            if (self) {
+                m_user = merged(m_user, patch);
+                m_originalPhone = phone;
+                m_code->clear();
+                m_countdown = 0;
+                m_timer->stop();
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        m_saving = false;
+        refresh();
+        if (failure) {
+            toast(userFacingActionErrorMessage(failure, QStringLiteral("保存")));
+            co_return;
+        }
+        toast(QStringLiteral("保存成功"));
+        QPointer<QDialog> dialog = m_dialog.data();
+        QTimer::singleShot(m_options.closeDelayMs, dialog, [dialog] {
+            if (dialog && dialog->isVisible())
+                dialog->accept();
+        });
+    }
+
+    QCoro::Task<void> pickAvatar()
+    {
+        if (m_uploading)
+            co_return;
+        // A desktop has no camera: the picture always comes from the computer's files.
+        QPointer<ProfileEditBody> self(this);
+        std::optional<QString> picked;
+        try {
+            // One named task: GCC 12 mishandles a co_await inside each arm of a conditional expression.
+            QCoro::Task<std::optional<QString>> picking = m_options.avatarRoad.pickImage
+                                                              ? m_options.avatarRoad.pickImage(this)
+                                                              : pickWithFileDialog(this);
+            picked = co_await std::move(picking);
+        } catch (...) {
+            if (self)
+                toast(QStringLiteral("选择图片失败"));
+            co_return;
+        }
+        if (!self || !picked || ecmaTrim(*picked).isEmpty())
+            co_return;
+        std::optional<QString> cropped;
+        if (m_options.avatarRoad.cropImage) {
+            cropped = co_await m_options.avatarRoad.cropImage(this, *picked);
+        } else {
+            const QString title = QStringLiteral("调整头像");
+            cropped = co_await showAppImageCropPage(this, *picked, title, 1.0, 320.0);
+        }
+        if (!self || !cropped || ecmaTrim(*cropped).isEmpty())
+            co_return;
+        co_await uploadAvatar(*cropped, *cropped != *picked);
+    }
+
+    // `temporaryCrop`: the file is the crop page's own output, removed afterwards.
+    QCoro::Task<void> uploadAvatar(QString file, bool temporaryCrop)
+    {
+        QPointer<ProfileEditBody> self(this);
+        const QString userId = AppStorage::userId();
+        if (userId.isEmpty()) {
+            toast(QStringLiteral("请先登录"));
+            co_return;
+        }
+        const QString storeId = AppStorage::resolveStoreIdByUserId(userId);
+        if (storeId.isEmpty()) {
+            toast(QStringLiteral("店铺信息缺失，无法上传头像"));
+            co_return;
+        }
+        const QString previousLocal = avatarLocalPath();
+        const QString previousRemote = avatarRemoteUrl();
+        const QString version = QString::number(QDateTime::currentMSecsSinceEpoch());
+        const auto versionKeys = [&version](json::object &patch) {
+            for (const char *key : {"avatar_version", "avatarVersion", "avatar_updated_at"})
+                patch[key] = toJsonString(version);
+        };
+        const auto localKeys = [](json::object &patch, const QString &path, bool pending) {
+            patch["avatar_local_path"] = toJsonString(path);
+            patch["avatarLocalPath"] = toJsonString(path);
+            patch["avatar_local_pending"] = pending;
+            patch["avatarLocalPending"] = pending;
+        };
+        {
+            json::object shown;
+            localKeys(shown, file, true);
+            versionKeys(shown);
+            m_user = merged(m_user, shown);
+            m_uploading = true;
+            refresh();
+        }
+        QString cachedPath;
+        std::exception_ptr failure;
+        try {
+            const PreparedUploadImage prepared = co_await AppImageUploadPipeline::preparePath(
+                QFileInfo(file).fileName(), file, AppImageSourceType::gallery, 320, true, 88);
+            const QString uploadPath = ecmaTrim(prepared.path).isEmpty() ? file : prepared.path;
+            cachedPath = co_await AvatarCacheHelper::persistLocalAvatarPreview(uploadPath, userId, version);
+            const QString localPath = !cachedPath.isEmpty() ? cachedPath
+                                      : !ecmaTrim(prepared.path).isEmpty() ? prepared.path
+                                                                           : file;
+            json::object pendingPatch;
+            if (!previousRemote.isEmpty())
+                pendingPatch["avatar"] = toJsonString(previousRemote);
+            localKeys(pendingPatch, localPath, true);
+            versionKeys(pendingPatch);
+            co_await storePatch(pendingPatch);
+            if (self)
+                m_user = merged(m_user, pendingPatch);
+
+            json::object fields;
+            fields["type"] = "avatar";
+            fields["business_type"] = "avatar";
+            fields["store_id"] = toJsonString(storeId);
+            fields["user_id"] = toJsonString(userId);
+            fields["user_type"] = toJsonString(AppStorage::userType());
+            QCoro::Task<AppImageUploadResult> uploading = m_options.avatarRoad.upload
+                                                              ? m_options.avatarRoad.upload(prepared, fields)
+                                                              : AppImageUploadClient::upload(prepared, fields);
+            const AppImageUploadResult result = co_await std::move(uploading);
+            if (!result.isSuccess())
+                throw AppImageUploadException(result.message().isEmpty() ? QStringLiteral("服务器未接受该头像")
+                                                                         : result.message());
+            QString address = firstFilledText(result.data(), {"url", "wechat_permanent_url"});
+            if (address.isEmpty())
+                address = firstFilledText(result.payload(), {"url"});
+            address = AppImageUrl::normalizeHttps(address);
+            if (address.isEmpty())
+                throw AppImageUploadException(QStringLiteral("服务器未返回头像地址，请重试"));
+
+            json::object done;
+            done["avatar"] = toJsonString(address);
+            versionKeys(done);
+            localKeys(done, QString(), false);
+            co_await storePatch(done);
+            const json::object context = mutationContext(self ? m_user : json::object());
+            if (!firstFilledText(context, {"user_id"}).isEmpty()) {
+                json::object body = context;
+                body["avatar"] = toJsonString(address);
+                ApiPostOptions postOptions;
+                postOptions.body = body;
+                co_await ApiClient::instance().post(QStringLiteral("/api/update-avatar.php"), postOptions);
+            }
+            if (!previousLocal.isEmpty() && previousLocal != cachedPath)
+                co_await AvatarCacheHelper::deleteCachedAvatar(previousLocal);
+            if (self) {
+                m_user = merged(m_user, done);
+                m_uploading = false;
+                refresh();
+                toast(QStringLiteral("头像上传成功"));
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            if (!cachedPath.isEmpty())
+                co_await AvatarCacheHelper::deleteCachedAvatar(cachedPath);
+            json::object rollback;
+            if (!previousRemote.isEmpty())
+                rollback["avatar"] = toJsonString(previousRemote);
+            localKeys(rollback, previousLocal, false);
+            try {
+                co_await storePatch(rollback);
+            } catch (...) {
+                qWarning("profile edit: the avatar rollback could not be stored");
+            }
+            if (self) {
+                m_user = merged(m_user, rollback);
+                m_uploading = false;
+                refresh();
+                toast(userFacingActionErrorMessage(failure, QStringLiteral("上传头像")));
+            }
+        }
+        if (temporaryCrop && QFile::exists(file))
+            QFile::remove(file);
+    }
+
+    QPointer<DesktopBarrierDialog> m_dialog;
+    DesktopProfileEditOptions m_options;
+    json::object m_user;
+    QString m_originalPhone;
+    bool m_loading = false;
+    bool m_saving = false;
+    bool m_uploading = false;
+    bool m_phoneValid = false;
+    bool m_sending = false;
+    int m_countdown = 0;
+    QTimer *m_timer = nullptr;
+    QPushButton *m_avatar = nullptr;
+    QPushButton *m_avatarButton = nullptr;
+    QLineEdit *m_nickname = nullptr;
+    QLabel *m_counter = nullptr;
+    QLineEdit *m_phone = nullptr;
+    QLabel *m_phoneMark = nullptr;
+    QWidget *m_changeBlock = nullptr;
+    Text *m_changeNote = nullptr;
+    QLineEdit *m_code = nullptr;
+    QPushButton *m_send = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_save = nullptr;
+    QPointer<QPushButton> m_close;
+};
+
+} // namespace
+
+QCoro::Task<std::optional<bool>> showDesktopProfileEditDialog(QWidget *parent, DesktopProfileEditOptions options)
+{
+    QPointer<DesktopBarrierDialog> dialog =
+        new DesktopBarrierDialog(parent, QStringLiteral("编辑资料"), QString(), &profileSizeRule);
+    dialog->setObjectName(QStringLiteral("desktopProfileEditDialog"));
+    dialog->bodyLayout()->addWidget(new ProfileEditBody(dialog, std::move(options)));
+    dialog->open();
+    const int result = co_await awaitDialogResult(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    if (result == QDialog::Accepted)
+        co_return true;
+    if (result == kClosedResult)
+        co_return false;
+    co_return std::nullopt;
+}

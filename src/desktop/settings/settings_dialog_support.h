@@ -1,0 +1,30 @@
+// Small pieces the account dialogs share: waiting for a dialog without a nested event loop (also when the dialog
+// is destroyed before it finishes), the size rule of a dialog that shrinks with a small window, and the
+// read rules of a loosely typed user record.
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <boost/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <initializer_list>
+#include <string_view>
+
+class QDialog;
+class QWidget;
+
+// The dialog's result code; a dialog destroyed without finishing counts as rejected.
+QCoro::Task<int> awaitDialogResult(QDialog *dialog);
+
+// The size of the window `context` sits in (the screen's available size when there is none).
+QSize hostWindowSize(const QWidget *context);
+
+// The trimmed text of the first value under `keys` that is neither empty nor "null" in any letter case.
+QString firstFilledText(const boost::json::object &record, std::initializer_list<std::string_view> keys);
+
+// A mainland mobile number: the trimmed text is "1", then 3 to 9, then nine digits.
+bool isMainlandMobile(const QString &text);
+
+// "true", 1 or the text "true" (trimmed, any case).
+bool isTruthySuccess(const boost::json::value *value);

@@ -1,0 +1,217 @@
+// The settings workbench's variants, the about dialog's size and update check, the account tool dialog's sizes,
+// and the profile edit dialog's phone and avatar rules, against a fresh session store and the test backend.
+#include "app/app_scope.h"
+#include "core/auth/session_fixture.h"
+#include "core/localization/language_controller.h"
+#include "core/utils/app_toast.h"
+#include "desktop/desktop_about_dialog.h"
+#include "desktop/desktop_account_danger_dialogs.h"
+#include "desktop/desktop_barrier_dialog.h"
+#include "desktop/desktop_profile_edit_dialog.h"
+#include "desktop/desktop_settings_workbench.h"
+#include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/i18n_text.h"
+#include "core/utils/fire_and_forget.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryFile>
+#include <QTest>
+
+namespace {
+
+class MemoryLanguages : public LanguageStore
+{
+public:
+    bool hasLanguage() const override { return !code.isEmpty(); }
+    QString language() const override { return code; }
+    QCoro::Task<void> setLanguage(const QString &value) override
+    {
+        code = value;
+        co_return;
+    }
+    QString code;
+};
+
+class SettingsFixture : public SessionFixture
+{
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 800);
+        languages = new LanguageController(std::make_shared<MemoryLanguages>(), [] { return QLocale(QLocale::Chinese); },
+                                           window.get());
+        (new AppScope(languages))->attachTo(window.get());
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        SessionFixture::TearDown();
+    }
+
+    QStringList sectionTitles(QWidget *root) const
+    {
+        QStringList titles;
+        for (Text *text : root->findChildren<Text *>(QStringLiteral("settingsSectionTitle")))
+            if (text->isVisibleTo(window.get()))
+                titles << text->sourceText();
+        return titles;
+    }
+    template<typename T>
+    T *waitFor(const QString &name)
+    {
+        T *found = nullptr;
+        QTest::qWaitFor([&] { return (found = window->findChild<T *>(name)) && found->isVisible(); }, 2000);
+        return found;
+    }
+
+    std::unique_ptr<QWidget> window;
+    LanguageController *languages = nullptr;
+};
+
+} // namespace
+
+TEST_F(SettingsFixture, WorkbenchShowsOnlyWhatTheSessionAllows)
+{
+    {
+        auto *page = new DesktopSettingsWorkbench(0, true, {}, window.get());
+        page->show();
+        EXPECT_EQ(sectionTitles(page), QStringList{QStringLiteral("偏好")});
+        EXPECT_EQ(page->findChild<Text *>(QStringLiteral("settingsCaption"))->sourceText(),
+                  QStringLiteral("语言与关于可在未登录时使用"));
+        EXPECT_EQ(page->findChild<Text *>(QStringLiteral("settingsRoleChip"))->sourceText(), QStringLiteral("访客"));
+        delete page;
+    }
+    storeStaff();
+    auto *page = new DesktopSettingsWorkbench(0, true, {}, window.get());
+    page->show();
+    EXPECT_EQ(sectionTitles(page), (QStringList{QStringLiteral("账号与门店"), QStringLiteral("偏好"),
+                                                QStringLiteral("账号安全"), QStringLiteral("会话")}));
+    for (const char *absent : {"rowStoreSettings", "rowInventoryIo", "rowClearData"})
+        EXPECT_EQ(page->findChild<QPushButton *>(QString::fromLatin1(absent)), nullptr) << absent;
+    for (const char *present : {"rowProfile", "rowChangePassword", "rowAbout", "rowDeleteAccount", "rowLogout"})
+        EXPECT_NE(page->findChild<QPushButton *>(QString::fromLatin1(present)), nullptr) << present;
+    EXPECT_EQ(page->findChild<Text *>(QStringLiteral("settingsRoleChip"))->sourceText(), QStringLiteral("店员"));
+}
+
+TEST_F(SettingsFixture, AvatarAddressRules)
+{
+    const struct {
+        const char *record;
+        const char *expected;
+    } cases[] = {
+        {R"({"avatar":"http://a.cn/x.png"})", "https://a.cn/x.png"},
+        {R"({"avatar":"//a.cn/x.png"})", "https://a.cn/x.png"},
+        {R"({"avatar":"/uploads/x.png"})", ""},
+        {R"({"avatar":"NULL"})", ""},
+        {R"({"avatar":"https://a.cn/x.png?s=1","avatar_version":7})", "https://a.cn/x.png?s=1&v=7"},
+        {R"({"avatar":"https://a.cn/x.png","avatar_version":7})", "https://a.cn/x.png?v=7"},
+    };
+    for (const auto &c : cases) {
+        storeBoss(QStringLiteral("12"), c.record);
+        EXPECT_EQ(DesktopSettingsWorkbench::avatarUrl(), QString::fromUtf8(c.expected)) << c.record;
+    }
+}
+
+TEST_F(SettingsFixture, LanguageSwitchRetranslatesTheWindowInPlace)
+{
+    auto *other = new Text(QStringLiteral("关于我们"), window.get());
+    auto *page = new DesktopSettingsWorkbench(0, true, {}, window.get());
+    page->setGeometry(window->rect()); // laid out as the shell's page stack would
+    page->show();
+    // Each rebuild replaces the rows; the old ones linger hidden until deleted.
+    const auto shownChip = [page](const QString &code) -> QPushButton * {
+        for (QPushButton *chip : page->findChildren<QPushButton *>(QStringLiteral("languageChip_") + code))
+            if (chip->isVisible() && !chip->size().isEmpty())
+                return chip;
+        return nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownChip(QStringLiteral("en")) != nullptr; }, 2000));
+    QTest::mouseClick(shownChip(QStringLiteral("en")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return languages->language() == QLatin1String("en"); }, 2000));
+    EXPECT_EQ(other->text(), AppScope::of(window.get()).i18n().literal(QStringLiteral("关于我们")));
+    EXPECT_NE(other->text(), QStringLiteral("关于我们"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isSwitchingLanguage(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownChip(QStringLiteral("en")) != nullptr; }, 2000));
+    EXPECT_TRUE(shownChip(QStringLiteral("en"))->isChecked());
+    EXPECT_FALSE(shownChip(QStringLiteral("zh"))->isChecked());
+}
+
+TEST_F(SettingsFixture, AboutDialogSizeAndUpToDateCheck)
+{
+    EXPECT_EQ(desktopAboutDialogSize({1280, 800}), QSize(780, 560));
+    EXPECT_EQ(desktopAboutDialogSize({700, 600}), QSize(660, 564));
+    bool closed = false;
+    auto opener = [&]() -> QCoro::Task<void> {
+        co_await showDesktopAboutDialog(window.get());
+        closed = true;
+    };
+    startDetached(opener());
+    auto *dialog = waitFor<DesktopBarrierDialog>(QStringLiteral("desktopAboutDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->card()->size(), QSize(780, 560));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("aboutVersionUpdate")), Qt::LeftButton);
+    AppDialogFrame *alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (alert = window->findChild<AppDialogFrame *>()) && alert->isVisible(); }, 2000));
+    QStringList texts;
+    for (QLabel *label : alert->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("已是最新版"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("当前 v1.1.80"))) << texts.join(QLatin1Char('|')).toStdString();
+    QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("appDialogButton")), Qt::LeftButton);
+    dialog->reject();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 2000));
+}
+
+TEST(AccountToolDialogSize, ShrinksOnlyInSmallWindows)
+{
+    EXPECT_EQ(desktopAccountToolDialogSize({800, 600}, {1080, 820}), QSize(760, 564));
+    EXPECT_EQ(desktopAccountToolDialogSize({800, 600}, {820, 760}), QSize(760, 564));
+    EXPECT_EQ(desktopAccountToolDialogSize({1200, 900}, {1080, 820}), QSize(1080, 820));
+    EXPECT_EQ(desktopAccountToolDialogSize({1128, 868}, {1080, 820}), QSize(1080, 820));
+}
+
+TEST_F(SettingsFixture, ProfilePhonePasteAndAvatarWithoutAddress)
+{
+    storeBoss(QStringLiteral("12"), R"({"nickname":"张三","phone":"13800000000","avatar":"https://a.cn/old.png"})");
+    QTemporaryFile picture(QDir::tempPath() + QStringLiteral("/avatarXXXXXX.png"));
+    ASSERT_TRUE(picture.open());
+    QImage(8, 8, QImage::Format_RGB32).save(&picture, "PNG");
+    picture.close();
+    backend.on("GET", "/api/get-user-info.php",
+               TestBackend::json(R"({"success":true,"data":{"id":"12","nickname":"张三","phone":"13800000000","avatar":"https://a.cn/old.png"}})"));
+    bool uploaded = false;
+    DesktopProfileEditOptions options;
+    options.avatarRoad.pickImage = [&](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return picture.fileName(); };
+    options.avatarRoad.cropImage = [&](QWidget *, QString path) -> QCoro::Task<std::optional<QString>> { co_return path; };
+    options.avatarRoad.upload = [&](PreparedUploadImage, boost::json::object) -> QCoro::Task<AppImageUploadResult> {
+        uploaded = true;
+        co_return AppImageUploadResult(200, jsonObj(R"({"success":true,"data":{}})"));
+    };
+    startDetached(showDesktopProfileEditDialog(window.get(), options));
+    auto *dialog = waitFor<DesktopBarrierDialog>(QStringLiteral("desktopProfileEditDialog"));
+    ASSERT_NE(dialog, nullptr);
+    auto *save = dialog->findChild<QPushButton *>(QStringLiteral("profileSave"));
+    ASSERT_TRUE(QTest::qWaitFor([save] { return save->isEnabled(); }, 2000)); // the fresh record has loaded
+    auto *phone = dialog->findChild<QLineEdit *>(QStringLiteral("profilePhone"));
+    EXPECT_EQ(phone->text(), QStringLiteral("13800000000"));
+    phone->setText(QStringLiteral("+8613800138000"));
+    EXPECT_EQ(phone->text(), QStringLiteral("86138001380"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return AppToast::visible().has_value(); }, 2000));
+    EXPECT_EQ(AppToast::visible()->text, QStringLiteral("请输入正确手机号"));
+
+    AppToast::dismiss();
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("profileAvatarPick")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return AppToast::visible() && AppToast::visible()->text.contains(
+                                                 QStringLiteral("服务器未返回头像地址，请重试")); }, 3000))
+        << (AppToast::visible() ? AppToast::visible()->text.toStdString() : std::string("no toast"));
+    EXPECT_TRUE(uploaded);
+    const auto user = AppStorage::userInfo().value_or(boost::json::object());
+    EXPECT_EQ(valueText(user.if_contains("avatar")), QStringLiteral("https://a.cn/old.png"));
+    EXPECT_EQ(valueText(user.if_contains("avatar_local_pending")), QStringLiteral("false"));
+    dialog->reject();
+}
