@@ -42,6 +42,12 @@ AppScope *AppScope::maybeOf(const QObject *context)
     return nullptr;
 }
 
+QString AppScope::literal(const QObject *context, const QString &chinese)
+{
+    AppScope *scope = maybeOf(context);
+    return scope ? scope->i18n().literal(chinese) : chinese;
+}
+
 AppScope &AppScope::of(const QObject *context)
 {
     if (AppScope *scope = maybeOf(context))

@@ -43,6 +43,9 @@ public:
     static AppScope &of(const QObject *context);
     // The nearest scope, or null.
     static AppScope *maybeOf(const QObject *context);
+    // `chinese` in the language of the nearest scope (itself where no scope or no translation is found), for
+    // texts that are not shown through a Text element: button captions and placeholders of modal dialogs.
+    static QString literal(const QObject *context, const QString &chinese);
 
 Q_SIGNALS:
     // The language differs from the one dependants last saw (a switch between left-to-right and right-to-left

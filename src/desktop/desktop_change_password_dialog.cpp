@@ -1,5 +1,6 @@
 #include "desktop/desktop_change_password_dialog.h"
 
+#include "app/app_scope.h"
 #include "core/network/api_exception.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/app_toast.h"
@@ -145,7 +146,7 @@ private:
     {
         auto *edit = new QLineEdit(this);
         edit->setObjectName(name);
-        edit->setPlaceholderText(hint);
+        edit->setPlaceholderText(AppScope::literal(this, hint));
         edit->setMinimumHeight(40);
         return edit;
     }
@@ -154,10 +155,10 @@ private:
     {
         m_send->setEnabled(m_countdown <= 0 && !m_sending);
         m_send->setText(m_sending         ? QStringLiteral("…")
-                        : m_countdown >= 1 ? QString::number(m_countdown) + QStringLiteral("秒")
-                                           : QStringLiteral("获取验证码"));
+                        : m_countdown >= 1 ? QString::number(m_countdown) + AppScope::literal(this, QStringLiteral("秒"))
+                                           : AppScope::literal(this, QStringLiteral("获取验证码")));
         m_submit->setEnabled(!m_submitting);
-        m_submit->setText(m_submitting ? QStringLiteral("提交中...") : QStringLiteral("确认修改"));
+        m_submit->setText(AppScope::literal(this, m_submitting ? QStringLiteral("提交中...") : QStringLiteral("确认修改")));
     }
 
     void setError(const QString &text)

@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_image_crop_page.h"
 
+#include "app/app_scope.h"
 #include "core/network/api_client.h"
 #include "core/network/response_parser.h"
 #include "core/storage/app_storage.h"
@@ -181,9 +182,9 @@ public:
         form->addWidget(note);
         form->addStretch(1);
         auto *footer = new QHBoxLayout;
-        m_cancel = new QPushButton(QStringLiteral("取消"), this);
+        m_cancel = new QPushButton(AppScope::literal(this, QStringLiteral("取消")), this);
         m_cancel->setObjectName(QStringLiteral("profileCancel"));
-        m_save = new QPushButton(QStringLiteral("保存修改"), this);
+        m_save = new QPushButton(AppScope::literal(this, QStringLiteral("保存修改")), this);
         m_save->setObjectName(QStringLiteral("profileSave"));
         m_save->setStyleSheet(QStringLiteral("QPushButton { background: #FFE34D; border-radius: 10px; font-weight: 700; }"));
         m_cancel->setMinimumHeight(42);
@@ -228,7 +229,7 @@ private:
     {
         auto *edit = new QLineEdit(this);
         edit->setObjectName(name);
-        edit->setPlaceholderText(hint);
+        edit->setPlaceholderText(AppScope::literal(this, hint));
         edit->setMinimumHeight(40);
         return edit;
     }
@@ -278,17 +279,17 @@ private:
         m_changeNote->setText(masked.isEmpty()
                                   ? QStringLiteral("更换手机号需先验证原手机号，验证通过后才会保存")
                                   : QStringLiteral("更换手机号需先验证原手机号 ") + masked + QStringLiteral("，验证通过后才会保存"));
-        m_send->setText(m_countdown >= 1 ? QString::number(m_countdown) + QStringLiteral("秒")
-                        : m_sending      ? QStringLiteral("发送中")
-                                         : QStringLiteral("获取验证码"));
+        m_send->setText(m_countdown >= 1 ? QString::number(m_countdown) + AppScope::literal(this, QStringLiteral("秒"))
+                        : m_sending      ? AppScope::literal(this, QStringLiteral("发送中"))
+                                         : AppScope::literal(this, QStringLiteral("获取验证码")));
         m_send->setEnabled(!m_sending && m_countdown < 1 && !m_saving);
         for (QPushButton *button : {m_cancel, m_save, m_close.data()})
             if (button)
                 button->setEnabled(!busy());
-        m_save->setText(m_saving ? QStringLiteral("…") : QStringLiteral("保存修改"));
+        m_save->setText(m_saving ? QStringLiteral("…") : AppScope::literal(this, QStringLiteral("保存修改")));
         m_avatar->setEnabled(!m_uploading);
         m_avatarButton->setEnabled(!m_uploading);
-        m_avatarButton->setText(m_uploading ? QStringLiteral("头像上传中…") : QStringLiteral("点击更换头像"));
+        m_avatarButton->setText(AppScope::literal(this, m_uploading ? QStringLiteral("头像上传中…") : QStringLiteral("点击更换头像")));
         const QString local = avatarLocalPath();
         QPixmap picture;
         if (!local.isEmpty() && QFileInfo::exists(local))

@@ -7,6 +7,7 @@
 #include "desktop/desktop_about_dialog.h"
 #include "desktop/desktop_account_danger_dialogs.h"
 #include "desktop/desktop_barrier_dialog.h"
+#include "desktop/desktop_change_password_dialog.h"
 #include "desktop/desktop_profile_edit_dialog.h"
 #include "desktop/desktop_settings_workbench.h"
 #include "core/widgets/app_confirm_dialog.h"
@@ -138,6 +139,16 @@ TEST_F(SettingsFixture, LanguageSwitchRetranslatesTheWindowInPlace)
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownChip(QStringLiteral("en")) != nullptr; }, 2000));
     EXPECT_TRUE(shownChip(QStringLiteral("en"))->isChecked());
     EXPECT_FALSE(shownChip(QStringLiteral("zh"))->isChecked());
+
+    // Dialogs opened afterwards caption their buttons in the new language too.
+    storeBoss();
+    startDetached(showDesktopChangePasswordDialog(window.get()));
+    auto *dialog = waitFor<DesktopBarrierDialog>(QStringLiteral("desktopChangePasswordDialog"));
+    ASSERT_NE(dialog, nullptr);
+    const QString submit = dialog->findChild<QPushButton *>(QStringLiteral("changePasswordSubmit"))->text();
+    EXPECT_EQ(submit, AppScope::literal(window.get(), QStringLiteral("确认修改")));
+    EXPECT_NE(submit, QStringLiteral("确认修改"));
+    dialog->reject();
 }
 
 TEST_F(SettingsFixture, AboutDialogSizeAndUpToDateCheck)
