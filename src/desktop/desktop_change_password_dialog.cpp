@@ -11,6 +11,7 @@
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/auth/account_input_rules.h"
+#include "desktop/auth/account_type_chooser.h"
 #include "desktop/desktop_barrier_dialog.h"
 #include "desktop/settings/settings_dialog_support.h"
 #include "features/auth/data/auth_service.h"
@@ -170,19 +171,8 @@ private:
 
     QCoro::Task<QString> chooseAccountType()
     {
-        auto *frame = new AppDialogFrame(m_dialog, QStringLiteral("选择账号类型"),
-                                         QStringLiteral("该手机号同时绑定多个账号，请选择要修改密码的账号"), true);
-        frame->setObjectName(QStringLiteral("accountTypeChooser"));
-        QPushButton *owner = frame->addAction(QStringLiteral("accountTypeUser"), QStringLiteral("店主账号"),
-                                              QColor(0x19, 0x19, 0x19), Qt::BottomLeftCorner);
-        frame->addActionDivider();
-        QPushButton *staff = frame->addAction(QStringLiteral("accountTypeStaff"), QStringLiteral("店员账号"),
-                                              QColor(0x57, 0x6B, 0x95), Qt::BottomRightCorner);
-        connect(owner, &QPushButton::clicked, frame, [frame] { frame->done(11); });
-        connect(staff, &QPushButton::clicked, frame, [frame] { frame->done(12); });
-        frame->open();
-        const int result = co_await awaitDialogResult(frame);
-        co_return result == 11 ? QStringLiteral("user") : result == 12 ? QStringLiteral("staff") : QString();
+        const QString question = QStringLiteral("该手机号同时绑定多个账号，请选择要修改密码的账号");
+        co_return co_await askAccountType(m_dialog, question);
     }
 
     QCoro::Task<void> sendSms()
@@ -254,15 +244,7 @@ private:
         // The sign-in trims what it is given; a password kept with a blank at either end could never be used.
         const QString newPassword = normalizeAccountPassword(m_newPassword->text());
         const QString confirm = normalizeAccountPassword(m_confirm->text());
-        QString problem;
-        if (!isAccountPhone(phone))
-            problem = QStringLiteral("请输入正确的手机号");
-        else if (!isSixDigitSmsCode(code))
-            problem = QStringLiteral("请输入6位短信验证码");
-        else if (newPassword.size() < 6)
-            problem = QStringLiteral("密码长度不能少于6位");
-        else if (confirm != newPassword)
-            problem = QStringLiteral("两次密码输入不一致");
+        const QString problem = passwordResetProblem(phone, code, newPassword, confirm);
         if (!problem.isEmpty()) {
             setError(problem);
             co_return;

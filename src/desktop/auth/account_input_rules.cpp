@@ -21,6 +21,20 @@ bool isSixDigitSmsCode(const QString &code)
     return pattern.match(code).hasMatch();
 }
 
+QString passwordResetProblem(const QString &phone, const QString &code, const QString &newPassword,
+                             const QString &confirm)
+{
+    if (!isAccountPhone(phone))
+        return QStringLiteral("请输入正确的手机号");
+    if (!isSixDigitSmsCode(code))
+        return QStringLiteral("请输入6位短信验证码");
+    if (newPassword.size() < 6)
+        return QStringLiteral("密码长度不能少于6位");
+    if (newPassword != confirm)
+        return QStringLiteral("两次密码输入不一致");
+    return {};
+}
+
 namespace {
 
 bool isOne(const boost::json::value &value)

@@ -16,6 +16,11 @@ QString normalizeAccountPassword(const QString &typed);
 // A six-digit SMS code, as the reset and change-password forms require.
 bool isSixDigitSmsCode(const QString &code);
 
+// What is wrong with a password reset form (the sentence to show), or an empty text when it can be sent. The
+// passwords are already normalised.
+QString passwordResetProblem(const QString &phone, const QString &code, const QString &newPassword,
+                             const QString &confirm);
+
 // True when the backend asks which account a number bound to both an owner and a staff account means:
 // `requires_account_type` is true, 1, "1" or "true".
 bool requiresAccountType(const boost::json::object &reply);

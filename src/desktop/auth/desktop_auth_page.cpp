@@ -14,6 +14,7 @@
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/auth/account_input_rules.h"
+#include "desktop/auth/account_type_chooser.h"
 #include "desktop/desktop_legal_dialog.h"
 #include "features/auth/data/auth_service.h"
 #include "features/inventory/data/inventory_service.h"
@@ -177,26 +178,6 @@ protected:
         }
     }
 };
-
-// Awaits a dialog's result; a dialog destroyed without finishing (its window closed) counts as dismissed.
-QCoro::Task<int> dialogResult(QDialog *dialog)
-{
-    auto promise = std::make_shared<QPromise<int>>();
-    promise->start();
-    auto settled = std::make_shared<bool>(false);
-    auto settle = [promise, settled](int result) {
-        if (*settled)
-            return;
-        *settled = true;
-        promise->addResult(result);
-        promise->finish();
-    };
-    QObject::connect(dialog, &QDialog::finished, qApp, settle, Qt::QueuedConnection);
-    QObject::connect(dialog, &QObject::destroyed, qApp, [settle] { settle(QDialog::Rejected); }, Qt::QueuedConnection);
-    QFuture<int> future = promise->future();
-    co_await future;
-    co_return future.result();
-}
 
 } // namespace
 
@@ -1150,25 +1131,8 @@ QCoro::Task<void> DesktopAuthPage::requestForgotSms(QString phone, QString accou
 
 QCoro::Task<QString> DesktopAuthPage::chooseAccountType()
 {
-    auto *frame = new AppDialogFrame(this, QStringLiteral("选择账号类型"),
-                                     QStringLiteral("该手机号同时绑定多个账号，请选择要找回的账号"), true);
-    frame->setObjectName(QStringLiteral("accountTypeChooser"));
-    QPushButton *owner = frame->addAction(QStringLiteral("accountTypeUser"), QStringLiteral("店主账号"),
-                                          QColor(0x19, 0x19, 0x19), Qt::BottomLeftCorner);
-    frame->addActionDivider();
-    QPushButton *staff = frame->addAction(QStringLiteral("accountTypeStaff"), QStringLiteral("店员账号"),
-                                          QColor(0x57, 0x6B, 0x95), Qt::BottomRightCorner);
-    constexpr int ownerResult = 11;
-    constexpr int staffResult = 12;
-    connect(owner, &QPushButton::clicked, frame, [frame] { frame->done(ownerResult); });
-    connect(staff, &QPushButton::clicked, frame, [frame] { frame->done(staffResult); });
-    frame->open();
-    const int result = co_await dialogResult(frame);
-    if (result == ownerResult)
-        co_return QStringLiteral("user");
-    if (result == staffResult)
-        co_return QStringLiteral("staff");
-    co_return QString();
+    const QString question = QStringLiteral("该手机号同时绑定多个账号，请选择要找回的账号");
+    co_return co_await askAccountType(this, question);
 }
 
 QCoro::Task<void> DesktopAuthPage::resetPassword()
@@ -1180,15 +1144,7 @@ QCoro::Task<void> DesktopAuthPage::resetPassword()
     // The same rule as the sign-in: a password set here must be usable there.
     const QString newPassword = normalizeAccountPassword(m_forgotNewPassword->text());
     const QString confirm = normalizeAccountPassword(m_forgotConfirm->text());
-    QString problem;
-    if (!isAccountPhone(phone))
-        problem = QStringLiteral("请输入正确的手机号");
-    else if (!isSixDigitSmsCode(code))
-        problem = QStringLiteral("请输入6位短信验证码");
-    else if (newPassword.size() < 6)
-        problem = QStringLiteral("密码长度不能少于6位");
-    else if (newPassword != confirm)
-        problem = QStringLiteral("两次密码输入不一致");
+    const QString problem = passwordResetProblem(phone, code, newPassword, confirm);
     if (!problem.isEmpty()) {
         setError(problem);
         co_return;
