@@ -35,15 +35,7 @@ QSize changePasswordSizeRule(const QSize &window, int)
 
 QString storedAccountType()
 {
-    const boost::json::object user = AppStorage::userInfo().value_or(boost::json::object());
-    QString type;
-    if (const auto *value = user.if_contains("user_type"); value && !value->is_null())
-        type = valueText(*value);
-    else if (const auto *typeValue = user.if_contains("type"); typeValue && !typeValue->is_null())
-        type = valueText(*typeValue);
-    else
-        type = AppStorage::userType();
-    type = type.toLower();
+    const QString type = storedUserTypeText();
     if (type == QLatin1String("staff"))
         return QStringLiteral("staff");
     if (type == QLatin1String("boss") || type == QLatin1String("user") || type == QLatin1String("owner"))

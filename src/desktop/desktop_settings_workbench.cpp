@@ -109,15 +109,7 @@ bool DesktopSettingsWorkbench::isSignedIn()
 
 bool DesktopSettingsWorkbench::isStaffAccount()
 {
-    const boost::json::object user = storedUser();
-    QString type;
-    if (const auto *value = user.if_contains("user_type"); value && !value->is_null())
-        type = valueText(*value);
-    else if (const auto *typeValue = user.if_contains("type"); typeValue && !typeValue->is_null())
-        type = valueText(*typeValue);
-    else
-        type = AppStorage::userType();
-    if (type.toLower() == QLatin1String("staff"))
+    if (storedUserTypeText() == QLatin1String("staff"))
         return true;
     return AppStorage::isStaff();
 }

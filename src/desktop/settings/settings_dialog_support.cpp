@@ -1,5 +1,6 @@
 #include "desktop/settings/settings_dialog_support.h"
 
+#include "core/storage/app_storage.h"
 #include "core/utils/ecma_regex.h"
 #include "core/utils/json_value.h"
 
@@ -52,6 +53,19 @@ QString firstFilledText(const boost::json::object &record, std::initializer_list
             return text;
     }
     return {};
+}
+
+QString storedUserTypeText()
+{
+    const boost::json::object user = AppStorage::userInfo().value_or(boost::json::object());
+    QString type;
+    if (const auto *value = user.if_contains("user_type"); value && !value->is_null())
+        type = valueText(*value);
+    else if (const auto *typeValue = user.if_contains("type"); typeValue && !typeValue->is_null())
+        type = valueText(*typeValue);
+    else
+        type = AppStorage::userType();
+    return type.toLower();
 }
 
 bool isMainlandMobile(const QString &text)

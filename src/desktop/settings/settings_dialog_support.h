@@ -23,6 +23,10 @@ QSize hostWindowSize(const QWidget *context);
 // The trimmed text of the first value under `keys` that is neither empty nor "null" in any letter case.
 QString firstFilledText(const boost::json::object &record, std::initializer_list<std::string_view> keys);
 
+// The account type of the session, lower-cased: the user record's `user_type`, else its `type`, else the stored
+// user type (the first that is present, even when empty).
+QString storedUserTypeText();
+
 // A mainland mobile number: the trimmed text is "1", then 3 to 9, then nine digits.
 bool isMainlandMobile(const QString &text);
 

@@ -3,6 +3,7 @@
 #include "app/app_scope.h"
 #include "core/auth/session_fixture.h"
 #include "core/localization/language_controller.h"
+#include "core/storage/app_storage_keys.h"
 #include "core/utils/app_toast.h"
 #include "desktop/desktop_about_dialog.h"
 #include "desktop/desktop_account_danger_dialogs.h"
@@ -65,7 +66,7 @@ protected:
     T *waitFor(const QString &name)
     {
         T *found = nullptr;
-        QTest::qWaitFor([&] { return (found = window->findChild<T *>(name)) && found->isVisible(); }, 2000);
+        (void)QTest::qWaitFor([&] { return (found = window->findChild<T *>(name)) && found->isVisible(); }, 2000);
         return found;
     }
 
@@ -96,6 +97,27 @@ TEST_F(SettingsFixture, WorkbenchShowsOnlyWhatTheSessionAllows)
     for (const char *present : {"rowProfile", "rowChangePassword", "rowAbout", "rowDeleteAccount", "rowLogout"})
         EXPECT_NE(page->findChild<QPushButton *>(QString::fromLatin1(present)), nullptr) << present;
     EXPECT_EQ(page->findChild<Text *>(QStringLiteral("settingsRoleChip"))->sourceText(), QStringLiteral("店员"));
+}
+
+TEST_F(SettingsFixture, StaffRuleReadsTheRecordFirstThenTheStoredType)
+{
+    const struct {
+        const char *record;
+        const char *userType;
+        bool staff;
+    } cases[] = {
+        {R"({"id":"12","user_type":"Staff"})", "boss", true},
+        {R"({"id":"12","user_type":"boss"})", "employee", true}, // the record is not "staff": the stored type decides
+        {R"({"id":"12","type":"staff"})", "boss", true},
+        {R"({"id":"12","user_type":"boss"})", "boss", false},
+        {R"({"id":"12"})", "boss", false},
+    };
+    for (const auto &c : cases) {
+        runTask(AppStorage::saveAuth(QStringLiteral("tok"), jsonObj(c.record), QString::fromLatin1(c.userType)));
+        // The store takes the record's type on saving; set the stored type apart, as an older session may hold it.
+        runTask(AppStorage::setString(QString(StorageKeys::userType), QString::fromLatin1(c.userType)));
+        EXPECT_EQ(DesktopSettingsWorkbench::isStaffAccount(), c.staff) << c.record << " / " << c.userType;
+    }
 }
 
 TEST_F(SettingsFixture, AvatarAddressRules)
