@@ -124,7 +124,9 @@ void registerDesktopImagePreparation()
         if (request.path.isEmpty())
             throw PlatformException(QStringLiteral("PREPARE_FAILED"), QStringLiteral("no path"));
 
-        const ImagePreparationResult result = co_await QtConcurrent::run(prepareImageFile, request);
+        // A named future: GCC 12 destroys temporaries of a co_await expression twice.
+        QFuture<ImagePreparationResult> preparing = QtConcurrent::run(prepareImageFile, request);
+        const ImagePreparationResult result = co_await preparing;
         if (!result.error.isEmpty()) {
             qCInfo(lcImagePreparation).noquote() << "image not prepared:" << result.error;
             throw PlatformException(QStringLiteral("PREPARE_FAILED"), result.error);

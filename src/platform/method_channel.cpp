@@ -196,5 +196,6 @@ QCoro::Task<ChannelValue> MethodChannel::invokeMethod(QString method, ChannelVal
     const MethodCallHandler handler = MethodChannelRegistry::handler(m_name);
     if (!handler)
         throw MissingPluginException(m_name, method);
-    co_return co_await handler(method, arguments);
+    QCoro::Task<ChannelValue> call = handler(method, arguments);
+    co_return co_await std::move(call);
 }
