@@ -1,5 +1,6 @@
 // The camera scanner the scan page drives: permission, start and stop, torch, zoom, focus, still capture and
-// the analysis of picture files. AppQtCameraScanner is the real one; tests drive the page through a fake.
+// the analysis of picture files. AppQtCameraScanner (app_qt_camera_scanner.h) is the real one; tests drive the page
+// through a fake.
 #pragma once
 
 #include <QByteArray>

@@ -5,10 +5,14 @@
 #include "core/utils/search_matcher.h"
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/app_qt_camera_scanner.h"
+#include "core/widgets/dialog_finished.h"
 
 #include <QDir>
+#include <QEasingCurve>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,10 +25,13 @@
 #include <QStringDecoder>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -51,6 +58,27 @@ QCoro::Task<void> ignoreFailure(QCoro::Task<void> task)
         qCInfo(lcScanPage) << "camera call failed:" << error.what();
     }
 }
+
+// A layer that lets every touch through and paints what its owner draws.
+class PaintedLayer : public QWidget
+{
+public:
+    PaintedLayer(std::function<void(QPainter &)> paint, QWidget *parent) : QWidget(parent), m_paint(std::move(paint))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        m_paint(painter);
+    }
+
+private:
+    std::function<void(QPainter &)> m_paint;
+};
 
 QPushButton *makeRoundButton(const QString &text, const char *name, int size, QWidget *parent)
 {
@@ -203,7 +231,7 @@ AppScanPage::AppScanPage(AppCameraScanner *scanner, QString tip, AppScanProfile 
                          LocalTextRecognitionValueKind ocrValueKind, AppScanPageTimings timings, ImagePicker picker,
                          QWidget *parent)
     : QWidget(parent)
-    , m_scanner(scanner)
+    , m_scanner(scanner ? scanner : new AppQtCameraScanner)
     , m_tip(std::move(tip))
     , m_profile(profile)
     , m_ocrValueKind(ocrValueKind)
@@ -220,8 +248,15 @@ AppScanPage::AppScanPage(AppCameraScanner *scanner, QString tip, AppScanProfile 
 
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, [this] {
-        if (!m_completed)
-            startScanner();
+        if (m_completed)
+            return;
+        // A start this page gave up on may still be under way in the camera, and a start is never begun
+        // beside it: look again after the same delay instead of letting the retries end here.
+        if (m_scanner->isStarting() && !m_scanner->isRunning()) {
+            m_retryTimer.start(m_timings.retryDelayMs);
+            return;
+        }
+        startScanner();
     });
     m_zoomResetTimer.setSingleShot(true);
     connect(&m_zoomResetTimer, &QTimer::timeout, this, [this] {
@@ -236,12 +271,27 @@ AppScanPage::AppScanPage(AppCameraScanner *scanner, QString tip, AppScanProfile 
         startDetached(handleScanCapture(capture), QStringLiteral("scan page: detection"));
     });
 
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &AppScanPage::handleApplicationState);
+
+    m_overlay = new PaintedLayer([this](QPainter &painter) { paintOverlay(painter); }, this);
+    m_overlay->setObjectName(QStringLiteral("scanOverlay"));
+    // 1600 ms forwards, then 1600 ms backwards.
     m_lineAnimation = new QVariantAnimation(this);
     m_lineAnimation->setStartValue(0.0);
-    m_lineAnimation->setEndValue(1.0);
-    m_lineAnimation->setDuration(1600);
+    m_lineAnimation->setKeyValueAt(0.5, 1.0);
+    m_lineAnimation->setEndValue(0.0);
+    m_lineAnimation->setDuration(3200);
     m_lineAnimation->setLoopCount(-1);
-    connect(m_lineAnimation, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    connect(m_lineAnimation, &QVariantAnimation::valueChanged, m_overlay, [this] { m_overlay->update(); });
+    m_focusBoxAnimation = new QVariantAnimation(this);
+    m_focusBoxAnimation->setStartValue(0.0);
+    m_focusBoxAnimation->setEndValue(1.0);
+    m_focusBoxAnimation->setDuration(600);
+    connect(m_focusBoxAnimation, &QVariantAnimation::valueChanged, m_overlay, [this] { m_overlay->update(); });
+    connect(m_focusBoxAnimation, &QVariantAnimation::finished, this, [this] {
+        m_focusBoxVisible = false;
+        m_overlay->update();
+    });
 
     m_candidateLayer = new QWidget(this);
     m_candidateLayer->setObjectName(QStringLiteral("scanCandidateLayer"));
@@ -528,6 +578,14 @@ QCoro::Task<void> AppScanPage::lockMultipleCandidates(QList<AppScanCandidate> ca
     }
     if (!self)
         co_return;
+    // A camera-size picture is decoded off the UI thread.
+    QImage frozen;
+    if (!still.isEmpty()) {
+        QFuture<QImage> decoding = QtConcurrent::run([still] { return QImage::fromData(still); });
+        frozen = co_await decoding;
+        if (!self)
+            co_return;
+    }
     if (m_completed) {
         m_isLockingMultiCode = false;
         co_return;
@@ -542,7 +600,7 @@ QCoro::Task<void> AppScanPage::lockMultipleCandidates(QList<AppScanCandidate> ca
     m_candidates = candidates;
     m_multiCodeLocked = true;
     m_isLockingMultiCode = false;
-    m_frozenFrame = QImage::fromData(still);
+    m_frozenFrame = frozen;
     rebuild();
 }
 
@@ -685,9 +743,10 @@ QCoro::Task<void> AppScanPage::captureCurrentFrameForText()
             AppToast::show(this, QStringLiteral("当前画面不可用，请重试"));
             co_await safeRestartScanner();
         } else {
-            framePath = QDir(QDir::tempPath())
-                            .filePath(QStringLiteral("qnz_ocr_%1.jpg")
-                                          .arg(QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() * 1000));
+            const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count();
+            framePath = QDir(QDir::tempPath()).filePath(QStringLiteral("qnz_ocr_%1.jpg").arg(qint64(micros)));
             QSaveFile file(framePath);
             if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
                 throw std::runtime_error("cannot write the frame file");
@@ -729,10 +788,12 @@ QCoro::Task<void> AppScanPage::pickFromGallery()
                                            QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.webp *.gif)"));
             dialog->setAttribute(Qt::WA_DeleteOnClose);
             dialog->setFileMode(QFileDialog::ExistingFile);
+            // The dialog may be gone when the wait ends: its choice is kept as it is made.
+            auto chosen = std::make_shared<QString>();
+            connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString &file) { *chosen = file; });
             dialog->open();
-            const int accepted = co_await qCoro(dialog, &QFileDialog::finished);
-            if (accepted == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
-                path = dialog->selectedFiles().first();
+            co_await DialogFinished(dialog);
+            path = *chosen;
         }
         if (!self)
             co_return;
@@ -775,6 +836,8 @@ void AppScanPage::rebuild()
     m_galleryButton->setEnabled(!busy && !locked);
     m_shutterButton->setText(m_isCapturingText ? QStringLiteral("识别中") : shutterCaption(m_ocrValueKind));
     m_torchButton->setVisible(m_scanner->torchState() != AppScannerTorchState::unavailable);
+    m_torchButton->setText(m_scanner->torchState() == AppScannerTorchState::on ? QStringLiteral("☀")
+                                                                               : QStringLiteral("☼"));
     m_torchButton->setEnabled(!busy);
 
     // The camera's own error view takes precedence over the start-error placeholder.
@@ -834,6 +897,9 @@ void AppScanPage::layoutChrome()
     m_shutterButton->move(width() / 2 - 37, panelTop + 16);
     m_galleryButton->move(5 * width() / 6 - 28, panelTop + 35);
     m_placeholder->raise();
+    m_overlay->setGeometry(all);
+    m_overlay->raise();
+    m_tipLabel->raise();
     m_candidateLayer->raise();
     m_multiCaption->raise();
     for (QWidget *w : {static_cast<QWidget *>(m_backButton), static_cast<QWidget *>(m_torchButton),
@@ -878,7 +944,76 @@ void AppScanPage::handleTapFocus(const QPointF &position)
                                                                  std::clamp(position.y() / height(), 0.0, 1.0)))),
                   QStringLiteral("scan page: focus"));
     m_focusBoxPosition = position;
-    update();
+    m_focusBoxVisible = true;
+    m_focusBoxAnimation->stop();
+    m_focusBoxAnimation->start();
+    m_overlay->update();
+}
+
+void AppScanPage::handleApplicationState(Qt::ApplicationState state)
+{
+    if (m_completed || !m_startedOnce)
+        return;
+    if (state == Qt::ApplicationActive) {
+        startScanner();
+    } else {
+        // Leaving the application frees the camera; nobody waits for it.
+        startDetached(ignoreFailure(m_scanner->stop()), QStringLiteral("scan page: lifecycle stop"));
+    }
+}
+
+void AppScanPage::paintOverlay(QPainter &painter)
+{
+    const double w = width();
+    const double h = height();
+    if (w <= 0 || h <= 0)
+        return;
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    // A soft darkening towards the top and bottom edges keeps the controls readable.
+    QLinearGradient top(0, 0, 0, 140);
+    top.setColorAt(0, QColor(0, 0, 0, 150));
+    top.setColorAt(1, QColor(0, 0, 0, 0));
+    painter.fillRect(QRectF(0, 0, w, 140), top);
+    QLinearGradient bottom(0, h - 240, 0, h);
+    bottom.setColorAt(0, QColor(0, 0, 0, 0));
+    bottom.setColorAt(1, QColor(0, 0, 0, 170));
+    painter.fillRect(QRectF(0, h - 240, w, 240), bottom);
+
+    // The scan line sweeps between 18 % and 70 % of the height with an ease-in-out pace; it brightens with
+    // the same value and drags a faint trail above it.
+    static const QEasingCurve easeInOut = [] {
+        QEasingCurve curve(QEasingCurve::BezierSpline);
+        curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+        return curve;
+    }();
+    const double t = m_lineAnimation->currentValue().toDouble();
+    const double y = 0.18 * h + 0.52 * h * easeInOut.valueForProgress(std::clamp(t, 0.0, 1.0));
+    const double left = w * 0.1;
+    const double right = w * 0.9;
+    const int alpha = 150 + int(105 * t);
+    QLinearGradient trail(0, y - 48, 0, y);
+    trail.setColorAt(0, QColor(34, 197, 94, 0));
+    trail.setColorAt(1, QColor(34, 197, 94, alpha / 5));
+    painter.fillRect(QRectF(left, y - 48, right - left, 48), trail);
+    QLinearGradient line(left, 0, right, 0);
+    line.setColorAt(0, QColor(74, 222, 128, 0));
+    line.setColorAt(0.5, QColor(134, 239, 172, alpha));
+    line.setColorAt(1, QColor(74, 222, 128, 0));
+    painter.fillRect(QRectF(left, y - 1, right - left, 2), line);
+
+    // The focus box shrinks from 1.2 to 1.0 and fades out in its second half.
+    if (m_focusBoxVisible && m_focusBoxPosition) {
+        const double f = m_focusBoxAnimation->currentValue().toDouble();
+        const double side = 80 * (1 + 0.2 * (1 - f));
+        painter.setOpacity(f < 0.5 ? 1.0 : std::max(0.0, 1 - (f - 0.5) * 2));
+        painter.setPen(QPen(Qt::white, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(m_focusBoxPosition->x() - side / 2, m_focusBoxPosition->y() - side / 2, side,
+                                       side),
+                                4, 4);
+        painter.setOpacity(1);
+    }
 }
 
 void AppScanPage::wheelEvent(QWheelEvent *event)
@@ -910,9 +1045,7 @@ QCoro::Task<std::optional<QString>> openAppScanPage(QWidget *parent, QString pur
                                                     AppScanProfile profile, LocalTextRecognitionValueKind ocrValueKind,
                                                     AppCameraScanner *scanner)
 {
-    std::unique_ptr<AppCameraScanner> owned(scanner);
-    if (!owned)
-        co_return std::nullopt;
+    std::unique_ptr<AppCameraScanner> owned(scanner ? scanner : new AppQtCameraScanner);
     QPointer<QWidget> context(parent);
     int state = 0;
     try {

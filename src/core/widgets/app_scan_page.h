@@ -19,6 +19,7 @@
 #include <optional>
 
 class QLabel;
+class QPainter;
 class QPushButton;
 class QVariantAnimation;
 
@@ -50,7 +51,7 @@ public:
     // Picks one picture file for the gallery button; "" when the user cancels.
     using ImagePicker = std::function<QCoro::Task<QString>(QWidget *page)>;
 
-    // The page takes ownership of `scanner`.
+    // The page takes ownership of `scanner`; without one it drives the real camera (AppQtCameraScanner).
     AppScanPage(AppCameraScanner *scanner, QString tip = {}, AppScanProfile profile = AppScanProfile::standard,
                 LocalTextRecognitionValueKind ocrValueKind = LocalTextRecognitionValueKind::any,
                 AppScanPageTimings timings = {}, ImagePicker picker = {}, QWidget *parent = nullptr);
@@ -114,6 +115,8 @@ private:
     QCoro::Task<void> safeRestartScanner();
     QString normalizeResultForValueKind(const QString &text) const;
     void handleTapFocus(const QPointF &position);
+    void handleApplicationState(Qt::ApplicationState state);
+    void paintOverlay(QPainter &painter);
     void rebuild();
     void layoutChrome();
 
@@ -143,9 +146,12 @@ private:
     double m_pinchBaseZoom = 1;
     double m_lastAppliedZoom = 1;
     std::optional<QPointF> m_focusBoxPosition;
+    bool m_focusBoxVisible = false;
     bool m_startedOnce = false;
 
     QWidget *m_cameraView = nullptr;
+    // The darkening, the scan line and the focus box, painted over the camera view.
+    QWidget *m_overlay = nullptr;
     QWidget *m_candidateLayer = nullptr;
     QLabel *m_multiCaption = nullptr;
     QLabel *m_tipLabel = nullptr;
@@ -158,10 +164,11 @@ private:
     QPushButton *m_shutterButton = nullptr;
     QPushButton *m_galleryButton = nullptr;
     QVariantAnimation *m_lineAnimation = nullptr;
+    QVariantAnimation *m_focusBoxAnimation = nullptr;
 };
 
 // Asks for the camera permission (with the purpose dialog when needed), opens the page over `parent`'s window and
-// completes with the scanned text, or nullopt.
+// completes with the scanned text, or nullopt. Without `scanner` the real camera is used.
 QCoro::Task<std::optional<QString>> openAppScanPage(QWidget *parent, QString purposeLabel, QString tip = {},
                                                     AppScanProfile profile = AppScanProfile::standard,
                                                     LocalTextRecognitionValueKind ocrValueKind =
