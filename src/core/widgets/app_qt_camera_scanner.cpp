@@ -1,0 +1,396 @@
+#include "core/widgets/app_qt_camera_scanner.h"
+
+#include <QBuffer>
+#include <QCamera>
+#include <QCameraDevice>
+#include <QFutureWatcher>
+#include <QImageReader>
+#include <QLoggingCategory>
+#include <QMediaCaptureSession>
+#include <QMediaDevices>
+#include <QPainter>
+#include <QTimer>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
+
+#include <algorithm>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcCameraScanner, "qnz.widgets.camera")
+
+namespace {
+
+double clampUnit(double value)
+{
+    return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
+}
+
+QCameraDevice pickDevice(const QList<QCameraDevice> &devices)
+{
+    for (const QCameraDevice &device : devices) {
+        if (device.position() == QCameraDevice::BackFace)
+            return device;
+    }
+    const QCameraDevice preferred = QMediaDevices::defaultVideoInput();
+    return preferred.isNull() ? devices.first() : preferred;
+}
+
+// The live picture, scaled to cover its box; plain black while the camera gives no frame.
+class CameraView : public QWidget
+{
+public:
+    CameraView(AppQtCameraScanner *scanner, QWidget *parent) : QWidget(parent), m_scanner(scanner)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        if (!m_scanner)
+            return;
+        const QImage image = m_scanner->currentImage();
+        if (image.isNull() || width() <= 0 || height() <= 0)
+            return;
+        const QSizeF shown = QSizeF(image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown),
+                          image);
+    }
+
+private:
+    QPointer<AppQtCameraScanner> m_scanner;
+};
+
+} // namespace
+
+AppScanFrameDecoder::AppScanFrameDecoder(QObject *parent) : QObject(parent) {}
+
+void AppScanFrameDecoder::setIntervalMs(int ms)
+{
+    m_intervalMs = std::max(0, ms);
+}
+
+bool AppScanFrameDecoder::isDue() const
+{
+    return !m_inFlight && (!m_sinceTaken.isValid() || m_sinceTaken.elapsed() >= m_intervalMs);
+}
+
+bool AppScanFrameDecoder::offer(const QImage &frame)
+{
+    if (!isDue() || frame.isNull())
+        return false;
+    m_inFlight = true;
+    m_sinceTaken.start();
+    const quint64 generation = m_generation;
+    auto *watcher = new QFutureWatcher<AppScanCapture>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        m_inFlight = false;
+        if (generation != m_generation)
+            return;
+        const AppScanCapture capture = watcher->result();
+        if (!capture.codes.isEmpty())
+            Q_EMIT decoded(capture);
+    });
+    watcher->setFuture(QtConcurrent::run(decodeCodesInImage, frame));
+    return true;
+}
+
+void AppScanFrameDecoder::invalidate()
+{
+    ++m_generation;
+    m_sinceTaken.invalidate();
+}
+
+AppQtCameraScanner::AppQtCameraScanner(QObject *parent)
+    : AppCameraScanner(parent), m_decoder(new AppScanFrameDecoder(this))
+{
+    m_decoder->setIntervalMs(m_settings.detectionTimeoutMs);
+    connect(m_decoder, &AppScanFrameDecoder::decoded, this, [this](const AppScanCapture &capture) {
+        if (isRunning())
+            Q_EMIT detected(capture);
+    });
+}
+
+AppQtCameraScanner::~AppQtCameraScanner()
+{
+    ++m_generation;
+    if (m_camera) {
+        m_camera->disconnect(this);
+        m_camera->stop();
+    }
+}
+
+QCoro::Task<int> AppQtCameraScanner::permissionState()
+{
+    // Desktop systems grant the camera to every application (a refusal by the system shows up as a camera
+    // error when starting), so there is nothing to ask here.
+    co_return 1;
+}
+
+QCoro::Task<bool> AppQtCameraScanner::requestPermission()
+{
+    co_return true;
+}
+
+void AppQtCameraScanner::configure(const AppScannerSettings &settings)
+{
+    m_settings = settings;
+    m_settings.detectionTimeoutMs = std::max(0, settings.detectionTimeoutMs);
+    m_decoder->setIntervalMs(m_settings.detectionTimeoutMs);
+    // Qt's camera has no automatic zoom; the initial zoom is applied by the page once a run starts.
+}
+
+void AppQtCameraScanner::ensureCamera()
+{
+    if (!m_sink) {
+        m_sink = std::make_unique<QVideoSink>();
+        // Backends may deliver frames on their own thread: the connection hands them to this thread.
+        connect(m_sink.get(), &QVideoSink::videoFrameChanged, this, &AppQtCameraScanner::handleFrame);
+    }
+    if (!m_session) {
+        m_session = std::make_unique<QMediaCaptureSession>();
+        m_session->setVideoSink(m_sink.get());
+    }
+}
+
+QCoro::Task<void> AppQtCameraScanner::start()
+{
+    if (m_starting)
+        throw AppScannerException(QStringLiteral("controllerInitializing"), QStringLiteral("the camera is starting"));
+    if (isRunning())
+        co_return;
+    m_errorCode.clear();
+    m_errorMessage.clear();
+
+    const QList<QCameraDevice> devices = QMediaDevices::videoInputs();
+    if (devices.isEmpty())
+        throw AppScannerException(QStringLiteral("unsupported"), QStringLiteral("no camera device"));
+    const QCameraDevice device = pickDevice(devices);
+    ensureCamera();
+    if (!m_camera || m_camera->cameraDevice() != device) {
+        m_camera.reset();
+        m_camera = std::make_unique<QCamera>(device);
+        m_session->setCamera(m_camera.get());
+        connect(m_camera.get(), &QCamera::activeChanged, this, [this](bool active) {
+            if (m_starting)
+                return;   // the pending start reports it
+            if (!active)
+                dropFrame();
+            Q_EMIT stateChanged();
+        });
+        connect(m_camera.get(), &QCamera::errorOccurred, this, [this](QCamera::Error, const QString &text) {
+            if (!m_starting)
+                handleCameraError(text);
+        });
+        connect(m_camera.get(), &QCamera::torchModeChanged, this, &AppCameraScanner::stateChanged);
+    }
+    if (!m_camera->isAvailable())
+        throw AppScannerException(QStringLiteral("unsupported"), QStringLiteral("the camera backend is not available"));
+
+    const quint64 generation = ++m_generation;
+    m_starting = true;
+    Q_EMIT stateChanged();
+
+    // Waits for the first of: the camera running, a camera error, stop() (through the generation), the limit.
+    QPointer<AppQtCameraScanner> self(this);
+    QTimer gate;
+    gate.setSingleShot(true);
+    QString failure;
+    connect(m_camera.get(), &QCamera::activeChanged, &gate, [&gate](bool active) {
+        if (active)
+            gate.start(0);
+    });
+    connect(m_camera.get(), &QCamera::errorOccurred, &gate, [&gate, &failure](QCamera::Error, const QString &text) {
+        failure = text.trimmed().isEmpty() ? QStringLiteral("camera error") : text;
+        gate.start(0);
+    });
+    connect(this, &AppCameraScanner::stateChanged, &gate, [this, &gate, generation] {
+        if (m_generation != generation)
+            gate.start(0);
+    });
+    gate.start(kStartLimitMs);
+    m_camera->start();
+    if (!m_camera->isActive() && failure.isEmpty() && m_generation == generation)
+        co_await qCoro(&gate, &QTimer::timeout);
+
+    if (!self)
+        throw AppScannerException(QStringLiteral("controllerDisposed"), QStringLiteral("the camera scanner was closed"));
+    if (m_generation != generation)
+        co_return;   // stopped meanwhile: not a failure, the camera simply is not running
+    m_starting = false;
+    if (!failure.isEmpty() || !m_camera->isActive()) {
+        ++m_generation;
+        m_camera->stop();
+        dropFrame();
+        Q_EMIT stateChanged();
+        if (!failure.isEmpty())
+            throw AppScannerException(QStringLiteral("cameraError"), failure);
+        throw AppScannerException(QStringLiteral("scannerStartTimeout"), QStringLiteral("the camera did not start"));
+    }
+    if (m_camera->isTorchModeSupported(QCamera::TorchOn))
+        m_camera->setTorchMode(QCamera::TorchOff);
+    Q_EMIT stateChanged();
+}
+
+QCoro::Task<void> AppQtCameraScanner::stop()
+{
+    ++m_generation;
+    m_starting = false;
+    if (m_camera)
+        m_camera->stop();
+    dropFrame();
+    Q_EMIT stateChanged();
+    co_return;
+}
+
+bool AppQtCameraScanner::isRunning() const
+{
+    return m_camera && m_camera->isActive();
+}
+
+void AppQtCameraScanner::handleCameraError(const QString &text)
+{
+    qCWarning(lcCameraScanner) << "camera error:" << text;
+    m_errorCode = QStringLiteral("cameraError");
+    m_errorMessage = text.trimmed().isEmpty() ? QStringLiteral("camera error") : text;
+    ++m_generation;
+    if (m_camera)
+        m_camera->stop();
+    dropFrame();
+    Q_EMIT stateChanged();
+}
+
+AppScannerTorchState AppQtCameraScanner::torchState() const
+{
+    if (!m_camera || !m_camera->isTorchModeSupported(QCamera::TorchOn))
+        return AppScannerTorchState::unavailable;
+    return m_camera->torchMode() == QCamera::TorchOn ? AppScannerTorchState::on : AppScannerTorchState::off;
+}
+
+void AppQtCameraScanner::toggleTorch()
+{
+    if (!m_camera || !m_camera->isTorchModeSupported(QCamera::TorchOn))
+        return;
+    m_camera->setTorchMode(m_camera->torchMode() == QCamera::TorchOn ? QCamera::TorchOff : QCamera::TorchOn);
+}
+
+double AppQtCameraScanner::zoomScale() const
+{
+    if (!m_camera)
+        return 0;
+    const double low = m_camera->minimumZoomFactor();
+    const double high = m_camera->maximumZoomFactor();
+    if (!(high > low))
+        return 0;
+    return clampUnit((m_camera->zoomFactor() - low) / (high - low));
+}
+
+QCoro::Task<void> AppQtCameraScanner::setZoomScale(double scale)
+{
+    if (m_camera) {
+        const double low = m_camera->minimumZoomFactor();
+        const double high = m_camera->maximumZoomFactor();
+        if (high > low)
+            m_camera->setZoomFactor(float(low + clampUnit(scale) * (high - low)));
+    }
+    co_return;
+}
+
+QCoro::Task<void> AppQtCameraScanner::resetZoom()
+{
+    if (m_camera && m_camera->maximumZoomFactor() > m_camera->minimumZoomFactor())
+        m_camera->setZoomFactor(m_camera->minimumZoomFactor());
+    co_return;
+}
+
+QCoro::Task<void> AppQtCameraScanner::setFocusPoint(QPointF point)
+{
+    if (m_camera && m_camera->supportedFeatures().testFlag(QCamera::Feature::CustomFocusPoint))
+        m_camera->setCustomFocusPoint(QPointF(clampUnit(point.x()), clampUnit(point.y())));
+    co_return;
+}
+
+void AppQtCameraScanner::handleFrame(const QVideoFrame &frame)
+{
+    if (!isRunning() || !frame.isValid())
+        return;
+    if (m_frame)
+        *m_frame = frame;
+    else
+        m_frame = std::make_unique<QVideoFrame>(frame);
+    m_imageStale = true;
+    updateViews();
+    if (m_decoder->isDue())
+        m_decoder->offer(currentImage());
+}
+
+QImage AppQtCameraScanner::currentImage()
+{
+    if (m_imageStale && m_frame) {
+        m_image = m_frame->toImage();
+        m_imageStale = false;
+    }
+    return m_image;
+}
+
+void AppQtCameraScanner::dropFrame()
+{
+    // Whatever is still being read belongs to a run that is over.
+    m_decoder->invalidate();
+    m_frame.reset();
+    m_image = QImage();
+    m_imageStale = false;
+    updateViews();
+}
+
+void AppQtCameraScanner::updateViews()
+{
+    m_views.removeIf([](const QPointer<QWidget> &view) { return view.isNull(); });
+    for (const QPointer<QWidget> &view : std::as_const(m_views))
+        view->update();
+}
+
+QCoro::Task<QByteArray> AppQtCameraScanner::captureStill()
+{
+    const QImage image = currentImage();
+    if (image.isNull())
+        co_return QByteArray();
+    QFuture<QByteArray> encoding = QtConcurrent::run([image] {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "JPG", 92))
+            return QByteArray();
+        return bytes;
+    });
+    co_return co_await encoding;
+}
+
+QCoro::Task<std::optional<AppScanCapture>> AppQtCameraScanner::analyzeImage(QString path)
+{
+    QFuture<std::optional<AppScanCapture>> analysis =
+        QtConcurrent::run([path]() -> std::optional<AppScanCapture> {
+            QImageReader reader(path);
+            reader.setAutoTransform(true);   // photos keep their orientation in metadata
+            const QImage image = reader.read();
+            if (image.isNull())
+                return std::nullopt;
+            return decodeCodesInImage(image);
+        });
+    co_return co_await analysis;
+}
+
+QWidget *AppQtCameraScanner::createView(QWidget *parent)
+{
+    auto *view = new CameraView(this, parent);
+    m_views.append(view);
+    return view;
+}

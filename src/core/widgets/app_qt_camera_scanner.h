@@ -1,0 +1,110 @@
+// The camera scanner on top of Qt Multimedia: the first back-facing camera (else the default one) feeds a video
+// sink; frames are shown by a painting view and read by zxing-cpp on a worker thread, at most one frame at a time
+// and no more often than the detection time-out allows. A machine without a camera answers every start with the
+// "unsupported" error; torch, zoom and focus follow what the camera supports and are no-ops otherwise.
+#pragma once
+
+#include "core/widgets/app_camera_scanner.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QList>
+#include <QPointer>
+
+#include <memory>
+
+class QCamera;
+class QMediaCaptureSession;
+class QVideoFrame;
+class QVideoSink;
+
+// Reads camera frames for codes on a worker thread: one frame at a time, and the next one only when the interval
+// has passed since the last one was taken, so that a slow machine skips frames instead of queueing them.
+class AppScanFrameDecoder : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AppScanFrameDecoder(QObject *parent = nullptr);
+
+    void setIntervalMs(int ms);
+    // Whether a frame offered now would be taken.
+    bool isDue() const;
+    bool isBusy() const { return m_inFlight; }
+    // Takes `frame` when due; returns whether it did.
+    bool offer(const QImage &frame);
+    // Frames taken before this call report nothing (the camera stopped, the run is over).
+    void invalidate();
+
+Q_SIGNALS:
+    // A taken frame held codes.
+    void decoded(const AppScanCapture &capture);
+
+private:
+    int m_intervalMs = 250;
+    bool m_inFlight = false;
+    quint64 m_generation = 0;
+    QElapsedTimer m_sinceTaken;
+};
+
+class AppQtCameraScanner : public AppCameraScanner
+{
+    Q_OBJECT
+public:
+    // A start that the camera answers neither way within this time is given up (the camera is stopped).
+    static constexpr int kStartLimitMs = 10000;
+
+    explicit AppQtCameraScanner(QObject *parent = nullptr);
+    ~AppQtCameraScanner() override;
+
+    QCoro::Task<int> permissionState() override;
+    QCoro::Task<bool> requestPermission() override;
+
+    void configure(const AppScannerSettings &settings) override;
+    QCoro::Task<void> start() override;
+    QCoro::Task<void> stop() override;
+
+    bool isRunning() const override;
+    bool isStarting() const override { return m_starting; }
+    QString errorCode() const override { return m_errorCode; }
+    QString errorMessage() const override { return m_errorMessage; }
+    AppScannerTorchState torchState() const override;
+    void toggleTorch() override;
+    double zoomScale() const override;
+    QCoro::Task<void> setZoomScale(double scale) override;
+    QCoro::Task<void> resetZoom() override;
+    QCoro::Task<void> setFocusPoint(QPointF point) override;
+
+    QCoro::Task<QByteArray> captureStill() override;
+    QCoro::Task<std::optional<AppScanCapture>> analyzeImage(QString path) override;
+
+    QWidget *createView(QWidget *parent) override;
+
+    // The latest frame as an image (null while the camera is not running); converted once per frame.
+    QImage currentImage();
+
+private:
+    void ensureCamera();
+    void handleFrame(const QVideoFrame &frame);
+    void handleCameraError(const QString &text);
+    void dropFrame();
+    void updateViews();
+
+    AppScannerSettings m_settings;
+    // Declared in this order so that the camera goes first, then the session, then the sink it feeds.
+    std::unique_ptr<QVideoSink> m_sink;
+    std::unique_ptr<QMediaCaptureSession> m_session;
+    std::unique_ptr<QCamera> m_camera;
+
+    bool m_starting = false;
+    // Counts starts and stops, so that a start waiting for the camera and a frame being decoded can tell that
+    // the run they belong to is over.
+    quint64 m_generation = 0;
+    QString m_errorCode;
+    QString m_errorMessage;
+
+    std::unique_ptr<QVideoFrame> m_frame;
+    QImage m_image;
+    bool m_imageStale = false;
+    AppScanFrameDecoder *m_decoder;
+    QList<QPointer<QWidget>> m_views;
+};

@@ -1,0 +1,212 @@
+#include "core/utils/app_toast.h"
+#include "core/widgets/app_image_preview.h"
+#include "core/widgets/i18n_text.h"
+#include "support/async_test.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PreviewTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { AppToast::dismiss(); }
+
+    // `existing` local pictures followed by `missing` paths that do not exist.
+    QStringList localImages(int existing, int missing)
+    {
+        QStringList paths;
+        for (int i = 0; i < existing; ++i) {
+            QImage image(40, 80, QImage::Format_RGB32);
+            image.fill(Qt::darkCyan);
+            const QString path = dir.filePath(QStringLiteral("p%1.png").arg(i));
+            image.save(path);
+            paths << path;
+        }
+        for (int i = 0; i < missing; ++i)
+            paths << dir.filePath(QStringLiteral("missing%1.png").arg(i));
+        return paths;
+    }
+
+    std::unique_ptr<AppImagePreviewPage> openPage(const QStringList &images, int index,
+                                                  AppImagePreviewMode mode = AppImagePreviewMode::standard)
+    {
+        const QString gallery = dir.filePath(QStringLiteral("gallery"));
+        auto page = std::make_unique<AppImagePreviewPage>(
+            images, images, index, mode, [gallery](const QString &path) { return saveFileToGallery(path, gallery); });
+        page->resize(400, 800);
+        page->show();
+        return page;
+    }
+
+    QStringList sheetLabels(QDialog *sheet)
+    {
+        QStringList labels;
+        for (const char *name : {"saveCurrent", "saveAll"})
+            labels << sheet->findChild<QPushButton *>(QLatin1String(name))->findChild<Text *>()->sourceText();
+        return labels;
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST(PreviewRules, DoubleTapMatrixPullsTowardTheCentreAndCovers)
+{
+    struct Case { QPointF tap; double dx, dy; };
+    const Case cases[] = {{{200, 400}, -200, -400}, {{300, 600}, -310, -620}, {{0, 0}, 0, 0}, {{400, 800}, -400, -800}};
+    for (const Case &c : cases) {
+        const QTransform m = buildDoubleTapZoomMatrix({400, 800}, c.tap, c.tap, {400, 800});
+        EXPECT_EQ(m.m11(), 2);
+        EXPECT_EQ(m.m22(), 2);
+        EXPECT_DOUBLE_EQ(m.dx(), c.dx) << c.tap.x();
+        EXPECT_DOUBLE_EQ(m.dy(), c.dy) << c.tap.y();
+    }
+    // Content smaller than half the viewport is centred instead.
+    EXPECT_DOUBLE_EQ(buildDoubleTapZoomMatrix({400, 300}, {200, 100}, {200, 100}, {400, 800}).dy(), 100);
+}
+
+TEST(PreviewRules, CacheKeyAndExtension)
+{
+    EXPECT_EQ(previewOriginCacheKey(QStringLiteral("abc")), QStringLiteral("1a47e90b"));
+    const std::pair<const char *, const char *> cases[] = {
+        {"a/b.JPEG?x=1", ".jpeg"}, {"a/b.", ""}, {"a/b.thumbnail", ""}, {"a/b", ""}, {"assets/x.png", ".png"}};
+    for (const auto &[address, extension] : cases)
+        EXPECT_EQ(previewExtensionFromUrl(QString::fromUtf8(address)), QString::fromUtf8(extension)) << address;
+}
+
+TEST_F(PreviewTest, CounterAndSaveAllWithFailures)
+{
+    auto page = openPage(localImages(3, 2), 1);
+    auto *counter = page->findChild<QLabel *>(QStringLiteral("previewCounter"));
+    EXPECT_TRUE(counter->isVisible());
+    EXPECT_EQ(counter->text(), QStringLiteral("2/5"));
+
+    page->showSaveSheet();
+    QDialog *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = page->findChild<QDialog *>(QStringLiteral("previewSaveSheet"))); }));
+    EXPECT_EQ(sheetLabels(sheet), (QStringList{QStringLiteral("保存当前（第2张）"), QStringLiteral("保存全部（5张）")}));
+    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("saveAll")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        auto toast = AppToast::visible();
+        return toast && toast->text == QStringLiteral("部分图片保存失败 (3/5)");
+    }));
+    EXPECT_FALSE(page->isSaving());
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("gallery"))).entryList(QDir::Files).size(), 3);
+}
+
+TEST_F(PreviewTest, SingleImageHasNoCounterAndPlainLabels)
+{
+    auto page = openPage(localImages(1, 0), 0);
+    EXPECT_FALSE(page->findChild<QLabel *>(QStringLiteral("previewCounter"))->isVisible());
+    page->showSaveSheet();
+    QDialog *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = page->findChild<QDialog *>(QStringLiteral("previewSaveSheet"))); }));
+    EXPECT_EQ(sheetLabels(sheet), (QStringList{QStringLiteral("保存当前图片"), QStringLiteral("保存全部图片")}));
+    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("saveCurrent")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        auto toast = AppToast::visible();
+        return toast && toast->text == QStringLiteral("当前图片已保存到相册");
+    }));
+    // A second save of the same name gets its own file.
+    EXPECT_TRUE(saveFileToGallery(page->previewImages().first(), dir.filePath(QStringLiteral("gallery"))));
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("gallery"))).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(PreviewTest, InitialIndexIsClamped)
+{
+    const QStringList images = localImages(3, 0);
+    EXPECT_EQ(openPage(images, -3)->currentIndex(), 0);
+    EXPECT_EQ(openPage(images, 99)->currentIndex(), 2);
+    // Nothing to show: completes at once without opening a page.
+    QWidget window;
+    runTask(showAppImagePreview(&window, {QStringLiteral("  "), QString()}));
+    EXPECT_EQ(window.findChild<AppImagePreviewPage *>(), nullptr);
+}
+
+TEST_F(PreviewTest, DoubleClickZoomsAndLocksPaging)
+{
+    auto page = openPage(localImages(3, 0), 0);
+    AppImagePreviewSlide *slide = page->slide(0);
+    QSignalSpy finished(page.get(), &AppImagePreviewPage::finished);
+    QTest::mouseClick(slide, Qt::LeftButton, {}, QPoint(300, 600));
+    QTest::mouseClick(slide, Qt::LeftButton, {}, QPoint(300, 600));
+    ASSERT_TRUE(waitUntil([&] { return slide->transform().dx() == -310; }, 1500));
+    EXPECT_EQ(slide->transform().m11(), 2);
+    EXPECT_EQ(slide->transform().dy(), -620);
+    EXPECT_TRUE(page->isSwipeLocked());
+    QTest::keyClick(page.get(), Qt::Key_Right);
+    EXPECT_EQ(page->currentIndex(), 0);
+    pumpEvents(320);
+    EXPECT_EQ(finished.count(), 0);   // a double click is no single tap
+
+    // Double-clicking again zooms back out and paging works again.
+    QTest::mouseClick(slide, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseClick(slide, Qt::LeftButton, {}, QPoint(100, 100));
+    ASSERT_TRUE(waitUntil([&] { return slide->transform().isIdentity(); }, 1500));
+    EXPECT_FALSE(page->isSwipeLocked());
+    QTest::keyClick(page.get(), Qt::Key_Right);
+    EXPECT_EQ(page->currentIndex(), 1);
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("previewCounter"))->text(), QStringLiteral("2/3"));
+}
+
+TEST_F(PreviewTest, SingleTapClosesAfterTheDoubleTapWindow)
+{
+    auto page = openPage(localImages(2, 0), 0);
+    AppImagePreviewSlide *slide = page->slide(0);
+    QSignalSpy finished(page.get(), &AppImagePreviewPage::finished);
+    // Two taps 40 px apart are two single taps: one close, after the second.
+    QTest::mouseClick(slide, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseClick(slide, Qt::LeftButton, {}, QPoint(140, 100));
+    pumpEvents(150);
+    EXPECT_EQ(finished.count(), 0);
+    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 1000));
+    pumpEvents(300);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(slide->transform().isIdentity());
+}
+
+TEST_F(PreviewTest, DragBeyondSlopCancelsTheTapAndSwipes)
+{
+    auto page = openPage(localImages(2, 0), 0);
+    AppImagePreviewSlide *slide = page->slide(0);
+    QSignalSpy finished(page.get(), &AppImagePreviewPage::finished);
+    QTest::mousePress(slide, Qt::LeftButton, {}, QPoint(300, 400));
+    QTest::mouseMove(slide, QPoint(200, 400));
+    QTest::mouseRelease(slide, Qt::LeftButton, {}, QPoint(200, 400));
+    EXPECT_EQ(page->currentIndex(), 1);
+    pumpEvents(320);
+    EXPECT_EQ(finished.count(), 0);
+}
+
+TEST_F(PreviewTest, LongSlideWheelScrollsByTheDeltaAndZoomReportsEndWithTheSlide)
+{
+    QImage tall(100, 1000, QImage::Format_RGB32);
+    tall.fill(Qt::white);
+    const QString path = dir.filePath(QStringLiteral("tall.png"));
+    tall.save(path);
+    auto slide = std::make_unique<AppImagePreviewSlide>(path, AppImagePreviewMode::longImage);
+    slide->resize(400, 800);
+    slide->show();
+    slide->setTransform(QTransform(2, 0, 0, 2, 0, 0));
+    QWheelEvent wheel(QPointF(200, 400), slide->mapToGlobal(QPointF(200, 400)), QPoint(0, -100), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(slide.get(), &wheel);
+    // A wheel step of 100 px downwards moves the content by exactly that on screen.
+    EXPECT_DOUBLE_EQ(slide->transform().dy(), -100);
+    EXPECT_EQ(slide->transform().m22(), 2);
+
+    QSignalSpy zoom(slide.get(), &AppImagePreviewSlide::zoomChanged);
+    slide.reset();
+    ASSERT_EQ(zoom.count(), 1);
+    EXPECT_FALSE(zoom.at(0).at(0).toBool());
+}

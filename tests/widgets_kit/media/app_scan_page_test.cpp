@@ -1,0 +1,419 @@
+#include "core/utils/app_toast.h"
+#include "core/widgets/app_scan_page.h"
+#include "platform/method_channel.h"
+#include "support/async_test.h"
+#include "widgets_kit/media/scan_test_codes.h"
+
+#include <QBuffer>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <qcoro/qcorosignal.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A camera that starts when told to (or never, or with an error), and reports what the test feeds it.
+class FakeScanner : public AppCameraScanner
+{
+public:
+    // The next this many starts never finish; the page's time limit decides.
+    int hangingStarts = 0;
+    // The next this many starts fail with `failCode`.
+    int failingStarts = 0;
+    QString failCode;
+    int starts = 0;
+    int stops = 0;
+    bool running = false;
+    double zoom = 0;
+    QList<QPointF> focusPoints;
+    QByteArray still;   // what a still capture gives
+
+    QCoro::Task<int> permissionState() override { co_return 1; }
+    QCoro::Task<bool> requestPermission() override { co_return true; }
+    void configure(const AppScannerSettings &) override {}
+    QCoro::Task<void> start() override
+    {
+        ++starts;
+        if (hangingStarts > 0) {
+            --hangingStarts;
+            QTimer never;
+            co_await qCoro(&never, &QTimer::timeout);   // resumes never
+        }
+        if (failingStarts > 0) {
+            --failingStarts;
+            throw AppScannerException(failCode, QStringLiteral("camera refused"));
+        }
+        running = true;
+        Q_EMIT stateChanged();
+    }
+    QCoro::Task<void> stop() override
+    {
+        ++stops;
+        running = false;
+        Q_EMIT stateChanged();
+        co_return;
+    }
+    bool isRunning() const override { return running; }
+    bool isStarting() const override { return false; }
+    QString errorCode() const override { return {}; }
+    QString errorMessage() const override { return {}; }
+    AppScannerTorchState torchState() const override { return AppScannerTorchState::unavailable; }
+    void toggleTorch() override {}
+    double zoomScale() const override { return zoom; }
+    QCoro::Task<void> setZoomScale(double scale) override { zoom = scale; co_return; }
+    QCoro::Task<void> resetZoom() override { zoom = 0; co_return; }
+    QCoro::Task<void> setFocusPoint(QPointF point) override
+    {
+        focusPoints.append(point);
+        co_return;
+    }
+    QCoro::Task<QByteArray> captureStill() override { co_return still; }
+    QCoro::Task<std::optional<AppScanCapture>> analyzeImage(QString path) override
+    {
+        co_return decodeCodesInImage(QImage(path));
+    }
+    QWidget *createView(QWidget *parent) override { return new QWidget(parent); }
+};
+
+AppScanCode code(const QString &text, bool qr, QRectF box)
+{
+    AppScanCode c;
+    c.rawValue = text;
+    c.isQrCode = qr;
+    c.corners = {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()};
+    return c;
+}
+
+QCoro::Task<QString> pickedFile(QString path)
+{
+    co_return path;
+}
+
+// The scanner is made first, so that a test can set it up before the page starts it; the page owns it then.
+struct ScanFixture : ::testing::Test {
+    std::unique_ptr<AppScanPage> open(AppScanPageTimings timings = {},
+                                      LocalTextRecognitionValueKind kind = LocalTextRecognitionValueKind::any,
+                                      AppScanPage::ImagePicker picker = {},
+                                      AppScanProfile profile = AppScanProfile::standard)
+    {
+        // Without a fake the page would quietly take the real camera.
+        EXPECT_TRUE(pending) << "make a new FakeScanner before opening another page";
+        auto page = std::make_unique<AppScanPage>(pending.release(), QString(), profile, kind, timings,
+                                                  std::move(picker));
+        page->resize(400, 800);
+        page->show();
+        return page;
+    }
+    QString placeholderText(AppScanPage *page) const
+    {
+        return page->findChild<QLabel *>(QStringLiteral("scanPlaceholderText"))->text();
+    }
+    std::unique_ptr<FakeScanner> pending = std::make_unique<FakeScanner>();
+    FakeScanner *scanner = pending.get();
+};
+
+} // namespace
+
+TEST_F(ScanFixture, OneQrCodeClosesThePage)
+{
+    auto page = open();
+    ASSERT_TRUE(waitUntil([&] { return scanner->running; }));
+    QSignalSpy finished(page.get(), &AppScanPage::finished);
+    Q_EMIT scanner->detected({QSizeF(400, 800), {code(QStringLiteral("ABC123"), true, QRectF(10, 10, 20, 20))}});
+    Q_EMIT scanner->detected({QSizeF(400, 800), {code(QStringLiteral("OTHER"), true, QRectF(10, 10, 20, 20))}});
+    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
+    pumpEvents(30);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.at(0).at(0).toString(), QStringLiteral("ABC123"));
+}
+
+TEST_F(ScanFixture, ThreeCodesFreezeWithThreeButtons)
+{
+    QImage red(200, 400, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QBuffer buffer(&scanner->still);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    auto page = open();
+    ASSERT_TRUE(waitUntil([&] { return scanner->running; }));
+    Q_EMIT scanner->detected({QSizeF(400, 800),
+                              {code(QStringLiteral("111111"), false, QRectF(0, 0, 40, 20)),
+                               code(QStringLiteral("222222"), false, QRectF(100, 300, 200, 80)),
+                               code(QStringLiteral("333333"), false, QRectF(50, 500, 100, 40))}});
+    ASSERT_TRUE(waitUntil([&] { return page->isMultiCodeLocked(); }));
+    EXPECT_FALSE(scanner->running);
+    // The still picture stands in for the stopped camera.
+    EXPECT_EQ(page->grab().toImage().pixelColor(390, 420), QColor(Qt::red));
+    const auto buttons = page->findChildren<QPushButton *>(QStringLiteral("scanCandidateButton"));
+    ASSERT_EQ(buttons.size(), 3);
+    EXPECT_EQ(buttons.first()->property("candidateText").toString(), page->activeCandidates().first().text);
+    EXPECT_EQ(page->activeCandidates().first().text, QStringLiteral("222222"));
+    // The button of the code near the corner stays on screen.
+    EXPECT_EQ(buttons.last()->pos(), QPoint(16, 80));
+    auto *caption = page->findChild<QLabel *>(QStringLiteral("scanMultiCaption"));
+    EXPECT_TRUE(caption->isVisible());
+    EXPECT_EQ(caption->text(), QStringLiteral("发现多个条码，已暂停识别，请轻触绿色按钮选择"));
+
+    QSignalSpy finished(page.get(), &AppScanPage::finished);
+    buttons.at(1)->click();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
+    EXPECT_EQ(finished.at(0).at(0).toString(), QStringLiteral("333333"));
+}
+
+TEST_F(ScanFixture, SlowStartShowsTimeoutAndRetries)
+{
+    // The page's own limits: 8 s for a start, 900 ms before the next try.
+    EXPECT_EQ(AppScanPageTimings().startTimeoutMs, 8000);
+    EXPECT_EQ(AppScanPageTimings().retryDelayMs, 900);
+
+    AppScanPageTimings timings;
+    timings.startTimeoutMs = 60;
+    timings.retryDelayMs = 150;
+    scanner->hangingStarts = 2;
+    auto page = open(timings);
+    ASSERT_TRUE(waitUntil([&] { return page->startErrorCode() == QStringLiteral("scannerStartTimeout"); }));
+    EXPECT_EQ(scanner->starts, 1);
+    EXPECT_EQ(page->startErrorText(), QStringLiteral("相机启动超时，请检查相机权限后重试"));
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("scanPlaceholderTitle"))->text(), QStringLiteral("相机启动失败"));
+    EXPECT_EQ(placeholderText(page.get()), QStringLiteral("相机启动超时，请检查相机权限后重试"));
+    EXPECT_FALSE(page->isStartingScanner());
+    pumpEvents(80);
+    EXPECT_EQ(scanner->starts, 1);   // not before the retry delay
+    // The second start hangs as well and is retried again; the third one runs.
+    ASSERT_TRUE(waitUntil([&] { return scanner->starts == 2; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return scanner->running; }, 1000));
+    EXPECT_EQ(scanner->starts, 3);
+    EXPECT_TRUE(page->startErrorCode().isEmpty());
+    EXPECT_FALSE(page->findChild<QWidget *>(QStringLiteral("scanPlaceholder"))->isVisible());
+}
+
+// A refused permission is shown and left alone; other failed starts are shown and tried again.
+TEST_F(ScanFixture, FailedStartsAreRetriedUnlessPermissionIsRefused)
+{
+    struct Case {
+        QString code;
+        QString message;
+        bool retried;
+    };
+    const Case cases[] = {
+        {QStringLiteral("permissionDenied"), QStringLiteral("未获得相机权限，请在系统设置中允许访问相机"), false},
+        {QStringLiteral("unsupported"), QStringLiteral("当前设备不支持扫码，可使用相册识别"), true},
+        {QStringLiteral("controllerInitializing"), QStringLiteral("相机正在启动，请稍后重试"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        pending = std::make_unique<FakeScanner>();
+        scanner = pending.get();
+        scanner->failingStarts = 1;
+        scanner->failCode = c.code;
+        AppScanPageTimings timings;
+        timings.retryDelayMs = 40;
+        auto page = open(timings);
+        ASSERT_TRUE(waitUntil([&] { return page->startErrorCode() == c.code; }));
+        EXPECT_EQ(placeholderText(page.get()), c.message);
+        pumpEvents(150);
+        EXPECT_EQ(scanner->starts, c.retried ? 2 : 1);
+        EXPECT_EQ(scanner->running, c.retried);
+        if (!c.retried) {
+            // "重试" starts the camera again by hand.
+            page->findChild<QPushButton *>(QStringLiteral("scanPlaceholderButton"))->click();
+            ASSERT_TRUE(waitUntil([&] { return scanner->running; }));
+            EXPECT_TRUE(page->startErrorCode().isEmpty());
+        }
+    }
+}
+
+TEST_F(ScanFixture, GalleryPhotoGivesItsLargestCodeWithoutLocking)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString qrPath = dir.filePath(QStringLiteral("qr.png"));
+    ASSERT_TRUE(drawScanTestCode(ZXing::BarcodeFormat::QRCode, QStringLiteral("QNZ-QR-7788"), 240, 240).save(qrPath));
+    const QString twoPath = dir.filePath(QStringLiteral("two.png"));
+    ASSERT_TRUE(composeScanTestSheet({drawScanTestCode(ZXing::BarcodeFormat::Code128, QStringLiteral("20240001"), 200, 60),
+                                      drawScanTestCode(ZXing::BarcodeFormat::Code128, QStringLiteral("20240002"), 460, 160)})
+                    .save(twoPath));
+
+    const std::pair<QString, QString> photos[] = {{qrPath, QStringLiteral("QNZ-QR-7788")},
+                                                  {twoPath, QStringLiteral("20240002")}};
+    for (const auto &[path, expected] : photos) {
+        SCOPED_TRACE(expected.toStdString());
+        pending = std::make_unique<FakeScanner>();
+        scanner = pending.get();
+        const QString picked = path;
+        auto page = open({}, LocalTextRecognitionValueKind::any, [picked](QWidget *) { return pickedFile(picked); });
+        ASSERT_TRUE(waitUntil([&] { return scanner->running; }));
+        QSignalSpy finished(page.get(), &AppScanPage::finished);
+        page->findChild<QPushButton *>(QStringLiteral("scanGallery"))->click();
+        ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
+        EXPECT_EQ(finished.at(0).at(0).toString(), expected);
+        EXPECT_FALSE(page->isMultiCodeLocked());
+        EXPECT_FALSE(scanner->running);
+    }
+}
+
+TEST_F(ScanFixture, GalleryWithoutCodesFallsBackToText)
+{
+    QTemporaryDir dir;
+    const QString blankPath = dir.filePath(QStringLiteral("blank.png"));
+    QImage blank(320, 240, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    ASSERT_TRUE(blank.save(blankPath));
+
+    // Cancelling the gallery restarts the camera and says nothing.
+    {
+        auto page = open({}, LocalTextRecognitionValueKind::any, [](QWidget *) { return pickedFile(QString()); });
+        ASSERT_TRUE(waitUntil([&] { return scanner->running; }));
+        AppToast::dismiss();
+        page->findChild<QPushButton *>(QStringLiteral("scanGallery"))->click();
+        ASSERT_TRUE(waitUntil([&] { return scanner->starts == 2 && scanner->running; }));
+        EXPECT_EQ(scanner->stops, 1);
+        EXPECT_FALSE(AppToast::visible().has_value());
+        EXPECT_TRUE(page->findChild<QPushButton *>(QStringLiteral("scanGallery"))->isEnabled());
+    }
+
+    struct Case {
+        LocalTextRecognitionValueKind kind;
+        std::optional<ChannelValue> reply;   // nullopt: no recogniser at all
+        QString result;                      // the page's result, or "" when it stays open
+        QString toast;
+    };
+    ChannelValue imeiReply;
+    imeiReply.insert(QStringLiteral("text"), QStringLiteral("型号 A2403\nIMEI: 356938035643809"));
+    imeiReply.insert(QStringLiteral("lines"),
+                     ChannelValue::List{QStringLiteral("型号 A2403"), QStringLiteral("IMEI: 356938035643809")});
+    ChannelValue nothingReply;
+    nothingReply.insert(QStringLiteral("text"), QStringLiteral("型号 A2403"));
+    const Case cases[] = {
+        {LocalTextRecognitionValueKind::imeiDigitsOnly, imeiReply, QStringLiteral("356938035643809"), {}},
+        {LocalTextRecognitionValueKind::imeiDigitsOnly, nothingReply, {}, QStringLiteral("未识别到有效IMEI")},
+        {LocalTextRecognitionValueKind::any, std::nullopt, {}, QStringLiteral("从相册识别失败")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.toast.toStdString());
+        if (c.reply) {
+            const ChannelValue reply = *c.reply;
+            MethodChannelRegistry::setHandler(LocalTextRecognition::channelName,
+                                              [reply](QString, ChannelValue) -> QCoro::Task<ChannelValue> {
+                                                  co_return reply;
+                                              });
+        } else {
+            MethodChannelRegistry::removeHandler(LocalTextRecognition::channelName);
+        }
+        pending = std::make_unique<FakeScanner>();
+        scanner = pending.get();
+        auto page = open({}, c.kind, [blankPath](QWidget *) { return pickedFile(blankPath); });
+        ASSERT_TRUE(waitUntil([&] { return scanner->running; }));
+        AppToast::dismiss();
+        QSignalSpy finished(page.get(), &AppScanPage::finished);
+        page->findChild<QPushButton *>(QStringLiteral("scanGallery"))->click();
+        if (!c.result.isEmpty()) {
+            ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
+            EXPECT_EQ(finished.at(0).at(0).toString(), c.result);
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return AppToast::visible().has_value(); }));
+            EXPECT_EQ(AppToast::visible()->text, c.toast);
+            // The camera runs again and the page waits for the next code.
+            ASSERT_TRUE(waitUntil([&] { return scanner->running; }));
+            EXPECT_EQ(scanner->starts, 2);
+            EXPECT_EQ(finished.count(), 0);
+            EXPECT_FALSE(page->isCompleted());
+        }
+        AppToast::dismiss();
+    }
+    MethodChannelRegistry::removeHandler(LocalTextRecognition::channelName);
+}
+
+TEST_F(ScanFixture, SmallBarcodeZoomsOnceInTheStandardProfileOnly)
+{
+    // 40 px of a 400 px view: 10 % wide.
+    const AppScanCapture small{QSizeF(400, 800), {code(QStringLiteral("69012345"), false, QRectF(180, 300, 40, 30))}};
+    {
+        AppScanPageTimings timings;
+        timings.zoomResetMs = 200;
+        auto page = open(timings);
+        ASSERT_TRUE(waitUntil([&] { return scanner->running; }));
+        EXPECT_EQ(scanner->zoom, 0);
+        QSignalSpy finished(page.get(), &AppScanPage::finished);
+        Q_EMIT scanner->detected(small);
+        ASSERT_TRUE(waitUntil([&] { return scanner->zoom > 0; }));
+        EXPECT_DOUBLE_EQ(scanner->zoom, 0.15);
+        EXPECT_EQ(scanner->focusPoints.last(), QPointF(0.5, 315.0 / 800));
+        pumpEvents(20);
+        EXPECT_EQ(finished.count(), 0);
+        // Without a result the zoom goes back after the reset delay.
+        ASSERT_TRUE(waitUntil([&] { return scanner->zoom == 0; }, 1000));
+    }
+    pending = std::make_unique<FakeScanner>();
+    scanner = pending.get();
+    {
+        auto page = open();
+        ASSERT_TRUE(waitUntil([&] { return scanner->running; }));
+        QSignalSpy finished(page.get(), &AppScanPage::finished);
+        Q_EMIT scanner->detected(small);
+        ASSERT_TRUE(waitUntil([&] { return scanner->zoom > 0; }));
+        // The next detection is taken although the code is still small.
+        Q_EMIT scanner->detected(small);
+        ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
+        EXPECT_EQ(finished.at(0).at(0).toString(), QStringLiteral("69012345"));
+    }
+    pending = std::make_unique<FakeScanner>();
+    scanner = pending.get();
+    {
+        auto page = open({}, LocalTextRecognitionValueKind::any, {}, AppScanProfile::inventorySearch);
+        ASSERT_TRUE(waitUntil([&] { return scanner->running; }));
+        ASSERT_TRUE(waitUntil([&] { return scanner->zoom == 0.1; }));
+        QSignalSpy finished(page.get(), &AppScanPage::finished);
+        Q_EMIT scanner->detected(small);
+        ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
+        EXPECT_EQ(finished.at(0).at(0).toString(), QStringLiteral("69012345"));
+        EXPECT_EQ(scanner->zoom, 0.1);
+    }
+}
+
+TEST_F(ScanFixture, TapFocusesOutsideTheControlPanel)
+{
+    auto page = open();
+    ASSERT_TRUE(waitUntil([&] { return scanner->running; }));
+    const qsizetype before = scanner->focusPoints.size();
+    // The bottom 156 px belong to the controls.
+    QTest::mouseClick(page.get(), Qt::LeftButton, {}, QPoint(200, 800 - 150));
+    pumpEvents(20);
+    EXPECT_EQ(scanner->focusPoints.size(), before);
+    QTest::mouseClick(page.get(), Qt::LeftButton, {}, QPoint(100, 200));
+    ASSERT_TRUE(waitUntil([&] { return scanner->focusPoints.size() == before + 1; }));
+    EXPECT_EQ(scanner->focusPoints.last(), QPointF(0.25, 0.25));
+}
+
+TEST_F(ScanFixture, LeavingTheApplicationStopsTheCameraAndComingBackStartsIt)
+{
+    auto page = open();
+    ASSERT_TRUE(waitUntil([&] { return scanner->running; }));
+    Q_EMIT scanner->detected({QSizeF(400, 800),
+                              {code(QStringLiteral("111111"), false, QRectF(0, 0, 40, 20)),
+                               code(QStringLiteral("222222"), false, QRectF(100, 300, 200, 80))}});
+    ASSERT_TRUE(waitUntil([&] { return page->isMultiCodeLocked(); }));
+    const int starts = scanner->starts;
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    pumpEvents(20);
+    EXPECT_FALSE(scanner->running);
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    ASSERT_TRUE(waitUntil([&] { return scanner->running; }));
+    EXPECT_EQ(scanner->starts, starts + 1);
+    // A running camera means the choice among the frozen codes is over.
+    EXPECT_FALSE(page->isMultiCodeLocked());
+    EXPECT_TRUE(page->activeCandidates().isEmpty());
+}
+
+TEST(ScanRules, ZoomStepsAndBytes)
+{
+    EXPECT_DOUBLE_EQ(AppScanPage::nextNaturalZoomStep(0, 0.10), 0.15);
+    EXPECT_DOUBLE_EQ(AppScanPage::nextNaturalZoomStep(0.15, 0.10), 0.18);
+    EXPECT_DOUBLE_EQ(AppScanPage::nextNaturalZoomStep(1.0, 0.10), 0.25);
+    EXPECT_EQ(AppScanPage::decodeBarcodeBytes(QByteArray("  ab\xc3\xa9 ")), QStringLiteral("abé"));
+    EXPECT_EQ(AppScanPage::decodeBarcodeBytes(QByteArray("\xe9t\xe9")), QStringLiteral("été"));
+    EXPECT_EQ(AppScanPage::decodeBarcodeBytes(QByteArray()), QString());
+}
