@@ -83,7 +83,10 @@ bool isLargeImageBytes(const QByteArray &bytes)
 
 QCoro::Task<QImage> decodeImageOffThread(QString path, QByteArray bytes, QSize decodeSize)
 {
-    co_return co_await QtConcurrent::run([path, bytes, decodeSize] {
+    // The lambda and the future are named: GCC 12 destroys temporaries of a co_await expression twice.
+    auto decode = [path, bytes, decodeSize] {
         return path.isEmpty() ? decodeImageBytes(bytes, decodeSize) : decodeImageFile(path, decodeSize);
-    });
+    };
+    QFuture<QImage> decoding = QtConcurrent::run(decode);
+    co_return co_await decoding;
 }

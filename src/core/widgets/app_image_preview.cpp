@@ -5,9 +5,10 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/network_image_file_cache.h"
 #include "core/utils/stable_hash.h"
+#include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
 
-#include <QDateTime>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,9 @@
 #include <QStackedLayout>
 #include <QStandardPaths>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
+
+#include <chrono>
+#include <coroutine>
 
 Q_LOGGING_CATEGORY(lcImagePreview, "qnz.widgets.preview")
 
@@ -57,15 +60,46 @@ QString writeAssetToTempFile(const QString &asset)
     QString extension = previewExtensionFromUrl(asset);
     if (extension.isEmpty())
         extension = QStringLiteral(".png");
-    const QString path = QDir(QDir::tempPath())
-                             .filePath(QStringLiteral("preview_asset_%1%2")
-                                           .arg(QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() * 1000)
-                                           .arg(extension));
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    const QString path =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("preview_asset_%1%2").arg(qint64(micros)).arg(extension));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return {};
     return path;
 }
+
+// Waits for the page's finished(), also when the page emits it from its destructor (its window went away). The
+// wake-up is queued on the application object: a call queued on the page itself would be dropped with the
+// page, and the caller would wait for ever.
+class PageFinished
+{
+public:
+    explicit PageFinished(AppImagePreviewPage *page)
+        : m_page(page)
+    {
+    }
+    ~PageFinished() { QObject::disconnect(m_connection); }
+
+    bool await_ready() const noexcept { return m_page.isNull(); }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        m_connection = QObject::connect(
+            m_page, &AppImagePreviewPage::finished, QCoreApplication::instance(),
+            [this, waiting](const QVariant &) {
+                QObject::disconnect(m_connection);
+                waiting.resume();
+            },
+            Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+
+private:
+    QPointer<AppImagePreviewPage> m_page;
+    QMetaObject::Connection m_connection;
+};
 
 QPushButton *makeSheetButton(const QString &label, const char *name, bool primary, QWidget *parent)
 {
@@ -99,6 +133,10 @@ QString previewExtensionFromUrl(const QString &address)
     if (dot < 0 || dot == path.size() - 1)
         return {};
     const QString extension = path.mid(dot).toLower();
+    // A dot in a folder name ("a.b/c") is no extension of the file; the text would also become a folder of
+    // the temporary file's name.
+    if (extension.contains(QLatin1Char('/')) || extension.contains(QLatin1Char('\\')))
+        return {};
     return extension.size() <= 6 ? extension : QString();
 }
 
@@ -136,8 +174,11 @@ QCoro::Task<QString> ensurePreviewOriginCached(QString address)
     const QString url = AppImageUrl::previewUrl(address);
     if (!isRemoteSource(url))
         co_return QString();
-    const QString path = co_await NetworkImageFileCache::ensureCached(previewOriginCacheKey(url), url, kOriginNamespace,
-                                                                      {}, NetworkImageLoadPriority::foreground);
+    // Named arguments: GCC 12 destroys temporaries of a co_await expression twice.
+    const QString key = previewOriginCacheKey(url);
+    const QString version;
+    const QString path = co_await NetworkImageFileCache::ensureCached(key, url, kOriginNamespace, version,
+                                                                      NetworkImageLoadPriority::foreground);
     co_return fileExists(path) ? path : QString();
 }
 
@@ -355,7 +396,10 @@ QCoro::Task<void> AppImagePreviewPage::runSaveSheet()
 
     m_sheetOpen = true;
     sheet->open();
-    const int choice = co_await qCoro(sheet, &QDialog::finished);
+    // The sheet deletes itself on close, before its queued finished() would reach a wait bound to the sheet
+    // (QCoro's signal wait): DialogFinished wakes through the application object instead.
+    DialogFinished closing(sheet);
+    const int choice = co_await closing;
     if (!self)
         co_return;
     m_sheetOpen = false;
@@ -434,8 +478,10 @@ QCoro::Task<bool> AppImagePreviewPage::saveSingleImage(QString source)
         co_return m_saver(path);
     } catch (const std::exception &error) {
         qCWarning(lcImagePreview) << "saving a preview image failed:" << error.what();
-        co_return false;
+    } catch (...) {
+        qCWarning(lcImagePreview) << "saving a preview image failed";
     }
+    co_return false;
 }
 
 QCoro::Task<QString> AppImagePreviewPage::resolveFile(QString source)
@@ -475,7 +521,8 @@ QCoro::Task<void> showAppImagePreview(QWidget *parent, QStringList entries, int 
     page->show();
     page->raise();
     page->setFocus();
-    co_await qCoro(page.data(), &AppImagePreviewPage::finished);
+    PageFinished closing(page);
+    co_await closing;
     if (page)
         page->deleteLater();
 }

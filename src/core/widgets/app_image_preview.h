@@ -22,7 +22,8 @@ class QStackedLayout;
 
 // The key of an origin image in the preview cache: the stable hash of the address.
 QString previewOriginCacheKey(const QString &address);
-// ".jpeg" for "a/b.JPEG?x=1"; "" when there is no usable extension (none, a trailing dot, more than 6 characters).
+// ".jpeg" for "a/b.JPEG?x=1"; "" when there is no usable extension (none, a trailing dot, more than 6 characters,
+// or a dot that belongs to a folder name).
 QString previewExtensionFromUrl(const QString &address);
 // The existing cached origin image of an address, or "".
 QString rememberedPreviewOriginCachePath(const QString &address);

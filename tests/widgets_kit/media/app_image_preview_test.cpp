@@ -1,14 +1,22 @@
+#include "core/storage/storage_fixture.h"
+#include "core/utils/app_image_url.h"
 #include "core/utils/app_toast.h"
+#include "core/utils/image_memory_cache.h"
+#include "core/utils/network_image_file_cache.h"
+#include "core/utils/stable_hash.h"
 #include "core/widgets/app_image_preview.h"
 #include "core/widgets/i18n_text.h"
 #include "support/async_test.h"
+#include "support/test_backend.h"
 
+#include <QBuffer>
 #include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -79,7 +87,8 @@ TEST(PreviewRules, CacheKeyAndExtension)
 {
     EXPECT_EQ(previewOriginCacheKey(QStringLiteral("abc")), QStringLiteral("1a47e90b"));
     const std::pair<const char *, const char *> cases[] = {
-        {"a/b.JPEG?x=1", ".jpeg"}, {"a/b.", ""}, {"a/b.thumbnail", ""}, {"a/b", ""}, {"assets/x.png", ".png"}};
+        {"a/b.JPEG?x=1", ".jpeg"}, {"a/b.", ""}, {"a/b.thumbnail", ""}, {"a/b", ""}, {"assets/x.png", ".png"},
+        {"assets/v1.2/logo", ""}, {"assets\\v1.2\\logo", ""}};
     for (const auto &[address, extension] : cases)
         EXPECT_EQ(previewExtensionFromUrl(QString::fromUtf8(address)), QString::fromUtf8(extension)) << address;
 }
@@ -209,4 +218,107 @@ TEST_F(PreviewTest, LongSlideWheelScrollsByTheDeltaAndZoomReportsEndWithTheSlide
     slide.reset();
     ASSERT_EQ(zoom.count(), 1);
     EXPECT_FALSE(zoom.at(0).at(0).toBool());
+}
+
+TEST_F(PreviewTest, DefaultSaverCopiesIntoThePicturesFolder)
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    ASSERT_TRUE(pictures.startsWith(QDir::homePath()));   // the test binary's temporary home
+    const QStringList before = QDir(pictures).entryList(QDir::Files);
+    const QStringList images = localImages(1, 0);
+    AppImagePreviewPage page(images, images, 0);
+    page.resize(400, 800);
+    page.show();
+    page.showSaveSheet();
+    QDialog *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = page.findChild<QDialog *>(QStringLiteral("previewSaveSheet"))); }));
+    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("saveCurrent")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        auto toast = AppToast::visible();
+        return toast && toast->text == QStringLiteral("当前图片已保存到相册");
+    }));
+    const QStringList after = QDir(pictures).entryList(QDir::Files);
+    ASSERT_EQ(after.size(), before.size() + 1);
+    QImage saved;
+    for (const QString &name : after)
+        if (!before.contains(name))
+            saved.load(QDir(pictures).filePath(name));
+    EXPECT_EQ(saved.size(), QSize(40, 80));
+}
+
+TEST_F(PreviewTest, PreviewCompletesWhenItsWindowGoesAway)
+{
+    auto window = std::make_unique<QWidget>();
+    window->resize(400, 800);
+    window->show();
+    bool completed = false;
+    const QStringList images = localImages(2, 0);
+    // A named lambda: the coroutine refers to its captures after the first suspension.
+    auto open = [&]() -> QCoro::Task<void> {
+        co_await showAppImagePreview(window.get(), images);
+        completed = true;
+    };
+    QCoro::Task<void> preview = open();
+    ASSERT_NE(window->findChild<AppImagePreviewPage *>(), nullptr);
+    // The page dies with its window without being closed first: the caller must not wait for ever.
+    window.reset();
+    EXPECT_TRUE(waitUntil([&] { return completed; }, 1000));
+}
+
+namespace {
+
+class PreviewCacheTest : public StorageTest
+{
+protected:
+    void SetUp() override
+    {
+        StorageTest::SetUp();
+        NetworkImageFileCache::resetForTesting(appData.path());
+        ImageMemoryCache::instance().clear();
+        backend.start();
+    }
+    void TearDown() override
+    {
+        waitUntil([] { return NetworkImageFileCache::downloadQueueStateForTesting().running == 0; }, 3000);
+        NetworkImageFileCache::resetForTesting(appData.path());
+        ImageMemoryCache::instance().clear();
+        StorageTest::TearDown();
+    }
+
+    QTemporaryDir appData;
+    TestBackend backend;
+};
+
+} // namespace
+
+TEST_F(PreviewCacheTest, OpensOnTheCachedOriginImageElseOnTheAddress)
+{
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    backend.on("GET", "/img/origin.png", TestBackend::Response{200, png.toStdString(), "image/png"});
+    // Downloaded from the plain address, bound as the page looks the HTTPS form up (the test backend speaks
+    // plain HTTP; a binding without a version is versioned by the address's hash).
+    const QString plain = backend.baseUrl() + QStringLiteral("/img/origin.png");
+    const QString secure = AppImageUrl::previewUrl(plain);
+    const QString cached = runTask(NetworkImageFileCache::ensureCached(
+        previewOriginCacheKey(secure), plain, QStringLiteral("image_preview_origin"), stableHash(secure)));
+    ASSERT_FALSE(cached.isEmpty());
+    EXPECT_EQ(rememberedPreviewOriginCachePath(QStringLiteral(" ") + plain), cached);
+
+    QWidget window;
+    window.resize(400, 800);
+    const QString uncached = backend.baseUrl() + QStringLiteral("/img/other.png");
+    auto preview = showAppImagePreview(&window, {plain, QStringLiteral("  "), uncached}, 0);
+    auto *page = window.findChild<AppImagePreviewPage *>();
+    ASSERT_NE(page, nullptr);
+    // The blank entry is dropped; the cached one shows its file at once, the other its address.
+    EXPECT_EQ(page->count(), 2);
+    EXPECT_EQ(page->previewImages(), (QStringList{cached, AppImageUrl::previewUrl(uncached)}));
+    EXPECT_EQ(page->slide(0)->source(), cached);
+    page->close();
+    runTask(std::move(preview));
 }
