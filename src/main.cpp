@@ -1,6 +1,7 @@
 // Start-up: from nothing to the first window, in a fixed order, every stage logged.
 #include "app/boot_log.h"
 #include "app/guarded_application.h"
+#include "app/launch_hooks.h"
 #include "app/quindaroz_app.h"
 #include "core/auth/auth_session_cleanup.h"
 #include "core/storage/app_storage.h"
@@ -52,8 +53,12 @@ QCoro::Task<void> startupBody(std::unique_ptr<QuindarozApp> &root)
     root->attach();
     boot::onFirstFrame(root->window(), [&root] {
         afterFirstFrame();
-        if (root)
-            root->handleFirstFrame();
+        if (!root)
+            return;
+        root->handleFirstFrame();
+        const QString captureFolder = launch_hooks::captureFolder();
+        if (!captureFolder.isEmpty())
+            launch_hooks::captureMainWindowThenQuit(root->window(), root->navigator(), captureFolder);
     });
 }
 
@@ -86,6 +91,7 @@ int main(int argc, char **argv)
     registerDesktopTextRecognition();
     registerDesktopImagePreparation();
     configureImageCache();
+    launch_hooks::applyBackendOverride();
     boot::log(QStringLiteral("binding_ready"));
     boot::printLine(QStringLiteral("QNZ_WECHAT app_boot_begin"));
 

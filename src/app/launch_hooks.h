@@ -1,0 +1,45 @@
+// Two switches read from the environment at start-up, for the end-to-end test and for running the client
+// against a local backend. Neither does anything unless its variable is set.
+//
+//   QNZ_API_BASE_URL=http://127.0.0.1:18081   the backend address instead of the build's one; accepted only
+//                                             for a loopback host, so a stray variable can never send the
+//                                             stored session token to another machine.
+//   QNZ_CAPTURE_MAIN_WINDOW=<folder>          once the main window has shown its first module, writes
+//                                             <folder>/main-window.png (with any dialog over it) and
+//                                             <folder>/main-window.json (what the window shows) and quits:
+//                                             status 0 when the desktop shell was showing, 3 when it never
+//                                             showed within the time limit or the files could not be written.
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+class AppNavigator;
+class QWidget;
+
+namespace launch_hooks {
+
+inline constexpr auto backendVariable = "QNZ_API_BASE_URL";
+inline constexpr auto captureVariable = "QNZ_CAPTURE_MAIN_WINDOW";
+inline constexpr int captureTimedOutExitCode = 3;
+
+// The address to use instead of the build's, or nothing when `value` is empty or not an http(s) address of
+// a loopback host (such a value is logged and ignored). Trailing slashes are dropped.
+std::optional<QString> acceptedBackendOverride(const QString &value);
+
+// Points the backend client at QNZ_API_BASE_URL when it is set and accepted.
+void applyBackendOverride();
+
+// The capture folder named by QNZ_CAPTURE_MAIN_WINDOW (empty: no capture).
+QString captureFolder();
+
+// Watches `window` until the desktop shell shows its current module (its post-frame start-up done), lets
+// the start-up requests land for `settle`, writes the two files into `folder` and quits the application.
+// Gives up after `limit`, writing what the window shows then.
+void captureMainWindowThenQuit(QWidget *window, AppNavigator *navigator, const QString &folder,
+                               std::chrono::milliseconds settle = std::chrono::milliseconds(400),
+                               std::chrono::milliseconds limit = std::chrono::milliseconds(20'000));
+
+} // namespace launch_hooks

@@ -1,0 +1,183 @@
+// End to end: the real `quindaroz` binary, offscreen, with a home of its own, against the sample backend
+// binary on a free loopback port. The session is signed in beforehand through the client's own login and
+// stored the way the application stores it on a box without a keychain (the token in the owner-only
+// preferences file). The application is asked to capture its main window once the first module shows; the
+// picture lands next to the test binary (e2e_main_window_<account>.png).
+#include "core/network/api_client.h"
+#include "core/storage/app_storage.h"
+#include "core/storage/memory_secret_store.h"
+#include "core/utils/json_value.h"
+#include "e2e/sample_backend_process.h"
+#include "features/auth/data/auth_service.h"
+#include "support/async_test.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Account {
+    const char *name;
+    QString phone;
+    QString password;
+    QString userName;
+    bool staff;
+};
+
+void PrintTo(const Account &account, std::ostream *out) { *out << account.name; }
+
+std::unique_ptr<SecretStore> noKeychain()
+{
+    auto backing = std::make_shared<MemorySecretStore::Backing>();
+    backing->available = false;
+    return std::make_unique<MemorySecretStore>(backing);
+}
+
+QStringList texts(const json::value &record, std::string_view key)
+{
+    QStringList out;
+    if (const json::value *list = member(record, key)) {
+        for (const json::value &item : arrayOrEmpty(*list))
+            out << valueText(item);
+    }
+    return out;
+}
+
+class MainWindowEndToEnd : public ::testing::TestWithParam<Account>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        ASSERT_FALSE(backend.baseUrl().isEmpty()) << backend.output().toStdString();
+        for (const char *folder : {"home", "data", "config", "cache", "runtime", "capture"})
+            ASSERT_TRUE(QDir().mkpath(path(folder)));
+        QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void TearDown() override { AppStorage::resetForTesting(); }
+
+    QString path(const QString &relative) const { return QDir(root.path()).filePath(relative); }
+    // Where the application keeps its preferences: the app-data folder of organisation and application
+    // "Quindaroz" under XDG_DATA_HOME.
+    QString appDataFolder() const { return path("data/Quindaroz/Quindaroz"); }
+
+    QProcessEnvironment appEnvironment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("HOME"), path("home"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
+        // No session bus, so no keychain answers: the application keeps the token in its owner-only file and
+        // never touches the keychain of whoever runs the tests.
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + path("runtime/no-bus"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("QNZ_API_BASE_URL"), backend.baseUrl());
+        env.insert(QStringLiteral("QNZ_CAPTURE_MAIN_WINDOW"), path("capture"));
+        return env;
+    }
+
+    QTemporaryDir root{QDir::tempPath() + QStringLiteral("/qnz-e2e-XXXXXX")};
+    SampleBackendProcess backend;
+};
+
+TEST_P(MainWindowEndToEnd, AStoredSessionOpensTheRailAndTheDashboard)
+{
+    const Account &account = GetParam();
+
+    // Sign in through the client's own login and store the session in the application's folder.
+    runTask(AppStorage::initForTesting(appDataFolder(), noKeychain()));
+    ApiClient client{ApiClientLimits{.request = 5s, .transfer = 5s, .retryStep = 2ms}};
+    client.setBaseUrlForTesting(backend.baseUrl());
+    AuthService auth(&client);
+    const AuthResult login = runTask(auth.loginByPassword(account.phone, account.password));
+    ASSERT_TRUE(login.success) << login.message.toStdString();
+    ASSERT_EQ(AppStorage::isStaff(), account.staff);
+    ASSERT_TRUE(AppStorage::tokenKeptInFile());
+    AppStorage::resetForTesting();
+
+    QProcess app;
+    app.setProgram(QStringLiteral(QNZ_APP_BINARY));
+    app.setProcessEnvironment(appEnvironment());
+    app.start();
+    ASSERT_TRUE(app.waitForStarted(10'000));
+    const bool finished = app.waitForFinished(90'000);
+    if (!finished)
+        app.kill();
+    const std::string log = (app.readAllStandardOutput() + app.readAllStandardError()).toStdString();
+    ASSERT_TRUE(finished) << log;
+    ASSERT_EQ(app.exitStatus(), QProcess::NormalExit) << log;
+    EXPECT_EQ(app.exitCode(), 0) << log;
+
+    const QDir capture(path("capture"));
+    QFile report(capture.filePath(QStringLiteral("main-window.json")));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << log;
+    const json::value shown = parseJson(report.readAll()).value_or(nullptr);
+    ASSERT_TRUE(shown.is_object()) << log;
+
+    EXPECT_EQ(valueText(member(shown, "shell")), QStringLiteral("true")) << log;
+    // No dialog over the window (a failed start-up request, such as the account check, would show one).
+    const json::value *over = member(shown, "windowsOver");
+    ASSERT_TRUE(over && over->is_array());
+    EXPECT_TRUE(over->get_array().empty()) << toJsonText(*over).toStdString();
+    EXPECT_EQ(firstNonEmptyText(shown, {"route"}), QStringLiteral("/pages/index/index"));
+    EXPECT_EQ(firstNonEmptyText(shown, {"module"}), QStringLiteral("dashboard"));
+    EXPECT_EQ(firstNonEmptyText(shown, {"title"}), QStringLiteral("仪表盘"));
+    EXPECT_EQ(valueText(member(shown, "pageVisible")), QStringLiteral("true"));
+    EXPECT_TRUE(texts(shown, "pageTexts").contains(QStringLiteral("仪表盘"))) << texts(shown, "pageTexts").join(u'|').toStdString();
+    const json::value *topBar = member(shown, "topBar");
+    ASSERT_TRUE(topBar);
+    EXPECT_EQ(firstNonEmptyText(*topBar, {"userName"}), account.userName);
+    EXPECT_EQ(firstNonEmptyText(*topBar, {"secondLine"}), account.staff ? QStringLiteral("店员") : account.phone);
+    EXPECT_EQ(firstNonEmptyText(*topBar, {"storeName"}), QStringLiteral("Quindaroz 演示店"));
+
+    const QStringList rail = texts(shown, "rail");
+    SCOPED_TRACE(rail.join(u'|').toStdString());
+    ASSERT_GE(rail.size(), 2);
+    EXPECT_EQ(rail.at(0), QStringLiteral("仪表盘"));
+    EXPECT_EQ(rail.at(1), QStringLiteral("库存管理"));
+    EXPECT_TRUE(rail.contains(QStringLiteral("销售统计")));
+    for (const QString &bossOnly : {QStringLiteral("记账本"), QStringLiteral("供应商管理"), QStringLiteral("店员管理")})
+        EXPECT_EQ(rail.contains(bossOnly), !account.staff) << bossOnly.toStdString();
+
+    const QImage picture(capture.filePath(QStringLiteral("main-window.png")));
+    ASSERT_FALSE(picture.isNull());
+    const json::value *window = member(shown, "window");
+    ASSERT_TRUE(window);
+    EXPECT_EQ(picture.width(), firstNonEmptyText(*window, {"width"}).toInt());
+    EXPECT_EQ(picture.height(), firstNonEmptyText(*window, {"height"}).toInt());
+    const QString kept = QDir(QCoreApplication::applicationDirPath())
+                             .filePath(QStringLiteral("e2e_main_window_%1.png").arg(QLatin1String(account.name)));
+    QFile::remove(kept);
+    EXPECT_TRUE(QFile::copy(capture.filePath(QStringLiteral("main-window.png")), kept));
+
+    // The start-up requests (user record, rights, account status) kept the session, and the token stayed
+    // in the file: no keychain was written.
+    runTask(AppStorage::initForTesting(appDataFolder(), noKeychain()));
+    EXPECT_TRUE(AppStorage::isLoggedIn());
+    EXPECT_EQ(AppStorage::isStaff(), account.staff);
+    EXPECT_EQ(AppStorage::userId(), QStringLiteral("10001"));
+    EXPECT_EQ(AppStorage::token().value_or(QString()), login.token);
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleAccounts, MainWindowEndToEnd,
+                         ::testing::Values(Account{"boss", QStringLiteral("13800000000"), QStringLiteral("demo123456"),
+                                                   QStringLiteral("演示店主"), false},
+                                           Account{"staff", QStringLiteral("13900000000"), QStringLiteral("staff123456"),
+                                                   QStringLiteral("演示店员"), true}),
+                         [](const ::testing::TestParamInfo<Account> &info) { return std::string(info.param.name); });
+
+} // namespace
