@@ -27,7 +27,7 @@ run: build
 	@$(BUILD_DIR)/quindaroz_sample_backend $(BACKEND_PORT) & backend=$$!; \
 	trap 'kill $$backend 2>/dev/null' EXIT INT TERM; \
 	sleep 0.3; \
-	$(BUILD_DIR)/quindaroz
+	QNZ_API_BASE_URL=http://127.0.0.1:$(BACKEND_PORT) $(BUILD_DIR)/quindaroz
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
