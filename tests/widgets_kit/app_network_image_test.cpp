@@ -1,6 +1,6 @@
 #include "core/widgets/app_network_image.h"
 
-#include "core/storage/storage_fixture.h"
+#include "widgets_kit/image_cache_fixture.h"
 #include "core/utils/image_memory_cache.h"
 #include "core/utils/stable_hash.h"
 #include "support/test_backend.h"
@@ -53,24 +53,9 @@ TEST(AppNetworkImageRules, CanonicalAddressDropsCacheBusters)
         EXPECT_EQ(AppNetworkImage::canonicalCacheUrl(QString::fromUtf8(address)), QString::fromUtf8(canonical)) << address;
 }
 
-class AppNetworkImageTest : public StorageTest
+class AppNetworkImageTest : public ImageCacheTest
 {
 protected:
-    void SetUp() override
-    {
-        StorageTest::SetUp();
-        NetworkImageFileCache::resetForTesting(appData.path());
-        ImageMemoryCache::instance().clear();
-        backend.start();
-    }
-    void TearDown() override
-    {
-        waitUntil([] { return NetworkImageFileCache::downloadQueueStateForTesting().running == 0; }, 3000);
-        NetworkImageFileCache::resetForTesting(appData.path());
-        ImageMemoryCache::instance().clear();
-        StorageTest::TearDown();
-    }
-
     // Puts the picture behind `path` into the disk cache under the binding the element looks up for the
     // HTTPS form of the address (the display address is always HTTPS; the test backend speaks plain HTTP).
     void cache(const std::string &path, QColor color)
@@ -83,9 +68,6 @@ protected:
         ASSERT_FALSE(cached.isEmpty());
         backend.clearRequests();
     }
-
-    QTemporaryDir appData;
-    TestBackend backend;
 };
 
 TEST_F(AppNetworkImageTest, CachedFilePaintsInTheFirstFrameWithoutRequests)

@@ -1,4 +1,4 @@
-#include "core/storage/storage_fixture.h"
+#include "widgets_kit/image_cache_fixture.h"
 #include "core/utils/app_image_url.h"
 #include "core/utils/app_toast.h"
 #include "core/utils/image_memory_cache.h"
@@ -267,26 +267,8 @@ TEST_F(PreviewTest, PreviewCompletesWhenItsWindowGoesAway)
 
 namespace {
 
-class PreviewCacheTest : public StorageTest
+class PreviewCacheTest : public ImageCacheTest
 {
-protected:
-    void SetUp() override
-    {
-        StorageTest::SetUp();
-        NetworkImageFileCache::resetForTesting(appData.path());
-        ImageMemoryCache::instance().clear();
-        backend.start();
-    }
-    void TearDown() override
-    {
-        waitUntil([] { return NetworkImageFileCache::downloadQueueStateForTesting().running == 0; }, 3000);
-        NetworkImageFileCache::resetForTesting(appData.path());
-        ImageMemoryCache::instance().clear();
-        StorageTest::TearDown();
-    }
-
-    QTemporaryDir appData;
-    TestBackend backend;
 };
 
 } // namespace

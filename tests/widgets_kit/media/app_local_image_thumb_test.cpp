@@ -1,6 +1,6 @@
 #include "core/widgets/app_local_image_thumb.h"
 
-#include "core/storage/storage_fixture.h"
+#include "widgets_kit/image_cache_fixture.h"
 #include "core/utils/app_image_url.h"
 #include "core/utils/image_memory_cache.h"
 #include "core/utils/network_image_file_cache.h"
@@ -130,26 +130,8 @@ TEST_F(ThumbTest, LargeFileDecodesOffTheUiThreadAtTheThumbnailSize)
     EXPECT_EQ(thumb.currentImage().size(), QSize(40, 30) * thumb.devicePixelRatio());
 }
 
-class NetworkThumbTest : public StorageTest
+class NetworkThumbTest : public ImageCacheTest
 {
-protected:
-    void SetUp() override
-    {
-        StorageTest::SetUp();
-        NetworkImageFileCache::resetForTesting(appData.path());
-        ImageMemoryCache::instance().clear();
-        backend.start();
-    }
-    void TearDown() override
-    {
-        waitUntil([] { return NetworkImageFileCache::downloadQueueStateForTesting().running == 0; }, 3000);
-        NetworkImageFileCache::resetForTesting(appData.path());
-        ImageMemoryCache::instance().clear();
-        StorageTest::TearDown();
-    }
-
-    QTemporaryDir appData;
-    TestBackend backend;
 };
 
 TEST_F(NetworkThumbTest, WebAddressIsTrimmedAndShownThroughTheCachedNetworkElement)

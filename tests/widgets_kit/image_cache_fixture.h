@@ -1,0 +1,33 @@
+// A fresh preferences store, an empty image disk cache in a temporary folder and an empty memory cache for every
+// test, with a test backend to serve pictures. Downloads still running are waited for before the next test.
+#pragma once
+
+#include "core/storage/storage_fixture.h"
+#include "core/utils/image_memory_cache.h"
+#include "core/utils/network_image_file_cache.h"
+#include "support/async_test.h"
+#include "support/test_backend.h"
+
+#include <QTemporaryDir>
+
+class ImageCacheTest : public StorageTest
+{
+protected:
+    void SetUp() override
+    {
+        StorageTest::SetUp();
+        NetworkImageFileCache::resetForTesting(appData.path());
+        ImageMemoryCache::instance().clear();
+        backend.start();
+    }
+    void TearDown() override
+    {
+        waitUntil([] { return NetworkImageFileCache::downloadQueueStateForTesting().running == 0; }, 3000);
+        NetworkImageFileCache::resetForTesting(appData.path());
+        ImageMemoryCache::instance().clear();
+        StorageTest::TearDown();
+    }
+
+    QTemporaryDir appData;
+    TestBackend backend;
+};
