@@ -3,6 +3,7 @@
 #include "app/app_scope.h"
 #include "core/utils/app_toast.h"
 #include "core/utils/fire_and_forget.h"
+#include "core/widgets/page_finished.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -437,14 +438,9 @@ QCoro::Task<std::optional<QString>> showAppImageCropPage(QWidget *parent, QStrin
     QWidget *host = parent ? parent->window() : nullptr;
     QPointer<AppImageCropPage> page = new AppImageCropPage(std::move(path), std::move(title), aspectRatio,
                                                            maxOutputLongSide, host);
-    if (host)
-        page->setGeometry(host->rect());
-    else
-        page->resize(400, 800);
-    page->show();
-    page->raise();
-    page->setFocus();
-    const QVariant result = co_await qCoro(page.data(), &AppImageCropPage::finished);
+    presentOverWindow(page, host);
+    PageFinished<AppImageCropPage> closing(page);
+    const QVariant result = co_await closing;
     if (page)
         page->deleteLater();
     if (result.isNull())

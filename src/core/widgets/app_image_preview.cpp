@@ -7,6 +7,7 @@
 #include "core/utils/stable_hash.h"
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
+#include "core/widgets/page_finished.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -70,36 +71,6 @@ QString writeAssetToTempFile(const QString &asset)
         return {};
     return path;
 }
-
-// Waits for the page's finished(), also when the page emits it from its destructor (its window went away). The
-// wake-up is queued on the application object: a call queued on the page itself would be dropped with the
-// page, and the caller would wait for ever.
-class PageFinished
-{
-public:
-    explicit PageFinished(AppImagePreviewPage *page)
-        : m_page(page)
-    {
-    }
-    ~PageFinished() { QObject::disconnect(m_connection); }
-
-    bool await_ready() const noexcept { return m_page.isNull(); }
-    void await_suspend(std::coroutine_handle<> waiting)
-    {
-        m_connection = QObject::connect(
-            m_page, &AppImagePreviewPage::finished, QCoreApplication::instance(),
-            [this, waiting](const QVariant &) {
-                QObject::disconnect(m_connection);
-                waiting.resume();
-            },
-            Qt::QueuedConnection);
-    }
-    void await_resume() const noexcept {}
-
-private:
-    QPointer<AppImagePreviewPage> m_page;
-    QMetaObject::Connection m_connection;
-};
 
 QPushButton *makeSheetButton(const QString &label, const char *name, bool primary, QWidget *parent)
 {
@@ -514,14 +485,8 @@ QCoro::Task<void> showAppImagePreview(QWidget *parent, QStringList entries, int 
         co_return;
     QWidget *host = parent ? parent->window() : nullptr;
     QPointer<AppImagePreviewPage> page = new AppImagePreviewPage(images, previewImages, initialIndex, mode, {}, host);
-    if (host)
-        page->setGeometry(host->rect());
-    else
-        page->resize(400, 800);
-    page->show();
-    page->raise();
-    page->setFocus();
-    PageFinished closing(page);
+    presentOverWindow(page, host);
+    PageFinished<AppImagePreviewPage> closing(page);
     co_await closing;
     if (page)
         page->deleteLater();

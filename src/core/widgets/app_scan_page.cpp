@@ -7,6 +7,7 @@
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_qt_camera_scanner.h"
 #include "core/widgets/dialog_finished.h"
+#include "core/widgets/page_finished.h"
 
 #include <QDir>
 #include <QEasingCurve>
@@ -1083,11 +1084,9 @@ QCoro::Task<std::optional<QString>> openAppScanPage(QWidget *parent, QString pur
         co_return std::nullopt;
     QWidget *host = context->window();
     QPointer<AppScanPage> page = new AppScanPage(owned.release(), tip, profile, ocrValueKind, {}, {}, host);
-    page->setGeometry(host->rect());
-    page->show();
-    page->raise();
-    page->setFocus();
-    const QVariant result = co_await qCoro(page.data(), &AppScanPage::finished);
+    presentOverWindow(page, host);
+    PageFinished<AppScanPage> closing(page);
+    const QVariant result = co_await closing;
     if (page)
         page->deleteLater();
     if (result.isNull())

@@ -198,3 +198,24 @@ TEST_F(CropPageTest, ShowFunctionAnswersThePath)
     EXPECT_EQ(QImage(*path).size(), QSize(320, 320));
     QFile::remove(*path);
 }
+
+TEST_F(CropPageTest, ShowFunctionAnswersNothingWhenTheWindowGoesAway)
+{
+    auto window = std::make_unique<QWidget>();
+    window->resize(400, 800);
+    window->show();
+    const QString source = writeImage(bandedImage(400, 300));
+    bool completed = false;
+    std::optional<QString> answer = QStringLiteral("not answered");
+    // A named lambda: the coroutine refers to its captures after the first suspension.
+    auto open = [&]() -> QCoro::Task<void> {
+        answer = co_await showAppImageCropPage(window.get(), source, QStringLiteral("调整头像"), 1.0);
+        completed = true;
+    };
+    QCoro::Task<void> crop = open();
+    ASSERT_NE(window->findChild<AppImageCropPage *>(), nullptr);
+    // The page dies with its window without being answered: the caller must not wait for ever.
+    window.reset();
+    EXPECT_TRUE(waitUntil([&] { return completed; }, 1000));
+    EXPECT_FALSE(answer.has_value());
+}
