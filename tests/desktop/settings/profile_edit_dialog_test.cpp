@@ -132,7 +132,7 @@ TEST_F(ProfileEditFixture, StaffEditsTheirNameAndWritesCarryTheBossAndStaffIds)
     backend.on("POST", savePath, TestBackend::json(R"({"success":true})"));
     ASSERT_NE(open(), nullptr);
     EXPECT_EQ(edit("profileNickname")->text(), QStringLiteral("小王"));
-    type("profileNickname", QStringLiteral("王五"));
+    edit("profileNickname")->setText(QStringLiteral("王五")); // keyClicks takes ASCII only
     click("profileSave");
     ASSERT_TRUE(waitUntil([this] { return finished; }));
     const json::object body = bodyOf(backend.requestsTo(savePath).front());
