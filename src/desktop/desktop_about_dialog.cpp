@@ -100,6 +100,13 @@ public:
         m_tile->setVisible(!busy);
         m_spinner->setVisible(busy);
     }
+    // An entry without an action is greyed and ignores presses.
+    void setActionable(bool actionable)
+    {
+        setEnabled(actionable);
+        m_title->setStyleSheet(actionable ? QStringLiteral("font-weight: 700; font-size: 14px;")
+                                          : QStringLiteral("font-weight: 700; font-size: 14px; color: #A0A5AD;"));
+    }
 
 private:
     QLabel *m_tile = nullptr;
@@ -281,6 +288,7 @@ private:
                          m_checking ? keyText(this, QStringLiteral("profile.update.checking"), QStringLiteral("查询中"))
                                     : currentVersionText(m_version));
         update->setBusy(m_checking);
+        update->setActionable(!m_checking);
     }
 
     QString currentVersionText(const QString &version) const
@@ -292,7 +300,12 @@ private:
     QCoro::Task<void> hydrateVersion()
     {
         QPointer<AboutDialogBody> self(this);
-        const QString version = co_await AppUpdateHelper::readInstalledVersion();
+        QString version;
+        try {
+            version = co_await AppUpdateHelper::readInstalledVersion();
+        } catch (...) {
+            co_return; // the built-in version stays
+        }
         if (!self)
             co_return;
         m_version = version;

@@ -4,6 +4,7 @@
 #include "desktop/desktop_barrier_dialog.h"
 #include "desktop/settings/settings_dialog_support.h"
 
+#include <QLayout>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -45,6 +46,22 @@ QWidget *placeholderPage(const QString &pageTitle, QWidget *parent)
     return page;
 }
 
+// The tool frame's title bar is tighter than the shared frame's: a smaller title over a dimmed black
+// explanation, and corners that follow the box's larger rounding.
+void restyleHeader(DesktopBarrierDialog *dialog)
+{
+    if (auto *header = dialog->findChild<QWidget *>(QStringLiteral("desktopDialogHeader"))) {
+        header->setStyleSheet(QStringLiteral("#desktopDialogHeader { background: #FFE34D; border-top-left-radius: 18px;"
+                                             " border-top-right-radius: 18px; }"));
+        if (header->layout())
+            header->layout()->setContentsMargins(18, 12, 8, 12);
+    }
+    if (auto *title = dialog->findChild<Text *>(QStringLiteral("desktopDialogTitle")))
+        title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 800; color: #000000;"));
+    if (auto *caption = dialog->findChild<Text *>(QStringLiteral("desktopDialogCaption")))
+        caption->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 500; color: rgba(0, 0, 0, 158);"));
+}
+
 QCoro::Task<void> showAccountToolDialog(QWidget *parent, AccountTool tool, QString pageTitle, QString title,
                                         QString subtitle)
 {
@@ -52,6 +69,7 @@ QCoro::Task<void> showAccountToolDialog(QWidget *parent, AccountTool tool, QStri
         new DesktopBarrierDialog(parent, title, subtitle, &accountToolSizeRule, static_cast<int>(tool));
     dialog->setObjectName(QStringLiteral("desktopAccountToolDialog"));
     dialog->card()->setStyleSheet(QStringLiteral("#desktopDialogCard { background: #F5F6F8; border-radius: 18px; }"));
+    restyleHeader(dialog);
     dialog->bodyLayout()->setContentsMargins(0, 0, 0, 0);
     dialog->bodyLayout()->addWidget(placeholderPage(pageTitle, dialog->card()));
     dialog->open();

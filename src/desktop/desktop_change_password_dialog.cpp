@@ -14,8 +14,10 @@
 #include "desktop/auth/account_type_chooser.h"
 #include "desktop/desktop_barrier_dialog.h"
 #include "desktop/settings/settings_dialog_support.h"
+#include "desktop/widgets/desktop_paint.h"
 #include "features/auth/data/auth_service.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -52,6 +54,14 @@ QString boundPhone()
             return phone;
     }
     return {};
+}
+
+// The backend's own sentence, or `fallback` when the reply has none: a refusal without a usable message must
+// still say that something failed.
+QString replyMessage(const boost::json::object &reply, const QString &fallback)
+{
+    const QString message = ecmaTrim(valueText(reply.if_contains("message")));
+    return message.isEmpty() || message == QLatin1String("null") ? fallback : message;
 }
 
 bool payloadAsksAccountType(const ApiException &error)
@@ -91,10 +101,10 @@ public:
         codeRow->addWidget(m_send);
         layout->addLayout(codeRow);
         m_newPassword = field(QStringLiteral("changePasswordNew"), QStringLiteral("新密码（至少6位）"));
-        m_newPassword->setEchoMode(QLineEdit::Password);
+        addEyeToggle(m_newPassword);
         layout->addWidget(m_newPassword);
         m_confirm = field(QStringLiteral("changePasswordConfirm"), QStringLiteral("确认新密码"));
-        m_confirm->setEchoMode(QLineEdit::Password);
+        addEyeToggle(m_confirm);
         layout->addWidget(m_confirm);
         m_submit = new QPushButton(this);
         m_submit->setObjectName(QStringLiteral("changePasswordSubmit"));
@@ -142,6 +152,20 @@ private:
         edit->setPlaceholderText(AppScope::literal(this, hint));
         edit->setMinimumHeight(40);
         return edit;
+    }
+
+    // Hidden text with an eye at the end that shows or hides it again; each field has its own.
+    static void addEyeToggle(QLineEdit *edit)
+    {
+        edit->setEchoMode(QLineEdit::Password);
+        QAction *eye = edit->addAction(desktopIcon(DesktopIcon::eyeOff, QColor(0x9C, 0xA3, 0xAF)),
+                                       QLineEdit::TrailingPosition);
+        eye->setObjectName(edit->objectName() + QStringLiteral("Eye"));
+        QObject::connect(eye, &QAction::triggered, edit, [edit, eye] {
+            const bool hidden = edit->echoMode() == QLineEdit::Password;
+            edit->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
+            eye->setIcon(desktopIcon(hidden ? DesktopIcon::eye : DesktopIcon::eyeOff, QColor(0x9C, 0xA3, 0xAF)));
+        });
     }
 
     void refresh()
@@ -215,12 +239,14 @@ private:
             co_return;
         }
         if (!isExplicitSuccess(reply)) {
-            setError(reply.contains("message") ? valueText(reply.if_contains("message")) : QStringLiteral("验证码发送失败"));
+            setError(replyMessage(reply, QStringLiteral("验证码发送失败")));
             co_return;
         }
-        m_accountType = reply.contains("account_type") ? valueText(reply.if_contains("account_type")) : accountType;
-        AppToast::show(this, reply.contains("message") ? valueText(reply.if_contains("message"))
-                                                       : QStringLiteral("验证码已发送"));
+        if (const auto *type = reply.if_contains("account_type"); type && !type->is_null())
+            m_accountType = valueText(*type);
+        else
+            m_accountType = accountType;
+        AppToast::show(this, AppScope::literal(this, replyMessage(reply, QStringLiteral("验证码已发送"))));
         m_timer->stop();
         m_countdown = kSmsLockSeconds;
         m_timer->start();
@@ -279,10 +305,10 @@ private:
             co_return;
         }
         if (!isExplicitSuccess(reply)) {
-            setError(reply.contains("message") ? valueText(reply.if_contains("message")) : QStringLiteral("修改失败"));
+            setError(replyMessage(reply, QStringLiteral("修改失败")));
             co_return;
         }
-        AppToast::show(m_dialog, QStringLiteral("密码已修改成功"));
+        AppToast::show(m_dialog, AppScope::literal(this, QStringLiteral("密码已修改成功")));
         if (m_dialog)
             m_dialog->accept();
     }
@@ -311,6 +337,7 @@ QCoro::Task<void> showDesktopChangePasswordDialog(QWidget *parent, DesktopChange
         parent, QStringLiteral("修改密码"), QStringLiteral("验证绑定手机号后设置新密码"), &changePasswordSizeRule);
     dialog->setObjectName(QStringLiteral("desktopChangePasswordDialog"));
     dialog->bodyLayout()->addWidget(new ChangePasswordBody(dialog, options));
+    clearDefaultButtons(dialog);
     dialog->open();
     co_await awaitDialogResult(dialog);
     if (dialog)

@@ -1,10 +1,9 @@
 #include "desktop/desktop_profile_edit_dialog.h"
 
-#include "core/widgets/app_image_crop_page.h"
-
 #include "app/app_scope.h"
 #include "core/network/api_client.h"
 #include "core/network/response_parser.h"
+#include "core/privacy/sensitive_permission_purpose.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/app_image_url.h"
 #include "core/utils/app_toast.h"
@@ -15,10 +14,14 @@
 #include "core/utils/json_value.h"
 #include "core/utils/upload_image_pipeline.h"
 #include "core/utils/user_facing_error.h"
+#include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_image_crop_page.h"
+#include "core/widgets/app_network_image.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/desktop_barrier_dialog.h"
 #include "desktop/settings/settings_dialog_support.h"
+#include "desktop/widgets/desktop_form_fields.h"
+#include "desktop/widgets/desktop_spinner.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -91,13 +94,32 @@ QCoro::Task<void> storePatch(json::object patch)
         co_await AppStorage::upsertStaffInfo(patch);
 }
 
-QCoro::Task<std::optional<QString>> pickWithFileDialog(QWidget *context)
+QCoro::Task<std::optional<QString>> pickWithFileDialog(QWidget *context, AppImagePickerSource source)
 {
     auto picker = std::make_shared<FileDialogImagePicker>(context);
-    const auto picked = co_await AppImageUploadPipeline::pickSingleImage(picker, AppImagePickerSource::gallery);
+    const auto picked = co_await AppImageUploadPipeline::pickSingleImage(picker, source);
     if (!picked)
         co_return std::nullopt;
     co_return picked->file.path;
+}
+
+// "拍照" or "从相册选择"; a dismissal counts as the album.
+QCoro::Task<AppImagePickerSource> askAvatarSource(QWidget *parent)
+{
+    auto *frame = new AppDialogFrame(parent, QStringLiteral("更换头像"), QStringLiteral("请选择图片来源"), true);
+    frame->setObjectName(QStringLiteral("profileAvatarSource"));
+    QPushButton *camera = frame->addAction(QStringLiteral("profileAvatarSourceCamera"), QStringLiteral("拍照"),
+                                           QColor(0x19, 0x19, 0x19), Qt::BottomLeftCorner);
+    frame->addActionDivider();
+    QPushButton *gallery = frame->addAction(QStringLiteral("profileAvatarSourceGallery"), QStringLiteral("从相册选择"),
+                                            QColor(0x19, 0x19, 0x19), Qt::BottomRightCorner);
+    constexpr int cameraResult = 11;
+    constexpr int galleryResult = 12;
+    QObject::connect(camera, &QPushButton::clicked, frame, [frame] { frame->done(cameraResult); });
+    QObject::connect(gallery, &QPushButton::clicked, frame, [frame] { frame->done(galleryResult); });
+    frame->open();
+    const int result = co_await awaitDialogResult(frame);
+    co_return result == cameraResult ? AppImagePickerSource::camera : AppImagePickerSource::gallery;
 }
 
 class ProfileEditBody : public QWidget
@@ -120,7 +142,40 @@ public:
         m_avatar->setIconSize(QSize(108, 108));
         m_avatar->setStyleSheet(QStringLiteral("QPushButton { border-radius: 54px; background: #171B21; color: #FFE34D;"
                                                " font-size: 34px; font-weight: 800; }"));
-        avatarColumn->addWidget(m_avatar, 0, Qt::AlignHCenter);
+        {
+            AppNetworkImageOptions look;
+            look.fit = AppImageFit::cover;
+            look.borderRadius = 54;
+            look.cacheWidth = 240;
+            look.cacheHeight = 240;
+            look.fadeInDurationMs = 150;
+            m_remoteAvatar = new AppNetworkImage(QString(), look, m_avatar);
+            m_remoteAvatar->setObjectName(QStringLiteral("profileAvatarRemote"));
+            m_remoteAvatar->setGeometry(0, 0, 108, 108);
+            m_remoteAvatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+            m_remoteAvatar->hide();
+            m_veil = new QWidget(m_avatar);
+            m_veil->setObjectName(QStringLiteral("profileAvatarVeil"));
+            m_veil->setGeometry(0, 0, 108, 108);
+            m_veil->setAttribute(Qt::WA_StyledBackground);
+            m_veil->setAttribute(Qt::WA_TransparentForMouseEvents);
+            m_veil->setStyleSheet(QStringLiteral("#profileAvatarVeil { background: rgba(0, 0, 0, 110); border-radius: 54px; }"));
+            auto *veilLayout = new QVBoxLayout(m_veil);
+            veilLayout->addWidget(new DesktopSpinner(28, 3.0, QColor(Qt::white), m_veil), 0, Qt::AlignCenter);
+            m_veil->hide();
+        }
+        auto *avatarHolder = new QWidget(this);
+        avatarHolder->setFixedSize(108, 108);
+        m_avatar->setParent(avatarHolder);
+        m_avatar->move(0, 0);
+        m_badge = new QPushButton(QStringLiteral("📷"), avatarHolder);
+        m_badge->setObjectName(QStringLiteral("profileAvatarBadge"));
+        m_badge->setFixedSize(30, 30);
+        m_badge->move(108 - 30, 108 - 30);
+        m_badge->setCursor(Qt::PointingHandCursor);
+        m_badge->setStyleSheet(QStringLiteral("QPushButton { border-radius: 15px; background: #FFE34D; border: 2px solid white;"
+                                              " font-size: 13px; }"));
+        avatarColumn->addWidget(avatarHolder, 0, Qt::AlignHCenter);
         m_avatarButton = new QPushButton(this);
         m_avatarButton->setObjectName(QStringLiteral("profileAvatarPick"));
         m_avatarButton->setFlat(true);
@@ -139,14 +194,14 @@ public:
         auto *section = new Text(QStringLiteral("个人信息"), this);
         section->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 800;"));
         form->addWidget(section);
-        form->addWidget(new Text(QStringLiteral("昵称"), this));
+        form->addWidget(desktopFieldLabel(QStringLiteral("昵称"), true, this));
         m_nickname = lineEdit(QStringLiteral("profileNickname"), QStringLiteral("请输入昵称"));
         m_nickname->setMaxLength(20);
         form->addWidget(m_nickname);
         m_counter = new QLabel(this);
         m_counter->setObjectName(QStringLiteral("profileNicknameCounter"));
         form->addWidget(m_counter, 0, Qt::AlignRight);
-        form->addWidget(new Text(QStringLiteral("手机号"), this));
+        form->addWidget(desktopFieldLabel(QStringLiteral("手机号"), false, this));
         auto *phoneRow = new QHBoxLayout;
         m_phone = lineEdit(QStringLiteral("profilePhone"), QStringLiteral("请输入手机号"));
         phoneRow->addWidget(m_phone, 1);
@@ -162,7 +217,7 @@ public:
         m_changeNote->setObjectName(QStringLiteral("profilePhoneNote"));
         m_changeNote->setWordWrap(true);
         change->addWidget(m_changeNote);
-        change->addWidget(new Text(QStringLiteral("原手机号验证码"), m_changeBlock));
+        change->addWidget(desktopFieldLabel(QStringLiteral("原手机号验证码"), false, m_changeBlock));
         auto *codeRow = new QHBoxLayout;
         m_code = lineEdit(QStringLiteral("profileCode"), QStringLiteral("请输入原手机号收到的验证码"));
         m_code->setParent(m_changeBlock);
@@ -195,6 +250,15 @@ public:
         columns->addLayout(form, 1);
 
         m_close = dialog->findChild<QPushButton *>(QStringLiteral("desktopDialogClose"));
+        m_loadingSpinner = new DesktopSpinner(16, 2.0, QColor(0x17, 0x1B, 0x21), this);
+        m_loadingSpinner->setObjectName(QStringLiteral("profileLoadingSpinner"));
+        m_loadingSpinner->hide();
+        if (auto *header = dialog->findChild<QWidget *>(QStringLiteral("desktopDialogHeader"));
+            header && qobject_cast<QHBoxLayout *>(header->layout())) {
+            auto *headerRow = static_cast<QHBoxLayout *>(header->layout());
+            m_loadingSpinner->setParent(header);
+            headerRow->insertWidget(headerRow->count() - 1, m_loadingSpinner, 0, Qt::AlignVCenter);
+        }
         if (m_close) {
             m_close->disconnect(dialog);
             connect(m_close, &QPushButton::clicked, dialog, [dialog] { dialog->done(kClosedResult); });
@@ -205,7 +269,7 @@ public:
         connect(m_phone, &QLineEdit::textChanged, this, [this](const QString &text) { onPhoneChanged(text); });
         connect(m_nickname, &QLineEdit::textChanged, this, [this] { refresh(); });
         connect(m_code, &QLineEdit::textChanged, this, [this] { refresh(); });
-        for (QPushButton *button : {m_avatar, m_avatarButton})
+        for (QPushButton *button : {m_avatar, m_avatarButton, m_badge})
             connect(button, &QPushButton::clicked, this, [this] { startDetached(pickAvatar(), "profile avatar"); });
         m_timer = new QTimer(this);
         m_timer->setInterval(m_options.countdownTickMs);
@@ -229,7 +293,7 @@ private:
     {
         auto *edit = new QLineEdit(this);
         edit->setObjectName(name);
-        edit->setPlaceholderText(AppScope::literal(this, hint));
+        desktopFieldDecoration(edit, AppScope::literal(this, hint));
         edit->setMinimumHeight(40);
         return edit;
     }
@@ -287,17 +351,33 @@ private:
             if (button)
                 button->setEnabled(!busy());
         m_save->setText(m_saving ? QStringLiteral("…") : AppScope::literal(this, QStringLiteral("保存修改")));
+        m_loadingSpinner->setVisible(m_loading);
         m_avatar->setEnabled(!m_uploading);
         m_avatarButton->setEnabled(!m_uploading);
+        m_badge->setEnabled(!m_uploading);
+        m_veil->setVisible(m_uploading);
         m_avatarButton->setText(AppScope::literal(this, m_uploading ? QStringLiteral("头像上传中…") : QStringLiteral("点击更换头像")));
         const QString local = avatarLocalPath();
         QPixmap picture;
         if (!local.isEmpty() && QFileInfo::exists(local))
             picture.load(local);
+        const QString remote = avatarRemoteUrl();
         if (!picture.isNull()) {
+            m_remoteAvatar->hide();
             m_avatar->setIcon(QIcon(picture.scaled(240, 240, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
             m_avatar->setText({});
+        } else if (!remote.isEmpty()) {
+            // The version in the key: a new avatar under the same address never shows the older cached picture.
+            AppNetworkImageOptions look = m_remoteAvatar->options();
+            look.cacheKey = QStringLiteral("desktop-profile-avatar-") + remote + QLatin1Char('-')
+                            + firstFilledText(m_user, {"avatar_version", "avatarVersion", "avatar_updated_at"});
+            m_remoteAvatar->setOptions(look);
+            m_remoteAvatar->setUrl(remote);
+            m_remoteAvatar->show();
+            m_avatar->setIcon({});
+            m_avatar->setText({});
         } else {
+            m_remoteAvatar->hide();
             m_avatar->setIcon({});
             const QString nickname = ecmaTrim(m_nickname->text());
             m_avatar->setText(nickname.isEmpty() ? QStringLiteral("头") : nickname.right(1));
@@ -307,7 +387,7 @@ private:
     void toast(const QString &text)
     {
         if (m_dialog && m_dialog->isVisible())
-            AppToast::show(m_dialog, text);
+            AppToast::show(m_dialog, AppScope::literal(this, text));
     }
 
     void onPhoneChanged(const QString &text)
@@ -425,8 +505,9 @@ private:
         if (failure) {
             toast(userFacingActionErrorMessage(failure, QStringLiteral("发送验证码")));
         } else if (isTruthySuccess(reply.if_contains("success"))) {
-            const QString masked = reply.contains("masked_phone") ? ecmaTrim(valueText(reply.if_contains("masked_phone")))
-                                                                  : maskedOriginalPhone();
+            const auto *maskedValue = reply.if_contains("masked_phone");
+            const QString masked = maskedValue && !maskedValue->is_null() ? ecmaTrim(valueText(*maskedValue))
+                                                                          : maskedOriginalPhone();
             toast(masked.isEmpty() ? QStringLiteral("验证码已发送") : QStringLiteral("验证码已发送至") + masked);
             m_timer->stop();
             m_countdown = 60;
@@ -510,14 +591,23 @@ private:
     {
         if (m_uploading)
             co_return;
-        // A desktop has no camera: the picture always comes from the computer's files.
         QPointer<ProfileEditBody> self(this);
+        const AppImagePickerSource source = co_await askAvatarSource(this);
+        if (!self)
+            co_return;
+        const QString cameraPurpose = QStringLiteral("拍摄个人头像并上传到你的账号资料");
+        const QString galleryPurpose = QStringLiteral("从手机相册选择个人头像并上传到你的账号资料");
+        const ImageSourceKind kind =
+            source == AppImagePickerSource::camera ? ImageSourceKind::camera : ImageSourceKind::gallery;
+        const bool allowed = co_await confirmImageSourcePermissionPurpose(this, cameraPurpose, galleryPurpose, kind);
+        if (!self || !allowed)
+            co_return;
         std::optional<QString> picked;
         try {
             // One named task: GCC 12 mishandles a co_await inside each arm of a conditional expression.
             QCoro::Task<std::optional<QString>> picking = m_options.avatarRoad.pickImage
-                                                              ? m_options.avatarRoad.pickImage(this)
-                                                              : pickWithFileDialog(this);
+                                                              ? m_options.avatarRoad.pickImage(this, source)
+                                                              : pickWithFileDialog(this, source);
             picked = co_await std::move(picking);
         } catch (...) {
             if (self)
@@ -535,11 +625,17 @@ private:
         }
         if (!self || !cropped || ecmaTrim(*cropped).isEmpty())
             co_return;
-        co_await uploadAvatar(*cropped, *cropped != *picked);
+        const QString crop = *cropped;
+        const AppImageSourceType sourceType =
+            source == AppImagePickerSource::gallery ? AppImageSourceType::gallery : AppImageSourceType::camera;
+        co_await uploadAvatar(crop, sourceType);
+        // The crop page's output is a temporary file, whatever became of the upload (the user's own picture is
+        // never removed, should the crop hand it back unchanged).
+        if (crop != *picked && QFile::exists(crop))
+            QFile::remove(crop);
     }
 
-    // `temporaryCrop`: the file is the crop page's own output, removed afterwards.
-    QCoro::Task<void> uploadAvatar(QString file, bool temporaryCrop)
+    QCoro::Task<void> uploadAvatar(QString file, AppImageSourceType sourceType)
     {
         QPointer<ProfileEditBody> self(this);
         const QString userId = AppStorage::userId();
@@ -577,7 +673,7 @@ private:
         std::exception_ptr failure;
         try {
             const PreparedUploadImage prepared = co_await AppImageUploadPipeline::preparePath(
-                QFileInfo(file).fileName(), file, AppImageSourceType::gallery, 320, true, 88);
+                QFileInfo(file).fileName(), file, sourceType, 320, true, 88);
             const QString uploadPath = ecmaTrim(prepared.path).isEmpty() ? file : prepared.path;
             cachedPath = co_await AvatarCacheHelper::persistLocalAvatarPreview(uploadPath, userId, version);
             const QString localPath = !cachedPath.isEmpty() ? cachedPath
@@ -655,8 +751,6 @@ private:
                 toast(userFacingActionErrorMessage(failure, QStringLiteral("上传头像")));
             }
         }
-        if (temporaryCrop && QFile::exists(file))
-            QFile::remove(file);
     }
 
     QPointer<DesktopBarrierDialog> m_dialog;
@@ -671,6 +765,10 @@ private:
     int m_countdown = 0;
     QTimer *m_timer = nullptr;
     QPushButton *m_avatar = nullptr;
+    AppNetworkImage *m_remoteAvatar = nullptr;
+    QWidget *m_veil = nullptr;
+    QPushButton *m_badge = nullptr;
+    DesktopSpinner *m_loadingSpinner = nullptr;
     QPushButton *m_avatarButton = nullptr;
     QLineEdit *m_nickname = nullptr;
     QLabel *m_counter = nullptr;
@@ -693,6 +791,7 @@ QCoro::Task<std::optional<bool>> showDesktopProfileEditDialog(QWidget *parent, D
         new DesktopBarrierDialog(parent, QStringLiteral("编辑资料"), QString(), &profileSizeRule);
     dialog->setObjectName(QStringLiteral("desktopProfileEditDialog"));
     dialog->bodyLayout()->addWidget(new ProfileEditBody(dialog, std::move(options)));
+    clearDefaultButtons(dialog);
     dialog->open();
     const int result = co_await awaitDialogResult(dialog);
     if (dialog)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/network/image_upload_client.h"
+#include "core/utils/upload_image_pipeline.h"
 
 #include <QString>
 #include <boost/json.hpp>
@@ -15,11 +16,11 @@
 
 class QWidget;
 
-// The avatar road: picking, cropping and uploading. Unset hooks use the desktop file picker, the square crop
-// page and the image upload client.
+// The avatar road after the source question: picking, cropping and uploading. Unset hooks use the desktop file
+// picker, the square crop page and the image upload client.
 struct DesktopProfileAvatarRoad {
-    // The picked file's path; nullopt when the user cancels.
-    std::function<QCoro::Task<std::optional<QString>>(QWidget *context)> pickImage;
+    // The picked file's path from the camera or the album; nullopt when the user cancels.
+    std::function<QCoro::Task<std::optional<QString>>(QWidget *context, AppImagePickerSource source)> pickImage;
     // A square crop of `path` (its long side at most 320) or nullopt when cancelled.
     std::function<QCoro::Task<std::optional<QString>>(QWidget *context, QString path)> cropImage;
     std::function<QCoro::Task<AppImageUploadResult>(PreparedUploadImage image, boost::json::object fields)> upload;

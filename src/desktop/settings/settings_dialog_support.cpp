@@ -9,6 +9,7 @@
 #include <QFuture>
 #include <QGuiApplication>
 #include <QPromise>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 #include <qcoro/qcorofuture.h>
@@ -34,6 +35,14 @@ QCoro::Task<int> awaitDialogResult(QDialog *dialog)
     QFuture<int> future = promise->future();
     co_await future;
     co_return future.result();
+}
+
+void clearDefaultButtons(QDialog *dialog)
+{
+    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
 }
 
 QSize hostWindowSize(const QWidget *context)

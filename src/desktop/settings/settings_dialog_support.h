@@ -17,6 +17,10 @@ class QWidget;
 // The dialog's result code; a dialog destroyed without finishing counts as rejected.
 QCoro::Task<int> awaitDialogResult(QDialog *dialog);
 
+// Return in a field of `dialog` does only what the field does with it: no push button of the dialog is pressed
+// as its default (a form would otherwise close, or send, when Return ends a line).
+void clearDefaultButtons(QDialog *dialog);
+
 // The size of the window `context` sits in (the screen's available size when there is none).
 QSize hostWindowSize(const QWidget *context);
 

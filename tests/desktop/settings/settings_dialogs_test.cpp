@@ -217,8 +217,12 @@ TEST_F(SettingsFixture, ProfilePhonePasteAndAvatarWithoutAddress)
     backend.on("GET", "/api/get-user-info.php",
                TestBackend::json(R"({"success":true,"data":{"id":"12","nickname":"张三","phone":"13800000000","avatar":"https://a.cn/old.png"}})"));
     bool uploaded = false;
+    std::optional<AppImagePickerSource> pickedFrom;
     DesktopProfileEditOptions options;
-    options.avatarRoad.pickImage = [&](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return picture.fileName(); };
+    options.avatarRoad.pickImage = [&](QWidget *, AppImagePickerSource source) -> QCoro::Task<std::optional<QString>> {
+        pickedFrom = source;
+        co_return picture.fileName();
+    };
     options.avatarRoad.cropImage = [&](QWidget *, QString path) -> QCoro::Task<std::optional<QString>> { co_return path; };
     options.avatarRoad.upload = [&](PreparedUploadImage, boost::json::object) -> QCoro::Task<AppImageUploadResult> {
         uploaded = true;
@@ -239,10 +243,15 @@ TEST_F(SettingsFixture, ProfilePhonePasteAndAvatarWithoutAddress)
 
     AppToast::dismiss();
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("profileAvatarPick")), Qt::LeftButton);
+    // Dismissing the source question picks from the album.
+    AppDialogFrame *source = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (source = window->findChild<AppDialogFrame *>(QStringLiteral("profileAvatarSource"))); }, 2000));
+    source->reject();
     ASSERT_TRUE(QTest::qWaitFor([] { return AppToast::visible() && AppToast::visible()->text.contains(
                                                  QStringLiteral("服务器未返回头像地址，请重试")); }, 3000))
         << (AppToast::visible() ? AppToast::visible()->text.toStdString() : std::string("no toast"));
     EXPECT_TRUE(uploaded);
+    EXPECT_EQ(pickedFrom, AppImagePickerSource::gallery);
     const auto user = AppStorage::userInfo().value_or(boost::json::object());
     EXPECT_EQ(valueText(user.if_contains("avatar")), QStringLiteral("https://a.cn/old.png"));
     EXPECT_EQ(valueText(user.if_contains("avatar_local_pending")), QStringLiteral("false"));

@@ -1,0 +1,79 @@
+// The account tool frame: which page, title and explanation each maintenance task opens with, its size in the
+// window it covers, and the waiter that ends when the frame closes.
+#include "desktop/desktop_account_danger_dialogs.h"
+#include "desktop/desktop_barrier_dialog.h"
+#include "core/utils/fire_and_forget.h"
+#include "settings_dialog_fixture.h"
+
+#include <QPushButton>
+
+#include <functional>
+
+namespace {
+
+using AccountToolFixture = SettingsDialogFixture;
+
+} // namespace
+
+TEST_F(AccountToolFixture, EachTaskOpensItsPageTitledAndSizedAndEndsOnClose)
+{
+    const struct {
+        const char *what;
+        std::function<QCoro::Task<void>(QWidget *)> open;
+        QSize window;
+        const char *title;
+        const char *subtitle;
+        QSize card;
+    } cases[] = {
+        {"clear data, no mode", [](QWidget *w) { return showDesktopClearDataDialog(w); }, {800, 600}, "数据清理",
+         "选择模块清理经营数据，操作前需短信验证", {760, 564}},
+        {"factory reset", [](QWidget *w) { return showDesktopClearDataDialog(w, QStringLiteral("factory")); },
+         {1280, 900}, "恢复初始", "清空经营数据并恢复到刚注册状态（账号本身会保留）", {820, 760}},
+        {"delete account", [](QWidget *w) { return showDesktopDeleteAccountDialog(w); }, {1280, 900}, "注销账号",
+         "永久删除账号与数据，需短信验证，操作不可恢复", {720, 720}},
+        {"inventory io", [](QWidget *w) { return showDesktopInventoryIoDialog(w); }, {800, 600}, "库存导入导出",
+         "Excel / CSV 导出与批量导入（只新增，不覆盖已有 IMEI）· 仅店主", {760, 564}},
+        {"inventory io, large window", [](QWidget *w) { return showDesktopInventoryIoDialog(w); }, {1200, 900},
+         "库存导入导出", "Excel / CSV 导出与批量导入（只新增，不覆盖已有 IMEI）· 仅店主", {1080, 820}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        window->resize(c.window);
+        bool closed = false;
+        auto opener = [&]() -> QCoro::Task<void> {
+            co_await c.open(window.get());
+            closed = true;
+        };
+        startDetached(opener());
+        auto *dialog = waitFor<DesktopBarrierDialog>(QStringLiteral("desktopAccountToolDialog"));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->card()->size(), c.card);
+        EXPECT_EQ(dialog->findChild<Text *>(QStringLiteral("desktopDialogTitle"))->sourceText(), QString::fromUtf8(c.title));
+        EXPECT_EQ(dialog->findChild<Text *>(QStringLiteral("desktopDialogCaption"))->sourceText(),
+                  QString::fromUtf8(c.subtitle));
+        // The maintenance page itself is not built yet: its title stands in for it.
+        EXPECT_EQ(dialog->findChild<Text *>(QStringLiteral("accountToolPageTitle"))->sourceText(),
+                  QString::fromUtf8(c.title));
+        auto *close = dialog->findChild<QPushButton *>(QStringLiteral("desktopDialogClose"));
+        EXPECT_EQ(close->toolTip(), QStringLiteral("关闭"));
+        pumpEvents(5);
+        EXPECT_FALSE(closed);
+        QTest::mouseClick(close, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return closed; }));
+        pumpEvents(5); // the frame deletes itself
+    }
+}
+
+TEST_F(AccountToolFixture, APressOutsideTheBoxClosesItToo)
+{
+    bool closed = false;
+    auto opener = [&]() -> QCoro::Task<void> {
+        co_await showDesktopDeleteAccountDialog(window.get());
+        closed = true;
+    };
+    startDetached(opener());
+    auto *dialog = waitFor<DesktopBarrierDialog>(QStringLiteral("desktopAccountToolDialog"));
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(waitUntil([&] { return closed; }));
+}
