@@ -12,14 +12,17 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QEasingCurve>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStackedLayout>
@@ -70,6 +73,28 @@ QString writeAssetToTempFile(const QString &asset)
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return {};
     return path;
+}
+
+// Fades `page` in (140 ms) or out (120 ms) through the ease-out curve; the effect goes once the fade is over, so
+// that the shown page paints directly. `done` runs at the end.
+void fadePage(QWidget *page, bool in, std::function<void()> done = {})
+{
+    auto *effect = new QGraphicsOpacityEffect(page);
+    effect->setOpacity(in ? 0.0 : 1.0);
+    page->setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", effect);
+    fade->setDuration(in ? 140 : 120);
+    fade->setStartValue(in ? 0.0 : 1.0);
+    fade->setEndValue(in ? 1.0 : 0.0);
+    QEasingCurve easeOut(QEasingCurve::BezierSpline);
+    easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    fade->setEasingCurve(easeOut);
+    QObject::connect(fade, &QAbstractAnimation::finished, page, [page, done = std::move(done)] {
+        page->setGraphicsEffect(nullptr);
+        if (done)
+            done();
+    });
+    fade->start();
 }
 
 QPushButton *makeSheetButton(const QString &label, const char *name, bool primary, QWidget *parent)
@@ -486,8 +511,17 @@ QCoro::Task<void> showAppImagePreview(QWidget *parent, QStringList entries, int 
     QWidget *host = parent ? parent->window() : nullptr;
     QPointer<AppImagePreviewPage> page = new AppImagePreviewPage(images, previewImages, initialIndex, mode, {}, host);
     presentOverWindow(page, host);
+    fadePage(page, true);
     PageFinished<AppImagePreviewPage> closing(page);
     co_await closing;
-    if (page)
-        page->deleteLater();
+    if (page) {
+        // The page lets the window under it have the pointer while it fades away.
+        page->setAttribute(Qt::WA_TransparentForMouseEvents);
+        page->clearFocus();
+        QPointer<AppImagePreviewPage> fading = page;
+        fadePage(page, false, [fading] {
+            if (fading)
+                fading->deleteLater();
+        });
+    }
 }

@@ -1,5 +1,6 @@
 #include "core/widgets/app_scan_page.h"
 
+#include "app/app_scope.h"
 #include "core/utils/app_toast.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/search_matcher.h"
@@ -13,13 +14,16 @@
 #include <QEasingCurve>
 #include <QFile>
 #include <QFileDialog>
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -41,6 +45,8 @@ Q_LOGGING_CATEGORY(lcScanPage, "qnz.widgets.scan")
 namespace {
 constexpr double kControlPanelHeight = 126;
 constexpr double kFocusExclusion = 156;
+// Wheel turns further apart than this start a new zoom gesture.
+constexpr qint64 kWheelGestureGapMs = 500;
 
 QCoro::Task<void> sleepMs(int ms)
 {
@@ -80,6 +86,82 @@ protected:
 private:
     std::function<void(QPainter &)> m_paint;
 };
+
+// The shutter: a 74 px white disc in a 124 px wide touch area, its caption under the disc; while busy a small
+// spinner turns in the disc.
+class ShutterButton : public QPushButton
+{
+public:
+    explicit ShutterButton(QWidget *parent) : QPushButton(parent)
+    {
+        setObjectName(QStringLiteral("scanShutter"));
+        setFixedSize(124, 100);
+        setCursor(Qt::PointingHandCursor);
+        m_spin.setStartValue(0);
+        m_spin.setEndValue(360);
+        m_spin.setDuration(900);
+        m_spin.setLoopCount(-1);
+        connect(&m_spin, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    }
+    void setBusy(bool busy)
+    {
+        if (busy == m_busy)
+            return;
+        m_busy = busy;
+        if (busy)
+            m_spin.start();
+        else
+            m_spin.stop();
+        update();
+    }
+    bool isBusy() const { return m_busy; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF disc((width() - 74) / 2.0, 0, 74, 74);
+        painter.setPen(QPen(QColor(255, 255, 255, 200), 4));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(disc.adjusted(2, 2, -2, -2));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(isDown() ? QColor(230, 230, 230) : QColor(Qt::white));
+        painter.drawEllipse(disc.adjusted(8, 8, -8, -8));
+        if (m_busy) {
+            const QRectF spinner(disc.center() - QPointF(11, 11), QSizeF(22, 22));
+            painter.setPen(QPen(QColor(34, 197, 94), 2.4, Qt::SolidLine, Qt::RoundCap));
+            painter.drawArc(spinner, -m_spin.currentValue().toInt() * 16, 270 * 16);
+        }
+        painter.setPen(Qt::white);
+        QFont captionFont = font();
+        captionFont.setPixelSize(12);
+        painter.setFont(captionFont);
+        painter.drawText(QRectF(0, 78, width(), height() - 78), Qt::AlignHCenter | Qt::AlignTop, text());
+    }
+
+private:
+    QVariantAnimation m_spin;
+    bool m_busy = false;
+};
+
+// A disabled control fades to `dimmed` opacity, an enabled one back to full, in 140 ms.
+void setEnabledFaded(QWidget *widget, bool enabled, double dimmed)
+{
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(widget);
+        effect->setOpacity(widget->isEnabled() ? 1.0 : dimmed);
+        widget->setGraphicsEffect(effect);
+    }
+    if (widget->isEnabled() == enabled)
+        return;
+    widget->setEnabled(enabled);
+    auto *fade = new QPropertyAnimation(effect, "opacity", effect);
+    fade->setDuration(140);
+    fade->setEndValue(enabled ? 1.0 : dimmed);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
 
 QPushButton *makeRoundButton(const QString &text, const char *name, int size, QWidget *parent)
 {
@@ -297,14 +379,14 @@ AppScanPage::AppScanPage(AppCameraScanner *scanner, QString tip, AppScanProfile 
     m_candidateLayer = new QWidget(this);
     m_candidateLayer->setObjectName(QStringLiteral("scanCandidateLayer"));
     m_candidateLayer->hide();
-    m_multiCaption = new QLabel(QStringLiteral("发现多个条码，已暂停识别，请轻触绿色按钮选择"), this);
+    m_multiCaption = new QLabel(this);
     m_multiCaption->setObjectName(QStringLiteral("scanMultiCaption"));
     m_multiCaption->setAlignment(Qt::AlignCenter);
     m_multiCaption->setStyleSheet(QStringLiteral("color: white; font-size: 14px;"));
     m_multiCaption->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_multiCaption->hide();
 
-    m_tipLabel = new QLabel(m_tip.trimmed(), this);
+    m_tipLabel = new QLabel(this);
     m_tipLabel->setAlignment(Qt::AlignCenter);
     m_tipLabel->setStyleSheet(QStringLiteral("color: white; font-size: 14px;"));
     m_tipLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -324,6 +406,10 @@ AppScanPage::AppScanPage(AppCameraScanner *scanner, QString tip, AppScanProfile 
         label->setStyleSheet(QStringLiteral("color: white; font-size: 15px;"));
         placeholderLayout->addWidget(label);
     }
+    // The recorded message takes at most four lines.
+    QFont messageFont = m_placeholderText->font();
+    messageFont.setPixelSize(15);
+    m_placeholderText->setMaximumHeight(QFontMetrics(messageFont).lineSpacing() * 4);
     m_placeholderButton = new QPushButton(m_placeholder);
     m_placeholderButton->setObjectName(QStringLiteral("scanPlaceholderButton"));
     placeholderLayout->addWidget(m_placeholderButton, 0, Qt::AlignHCenter);
@@ -338,14 +424,23 @@ AppScanPage::AppScanPage(AppCameraScanner *scanner, QString tip, AppScanProfile 
     connect(m_backButton, &QPushButton::clicked, this, [this] { finishWith(QVariant()); });
     m_torchButton = makeRoundButton(QStringLiteral("☀"), "scanTorch", 56, this);
     connect(m_torchButton, &QPushButton::clicked, this, [this] { m_scanner->toggleTorch(); });
-    m_shutterButton = makeRoundButton(shutterCaption(m_ocrValueKind), "scanShutter", 74, this);
+    m_shutterButton = new ShutterButton(this);
     connect(m_shutterButton, &QPushButton::clicked, this,
             [this] { startDetached(captureCurrentFrameForText(), QStringLiteral("scan page: capture")); });
     m_galleryButton = makeRoundButton(QStringLiteral("▣"), "scanGallery", 56, this);
     connect(m_galleryButton, &QPushButton::clicked, this,
             [this] { startDetached(pickFromGallery(), QStringLiteral("scan page: gallery")); });
 
+    // Texts follow the language of the window the page lies over.
+    if (AppScope *scope = AppScope::maybeOf(this))
+        connect(scope, &AppScope::changed, this, &AppScanPage::rebuild);
+
     rebuild();
+}
+
+QString AppScanPage::literal(const QString &chinese) const
+{
+    return chinese.isEmpty() ? chinese : AppScope::literal(this, chinese);
 }
 
 AppScanPage::~AppScanPage()
@@ -833,27 +928,30 @@ void AppScanPage::rebuild()
 {
     const bool busy = m_isCapturingText || m_isPickingFromGallery;
     const bool locked = m_multiCodeLocked || m_isLockingMultiCode;
-    m_shutterButton->setEnabled(!busy && !locked);
-    m_galleryButton->setEnabled(!busy && !locked);
-    m_shutterButton->setText(m_isCapturingText ? QStringLiteral("识别中") : shutterCaption(m_ocrValueKind));
+    setEnabledFaded(m_shutterButton, !busy && !locked, 0.55);
+    setEnabledFaded(m_galleryButton, !busy && !locked, 0.45);
+    m_shutterButton->setText(literal(m_isCapturingText ? QStringLiteral("识别中") : shutterCaption(m_ocrValueKind)));
+    static_cast<ShutterButton *>(m_shutterButton)->setBusy(m_isCapturingText);
     m_torchButton->setVisible(m_scanner->torchState() != AppScannerTorchState::unavailable);
     m_torchButton->setText(m_scanner->torchState() == AppScannerTorchState::on ? QStringLiteral("☀")
                                                                                : QStringLiteral("☼"));
-    m_torchButton->setEnabled(!busy);
+    setEnabledFaded(m_torchButton, !busy, 0.45);
+    m_tipLabel->setText(literal(m_tip.trimmed()));
+    m_multiCaption->setText(literal(QStringLiteral("发现多个条码，已暂停识别，请轻触绿色按钮选择")));
 
     // The camera's own error view takes precedence over the start-error placeholder.
     const QString scannerError = m_scanner->errorCode();
     if (!scannerError.isEmpty()) {
         m_placeholderTitle->setText(QString());
-        m_placeholderText->setText(scannerError == QLatin1String("permissionDenied")
-                                       ? QStringLiteral("请开启相机权限后再使用")
-                                       : QStringLiteral("相机暂时不可用"));
-        m_placeholderButton->setText(QStringLiteral("关闭"));
+        m_placeholderText->setText(literal(scannerError == QLatin1String("permissionDenied")
+                                               ? QStringLiteral("请开启相机权限后再使用")
+                                               : QStringLiteral("相机暂时不可用")));
+        m_placeholderButton->setText(literal(QStringLiteral("关闭")));
         m_placeholder->show();
     } else if (!m_scanner->isRunning() && !m_startErrorCode.isEmpty()) {
-        m_placeholderTitle->setText(QStringLiteral("相机启动失败"));
-        m_placeholderText->setText(m_startErrorMessage);
-        m_placeholderButton->setText(QStringLiteral("重试"));
+        m_placeholderTitle->setText(literal(QStringLiteral("相机启动失败")));
+        m_placeholderText->setText(literal(m_startErrorMessage));
+        m_placeholderButton->setText(literal(QStringLiteral("重试")));
         m_placeholder->show();
     } else {
         m_placeholder->hide();
@@ -895,7 +993,8 @@ void AppScanPage::layoutChrome()
     m_backButton->move(12, 12);
     const int panelTop = height() - int(kControlPanelHeight);
     m_torchButton->move(width() / 6 - 28, panelTop + 35);
-    m_shutterButton->move(width() / 2 - 37, panelTop + 16);
+    m_shutterButton->move(width() / 2 - m_shutterButton->width() / 2,
+                          panelTop + (int(kControlPanelHeight) - m_shutterButton->height()) / 2);
     m_galleryButton->move(5 * width() / 6 - 28, panelTop + 35);
     m_placeholder->raise();
     m_overlay->setGeometry(all);
@@ -957,7 +1056,7 @@ void AppScanPage::handleApplicationState(Qt::ApplicationState state)
         return;
     if (state == Qt::ApplicationActive) {
         startScanner();
-    } else {
+    } else if (state == Qt::ApplicationInactive || state == Qt::ApplicationSuspended) {
         // Leaving the application frees the camera; nobody waits for it.
         startDetached(ignoreFailure(m_scanner->stop()), QStringLiteral("scan page: lifecycle stop"));
     }
@@ -1017,18 +1116,59 @@ void AppScanPage::paintOverlay(QPainter &painter)
     }
 }
 
-void AppScanPage::wheelEvent(QWheelEvent *event)
+void AppScanPage::handleScaleStart()
 {
-    // The wheel stands for the pinch: each notch scales the zoom like a pinch of about 20 %.
+    m_lastAppliedZoom = m_scanner->zoomScale();
+    m_pinchBaseZoom = m_lastAppliedZoom <= 0 ? 0.05 : m_lastAppliedZoom;
+}
+
+void AppScanPage::handleScaleUpdate(double scale)
+{
     if (m_multiCodeLocked || m_completed)
         return;
-    const double base = m_scanner->zoomScale() <= 0 ? 0.05 : m_scanner->zoomScale();
-    const double zoom = std::clamp(base * std::pow(1.0015, event->angleDelta().y()), 0.0, 1.0);
-    if (std::abs(zoom - m_lastAppliedZoom) > 0.05) {
-        m_lastAppliedZoom = zoom;
-        startDetached(ignoreFailure(m_scanner->setZoomScale(zoom)), QStringLiteral("scan page: zoom"));
-    }
+    const double zoom = std::clamp(m_pinchBaseZoom * scale, 0.0, 1.0);
+    // Small changes are not worth a round trip to the camera.
+    if (std::abs(zoom - m_lastAppliedZoom) <= 0.05)
+        return;
+    m_lastAppliedZoom = zoom;
+    startDetached(ignoreFailure(m_scanner->setZoomScale(zoom)), QStringLiteral("scan page: zoom"));
+}
+
+void AppScanPage::wheelEvent(QWheelEvent *event)
+{
+    // The wheel stands for the pinch: turns close together are one gesture whose scale grows by about 20 % a
+    // notch, so that a steady turn keeps zooming even where a single notch is below the camera's step.
     event->accept();
+    if (!m_wheelGestureClock.isValid() || m_wheelGestureClock.elapsed() > kWheelGestureGapMs) {
+        handleScaleStart();
+        m_wheelGestureScale = 1;
+    }
+    m_wheelGestureClock.start();
+    const QPoint delta = event->angleDelta();
+    const int steps = delta.y() != 0 ? delta.y() : delta.x();
+    m_wheelGestureScale = std::clamp(m_wheelGestureScale * std::pow(1.0015, steps), 1e-3, 1e3);
+    handleScaleUpdate(m_wheelGestureScale);
+}
+
+bool AppScanPage::event(QEvent *event)
+{
+    // A trackpad pinch arrives as a native zoom gesture: a start, then relative steps.
+    if (event->type() == QEvent::NativeGesture) {
+        auto *gesture = static_cast<QNativeGestureEvent *>(event);
+        switch (gesture->gestureType()) {
+        case Qt::BeginNativeGesture:
+            handleScaleStart();
+            m_nativeGestureScale = 1;
+            return true;
+        case Qt::ZoomNativeGesture:
+            m_nativeGestureScale = std::clamp(m_nativeGestureScale * (1 + gesture->value()), 1e-3, 1e3);
+            handleScaleUpdate(m_nativeGestureScale);
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::event(event);
 }
 
 void AppScanPage::keyPressEvent(QKeyEvent *event)
@@ -1042,48 +1182,61 @@ void AppScanPage::keyPressEvent(QKeyEvent *event)
 
 // ---- opening --------------------------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<QString>> openAppScanPage(QWidget *parent, QString purposeLabel, QString tip,
-                                                    AppScanProfile profile, LocalTextRecognitionValueKind ocrValueKind,
-                                                    AppCameraScanner *scanner)
+namespace {
+
+enum class ScanAuthorizationState { undetermined, authorized, denied };
+
+QCoro::Task<ScanAuthorizationState> scanCameraPermissionState(AppCameraScanner &scanner)
 {
-    std::unique_ptr<AppCameraScanner> owned(scanner ? scanner : new AppQtCameraScanner);
-    QPointer<QWidget> context(parent);
-    int state = 0;
     try {
-        state = co_await owned->permissionState();
-    } catch (const std::exception &) {
-        state = 0;
+        const int state = co_await scanner.permissionState();
+        if (state == 0)
+            co_return ScanAuthorizationState::undetermined;
+        co_return state == 1 ? ScanAuthorizationState::authorized : ScanAuthorizationState::denied;
+    } catch (const std::exception &error) {
+        qCInfo(lcScanPage) << "camera permission query failed:" << error.what();
     }
-    if (state != 1) {
-        if (!context)
-            co_return std::nullopt;
-        const QString purpose = purposeLabel.contains(QStringLiteral("拍照"))
-                                    ? QStringLiteral("拍照识别 IMEI、序列号或商品信息")
-                                    : QStringLiteral("扫码识别 IMEI、条码或二维码");
-        AppConfirmDialogOptions options;
-        options.title = QStringLiteral("相机权限用途说明");
-        options.message = QStringLiteral("Quindaroz需要使用相机") + purpose
-                          + QStringLiteral("，仅在你主动使用该功能时调用。拒绝授权不会影响其他功能，你仍可手动输入。");
-        options.confirmText = QStringLiteral("继续授权");
-        options.cancelText = QStringLiteral("暂不使用");
-        if (!co_await showAppConfirmDialog(context, options))
-            co_return std::nullopt;
-        bool granted = false;
-        try {
-            granted = co_await owned->requestPermission();
-        } catch (const std::exception &) {
-            granted = false;
-        }
-        if (!granted) {
-            if (context)
-                AppToast::show(context, QStringLiteral("未开启相机权限"));
-            co_return std::nullopt;
-        }
+    co_return ScanAuthorizationState::undetermined;
+}
+
+// Why the camera is wanted, before the system asks; true only for "继续授权".
+QCoro::Task<bool> showCameraPermissionPurposeDialog(QWidget *context, QString purposeLabel)
+{
+    const QString purpose = purposeLabel.contains(QStringLiteral("拍照"))
+                                ? QStringLiteral("拍照识别 IMEI、序列号或商品信息")
+                                : QStringLiteral("扫码识别 IMEI、条码或二维码");
+    AppConfirmDialogOptions options;
+    options.title = QStringLiteral("相机权限用途说明");
+    options.message = QStringLiteral("Quindaroz需要使用相机") + purpose
+                      + QStringLiteral("，仅在你主动使用该功能时调用。拒绝授权不会影响其他功能，你仍可手动输入。");
+    options.confirmText = QStringLiteral("继续授权");
+    options.cancelText = QStringLiteral("暂不使用");
+    options.barrierDismissible = false;
+    QCoro::Task<bool> asking = showAppConfirmDialog(context, options);
+    co_return co_await std::move(asking);
+}
+
+} // namespace
+
+QCoro::Task<bool> ensureAppScanCameraPermission(AppCameraScanner &scanner)
+{
+    try {
+        QCoro::Task<ScanAuthorizationState> reading = scanCameraPermissionState(scanner);
+        if (co_await std::move(reading) == ScanAuthorizationState::authorized)
+            co_return true;
+        const bool granted = co_await scanner.requestPermission();
+        co_return granted;
+    } catch (const std::exception &error) {
+        qCInfo(lcScanPage) << "camera permission request failed:" << error.what();
     }
-    if (!context)
-        co_return std::nullopt;
-    QWidget *host = context->window();
-    QPointer<AppScanPage> page = new AppScanPage(owned.release(), tip, profile, ocrValueKind, {}, {}, host);
+    co_return false;
+}
+
+QCoro::Task<std::optional<QString>> showAppScanPage(QWidget *parent, LocalTextRecognitionValueKind ocrValueKind,
+                                                    AppScanProfile profile, QString tip, AppCameraScanner *scanner)
+{
+    QWidget *host = parent ? parent->window() : nullptr;
+    QPointer<AppScanPage> page = new AppScanPage(scanner, tip, profile, ocrValueKind, {}, {}, host);
     presentOverWindow(page, host);
     PageFinished<AppScanPage> closing(page);
     const QVariant result = co_await closing;
@@ -1092,4 +1245,33 @@ QCoro::Task<std::optional<QString>> openAppScanPage(QWidget *parent, QString pur
     if (result.isNull())
         co_return std::nullopt;
     co_return result.toString();
+}
+
+QCoro::Task<std::optional<QString>> openAppScanPage(QWidget *parent, QString purposeLabel, QString tip,
+                                                    AppScanProfile profile, LocalTextRecognitionValueKind ocrValueKind,
+                                                    AppCameraScanner *scanner)
+{
+    std::unique_ptr<AppCameraScanner> owned(scanner ? scanner : new AppQtCameraScanner);
+    QPointer<QWidget> context(parent);
+    QCoro::Task<ScanAuthorizationState> reading = scanCameraPermissionState(*owned);
+    const ScanAuthorizationState state = co_await std::move(reading);
+    if (state != ScanAuthorizationState::authorized) {
+        if (!context)
+            co_return std::nullopt;
+        QCoro::Task<bool> asking = showCameraPermissionPurposeDialog(context, purposeLabel);
+        if (!co_await std::move(asking))
+            co_return std::nullopt;
+    }
+    QCoro::Task<bool> ensuring = ensureAppScanCameraPermission(*owned);
+    const bool granted = co_await std::move(ensuring);
+    if (!granted) {
+        if (context)
+            AppToast::show(context, QStringLiteral("未开启相机权限"));
+        co_return std::nullopt;
+    }
+    if (!context)
+        co_return std::nullopt;
+    QCoro::Task<std::optional<QString>> showing =
+        showAppScanPage(context, ocrValueKind, profile, tip, owned.release());
+    co_return co_await std::move(showing);
 }

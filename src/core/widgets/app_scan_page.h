@@ -8,6 +8,7 @@
 #include "core/widgets/app_camera_scanner.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QRectF>
 #include <QTimer>
@@ -89,6 +90,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -115,6 +117,10 @@ private:
     QCoro::Task<void> safeRestartScanner();
     QString normalizeResultForValueKind(const QString &text) const;
     void handleTapFocus(const QPointF &position);
+    // A pinch: its start reads the camera's zoom, each update scales it by the pinch's total scale.
+    void handleScaleStart();
+    void handleScaleUpdate(double scale);
+    QString literal(const QString &chinese) const;
     void handleApplicationState(Qt::ApplicationState state);
     void paintOverlay(QPainter &painter);
     void rebuild();
@@ -148,6 +154,10 @@ private:
     std::optional<QPointF> m_focusBoxPosition;
     bool m_focusBoxVisible = false;
     bool m_startedOnce = false;
+    // The mouse wheel and the trackpad stand for the pinch: wheel turns close together make one gesture.
+    QElapsedTimer m_wheelGestureClock;
+    double m_wheelGestureScale = 1;
+    double m_nativeGestureScale = 1;
 
     QWidget *m_cameraView = nullptr;
     // The darkening, the scan line and the focus box, painted over the camera view.
@@ -166,6 +176,16 @@ private:
     QVariantAnimation *m_lineAnimation = nullptr;
     QVariantAnimation *m_focusBoxAnimation = nullptr;
 };
+
+// True when the camera may be used: at once when it is already allowed, else the answer of the system's request
+// (a failure of either counts as no).
+QCoro::Task<bool> ensureAppScanCameraPermission(AppCameraScanner &scanner);
+
+// Opens the page over `parent`'s window and completes with the text it closes with, or nullopt. The page takes
+// `scanner` over; without one it drives the real camera.
+QCoro::Task<std::optional<QString>> showAppScanPage(QWidget *parent, LocalTextRecognitionValueKind ocrValueKind,
+                                                    AppScanProfile profile, QString tip,
+                                                    AppCameraScanner *scanner = nullptr);
 
 // Asks for the camera permission (with the purpose dialog when needed), opens the page over `parent`'s window and
 // completes with the scanned text, or nullopt. Without `scanner` the real camera is used.

@@ -12,6 +12,8 @@
 #include <QBuffer>
 #include <QDialog>
 #include <QDir>
+#include <QGraphicsOpacityEffect>
+#include <QPointer>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -263,6 +265,34 @@ TEST_F(PreviewTest, PreviewCompletesWhenItsWindowGoesAway)
     // The page dies with its window without being closed first: the caller must not wait for ever.
     window.reset();
     EXPECT_TRUE(waitUntil([&] { return completed; }, 1000));
+}
+
+// The page fades in over its window and, once closed, fades out without taking the pointer, then goes.
+TEST_F(PreviewTest, PageFadesInAndOutOverItsWindow)
+{
+    QWidget window;
+    window.resize(400, 800);
+    window.show();
+    bool completed = false;
+    const QStringList images = localImages(1, 0);
+    auto open = [&]() -> QCoro::Task<void> {
+        co_await showAppImagePreview(&window, images);
+        completed = true;
+    };
+    QCoro::Task<void> preview = open();
+    QPointer<AppImagePreviewPage> page = window.findChild<AppImagePreviewPage *>();
+    ASSERT_NE(page, nullptr);
+    auto *fadeIn = qobject_cast<QGraphicsOpacityEffect *>(page->graphicsEffect());
+    ASSERT_NE(fadeIn, nullptr);
+    EXPECT_LT(fadeIn->opacity(), 0.5);
+    ASSERT_TRUE(waitUntil([&] { return page->graphicsEffect() == nullptr; }, 1000));
+    page->close();
+    ASSERT_TRUE(waitUntil([&] { return completed; }, 1000));
+    if (page) {
+        EXPECT_TRUE(page->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_NE(page->graphicsEffect(), nullptr);
+    }
+    EXPECT_TRUE(waitUntil([&] { return page.isNull(); }, 1000));
 }
 
 namespace {

@@ -1,10 +1,17 @@
+#include "app/app_scope.h"
+#include "core/localization/fake_language_store.h"
 #include "core/utils/app_toast.h"
+#include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_scan_page.h"
+#include "core/widgets/page_finished.h"
 #include "platform/method_channel.h"
 #include "support/async_test.h"
 #include "widgets_kit/media/scan_test_codes.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -12,6 +19,8 @@
 #include <QTest>
 #include <qcoro/qcorosignal.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -30,9 +39,24 @@ public:
     double zoom = 0;
     QList<QPointF> focusPoints;
     QByteArray still;   // what a still capture gives
+    QList<double> zoomsSet;
+    // The permission: the state the scanner reports (nullopt: the query fails) and the system's answer.
+    std::optional<int> permission = 1;
+    bool grants = true;
+    int *permissionRequests = nullptr;   // counts the requests, beyond the scanner's life
 
-    QCoro::Task<int> permissionState() override { co_return 1; }
-    QCoro::Task<bool> requestPermission() override { co_return true; }
+    QCoro::Task<int> permissionState() override
+    {
+        if (!permission)
+            throw std::runtime_error("no permission service");
+        co_return *permission;
+    }
+    QCoro::Task<bool> requestPermission() override
+    {
+        if (permissionRequests)
+            ++*permissionRequests;
+        co_return grants;
+    }
     void configure(const AppScannerSettings &) override {}
     QCoro::Task<void> start() override
     {
@@ -63,7 +87,12 @@ public:
     AppScannerTorchState torchState() const override { return AppScannerTorchState::unavailable; }
     void toggleTorch() override {}
     double zoomScale() const override { return zoom; }
-    QCoro::Task<void> setZoomScale(double scale) override { zoom = scale; co_return; }
+    QCoro::Task<void> setZoomScale(double scale) override
+    {
+        zoom = scale;
+        zoomsSet.append(scale);
+        co_return;
+    }
     QCoro::Task<void> resetZoom() override { zoom = 0; co_return; }
     QCoro::Task<void> setFocusPoint(QPointF point) override
     {
@@ -416,4 +445,228 @@ TEST(ScanRules, ZoomStepsAndBytes)
     EXPECT_EQ(AppScanPage::decodeBarcodeBytes(QByteArray("  ab\xc3\xa9 ")), QStringLiteral("abé"));
     EXPECT_EQ(AppScanPage::decodeBarcodeBytes(QByteArray("\xe9t\xe9")), QStringLiteral("été"));
     EXPECT_EQ(AppScanPage::decodeBarcodeBytes(QByteArray()), QString());
+}
+
+namespace {
+
+QCoro::Task<void> captureScan(QCoro::Task<std::optional<QString>> task, std::optional<std::optional<QString>> *out)
+{
+    *out = co_await std::move(task);
+}
+
+// A window with the app's scope, as every real caller has.
+struct ScopedWindow {
+    LanguageController controller{std::make_shared<FakeLanguageStore>()};
+    QWidget window;
+    ScopedWindow()
+    {
+        (new AppScope(&controller))->attachTo(&window);
+        window.resize(400, 800);
+        window.show();
+    }
+};
+
+QStringList ocrFrameFiles()
+{
+    return QDir(QDir::tempPath()).entryList({QStringLiteral("qnz_ocr_*.jpg")}, QDir::Files);
+}
+
+} // namespace
+
+// The purpose dialog comes only when the camera is not yet allowed; a refusal, by the user or by the system,
+// gives no result.
+TEST(ScanOpening, AsksForThePermissionOnlyWhenNeeded)
+{
+    struct Case {
+        const char *name;
+        std::optional<int> permission;   // nullopt: the query fails
+        bool grants;
+        const char *answer;              // the dialog's button, or nullptr when no dialog may show
+        QString purposeLabel;
+        QString purposeSentence;
+        int requests;
+        bool pageOpens;
+        QString toast;
+    };
+    const QString scanning = QStringLiteral("扫码识别 IMEI、条码或二维码");
+    const QString photo = QStringLiteral("拍照识别 IMEI、序列号或商品信息");
+    const Case cases[] = {
+        {"authorized", 1, true, nullptr, QStringLiteral("扫码出库"), {}, 0, true, {}},
+        {"declined", 0, true, "appDialogCancel", QStringLiteral("扫码出库"), scanning, 0, false, {}},
+        {"refused by the system", 2, false, "appDialogConfirm", QStringLiteral("拍照识别 IMEI"), photo, 1, false,
+         QStringLiteral("未开启相机权限")},
+        {"query fails", std::nullopt, true, "appDialogConfirm", QStringLiteral("扫码搜索"), scanning, 1, true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedWindow w;
+        AppToast::dismiss();
+        auto *scanner = new FakeScanner;
+        scanner->permission = c.permission;
+        scanner->grants = c.grants;
+        int requests = 0;
+        scanner->permissionRequests = &requests;
+        QPointer<FakeScanner> watched(scanner);
+        std::optional<std::optional<QString>> result;
+        auto running = captureScan(openAppScanPage(&w.window, c.purposeLabel, {}, AppScanProfile::standard,
+                                                   LocalTextRecognitionValueKind::any, scanner),
+                                   &result);
+        if (c.answer) {
+            AppDialogFrame *frame = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (frame = w.window.findChild<AppDialogFrame *>()) && frame->isVisible(); }));
+            bool sentence = false;
+            for (QLabel *label : frame->findChildren<QLabel *>())
+                sentence = sentence || label->text() == QStringLiteral("Quindaroz需要使用相机") + c.purposeSentence
+                                                             + QStringLiteral("，仅在你主动使用该功能时调用。拒绝授权不会影响其他功能，你仍可手动输入。");
+            EXPECT_TRUE(sentence);
+            frame->findChild<QPushButton *>(c.answer)->click();
+        }
+        if (c.pageOpens) {
+            AppScanPage *page = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (page = w.window.findChild<AppScanPage *>()) != nullptr; }));
+            EXPECT_FALSE(w.window.findChild<AppDialogFrame *>() && c.answer == nullptr);
+            // The camera was started (the closing dialog may take the window's activation with it here).
+            ASSERT_TRUE(waitUntil([&] { return watched && watched->starts > 0; }));
+            page->findChild<QPushButton *>(QStringLiteral("scanBack"))->click();
+        }
+        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+        EXPECT_FALSE(result->has_value());
+        EXPECT_EQ(requests, c.requests);
+        if (c.toast.isEmpty())
+            EXPECT_FALSE(AppToast::visible().has_value());
+        else
+            EXPECT_EQ(AppToast::visible()->text, c.toast);
+        AppToast::dismiss();
+    }
+}
+
+// The wheel stands for the pinch: a pinch from zoom 0 starts at 0.05, changes of 0.05 or less are not sent, and
+// a steady turn keeps zooming.
+TEST_F(ScanFixture, WheelZoomsLikeAPinch)
+{
+    auto page = open();
+    ASSERT_TRUE(waitUntil([&] { return scanner->running; }));
+    pumpEvents(20);
+    ASSERT_EQ(scanner->zoom, 0);
+    scanner->zoomsSet.clear();
+    auto turn = [&] {
+        QWheelEvent wheel(QPointF(200, 300), page->mapToGlobal(QPointF(200, 300)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(page.get(), &wheel);
+    };
+    turn();
+    ASSERT_EQ(scanner->zoomsSet.size(), 1);
+    EXPECT_NEAR(scanner->zoomsSet.first(), 0.05 * std::pow(1.0015, 120), 1e-9);
+    for (int i = 0; i < 3; ++i)
+        turn();
+    EXPECT_EQ(scanner->zoomsSet.size(), 1);   // each step alone is too small
+    turn();
+    ASSERT_EQ(scanner->zoomsSet.size(), 2);
+    EXPECT_NEAR(scanner->zoomsSet.last(), 0.05 * std::pow(1.0015, 600), 1e-9);
+}
+
+// The shutter reads the current frame through a temporary file that never outlives the reading.
+TEST_F(ScanFixture, ShutterReadsTheFrameAndAlwaysDeletesItsFile)
+{
+    struct Case {
+        const char *name;
+        bool frame;                          // the camera gives a picture
+        std::optional<ChannelValue> reply;   // nullopt: no recogniser
+        QString result;
+        QString toast;
+    };
+    ChannelValue imeiReply;
+    imeiReply.insert(QStringLiteral("text"), QStringLiteral("型号 A2403\nIMEI: 356938035643809\n序列号 F2LXK0QJHG7F"));
+    imeiReply.insert(QStringLiteral("lines"), ChannelValue::List{QStringLiteral("型号 A2403"),
+                                                                 QStringLiteral("IMEI: 356938035643809"),
+                                                                 QStringLiteral("序列号 F2LXK0QJHG7F")});
+    ChannelValue nothingReply;
+    nothingReply.insert(QStringLiteral("text"), QStringLiteral("型号 A2403"));
+    const Case cases[] = {
+        {"no frame", false, imeiReply, {}, QStringLiteral("当前画面不可用，请重试")},
+        {"an IMEI among other lines", true, imeiReply, QStringLiteral("356938035643809"), {}},
+        {"nothing of the kind", true, nothingReply, {}, QStringLiteral("未识别到有效IMEI")},
+        {"no recogniser", true, std::nullopt, {}, QStringLiteral("识字失败，请重试")},
+    };
+    QImage frame(64, 48, QImage::Format_RGB32);
+    frame.fill(Qt::gray);
+    QByteArray frameBytes;
+    QBuffer buffer(&frameBytes);
+    buffer.open(QIODevice::WriteOnly);
+    frame.save(&buffer, "JPG");
+    const QStringList filesBefore = ocrFrameFiles();
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pending = std::make_unique<FakeScanner>();
+        scanner = pending.get();
+        scanner->still = c.frame ? frameBytes : QByteArray();
+        AppScanPageTimings timings;
+        timings.captureSettleMs = 10;
+        auto page = open(timings, LocalTextRecognitionValueKind::imeiDigitsOnly);
+        auto *shutter = page->findChild<QPushButton *>(QStringLiteral("scanShutter"));
+        ASSERT_TRUE(waitUntil([&] { return scanner->running; }));
+        EXPECT_EQ(shutter->text(), QStringLiteral("拍照识别IMEI"));
+
+        QString framePath;
+        bool frameExisted = false;
+        QString captionWhileReading;
+        bool enabledWhileReading = true;
+        if (c.reply) {
+            const ChannelValue reply = *c.reply;
+            MethodChannelRegistry::setHandler(LocalTextRecognition::channelName,
+                                              [&, reply](QString, ChannelValue args) -> QCoro::Task<ChannelValue> {
+                                                  framePath = args.value(QStringLiteral("path")).toString();
+                                                  frameExisted = QFile::exists(framePath);
+                                                  captionWhileReading = shutter->text();
+                                                  enabledWhileReading = shutter->isEnabled();
+                                                  co_return reply;
+                                              });
+        } else {
+            MethodChannelRegistry::removeHandler(LocalTextRecognition::channelName);
+        }
+        AppToast::dismiss();
+        QSignalSpy finished(page.get(), &AppScanPage::finished);
+        shutter->click();
+        if (!c.result.isEmpty()) {
+            ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
+            EXPECT_EQ(finished.at(0).at(0).toString(), c.result);
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return AppToast::visible().has_value(); }));
+            EXPECT_EQ(AppToast::visible()->text, c.toast);
+            ASSERT_TRUE(waitUntil([&] { return shutter->isEnabled(); }));
+            EXPECT_EQ(shutter->text(), QStringLiteral("拍照识别IMEI"));
+            EXPECT_TRUE(scanner->running);
+            EXPECT_FALSE(page->isCompleted());
+        }
+        if (c.frame && c.reply) {
+            EXPECT_TRUE(frameExisted);
+            EXPECT_TRUE(QFileInfo(framePath).fileName().startsWith(QStringLiteral("qnz_ocr_")));
+            EXPECT_EQ(captionWhileReading, QStringLiteral("识别中"));
+            EXPECT_FALSE(enabledWhileReading);
+        }
+        pumpEvents(20);
+        EXPECT_EQ(ocrFrameFiles(), filesBefore);
+        AppToast::dismiss();
+    }
+    MethodChannelRegistry::removeHandler(LocalTextRecognition::channelName);
+}
+
+// Captions of plain buttons and labels follow the window's language.
+TEST(ScanTexts, PlaceholderFollowsTheWindowLanguage)
+{
+    ScopedWindow w;
+    runTask(w.controller.setLanguage(QStringLiteral("en")));
+    auto *scanner = new FakeScanner;
+    scanner->failingStarts = 1;
+    scanner->failCode = QStringLiteral("permissionDenied");
+    auto *page = new AppScanPage(scanner, {}, AppScanProfile::standard, LocalTextRecognitionValueKind::any, {}, {},
+                                 &w.window);
+    presentOverWindow(page, &w.window);
+    ASSERT_TRUE(waitUntil([&] { return page->startErrorCode() == QStringLiteral("permissionDenied"); }));
+    EXPECT_EQ(page->findChild<QPushButton *>(QStringLiteral("scanPlaceholderButton"))->text(), QStringLiteral("Retry"));
+    runTask(w.controller.setLanguage(QStringLiteral("zh")));
+    pumpEvents(10);
+    EXPECT_EQ(page->findChild<QPushButton *>(QStringLiteral("scanPlaceholderButton"))->text(), QStringLiteral("重试"));
+    delete page;
 }
