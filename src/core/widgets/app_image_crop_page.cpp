@@ -1,6 +1,5 @@
 #include "core/widgets/app_image_crop_page.h"
 
-#include "app/app_scope.h"
 #include "core/utils/app_toast.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/page_finished.h"
@@ -159,7 +158,7 @@ AppImageCropPage::AppImageCropPage(QString path, QString title, double aspectRat
     auto *bar = new QHBoxLayout(m_topBar);
     bar->setContentsMargins(8, 0, 8, 0);
     auto makeButton = [this](const QString &text, const QString &style, const char *name) {
-        auto *button = new QPushButton(AppScope::literal(this, text), m_topBar);
+        auto *button = new QPushButton(text, m_topBar);
         button->setObjectName(QLatin1String(name));
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
@@ -181,7 +180,7 @@ AppImageCropPage::AppImageCropPage(QString path, QString title, double aspectRat
     bar->addWidget(m_resetButton);
     bar->addWidget(m_doneButton);
 
-    m_hintLabel = new QLabel(AppScope::literal(this, QStringLiteral("拖动或双指缩放调整显示区域，双击还原")), this);
+    m_hintLabel = new QLabel(QStringLiteral("拖动或双指缩放调整显示区域，双击还原"), this);
     m_hintLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_hintLabel->setWordWrap(true);
     m_hintLabel->setStyleSheet(QStringLiteral("color: rgba(255,255,255,179); font-size: 14px;"));
@@ -345,7 +344,7 @@ void AppImageCropPage::paintEvent(QPaintEvent *)
         QFont font = painter.font();
         font.setPixelSize(16);
         painter.setFont(font);
-        painter.drawText(rect(), Qt::AlignCenter, AppScope::literal(this, QStringLiteral("图片读取失败")));
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("图片读取失败"));
     } else if (m_image.isNull()) {
         drawSpinner(QRectF(rect()).center());
     } else {
