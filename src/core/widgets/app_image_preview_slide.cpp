@@ -1,6 +1,5 @@
 #include "core/widgets/app_image_preview_slide.h"
 
-#include "app/app_scope.h"
 #include "core/utils/app_image_url.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/network_image_file_cache.h"
@@ -227,7 +226,7 @@ void AppImagePreviewSlide::paintEvent(QPaintEvent *)
         font.setPixelSize(14);
         painter.setFont(font);
         painter.drawText(QRectF(shown.left(), centre.y() + 4, shown.width(), 24), Qt::AlignHCenter | Qt::AlignTop,
-                         AppScope::literal(this, QStringLiteral("图片加载失败")));
+                         QStringLiteral("图片加载失败"));
         return;
     }
     painter.setPen(QPen(QColor(255, 255, 255, 179), 2.4, Qt::SolidLine, Qt::RoundCap));

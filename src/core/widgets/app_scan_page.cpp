@@ -1,6 +1,5 @@
 #include "core/widgets/app_scan_page.h"
 
-#include "app/app_scope.h"
 #include "core/utils/app_toast.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/search_matcher.h"
@@ -431,16 +430,7 @@ AppScanPage::AppScanPage(AppCameraScanner *scanner, QString tip, AppScanProfile 
     connect(m_galleryButton, &QPushButton::clicked, this,
             [this] { startDetached(pickFromGallery(), QStringLiteral("scan page: gallery")); });
 
-    // Texts follow the language of the window the page lies over.
-    if (AppScope *scope = AppScope::maybeOf(this))
-        connect(scope, &AppScope::changed, this, &AppScanPage::rebuild);
-
     rebuild();
-}
-
-QString AppScanPage::literal(const QString &chinese) const
-{
-    return chinese.isEmpty() ? chinese : AppScope::literal(this, chinese);
 }
 
 AppScanPage::~AppScanPage()
@@ -930,28 +920,28 @@ void AppScanPage::rebuild()
     const bool locked = m_multiCodeLocked || m_isLockingMultiCode;
     setEnabledFaded(m_shutterButton, !busy && !locked, 0.55);
     setEnabledFaded(m_galleryButton, !busy && !locked, 0.45);
-    m_shutterButton->setText(literal(m_isCapturingText ? QStringLiteral("识别中") : shutterCaption(m_ocrValueKind)));
+    m_shutterButton->setText(m_isCapturingText ? QStringLiteral("识别中") : shutterCaption(m_ocrValueKind));
     static_cast<ShutterButton *>(m_shutterButton)->setBusy(m_isCapturingText);
     m_torchButton->setVisible(m_scanner->torchState() != AppScannerTorchState::unavailable);
     m_torchButton->setText(m_scanner->torchState() == AppScannerTorchState::on ? QStringLiteral("☀")
                                                                                : QStringLiteral("☼"));
     setEnabledFaded(m_torchButton, !busy, 0.45);
-    m_tipLabel->setText(literal(m_tip.trimmed()));
-    m_multiCaption->setText(literal(QStringLiteral("发现多个条码，已暂停识别，请轻触绿色按钮选择")));
+    m_tipLabel->setText(m_tip.trimmed());
+    m_multiCaption->setText(QStringLiteral("发现多个条码，已暂停识别，请轻触绿色按钮选择"));
 
     // The camera's own error view takes precedence over the start-error placeholder.
     const QString scannerError = m_scanner->errorCode();
     if (!scannerError.isEmpty()) {
         m_placeholderTitle->setText(QString());
-        m_placeholderText->setText(literal(scannerError == QLatin1String("permissionDenied")
+        m_placeholderText->setText(scannerError == QLatin1String("permissionDenied")
                                                ? QStringLiteral("请开启相机权限后再使用")
-                                               : QStringLiteral("相机暂时不可用")));
-        m_placeholderButton->setText(literal(QStringLiteral("关闭")));
+                                               : QStringLiteral("相机暂时不可用"));
+        m_placeholderButton->setText(QStringLiteral("关闭"));
         m_placeholder->show();
     } else if (!m_scanner->isRunning() && !m_startErrorCode.isEmpty()) {
-        m_placeholderTitle->setText(literal(QStringLiteral("相机启动失败")));
-        m_placeholderText->setText(literal(m_startErrorMessage));
-        m_placeholderButton->setText(literal(QStringLiteral("重试")));
+        m_placeholderTitle->setText(QStringLiteral("相机启动失败"));
+        m_placeholderText->setText(m_startErrorMessage);
+        m_placeholderButton->setText(QStringLiteral("重试"));
         m_placeholder->show();
     } else {
         m_placeholder->hide();

@@ -120,7 +120,6 @@ private:
     // A pinch: its start reads the camera's zoom, each update scales it by the pinch's total scale.
     void handleScaleStart();
     void handleScaleUpdate(double scale);
-    QString literal(const QString &chinese) const;
     void handleApplicationState(Qt::ApplicationState state);
     void paintOverlay(QPainter &painter);
     void rebuild();
