@@ -4,6 +4,7 @@
 
 #include "app/app_scope.h"
 #include "core/auth/session_fixture.h"
+#include "core/localization/fake_language_store.h"
 #include "core/localization/language_controller.h"
 #include "desktop/auth/desktop_auth_page.h"
 #include "features/auth/data/auth_service.h"
@@ -14,19 +15,6 @@
 #include <QPushButton>
 #include <QTest>
 
-class MemoryLanguageStore : public LanguageStore
-{
-public:
-    bool hasLanguage() const override { return !code.isEmpty(); }
-    QString language() const override { return code; }
-    QCoro::Task<void> setLanguage(const QString &value) override
-    {
-        code = value;
-        co_return;
-    }
-    QString code;
-};
-
 class AuthPageFixture : public SessionFixture
 {
 protected:
@@ -35,7 +23,7 @@ protected:
         SessionFixture::SetUp();
         window = std::make_unique<QWidget>();
         window->resize(1100, 720);
-        languages = new LanguageController(std::make_shared<MemoryLanguageStore>(), [] { return QLocale(QLocale::Chinese); },
+        languages = new LanguageController(std::make_shared<FakeLanguageStore>(), [] { return QLocale(QLocale::Chinese); },
                                            window.get());
         inventory = new InventoryService(ApiClient::instance(), window.get());
         auto *scope = new AppScope(languages, AppScopeServices{nullptr, inventory, nullptr});

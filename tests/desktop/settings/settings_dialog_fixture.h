@@ -4,6 +4,7 @@
 
 #include "app/app_scope.h"
 #include "core/auth/session_fixture.h"
+#include "core/localization/fake_language_store.h"
 #include "core/localization/language_controller.h"
 #include "core/widgets/i18n_text.h"
 
@@ -13,19 +14,6 @@
 
 #include <memory>
 
-class DialogFixtureLanguages : public LanguageStore
-{
-public:
-    bool hasLanguage() const override { return !code.isEmpty(); }
-    QString language() const override { return code; }
-    QCoro::Task<void> setLanguage(const QString &value) override
-    {
-        code = value;
-        co_return;
-    }
-    QString code;
-};
-
 class SettingsDialogFixture : public SessionFixture
 {
 protected:
@@ -34,7 +22,7 @@ protected:
         SessionFixture::SetUp();
         window = std::make_unique<QWidget>();
         window->resize(1280, 800);
-        languages = new LanguageController(std::make_shared<DialogFixtureLanguages>(),
+        languages = new LanguageController(std::make_shared<FakeLanguageStore>(),
                                            [] { return QLocale(QLocale::Chinese); }, window.get());
         (new AppScope(languages))->attachTo(window.get());
         window->show();

@@ -1,8 +1,7 @@
 // The settings workbench's variants, the about dialog's size and update check, the account tool dialog's sizes,
 // and the profile edit dialog's phone and avatar rules, against a fresh session store and the test backend.
-#include "app/app_scope.h"
-#include "core/auth/session_fixture.h"
-#include "core/localization/language_controller.h"
+#include "settings_dialog_fixture.h"
+
 #include "core/storage/app_storage_keys.h"
 #include "core/utils/app_toast.h"
 #include "desktop/desktop_about_dialog.h"
@@ -22,38 +21,9 @@
 
 namespace {
 
-class MemoryLanguages : public LanguageStore
-{
-public:
-    bool hasLanguage() const override { return !code.isEmpty(); }
-    QString language() const override { return code; }
-    QCoro::Task<void> setLanguage(const QString &value) override
-    {
-        code = value;
-        co_return;
-    }
-    QString code;
-};
-
-class SettingsFixture : public SessionFixture
+class SettingsFixture : public SettingsDialogFixture
 {
 protected:
-    void SetUp() override
-    {
-        SessionFixture::SetUp();
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 800);
-        languages = new LanguageController(std::make_shared<MemoryLanguages>(), [] { return QLocale(QLocale::Chinese); },
-                                           window.get());
-        (new AppScope(languages))->attachTo(window.get());
-        window->show();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        SessionFixture::TearDown();
-    }
-
     QStringList sectionTitles(QWidget *root) const
     {
         QStringList titles;
@@ -62,16 +32,6 @@ protected:
                 titles << text->sourceText();
         return titles;
     }
-    template<typename T>
-    T *waitFor(const QString &name)
-    {
-        T *found = nullptr;
-        (void)QTest::qWaitFor([&] { return (found = window->findChild<T *>(name)) && found->isVisible(); }, 2000);
-        return found;
-    }
-
-    std::unique_ptr<QWidget> window;
-    LanguageController *languages = nullptr;
 };
 
 } // namespace
