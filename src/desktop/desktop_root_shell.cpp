@@ -1,11 +1,13 @@
 #include "desktop/desktop_root_shell.h"
 
+#include "app/app_scope.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/app_image_url.h"
 #include "core/utils/app_toast.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
 #include "core/utils/staff_permission.h"
+#include "core/utils/user_facing_error.h"
 #include "core/auth/auth_session_cleanup.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "desktop/chrome/desktop_avatar.h"
@@ -404,6 +406,43 @@ void DesktopRootShell::closeToolModule()
     rebuild();
 }
 
+// ---- language -----------------------------------------------------------------------------------------------------
+
+bool DesktopRootShell::event(QEvent *event)
+{
+    // The window is usually built before its page is placed under the app scope: look for the scope again
+    // whenever it is moved or shown.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+        bindScope();
+    return QWidget::event(event);
+}
+
+void DesktopRootShell::bindScope()
+{
+    AppScope *scope = AppScope::maybeOf(this);
+    if (scope == m_scope)
+        return;
+    disconnect(m_scopeConnection);
+    m_scope = scope;
+    if (scope)
+        m_scopeConnection = connect(scope, &AppScope::changed, this, &DesktopRootShell::languageChanged);
+    languageChanged();
+}
+
+void DesktopRootShell::languageChanged()
+{
+    // The frame paints its own texts and shrinks its fonts for Uyghur: draw all of it again.
+    m_rail->retranslate();
+    if (m_quickPanel) {
+        m_quickPanel->hide();
+        m_quickPanel->deleteLater();
+        m_quickPanel = nullptr;
+        syncOverlays();
+    }
+    syncChrome();
+    m_topBar->userMenuButton()->update();
+}
+
 // ---- first frame ------------------------------------------------------------------------------------------------
 
 void DesktopRootShell::showEvent(QShowEvent *event)
@@ -584,9 +623,21 @@ QCoro::Task<void> DesktopRootShell::confirmLogout()
     const bool confirmed = co_await showAppConfirmDialog(this, options);
     if (!self || !confirmed)
         co_return;
-    co_await AuthSessionCleanup::performLocalLogout();
+    std::exception_ptr failure;
+    try {
+        co_await AuthSessionCleanup::performLocalLogout();
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (!self)
         co_return;
+    if (failure && AppStorage::isLoggedIn()) {
+        // The session is still stored (the preferences store refused a write): leaving for the sign-in page
+        // now would show a logged-out screen over a live session. Say so and stay.
+        qCWarning(lcDesktopShell) << "logout failed before the session was cleared";
+        toast(userFacingActionErrorMessage(failure, QStringLiteral("退出登录")));
+        co_return;
+    }
     m_hooks.replaceAllRoutes(loginRoute);
 }
 
@@ -735,6 +786,8 @@ void DesktopRootShell::syncChrome()
     const QString name = loggedIn ? desktopUserDisplayName(record) : QString();
     state.userName = name.isEmpty() ? QStringLiteral("未登录") : name;
     state.secondLine = desktopUserSecondLine(record, loggedIn, AppStorage::isStaff());
-    state.avatarSource = loggedIn ? desktopResolvedProfileAvatarSource(record) : QString();
+    state.avatarSource = desktopResolvedProfileAvatarSource(record);
+    const QString recordName = desktopUserDisplayName(record);
+    state.avatarName = recordName.isEmpty() ? QStringLiteral("未登录") : recordName;
     m_topBar->setState(state);
 }

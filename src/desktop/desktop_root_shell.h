@@ -22,6 +22,7 @@
 #include <functional>
 #include <optional>
 
+class AppScope;
 class QStackedWidget;
 
 // What a module workbench receives on every redraw of the window.
@@ -43,7 +44,7 @@ public:
 };
 
 // What the window needs from the rest of the application. Empty members fall back to the application's own
-// (see desktop_root_shell_stub.cpp for those not yet available); tests replace them.
+// (see desktop_shell_defaults_stub.cpp for those not yet available); tests replace them.
 struct DesktopRootShellHooks {
     // Pushes a route on the root navigator; completes once that route has been closed.
     std::function<QCoro::Task<void>(QString route)> pushRoute;
@@ -115,6 +116,7 @@ public:
     QCoro::Task<void> warmProfileAvatarIfNeeded();
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -130,6 +132,8 @@ private:
     void syncChrome();
     QStringList slotIds(const QList<DesktopNavItem> &items) const;
     void toast(const QString &text);
+    void bindScope();
+    void languageChanged();
 
     Hooks m_hooks;
     QString m_moduleId;
@@ -151,4 +155,6 @@ private:
     QPointer<QWidget> m_toolOverlay;
     QString m_toolOverlayId;
     QPointer<DesktopQuickActionPanel> m_quickPanel;
+    QPointer<AppScope> m_scope;
+    QMetaObject::Connection m_scopeConnection;
 };

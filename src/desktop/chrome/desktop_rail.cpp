@@ -178,11 +178,14 @@ DesktopRail::DesktopRail(QWidget *parent)
     m_entryLayout->setContentsMargins(0, 0, 0, 0);
     m_entryLayout->setSpacing(4);
     m_scroll->setWidget(m_entryHost);
-    if (auto *scope = AppScope::maybeOf(this))
-        connect(scope, &AppScope::changed, this, [this] {
-            m_built = false;
-            setState(m_items, m_selectedId, m_settingsSelected, m_widthClass);
-        });
+}
+
+void DesktopRail::retranslate()
+{
+    if (!m_built)
+        return;
+    m_built = false; // the brand and every entry are drawn again in the new language and font size
+    setState(m_items, m_selectedId, m_settingsSelected, m_widthClass);
 }
 
 void DesktopRail::setState(const QList<DesktopNavItem> &items, const QString &selectedId, bool settingsSelected,
@@ -204,8 +207,12 @@ void DesktopRail::setState(const QList<DesktopNavItem> &items, const QString &se
     if (widthChanged)
         rebuildBrand();
 
-    // A handful of light entries: rebuilding them is cheaper than tracking each one's state.
-    qDeleteAll(m_entries);
+    // A handful of light entries: rebuilding them is cheaper than tracking each one's state. The old ones go
+    // later: the press that asked for this redraw may still be running inside one of them.
+    for (DesktopRailEntry *entry : std::as_const(m_entries)) {
+        entry->hide();
+        entry->deleteLater();
+    }
     m_entries.clear();
     while (QLayoutItem *item = m_entryLayout->takeAt(0))
         delete item;
@@ -217,7 +224,11 @@ void DesktopRail::setState(const QList<DesktopNavItem> &items, const QString &se
     }
     m_entryLayout->addStretch(1);
 
-    delete m_settingsButton;
+    if (m_settingsButton) {
+        m_layout->removeWidget(m_settingsButton);
+        m_settingsButton->hide();
+        m_settingsButton->deleteLater();
+    }
     m_settingsButton = new RailSettingsButton(widthClass, settingsSelected, this);
     connect(m_settingsButton, &QAbstractButton::clicked, this, &DesktopRail::settingsChosen);
     m_layout->addWidget(m_settingsButton);
@@ -249,6 +260,7 @@ void DesktopRail::rebuildBrand()
         name->setStyleSheet(QStringLiteral("color: white; font-weight: 700; font-size: %1px;")
                                 .arg(desktopLocaleFontSize(this, wide ? 16 : 14.5)));
         auto *subtitle = new QLabel(desktopLiteral(this, wide ? QStringLiteral("电脑经营工作台") : QStringLiteral("工作台")), m_brand);
+        subtitle->setObjectName(QStringLiteral("desktopBrandSubtitle"));
         subtitle->setStyleSheet(QStringLiteral("color: #9AA3B5; font-size: %1px;").arg(desktopLocaleFontSize(this, 11)));
         column->addWidget(name);
         column->addWidget(subtitle);

@@ -51,6 +51,8 @@ public:
     // `selectedId` empty: no entry is selected (the quick panel is open).
     void setState(const QList<DesktopNavItem> &items, const QString &selectedId, bool settingsSelected,
                   DesktopWidthClass widthClass);
+    // Draws everything again after a change of language (texts and the Uyghur font sizes).
+    void retranslate();
 
     QList<DesktopRailEntry *> entries() const { return m_entries; }
     QAbstractButton *settingsButton() const { return m_settingsButton; }

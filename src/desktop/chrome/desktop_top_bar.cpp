@@ -40,7 +40,7 @@ void DesktopUserMenuButton::setState(const DesktopTopBarState &state)
 {
     m_state = state;
     setToolTip(desktopLiteral(this, QStringLiteral("账户菜单")));
-    m_avatar->setAvatar(state.loggedIn ? state.avatarSource : QString(), state.loggedIn ? state.userName : QString());
+    m_avatar->setAvatar(state.avatarSource, state.avatarName);
     setFixedWidth(sizeHint().width());
     update();
 }
@@ -137,7 +137,7 @@ void DesktopTopBar::openUserMenu()
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 8, 16, 8);
     auto *avatar = new DesktopAvatar(36, header);
-    avatar->setAvatar(m_state.loggedIn ? m_state.avatarSource : QString(), m_state.loggedIn ? m_state.userName : QString());
+    avatar->setAvatar(m_state.avatarSource, m_state.avatarName);
     headerRow->addWidget(avatar);
     auto *texts = new QVBoxLayout;
     auto *name = new Text(m_state.userName, header);

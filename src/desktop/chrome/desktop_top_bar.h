@@ -28,7 +28,10 @@ struct DesktopTopBarState {
     bool loggedIn = false;
     QString userName;    // "未登录" when logged out
     QString secondLine;
+    // The picture and the name its initial comes from: the stored record's, whether or not anyone is logged in
+    // (an empty record gives "未登录", so a logged-out avatar shows "未").
     QString avatarSource;
+    QString avatarName;
 };
 
 class DesktopUserMenuButton : public QAbstractButton

@@ -18,7 +18,7 @@ QStringList tileLabels(DesktopRootShell *shell)
 
 } // namespace
 
-TEST_F(ShellFixture, BossSeesAllTenQuickActionsInOrder)
+TEST_F(DesktopShellFixture, BossSeesAllTenQuickActionsInOrder)
 {
     storeBoss();
     makeShell();
@@ -35,7 +35,7 @@ TEST_F(ShellFixture, BossSeesAllTenQuickActionsInOrder)
     EXPECT_EQ(shell->quickPanel(), nullptr);
 }
 
-TEST_F(ShellFixture, StaffQuickActionsFollowTheirRights)
+TEST_F(DesktopShellFixture, StaffQuickActionsFollowTheirRights)
 {
     const std::vector<std::pair<std::string_view, QStringList>> cases = {
         {R"({"permissions":{"can_add_inventory":false,"can_sell":false}})", {"添加维修", "添加客户"}},
@@ -51,7 +51,7 @@ TEST_F(ShellFixture, StaffQuickActionsFollowTheirRights)
     }
 }
 
-TEST_F(ShellFixture, QuickActionsRecheckTheirRightWhenChosen)
+TEST_F(DesktopShellFixture, QuickActionsRecheckTheirRightWhenChosen)
 {
     storeStaff(R"({"permissions":{"can_add_inventory":false,"can_sell":false}})");
     makeShell();
@@ -68,7 +68,7 @@ TEST_F(ShellFixture, QuickActionsRecheckTheirRightWhenChosen)
     AppToast::dismiss();
 }
 
-TEST_F(ShellFixture, QuickActionsRunTheirTask)
+TEST_F(DesktopShellFixture, QuickActionsRunTheirTask)
 {
     storeBoss();
     makeShell();
@@ -87,7 +87,7 @@ TEST_F(ShellFixture, QuickActionsRunTheirTask)
     EXPECT_EQ(pushedRoutes.size(), 2);
 }
 
-TEST_F(ShellFixture, LoggedOutQuickRequestGoesToSignIn)
+TEST_F(DesktopShellFixture, LoggedOutQuickRequestGoesToSignIn)
 {
     makeShell();
     DesktopModuleRequest::open("quick");
@@ -96,7 +96,7 @@ TEST_F(ShellFixture, LoggedOutQuickRequestGoesToSignIn)
     EXPECT_FALSE(shell->isQuickPanelOpen());
 }
 
-TEST_F(ShellFixture, ScreenshotOfTheBossWindow)
+TEST_F(DesktopShellFixture, ScreenshotOfTheBossWindow)
 {
     storeBoss();
     makeShell(0, {1280, 800});

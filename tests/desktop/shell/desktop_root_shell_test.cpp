@@ -1,8 +1,15 @@
 #include "shell_fixture.h"
 
+#include "app/app_scope.h"
+#include "core/localization/language_controller.h"
+#include "core/utils/app_toast.h"
 #include "core/widgets/app_confirm_dialog.h"
+#include "desktop/chrome/desktop_avatar.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -16,9 +23,22 @@ QStringList railLabels(DesktopRootShell *shell)
     return labels;
 }
 
+class MemoryLanguageStore : public LanguageStore
+{
+public:
+    bool hasLanguage() const override { return !code.isEmpty(); }
+    QString language() const override { return code; }
+    QCoro::Task<void> setLanguage(const QString &value) override
+    {
+        code = value;
+        co_return;
+    }
+    QString code;
+};
+
 } // namespace
 
-TEST_F(ShellFixture, InitialIndexChoosesTheFirstModule)
+TEST_F(DesktopShellFixture, InitialIndexChoosesTheFirstModule)
 {
     storeBoss();
     const std::vector<std::pair<int, QString>> cases = {
@@ -33,7 +53,7 @@ TEST_F(ShellFixture, InitialIndexChoosesTheFirstModule)
     }
 }
 
-TEST_F(ShellFixture, BossRailHasEveryModuleInTableOrder)
+TEST_F(DesktopShellFixture, BossRailHasEveryModuleInTableOrder)
 {
     storeBoss();
     makeShell();
@@ -42,7 +62,7 @@ TEST_F(ShellFixture, BossRailHasEveryModuleInTableOrder)
                            "销售统计", "最近删除", "我的"}));
 }
 
-TEST_F(ShellFixture, StaffRailHidesBossModulesAndRefusesThem)
+TEST_F(DesktopShellFixture, StaffRailHidesBossModulesAndRefusesThem)
 {
     storeStaff(R"({"permissions":{"can_manage_deletion":false}})");
     makeShell(1);
@@ -64,14 +84,33 @@ TEST_F(ShellFixture, StaffRailHidesBossModulesAndRefusesThem)
     EXPECT_EQ(shell->moduleId(), "inventory");
 }
 
-TEST_F(ShellFixture, StaffWithTheDeletionRightSeesRecentlyDeleted)
+TEST_F(DesktopShellFixture, StaffWithTheDeletionRightSeesRecentlyDeleted)
 {
     storeStaff(R"({"permissions":{"can_manage_deletion":true}})");
     makeShell();
     EXPECT_TRUE(railLabels(shell.get()).contains("最近删除"));
 }
 
-TEST_F(ShellFixture, SwitchingBumpsTokensButReChoosingTheCurrentModuleDoesNot)
+TEST_F(DesktopShellFixture, StaffLosingTheDeletionRightLeavesRecentlyDeletedForTheDashboard)
+{
+    storeStaff(R"({"permissions":{"can_manage_deletion":true}})");
+    makeShell();
+    runTask(shell->switchModule("deletion"));
+    ASSERT_EQ(shell->moduleId(), "deletion");
+    const int dashboardToken = shell->tokenOf("dashboard");
+
+    // The boss takes the right away; the next forced refresh sees it.
+    backend.on("GET", "/api/get-user-info.php",
+               TestBackend::json(R"({"success":true,"data":{"user":{"id":"77","boss_user_id":"12","staff_id":"77",)"
+                                 R"("permissions":{"can_manage_deletion":false}}}})"));
+    runTask(shell->refreshStaffAccess());
+    EXPECT_EQ(shell->moduleId(), "dashboard");
+    EXPECT_EQ(shell->tokenOf("dashboard"), dashboardToken + 1);
+    EXPECT_EQ(shell->modulePage("deletion"), nullptr);
+    EXPECT_FALSE(railLabels(shell.get()).contains("最近删除"));
+}
+
+TEST_F(DesktopShellFixture, SwitchingBumpsTokensButReChoosingTheCurrentModuleDoesNot)
 {
     storeBoss();
     makeShell();
@@ -109,7 +148,7 @@ TEST_F(ShellFixture, SwitchingBumpsTokensButReChoosingTheCurrentModuleDoesNot)
     EXPECT_EQ(page("inventory")->loadCount(), 3);
 }
 
-TEST_F(ShellFixture, LoggedOutInventoryRequestOpensSignInFirst)
+TEST_F(DesktopShellFixture, LoggedOutInventoryRequestOpensSignInFirst)
 {
     makeShell();
     DesktopModuleRequest::open("  inventory ");
@@ -119,6 +158,8 @@ TEST_F(ShellFixture, LoggedOutInventoryRequestOpensSignInFirst)
     EXPECT_EQ(shell->modulePage("inventory"), nullptr);
     EXPECT_EQ(shell->topBar()->state().userName, "未登录");
     EXPECT_EQ(shell->topBar()->state().secondLine, "点击登录");
+    // The avatar's initial comes from the name shown, "未登录".
+    EXPECT_EQ(shell->topBar()->userMenuButton()->avatar()->initial(), "未");
 
     // Settings need no login.
     runTask(shell->switchModule("settings"));
@@ -127,7 +168,7 @@ TEST_F(ShellFixture, LoggedOutInventoryRequestOpensSignInFirst)
     EXPECT_TRUE(shell->rail()->settingsSelected());
 }
 
-TEST_F(ShellFixture, LoginThroughTheGateRebuildsPagesAndCarriesOnTheSwitch)
+TEST_F(DesktopShellFixture, LoginThroughTheGateRebuildsPagesAndCarriesOnTheSwitch)
 {
     makeShell();
     PlaceholderWorkbench *oldDashboard = page("dashboard");
@@ -142,7 +183,7 @@ TEST_F(ShellFixture, LoginThroughTheGateRebuildsPagesAndCarriesOnTheSwitch)
     EXPECT_EQ(page("repairs")->refreshToken(), 1);
 }
 
-TEST_F(ShellFixture, RequestBeforeTheWindowExistsIsHonouredAfterTheFirstFrame)
+TEST_F(DesktopShellFixture, RequestBeforeTheWindowExistsIsHonouredAfterTheFirstFrame)
 {
     storeBoss();
     DesktopModuleRequest::open("statistics");
@@ -157,7 +198,7 @@ TEST_F(ShellFixture, RequestBeforeTheWindowExistsIsHonouredAfterTheFirstFrame)
     EXPECT_TRUE(DesktopModuleRequest::pendingModule().isNull());
 }
 
-TEST_F(ShellFixture, UnknownRequestsAreIgnored)
+TEST_F(DesktopShellFixture, UnknownRequestsAreIgnored)
 {
     storeBoss();
     makeShell();
@@ -167,7 +208,7 @@ TEST_F(ShellFixture, UnknownRequestsAreIgnored)
     EXPECT_FALSE(shell->toolModuleId().has_value());
 }
 
-TEST_F(ShellFixture, ToolOverlayLiesOverTheKeptPageAndClosesThroughOnClose)
+TEST_F(DesktopShellFixture, ToolOverlayLiesOverTheKeptPageAndClosesThroughOnClose)
 {
     storeBoss();
     makeShell(1);
@@ -199,7 +240,7 @@ TEST_F(ShellFixture, ToolOverlayLiesOverTheKeptPageAndClosesThroughOnClose)
     EXPECT_EQ(page("inventory")->loadCount(), loads);
 }
 
-TEST_F(ShellFixture, FinanceAddOpensTheAddDialogAlsoWhenBookkeepingIsCurrent)
+TEST_F(DesktopShellFixture, FinanceAddOpensTheAddDialogAlsoWhenBookkeepingIsCurrent)
 {
     storeBoss();
     makeShell();
@@ -218,7 +259,7 @@ TEST_F(ShellFixture, FinanceAddOpensTheAddDialogAlsoWhenBookkeepingIsCurrent)
     EXPECT_EQ(page("finance")->loadCount(), 2);
 }
 
-TEST_F(ShellFixture, RefusedFinanceAddLeavesNoDialogBehind)
+TEST_F(DesktopShellFixture, RefusedFinanceAddLeavesNoDialogBehind)
 {
     makeShell(); // logged out: the gate is closed without a login
     DesktopModuleRequest::open("finance_add");
@@ -230,7 +271,7 @@ TEST_F(ShellFixture, RefusedFinanceAddLeavesNoDialogBehind)
     EXPECT_EQ(page("finance")->addDialogCount(), 0);
 }
 
-TEST_F(ShellFixture, DebtsShowTheBookkeepingWorkbenchInDebtMode)
+TEST_F(DesktopShellFixture, DebtsShowTheBookkeepingWorkbenchInDebtMode)
 {
     storeBoss();
     makeShell();
@@ -245,7 +286,7 @@ TEST_F(ShellFixture, DebtsShowTheBookkeepingWorkbenchInDebtMode)
     EXPECT_TRUE(shell->rail()->entries().at(3)->isSelected());
 }
 
-TEST_F(ShellFixture, RailWidthFollowsTheWindowWidth)
+TEST_F(DesktopShellFixture, RailWidthFollowsTheWindowWidth)
 {
     storeBoss();
     makeShell();
@@ -263,7 +304,7 @@ TEST_F(ShellFixture, RailWidthFollowsTheWindowWidth)
     EXPECT_EQ(railLabels(shell.get()).mid(0, 4), QStringList({"首页", "库存", "维修", "记账本"}));
 }
 
-TEST_F(ShellFixture, TopBarShowsUserStoreAndDate)
+TEST_F(DesktopShellFixture, TopBarShowsUserStoreAndDate)
 {
     storeBoss();
     makeShell();
@@ -273,9 +314,36 @@ TEST_F(ShellFixture, TopBarShowsUserStoreAndDate)
     EXPECT_EQ(state.secondLine, "13800000000");
     EXPECT_EQ(state.storeName, "城南店");
     EXPECT_EQ(state.date, "2026-03-07");
+    EXPECT_EQ(shell->topBar()->userMenuButton()->avatar()->initial(), "王");
 }
 
-TEST_F(ShellFixture, CancellingTheLogoutKeepsTheSession)
+TEST_F(DesktopShellFixture, FrameFollowsALanguageChangeOfTheScopeItIsPlacedUnder)
+{
+    storeBoss();
+    // As in the application: the window is built first and placed under the app scope afterwards.
+    QWidget window;
+    window.resize(1280, 800);
+    auto *languages = new LanguageController(std::make_shared<MemoryLanguageStore>(),
+                                             [] { return QLocale(QLocale::Chinese); }, &window);
+    (new AppScope(languages))->attachTo(&window);
+    auto *root = new DesktopRootShell(0, nullptr, hooks());
+    root->setParent(&window);
+    root->setGeometry(0, 0, 1280, 800);
+    window.show();
+    pumpShellEvents();
+    auto *subtitle = root->rail()->findChild<QLabel *>("desktopBrandSubtitle");
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_EQ(subtitle->text(), "电脑经营工作台");
+
+    runTask(languages->setLanguage("en"));
+    pumpShellEvents();
+    subtitle = root->rail()->findChild<QLabel *>("desktopBrandSubtitle");
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_EQ(subtitle->text(), "Desktop Workbench");
+    EXPECT_EQ(root->topBar()->userMenuButton()->toolTip(), AppScope::literal(root, "账户菜单"));
+}
+
+TEST_F(DesktopShellFixture, CancellingTheLogoutKeepsTheSession)
 {
     storeBoss();
     makeShell();
@@ -293,7 +361,7 @@ TEST_F(ShellFixture, CancellingTheLogoutKeepsTheSession)
     EXPECT_TRUE(replacedWith.isEmpty());
 }
 
-TEST_F(ShellFixture, ConfirmedLogoutClearsTheSessionAndOpensSignIn)
+TEST_F(DesktopShellFixture, ConfirmedLogoutClearsTheSessionAndOpensSignIn)
 {
     storeBoss();
     makeShell();
@@ -308,7 +376,33 @@ TEST_F(ShellFixture, ConfirmedLogoutClearsTheSessionAndOpensSignIn)
     EXPECT_EQ(replacedWith, QStringList({"/pages/login/login"}));
 }
 
-TEST_F(ShellFixture, UserMenuListsTheEntriesForTheSessionState)
+TEST_F(DesktopShellFixture, LogoutThatCannotClearTheSessionStaysAndSaysSo)
+{
+    storeBoss();
+    makeShell();
+    // The preferences store can no longer write: its folder has become a plain file.
+    ASSERT_TRUE(QDir(dir.path()).removeRecursively());
+    QFile blocker(dir.path());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    auto running = shell->confirmLogout();
+    pumpShellEvents();
+    auto *dialog = shell->findChild<AppDialogFrame *>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QPushButton *>("appDialogConfirm")->click();
+    for (int i = 0; i < 50 && !running.isReady(); ++i)
+        pumpShellEvents(1);
+    EXPECT_TRUE(running.isReady());
+    EXPECT_TRUE(AppStorage::isLoggedIn());
+    EXPECT_TRUE(replacedWith.isEmpty());
+    ASSERT_TRUE(AppToast::visible().has_value());
+    EXPECT_TRUE(AppToast::visible()->text.startsWith("退出登录失败")) << AppToast::visible()->text.toStdString();
+    AppToast::dismiss();
+    QFile::remove(dir.path());
+}
+
+TEST_F(DesktopShellFixture, UserMenuListsTheEntriesForTheSessionState)
 {
     storeBoss();
     makeShell();

@@ -33,7 +33,7 @@ inline void pumpShellEvents(int rounds = 5)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-class ShellFixture : public ::testing::Test
+class DesktopShellFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
