@@ -122,6 +122,31 @@ TEST(DesktopDataTable, ColumnsShareTheWidthByFlex)
     EXPECT_EQ(header->height(), DesktopDataTable::headerHeight + 1);
 }
 
+TEST(DesktopDataTable, HeadingNamesEveryColumnWithoutRows)
+{
+    DesktopDataTable table(kColumns);
+    table.resize(702, 300);
+    table.show();
+    pumpEvents(10);
+    QHeaderView *header = table.view()->horizontalHeader();
+    auto *empty = table.findChild<Text *>("desktopDataTableEmpty");
+    // No model yet: the heading still has its four cells, shared by flex, over the empty text.
+    ASSERT_EQ(header->count(), 4);
+    EXPECT_EQ(header->sectionSize(0), table.view()->viewport()->width() * 2 / 7);
+    EXPECT_EQ(table.bodyState(), DesktopDataTable::BodyState::empty);
+    EXPECT_TRUE(empty->isVisible());
+
+    // A model that goes away takes its rows with it, not the heading.
+    auto *model = new CustomerModel(5);
+    table.setModel(model);
+    EXPECT_EQ(table.bodyState(), DesktopDataTable::BodyState::rows);
+    delete model;
+    pumpEvents(5);
+    EXPECT_EQ(header->count(), 4);
+    EXPECT_EQ(table.bodyState(), DesktopDataTable::BodyState::empty);
+    EXPECT_TRUE(empty->isVisible());
+}
+
 TEST(DesktopDataTable, PressOnAPaintedChipReportsItsRowAndAction)
 {
     CustomerModel model(20);

@@ -81,8 +81,10 @@ QString AvatarCacheHelper::safeVersionSegment(const QString &version, const QStr
     const QString segment = cleaned(text);
     if (segment.isEmpty())
         return kCurrent;
+    // A long segment is named by the version exactly as the caller passed it (a blank one included), so one
+    // version always gives one file name whatever source file it came with.
     if (segment.size() > kMaxSegment)
-        return stableHash(text);
+        return stableHash(version);
     return segment;
 }
 

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -285,6 +286,10 @@ DesktopDataTable::DesktopDataTable(QList<DesktopTableColumn> columns, QWidget *p
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     m_view->viewport()->setAutoFillBackground(false);
     m_view->viewport()->installEventFilter(this);
+    // Until the workbench hands over its rows (and whenever it takes them away) the heading row still names
+    // every column: an empty stand-in model gives the heading its sections.
+    m_headingModel = new QStandardItemModel(0, int(m_columns.size()), this);
+    m_view->setModel(m_headingModel);
     column->addWidget(m_view);
     connect(m_view, &QTableView::clicked, this, [this](const QModelIndex &index) { Q_EMIT rowClicked(index.row()); });
 
@@ -319,7 +324,7 @@ void DesktopDataTable::setModel(QAbstractItemModel *model)
         disconnect(connection);
     m_modelConnections.clear();
     m_model = model;
-    m_view->setModel(model);
+    m_view->setModel(model ? model : m_headingModel);
     if (model) {
         const auto changed = [this] { refreshBody(); };
         m_modelConnections << connect(model, &QAbstractItemModel::modelReset, this, changed)
@@ -327,7 +332,14 @@ void DesktopDataTable::setModel(QAbstractItemModel *model)
                            << connect(model, &QAbstractItemModel::rowsRemoved, this, changed)
                            << connect(model, &QAbstractItemModel::layoutChanged, this, changed)
                            << connect(model, &QAbstractItemModel::columnsInserted, this, [this] { fitColumns(); })
-                           << connect(model, &QAbstractItemModel::columnsRemoved, this, [this] { fitColumns(); });
+                           << connect(model, &QAbstractItemModel::columnsRemoved, this, [this] { fitColumns(); })
+                           << connect(model, &QObject::destroyed, this, [this] {
+                                  // Rows gone with their model: back to the bare heading and the empty body.
+                                  m_view->setModel(m_headingModel);
+                                  m_hoverRow = -1;
+                                  fitColumns();
+                                  refreshBody();
+                              });
     }
     m_hoverRow = -1;
     fitColumns();
@@ -396,9 +408,10 @@ void DesktopDataTable::placeOverlay()
 
 void DesktopDataTable::fitColumns()
 {
-    if (!m_model)
+    const QAbstractItemModel *shown = m_view->model();
+    if (!shown)
         return;
-    const int count = m_model->columnCount();
+    const int count = shown->columnCount();
     if (count == 0)
         return;
     int totalFlex = 0;

@@ -86,6 +86,7 @@ private:
     Text *m_emptyText = nullptr;
     QWidget *m_placeholder = nullptr;
     QPointer<QAbstractItemModel> m_model;
+    QAbstractItemModel *m_headingModel = nullptr;
     QList<QMetaObject::Connection> m_modelConnections;
     bool m_loading = false;
     int m_hoverRow = -1;

@@ -55,10 +55,10 @@ DesktopSearchField::DesktopSearchField(const QString &hint, int width, QWidget *
 {
     setObjectName(QStringLiteral("desktopSearchField"));
     desktopFieldDecoration(this, hint, desktopIcon(DesktopIcon::search, QColor(0x9CA3AF)));
-    // Dense: the fixed 36 px height leaves no room for the form fields' 12 px vertical insets.
+    // Dense: the fixed 36 px height leaves no room for the form fields' 12 px vertical insets; the 12 px at
+    // the sides stay (11 of padding and the 1 px border).
     setStyleSheet(QStringLiteral("QLineEdit { background: #F8F8F8; border: 1px solid transparent; border-radius: 8px;"
-                                 " padding: 0 8px; font-size: 13px; color: #1F2937; }"
+                                 " padding: 0 11px; font-size: 13px; color: #1F2937; }"
                                  "QLineEdit:focus { border: 1px solid #FFC107; }"));
     setFixedSize(width, 36);
-    setClearButtonEnabled(true);
 }

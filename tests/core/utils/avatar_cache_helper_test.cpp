@@ -69,6 +69,10 @@ TEST_F(AvatarCacheTest, SegmentsAndExtensions)
     EXPECT_EQ(AvatarCacheHelper::safeVersionSegment(longVersion, {}), stableHash(longVersion));
     EXPECT_EQ(AvatarCacheHelper::safeVersionSegment(QStringLiteral(" "), QStringLiteral("C:\\pics\\My Face.JPG?x=1")),
               QStringLiteral("my_face_jpg"));
+    // A blank version with a source name too long to use: the hash is of the version as passed, not of the name.
+    const QString longName = QStringLiteral("/tmp/") + QString(60, QLatin1Char('n')) + QStringLiteral(".png");
+    EXPECT_EQ(AvatarCacheHelper::safeVersionSegment(QStringLiteral(" "), longName), stableHash(QStringLiteral(" ")));
+    EXPECT_EQ(AvatarCacheHelper::safeVersionSegment(QString(), longName), stableHash(QString()));
     EXPECT_EQ(AvatarCacheHelper::safeSegment(QStringLiteral("../../etc")), QStringLiteral("_etc"));
     EXPECT_EQ(AvatarCacheHelper::safeSegment(QStringLiteral("店员")), QStringLiteral("_"));
     EXPECT_EQ(AvatarCacheHelper::safeSegment(QString(50, QLatin1Char('a'))), QString(48, QLatin1Char('a')));

@@ -1,4 +1,5 @@
 #include "core/widgets/app_image_crop_page.h"
+#include "core/utils/app_toast.h"
 #include "support/async_test.h"
 
 #include <QDir>
@@ -160,6 +161,41 @@ TEST_F(CropPageTest, ConfirmingTwiceWritesOneFile)
         after.removeAll(name);
     EXPECT_EQ(after.size(), 1);
     QFile::remove(path);
+}
+
+TEST_F(CropPageTest, FailedWriteShowsTheMessageAndAllowsARetry)
+{
+    auto page = openPage(writeImage(bandedImage(800, 600)));
+    ASSERT_TRUE(page->isLoaded());
+    QSignalSpy finished(page.get(), &AppImageCropPage::finished);
+    auto *done = page->findChild<QPushButton *>(QStringLiteral("cropDone"));
+
+    // A temporary "directory" that is a plain file: the result cannot be written.
+    const QString blocker = writeImage(bandedImage(4, 4), QStringLiteral("not_a_dir.png"));
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
+    qputenv("TMPDIR", blocker.toLocal8Bit());
+    page->confirm();
+    const bool settled = waitUntil([&] { return !page->isProcessing(); }, 5000);
+    if (hadTmp)
+        qputenv("TMPDIR", savedTmp);
+    else
+        qunsetenv("TMPDIR");
+    ASSERT_TRUE(settled);
+
+    EXPECT_EQ(finished.count(), 0);
+    ASSERT_TRUE(AppToast::visible());
+    EXPECT_EQ(AppToast::visible()->text, QStringLiteral("图片裁切失败，请重试"));
+    EXPECT_TRUE(done->isEnabled());
+    EXPECT_TRUE(page->findChild<QPushButton *>(QStringLiteral("cropCancel"))->isEnabled());
+
+    // The user tries again once the cause is gone.
+    QTest::mouseClick(done, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 5000));
+    const QString path = finished.at(0).at(0).toString();
+    EXPECT_EQ(QImage(path).size(), QSize(600, 600));
+    QFile::remove(path);
+    AppToast::dismiss();
 }
 
 TEST_F(CropPageTest, CancelAndUnreadableFilesGiveNoResult)
