@@ -23,6 +23,7 @@
 #include <QUrl>
 #include <QCoroNetworkReply>
 #include <QCoroTimer>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcImageUpload, "qnz.network.image_upload")
 
@@ -176,7 +177,25 @@ QCoro::Task<RawReply> send(QNetworkRequest request, QByteArray jsonBody, QHttpMu
         multiPart->setParent(reply);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) { r->deleteLater(); });
 
+    // The connection has its own, shorter limit: it counts until the first bytes of the request are on their
+    // way (or a reply starts), not for the whole upload of a large photo.
+    QTimer connectGuard;
+    connectGuard.setSingleShot(true);
+    bool connectTimedOut = false;
+    QObject::connect(&connectGuard, &QTimer::timeout, reply, [reply, &connectTimedOut] {
+        connectTimedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &connectGuard, [&connectGuard](qint64 sent, qint64) {
+        if (sent > 0)
+            connectGuard.stop();
+    });
+    QObject::connect(reply, &QNetworkReply::requestSent, &connectGuard, &QTimer::stop);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &connectGuard, &QTimer::stop);
+    connectGuard.start(limits().connect);
+
     co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
+    connectGuard.stop();
     if (file)
         file->close();
 
@@ -188,8 +207,10 @@ QCoro::Task<RawReply> send(QNetworkRequest request, QByteArray jsonBody, QHttpMu
     // Errors below ContentAccessDenied are transport and proxy failures; the others mirror the status.
     const bool transportFailed = error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
     if (error == QNetworkReply::OperationCanceledError) {
-        // Nothing here cancels a request but the transfer time limit.
-        throw HttpClientError(HttpClientError::Kind::receiveTimeout, {}, status);
+        // Nothing here cancels a request but the two time limits.
+        throw HttpClientError(connectTimedOut ? HttpClientError::Kind::connectionTimeout
+                                              : HttpClientError::Kind::receiveTimeout,
+                              {}, status);
     }
     if (transportFailed || !status)
         throw HttpClientError::fromReply(*reply, bytes);
@@ -207,7 +228,8 @@ QCoro::Task<RawReply> postJson(QString path, json::object body, QString token, Q
     request.setRawHeader("Pragma", "no-cache");
     request.setRawHeader("X-Qiniu-Upload-Capability", kCapability);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    co_return co_await send(std::move(request), toJsonBytes(body), nullptr, nullptr);
+    QByteArray jsonBody = toJsonBytes(body);
+    co_return co_await send(std::move(request), std::move(jsonBody), nullptr, nullptr);
 }
 
 QHttpPart textPart(const QString &name, const QString &value)
@@ -256,8 +278,8 @@ QCoro::Task<AppImageUploadResult> uploadToQiniuDirect(QString clientUploadId, js
 
     RawReply tokenReply;
     try {
-        tokenReply = co_await postJson(QStringLiteral("/api/image/upload-token.php"), tokenBody, token,
-                                       clientUploadId);
+        const QString tokenPath = QStringLiteral("/api/image/upload-token.php");
+        tokenReply = co_await postJson(tokenPath, tokenBody, token, clientUploadId);
     } catch (const HttpClientError &error) {
         throw AppQiniuDirectUploadException(userFacingErrorMessage(error, kDirectNotEnabled), false);
     }
@@ -292,7 +314,8 @@ QCoro::Task<AppImageUploadResult> uploadToQiniuDirect(QString clientUploadId, js
     cdnRequest.setRawHeader("Accept", kAccept);
     RawReply cdnReply;
     try {
-        cdnReply = co_await send(std::move(cdnRequest), {}, multiPart, file);
+        QByteArray noJsonBody;
+        cdnReply = co_await send(std::move(cdnRequest), std::move(noJsonBody), multiPart, file);
     } catch (const HttpClientError &error) {
         throw AppQiniuDirectUploadException(userFacingErrorMessage(error, kServiceFailed), false);
     }
@@ -304,8 +327,8 @@ QCoro::Task<AppImageUploadResult> uploadToQiniuDirect(QString clientUploadId, js
     const json::object cdnPayload = AppImageUploadClient::decodePayload(cdnReply.body);
     const json::object confirmBody
         = AppImageUploadClient::buildQiniuConfirmBody(clientUploadId, data, tokenBody, cdnPayload);
-    const RawReply confirmReply
-        = co_await postJson(QStringLiteral("/api/image/confirm.php"), confirmBody, token, clientUploadId);
+    const QString confirmPath = QStringLiteral("/api/image/confirm.php");
+    const RawReply confirmReply = co_await postJson(confirmPath, confirmBody, token, clientUploadId);
     AppImageUploadResult result(confirmReply.status, AppImageUploadClient::decodePayload(confirmReply.body));
     if (!result.isSuccess())
         throw AppQiniuDirectUploadException(sanitizeUserFacingMessage(result.message(), kConfirmFailed), false);
@@ -336,7 +359,8 @@ QCoro::Task<RawReply> sendLegacyOnce(QString clientUploadId, json::object fields
     QNetworkRequest request{QUrl(resolveRequestUrl(QStringLiteral("/api/upload-wechat-permanent.php")))};
     addBackendHeaders(request, token, clientUploadId);
     request.setRawHeader("Connection", "keep-alive");
-    co_return co_await send(std::move(request), {}, multiPart, file);
+    QByteArray noJsonBody;
+    co_return co_await send(std::move(request), std::move(noJsonBody), multiPart, file);
 }
 
 bool shouldRetryResult(const AppImageUploadResult &result)
@@ -490,7 +514,9 @@ void AppImageUploadClient::setLimitsForTesting(const ImageUploadLimits &value)
 
 QString AppImageUploadClient::createClientUploadId()
 {
-    const qint64 micros = QDateTime::currentMSecsSinceEpoch() * 1000;
+    const qint64 micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
     const quint32 random = QRandomGenerator::system()->bounded(2147483647u);
     return QStringLiteral("app_") + base36(quint64(micros)) + QLatin1Char('_') + base36(random);
 }

@@ -1,9 +1,35 @@
 #include "core/utils/file_dialog_image_picker.h"
 
+#include "core/widgets/dialog_finished.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <qcoro/qcorosignal.h>
+
+namespace {
+
+// A file dialog that answers "rejected" when it is destroyed while still open (its window closed under it),
+// so that the caller awaiting it is never left suspended.
+class ImageFileDialog : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+    ~ImageFileDialog() override
+    {
+        if (!m_finished)
+            Q_EMIT finished(QDialog::Rejected);
+    }
+    void done(int result) override
+    {
+        m_finished = true;
+        QFileDialog::done(result);
+    }
+
+private:
+    bool m_finished = false;
+};
+
+} // namespace
 
 FileDialogImagePicker::FileDialogImagePicker(QWidget *parent)
     : m_parent(parent)
@@ -17,17 +43,20 @@ QString FileDialogImagePicker::nameFilter()
 
 QCoro::Task<QStringList> FileDialogImagePicker::choose(bool multiple)
 {
-    auto *dialog = new QFileDialog(m_parent, QString(),
-                                   QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), nameFilter());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Not deleted on close: the chosen files are read after the dialog has finished, then it goes.
+    auto *dialog = new ImageFileDialog(m_parent, QString(),
+                                       QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                                       nameFilter());
     dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     QPointer<QFileDialog> guard(dialog);
     dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
-    if (!guard || result != QDialog::Accepted)
+    const int result = co_await DialogFinished(dialog);
+    if (!guard)
         co_return QStringList();
-    co_return guard->selectedFiles();
+    const QStringList files = result == QDialog::Accepted ? guard->selectedFiles() : QStringList();
+    guard->deleteLater();
+    co_return files;
 }
 
 QCoro::Task<std::optional<AppPickedFile>> FileDialogImagePicker::pickImage(AppImagePickerSource,

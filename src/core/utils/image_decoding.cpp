@@ -12,9 +12,12 @@ QImage decodeWith(QImageReader &reader, QSize decodeSize)
     reader.setAutoTransform(true);
     const QSize source = reader.size();
     if (source.isValid() && (decodeSize.width() > 0 || decodeSize.height() > 0)) {
-        QSize target = imageDecodeTarget(source, decodeSize);
-        // The reader scales before it turns the picture upright.
-        if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        // The reader reports and scales the stored picture, before it turns it upright: a decode size asked
+        // for the upright picture is turned back for a picture stored sideways, or its sides would be swapped.
+        const bool sideways = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        const QSize upright = sideways ? source.transposed() : source;
+        QSize target = imageDecodeTarget(upright, decodeSize);
+        if (sideways)
             target.transpose();
         if (target != source)
             reader.setScaledSize(target);

@@ -109,7 +109,8 @@ QCoro::Task<PreparedUploadImage> AppImageUploadPipeline::preparePath(QString fil
     arguments.insert(QStringLiteral("jpegQuality"), std::clamp(jpegQuality, 1, 100));
 
     try {
-        const ChannelValue reply = co_await MethodChannel(kChannel).invokeMethod(kPrepareMethod, arguments);
+        MethodChannel channel(kChannel);
+        const ChannelValue reply = co_await channel.invokeMethod(kPrepareMethod, arguments);
         if (!reply.isNull() && !reply.isMap())
             throw std::runtime_error("unexpected reply of the preparation service");
         QString newPath = reply.value(QStringLiteral("path")).toString().trimmed();

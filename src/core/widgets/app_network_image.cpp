@@ -302,9 +302,11 @@ QCoro::Task<void> AppNetworkImage::resolveDiskCache(int generation, QString iden
 {
     QPointer<AppNetworkImage> self(this);
     const QString canonical = canonicalCacheUrl(address);
-    const NetworkImageCacheDisplayData data = co_await NetworkImageFileCache::loadForDisplay(
-        effectiveCacheKey(canonical), address, cacheNamespaceForCache(), m_options.priority,
-        effectiveCacheVersion(canonical));
+    const QString key = effectiveCacheKey(canonical);
+    const QString cacheNamespace = cacheNamespaceForCache();
+    const QString version = effectiveCacheVersion(canonical);
+    const NetworkImageCacheDisplayData data
+        = co_await NetworkImageFileCache::loadForDisplay(key, address, cacheNamespace, m_options.priority, version);
     if (!self || !self->isCurrentCacheRequest(address, generation))
         co_return;
     if (localFileExists(data.path)) {

@@ -4,6 +4,7 @@
 #include "core/network/http_client_error.h"
 #include "core/storage/storage_fixture.h"
 #include "core/utils/json_value.h"
+#include "core/utils/user_facing_error.h"
 #include "support/test_backend.h"
 
 #include <QRegularExpression>
@@ -246,6 +247,29 @@ TEST_F(ImageUploadClientTest, LegacyRoadRetriesTransientReplies)
     result = upload(temporaryImage(), {}, 0);
     EXPECT_EQ(backend.countTo(kLegacyPath), 1);
     EXPECT_FALSE(result.isSuccess());
+}
+
+TEST_F(ImageUploadClientTest, TimeOutsFailTheTokenRequestAndAreRetriedOnTheLegacyRoad)
+{
+    AppImageUploadClient::setLimitsForTesting(
+        {.transfer = std::chrono::milliseconds(150), .retryStep = std::chrono::milliseconds(40)});
+    TestBackend::Response slowToken = TestBackend::json(R"({"success":true})");
+    slowToken.delayMs = 600;
+    backend.on("POST", kTokenPath, slowToken);
+    const PreparedUploadImage image = temporaryImage();
+    EXPECT_EQ(failureOf<AppQiniuDirectUploadException>(image),
+              userFacingErrorMessage(HttpClientError(HttpClientError::Kind::receiveTimeout),
+                                     QStringLiteral("七牛直传未开启")));
+    EXPECT_EQ(backend.countTo(kLegacyPath), 0);
+    EXPECT_FALSE(QFile::exists(image.path));
+
+    // A legacy attempt that times out is sent again.
+    backend.on("POST", kTokenPath, TestBackend::json(R"({"message":"七牛配置不完整"})", 400));
+    TestBackend::Response slowLegacy = TestBackend::json(R"({"code":0,"data":{"url":"u"}})");
+    slowLegacy.delayMs = 600;
+    backend.onSequence("POST", kLegacyPath, {slowLegacy, TestBackend::json(R"({"code":0,"data":{"url":"u"}})")});
+    EXPECT_TRUE(upload(temporaryImage()).isSuccess());
+    EXPECT_EQ(backend.countTo(kLegacyPath), 2);
 }
 
 TEST_F(ImageUploadClientTest, UnreadablePreparedFileFailsWithoutSendingTheFile)

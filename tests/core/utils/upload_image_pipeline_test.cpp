@@ -5,6 +5,14 @@
 #include "core/utils/json_value.h"
 #include "support/async_test.h"
 
+#include "core/utils/file_dialog_image_picker.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -107,6 +115,51 @@ TEST(UploadImagePipeline, SourceWordsAndNames)
         EXPECT_EQ(AppImageUploadPipeline::resolveFilename(QString::fromUtf8(n.path), QString::fromUtf8(n.preferred)),
                   QString::fromUtf8(n.name))
             << n.path;
+}
+
+QFileDialog *openFileDialog()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// The desktop picker reads the chosen file once its dialog has closed, answers nothing when it is cancelled,
+// and is not left waiting when the dialog is destroyed while open.
+TEST(FileDialogImagePicker, AnswersTheChosenFileOrNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString photo = dir.filePath(QStringLiteral("IMG_7.jpg"));
+    QFile file(photo);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("JPEG");
+    file.close();
+    // The dialog drawn by Qt itself, whatever the platform offers.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+    FileDialogImagePicker picker;
+
+    QTimer::singleShot(0, [&] {
+        QFileDialog *dialog = openFileDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->setDirectory(dir.path());
+        dialog->selectFile(photo);
+        static_cast<QDialog *>(dialog)->accept(); // QFileDialog keeps its override protected
+    });
+    const std::optional<AppPickedFile> chosen = runTask(picker.pickImage(AppImagePickerSource::gallery, {}));
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(QFileInfo(chosen->path).canonicalFilePath(), QFileInfo(photo).canonicalFilePath());
+    EXPECT_EQ(chosen->name, QStringLiteral("IMG_7.jpg"));
+
+    QTimer::singleShot(0, [] { openFileDialog()->reject(); });
+    EXPECT_FALSE(runTask(picker.pickImage(AppImagePickerSource::camera, {})).has_value());
+
+    QTimer::singleShot(0, [] { delete openFileDialog(); });
+    EXPECT_TRUE(runTask(picker.pickMultiImage(3, {})).isEmpty());
+    EXPECT_TRUE(waitUntil([] { return openFileDialog() == nullptr; }));
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false);
 }
 
 class PreparePathTest : public ::testing::Test
