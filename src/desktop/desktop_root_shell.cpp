@@ -1,6 +1,6 @@
 #include "desktop/desktop_root_shell.h"
 
-#include "app/app_scope.h"
+#include "app/app_scope_binding.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/app_image_url.h"
 #include "core/utils/app_toast.h"
@@ -151,6 +151,7 @@ DesktopRootShell::DesktopRootShell(int initialIndex, QWidget *parent, Hooks hook
         if (!id.isNull())
             consumePendingDesktopModule();
     });
+    m_scopeBinding = new AppScopeBinding(this, [this] { languageChanged(); });
     rebuild();
 }
 
@@ -407,27 +408,6 @@ void DesktopRootShell::closeToolModule()
 }
 
 // ---- language -----------------------------------------------------------------------------------------------------
-
-bool DesktopRootShell::event(QEvent *event)
-{
-    // The window is usually built before its page is placed under the app scope: look for the scope again
-    // whenever it is moved or shown.
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
-        bindScope();
-    return QWidget::event(event);
-}
-
-void DesktopRootShell::bindScope()
-{
-    AppScope *scope = AppScope::maybeOf(this);
-    if (scope == m_scope)
-        return;
-    disconnect(m_scopeConnection);
-    m_scope = scope;
-    if (scope)
-        m_scopeConnection = connect(scope, &AppScope::changed, this, &DesktopRootShell::languageChanged);
-    languageChanged();
-}
 
 void DesktopRootShell::languageChanged()
 {

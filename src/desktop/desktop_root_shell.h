@@ -22,7 +22,7 @@
 #include <functional>
 #include <optional>
 
-class AppScope;
+class AppScopeBinding;
 class QStackedWidget;
 
 // What a module workbench receives on every redraw of the window.
@@ -116,7 +116,6 @@ public:
     QCoro::Task<void> warmProfileAvatarIfNeeded();
 
 protected:
-    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -132,7 +131,6 @@ private:
     void syncChrome();
     QStringList slotIds(const QList<DesktopNavItem> &items) const;
     void toast(const QString &text);
-    void bindScope();
     void languageChanged();
 
     Hooks m_hooks;
@@ -155,6 +153,5 @@ private:
     QPointer<QWidget> m_toolOverlay;
     QString m_toolOverlayId;
     QPointer<DesktopQuickActionPanel> m_quickPanel;
-    QPointer<AppScope> m_scope;
-    QMetaObject::Connection m_scopeConnection;
+    AppScopeBinding *m_scopeBinding = nullptr;
 };

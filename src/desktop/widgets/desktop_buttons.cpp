@@ -1,6 +1,7 @@
 #include "desktop/widgets/desktop_buttons.h"
 
 #include "app/app_scope.h"
+#include "app/app_scope_binding.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/widgets/desktop_paint.h"
 
@@ -130,6 +131,11 @@ DesktopActionChip::DesktopActionChip(const QString &label, const QColor &backgro
     , m_textColor(textColor)
 {
     setObjectName(QStringLiteral("desktopActionChip"));
+    // The label is translated when drawn: measure and paint again when the language changes.
+    new AppScopeBinding(this, [this] {
+        updateGeometry();
+        update();
+    });
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setText(label);
@@ -174,24 +180,6 @@ void DesktopActionChip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     paintChip(painter, QRectF(rect()), shownText(), m_background, m_textColor, chipFont(font()), isDown());
-}
-
-bool DesktopActionChip::event(QEvent *event)
-{
-    // The label is translated when drawn: follow the nearest scope's language changes.
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
-        AppScope *scope = AppScope::maybeOf(this);
-        if (scope != m_scope) {
-            disconnect(m_scopeConnection);
-            m_scope = scope;
-            if (scope)
-                m_scopeConnection = connect(scope, &AppScope::changed, this, [this] {
-                    updateGeometry();
-                    update();
-                });
-        }
-    }
-    return QAbstractButton::event(event);
 }
 
 DesktopActionGroup::DesktopActionGroup(const QList<QWidget *> &children, int gap, QWidget *parent)

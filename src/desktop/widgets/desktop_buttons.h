@@ -7,11 +7,9 @@
 #include <QColor>
 #include <QIcon>
 #include <QList>
-#include <QPointer>
 #include <QPushButton>
 #include <QString>
 
-class AppScope;
 class Text;
 
 class DesktopPrimaryButton : public QPushButton
@@ -90,14 +88,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    bool event(QEvent *event) override;
 
 private:
     QString m_label;
     QColor m_background;
     QColor m_textColor;
-    QPointer<AppScope> m_scope;
-    QMetaObject::Connection m_scopeConnection;
 };
 
 // Row actions side by side, 5 apart, as wide as they are and aligned centre right in the space they get.

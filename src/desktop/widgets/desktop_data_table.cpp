@@ -1,6 +1,7 @@
 #include "desktop/widgets/desktop_data_table.h"
 
 #include "app/app_scope.h"
+#include "app/app_scope_binding.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/widgets/desktop_paint.h"
 #include "desktop/widgets/desktop_spinner.h"
@@ -254,6 +255,11 @@ DesktopDataTable::DesktopDataTable(QList<DesktopTableColumn> columns, QWidget *p
     , m_columns(std::move(columns))
 {
     setObjectName(QStringLiteral("desktopDataTable"));
+    // Headings and action chips are translated when painted: paint again when the language changes.
+    m_scopeBinding = new AppScopeBinding(this, [this] {
+        m_view->viewport()->update();
+        m_view->horizontalHeader()->viewport()->update();
+    });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
@@ -383,7 +389,8 @@ int DesktopDataTable::rowHeight() const { return m_view->verticalHeader()->defau
 
 QString DesktopDataTable::translate(const QString &text) const
 {
-    return m_scope && !text.isEmpty() ? m_scope->i18n().literal(text) : text;
+    const AppScope *scope = m_scopeBinding->scope();
+    return scope && !text.isEmpty() ? scope->i18n().literal(text) : text;
 }
 
 void DesktopDataTable::refreshBody()
@@ -468,28 +475,6 @@ bool DesktopDataTable::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QFrame::eventFilter(watched, event);
-}
-
-bool DesktopDataTable::event(QEvent *event)
-{
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
-        bindScope();
-    return QFrame::event(event);
-}
-
-void DesktopDataTable::bindScope()
-{
-    AppScope *scope = AppScope::maybeOf(this);
-    if (scope == m_scope)
-        return;
-    disconnect(m_scopeConnection);
-    m_scope = scope;
-    if (scope)
-        m_scopeConnection = connect(scope, &AppScope::changed, this, [this] {
-            m_view->viewport()->update();
-            m_view->horizontalHeader()->viewport()->update();
-        });
-    m_view->viewport()->update();
 }
 
 void DesktopDataTable::paintEvent(QPaintEvent *)

@@ -15,7 +15,7 @@
 #include <QPointer>
 #include <QString>
 
-class AppScope;
+class AppScopeBinding;
 class DesktopSpinner;
 class QAbstractItemModel;
 class QTableView;
@@ -67,13 +67,11 @@ Q_SIGNALS:
     void rowClicked(int row);
 
 protected:
-    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void bindScope();
     void fitColumns();
     void refreshBody();
     void placeOverlay();
@@ -90,6 +88,5 @@ private:
     QList<QMetaObject::Connection> m_modelConnections;
     bool m_loading = false;
     int m_hoverRow = -1;
-    QPointer<AppScope> m_scope;
-    QMetaObject::Connection m_scopeConnection;
+    AppScopeBinding *m_scopeBinding = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "features/pages/presentation/parity_page.h"
 
 #include "app/app_scope.h"
+#include "app/app_scope_binding.h"
 #include "core/routing/app_navigator.h"
 
 #include <QEvent>
@@ -25,6 +26,7 @@ ParityPage::ParityPage(MiniappRouteSpec spec, QWidget *parent)
     , m_spec(std::move(spec))
 {
     setObjectName(QStringLiteral("parityPage"));
+    m_scopeBinding = new AppScopeBinding(this, [this] { retranslate(); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *titleBar = plainLabel(m_spec.route, this);
@@ -74,26 +76,11 @@ ParityPage::ParityPage(MiniappRouteSpec spec, QWidget *parent)
     retranslate();
 }
 
-bool ParityPage::event(QEvent *event)
-{
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
-        AppScope *scope = AppScope::maybeOf(this);
-        if (scope != m_scope) {
-            if (m_scope)
-                disconnect(m_scope, nullptr, this, nullptr);
-            m_scope = scope;
-            if (m_scope)
-                connect(m_scope, &AppScope::changed, this, &ParityPage::retranslate);
-            retranslate();
-        }
-    }
-    return QWidget::event(event);
-}
-
 void ParityPage::retranslate()
 {
     auto text = [this](const char *key, const QString &fallback) {
-        return m_scope ? m_scope->i18n().t(QLatin1String(key)) : fallback;
+        const AppScope *scope = m_scopeBinding->scope();
+        return scope ? scope->i18n().t(QLatin1String(key)) : fallback;
     };
     m_headline->setText(text("route.parity.title", QStringLiteral("页面迁移占位")));
     m_description->setText(text("route.parity.desc", QStringLiteral("该页面已登记到迁移清单，等待 1:1 业务还原。")));

@@ -4,10 +4,9 @@
 
 #include "core/routing/miniapp_route_manifest.h"
 
-#include <QPointer>
 #include <QWidget>
 
-class AppScope;
+class AppScopeBinding;
 class QLabel;
 class QPushButton;
 
@@ -19,14 +18,11 @@ public:
 
     const MiniappRouteSpec &spec() const { return m_spec; }
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
     void retranslate();
 
     MiniappRouteSpec m_spec;
-    QPointer<AppScope> m_scope;
+    AppScopeBinding *m_scopeBinding = nullptr;
     QLabel *m_headline = nullptr;
     QLabel *m_description = nullptr;
     QPushButton *m_toDashboard = nullptr;
