@@ -12,6 +12,7 @@
 #include "core/widgets/i18n_text.h"
 #include "desktop/auth/account_input_rules.h"
 #include "desktop/auth/account_type_chooser.h"
+#include "desktop/auth/reset_sms_request.h"
 #include "desktop/desktop_barrier_dialog.h"
 #include "desktop/settings/settings_dialog_support.h"
 #include "desktop/widgets/desktop_paint.h"
@@ -58,12 +59,6 @@ QString boundPhone()
 
 // The backend's own sentence, or `fallback` when the reply has none: a refusal without a usable message must
 // still say that something failed.
-QString replyMessage(const boost::json::object &reply, const QString &fallback)
-{
-    const QString message = ecmaTrim(valueText(reply.if_contains("message")));
-    return message.isEmpty() || message == QLatin1String("null") ? fallback : message;
-}
-
 bool payloadAsksAccountType(const ApiException &error)
 {
     const boost::json::value payload = error.payload();
@@ -209,28 +204,17 @@ private:
         m_sending = true;
         setError({});
         refresh();
-        bool askType = false;
-        std::exception_ptr failure;
-        boost::json::object reply;
-        try {
-            reply = co_await m_auth.sendSmsCode(phone, QStringLiteral("reset_password"), accountType);
-        } catch (const ApiException &error) {
-            if (payloadAsksAccountType(error))
-                askType = true;
-            else
-                failure = std::current_exception();
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        const ResetSmsOutcome outcome = co_await requestResetSms(m_auth, phone, accountType);
         if (!self)
             co_return;
         m_sending = false;
         refresh();
-        if (failure) {
-            setError(userFacingActionErrorMessage(failure, QStringLiteral("发送验证码")));
+        switch (outcome.kind) {
+        case ResetSmsOutcome::Kind::failed:
+        case ResetSmsOutcome::Kind::refused:
+            setError(outcome.message);
             co_return;
-        }
-        if (askType || requiresAccountType(reply)) {
+        case ResetSmsOutcome::Kind::askAccountType: {
             const QString chosen = co_await chooseAccountType();
             if (!self || chosen.isEmpty())
                 co_return;
@@ -238,15 +222,11 @@ private:
             co_await requestSms(phone, chosen);
             co_return;
         }
-        if (!isExplicitSuccess(reply)) {
-            setError(replyMessage(reply, QStringLiteral("验证码发送失败")));
-            co_return;
+        case ResetSmsOutcome::Kind::sent:
+            break;
         }
-        if (const auto *type = reply.if_contains("account_type"); type && !type->is_null())
-            m_accountType = valueText(*type);
-        else
-            m_accountType = accountType;
-        AppToast::show(this, AppScope::literal(this, replyMessage(reply, QStringLiteral("验证码已发送"))));
+        m_accountType = outcome.accountType;
+        AppToast::show(this, AppScope::literal(this, outcome.message));
         m_timer->stop();
         m_countdown = kSmsLockSeconds;
         m_timer->start();
@@ -305,7 +285,7 @@ private:
             co_return;
         }
         if (!isExplicitSuccess(reply)) {
-            setError(replyMessage(reply, QStringLiteral("修改失败")));
+            setError(replyMessageOr(reply, QStringLiteral("修改失败")));
             co_return;
         }
         AppToast::show(m_dialog, AppScope::literal(this, QStringLiteral("密码已修改成功")));

@@ -15,6 +15,7 @@
 #include "core/widgets/i18n_text.h"
 #include "desktop/auth/account_input_rules.h"
 #include "desktop/auth/account_type_chooser.h"
+#include "desktop/auth/reset_sms_request.h"
 #include "desktop/desktop_legal_dialog.h"
 #include "features/auth/data/auth_service.h"
 #include "features/inventory/data/inventory_service.h"
@@ -1086,29 +1087,16 @@ QCoro::Task<void> DesktopAuthPage::requestForgotSms(QString phone, QString accou
     m_sendingForgotSms = true;
     refresh();
     QPointer<DesktopAuthPage> self(this);
-
-    bool chooseType = false;
-    std::exception_ptr failure;
-    boost::json::object reply;
-    try {
-        reply = co_await m_authService->sendSmsCode(phone, QStringLiteral("reset_password"), accountType);
-    } catch (const ApiException &error) {
-        const boost::json::value payload = error.payload();
-        if (payload.is_object() && requiresAccountType(payload.as_object()))
-            chooseType = true;
-        else
-            failure = std::current_exception();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ResetSmsOutcome outcome = co_await requestResetSms(*m_authService, phone, accountType);
     if (!self)
         co_return;
     m_sendingForgotSms = false;
-    if (failure) {
-        setError(userFacingActionErrorMessage(failure, QStringLiteral("发送验证码")));
+    switch (outcome.kind) {
+    case ResetSmsOutcome::Kind::failed:
+    case ResetSmsOutcome::Kind::refused:
+        setError(outcome.message);
         co_return;
-    }
-    if (chooseType || requiresAccountType(reply)) {
+    case ResetSmsOutcome::Kind::askAccountType: {
         // Which of the two accounts bound to this number is meant: ask, then send again with the answer.
         refresh();
         const QString chosen = co_await chooseAccountType();
@@ -1118,14 +1106,11 @@ QCoro::Task<void> DesktopAuthPage::requestForgotSms(QString phone, QString accou
         co_await requestForgotSms(phone, chosen);
         co_return;
     }
-    if (!isExplicitSuccess(reply)) {
-        const QString message = valueText(reply.if_contains("message"));
-        setError(reply.contains("message") ? message : QStringLiteral("验证码发送失败"));
-        co_return;
+    case ResetSmsOutcome::Kind::sent:
+        break;
     }
-    const QString type = reply.contains("account_type") ? valueText(reply.if_contains("account_type")) : accountType;
-    m_forgotAccountType = type;
-    setSuccess(reply.contains("message") ? valueText(reply.if_contains("message")) : QStringLiteral("验证码已发送"));
+    m_forgotAccountType = outcome.accountType;
+    setSuccess(outcome.message);
     startCountdown(m_forgotSmsTimer, m_forgotSmsCountdown);
 }
 
