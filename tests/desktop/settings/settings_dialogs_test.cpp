@@ -14,7 +14,9 @@
 #include "core/widgets/i18n_text.h"
 #include "core/utils/fire_and_forget.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryFile>
 #include <QTest>
@@ -216,4 +218,26 @@ TEST_F(SettingsFixture, ProfilePhonePasteAndAvatarWithoutAddress)
     EXPECT_EQ(valueText(user.if_contains("avatar")), QStringLiteral("https://a.cn/old.png"));
     EXPECT_EQ(valueText(user.if_contains("avatar_local_pending")), QStringLiteral("false"));
     dialog->reject();
+}
+
+TEST_F(SettingsFixture, EnglishWorkbenchShowsNoChineseButTheUsersOwnWords)
+{
+    storeBoss(QStringLiteral("12"), R"({"nickname":"张三","phone":"13800000000"})");
+    runTask(languages->setLanguage(QStringLiteral("en")));
+    auto *page = new DesktopSettingsWorkbench(0, true, {}, window.get());
+    page->setGeometry(window->rect());
+    page->show();
+    pumpEvents(5);
+    static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    QStringList chinese;
+    for (QLabel *label : page->findChildren<QLabel *>())
+        if (label->isVisibleTo(page) && han.match(label->text()).hasMatch())
+            chinese << label->text();
+    for (QAbstractButton *button : page->findChildren<QAbstractButton *>())
+        if (button->isVisibleTo(page) && han.match(button->text()).hasMatch())
+            chinese << button->text();
+    chinese.removeAll(QStringLiteral("张三"));   // the user's nickname
+    chinese.removeAll(QStringLiteral("张"));     // and its initial on the avatar
+    chinese.removeAll(QStringLiteral("中文"));   // the Chinese chip names its language in that language
+    EXPECT_TRUE(chinese.isEmpty()) << chinese.join(QLatin1Char('|')).toStdString();
 }

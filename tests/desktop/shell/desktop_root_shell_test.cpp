@@ -1,15 +1,19 @@
 #include "shell_fixture.h"
 
+#include "core/localization/fake_language_store.h"
+
 #include "app/app_scope.h"
 #include "core/localization/language_controller.h"
 #include "core/utils/app_toast.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "desktop/chrome/desktop_avatar.h"
+#include "desktop/chrome/desktop_rail.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 
@@ -22,19 +26,6 @@ QStringList railLabels(DesktopRootShell *shell)
         labels << entry->shownLabel();
     return labels;
 }
-
-class MemoryLanguageStore : public LanguageStore
-{
-public:
-    bool hasLanguage() const override { return !code.isEmpty(); }
-    QString language() const override { return code; }
-    QCoro::Task<void> setLanguage(const QString &value) override
-    {
-        code = value;
-        co_return;
-    }
-    QString code;
-};
 
 } // namespace
 
@@ -323,7 +314,7 @@ TEST_F(DesktopShellFixture, FrameFollowsALanguageChangeOfTheScopeItIsPlacedUnder
     // As in the application: the window is built first and placed under the app scope afterwards.
     QWidget window;
     window.resize(1280, 800);
-    auto *languages = new LanguageController(std::make_shared<MemoryLanguageStore>(),
+    auto *languages = new LanguageController(std::make_shared<FakeLanguageStore>(),
                                              [] { return QLocale(QLocale::Chinese); }, &window);
     (new AppScope(languages))->attachTo(&window);
     auto *root = new DesktopRootShell(0, nullptr, hooks());
@@ -341,6 +332,17 @@ TEST_F(DesktopShellFixture, FrameFollowsALanguageChangeOfTheScopeItIsPlacedUnder
     ASSERT_NE(subtitle, nullptr);
     EXPECT_EQ(subtitle->text(), "Desktop Workbench");
     EXPECT_EQ(root->topBar()->userMenuButton()->toolTip(), AppScope::literal(root, "账户菜单"));
+
+    // Nothing of the frame is left in Chinese but the user's and the shop's own names.
+    static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    QStringList chinese;
+    for (QLabel *label : root->findChildren<QLabel *>())
+        if (label->isVisibleTo(root) && han.match(label->text()).hasMatch())
+            chinese << label->text();
+    chinese.removeIf([](const QString &text) {
+        return text.contains(QStringLiteral("王老板")) || text.contains(QStringLiteral("城南店")) || text == QStringLiteral("王");
+    });
+    EXPECT_TRUE(chinese.isEmpty()) << chinese.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(DesktopShellFixture, CancellingTheLogoutKeepsTheSession)
