@@ -102,14 +102,8 @@ std::optional<bool> ResponseParser::parseBoolLike(const json::value *value)
         return value->get_uint64() != 0;
     case json::kind::double_:
         return value->get_double() != 0;
-    case json::kind::string: {
-        const QString word = toQString(value->get_string()).trimmed().toLower();
-        if (word == QLatin1String("1") || word == QLatin1String("true") || word == QLatin1String("yes"))
-            return true;
-        if (word == QLatin1String("0") || word == QLatin1String("false") || word == QLatin1String("no"))
-            return false;
-        return std::nullopt;
-    }
+    case json::kind::string:
+        return yesNoWord(toQString(value->get_string()));
     default:
         return std::nullopt;
     }

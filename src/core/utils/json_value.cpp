@@ -54,6 +54,16 @@ QString valueText(const json::value *value)
     return value ? valueText(*value) : QString();
 }
 
+std::optional<bool> yesNoWord(const QString &word)
+{
+    const QString text = word.trimmed().toLower();
+    if (text == QLatin1String("1") || text == QLatin1String("true") || text == QLatin1String("yes"))
+        return true;
+    if (text == QLatin1String("0") || text == QLatin1String("false") || text == QLatin1String("no"))
+        return false;
+    return std::nullopt;
+}
+
 bool isEmptyText(const QString &trimmed, EmptyTexts rule)
 {
     if (trimmed.isEmpty())

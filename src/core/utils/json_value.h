@@ -21,6 +21,10 @@ json::string toJsonString(const QString &text);
 QString valueText(const json::value &value);
 QString valueText(const json::value *value);
 
+// A yes/no word of a loosely typed flag: "1", "true", "yes" give true, "0", "false", "no" give false (trimmed, any
+// case); any other word gives nothing.
+std::optional<bool> yesNoWord(const QString &word);
+
 // Which texts count as empty when readers look for the first non-empty value.
 enum class EmptyTexts {
     blank,           // only text that is empty after trimming

@@ -384,14 +384,8 @@ std::optional<bool> permissionValue(const json::value *value)
         return value->get_uint64() > 0;
     case json::kind::double_:
         return value->get_double() > 0;
-    case json::kind::string: {
-        const QString text = toQString(value->get_string()).trimmed().toLower();
-        if (text == QLatin1String("1") || text == QLatin1String("true") || text == QLatin1String("yes"))
-            return true;
-        if (text == QLatin1String("0") || text == QLatin1String("false") || text == QLatin1String("no"))
-            return false;
-        return std::nullopt;
-    }
+    case json::kind::string:
+        return yesNoWord(toQString(value->get_string()));
     default:
         return std::nullopt;
     }
