@@ -4,7 +4,7 @@
 #include "core/storage/app_storage_keys.h"
 #include "core/storage/memory_secret_store.h"
 #include "core/utils/json_value.h"
-#include "core/utils/network_image_file_cache.h"
+#include "core/images/network_image_file_cache.h"
 #include "core/utils/stable_hash.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // Picking the IMEI out of a long recognised text (a box label or an About screen read whole: ~2,000 characters
 // of noise, labels and look-alike letters) runs once per photo on the UI thread.
-#include "core/utils/local_text_recognition.h"
+#include "core/recognition/local_text_recognition.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Naming and spec extraction run once per row when a list of products is built; the model catalogue lookup
 // runs on every edit of a stock-in field.
-#include "core/utils/model_spec_catalog.h"
-#include "core/utils/product_display.h"
+#include "core/product/model_spec_catalog.h"
+#include "core/product/product_display.h"
 
 #include <benchmark/benchmark.h>
 

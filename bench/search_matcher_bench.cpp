@@ -1,6 +1,6 @@
 // Filtering a list of 10,000 products on one keystroke: every item's haystack is prepared when the list loads,
 // each keystroke tests all of them. The goal is well under 5 ms per keystroke.
-#include "core/utils/search_matcher.h"
+#include "core/product/search_matcher.h"
 
 #include <benchmark/benchmark.h>
 

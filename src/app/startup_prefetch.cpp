@@ -6,7 +6,7 @@
 #include "core/storage/app_storage.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
-#include "core/utils/staff_permission.h"
+#include "core/auth/staff_permission.h"
 #include "core/widget_support/dashboard_home_widget_sync.h"
 #include "features/dashboard/data/dashboard_service_stub.h"
 #include "features/inventory/data/inventory_service.h"

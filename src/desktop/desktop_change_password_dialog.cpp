@@ -3,7 +3,7 @@
 #include "app/app_scope.h"
 #include "core/network/api_exception.h"
 #include "core/storage/app_storage.h"
-#include "core/utils/app_toast.h"
+#include "core/widgets/app_toast.h"
 #include "core/utils/ecma_regex.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"

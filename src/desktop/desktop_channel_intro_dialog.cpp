@@ -2,7 +2,7 @@
 
 #include "app/app_scope.h"
 #include "build_config.h"
-#include "core/utils/app_toast.h"
+#include "core/widgets/app_toast.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/desktop_barrier_dialog.h"

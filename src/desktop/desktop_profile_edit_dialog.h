@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/network/image_upload_client.h"
-#include "core/utils/upload_image_pipeline.h"
+#include "core/images/upload_image_pipeline.h"
 
 #include <QString>
 #include <boost/json.hpp>

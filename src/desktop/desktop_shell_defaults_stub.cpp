@@ -4,7 +4,7 @@
 #include "desktop/desktop_root_shell.h"
 
 #include "core/auth/account_status_checker.h"
-#include "core/utils/network_image_file_cache.h"
+#include "core/images/network_image_file_cache.h"
 #include "desktop/desktop_profile_edit_dialog.h"
 #include "desktop/desktop_settings_workbench.h"
 #include "desktop/placeholder_workbench.h"

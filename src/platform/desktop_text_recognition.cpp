@@ -1,6 +1,6 @@
 #include "platform/desktop_text_recognition.h"
 
-#include "core/utils/local_text_recognition.h"
+#include "core/recognition/local_text_recognition.h"
 #include "platform/method_channel.h"
 
 #include <QCoroFuture>

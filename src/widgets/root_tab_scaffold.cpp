@@ -4,10 +4,10 @@
 #include "core/auth/account_status_checker.h"
 #include "core/routing/app_navigator.h"
 #include "core/storage/app_storage.h"
-#include "core/utils/app_toast.h"
+#include "core/widgets/app_toast.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
-#include "core/utils/network_image_file_cache.h"
+#include "core/images/network_image_file_cache.h"
 #include "desktop/desktop_root_shell.h"
 
 #include <QCoreApplication>

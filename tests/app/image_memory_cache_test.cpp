@@ -1,4 +1,4 @@
-#include "core/utils/image_memory_cache.h"
+#include "core/images/image_memory_cache.h"
 
 #include <gtest/gtest.h>
 

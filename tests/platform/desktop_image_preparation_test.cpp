@@ -1,7 +1,7 @@
 #include "platform/desktop_image_preparation.h"
 
 #include "core/network/image_upload_client.h"
-#include "core/utils/upload_image_pipeline.h"
+#include "core/images/upload_image_pipeline.h"
 #include "platform/method_channel.h"
 #include "support/async_test.h"
 

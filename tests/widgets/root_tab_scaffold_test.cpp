@@ -1,7 +1,7 @@
 // The home page around the main window: the back action and the avatar source.
 #include "core/storage/app_storage.h"
 #include "core/storage/memory_secret_store.h"
-#include "core/utils/app_toast.h"
+#include "core/widgets/app_toast.h"
 #include "desktop/desktop_root_shell.h"
 #include "widgets/root_tab_scaffold.h"
 

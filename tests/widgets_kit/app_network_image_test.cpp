@@ -1,7 +1,7 @@
 #include "core/widgets/app_network_image.h"
 
 #include "widgets_kit/image_cache_fixture.h"
-#include "core/utils/image_memory_cache.h"
+#include "core/images/image_memory_cache.h"
 #include "core/utils/stable_hash.h"
 #include "support/test_backend.h"
 

@@ -1,7 +1,7 @@
 #include "app/app_scope.h"
 #include "core/localization/fake_language_store.h"
 #include "core/localization/i18n_fixture.h"
-#include "core/utils/app_toast.h"
+#include "core/widgets/app_toast.h"
 #include "core/widgets/i18n_text.h"
 #include "support/async_test.h"
 

@@ -7,7 +7,7 @@
 #include "core/storage/app_storage.h"
 #include "core/storage/memory_secret_store.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/app_toast.h"
+#include "core/widgets/app_toast.h"
 #include "core/widgets/i18n_text.h"
 #include "features/inventory/presentation/mock_inventory_page.h"
 #include "support/async_test.h"

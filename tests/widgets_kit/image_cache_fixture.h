@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/storage/storage_fixture.h"
-#include "core/utils/image_memory_cache.h"
-#include "core/utils/network_image_file_cache.h"
+#include "core/images/image_memory_cache.h"
+#include "core/images/network_image_file_cache.h"
 #include "support/async_test.h"
 #include "support/test_backend.h"
 

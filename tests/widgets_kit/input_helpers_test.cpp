@@ -1,6 +1,6 @@
-#include "core/utils/app_input_formatters.h"
-#include "core/utils/app_keyboard.h"
-#include "core/utils/app_keyboard_lift.h"
+#include "core/widgets/app_input_formatters.h"
+#include "core/widgets/app_keyboard.h"
+#include "core/widgets/app_keyboard_lift.h"
 #include "support/async_test.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "core/network/http_client_error.h"
 #include "core/network/response_parser.h"
 #include "core/storage/app_storage.h"
-#include "core/utils/app_image_url.h"
+#include "core/images/app_image_url.h"
 #include "core/utils/json_value.h"
 #include "core/utils/user_facing_error.h"
 

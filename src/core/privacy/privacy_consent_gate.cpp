@@ -3,7 +3,7 @@
 #include "app/app_scope.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/app_storage_keys.h"
-#include "core/utils/app_toast.h"
+#include "core/widgets/app_toast.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/i18n_text.h"
 

@@ -5,7 +5,7 @@
 #include "core/routing/route_pages.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/json_value.h"
-#include "core/utils/staff_permission.h"
+#include "core/auth/staff_permission.h"
 #include "core/quick_actions/app_quick_actions.h"
 #include "desktop/auth/desktop_auth_page.h"
 #include "desktop/desktop_dialogs_stub.h"

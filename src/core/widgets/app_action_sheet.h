@@ -3,7 +3,7 @@
 // behind it.
 #pragma once
 
-#include "core/utils/upload_image_pipeline.h"
+#include "core/images/upload_image_pipeline.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -1,6 +1,6 @@
 #include "core/widgets/app_image_crop_page.h"
 
-#include "core/utils/app_toast.h"
+#include "core/widgets/app_toast.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/page_finished.h"
 

@@ -1,9 +1,9 @@
 #include "core/widgets/app_image_preview.h"
 
-#include "core/utils/app_image_url.h"
-#include "core/utils/app_toast.h"
+#include "core/images/app_image_url.h"
+#include "core/widgets/app_toast.h"
 #include "core/utils/fire_and_forget.h"
-#include "core/utils/network_image_file_cache.h"
+#include "core/images/network_image_file_cache.h"
 #include "core/utils/stable_hash.h"
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"

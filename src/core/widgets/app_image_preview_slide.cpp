@@ -1,8 +1,8 @@
 #include "core/widgets/app_image_preview_slide.h"
 
-#include "core/utils/app_image_url.h"
+#include "core/images/app_image_url.h"
 #include "core/utils/fire_and_forget.h"
-#include "core/utils/network_image_file_cache.h"
+#include "core/images/network_image_file_cache.h"
 #include "core/utils/stable_hash.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #include "core/widgets/app_local_image_thumb.h"
 
 #include "core/utils/fire_and_forget.h"
-#include "core/utils/image_decoding.h"
+#include "core/images/image_decoding.h"
 #include "core/widgets/app_network_image.h"
 
 #include <QPainter>

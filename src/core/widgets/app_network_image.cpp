@@ -1,8 +1,8 @@
 #include "core/widgets/app_network_image.h"
 
 #include "core/utils/fire_and_forget.h"
-#include "core/utils/image_decoding.h"
-#include "core/utils/image_memory_cache.h"
+#include "core/images/image_decoding.h"
+#include "core/images/image_memory_cache.h"
 #include "core/utils/stable_hash.h"
 
 #include <QCoreApplication>

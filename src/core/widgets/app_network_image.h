@@ -12,8 +12,8 @@
 // dropped: every asynchronous step carries the request generation and holds a QPointer to the widget.
 #pragma once
 
-#include "core/utils/app_image_url.h"
-#include "core/utils/network_image_file_cache.h"
+#include "core/images/app_image_url.h"
+#include "core/images/network_image_file_cache.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "core/widgets/app_scan_page.h"
 
-#include "core/utils/app_toast.h"
+#include "core/widgets/app_toast.h"
 #include "core/utils/fire_and_forget.h"
-#include "core/utils/search_matcher.h"
+#include "core/product/search_matcher.h"
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_qt_camera_scanner.h"

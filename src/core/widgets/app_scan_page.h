@@ -4,7 +4,7 @@
 // AppCameraScanner, so that the page's rules run the same against the real camera and a test fake.
 #pragma once
 
-#include "core/utils/local_text_recognition.h"
+#include "core/recognition/local_text_recognition.h"
 #include "core/widgets/app_camera_scanner.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "desktop/chrome/desktop_avatar.h"
 
-#include "core/utils/app_image_url.h"
-#include "core/utils/network_image_file_cache.h"
+#include "core/images/app_image_url.h"
+#include "core/images/network_image_file_cache.h"
 #include "desktop/chrome/desktop_shell_rules.h"
 
 #include <QFileInfo>

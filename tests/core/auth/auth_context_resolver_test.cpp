@@ -1,7 +1,7 @@
 // The acting user and store: local reads of the stored session, and the retried refresh of the user record
 // from the backend when the user id is missing.
 #include "core/auth/session_fixture.h"
-#include "core/auth_context_resolver.h"
+#include "core/auth/auth_context_resolver.h"
 #include "core/storage/app_storage_keys.h"
 
 using namespace std::chrono_literals;

@@ -8,7 +8,7 @@
 #include "core/storage/app_storage.h"
 #include "core/storage/memory_secret_store.h"
 #include "core/utils/json_value.h"
-#include "core/utils/staff_permission.h"
+#include "core/auth/staff_permission.h"
 #include "support/async_test.h"
 #include "support/test_backend.h"
 

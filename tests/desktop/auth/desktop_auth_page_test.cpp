@@ -3,7 +3,7 @@
 // notice, registration with its code countdown, and the password reset with the account-type question.
 #include "auth_page_fixture.h"
 
-#include "core/utils/app_toast.h"
+#include "core/widgets/app_toast.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "desktop/auth/account_input_rules.h"
 

@@ -1,6 +1,6 @@
 // The legal and channel-introduction dialogs: their sizes in small and large windows, the document each shows,
 // and what the web body's copy button puts on the clipboard.
-#include "core/utils/app_toast.h"
+#include "core/widgets/app_toast.h"
 #include "desktop/desktop_channel_intro_dialog.h"
 #include "desktop/desktop_legal_dialog.h"
 

@@ -2,7 +2,7 @@
 // owner/staff question, the reset request and its failures, and the session kept after a change.
 #include "desktop/desktop_barrier_dialog.h"
 #include "desktop/desktop_change_password_dialog.h"
-#include "core/utils/app_toast.h"
+#include "core/widgets/app_toast.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "settings_dialog_fixture.h"

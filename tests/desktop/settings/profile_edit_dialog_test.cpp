@@ -1,7 +1,7 @@
 // The profile edit dialog: the phone change (code to the old number, then the save that carries it), the
 // identity every write carries for an owner and a staff member, the avatar the refresh keeps, and the avatar
 // element the dialog shows.
-#include "core/utils/app_toast.h"
+#include "core/widgets/app_toast.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_network_image.h"
 #include "desktop/desktop_barrier_dialog.h"

@@ -3,7 +3,7 @@
 #include "settings_dialog_fixture.h"
 
 #include "core/storage/app_storage_keys.h"
-#include "core/utils/app_toast.h"
+#include "core/widgets/app_toast.h"
 #include "desktop/desktop_about_dialog.h"
 #include "desktop/desktop_account_danger_dialogs.h"
 #include "desktop/desktop_barrier_dialog.h"

@@ -1,6 +1,6 @@
 #include "shell_fixture.h"
 
-#include "core/utils/app_toast.h"
+#include "core/widgets/app_toast.h"
 
 #include <QDir>
 

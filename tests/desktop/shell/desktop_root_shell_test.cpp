@@ -4,7 +4,7 @@
 
 #include "app/app_scope.h"
 #include "core/localization/language_controller.h"
-#include "core/utils/app_toast.h"
+#include "core/widgets/app_toast.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "desktop/chrome/desktop_avatar.h"
 #include "desktop/chrome/desktop_rail.h"

@@ -7,7 +7,7 @@
 #include "core/storage/app_storage.h"
 #include "core/storage/memory_secret_store.h"
 #include "core/utils/json_value.h"
-#include "core/utils/staff_permission.h"
+#include "core/auth/staff_permission.h"
 #include "desktop/desktop_module_request.h"
 #include "desktop/desktop_root_shell.h"
 #include "desktop/placeholder_workbench.h"

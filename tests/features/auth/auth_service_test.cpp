@@ -3,7 +3,7 @@
 #include "core/auth/session_fixture.h"
 #include "core/network/api_exception.h"
 #include "core/storage/app_storage_keys.h"
-#include "core/utils/staff_permission.h"
+#include "core/auth/staff_permission.h"
 #include "features/auth/data/auth_service.h"
 
 using namespace std::chrono_literals;

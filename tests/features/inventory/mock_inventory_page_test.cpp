@@ -2,7 +2,7 @@
 // clearing. Driven through its widgets; what it wrote is read back from the preferences store.
 #include "core/storage/app_storage.h"
 #include "core/storage/memory_secret_store.h"
-#include "core/utils/app_toast.h"
+#include "core/widgets/app_toast.h"
 #include "core/utils/json_value.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/i18n_text.h"

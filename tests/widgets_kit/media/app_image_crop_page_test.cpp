@@ -1,5 +1,5 @@
 #include "core/widgets/app_image_crop_page.h"
-#include "core/utils/app_toast.h"
+#include "core/widgets/app_toast.h"
 #include "support/async_test.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "core/widgets/app_local_image_thumb.h"
 
 #include "widgets_kit/image_cache_fixture.h"
-#include "core/utils/app_image_url.h"
-#include "core/utils/image_memory_cache.h"
-#include "core/utils/network_image_file_cache.h"
+#include "core/images/app_image_url.h"
+#include "core/images/image_memory_cache.h"
+#include "core/images/network_image_file_cache.h"
 #include "core/utils/stable_hash.h"
 #include "core/widgets/app_network_image.h"
 #include "support/test_backend.h"

@@ -1,6 +1,6 @@
 #include "app/app_scope.h"
 #include "core/localization/fake_language_store.h"
-#include "core/utils/app_toast.h"
+#include "core/widgets/app_toast.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_scan_page.h"
 #include "core/widgets/page_finished.h"

@@ -1,4 +1,4 @@
-#include "core/utils/widget_capture.h"
+#include "core/images/widget_capture.h"
 #include "support/async_test.h"
 
 #include <QImage>

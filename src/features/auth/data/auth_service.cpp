@@ -6,7 +6,7 @@
 #include "core/storage/app_storage_keys.h"
 #include "core/storage/identity_rules.h"
 #include "core/utils/json_value.h"
-#include "core/utils/staff_permission.h"
+#include "core/auth/staff_permission.h"
 #include "core/utils/user_facing_error.h"
 
 #include <QLoggingCategory>

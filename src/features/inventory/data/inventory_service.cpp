@@ -4,7 +4,7 @@
 #include "core/network/response_parser.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/json_value.h"
-#include "core/utils/search_matcher.h"
+#include "core/product/search_matcher.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>

@@ -2,11 +2,11 @@
 
 #include "app/app_scope.h"
 #include "core/storage/app_storage.h"
-#include "core/utils/app_input_formatters.h"
-#include "core/utils/app_toast.h"
+#include "core/widgets/app_input_formatters.h"
+#include "core/widgets/app_toast.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
-#include "core/utils/search_matcher.h"
+#include "core/product/search_matcher.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/i18n_text.h"
 

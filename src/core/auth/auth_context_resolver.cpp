@@ -1,0 +1,201 @@
+#include "core/auth/auth_context_resolver.h"
+
+#include "core/network/api_client.h"
+#include "core/network/response_parser.h"
+#include "core/storage/app_storage.h"
+#include "core/storage/identity_rules.h"
+#include "core/utils/json_value.h"
+#include "core/auth/staff_permission.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <qcoro/qcorotimer.h>
+
+Q_LOGGING_CATEGORY(lcAuthContext, "qnz.auth.context")
+
+using identity::canonicalStoreId;
+using identity::firstNonEmpty;
+using identity::normalizeUserIdValue;
+
+namespace {
+
+AuthContextResolver::Sleeper &sleeper()
+{
+    static AuthContextResolver::Sleeper instance;
+    return instance;
+}
+
+QCoro::Task<void> pause(std::chrono::milliseconds delay)
+{
+    if (sleeper())
+        co_await sleeper()(delay);
+    else
+        co_await QCoro::sleepFor(delay);
+}
+
+// A stored or fetched store id: blanks and placeholders are empty, "store_user_" forms are rebuilt from their
+// user id, and an older id of another form is kept as it is.
+QString normalizeStoreId(const json::value *value)
+{
+    if (!value || value->is_null())
+        return {};
+    const QString text = valueText(*value).trimmed();
+    if (text.isEmpty() || text == QLatin1String("null") || text == QLatin1String("undefined"))
+        return {};
+    if (text.startsWith(identity::storeIdPrefix)) {
+        const QString userId = normalizeUserIdValue(text);
+        if (!userId.isEmpty())
+            return QString(identity::storeIdPrefix) + userId;
+    }
+    return text;
+}
+
+QString normalizeStoreId(const QString &text)
+{
+    const json::value value = toJsonString(text);
+    return normalizeStoreId(&value);
+}
+
+QString firstStoreId(const json::object &record, std::initializer_list<std::string_view> keys)
+{
+    for (std::string_view key : keys) {
+        if (QString id = normalizeStoreId(record.if_contains(key)); !id.isEmpty())
+            return id;
+    }
+    return {};
+}
+
+// The first member named in `keys` that is an object (also an empty one).
+const json::object *firstMap(const json::object &record, std::initializer_list<std::string_view> keys)
+{
+    for (std::string_view key : keys) {
+        const json::value *value = record.if_contains(key);
+        if (value && value->is_object())
+            return &value->get_object();
+    }
+    return nullptr;
+}
+
+void overlay(json::object &target, const json::object &source)
+{
+    for (const auto &field : source)
+        target[field.key()] = field.value();
+}
+
+bool tokenStored()
+{
+    return !AppStorage::token().value_or(QString()).trimmed().isEmpty();
+}
+
+bool satisfies(const ResolvedAuthContext &context, bool requireStoreId)
+{
+    return !context.userId.isEmpty() && (!requireStoreId || context.hasStoreId());
+}
+
+} // namespace
+
+void AuthContextResolver::setSleeperForTesting(Sleeper newSleeper)
+{
+    sleeper() = std::move(newSleeper);
+}
+
+ResolvedAuthContext AuthContextResolver::readLocal()
+{
+    const json::object snapshot = AppStorage::loginInfo().value_or(json::object());
+    json::object merged = snapshot;
+    if (const json::object *nested = firstMap(snapshot, {"userInfo", "user_info"}))
+        overlay(merged, *nested);
+    if (const std::optional<json::object> stored = AppStorage::userInfo())
+        overlay(merged, *stored);
+
+    const QString userId = normalizeUserIdValue(firstNonEmpty({
+        AppStorage::userId(),
+        firstNonEmpty(merged, {"boss_user_id", "user_id", "userId", "id"}),
+        firstNonEmpty(snapshot, {"boss_user_id", "user_id", "userId", "id"}),
+    }));
+    const QString storeId = firstNonEmpty({
+        canonicalStoreId(userId),
+        firstStoreId(merged, {"store_id", "storeId", "shop_id"}),
+        firstStoreId(snapshot, {"store_id", "storeId"}),
+        normalizeStoreId(AppStorage::storeId()),
+        normalizeStoreId(AppStorage::resolveStoreIdByUserId(userId)),
+    });
+    return ResolvedAuthContext{userId, storeId, std::move(merged)};
+}
+
+QCoro::Task<ResolvedAuthContext> AuthContextResolver::resolve(AuthResolveOptions options)
+{
+    if (AppStorage::isStaff() && tokenStored())
+        co_await refreshStaffPermissionsIfNeeded();
+
+    for (int attempt = 1; attempt <= options.maxAttempts; ++attempt) {
+        ResolvedAuthContext local = readLocal();
+        if (satisfies(local, options.requireStoreId) || !tokenStored())
+            co_return local;
+        co_await refreshUserInfoFromServer();
+        local = readLocal();
+        if (satisfies(local, options.requireStoreId))
+            co_return local;
+        if (attempt < options.maxAttempts)
+            co_await pause(options.retryDelay * attempt);
+    }
+    co_return readLocal();
+}
+
+QCoro::Task<void> AuthContextResolver::refreshUserInfoFromServer()
+{
+    try {
+        if (AppStorage::isStaff() && co_await refreshStaffPermissionsIfNeeded(true))
+            co_return; // the rights refresh has stored the fresh user and staff records
+
+        ApiGetOptions options;
+        if (const QString userId = AppStorage::userId(); !userId.isEmpty())
+            options.query["user_id"] = toJsonString(userId);
+        options.query["t"] = QDateTime::currentMSecsSinceEpoch();
+        options.dedupe = false;
+        const QString sessionToken = AppStorage::token().value_or(QString());
+        const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-user-info.php"),
+                                                                      std::move(options));
+        // A logout or another login while the request was out: its answer belongs to a session that is gone.
+        if (AppStorage::token().value_or(QString()) != sessionToken)
+            co_return;
+
+        const json::object data = ResponseParser::asMap(ResponseParser::unwrapDataMap(reply));
+        json::object fetched = data;
+        const json::object *part = firstMap(data, {"user", "userInfo", "user_info"});
+        if (!part)
+            part = firstMap(reply, {"user", "userInfo", "user_info"});
+        if (part)
+            overlay(fetched, *part);
+
+        const QString id = normalizeUserIdValue(firstNonEmpty({
+            firstNonEmpty(fetched, {"boss_user_id", "id", "user_id", "userId"}),
+            firstNonEmpty(data, {"boss_user_id", "id", "user_id", "userId"}),
+            firstNonEmpty(reply, {"id", "user_id"}),
+        }));
+        if (id.isEmpty())
+            co_return;
+
+        const json::object stored = AppStorage::userInfo().value_or(json::object());
+        json::object record = stored;
+        overlay(record, fetched);
+        record["id"] = toJsonString(id);
+        record["user_id"] = toJsonString(id);
+        record["store_id"] = toJsonString(firstNonEmpty({
+            canonicalStoreId(id),
+            firstStoreId(fetched, {"store_id", "storeId", "shop_id"}),
+            firstStoreId(stored, {"store_id", "storeId", "shop_id"}),
+            normalizeStoreId(AppStorage::storeId()),
+        }));
+        record["user_type"] = toJsonString(firstNonEmpty({
+            firstNonEmpty(fetched, {"user_type", "type"}),
+            firstNonEmpty(stored, {"user_type"}),
+            AppStorage::userType(),
+        }));
+        co_await AppStorage::upsertUserInfo(record);
+    } catch (const std::exception &error) {
+        qCInfo(lcAuthContext) << "user record refresh dropped:" << error.what();
+    } catch (...) {
+        qCInfo(lcAuthContext) << "user record refresh dropped";
+    }
+}

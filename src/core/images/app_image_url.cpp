@@ -1,0 +1,242 @@
+#include "core/images/app_image_url.h"
+
+#include "build_config.h"
+#include "core/storage/app_storage.h"
+#include "core/storage/app_storage_keys.h"
+#include "core/utils/ecma_regex.h"
+
+#include <QLoggingCategory>
+#include <QUrl>
+
+#include <array>
+#include <exception>
+
+Q_LOGGING_CATEGORY(lcImageUrl, "qnz.image.url")
+
+namespace {
+
+const QLatin1StringView kStylePrefix{"imageView2/"};
+const QLatin1StringView kHttp{"http://"};
+const QLatin1StringView kHttps{"https://"};
+
+// WeChat's own image hosting, avatar and web domains: their images are never restyled, even if one of them
+// ends up in the remembered CDN list.
+constexpr std::array<QLatin1StringView, 6> kWechatDomains{
+    QLatin1StringView("qpic.cn"),    QLatin1StringView("mmbiz.qpic.cn"), QLatin1StringView("wx.qpic.cn"),
+    QLatin1StringView("qlogo.cn"),   QLatin1StringView("weixin.qq.com"), QLatin1StringView("wechat.com"),
+};
+
+QString withoutLeadingSlashes(const QString &text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start) == QLatin1Char('/'))
+        ++start;
+    return text.mid(start);
+}
+
+QString withoutTrailingSlashes(QString text)
+{
+    while (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    return text;
+}
+
+bool containsBlank(const QString &text)
+{
+    static const QRegularExpression blank = ecmaRegex(QStringLiteral("\\s"));
+    return text.contains(blank);
+}
+
+void addHost(QStringList &hosts, const QString &host)
+{
+    if (!host.isEmpty() && !hosts.contains(host))
+        hosts.append(host);
+}
+
+} // namespace
+
+QString AppImageUrl::styleOf(AppQiniuImageVariant variant)
+{
+    switch (variant) {
+    case AppQiniuImageVariant::thumb:
+        return QStringLiteral("imageView2/1/w/320/h/320/q/80");
+    case AppQiniuImageVariant::inventoryCard:
+        return QStringLiteral("imageView2/1/w/300/h/400/q/80");
+    case AppQiniuImageVariant::shopCard:
+        return QStringLiteral("imageView2/1/w/360/h/480/q/80");
+    case AppQiniuImageVariant::medium:
+        return QStringLiteral("imageView2/1/w/900/h/900/q/85");
+    case AppQiniuImageVariant::large:
+        return QStringLiteral("imageView2/2/w/1200/q/88");
+    case AppQiniuImageVariant::uploadThumb:
+        return QStringLiteral("imageView2/1/w/1200/h/1200/q/85");
+    }
+    return QStringLiteral("imageView2/1/w/320/h/320/q/80");
+}
+
+QString AppImageUrl::imageHostAddress()
+{
+    // The build setting may be a bare host or a full address; the rules want "https://host/".
+    QString host = QString::fromUtf8(BuildConfig::cdnDomain).trimmed();
+    if (!host.startsWith(kHttps) && !host.startsWith(kHttp))
+        host.prepend(kHttps);
+    host = normalizeHttps(host);
+    if (!host.endsWith(QLatin1Char('/')))
+        host.append(QLatin1Char('/'));
+    return host;
+}
+
+QString AppImageUrl::backendBaseAddress()
+{
+    return withoutTrailingSlashes(QString::fromUtf8(BuildConfig::apiBaseUrl).trimmed());
+}
+
+QString AppImageUrl::bridgeMarker()
+{
+    return QStringLiteral("/__qnz_bridge__/");
+}
+
+QString AppImageUrl::hostOf(const QString &url)
+{
+    QString text = url.trimmed();
+    if (text.isEmpty())
+        return {};
+    if (!text.startsWith(kHttp) && !text.startsWith(kHttps))
+        text.prepend(kHttps);
+    const QUrl parsed(text);
+    if (!parsed.isValid())
+        return {};
+    return parsed.host().trimmed().toLower();
+}
+
+bool AppImageUrl::isWechatHost(const QString &host)
+{
+    for (const QLatin1StringView domain : kWechatDomains) {
+        if (host == domain)
+            return true;
+        if (host.endsWith(domain) && host.size() > domain.size()
+            && host.at(host.size() - domain.size() - 1) == QLatin1Char('.'))
+            return true;
+    }
+    return false;
+}
+
+QStringList AppImageUrl::qiniuHosts()
+{
+    QStringList hosts;
+    addHost(hosts, hostOf(imageHostAddress()));
+    try {
+        addHost(hosts, hostOf(AppStorage::getString(QString(StorageKeys::qiniuCdnDomain)).value_or(QString())));
+        const QString joined = AppStorage::getString(QString(StorageKeys::qiniuCdnDomains)).value_or(QString());
+        static const QRegularExpression separators = ecmaRegex(QStringLiteral("[\\s,，;；]+"));
+        for (const QString &piece : joined.split(separators, Qt::SkipEmptyParts))
+            addHost(hosts, hostOf(piece));
+    } catch (const std::exception &error) {
+        // A store that cannot be read leaves the hosts gathered so far.
+        qCDebug(lcImageUrl) << "CDN hosts not readable:" << error.what();
+    }
+    return hosts;
+}
+
+bool AppImageUrl::isQiniuUrl(const QString &url)
+{
+    const QString host = hostOf(url);
+    if (host.isEmpty() || isWechatHost(host))
+        return false;
+    return qiniuHosts().contains(host);
+}
+
+QString AppImageUrl::normalizeHttps(const QString &url)
+{
+    QString text = url.trimmed();
+    if (text.startsWith(kHttp))
+        text.replace(0, kHttp.size(), kHttps);
+    return text;
+}
+
+QString AppImageUrl::stripQiniuImageStyle(const QString &url)
+{
+    const QString text = url.trimmed();
+    const qsizetype question = text.indexOf(QLatin1Char('?'));
+    if (text.isEmpty() || !text.contains(kStylePrefix) || question < 0)
+        return text;
+    const QString base = text.left(question);
+    QStringList kept;
+    for (const QString &part : text.mid(question + 1).split(QLatin1Char('&'))) {
+        if (!part.isEmpty() && !part.startsWith(kStylePrefix))
+            kept.append(part);
+    }
+    if (kept.isEmpty())
+        return base;
+    return base + QLatin1Char('?') + kept.join(QLatin1Char('&'));
+}
+
+QString AppImageUrl::previewUrl(const QString &url)
+{
+    return stripQiniuImageStyle(normalizeHttps(url));
+}
+
+QString AppImageUrl::displayUrl(const QString &url, AppQiniuImageVariant variant)
+{
+    const QString normalized = normalizeHttps(url);
+    if (normalized.isEmpty() || !isQiniuUrl(normalized))
+        return normalized;
+    const QString stripped = previewUrl(normalized);
+    const QLatin1Char joiner = stripped.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
+    return stripped + joiner + styleOf(variant);
+}
+
+QString AppImageUrl::resolveMediaUrl(const QString &raw)
+{
+    QString text = raw.trimmed();
+    if (text.isEmpty())
+        return {};
+    const QString lower = text.toLower();
+    if (lower == QLatin1String("null") || lower == QLatin1String("undefined") || lower == QLatin1String("[]")
+        || lower == QLatin1String("http://tmp/") || lower == QLatin1String("http://tmp")
+        || lower.contains(QLatin1String("undefined")))
+        return {};
+
+    const QString marker = bridgeMarker();
+    const qsizetype markerAt = text.indexOf(marker);
+    if (markerAt >= 0) {
+        const QString rest = withoutLeadingSlashes(text.mid(markerAt + marker.size()));
+        if (rest.startsWith(QLatin1String("uploads/")))
+            text = backendBaseAddress() + QLatin1Char('/') + rest;
+        else if (!rest.isEmpty())
+            text = imageHostAddress() + rest;
+    }
+
+    if (text.startsWith(QLatin1String("//"))) {
+        text.prepend(QLatin1String("https:"));
+    } else if (text.startsWith(kHttp)) {
+        text.replace(0, kHttp.size(), kHttps);
+    } else if (text.startsWith(QLatin1Char('/'))) {
+        text.prepend(backendBaseAddress());
+    } else if (text.startsWith(kHttps)) {
+        // already a full address
+    } else if (text.contains(QLatin1Char('/')) && !containsBlank(text)) {
+        // an object key of the CDN, such as "2024/05/abc.jpg"
+        text = imageHostAddress() + withoutLeadingSlashes(text);
+    } else {
+        text = backendBaseAddress() + QLatin1Char('/') + withoutLeadingSlashes(text);
+    }
+    return previewUrl(text);
+}
+
+QCoro::Task<void> AppImageUrl::rememberQiniuCdnDomain(QString domain)
+{
+    try {
+        const QString host = hostOf(domain);
+        if (host.isEmpty())
+            co_return;
+        co_await AppStorage::setString(QString(StorageKeys::qiniuCdnDomain), host);
+        QStringList hosts = qiniuHosts();
+        addHost(hosts, host);
+        co_await AppStorage::setString(QString(StorageKeys::qiniuCdnDomains), hosts.join(QLatin1Char(',')));
+    } catch (const std::exception &error) {
+        qCDebug(lcImageUrl) << "CDN domain not remembered:" << error.what();
+    } catch (...) {
+        qCDebug(lcImageUrl) << "CDN domain not remembered";
+    }
+}

@@ -1,0 +1,1379 @@
+#include "core/product/product_display.h"
+
+#include "core/utils/ecma_regex.h"
+
+#include <QHash>
+#include <QSet>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+// ---- text forms --------------------------------------------------------------------------------------------
+
+// Fractional numbers keep their decimal point (1.0 -> "1.0"); very large or very small ones use an exponent.
+QString fractionalText(double number)
+{
+    if (std::isnan(number))
+        return QStringLiteral("NaN");
+    if (std::isinf(number))
+        return number > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    std::array<char, 64> buffer{};
+    const double magnitude = std::fabs(number);
+    const bool exponent = magnitude != 0 && (magnitude < 1e-6 || magnitude >= 1e21);
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number,
+                                      exponent ? std::chars_format::scientific : std::chars_format::fixed);
+    QString text = QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
+    if (!exponent && !text.contains(QLatin1Char('.')))
+        text += QLatin1String(".0");
+    return text;
+}
+
+QString rawText(const json::value &value)
+{
+    switch (value.kind()) {
+    case json::kind::null:
+        return {};
+    case json::kind::string:
+        return toQString(value.get_string());
+    case json::kind::int64:
+        return QString::number(value.get_int64());
+    case json::kind::uint64:
+        return QString::number(value.get_uint64());
+    case json::kind::double_:
+        return fractionalText(value.get_double());
+    case json::kind::bool_:
+        return value.get_bool() ? QStringLiteral("true") : QStringLiteral("false");
+    case json::kind::array: {
+        QStringList items;
+        for (const json::value &item : value.get_array())
+            items << normalizeProductText(item);
+        return QLatin1Char('[') + items.join(QLatin1String(", ")) + QLatin1Char(']');
+    }
+    case json::kind::object: {
+        QStringList items;
+        for (const auto &entry : value.get_object())
+            items << toQString(entry.key()) + QLatin1String(": ") + normalizeProductText(entry.value());
+        return QLatin1Char('{') + items.join(QLatin1String(", ")) + QLatin1Char('}');
+    }
+    }
+    return {};
+}
+
+const json::value *find(const json::object &record, std::string_view key)
+{
+    return record.if_contains(key);
+}
+
+// A member that is present and not null.
+const json::value *holding(const json::object &record, std::string_view key)
+{
+    const json::value *value = record.if_contains(key);
+    return value && !value->is_null() ? value : nullptr;
+}
+
+const json::value *findByText(const json::object &record, const QString &key)
+{
+    const QByteArray utf8 = key.toUtf8();
+    return record.if_contains(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}
+
+// Every run of white space becomes one blank.
+QString collapseWhiteSpace(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    bool inRun = false;
+    for (const QChar c : text) {
+        if (isEcmaWhiteSpace(c)) {
+            if (!inRun)
+                out += QLatin1Char(' ');
+            inRun = true;
+        } else {
+            out += c;
+            inRun = false;
+        }
+    }
+    return out;
+}
+
+QString removeWhiteSpace(const QString &text)
+{
+    static const QRegularExpression runs = ecmaRegex(QStringLiteral("\\s+"));
+    return QString(text).remove(runs);
+}
+
+// Lower-cased with every run of white space or hyphens turned into one underscore.
+QString underscoredKey(const QString &text)
+{
+    static const QRegularExpression runs = ecmaRegex(QStringLiteral("[\\s-]+"));
+    return text.toLower().replace(runs, QStringLiteral("_"));
+}
+
+// Text form, all white space removed, lower-cased.
+QString productSpecCompareText(const QString &text)
+{
+    return removeWhiteSpace(text).toLower();
+}
+
+bool isEmptyProductSpecValue(const json::value &value)
+{
+    if (value.is_array() || value.is_object())
+        return false;
+    static const QStringList emptyWords = {
+        QString(),
+        QStringLiteral("null"),
+        QStringLiteral("undefined"),
+        QStringLiteral("array"),
+        QStringLiteral("object"),
+        QStringLiteral("[object object]"),
+        QStringLiteral("[]"),
+        QStringLiteral("{}"),
+    };
+    return emptyWords.contains(normalizeProductText(value).toLower());
+}
+
+bool isEmptyProductSpecValue(const json::value *value)
+{
+    return !value || isEmptyProductSpecValue(*value);
+}
+
+// ---- vocabulary tables -------------------------------------------------------------------------------------
+
+const QList<QPair<QString, QStringList>> &fieldKeyTable()
+{
+    static const QList<QPair<QString, QStringList>> table = [] {
+        const struct {
+            const char *key;
+            const char *synonyms; // '|' separated, already lower-case
+        } rows[] = {
+            {"product_name", "商品名称|产品名称|货品名称|product_name|goods_name|display_name|original_name"},
+            {"condition", "成色|品相|外观|condition|condition_level"},
+            {"color", "颜色|配色|机身颜色|机身配色|color|colour"},
+            {"applicable_model", "适用机型|适配机型|兼容机型|applicable_model|applicable model"},
+            {"barcode", "条码|编码|barcode|bar_code|sku"},
+            {"serial_number", "序列号|串号|sn|s/n|serial|serial_number|serial number"},
+            {"model", "型号|model|model_name|model name"},
+            {"storage", "内存|存储容量|存储|storage|memory|capacity|rom"},
+            {"battery", "电池|电池健康|电池健康度|battery|battery_health|battery health"},
+            {"repair_status", "维修状态|维修情况|维修记录|保修情况|保修状态|保修|repair_status|repair status|"
+                              "repair history|warranty"},
+            {"description", "描述|商品描述|description"},
+            {"notes", "备注|note|notes|remark|remarks"},
+            {"brand", "品牌|brand|brand_name|brand name"},
+            {"network", "网络|网络制式|network|network_type|network type"},
+            {"version", "版本|系统版本|version|system_version|system version"},
+        };
+        QList<QPair<QString, QStringList>> built;
+        for (const auto &row : rows)
+            built.append({QString::fromUtf8(row.key), QString::fromUtf8(row.synonyms).split(QLatin1Char('|'))});
+        return built;
+    }();
+    return table;
+}
+
+QString canonicalKeyOfText(const QString &text)
+{
+    const QString candidate = ecmaTrim(text.toLower());
+    if (candidate.isEmpty())
+        return {};
+    for (const auto &row : fieldKeyTable()) {
+        if (row.second.contains(candidate))
+            return row.first;
+    }
+    return {};
+}
+
+// Label of a definition map: displayName, name, spec_name.
+QString definitionLabel(const json::object &definition)
+{
+    return pickFirstProductField(definition, {"displayName", "name", "spec_name"});
+}
+
+QString definitionId(const json::object &definition)
+{
+    return pickFirstProductField(definition, {"id", "spec_id"});
+}
+
+const json::object &asObject(const json::value &value)
+{
+    return objectOrEmpty(value);
+}
+
+int displayRank(const QString &fieldKey)
+{
+    static const QHash<QString, int> ranks = {
+        {QStringLiteral("model"), 0},   {QStringLiteral("applicable_model"), 0}, {QStringLiteral("brand"), 1},
+        {QStringLiteral("color"), 2},   {QStringLiteral("storage"), 3},          {QStringLiteral("battery"), 4},
+        {QStringLiteral("condition"), 5}, {QStringLiteral("network"), 6},        {QStringLiteral("version"), 7},
+        {QStringLiteral("description"), 8}, {QStringLiteral("notes"), 9},
+    };
+    return ranks.value(fieldKey, 90);
+}
+
+void sortByDisplayRank(QList<ProductSpecification> &rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const ProductSpecification &a, const ProductSpecification &b) {
+        return displayRank(a.fieldKey) < displayRank(b.fieldKey);
+    });
+}
+
+// Record keys where a configured specification's value may stand as a plain field.
+QStringList storedFieldAliases(const QString &fieldKey)
+{
+    static const QHash<QString, QStringList> aliases = {
+        {QStringLiteral("model"), {QStringLiteral("model"), QStringLiteral("model_name"), QStringLiteral("applicable_model")}},
+        {QStringLiteral("applicable_model"),
+         {QStringLiteral("applicable_model"), QStringLiteral("model"), QStringLiteral("model_name")}},
+        {QStringLiteral("color"), {QStringLiteral("color"), QStringLiteral("colour")}},
+        {QStringLiteral("storage"),
+         {QStringLiteral("storage"), QStringLiteral("memory"), QStringLiteral("capacity"), QStringLiteral("rom")}},
+        {QStringLiteral("battery"), {QStringLiteral("battery_health"), QStringLiteral("battery")}},
+        {QStringLiteral("condition"), {QStringLiteral("condition_level"), QStringLiteral("condition")}},
+        {QStringLiteral("network"), {QStringLiteral("network"), QStringLiteral("network_type")}},
+        {QStringLiteral("version"), {QStringLiteral("version"), QStringLiteral("system_version")}},
+        {QStringLiteral("serial_number"),
+         {QStringLiteral("serial_number"), QStringLiteral("serial"), QStringLiteral("sn")}},
+        {QStringLiteral("description"), {QStringLiteral("description")}},
+        {QStringLiteral("notes"), {QStringLiteral("notes"), QStringLiteral("note"), QStringLiteral("remarks")}},
+    };
+    const auto it = aliases.constFind(fieldKey);
+    return it != aliases.constEnd() ? *it : QStringList{fieldKey};
+}
+
+// Product editing: the record field written for a configured specification, by its label.
+const QList<QPair<QString, QStringList>> &editFieldTable()
+{
+    static const QList<QPair<QString, QStringList>> table = {
+        {QStringLiteral("model"), {QStringLiteral("型号"), QStringLiteral("model"), QStringLiteral("model_name")}},
+        {QStringLiteral("color"),
+         {QStringLiteral("颜色"), QStringLiteral("配色"), QStringLiteral("机身颜色"), QStringLiteral("机身配色"),
+          QStringLiteral("color"), QStringLiteral("colour")}},
+        {QStringLiteral("storage"),
+         {QStringLiteral("内存"), QStringLiteral("存储容量"), QStringLiteral("存储"), QStringLiteral("storage"),
+          QStringLiteral("memory"), QStringLiteral("capacity"), QStringLiteral("rom")}},
+        {QStringLiteral("battery"),
+         {QStringLiteral("电池"), QStringLiteral("电池健康度"), QStringLiteral("battery"),
+          QStringLiteral("battery_health")}},
+        {QStringLiteral("condition"),
+         {QStringLiteral("成色"), QStringLiteral("品相"), QStringLiteral("外观"), QStringLiteral("condition"),
+          QStringLiteral("condition_level")}},
+        {QStringLiteral("description"),
+         {QStringLiteral("描述"), QStringLiteral("商品描述"), QStringLiteral("description")}},
+        {QStringLiteral("notes"), {QStringLiteral("备注"), QStringLiteral("note"), QStringLiteral("notes")}},
+    };
+    return table;
+}
+
+QStringList editValueAliases(const QString &editField)
+{
+    static const QHash<QString, QStringList> aliases = {
+        {QStringLiteral("model"), {QStringLiteral("model")}},
+        {QStringLiteral("color"), {QStringLiteral("color"), QStringLiteral("colour")}},
+        {QStringLiteral("storage"),
+         {QStringLiteral("storage"), QStringLiteral("memory"), QStringLiteral("capacity"), QStringLiteral("rom")}},
+        {QStringLiteral("battery"), {QStringLiteral("battery_health"), QStringLiteral("battery")}},
+        {QStringLiteral("condition"), {QStringLiteral("condition_level"), QStringLiteral("condition")}},
+        {QStringLiteral("description"), {QStringLiteral("description")}},
+        {QStringLiteral("notes"), {QStringLiteral("notes"), QStringLiteral("note")}},
+    };
+    return aliases.value(editField);
+}
+
+bool isCustomValueContainerName(const QString &label)
+{
+    static const QStringList names = {
+        QStringLiteral("custom_specs"), QStringLiteral("customspecs"),    QStringLiteral("specs"),
+        QStringLiteral("specifications"), QStringLiteral("attributes"), QStringLiteral("formattedspecs"),
+        QStringLiteral("productspecs"),
+    };
+    return names.contains(productSpecCompareText(label));
+}
+
+// ---- extraction steps --------------------------------------------------------------------------------------
+
+struct Candidate {
+    QString name;
+    QString rawKey;
+    QString value;
+};
+
+// A text that is JSON becomes what it encodes; anything else passes unchanged.
+json::value decodeProductSpecSource(const json::value &value)
+{
+    if (!value.is_string())
+        return value;
+    const QString trimmed = ecmaTrim(toQString(value.get_string()));
+    if (trimmed.isEmpty())
+        return value;
+    if (std::optional<json::value> decoded = parseJson(trimmed))
+        return std::move(*decoded);
+    return value;
+}
+
+// Item label of an item map: name, label, key.
+QString itemLabel(const json::object &item)
+{
+    return pickFirstProductField(item, {"name", "label", "key"});
+}
+
+// Item value: `value` when the map has that key, else `text`, else `content`.
+const json::value *itemValue(const json::object &item)
+{
+    if (const json::value *value = find(item, "value"))
+        return value;
+    if (const json::value *text = find(item, "text"))
+        return text;
+    return find(item, "content");
+}
+
+void collectProductSpecValues(const json::value &source, const QString &label, const QString &rawKey,
+                              QList<Candidate> &out)
+{
+    const json::value decoded = decodeProductSpecSource(source);
+    if (isEmptyProductSpecValue(decoded))
+        return;
+    if (const json::array *list = decoded.if_array()) {
+        for (std::size_t i = 0; i < list->size(); ++i)
+            collectProductSpecValues((*list)[i], label, rawKey + QLatin1Char('.') + QString::number(i), out);
+        return;
+    }
+    if (const json::object *map = decoded.if_object()) {
+        const QString name = itemLabel(*map);
+        const json::value *value = itemValue(*map);
+        if (!name.isEmpty() && !isEmptyProductSpecValue(value)) {
+            out.append({name, rawKey, normalizeProductText(*value)});
+            return;
+        }
+        for (const auto &entry : *map) {
+            const QString key = ecmaTrim(toQString(entry.key()));
+            const json::value entryValue = decodeProductSpecSource(entry.value());
+            if (entryValue.is_object() || entryValue.is_array()) {
+                collectProductSpecValues(entryValue, key, key, out);
+                continue;
+            }
+            if (isEmptyProductSpecValue(entry.value()))
+                continue;
+            out.append({key, key, normalizeProductText(entry.value())});
+        }
+        return;
+    }
+    const QString text = normalizeProductText(decoded);
+    static const QRegularExpression separators = ecmaRegex(QStringLiteral("[\\r\\n]+|\\s*\\|\\s*"));
+    static const QRegularExpression bracketed = ecmaRegex(QStringLiteral("^【([^】]+)】\\s*(.*)$"));
+    static const QRegularExpression colon = ecmaRegex(QStringLiteral("^([^：:]+)[：:]\\s*(.*)$"));
+    const qsizetype before = out.size();
+    for (const QString &rawPiece : text.split(separators)) {
+        const QString piece = ecmaTrim(rawPiece);
+        if (piece.isEmpty())
+            continue;
+        QRegularExpressionMatch match = bracketed.match(piece);
+        if (!match.hasMatch())
+            match = colon.match(piece);
+        if (!match.hasMatch())
+            continue;
+        const QString value = ecmaTrim(match.captured(2));
+        if (value.isEmpty())
+            continue;
+        const QString pieceLabel = ecmaTrim(match.captured(1));
+        out.append({pieceLabel, pieceLabel, value});
+    }
+    if (out.size() == before)
+        out.append({label, rawKey, text});
+}
+
+std::optional<ProductSpecification> findConfiguredProductSpec(const json::array &configuredSpecs,
+                                                              const QString &label, const QString &rawKey)
+{
+    const QString labelCompare = productSpecCompareText(label);
+    for (const json::value &item : configuredSpecs) {
+        const json::object &definition = asObject(item);
+        const QString id = definitionId(definition);
+        const QString definitionName = definitionLabel(definition);
+        const QString definitionCompare = productSpecCompareText(definitionName);
+        if ((!id.isEmpty() && id == rawKey) || (!labelCompare.isEmpty() && definitionCompare == labelCompare))
+            return ProductSpecification{id, definitionName, {}, rawKey, productSpecificationFieldKey(item)};
+    }
+    QString fieldKey = canonicalKeyOfText(label);
+    if (fieldKey.isEmpty())
+        fieldKey = canonicalKeyOfText(rawKey);
+    if (fieldKey.isEmpty())
+        return std::nullopt;
+    for (const json::value &item : configuredSpecs) {
+        const json::object &definition = asObject(item);
+        const QString definitionName = definitionLabel(definition);
+        if (productSpecificationFieldKey(item) == fieldKey && canonicalKeyOfText(definitionName) == fieldKey)
+            return ProductSpecification{definitionId(definition), definitionName, {}, rawKey, fieldKey};
+    }
+    return std::nullopt;
+}
+
+bool isStoredSpecValue(const json::value *value)
+{
+    return value && !isEmptyProductSpecValue(*value);
+}
+
+const json::value *storedProductSpecValue(const json::object &product, const json::value &definition)
+{
+    for (const QString &key : storedFieldAliases(productSpecificationFieldKey(definition))) {
+        const json::value *value = findByText(product, key);
+        if (isStoredSpecValue(value))
+            return value;
+    }
+    const json::object &map = asObject(definition);
+    for (std::string_view aliasKey : {std::string_view("id"), std::string_view("name")}) {
+        const QString key = normalizeProductText(find(map, aliasKey));
+        if (key.isEmpty())
+            continue;
+        const json::value *value = findByText(product, key);
+        if (isStoredSpecValue(value))
+            return value;
+    }
+    return nullptr;
+}
+
+// The common acceptance step of extractProductSpecifications.
+class SpecAccumulator
+{
+public:
+    void accept(const QString &label, const QString &value, const QString &rawKey,
+                const std::optional<ProductSpecification> &configured)
+    {
+        if (isEmptyProductSpecValue(json::value(toJsonString(value))))
+            return;
+        if (isProductSpecContainerKey(rawKey) || isProductSpecContainerKey(label))
+            return;
+        if (isProductSystemMetadataSpecification(rawKey) || isProductSystemMetadataSpecification(label))
+            return;
+        QString name;
+        for (const QString &candidate : {configured ? configured->name : QString(), label, rawKey}) {
+            if (!ecmaTrim(candidate).isEmpty()) {
+                name = ecmaTrim(candidate);
+                break;
+            }
+        }
+        const QString valueText = ecmaTrim(value);
+        if (name.isEmpty() || valueText.isEmpty())
+            return;
+        QString id = configured ? configured->id : QString();
+        QString fieldKey = configured ? configured->fieldKey : QString();
+        if (fieldKey.isEmpty()) {
+            fieldKey = canonicalKeyOfText(name);
+            if (fieldKey.isEmpty())
+                fieldKey = canonicalKeyOfText(rawKey);
+        }
+        const QString identity = id.isEmpty() ? QLatin1String("name:") + productSpecCompareText(name)
+                                              : QLatin1String("id:") + id;
+        if (m_identities.contains(identity))
+            return;
+        m_identities.insert(identity);
+        if (id.isEmpty())
+            id = QLatin1String("actual_") + QString::number(m_rows.size());
+        m_rows.append({id, name, valueText, rawKey, fieldKey});
+    }
+
+    QList<ProductSpecification> takeRows() { return std::move(m_rows); }
+
+private:
+    QList<ProductSpecification> m_rows;
+    QSet<QString> m_identities;
+};
+
+// Ordered label -> value text map of the custom values of an edited product.
+class CustomSpecValues
+{
+public:
+    void store(const QString &label, const QString &value)
+    {
+        for (auto &entry : m_entries) {
+            if (entry.first == label) {
+                entry.second = value;
+                return;
+            }
+        }
+        m_entries.append({label, value});
+    }
+    const QList<QPair<QString, QString>> &entries() const { return m_entries; }
+
+    void visit(const json::value &source)
+    {
+        if (source.is_string()) {
+            const QString trimmed = ecmaTrim(toQString(source.get_string()));
+            if (trimmed.isEmpty())
+                return;
+            if (std::optional<json::value> decoded = parseJson(trimmed))
+                visit(*decoded);
+            return;
+        }
+        if (const json::array *list = source.if_array()) {
+            for (const json::value &item : *list)
+                visit(item);
+            return;
+        }
+        const json::object *map = source.if_object();
+        if (!map)
+            return;
+        const QString label = itemLabel(*map);
+        const json::value *value = itemValue(*map);
+        if (!label.isEmpty() && value && !value->is_null()) {
+            if (isCustomValueContainerName(label)) {
+                visit(*value);
+                return;
+            }
+            const QString text = normalizeProductText(*value);
+            if (!text.isEmpty())
+                store(label, text);
+            return;
+        }
+        for (const auto &entry : *map) {
+            const QString key = ecmaTrim(toQString(entry.key()));
+            const json::value &entryValue = entry.value();
+            if (isCustomValueContainerName(key) || entryValue.is_object() || entryValue.is_array()) {
+                visit(entryValue);
+                continue;
+            }
+            if (entryValue.is_string()) {
+                const QString trimmed = ecmaTrim(toQString(entryValue.get_string()));
+                if (trimmed.startsWith(QLatin1Char('{')) || trimmed.startsWith(QLatin1Char('['))) {
+                    visit(json::value(toJsonString(trimmed)));
+                    continue;
+                }
+            }
+            const QString text = normalizeProductText(entryValue);
+            if (!key.isEmpty() && !text.isEmpty())
+                store(key, text);
+        }
+    }
+
+private:
+    QList<QPair<QString, QString>> m_entries;
+};
+
+// Entries (label, raw text, value) of a specification source, for extractProductSpecValue.
+struct SpecValueEntry {
+    QString label;
+    QString raw;
+    QString value;
+};
+
+QString firstHoldingText(const json::object &map, std::initializer_list<std::string_view> keys)
+{
+    for (std::string_view key : keys) {
+        if (const json::value *value = holding(map, key))
+            return normalizeProductText(*value);
+    }
+    return {};
+}
+
+QString valueOrTextOf(const json::object &map)
+{
+    if (const json::value *value = holding(map, "value"))
+        return normalizeProductText(*value);
+    return normalizeProductText(holding(map, "text"));
+}
+
+void collectSpecValueEntries(const json::value &source, QList<SpecValueEntry> &out)
+{
+    if (source.is_null())
+        return;
+    if (const json::array *list = source.if_array()) {
+        for (const json::value &item : *list)
+            collectSpecValueEntries(item, out);
+        return;
+    }
+    if (const json::object *map = source.if_object()) {
+        const QString label = firstHoldingText(*map, {"name", "label", "key"});
+        const QString value = valueOrTextOf(*map);
+        if (!label.isEmpty() && !value.isEmpty()) {
+            out.append({label, {}, value});
+            return;
+        }
+        for (const auto &entry : *map) {
+            const QString key = normalizeProductText(json::value(entry.key()));
+            if (const json::object *inner = entry.value().if_object()) {
+                QString innerLabel = firstHoldingText(*inner, {"name", "label", "key"});
+                bool named = false;
+                for (std::string_view k : {"name", "label", "key"})
+                    named = named || holding(*inner, k);
+                if (!named)
+                    innerLabel = key;
+                out.append({innerLabel, {}, valueOrTextOf(*inner)});
+            } else {
+                out.append({key, {}, normalizeProductText(entry.value())});
+            }
+        }
+        return;
+    }
+    const QString text = normalizeProductText(source);
+    if (text.isEmpty())
+        return;
+    if (std::optional<json::value> decoded = parseJson(text)) {
+        if (decoded->is_object() || decoded->is_array()) {
+            collectSpecValueEntries(*decoded, out);
+            return;
+        }
+    }
+    out.append({{}, text, text});
+}
+
+QString escapeEcmaPattern(const QString &text)
+{
+    static const QString special = QStringLiteral("\\^$.*+?()[]{}|/-");
+    QString out;
+    out.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        if (special.contains(c))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+// ---- reading primitives ------------------------------------------------------------------------------------
+
+QString normalizeProductText(const json::value &value)
+{
+    return ecmaTrim(rawText(value));
+}
+
+QString normalizeProductText(const json::value *value)
+{
+    return value ? normalizeProductText(*value) : QString();
+}
+
+QString pickFirstProductText(std::initializer_list<const json::value *> values)
+{
+    for (const json::value *value : values) {
+        const QString text = normalizeProductText(value);
+        if (!text.isEmpty())
+            return text;
+    }
+    return {};
+}
+
+QString pickFirstProductField(const json::object &record, std::initializer_list<std::string_view> keys)
+{
+    for (std::string_view key : keys) {
+        const QString text = normalizeProductText(find(record, key));
+        if (!text.isEmpty())
+            return text;
+    }
+    return {};
+}
+
+// ---- specification vocabulary ------------------------------------------------------------------------------
+
+QString productSpecificationFieldKey(const QString &text)
+{
+    return canonicalKeyOfText(text);
+}
+
+QString productSpecificationFieldKey(const json::value &value)
+{
+    if (const json::object *map = value.if_object())
+        return canonicalKeyOfText(pickFirstProductField(*map, {"fieldKey", "displayName", "name", "spec_name"}));
+    return canonicalKeyOfText(normalizeProductText(value));
+}
+
+QString productSpecificationFieldKey(const ProductSpecification &spec)
+{
+    return canonicalKeyOfText(spec.fieldKey.isEmpty() ? spec.name : spec.fieldKey);
+}
+
+namespace {
+
+QString mergeKeyOf(const QString &fieldKey, const QString &label)
+{
+    if (!fieldKey.isEmpty())
+        return QLatin1String("field:") + fieldKey;
+    const QString compare = productSpecCompareText(label);
+    return compare.isEmpty() ? QString() : QLatin1String("name:") + compare;
+}
+
+} // namespace
+
+QString productSpecificationMergeKey(const QString &text)
+{
+    return mergeKeyOf(productSpecificationFieldKey(text), ecmaTrim(text));
+}
+
+QString productSpecificationMergeKey(const json::value &value)
+{
+    if (const json::object *map = value.if_object())
+        return mergeKeyOf(productSpecificationFieldKey(value), definitionLabel(*map));
+    return mergeKeyOf(productSpecificationFieldKey(value), normalizeProductText(value));
+}
+
+QString productSpecificationMergeKey(const ProductSpecification &spec)
+{
+    return mergeKeyOf(productSpecificationFieldKey(spec), spec.name);
+}
+
+bool isProductSpecContainerKey(const QString &key)
+{
+    return underscoredKey(ecmaTrim(key)).remove(QLatin1Char('_')) == QLatin1String("customspecs");
+}
+
+bool isProductSystemMetadataSpecification(const QString &key)
+{
+    static const QStringList keys = {
+        QStringLiteral("supplier_id"),   QStringLiteral("supplier_name"), QStringLiteral("supplier_note"),
+        QStringLiteral("supplier_notes"), QStringLiteral("supplier_remark"), QStringLiteral("operator_id"),
+        QStringLiteral("operator_name"), QStringLiteral("inventory_operator_name"),
+    };
+    return keys.contains(underscoredKey(ecmaTrim(key)));
+}
+
+bool isProductIdentitySpecification(const json::value &definition)
+{
+    const QString key = productSpecificationFieldKey(definition);
+    return key == QLatin1String("product_name") || key == QLatin1String("brand") || key == QLatin1String("model");
+}
+
+bool isProductIdentitySpecification(const ProductSpecification &spec)
+{
+    const QString key = productSpecificationFieldKey(spec);
+    return key == QLatin1String("product_name") || key == QLatin1String("brand") || key == QLatin1String("model");
+}
+
+bool isInternalProductDescription(const QString &text)
+{
+    static const QRegularExpression marker = ecmaRegex(
+        QStringLiteral("^\\[TEST_DEMO_[^\\]]+\\]\\s+source=\\S+\\s+type=\\S+"), {.caseInsensitive = true});
+    const QString trimmed = ecmaTrim(text);
+    return !trimmed.isEmpty() && marker.match(trimmed).hasMatch();
+}
+
+// ---- specification extraction ------------------------------------------------------------------------------
+
+QList<ProductSpecification> extractProductSpecifications(const json::object &product,
+                                                         const ExtractSpecOptions &options)
+{
+    static const char *const containers[] = {"custom_specs", "specs", "specifications",
+                                             "attributes",   "formattedSpecs", "productSpecs"};
+    const json::array &configured = options.configuredSpecs;
+    SpecAccumulator rows;
+
+    for (const char *container : containers) {
+        if (!options.includeLegacySpecContainers && std::string_view(container) != "custom_specs")
+            continue;
+        const json::value *value = find(product, container);
+        if (!value || isEmptyProductSpecValue(*value))
+            continue;
+        QList<Candidate> candidates;
+        collectProductSpecValues(*value, QStringLiteral("规格"), QString::fromLatin1(container), candidates);
+        for (const Candidate &c : candidates)
+            rows.accept(c.name, c.value, c.rawKey, findConfiguredProductSpec(configured, c.name, c.rawKey));
+    }
+
+    if (const json::value *description = find(product, "description");
+        description && !isEmptyProductSpecValue(*description)) {
+        QList<Candidate> candidates;
+        collectProductSpecValues(*description, QStringLiteral("描述"), QStringLiteral("description"), candidates);
+        const bool configuredDescription = std::any_of(configured.begin(), configured.end(), [](const json::value &d) {
+            return productSpecificationFieldKey(d) == QLatin1String("description");
+        });
+        const bool labelled = std::any_of(candidates.begin(), candidates.end(),
+                                          [](const Candidate &c) { return c.name != QStringLiteral("描述"); });
+        if (configuredDescription || labelled) {
+            for (const Candidate &c : candidates)
+                rows.accept(c.name, c.value, c.rawKey, findConfiguredProductSpec(configured, c.name, c.rawKey));
+        }
+    }
+
+    for (const json::value &item : configured) {
+        const json::value *stored = storedProductSpecValue(product, item);
+        if (!stored)
+            continue;
+        const json::object &definition = asObject(item);
+        const ProductSpecification row{definitionId(definition), definitionLabel(definition), {},
+                                       pickFirstProductField(definition, {"id", "name"}),
+                                       productSpecificationFieldKey(item)};
+        rows.accept(row.name, normalizeProductText(*stored), row.rawKey, row);
+    }
+
+    QList<ProductSpecification> result = rows.takeRows();
+    sortByDisplayRank(result);
+    return result;
+}
+
+QList<ProductSpecification> extractExistingProductSpecifications(const json::object &product)
+{
+    QList<ProductSpecification> rows;
+    QSet<QString> identities;
+    const auto accept = [&](const ProductSpecification &row) {
+        if (ecmaTrim(row.name).isEmpty() || ecmaTrim(row.initialValue).isEmpty())
+            return;
+        const QString identity = row.fieldKey.isEmpty()
+                                     ? QLatin1String("name:") + productSpecCompareText(row.name)
+                                     : QLatin1String("field:") + row.fieldKey;
+        if (identities.contains(identity))
+            return;
+        identities.insert(identity);
+        rows.append(row);
+    };
+
+    for (const ProductSpecification &row : extractProductSpecifications(product))
+        accept(row);
+
+    const struct {
+        const char *label;
+        const char *key;
+        const char *fallbackKey;
+        const char *fieldKey;
+        const char *rawKey;
+    } plainFields[] = {
+        {"型号", "model", nullptr, "model", "model"},
+        {"适用机型", "applicable_model", nullptr, "applicable_model", "applicable_model"},
+        {"颜色", "color", nullptr, "color", "color"},
+        {"内存", "storage", nullptr, "storage", "storage"},
+        {"电池健康", "battery_health", "battery", "battery", "battery_health"},
+        {"成色", "condition_level", "condition", "condition", "condition_level"},
+        {"网络", "network", "network_type", "network", "network"},
+        {"版本", "version", "system_version", "version", "version"},
+        {"描述", "description", nullptr, "description", "description"},
+        {"备注", "notes", "note", "notes", "notes"},
+    };
+    for (const auto &field : plainFields) {
+        const json::value *value = holding(product, field.key);
+        if (!value && field.fallbackKey)
+            value = holding(product, field.fallbackKey);
+        const QString text = normalizeProductText(value);
+        if (text.isEmpty())
+            continue;
+        accept({QLatin1String("actual_") + QString::number(rows.size()), QString::fromUtf8(field.label), text,
+                QString::fromLatin1(field.rawKey), QString::fromLatin1(field.fieldKey)});
+    }
+
+    sortByDisplayRank(rows);
+    return rows;
+}
+
+QList<ProductSpecification> buildEditableProductSpecifications(const json::object &product,
+                                                               const EditableSpecOptions &options)
+{
+    QList<json::object> definitions;
+    for (const json::value &item : options.configuredSpecs) {
+        json::object copy = asObject(item);
+        copy.erase("field_key");
+        copy["fieldKey"] = toJsonString(canonicalKeyOfText(definitionLabel(copy)));
+        copy["isConfiguredSpec"] = true;
+        definitions.append(std::move(copy));
+    }
+
+    CustomSpecValues customs;
+    if (const json::value *source = find(product, "custom_specs"))
+        customs.visit(*source);
+    QHash<QString, QString> byCompactLabel;
+    QHash<QString, QString> byMergeKey;
+    for (const auto &[label, value] : customs.entries()) {
+        byCompactLabel.insert(productSpecCompareText(label), value);
+        const QString mergeKey = productSpecificationMergeKey(label);
+        if (!mergeKey.isEmpty())
+            byMergeKey.insert(mergeKey, value);
+    }
+
+    QList<ProductSpecification> rows;
+    for (qsizetype i = 0; i < definitions.size(); ++i) {
+        const json::object &definition = definitions.at(i);
+        const QString label = definitionLabel(definition);
+        if (label.isEmpty())
+            continue;
+        const QString id = definitionId(definition);
+        const QString name = normalizeProductText(find(definition, "name"));
+        const json::value definitionValue(definition);
+
+        QString value;
+        for (const QString &compactSource : {id, name}) {
+            const QString compact = productSpecCompareText(compactSource);
+            if (value.isEmpty() && !compact.isEmpty())
+                value = byCompactLabel.value(compact);
+        }
+        if (value.isEmpty()) {
+            const QString mergeKey = productSpecificationMergeKey(definitionValue);
+            if (!mergeKey.isEmpty())
+                value = byMergeKey.value(mergeKey);
+        }
+        if (value.isEmpty()) {
+            for (const QString &key : editValueAliases(productEditInventoryFieldKey(definition))) {
+                value = normalizeProductText(findByText(product, key));
+                if (!value.isEmpty())
+                    break;
+            }
+        }
+        if (value.isEmpty()) {
+            for (std::string_view aliasKey : {std::string_view("id"), std::string_view("name")}) {
+                const QString key = normalizeProductText(find(definition, aliasKey));
+                if (key.isEmpty())
+                    continue;
+                value = normalizeProductText(findByText(product, key));
+                if (!value.isEmpty())
+                    break;
+            }
+        }
+        rows.append({id.isEmpty() ? QLatin1String("configured_") + QString::number(i) : id, label, value,
+                     id.isEmpty() ? label : id, canonicalKeyOfText(label)});
+    }
+
+    if (options.includeUnconfiguredExisting) {
+        QSet<QString> configuredMergeKeys;
+        for (const json::object &definition : definitions) {
+            const QString mergeKey = productSpecificationMergeKey(json::value(definition));
+            if (!mergeKey.isEmpty())
+                configuredMergeKeys.insert(mergeKey);
+        }
+        for (const auto &[label, value] : customs.entries()) {
+            if (ecmaTrim(label).isEmpty())
+                continue;
+            const QString mergeKey = productSpecificationMergeKey(label);
+            if (!mergeKey.isEmpty() && configuredMergeKeys.contains(mergeKey))
+                continue;
+            if (isProductSpecContainerKey(label))
+                continue;
+            const QString fieldKey = canonicalKeyOfText(label);
+            if (fieldKey == QLatin1String("product_name") || fieldKey == QLatin1String("brand")
+                || fieldKey == QLatin1String("model"))
+                continue;
+            rows.append({QLatin1String("actual_custom_") + QString::number(rows.size()), label, value, label, fieldKey});
+        }
+    }
+    return rows;
+}
+
+json::array mergeConfiguredProductSpecifications(const json::array &first, const json::array &second)
+{
+    json::array merged;
+    QHash<QString, std::size_t> positions;
+    for (const json::array *list : {&first, &second}) {
+        for (const json::value &item : *list) {
+            if (!item.is_object())
+                continue;
+            QString identity = productSpecificationMergeKey(item);
+            if (identity.isEmpty()) {
+                const QString id = definitionId(item.get_object());
+                if (id.isEmpty())
+                    continue;
+                identity = QLatin1String("id:") + id;
+            }
+            const auto seen = positions.constFind(identity);
+            if (seen != positions.constEnd()) {
+                merged[*seen] = item;
+            } else {
+                positions.insert(identity, merged.size());
+                merged.push_back(item);
+            }
+        }
+    }
+    return merged;
+}
+
+QString productEditInventoryFieldKey(const json::object &definition)
+{
+    const json::value *flag = find(definition, "isConfiguredSpec");
+    if (!flag || !flag->is_bool() || !flag->get_bool())
+        return {};
+    const QString label = underscoredKey(definitionLabel(definition));
+    for (const auto &row : editFieldTable()) {
+        if (row.second.contains(label))
+            return row.first;
+    }
+    return {};
+}
+
+bool isConfiguredProductEditSpecification(const ProductSpecification &row,
+                                          const QList<ProductSpecification> &configured)
+{
+    const QString id = ecmaTrim(row.id);
+    if (!id.isEmpty()) {
+        for (const ProductSpecification &item : configured) {
+            if (ecmaTrim(item.id) == id)
+                return true;
+        }
+    }
+    const QString name = ecmaTrim(row.name).toLower();
+    if (!name.isEmpty()) {
+        for (const ProductSpecification &item : configured) {
+            if (ecmaTrim(item.name).toLower() == name)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool isConfiguredProductEditSpecification(const ProductSpecification &row, const json::array &configured)
+{
+    const QString id = ecmaTrim(row.id);
+    if (!id.isEmpty()) {
+        for (const json::value &item : configured) {
+            if (definitionId(asObject(item)) == id)
+                return true;
+        }
+    }
+    const QString name = ecmaTrim(row.name).toLower();
+    if (!name.isEmpty()) {
+        for (const json::value &item : configured) {
+            if (definitionLabel(asObject(item)).toLower() == name)
+                return true;
+        }
+    }
+    return false;
+}
+
+QString extractProductSpecValue(const json::value &source, const QStringList &names)
+{
+    QList<SpecValueEntry> entries;
+    collectSpecValueEntries(source, entries);
+    for (const SpecValueEntry &entry : entries) {
+        if (!entry.value.isEmpty() && names.contains(entry.label))
+            return entry.value;
+    }
+
+    QStringList lines;
+    for (const SpecValueEntry &entry : entries) {
+        const QString line = entry.raw.isEmpty() ? entry.value : entry.raw;
+        if (!ecmaTrim(line).isEmpty())
+            lines << line;
+    }
+    const QString joined = lines.join(QLatin1Char('\n'));
+    if (joined.isEmpty())
+        return {};
+
+    for (const QString &name : names) {
+        const QString n = escapeEcmaPattern(name);
+        // A value ends before white space and another "label:", before a bracketed label, or at the end.
+        const QRegularExpression pattern = ecmaRegex(
+            QStringLiteral("(?:") + n + QStringLiteral("[：:]|【") + n
+            + QStringLiteral("】)\\s*(.+?)(?=(?:\\s+[\\u4e00-\\u9fa5A-Za-z_][\\u4e00-\\u9fa5A-Za-z0-9_]*[：:])"
+                            "|(?:\\n?【[^】]+】)|$)"));
+        const QRegularExpressionMatch match = pattern.match(joined);
+        if (match.hasMatch()) {
+            const QString value = ecmaTrim(match.captured(1));
+            if (!value.isEmpty())
+                return value;
+        }
+    }
+    return {};
+}
+
+// ---- display names and type tests --------------------------------------------------------------------------
+
+QString unknownProductName()
+{
+    return QStringLiteral("未知商品");
+}
+
+QString compactProductNameKey(const QString &value)
+{
+    // Removes white space, - _ / \\ | · • , . ， 。 : ： ; ； ( ) [ ] { } (full-width brackets stay). A plain
+    // character filter: this runs several times per row when a list of products is named.
+    static const QString separators = QStringLiteral("-_/\\|·•,.，。:：;；()[]{}");
+    const QString lower = value.toLower();
+    QString key;
+    key.reserve(lower.size());
+    for (const QChar c : lower) {
+        if (!isEcmaWhiteSpace(c) && !separators.contains(c))
+            key += c;
+    }
+    return key;
+}
+
+int productNameTextLength(const QString &value)
+{
+    return int(compactProductNameKey(value).size());
+}
+
+bool isSameProductNamePart(const QString &left, const QString &right)
+{
+    if (ecmaTrim(left).isEmpty() || ecmaTrim(right).isEmpty())
+        return false;
+    return compactProductNameKey(left) == compactProductNameKey(right);
+}
+
+QString normalizeProductNameTitle(const QString &value)
+{
+    const QString text = collapseWhiteSpace(ecmaTrim(value));
+    if (text.isEmpty())
+        return {};
+    const QStringList words = text.split(QLatin1Char(' '));
+    if (words.size() >= 2 && words.size() % 2 == 0) {
+        const qsizetype half = words.size() / 2;
+        const QString firstHalf = words.mid(0, half).join(QLatin1Char(' '));
+        const QString firstKey = compactProductNameKey(firstHalf);
+        if (!firstKey.isEmpty() && firstKey == compactProductNameKey(words.mid(half).join(QLatin1Char(' '))))
+            return firstHalf;
+    }
+    QStringList kept;
+    for (const QString &word : words) {
+        const QString wordKey = compactProductNameKey(word);
+        if (wordKey.isEmpty())
+            continue;
+        const QString accumulated = compactProductNameKey(kept.join(QLatin1Char(' ')));
+        if (!accumulated.isEmpty()
+            && (accumulated == wordKey || (wordKey.size() >= 2 && accumulated.contains(wordKey))))
+            continue;
+        kept << word;
+    }
+    const QString result = ecmaTrim(kept.join(QLatin1Char(' ')));
+    return result.isEmpty() ? text : result;
+}
+
+QStringList uniqueProductNameParts(const QStringList &parts)
+{
+    QStringList result;
+    QSet<QString> keys;
+    for (const QString &part : parts) {
+        const QString normalized = normalizeProductNameTitle(part);
+        const QString key = compactProductNameKey(normalized);
+        if (normalized.isEmpty() || key.isEmpty() || keys.contains(key))
+            continue;
+        keys.insert(key);
+        result << normalized;
+    }
+    return result;
+}
+
+QString combineProductNamePart(const QString &left, const QString &right)
+{
+    const QString l = normalizeProductNameTitle(left);
+    const QString r = normalizeProductNameTitle(right);
+    if (l.isEmpty())
+        return r;
+    if (r.isEmpty())
+        return l;
+    const QString leftKey = compactProductNameKey(l);
+    const QString rightKey = compactProductNameKey(r);
+    if (leftKey.isEmpty())
+        return r;
+    if (rightKey.isEmpty())
+        return l;
+    if (leftKey == rightKey)
+        return r.size() > l.size() ? r : l;
+    if (rightKey.size() >= 2 && leftKey.contains(rightKey))
+        return l;
+    if (leftKey.size() >= 2 && rightKey.contains(leftKey))
+        return r;
+    return ecmaTrim(l + QLatin1Char(' ') + r);
+}
+
+QString combineProductNameParts(const QStringList &parts)
+{
+    QString combined;
+    for (const QString &part : parts)
+        combined = combineProductNamePart(combined, part);
+    return combined;
+}
+
+QString stripSaleListSuffix(const QString &value)
+{
+    static const QRegularExpression bracketed =
+        ecmaRegex(QStringLiteral("\\s*[（(]\\s*出库\\s*\\d+\\s*[台件个]\\s*[）)].*$"));
+    static const QRegularExpression plain = ecmaRegex(QStringLiteral("\\s*出库\\s*\\d+\\s*[台件个]\\b.*$"));
+    QString text = ecmaTrim(value);
+    if (text.isEmpty())
+        return {};
+    if (!text.contains(QStringLiteral("出库"))) // both suffix forms need it; skips the patterns for most names
+        return ecmaTrim(collapseWhiteSpace(text));
+    QRegularExpressionMatch match = bracketed.match(text);
+    if (match.hasMatch())
+        text.truncate(match.capturedStart());
+    match = plain.match(text);
+    if (match.hasMatch())
+        text.truncate(match.capturedStart());
+    return ecmaTrim(collapseWhiteSpace(text));
+}
+
+bool includesProductKeyword(const QList<const json::value *> &values, const QStringList &keywords)
+{
+    for (const json::value *value : values) {
+        const QString text = normalizeProductText(value);
+        if (text.isEmpty())
+            continue;
+        for (const QString &keyword : keywords) {
+            if (text.contains(keyword))
+                return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+bool isTruthyProductFlag(const json::value *value)
+{
+    if (!value)
+        return false;
+    if (value->is_bool())
+        return value->get_bool();
+    if (value->is_int64())
+        return value->get_int64() != 0;
+    if (value->is_uint64())
+        return value->get_uint64() != 0;
+    if (value->is_double())
+        return value->get_double() != 0;
+    const QString text = normalizeProductText(*value).toLower();
+    return text == QLatin1String("1") || text == QLatin1String("true") || text == QLatin1String("yes");
+}
+
+QList<const json::value *> categoryFields(const json::object &product)
+{
+    return {find(product, "category_name"), find(product, "parent_category_name"), find(product, "parent_name"),
+            find(product, "main_category_name")};
+}
+
+QString productType(const json::object &product)
+{
+    return pickFirstProductField(product, {"product_type", "type", "inventory_type"}).toLower();
+}
+
+QString productCategoryName(const json::object &product)
+{
+    return pickFirstProductField(product,
+                                 {"category_name", "parent_category_name", "parent_name", "main_category_name"});
+}
+
+QString parentOrBrandName(const json::object &product)
+{
+    return pickFirstProductField(product, {"parent_category_name", "parentCategoryName", "parent_name",
+                                           "main_category_name", "mainCategoryName", "brand", "brand_name",
+                                           "brandName", "category_name"});
+}
+
+QString accessorySpecValue(const json::object &product)
+{
+    const json::value *source = holding(product, "specs");
+    if (!source)
+        source = find(product, "description");
+    if (!source)
+        return {};
+    return extractProductSpecValue(*source, {QStringLiteral("商品名称"), QStringLiteral("名称"),
+                                             QStringLiteral("适用机型"), QStringLiteral("型号")});
+}
+
+} // namespace
+
+bool isNewPhoneProduct(const json::object &product)
+{
+    if (product.empty())
+        return false;
+    if (productType(product) == QLatin1String("new"))
+        return true;
+    if (isTruthyProductFlag(find(product, "for_new_phone")) || isTruthyProductFlag(find(product, "is_new_phone")))
+        return true;
+    if (normalizeProductText(find(product, "condition_level")) == QStringLiteral("全新"))
+        return true;
+    return includesProductKeyword(categoryFields(product), {QStringLiteral("新机"), QStringLiteral("全新")});
+}
+
+bool isAccessoryProduct(const json::object &product)
+{
+    if (product.empty())
+        return false;
+    if (productType(product) == QLatin1String("accessory"))
+        return true;
+    if (isTruthyProductFlag(find(product, "is_accessory")))
+        return true;
+    return includesProductKeyword(categoryFields(product), {QStringLiteral("配件"), QStringLiteral("维修工具")});
+}
+
+QString getAccessoryOriginalName(const json::object &product)
+{
+    if (product.empty())
+        return {};
+    const QString category = productCategoryName(product);
+    const QString categoryKey = compactProductNameKey(category);
+    for (std::string_view key : {"original_name", "product_name", "goods_name", "title", "name"}) {
+        const QString candidate = normalizeProductText(find(product, key));
+        if (candidate.isEmpty())
+            continue;
+        if (category.isEmpty() || compactProductNameKey(candidate) != categoryKey)
+            return candidate;
+    }
+    return {};
+}
+
+QString getAccessoryDisplayName(const json::object &product)
+{
+    if (product.empty())
+        return unknownProductName();
+    const QString original = getAccessoryOriginalName(product);
+    if (!original.isEmpty())
+        return original;
+    const QString category = productCategoryName(product);
+    QString fallback = normalizeProductText(find(product, "model"));
+    if (fallback.isEmpty())
+        fallback = accessorySpecValue(product);
+    if (fallback.isEmpty())
+        fallback = pickFirstProductField(product, {"display_name", "displayName"});
+    if (!fallback.isEmpty() && !isSameProductNamePart(fallback, category))
+        return fallback;
+    return category.isEmpty() ? unknownProductName() : category;
+}
+
+QString getProductDisplayName(const json::object &product)
+{
+    if (product.empty())
+        return unknownProductName();
+    const QString category = productCategoryName(product);
+    const QString title = stripSaleListSuffix(pickFirstProductField(
+        product, {"original_name", "product_name", "goods_name", "title", "display_name", "name"}));
+    const QString model = normalizeProductText(find(product, "model"));
+    const QString parentOrBrand = parentOrBrandName(product);
+    const QString subCategory = pickFirstProductField(
+        product, {"sub_category_name", "subCategoryName", "child_category_name", "childCategoryName", "category_name"});
+
+    if (isAccessoryProduct(product)) {
+        const QString accessoryName = getAccessoryDisplayName(product);
+        const QString combined = combineProductNamePart(category, accessoryName);
+        if (!combined.isEmpty())
+            return combined;
+        if (!accessoryName.isEmpty())
+            return accessoryName;
+        return category.isEmpty() ? unknownProductName() : category;
+    }
+
+    if (isNewPhoneProduct(product)) {
+        QString brand = pickFirstProductField(product, {"brand", "brand_name", "brandName"});
+        if (brand.isEmpty())
+            brand = parentOrBrand;
+        const QString combined = combineProductNameParts({brand, model.isEmpty() ? subCategory : model});
+        if (!combined.isEmpty())
+            return combined;
+        if (!title.isEmpty())
+            return title;
+    } else {
+        const QString combined = combineProductNameParts(uniqueProductNameParts({parentOrBrand, subCategory, model}));
+        if (!combined.isEmpty())
+            return combined;
+        if (!title.isEmpty())
+            return normalizeProductNameTitle(title);
+    }
+    if (!model.isEmpty())
+        return model;
+    return category.isEmpty() ? unknownProductName() : category;
+}
+
+QString getProductDetailDisplayName(const json::object &product)
+{
+    return product.empty() ? unknownProductName() : getProductDisplayName(product);
+}
+
+QString getSaleDisplayName(const json::object &row)
+{
+    if (row.empty())
+        return unknownProductName();
+    const QString displayName = getProductDisplayName(row);
+    const QString title = pickFirstProductField(row, {"display_name", "name", "displayName", "finalName"});
+    const QString cleanedTitle = title.isEmpty() ? QString() : normalizeProductNameTitle(stripSaleListSuffix(title));
+    if (displayName != unknownProductName()) {
+        if (cleanedTitle.isEmpty() || compactProductNameKey(cleanedTitle) == compactProductNameKey(displayName))
+            return displayName;
+        return cleanedTitle;
+    }
+    return cleanedTitle.isEmpty() ? unknownProductName() : cleanedTitle;
+}

@@ -1,0 +1,903 @@
+#include "core/recognition/local_text_recognition.h"
+
+#include "core/utils/ecma_regex.h"
+#include "core/utils/json_value.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+const QString LocalTextRecognition::channelName = QStringLiteral("qnz/local_text_recognition");
+
+namespace {
+
+using Line = LocalTextRecognitionLine;
+using Lines = QList<LocalTextRecognitionLine>;
+
+// ---- shared text rules -------------------------------------------------------------------------------------
+
+QString toHalfWidth(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u == 0x3000)
+            c = QLatin1Char(' ');
+        else if (u >= 0xFF01 && u <= 0xFF5E)
+            c = QChar(char16_t(u - 0xFEE0));
+    }
+    return out;
+}
+
+QString normalizeOcrText(const QString &text)
+{
+    QString out = toHalfWidth(text);
+    out.remove(QChar(0xFEFF));
+    return ecmaTrim(out);
+}
+
+QString withoutWhiteSpace(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (!isEcmaWhiteSpace(c))
+            out += c;
+    }
+    return out;
+}
+
+int focusKeywordScore(const QString &text)
+{
+    const QString t = ecmaTrim(text).toLower();
+    int score = 0;
+    if (withoutWhiteSpace(t).contains(QLatin1String("imei")))
+        score += 12;
+    for (const char *keyword : {"sn", "serial"}) {
+        if (t.contains(QLatin1String(keyword)))
+            score += 8;
+    }
+    if (t.contains(QStringLiteral("序列号")))
+        score += 8;
+    for (const QString &penalty : {QStringLiteral("无线局域网"), QStringLiteral("wifi"), QStringLiteral("bluetooth"),
+                                   QStringLiteral("蓝牙")}) {
+        if (t.contains(penalty))
+            score -= 10;
+    }
+    return score;
+}
+
+// Lines whose box reaches into the band of 0.07 around `centerY`, nearest first; then the more telling,
+// then the longer.
+Lines focusedLines(const Lines &lines, double centerY)
+{
+    struct Keyed {
+        Line line;
+        double distance;
+        int score;
+    };
+    QList<Keyed> kept;
+    for (const Line &line : lines) {
+        if (!line.rect())
+            continue;
+        if (line.rect()->bottom >= centerY - 0.07 && line.rect()->top <= centerY + 0.07)
+            kept.append({line, std::abs(line.centerY() - centerY), focusKeywordScore(line.text())});
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const Keyed &a, const Keyed &b) {
+        if (a.distance != b.distance)
+            return a.distance < b.distance;
+        if (a.score != b.score)
+            return a.score > b.score;
+        return a.line.text().size() > b.line.text().size();
+    });
+    Lines out;
+    for (const Keyed &k : kept)
+        out.append(k.line);
+    return out;
+}
+
+QStringList splitLines(const QString &text)
+{
+    static const QRegularExpression lineBreaks = ecmaRegex(QStringLiteral(R"([\r\n]+)"));
+    QStringList pieces;
+    for (const QString &piece : text.split(lineBreaks)) {
+        const QString trimmed = ecmaTrim(piece);
+        if (!trimmed.isEmpty())
+            pieces.append(trimmed);
+    }
+    return pieces;
+}
+
+QString firstMatch(const QRegularExpression &pattern, const QString &text)
+{
+    const QRegularExpressionMatch match = pattern.match(text);
+    return match.hasMatch() ? match.captured(0) : QString();
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+bool isAsciiUpperOrDigit(QChar c)
+{
+    return isAsciiDigit(c) || (c.unicode() >= u'A' && c.unicode() <= u'Z');
+}
+
+// For each match of `label` in `text`, the rest of the text after it, cut before the next section label.
+QString firstHitAfterLabels(const QString &text, const QRegularExpression &label, const QRegularExpression &boundary,
+                            const std::function<QString(const QString &)> &extract)
+{
+    QRegularExpressionMatchIterator matches = label.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        QString tail = text.mid(match.capturedEnd());
+        if (ecmaTrim(tail).isEmpty())
+            continue;
+        const QRegularExpressionMatch next = boundary.match(tail);
+        if (next.hasMatch())
+            tail.truncate(next.capturedStart());
+        const QString found = extract(tail);
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+// ---- IMEI --------------------------------------------------------------------------------------------------
+
+const QRegularExpression &primaryImeiLabelPattern()
+{
+    static const QRegularExpression pattern = ecmaRegex(
+        QStringLiteral(R"(\bi\s*m\s*e\s*i(?:\s*[-_:：]?\s*1\b|(?=\s*[-_:：]\s*(?![12]\b)|\s+(?![12]\b)|$)))"),
+        {.caseInsensitive = true});
+    return pattern;
+}
+
+const QRegularExpression &genericImeiLabelPattern()
+{
+    static const QRegularExpression pattern = ecmaRegex(
+        QStringLiteral(R"(\bi\s*m\s*e\s*i(?:\s*[-_:：]?\s*[12]\b)?(?=\s|[-_:：]|$))"), {.caseInsensitive = true});
+    return pattern;
+}
+
+const QRegularExpression &imeiSectionBoundaryPattern()
+{
+    static const QRegularExpression pattern = ecmaRegex(
+        QStringLiteral(R"(\b(?:i\s*m\s*e\s*i(?:\s*[-_:：]?\s*[12])?|sn|serial|meid|eid)\b)"), {.caseInsensitive = true});
+    return pattern;
+}
+
+const QRegularExpression &imeiLooseChunkPattern()
+{
+    static const QRegularExpression pattern =
+        ecmaRegex(QStringLiteral(R"((?:[0-9OoIiLlSsZzBb][ \t\-_:：.,/\\]*){15,17})"));
+    return pattern;
+}
+
+const QRegularExpression &exactImeiPattern()
+{
+    static const QRegularExpression pattern = ecmaRegex(QStringLiteral(R"((?<!\d)\d{15}(?!\d))"));
+    return pattern;
+}
+
+bool isValidImei(const QString &text)
+{
+    if (text.size() != 15 || !std::all_of(text.cbegin(), text.cend(), isAsciiDigit))
+        return false;
+    int sum = 0;
+    for (int i = 0; i < 15; ++i) {
+        int digit = text.at(i).unicode() - u'0';
+        if (i % 2 == 1) {
+            digit *= 2;
+            if (digit > 9)
+                digit = digit / 10 + digit % 10;
+        }
+        sum += digit;
+    }
+    return sum % 10 == 0;
+}
+
+QString replaceDigitLookalikes(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        switch (c.unicode()) {
+        case u'O': case u'o': c = QLatin1Char('0'); break;
+        case u'I': case u'i': case u'L': case u'l': c = QLatin1Char('1'); break;
+        case u'Z': case u'z': c = QLatin1Char('2'); break;
+        case u'S': case u's': c = QLatin1Char('5'); break;
+        case u'B': case u'b': c = QLatin1Char('8'); break;
+        default: break;
+        }
+    }
+    return out;
+}
+
+QString normalizeDigitLookalikes(const QString &text)
+{
+    return replaceDigitLookalikes(normalizeOcrText(text));
+}
+
+QString extractLooseImei(const QString &text)
+{
+    const QString t = normalizeOcrText(text);
+    if (t.isEmpty())
+        return {};
+    const QString exact = firstMatch(exactImeiPattern(), normalizeDigitLookalikes(t));
+    if (!exact.isEmpty() && isValidImei(exact))
+        return exact;
+    // Labels blanked first, so that the I of "IMEI" is not read as a 1.
+    QString unlabeled = t;
+    unlabeled.replace(genericImeiLabelPattern(), QStringLiteral(" "));
+    const QString chunk = firstMatch(imeiLooseChunkPattern(), unlabeled);
+    if (chunk.isEmpty())
+        return {};
+    QString digits;
+    for (const QChar c : replaceDigitLookalikes(chunk)) {
+        if (isAsciiDigit(c))
+            digits += c;
+    }
+    return digits.left(15);
+}
+
+QString extractLabeledImei(const QString &text, bool primaryOnly)
+{
+    const QString t = normalizeOcrText(text);
+    if (t.isEmpty())
+        return {};
+    const QString primary = firstHitAfterLabels(t, primaryImeiLabelPattern(), imeiSectionBoundaryPattern(),
+                                                extractLooseImei);
+    if (!primary.isEmpty() || primaryOnly)
+        return primary;
+    return firstHitAfterLabels(t, genericImeiLabelPattern(), imeiSectionBoundaryPattern(), extractLooseImei);
+}
+
+QString bestImeiInText(const QString &text)
+{
+    const QString t = normalizeOcrText(text);
+    if (t.isEmpty())
+        return {};
+    const QString labeled = extractLabeledImei(t, false);
+    return labeled.isEmpty() ? extractLooseImei(t) : labeled;
+}
+
+QString bestImeiInLines(const Lines &lines)
+{
+    for (const Line &line : lines) {
+        const QString found = extractLabeledImei(line.text(), true);
+        if (!found.isEmpty())
+            return found;
+    }
+    for (const Line &line : lines) {
+        const QString trimmed = ecmaTrim(line.text());
+        if (trimmed.isEmpty())
+            continue;
+        const QString found = extractLabeledImei(trimmed, false);
+        if (!found.isEmpty())
+            return found;
+    }
+    for (const Line &line : lines) {
+        const QString trimmed = ecmaTrim(line.text());
+        if (trimmed.isEmpty())
+            continue;
+        const QString found = extractLooseImei(trimmed);
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+QString joinedText(const LocalTextRecognitionResult &result)
+{
+    QStringList parts{result.text()};
+    for (const Line &line : result.lines())
+        parts.append(line.text());
+    return parts.join(QLatin1Char('\n'));
+}
+
+QString bestImei(const LocalTextRecognitionResult &result)
+{
+    const QString inLines = bestImeiInLines(result.lines());
+    return inLines.isEmpty() ? bestImeiInText(joinedText(result)) : inLines;
+}
+
+QString bestPrimaryImei(const LocalTextRecognitionResult &result)
+{
+    for (const Line &line : result.lines()) {
+        const QString found = extractLabeledImei(line.text(), true);
+        if (!found.isEmpty())
+            return found;
+    }
+    const QString text = ecmaTrim(result.text());
+    const QString reading = ecmaTrim(result.readingText());
+    QStringList texts;
+    for (const QString &candidate : {text, reading}) {
+        if (!candidate.isEmpty() && !texts.contains(candidate))
+            texts.append(candidate);
+    }
+    for (const QString &candidate : std::as_const(texts)) {
+        const QString found = extractLabeledImei(candidate, true);
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+// ---- serial numbers ----------------------------------------------------------------------------------------
+
+const QRegularExpression &serialLabelPattern()
+{
+    static const QRegularExpression pattern = ecmaRegex(
+        QStringLiteral(R"((?:\b(?:s\s*/?\s*n|sn|serial(?:\s*(?:no|number))?)\b|序列号))"), {.caseInsensitive = true});
+    return pattern;
+}
+
+const QRegularExpression &serialSectionBoundaryPattern()
+{
+    static const QRegularExpression pattern = ecmaRegex(
+        QStringLiteral(R"((?:\b(?:i\s*m\s*e\s*i(?:\s*[-_:：]?\s*[12])?|sn|s\s*/?\s*n|serial(?:\s*(?:no|number))?|meid|eid)\b|序列号))"),
+        {.caseInsensitive = true});
+    return pattern;
+}
+
+const QRegularExpression &serialLooseChunkPattern()
+{
+    static const QRegularExpression pattern =
+        ecmaRegex(QStringLiteral(R"((?:[A-Z0-9][ \t\-_:：.,/\\]*){8,14})"), {.caseInsensitive = true});
+    return pattern;
+}
+
+const QRegularExpression &nonSerialContextPattern()
+{
+    static const QRegularExpression pattern = ecmaRegex(
+        QStringLiteral(R"((?:名称|型号名称|型号|IOS版本|设备名称|总容量|可用容量|有限保修|无线局域网地址|蓝牙|歌曲|视频|照片|应用程序|版本|)"
+                       R"(调制解调器固件|CAPACITY|WARRANTY|WIFI|WI[\s-]?FI|WLAN|BLUETOOTH|MAC ADDRESS|MODEL NAME|)"
+                       R"(MODEL NUMBER|PART NUMBER|MODEM FIRMWARE))"),
+        {.caseInsensitive = true});
+    return pattern;
+}
+
+const QRegularExpression &commonModelTokenPattern()
+{
+    static const QRegularExpression pattern = ecmaRegex(
+        QStringLiteral(R"(^(?:I?PHONE|IPAD|MACBOOK|MAC|WATCH|IWATCH|AIRPODS|IMAC|ANDROID|HUAWEI|HONOR|OPPO|VIVO|)"
+                       R"(XIAOMI|REDMI|MEIZU|SAMSUNG|GALAXY|PIXEL|ONEPLUS|IQOO|REALME)[A-Z0-9]*$)"),
+        {.caseInsensitive = true});
+    return pattern;
+}
+
+const QRegularExpression &modelFamilyWithSuffixPattern()
+{
+    static const QRegularExpression pattern = ecmaRegex(
+        QStringLiteral(R"(^(?:I?PHONE|IPAD|MACBOOK|MAC|WATCH|IWATCH|GALAXY|PIXEL)[A-Z0-9]*)"
+                       R"((?:PRO(?:MAX)?|PLUS|MINI|ULTRA|MAX|SE)[A-Z0-9]*$)"),
+        {.caseInsensitive = true});
+    return pattern;
+}
+
+const QRegularExpression &modelSuffixOnlyPattern()
+{
+    static const QRegularExpression pattern =
+        ecmaRegex(QStringLiteral(R"(^\d{1,2}(?:PRO(?:MAX)?|PLUS|MINI|ULTRA|MAX|SE)$)"), {.caseInsensitive = true});
+    return pattern;
+}
+
+bool matches(const QRegularExpression &pattern, const QString &text)
+{
+    return pattern.match(text).hasMatch();
+}
+
+// Only A-Z and 0-9 of the upper-cased OCR text.
+QString compactIdentifier(const QString &text)
+{
+    QString out;
+    for (const QChar c : normalizeOcrText(text).toUpper()) {
+        if (isAsciiUpperOrDigit(c))
+            out += c;
+    }
+    return out;
+}
+
+bool isCompactAlphanumeric(const QString &t, qsizetype minSize, qsizetype maxSize)
+{
+    if (t.size() < minSize || t.size() > maxSize || !std::all_of(t.cbegin(), t.cend(), isAsciiUpperOrDigit))
+        return false;
+    const bool letter = std::any_of(t.cbegin(), t.cend(), [](QChar c) { return !isAsciiDigit(c); });
+    const bool digit = std::any_of(t.cbegin(), t.cend(), isAsciiDigit);
+    return letter && digit;
+}
+
+bool looksLikeCompactMacCandidate(const QString &text)
+{
+    const QString t = ecmaTrim(text).toUpper();
+    return t.size() == 12 && std::all_of(t.cbegin(), t.cend(), [](QChar c) {
+               return isAsciiDigit(c) || (c.unicode() >= u'A' && c.unicode() <= u'F');
+           });
+}
+
+bool looksLikeMacAddressFragment(const QString &text)
+{
+    static const QRegularExpression separated = ecmaRegex(QStringLiteral(R"(\b(?:[0-9A-F]{2}[:-]){5}[0-9A-F]{2}\b)"));
+    static const QRegularExpression spaced = ecmaRegex(QStringLiteral(R"(\b(?:[0-9A-F]{2}\s+){5}[0-9A-F]{2}\b)"));
+    const QString t = normalizeOcrText(text).toUpper();
+    return !t.isEmpty() && (matches(separated, t) || matches(spaced, t));
+}
+
+bool looksLikeAppleModelNumberFragment(const QString &text)
+{
+    static const QRegularExpression partNumber = ecmaRegex(QStringLiteral(R"(\b[A-Z0-9]{5,10}/A\b)"));
+    static const QRegularExpression modelNumber = ecmaRegex(QStringLiteral(R"(\bA\d{4}\b)"));
+    const QString t = normalizeOcrText(text).toUpper();
+    return !t.isEmpty() && (matches(partNumber, t) || matches(modelNumber, t));
+}
+
+bool looksLikeNonSerialContext(const QString &text)
+{
+    const QString t = ecmaTrim(text).toUpper();
+    return !t.isEmpty() && matches(nonSerialContextPattern(), t);
+}
+
+bool looksLikeCommonModelName(const QString &text)
+{
+    const QString t = ecmaTrim(text).toUpper();
+    return !t.isEmpty() && matches(commonModelTokenPattern(), t);
+}
+
+bool looksLikeModelDescriptorLine(const QString &text)
+{
+    const QString c = compactIdentifier(text);
+    if (c.isEmpty())
+        return false;
+    return looksLikeCommonModelName(c) || matches(modelSuffixOnlyPattern(), c)
+           || matches(modelFamilyWithSuffixPattern(), c);
+}
+
+bool looksLikeSerialNumber(const QString &text)
+{
+    const QString t = ecmaTrim(text).toUpper();
+    return isCompactAlphanumeric(t, 8, 14) && !looksLikeCompactMacCandidate(t) && !looksLikeModelDescriptorLine(t);
+}
+
+bool looksLikeLikelyAppleSerial(const QString &text)
+{
+    return isCompactAlphanumeric(ecmaTrim(text).toUpper(), 10, 12);
+}
+
+QString extractLooseSerialNumber(const QString &text)
+{
+    QString s = normalizeOcrText(text).toUpper();
+    if (s.isEmpty() || looksLikeNonSerialContext(s))
+        return {};
+    s.replace(serialLabelPattern(), QStringLiteral(" "));
+    s.replace(genericImeiLabelPattern(), QStringLiteral(" "));
+    QRegularExpressionMatchIterator chunks = serialLooseChunkPattern().globalMatch(s);
+    while (chunks.hasNext()) {
+        const QString chunk = ecmaTrim(chunks.next().captured(0));
+        if (chunk.isEmpty() || looksLikeMacAddressFragment(chunk) || looksLikeAppleModelNumberFragment(chunk))
+            continue;
+        QString compact;
+        for (const QChar c : chunk) {
+            if (isAsciiUpperOrDigit(c))
+                compact += c;
+        }
+        if (looksLikeSerialNumber(compact))
+            return compact;
+    }
+    return {};
+}
+
+QString extractLabeledSerialNumber(const QString &text)
+{
+    const QString t = normalizeOcrText(text);
+    if (t.isEmpty())
+        return {};
+    return firstHitAfterLabels(t, serialLabelPattern(), serialSectionBoundaryPattern(), extractLooseSerialNumber);
+}
+
+// An About screen: the label on one line, the value on one of the next three.
+QString extractSerialNumberNearLabel(const QStringList &texts)
+{
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (!matches(serialLabelPattern(), normalizeOcrText(texts.at(i))))
+            continue;
+        for (qsizetype j = i + 1; j <= i + 3 && j < texts.size(); ++j) {
+            const QString next = normalizeOcrText(texts.at(j));
+            if (next.isEmpty())
+                continue;
+            if (matches(nonSerialContextPattern(), texts.at(j).toUpper()))
+                break;
+            // The next label's own line is no value: compacted whole it would read as "SNA1B2C3..." (the
+            // recogniser's full text followed by its lines puts a label line right after itself).
+            if (matches(serialLabelPattern(), next))
+                break;
+            const QString compact = compactIdentifier(texts.at(j));
+            if (looksLikeSerialNumber(compact))
+                return compact;
+        }
+    }
+    return {};
+}
+
+int serialLineScore(const QString &text)
+{
+    const QString t = normalizeOcrText(text);
+    if (t.isEmpty())
+        return -1000;
+    int score = focusKeywordScore(t);
+    if (looksLikeMacAddressFragment(t))
+        score -= 80;
+    if (looksLikeAppleModelNumberFragment(t))
+        score -= 24;
+    if (looksLikeModelDescriptorLine(t))
+        score -= 80;
+    const QString serial = extractLooseSerialNumber(t);
+    if (!serial.isEmpty()) {
+        score += int(serial.size()) + 40;
+        if (looksLikeLikelyAppleSerial(serial))
+            score += 12;
+    }
+    return score;
+}
+
+// The texts ordered by their serial score, highest first; equal scores longer first, then in list order.
+QStringList byLineScore(const QStringList &texts)
+{
+    struct Keyed {
+        QString text;
+        int score;
+    };
+    QList<Keyed> keyed;
+    for (const QString &text : texts)
+        keyed.append({text, serialLineScore(text)});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        if (a.score != b.score)
+            return a.score > b.score;
+        return a.text.size() > b.text.size();
+    });
+    QStringList out;
+    for (const Keyed &k : keyed)
+        out.append(k.text);
+    return out;
+}
+
+QString firstLooseSerial(const QStringList &texts)
+{
+    for (const QString &text : texts) {
+        const QString serial = extractLooseSerialNumber(text);
+        if (!serial.isEmpty())
+            return serial;
+    }
+    return {};
+}
+
+QString bestSerialNumberInText(const QString &text)
+{
+    const QString t = normalizeOcrText(text);
+    if (t.isEmpty())
+        return {};
+    const QString labeled = extractLabeledSerialNumber(t);
+    if (!labeled.isEmpty())
+        return labeled;
+    const QStringList pieces = splitLines(t);
+    if (pieces.size() < 2)
+        return extractLooseSerialNumber(t);
+    const QString near = extractSerialNumberNearLabel(pieces);
+    if (!near.isEmpty())
+        return near;
+    return firstLooseSerial(byLineScore(pieces));
+}
+
+// Label and value recognised as separate boxes side by side.
+QString extractPairedSerialNumber(const Lines &lines)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const Line &label = lines.at(i);
+        if (!label.rect() || !matches(serialLabelPattern(), normalizeOcrText(label.text())))
+            continue;
+        const LocalTextRecognitionRect &box = *label.rect();
+        QList<const Line *> candidates;
+        for (qsizetype j = 0; j < lines.size(); ++j) {
+            const Line &other = lines.at(j);
+            if (j == i || !other.rect())
+                continue;
+            const LocalTextRecognitionRect &r = *other.rect();
+            if (r.bottom >= box.top && r.top <= box.bottom && r.left >= box.right - 0.04)
+                candidates.append(&other);
+        }
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [](const Line *a, const Line *b) { return a->rect()->left < b->rect()->left; });
+        for (const Line *candidate : std::as_const(candidates)) {
+            const QString serial = extractLooseSerialNumber(candidate->text());
+            if (!serial.isEmpty())
+                return serial;
+        }
+    }
+    return {};
+}
+
+QString bestSerialNumberInLines(const Lines &lines)
+{
+    const QString paired = extractPairedSerialNumber(lines);
+    if (!paired.isEmpty())
+        return paired;
+    QStringList allTexts;
+    QStringList nonEmpty;
+    for (const Line &line : lines) {
+        const QString trimmed = ecmaTrim(line.text());
+        allTexts.append(trimmed);
+        if (!trimmed.isEmpty())
+            nonEmpty.append(trimmed);
+    }
+    for (const QString &text : std::as_const(nonEmpty)) {
+        const QString serial = extractLabeledSerialNumber(text);
+        if (!serial.isEmpty())
+            return serial;
+    }
+    const QString near = extractSerialNumberNearLabel(allTexts);
+    if (!near.isEmpty())
+        return near;
+    return firstLooseSerial(byLineScore(nonEmpty));
+}
+
+QString bestSerialNumber(const LocalTextRecognitionResult &result)
+{
+    const QString inLines = bestSerialNumberInLines(result.lines());
+    return inLines.isEmpty() ? bestSerialNumberInText(joinedText(result)) : inLines;
+}
+
+// ---- the most telling line ---------------------------------------------------------------------------------
+
+int alphanumericScore(const QString &text)
+{
+    int digits = 0;
+    int letters = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9')
+            ++digits;
+        else if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'))
+            ++letters;
+    }
+    return 3 * digits + letters + 2 * focusKeywordScore(text) + std::min(digits + letters, 24);
+}
+
+QString bestAlphanumericLine(const Lines &lines)
+{
+    static const QRegularExpression spaces = ecmaRegex(QStringLiteral(R"(\s+)"));
+    static const QRegularExpression alphanumeric = ecmaRegex(QStringLiteral(R"([A-Za-z0-9])"));
+    QString best;
+    int bestScore = 0;
+    bool found = false;
+    for (const Line &line : lines) {
+        QString text = ecmaTrim(line.text());
+        if (text.isEmpty())
+            continue;
+        text.replace(spaces, QStringLiteral(" "));
+        if (!matches(alphanumeric, text))
+            continue;
+        const int score = alphanumericScore(text);
+        if (!found || score > bestScore || (score == bestScore && text.size() > best.size())) {
+            best = text;
+            bestScore = score;
+            found = true;
+        }
+    }
+    return best;
+}
+
+// ---- the channel -------------------------------------------------------------------------------------------
+
+QString channelText(const ChannelValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isNull())
+        return {};
+    return valueText(value.toJson());
+}
+
+std::optional<double> asDouble(const ChannelValue &value)
+{
+    if (value.isInt() || value.isDouble())
+        return value.toDouble();
+    if (value.isString()) {
+        bool ok = false;
+        const double parsed = ecmaTrim(value.toString()).toDouble(&ok);
+        if (ok && std::isfinite(parsed))
+            return parsed;
+    }
+    return std::nullopt;
+}
+
+std::optional<LocalTextRecognitionRect> parseRect(const ChannelValue &map)
+{
+    const std::optional<double> left = asDouble(map.value(QStringLiteral("left")));
+    const std::optional<double> top = asDouble(map.value(QStringLiteral("top")));
+    const std::optional<double> right = asDouble(map.value(QStringLiteral("right")));
+    const std::optional<double> bottom = asDouble(map.value(QStringLiteral("bottom")));
+    if (!left || !top || !right || !bottom)
+        return std::nullopt;
+    const LocalTextRecognitionRect rect{std::clamp(*left, 0.0, 1.0), std::clamp(*top, 0.0, 1.0),
+                                        std::clamp(*right, 0.0, 1.0), std::clamp(*bottom, 0.0, 1.0)};
+    if (rect.left < rect.right && rect.top < rect.bottom)
+        return rect;
+    return std::nullopt;
+}
+
+LocalTextRecognitionResult parseReply(const ChannelValue &reply)
+{
+    const QString text = ecmaTrim(channelText(reply.value(QStringLiteral("text"))));
+    Lines lines;
+    const ChannelValue rawLines = reply.value(QStringLiteral("lines"));
+    if (rawLines.isList()) {
+        for (const ChannelValue &element : rawLines.toList()) {
+            if (element.isNull())
+                continue;
+            if (element.isMap()) {
+                const QString lineText = ecmaTrim(channelText(element.value(QStringLiteral("text"))));
+                if (!lineText.isEmpty())
+                    lines.append(Line(lineText, parseRect(element)));
+                continue;
+            }
+            const QString lineText = ecmaTrim(channelText(element));
+            if (!lineText.isEmpty())
+                lines.append(Line(lineText));
+        }
+    }
+    return {text, lines};
+}
+
+// Reading order is decided with a tolerance, so the comparison is not a strict weak order: an insertion sort
+// stays within bounds whatever the comparison says (std::sort would not).
+void insertionSort(Lines &lines, const std::function<bool(const Line &, const Line &)> &less)
+{
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        qsizetype j = i;
+        while (j > 0 && less(lines.at(j), lines.at(j - 1))) {
+            lines.swapItemsAt(j, j - 1);
+            --j;
+        }
+    }
+}
+
+} // namespace
+
+double LocalTextRecognitionLine::centerY() const
+{
+    if (!m_rect)
+        return 0.5;
+    return m_rect->top + (m_rect->bottom - m_rect->top) / 2;
+}
+
+QString LocalTextRecognitionResult::readingText() const
+{
+    if (m_lines.isEmpty())
+        return m_text;
+    Lines sorted = m_lines;
+    insertionSort(sorted, [](const Line &a, const Line &b) {
+        if (!a.rect() || !b.rect())
+            return a.text() < b.text();
+        const LocalTextRecognitionRect &ra = *a.rect();
+        const LocalTextRecognitionRect &rb = *b.rect();
+        if (ra.top != rb.top) {
+            const double meanHeight = ((ra.bottom - ra.top) + (rb.bottom - rb.top)) / 2;
+            const double tolerance = std::clamp(meanHeight, 0.015, 0.06);
+            if (std::abs(a.centerY() - b.centerY()) > tolerance)
+                return ra.top < rb.top;
+        }
+        return ra.left < rb.left;
+    });
+    QStringList texts;
+    for (const Line &line : std::as_const(sorted))
+        texts.append(line.text());
+    return texts.join(QLatin1Char('\n'));
+}
+
+QString toString(LocalTextRecognitionValueKind kind)
+{
+    switch (kind) {
+    case LocalTextRecognitionValueKind::any:
+        return QStringLiteral("LocalTextRecognitionValueKind.any");
+    case LocalTextRecognitionValueKind::imeiDigitsOnly:
+        return QStringLiteral("LocalTextRecognitionValueKind.imeiDigitsOnly");
+    case LocalTextRecognitionValueKind::serialNumberOnly:
+        return QStringLiteral("LocalTextRecognitionValueKind.serialNumberOnly");
+    case LocalTextRecognitionValueKind::imeiPreferredThenSerial:
+        return QStringLiteral("LocalTextRecognitionValueKind.imeiPreferredThenSerial");
+    }
+    return {};
+}
+
+QCoro::Task<LocalTextRecognitionResult> LocalTextRecognition::recognizeText(QString path,
+                                                                            LocalTextRecognitionOptions options)
+{
+    ChannelValue request;
+    request.insert(QStringLiteral("path"), path);
+    request.insert(QStringLiteral("fast"), options.fast);
+    request.insert(QStringLiteral("preferChinese"), options.preferChinese);
+    if (options.maxPixelSize && *options.maxPixelSize > 0)
+        request.insert(QStringLiteral("maxPixelSize"), *options.maxPixelSize);
+    if (options.minTextHeight && *options.minTextHeight > 0)
+        request.insert(QStringLiteral("minTextHeight"), *options.minTextHeight);
+    if (std::abs(options.rotationDegrees) > 0.01)
+        request.insert(QStringLiteral("rotationDegrees"), options.rotationDegrees);
+    if (options.cropRect)
+        request.insert(QStringLiteral("cropRect"), *options.cropRect);
+    const ChannelValue reply = co_await MethodChannel(channelName).invokeMethod(QStringLiteral("recognizeText"), request);
+    co_return parseReply(reply);
+}
+
+QString LocalTextRecognition::bestCandidate(const LocalTextRecognitionResult &result, LocalTextRecognitionValueKind kind,
+                                            std::optional<double> preferredCenterY, std::optional<double>)
+{
+    const Lines focused = preferredCenterY ? focusedLines(result.lines(), *preferredCenterY) : Lines();
+    const auto serial = [&]() {
+        const QString inFocus = bestSerialNumberInLines(focused);
+        return inFocus.isEmpty() ? bestSerialNumber(result) : inFocus;
+    };
+    if (kind == LocalTextRecognitionValueKind::serialNumberOnly)
+        return serial();
+
+    for (const auto &pick : std::initializer_list<std::function<QString()>>{
+             [&] { return bestPrimaryImei(result); }, [&] { return bestImeiInLines(focused); },
+             [&] { return bestImei(result); }}) {
+        const QString imei = pick();
+        if (!imei.isEmpty())
+            return imei;
+    }
+    switch (kind) {
+    case LocalTextRecognitionValueKind::imeiDigitsOnly:
+        return {};
+    case LocalTextRecognitionValueKind::imeiPreferredThenSerial:
+        return serial();
+    case LocalTextRecognitionValueKind::serialNumberOnly:
+    case LocalTextRecognitionValueKind::any:
+        break;
+    }
+    for (const Lines *lines : {&focused, &result.lines()}) {
+        const QString line = bestAlphanumericLine(*lines);
+        if (!line.isEmpty())
+            return line;
+    }
+    QString longest;
+    for (const Line &line : result.lines()) {
+        const QString trimmed = ecmaTrim(line.text());
+        if (trimmed.size() > longest.size())
+            longest = trimmed;
+    }
+    return longest.isEmpty() ? ecmaTrim(result.text()) : longest;
+}
+
+QString LocalTextRecognition::extractBestImei(const QString &text)
+{
+    QString t = text;
+    t.remove(QChar(0xFEFF));
+    t = ecmaTrim(t);
+    if (t.isEmpty())
+        return {};
+    Lines lines;
+    for (const QString &piece : splitLines(t))
+        lines.append(Line(piece));
+    const QString inLines = bestImeiInLines(lines);
+    return inLines.isEmpty() ? bestImeiInText(t) : inLines;
+}
+
+QString LocalTextRecognition::normalizeSerialIdentifierInput(const QString &text)
+{
+    return compactIdentifier(text);
+}
+
+bool LocalTextRecognition::looksLikeManualSerialIdentifier(const QString &text)
+{
+    if (looksLikeAppleModelNumberFragment(normalizeOcrText(text).toUpper()))
+        return false;
+    const QString v = normalizeSerialIdentifierInput(text);
+    if (v.size() < 8 || v.size() > 14)
+        return false;
+    if (std::all_of(v.cbegin(), v.cend(), isAsciiDigit))
+        return false;
+    return !looksLikeCompactMacCandidate(v) && !looksLikeModelDescriptorLine(v);
+}

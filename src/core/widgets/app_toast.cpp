@@ -1,0 +1,338 @@
+#include "core/widgets/app_toast.h"
+
+#include "core/utils/user_facing_error.h"
+#include "core/widgets/i18n_text.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kSnackBarDefaultMs = 4000;
+
+const QRegularExpression &errorPattern()
+{
+    static const QRegularExpression re(QStringLiteral(
+        "(失败|错误|异常|不足|无效|为空|不正确|不存在|不能|无法|请先|未登录|失效|暂无|暂未|超时|繁忙|断开|拒绝)"));
+    return re;
+}
+
+const QRegularExpression &successPattern()
+{
+    static const QRegularExpression re(QStringLiteral(
+        "(成功|已复制|已保存|已上传|已识别|已标记|已重新激活|已下架|已上架|已发布|已提交|已清空|已调整|完成)$"));
+    return re;
+}
+
+bool isErrorLooking(const QString &text)
+{
+    return !text.isEmpty() && errorPattern().match(text).hasMatch();
+}
+
+int errorDurationMs(const QString &text)
+{
+    const qsizetype units = text.size(); // UTF-16 code units
+    if (units <= 36)
+        return 3200;
+    if (units <= 80)
+        return 4200;
+    return 5200;
+}
+
+// The text cut after `maxLines` lines at `width`, the last line ending in an ellipsis.
+QString elideToLines(const QString &text, const QFont &font, int width, int maxLines)
+{
+    QTextLayout layout(text, font);
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    int lastStart = 0;
+    bool overflow = false;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (++lines > maxLines) {
+            overflow = true;
+            break;
+        }
+        lastStart = line.textStart();
+    }
+    layout.endLayout();
+    if (!overflow)
+        return text;
+    const QFontMetrics metrics(font);
+    return text.left(lastStart) + metrics.elidedText(text.mid(lastStart).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                                                     Qt::ElideRight, width);
+}
+
+QPixmap checkCirclePixmap(int size, qreal dpr)
+{
+    QPixmap pixmap(QSize(size, size) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(Qt::white, size * 0.085, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    const qreal m = size * 0.1;
+    p.drawEllipse(QRectF(m, m, size - 2 * m, size - 2 * m));
+    QPainterPath tick;
+    tick.moveTo(size * 0.30, size * 0.52);
+    tick.lineTo(size * 0.44, size * 0.65);
+    tick.lineTo(size * 0.70, size * 0.38);
+    p.drawPath(tick);
+    return pixmap;
+}
+
+// Paints a pixmap label's picture white, keeping its shape (source-in).
+void whitenPixmaps(QWidget *content)
+{
+    QList<QLabel *> labels = content->findChildren<QLabel *>();
+    if (auto *self = qobject_cast<QLabel *>(content))
+        labels.prepend(self);
+    for (QLabel *label : labels) {
+        label->setTextInteractionFlags(Qt::NoTextInteraction);
+        const QPixmap source = label->pixmap();
+        if (source.isNull())
+            continue;
+        QPixmap white(source.size());
+        white.setDevicePixelRatio(source.devicePixelRatio());
+        white.fill(Qt::transparent);
+        QPainter p(&white);
+        p.drawPixmap(0, 0, source);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(white.rect(), Qt::white);
+        p.end();
+        label->setPixmap(white);
+    }
+}
+
+// The floating box. It lives in the outermost window (not in a dialog that may close) and follows its size.
+class ToastBox : public QFrame
+{
+public:
+    ToastBox(QWidget *root, const QString &text, QWidget *customContent, bool successLook, int durationMs)
+        : QFrame(root)
+        , m_root(root)
+        , m_text(text)
+        , m_success(successLook)
+        , m_durationMs(durationMs)
+    {
+        setObjectName(QStringLiteral("appToast"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(QStringLiteral(
+            "#appToast { background-color: rgba(17,17,17,217); border-radius: %1px; }"
+            "#appToast QLabel { color: white; font-size: 15px; font-weight: 400; background: transparent; }")
+                          .arg(successLook ? 14 : 12));
+
+        auto *layout = new QVBoxLayout(this);
+        if (successLook)
+            layout->setContentsMargins(22, 18, 22, 18);
+        else
+            layout->setContentsMargins(18, 13, 18, 13);
+        layout->setSpacing(10);
+
+        const int w = root->width();
+        m_maxWidth = successLook ? (w >= 360 ? 156 : w - 88) : (w >= 360 ? 304 : w - 48);
+        // On windows narrower than 224 px the success look's minimum would exceed its maximum: the maximum wins.
+        m_minWidth = successLook ? std::min(136, m_maxWidth) : 0;
+        const int textWidth = std::max(1, m_maxWidth - layout->contentsMargins().left()
+                                              - layout->contentsMargins().right());
+
+        if (customContent) {
+            customContent->setParent(this);
+            whitenPixmaps(customContent);
+            layout->addWidget(customContent, 0, Qt::AlignCenter);
+        } else {
+            if (successLook) {
+                auto *icon = new QLabel(this);
+                icon->setObjectName(QStringLiteral("appToastIcon"));
+                icon->setPixmap(checkCirclePixmap(34, devicePixelRatioF()));
+                icon->setAlignment(Qt::AlignCenter);
+                layout->addWidget(icon, 0, Qt::AlignHCenter);
+            }
+            auto *label = new QLabel(this);
+            label->setObjectName(QStringLiteral("appToastText"));
+            QFont font = label->font();
+            font.setPixelSize(15);
+            const QString shown = elideToLines(text, font, textWidth, successLook ? 4 : 6);
+            label->setTextFormat(Qt::RichText);
+            label->setText(QStringLiteral("<div style=\"line-height:140%\">%1</div>")
+                               .arg(shown.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br/>"))));
+            label->setAlignment(Qt::AlignCenter);
+            label->setWordWrap(true);
+            label->setTextInteractionFlags(Qt::NoTextInteraction);
+            layout->addWidget(label);
+        }
+        setMinimumWidth(m_minWidth);
+        setMaximumWidth(std::max(m_maxWidth, 0));
+        root->installEventFilter(this);
+        place();
+    }
+
+    QString text() const { return m_text; }
+    bool successLook() const { return m_success; }
+    int durationMs() const { return m_durationMs; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_root && event->type() == QEvent::Resize)
+            place();
+        return QFrame::eventFilter(watched, event);
+    }
+
+private:
+    void place()
+    {
+        adjustSize();
+        const QSize size = sizeHint().boundedTo(maximumSize()).expandedTo(minimumSize());
+        const QRect area = m_root->rect();
+        // Centred horizontally, at vertical alignment -0.14: slightly above the middle.
+        const int x = area.left() + (area.width() - size.width()) / 2;
+        const int y = area.top() + qRound((area.height() - size.height()) * (1.0 - 0.14) / 2.0);
+        setGeometry(QRect(QPoint(x, y), size));
+        raise();
+    }
+
+    QWidget *m_root;
+    QString m_text;
+    bool m_success;
+    int m_durationMs;
+    int m_minWidth = 0;
+    int m_maxWidth = 0;
+};
+
+QPointer<ToastBox> &visibleBox()
+{
+    static QPointer<ToastBox> box;
+    return box;
+}
+
+QWidget *overlayRoot(QWidget *context)
+{
+    if (!context)
+        return nullptr;
+    QWidget *root = context->window();
+    while (root->parentWidget())
+        root = root->parentWidget()->window();
+    return root;
+}
+
+} // namespace
+
+QString AppToast::sanitizeMessage(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed == QLatin1String("null"))
+        return {};
+    return sanitizeUserFacingMessage(trimmed);
+}
+
+bool AppToast::resolveSuccessLook(const QString &text, bool forcePlainText)
+{
+    return forcePlainText && !text.isEmpty() && !errorPattern().match(text).hasMatch()
+        && successPattern().match(text).hasMatch();
+}
+
+int AppToast::resolveDurationMs(bool successLook, std::optional<int> durationMs, const QString &text)
+{
+    const bool error = isErrorLooking(text);
+    if (durationMs && *durationMs != kSnackBarDefaultMs)
+        return error ? std::max(*durationMs, errorDurationMs(text)) : *durationMs;
+    if (successLook)
+        return 1200;
+    return error ? errorDurationMs(text) : 1500;
+}
+
+std::optional<QString> AppToast::extractPlainText(const QWidget *content)
+{
+    if (const auto *text = qobject_cast<const Text *>(content)) {
+        if (text->span())
+            return text->span()->plainText();
+        return text->sourceText();
+    }
+    if (const auto *label = qobject_cast<const QLabel *>(content)) {
+        if (label->pixmap().isNull() && !label->text().isEmpty() && Qt::mightBeRichText(label->text())
+            && label->textFormat() != Qt::PlainText)
+            return QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+        if (label->pixmap().isNull())
+            return label->text();
+    }
+    return std::nullopt;
+}
+
+void AppToast::show(QWidget *context, const QString &message, std::optional<int> durationMs)
+{
+    const QString text = sanitizeMessage(message);
+    if (text.isEmpty())
+        return;
+    const bool success = resolveSuccessLook(text);
+    showOverlay(context, text, nullptr, resolveDurationMs(success, durationMs, text), success);
+}
+
+void AppToast::showSnackBar(QWidget *context, AppSnackBar snackBar)
+{
+    std::unique_ptr<QWidget> content(snackBar.content);
+    const int given = snackBar.durationMs.value_or(kSnackBarDefaultMs);
+    if (const auto plain = extractPlainText(content.get())) {
+        const QString text = sanitizeMessage(*plain);
+        const bool success = resolveSuccessLook(text);
+        show(context, text, resolveDurationMs(success, given, text));
+        return;
+    }
+    if (!content)
+        return;
+    showOverlay(context, QString(), content.release(), resolveDurationMs(false, given, QString()), false);
+}
+
+void AppToast::showOverlay(QWidget *context, const QString &text, QWidget *customContent, int durationMs,
+                           bool successLook)
+{
+    QWidget *root = overlayRoot(context);
+    if (!root) {
+        delete customContent;
+        return;
+    }
+    dismiss();
+    auto *box = new ToastBox(root, text, customContent, successLook, durationMs);
+    auto *timer = new QTimer(box);
+    timer->setSingleShot(true);
+    // The timer belongs to its box: a newer toast deletes the old box and its timer with it, so an old timer
+    // can never remove a newer toast.
+    QObject::connect(timer, &QTimer::timeout, box, [box] {
+        if (visibleBox() == box)
+            AppToast::dismiss();
+    });
+    visibleBox() = box;
+    box->show();
+    timer->start(durationMs);
+}
+
+void AppToast::dismiss()
+{
+    if (ToastBox *box = visibleBox()) {
+        visibleBox() = nullptr;
+        for (QTimer *timer : box->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly))
+            timer->stop();
+        box->hide();
+        box->deleteLater();
+    }
+}
+
+std::optional<AppToast::Visible> AppToast::visible()
+{
+    ToastBox *box = visibleBox();
+    if (!box)
+        return std::nullopt;
+    return Visible{box->text(), box->successLook(), box->durationMs(), box};
+}

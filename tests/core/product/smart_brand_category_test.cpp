@@ -1,0 +1,139 @@
+#include "core/product/smart_brand_category.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using SBC = SmartBrandCategory;
+
+namespace {
+
+// 苹果 lists its models under "subCategories", 华为 under "children" (both shapes come from the backend).
+json::array categoryTree()
+{
+    return parseJson(std::string_view(R"([
+        {"name": "苹果", "subCategories": [{"name": "iPhone 15 Pro"}, {"name": "iPhone 15 Pro Max"}, {"name": "iPhone 15"}]},
+        {"name": "华为", "children": [{"name": "Mate 60"}, {"name": "Mate 60 Pro+"}, {"name": "P60"}, "broken", {}]},
+        "not a category",
+        {"subCategories": 7}
+    ])")).value().as_array();
+}
+
+QString name(const std::optional<json::object> &category)
+{
+    return category ? valueText(category->at("name")) : QString();
+}
+
+} // namespace
+
+TEST(SmartBrandCategory, CleansRecognisedBrandAndModelTexts)
+{
+    for (const QString &brand : {u"HUAWEI"_s, u"Huawei"_s, u"华为"_s})
+        EXPECT_EQ(SBC::normalizeCategoryName(brand), u"huawei"_s);
+    EXPECT_EQ(SBC::normalizeCategoryName(u"iPhone"_s), u"apple"_s);
+    EXPECT_EQ(SBC::normalizeCategoryName(u"Mate 60"_s), u"mate60"_s);
+
+    const auto keys = [](const QString &text) {
+        QStringList out;
+        for (const BrandAliasGroup &row : SBC::findBrandAliasGroups(text))
+            out.append(row.key);
+        return out;
+    };
+    EXPECT_EQ(keys(u"iQOO Neo9"_s), QStringList{u"iqoo"_s});
+    EXPECT_EQ(keys(u"Redmi Note 13"_s), QStringList{u"redmi"_s});
+
+    const std::tuple<QString, QString, QString> strips[] = {
+        {u"Apple iPhone 15 Pro"_s, u"Apple"_s, u"iPhone 15 Pro"_s},
+        {u"华为 Mate 60 Pro"_s, u"HUAWEI"_s, u"Mate 60 Pro"_s},
+        {u"MEIZU 21"_s, u"魅族"_s, u"MEIZU 21"_s},
+        {u"MEIZU21"_s, u"魅族"_s, u"MEIZU21"_s},
+        {u"Xiaomi"_s, u"Xiaomi"_s, u"Xiaomi"_s},
+        {u"HUAWEI Mate 60"_s, u""_s, u"Mate 60"_s},
+    };
+    for (const auto &[model, brand, expected] : strips)
+        EXPECT_EQ(SBC::stripBrandFromModelText(model, brand), expected) << model.toStdString();
+
+    EXPECT_EQ(SBC::cleanModelText(u" - Mate  60 /"_s), u"Mate 60"_s);
+    EXPECT_EQ(SBC::stripCategoryBrandPrefix(u"华为HUAWEI Mate60"_s), u"mate60"_s);
+    EXPECT_EQ(SBC::stripCategoryBrandPrefix(u"Apple iPhone 15"_s), u"15"_s);
+    EXPECT_EQ(SBC::buildCategoryText(u"HUAWEI"_s, u"HUAWEI Mate 60"_s), u"华为 > Mate 60"_s);
+    EXPECT_EQ(SBC::buildCategoryText(u""_s, u"iPhone 15"_s), u"iPhone 15"_s);
+    EXPECT_EQ(SBC::buildCategoryText(u"vivo"_s, u""_s), u"vivo"_s);
+
+    EXPECT_EQ(SBC::normalizeAppleStorage(u"8GB+256GB"_s, u""_s, u"iPhone 15"_s), u"256GB"_s);
+    EXPECT_EQ(SBC::normalizeAppleStorage(u"6G + 1TB"_s, u"苹果"_s, u""_s), u"1TB"_s);
+    EXPECT_EQ(SBC::normalizeAppleStorage(u"8GB+256GB"_s, u"小米"_s, u"Xiaomi 14"_s), u"8GB+256GB"_s);
+    EXPECT_EQ(SBC::normalizeAppleStorage(u"64GB+256GB"_s, u""_s, u"iPhone 15"_s), u"64GB+256GB"_s);
+
+    EXPECT_EQ(SBC::normalizeRecognizedPrefill({.model = u"iPhone 15 Pro"_s}),
+              (SmartRecognizedPrefill{u"Apple"_s, u"iPhone 15 Pro"_s, {}, {}, {}, {}}));
+    EXPECT_EQ(SBC::normalizeRecognizedPrefill({.imei = u" 356938035643809 "_s, .model = u"Galaxy S24"_s, .serialNumber = u"R5CX"_s}),
+              (SmartRecognizedPrefill{u"三星"_s, u"S24"_s, {}, {}, u"356938035643809"_s, u"R5CX"_s}));
+}
+
+TEST(SmartBrandCategory, ScoresCategoryNames)
+{
+    EXPECT_TRUE(SBC::hasModelVariantConflict(u"iPhone 15"_s, u"iPhone 15 Pro"_s));
+    EXPECT_TRUE(SBC::hasModelVariantConflict(u"15pro"_s, u"15promax"_s));
+    EXPECT_TRUE(SBC::hasModelVariantConflict(u"mate60"_s, u"mate60pro"_s));
+    EXPECT_FALSE(SBC::hasModelVariantConflict(u"mate60"_s, u"p60"_s));
+    EXPECT_TRUE(SBC::isBrandOnlyModel(u"huawei"_s));
+    EXPECT_FALSE(SBC::isBrandOnlyModel(u"mate60"_s));
+    EXPECT_TRUE(SBC::isShortModelCandidate(u"Mate60"_s));
+    EXPECT_FALSE(SBC::isShortModelCandidate(u"iphone15"_s));
+}
+
+TEST(SmartBrandCategory, MatchesRecognisedPhonesToTheCategoryTree)
+{
+    const json::array tree = categoryTree();
+
+    const SmartCategoryState apple = SBC::resolveCategoryState(
+        tree, {.brand = u"Apple"_s, .model = u"iPhone 15 Pro"_s, .storage = u"8GB+256GB"_s});
+    EXPECT_EQ(apple.mode, u"existing"_s);
+    EXPECT_EQ(apple.hint, u"已有分类"_s);
+    EXPECT_TRUE(apple.isExisting);
+    EXPECT_EQ(apple.label, u"苹果 > iPhone 15 Pro"_s);
+    EXPECT_EQ(apple.prefill, (SmartRecognizedPrefill{u"苹果"_s, u"iPhone 15 Pro"_s, {}, u"256GB"_s, {}, {}}));
+    EXPECT_EQ(name(apple.subCategory), u"iPhone 15 Pro"_s);
+    const auto appleMatch = SBC::findMatchingCategory(tree, u"Apple"_s, u"iPhone 15 Pro"_s);
+    ASSERT_TRUE(appleMatch.has_value());
+    EXPECT_EQ(appleMatch->score, 120);
+    EXPECT_EQ(appleMatch->rank, 3);
+
+    const auto proMax = SBC::findMatchingCategory(tree, u""_s, u"iPhone 15 Pro Max"_s);
+    ASSERT_TRUE(proMax.has_value());
+    EXPECT_EQ(valueText(proMax->subCategory.at("name")), u"iPhone 15 Pro Max"_s);
+
+    const auto mate = SBC::findMatchingCategory(tree, u"华为"_s, u"Mate60"_s);
+    ASSERT_TRUE(mate.has_value());
+    EXPECT_EQ(valueText(mate->subCategory.at("name")), u"Mate 60"_s);
+    EXPECT_EQ(mate->score, 90);
+
+    const auto matePro = SBC::findMatchingCategory(tree, u"华为"_s, u"Mate 60 Pro"_s);
+    ASSERT_TRUE(matePro.has_value());
+    EXPECT_EQ(valueText(matePro->subCategory.at("name")), u"Mate 60 Pro+"_s);
+
+    struct {
+        SmartRecognizedFacts facts;
+        QString label, hint, mode, main;
+    } const states[] = {
+        {{.brand = u"华为"_s, .model = u"Mate 70"_s}, u"华为 > Mate 70"_s, u"将新建型号"_s, u"new"_s, u"华为"_s},
+        {{.model = u"Galaxy S24"_s}, u"三星 > S24"_s, u"将新建分类"_s, u"new"_s, u""_s},
+        {{.model = u"Mate 60"_s}, u"Mate 60"_s, u"将新建分类"_s, u"new"_s, u""_s},
+        {{}, u"识别后自动匹配，点此选择"_s, u"待选择"_s, u"pending"_s, u""_s},
+    };
+    for (const auto &s : states) {
+        const SmartCategoryState state = SBC::resolveCategoryState(tree, s.facts);
+        EXPECT_EQ(state.label, s.label) << s.facts.model.toStdString();
+        EXPECT_EQ(state.hint, s.hint) << s.facts.model.toStdString();
+        EXPECT_EQ(state.mode, s.mode) << s.facts.model.toStdString();
+        EXPECT_FALSE(state.isExisting);
+        EXPECT_FALSE(state.subCategory.has_value());
+        EXPECT_EQ(name(state.mainCategory), s.main);
+    }
+    EXPECT_EQ(SBC::resolveCategoryState(json::array(), {}).mode, u"pending"_s);
+
+    EXPECT_FALSE(SBC::findMatchingMainCategory(tree, u"小米"_s, u""_s).has_value());
+    EXPECT_EQ(name(SBC::findMatchingMainCategory(tree, u"HUAWEI"_s, u""_s)), u"华为"_s);
+    EXPECT_EQ(SBC::getSubCategories(tree.at(1)).size(), 3); // the string and the empty map are dropped
+    EXPECT_TRUE(SBC::getSubCategories(tree.at(3)).isEmpty());
+}

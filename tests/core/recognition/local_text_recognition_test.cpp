@@ -1,0 +1,217 @@
+#include "core/recognition/local_text_recognition.h"
+
+#include "support/async_test.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using Kind = LocalTextRecognitionValueKind;
+using Rect = LocalTextRecognitionRect;
+
+
+namespace {
+
+const QString imei1 = u"356938035643809"_s;
+const QString imei2 = u"490154203237518"_s;
+
+ChannelValue map(std::initializer_list<std::pair<QString, ChannelValue>> entries)
+{
+    ChannelValue value;
+    for (const auto &[key, v] : entries)
+        value.insert(key, v);
+    return value;
+}
+
+LocalTextRecognitionResult linesOnly(const QStringList &texts)
+{
+    QList<LocalTextRecognitionLine> lines;
+    for (const QString &text : texts)
+        lines.append(LocalTextRecognitionLine(text));
+    return {texts.join(u'\n'), lines};
+}
+
+// A fake recogniser that records each request and answers with a recorded reply.
+class FakeRecognizer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MethodChannelRegistry::setHandler(LocalTextRecognition::channelName,
+                                          [this](QString method, ChannelValue arguments) -> QCoro::Task<ChannelValue> {
+                                              methods.append(method);
+                                              requests.append(arguments);
+                                              co_return reply;
+                                          });
+    }
+    void TearDown() override { MethodChannelRegistry::removeHandler(LocalTextRecognition::channelName); }
+
+    QStringList methods;
+    QList<ChannelValue> requests;
+    ChannelValue reply;
+};
+
+} // namespace
+
+TEST_F(FakeRecognizer, SendsOnlyTheOptionsThatMatter)
+{
+    LocalTextRecognitionOptions options;
+    options.rotationDegrees = 0.005;
+    options.maxPixelSize = 0;
+    options.minTextHeight = 12;
+    runTask(LocalTextRecognition::recognizeText(u"/tmp/a.jpg"_s, options));
+
+    options = {};
+    options.fast = true;
+    options.preferChinese = true;
+    options.rotationDegrees = -0.02;
+    options.maxPixelSize = 1600;
+    options.cropRect = map({{u"left"_s, 0.1}, {u"top"_s, 0.2}, {u"right"_s, 0.9}, {u"bottom"_s, 0.8}});
+    runTask(LocalTextRecognition::recognizeText(u"/tmp/b.jpg"_s, options));
+
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(methods, QStringList({u"recognizeText"_s, u"recognizeText"_s}));
+    EXPECT_EQ(requests[0], map({{u"path"_s, u"/tmp/a.jpg"_s}, {u"fast"_s, false}, {u"preferChinese"_s, false},
+                                {u"minTextHeight"_s, 12.0}}));
+    EXPECT_EQ(requests[1], map({{u"path"_s, u"/tmp/b.jpg"_s}, {u"fast"_s, true}, {u"preferChinese"_s, true},
+                                {u"maxPixelSize"_s, 1600.0}, {u"rotationDegrees"_s, -0.02}, {u"cropRect"_s, *options.cropRect}}));
+}
+
+TEST_F(FakeRecognizer, ReadsRepliesTolerantly)
+{
+    reply = ChannelValue();
+    LocalTextRecognitionResult empty = runTask(LocalTextRecognition::recognizeText(u"x"_s));
+    EXPECT_EQ(empty.text(), QString());
+    EXPECT_TRUE(empty.lines().isEmpty());
+
+    reply = map({{u"text"_s, u"  IMEI 1\n A1 "_s},
+                 {u"lines"_s, ChannelValue::List{
+                                  map({{u"text"_s, u"  "_s}, {u"left"_s, 0.1}, {u"top"_s, 0.1}, {u"right"_s, 0.2}, {u"bottom"_s, 0.2}}),
+                                  map({{u"text"_s, u"A1"_s}, {u"left"_s, 0.2}, {u"top"_s, 0.5}, {u"right"_s, 0.1}, {u"bottom"_s, 0.6}}),
+                                  map({{u"text"_s, u" B2 "_s}, {u"left"_s, u"-0.3"_s}, {u"top"_s, 0.1}, {u"right"_s, qint64(2)}, {u"bottom"_s, u" 0.2 "_s}}),
+                                  map({{u"text"_s, u"C3"_s}, {u"left"_s, u"x"_s}, {u"top"_s, 0.1}, {u"right"_s, 0.4}, {u"bottom"_s, 0.2}}),
+                                  ChannelValue(),
+                                  ChannelValue(qint64(42)),
+                                  map({{u"left"_s, 0.1}}),
+                              }}});
+    const LocalTextRecognitionResult result = runTask(LocalTextRecognition::recognizeText(u"x"_s));
+    EXPECT_EQ(result.text(), u"IMEI 1\n A1"_s);
+    ASSERT_EQ(result.lines().size(), 4);
+    EXPECT_EQ(result.lines()[0].text(), u"A1"_s);
+    EXPECT_FALSE(result.lines()[0].rect().has_value()); // left > right
+    EXPECT_EQ(result.lines()[0].centerY(), 0.5);
+    EXPECT_EQ(result.lines()[1].text(), u"B2"_s);
+    EXPECT_EQ(result.lines()[1].rect(), (Rect{0, 0.1, 1, 0.2}));
+    EXPECT_FALSE(result.lines()[2].rect().has_value()); // non-numeric left
+    EXPECT_EQ(result.lines()[3].text(), u"42"_s);
+
+    reply = map({{u"text"_s, qint64(7)}, {u"lines"_s, u"not a list"_s}});
+    const LocalTextRecognitionResult odd = runTask(LocalTextRecognition::recognizeText(u"x"_s));
+    EXPECT_EQ(odd.text(), u"7"_s);
+    EXPECT_TRUE(odd.lines().isEmpty());
+}
+
+TEST(LocalTextRecognition, FailsAsTheChannelDoes)
+{
+    MethodChannelRegistry::removeHandler(LocalTextRecognition::channelName);
+    EXPECT_THROW(runTask(LocalTextRecognition::recognizeText(u"x"_s)), MissingPluginException);
+    MethodChannelRegistry::setHandler(LocalTextRecognition::channelName,
+                                      [](QString, ChannelValue) -> QCoro::Task<ChannelValue> {
+                                          throw PlatformException(u"IMAGE_UNREADABLE"_s);
+                                          co_return ChannelValue();
+                                      });
+    EXPECT_THROW(runTask(LocalTextRecognition::recognizeText(u"x"_s)), PlatformException);
+    MethodChannelRegistry::removeHandler(LocalTextRecognition::channelName);
+}
+
+TEST(LocalTextRecognition, ReadingTextFollowsRowsThenColumns)
+{
+    const LocalTextRecognitionLine right(u"right"_s, Rect{0.6, 0.100, 0.9, 0.130});
+    const LocalTextRecognitionLine left(u"left"_s, Rect{0.1, 0.110, 0.4, 0.140});
+    const LocalTextRecognitionLine below(u"below"_s, Rect{0.1, 0.300, 0.4, 0.330});
+    EXPECT_EQ(LocalTextRecognitionResult(u"t"_s, {right, left}).readingText(), u"left\nright"_s);
+    EXPECT_EQ(LocalTextRecognitionResult(u"t"_s, {below, right}).readingText(), u"right\nbelow"_s);
+    EXPECT_EQ(LocalTextRecognitionResult(u"full text"_s, {}).readingText(), u"full text"_s);
+
+    // Many overlapping rows: the tolerance makes the order non-transitive, which must never break the sort.
+    QList<LocalTextRecognitionLine> many;
+    for (int i = 0; i < 200; ++i) {
+        const double top = (i * 37 % 100) / 400.0;
+        many.append(LocalTextRecognitionLine(QString::number(i), Rect{(i * 13 % 10) / 10.0, top, 1, top + 0.05}));
+    }
+    EXPECT_EQ(LocalTextRecognitionResult(u"t"_s, many).readingText().split(u'\n').size(), 200);
+}
+
+TEST(LocalTextRecognition, ExtractsTheBestImei)
+{
+    const std::pair<QString, QString> cases[] = {
+        {u"IMEI 1: 35 693803 564380 9 IMEI 2: 49 015420 323751 8"_s, imei1},
+        {u"IMEI 2: 49 015420 323751 8 IMEI 1: 35 693803 564380 9"_s, imei1}, // primary labels first
+        {u"IMEI2: 490154203237518"_s, imei2},
+        {u"IMEI2 490154203237518\nIMEI1 356938035643809"_s, imei1},
+        {u"IMEI: 49O154203237518"_s, imei2},       // O read for 0
+        {u"ＩＭＥＩ：３５６９３８０３５６４３８０９"_s, imei1}, // full width
+        {u"\ufeffimei 356938035643809"_s, imei1},
+        {u"356938035643808 490154203237518"_s, u"356938035643808"_s}, // the first run, check digit or not
+        {u"490154203237518 356938035643808"_s, imei2},
+        {u"12345678901234567"_s, u"123456789012345"_s},                // 17 digits: the first 15
+        {u"IMEI"_s, u""_s},
+        {u"  "_s, u""_s},
+        {u"型号 A2849 序列号 DDH325X29T"_s, u""_s},
+    };
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(LocalTextRecognition::extractBestImei(text), expected) << text.toStdString();
+}
+
+TEST(LocalTextRecognition, PicksTheValueOfEachKind)
+{
+    const LocalTextRecognitionResult serialOnly = linesOnly({u"Serial No.: DDH325X29T"_s});
+    EXPECT_EQ(LocalTextRecognition::bestCandidate(serialOnly, Kind::serialNumberOnly), u"DDH325X29T"_s);
+    EXPECT_EQ(LocalTextRecognition::bestCandidate(serialOnly, Kind::imeiDigitsOnly), QString());
+    EXPECT_EQ(LocalTextRecognition::bestCandidate(serialOnly, Kind::imeiPreferredThenSerial), u"DDH325X29T"_s);
+
+    const LocalTextRecognitionResult both = linesOnly({u"SN: DDH325X29T"_s, u"IMEI 2: 490154203237518"_s});
+    EXPECT_EQ(LocalTextRecognition::bestCandidate(both, Kind::imeiPreferredThenSerial), imei2);
+    EXPECT_EQ(LocalTextRecognition::bestCandidate(both, Kind::any), imei2);
+
+    EXPECT_EQ(LocalTextRecognition::bestCandidate(linesOnly({u"中文"_s, u"更长的中文"_s}), Kind::any), u"更长的中文"_s);
+    EXPECT_EQ(LocalTextRecognition::bestCandidate(LocalTextRecognitionResult(u" 只有文字 "_s, {}), Kind::any), u"只有文字"_s);
+
+    // Aimed at a line: the focused line wins over a richer one elsewhere.
+    const LocalTextRecognitionResult photo(u""_s, {LocalTextRecognitionLine(u"MODEL A2849 SPEC 8GB 256GB"_s, Rect{0.1, 0.1, 0.9, 0.15}),
+                                                   LocalTextRecognitionLine(u"Code AB12"_s, Rect{0.1, 0.48, 0.5, 0.52})});
+    EXPECT_EQ(LocalTextRecognition::bestCandidate(photo, Kind::any), u"MODEL A2849 SPEC 8GB 256GB"_s);
+    EXPECT_EQ(LocalTextRecognition::bestCandidate(photo, Kind::any, 0.5, 0.14), u"Code AB12"_s);
+    EXPECT_EQ(toString(Kind::imeiPreferredThenSerial), u"LocalTextRecognitionValueKind.imeiPreferredThenSerial"_s);
+}
+
+TEST(LocalTextRecognition, FindsSerialNumbersAndSkipsLookalikes)
+{
+    const auto serial = [](const LocalTextRecognitionResult &result) {
+        return LocalTextRecognition::bestCandidate(result, Kind::serialNumberOnly);
+    };
+    EXPECT_EQ(serial(linesOnly({u"序列号"_s, u"DDH325X29T"_s})), u"DDH325X29T"_s);
+    EXPECT_EQ(serial(linesOnly({u"序列号"_s, u"型号名称"_s, u"DDH325X29T"_s})), u"DDH325X29T"_s);
+    EXPECT_EQ(serial(linesOnly({u"型号 DDH325X29T"_s})), QString());
+    EXPECT_EQ(serial(linesOnly({u"版本 DDH325X29T"_s})), QString());
+    EXPECT_EQ(serial(linesOnly({u"A1B2C3D4E5F6"_s})), QString());         // a MAC without separators
+    EXPECT_EQ(serial(linesOnly({u"SN A1:B2:C3:D4:E5:F6"_s})), QString()); // not "SNA1B2C3D4E5F6"
+    EXPECT_EQ(serial(linesOnly({u"序列号"_s, u"SN"_s, u"DDH325X29T"_s})), u"DDH325X29T"_s);
+    EXPECT_EQ(serial(linesOnly({u"IPHONE15PROMAX"_s, u"15PROMAX"_s, u"GALAXYS24ULTRA"_s})), QString());
+    EXPECT_EQ(serial(linesOnly({u"MQ2Y3CH/A"_s, u"A2849"_s})), QString());
+
+    // Label and value as separate boxes at the same height, other lines between them in the list.
+    const LocalTextRecognitionResult paired(u""_s, {LocalTextRecognitionLine(u"SN"_s, Rect{0.05, 0.40, 0.12, 0.44}),
+                                                    LocalTextRecognitionLine(u"Model XR77"_s, Rect{0.05, 0.10, 0.4, 0.14}),
+                                                    LocalTextRecognitionLine(u"GHT77QWE12"_s, Rect{0.5, 0.20, 0.9, 0.24}),
+                                                    LocalTextRecognitionLine(u"DDH325X29T"_s, Rect{0.3, 0.41, 0.7, 0.45})});
+    EXPECT_EQ(serial(paired), u"DDH325X29T"_s);
+
+    const std::pair<QString, bool> manual[] = {
+        {u"DDH325X29T"_s, true}, {u"ddh 325 x29t"_s, true}, {u"356938035643809"_s, false}, {u"DDH325X"_s, false},
+        {u"DDH325X29TABCDE"_s, false}, {u"A1B2C3D4E5F6"_s, false}, {u"IPHONE15PRO"_s, false},
+        {u"MQ2Y3CH/A"_s, false},
+    };
+    for (const auto &[text, expected] : manual)
+        EXPECT_EQ(LocalTextRecognition::looksLikeManualSerialIdentifier(text), expected) << text.toStdString();
+    EXPECT_EQ(LocalTextRecognition::normalizeSerialIdentifierInput(u"ｄｄｈ３２５ｘ２９ｔ"_s), u"DDH325X29T"_s);
+}
