@@ -1,6 +1,7 @@
 #include "desktop/desktop_channel_intro_dialog.h"
 
 #include "app/app_scope.h"
+#include "core/images/barcode_images.h"
 #include "build_config.h"
 #include "core/widgets/app_toast.h"
 #include "core/utils/fire_and_forget.h"
@@ -23,8 +24,6 @@
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorosignal.h>
 
-#include <ZXing/BitMatrix.h>
-#include <ZXing/MultiFormatWriter.h>
 
 QString desktopChannelIntroKindName(DesktopChannelIntroKind kind)
 {
@@ -123,26 +122,14 @@ void copyText(QWidget *body, const QString &text, const QString &toast)
         AppToast::show(body, toast);
 }
 
-// The mini program's code: a QR picture drawn from the build's mini-program link.
+// The mini program's code: a QR picture drawn from the build's mini-program link; an unencodable setting leaves
+// a white tile.
 QPixmap miniProgramCode(int side)
 {
-    QImage image(side, side, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    try {
-        ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
-        writer.setMargin(1);
-        const ZXing::BitMatrix matrix = writer.encode(std::string(BuildConfig::miniProgramCodeText), 0, 0);
-        const int modules = matrix.width();
-        if (modules > 0) {
-            QPainter painter(&image);
-            const qreal cell = qreal(side) / modules;
-            for (int y = 0; y < matrix.height(); ++y)
-                for (int x = 0; x < modules; ++x)
-                    if (matrix.get(x, y))
-                        painter.fillRect(QRectF(x * cell, y * cell, cell + 0.5, cell + 0.5), Qt::black);
-        }
-    } catch (const std::exception &) {
-        // An unencodable setting leaves the white tile.
+    QImage image = BarcodeImages::qrCode(QString::fromUtf8(BuildConfig::miniProgramCodeText), side, 1);
+    if (image.isNull()) {
+        image = QImage(side, side, QImage::Format_RGB32);
+        image.fill(Qt::white);
     }
     return QPixmap::fromImage(image);
 }

@@ -1,5 +1,7 @@
 // The legal and channel-introduction dialogs: their sizes in small and large windows, the document each shows,
 // and what the web body's copy button puts on the clipboard.
+#include "build_config.h"
+#include "core/widgets/app_camera_scanner.h"
 #include "core/widgets/app_toast.h"
 #include "desktop/desktop_channel_intro_dialog.h"
 #include "desktop/desktop_legal_dialog.h"
@@ -122,6 +124,29 @@ TEST(DesktopChannelIntroDialog, CustomerServiceShowsItsCodeTile)
     EXPECT_EQ(dialog->findChild<QWidget *>(QStringLiteral("desktopDialogCard"))->size(), QSize(720, 664));
     EXPECT_TRUE(labelTexts(dialog).contains(QStringLiteral("联系客服")));
     EXPECT_NE(dialog->findChild<QPushButton *>(QStringLiteral("channelCustomerServiceQr")), nullptr);
+    dialog->reject();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 2000));
+}
+
+TEST(DesktopChannelIntroDialog, MiniProgramCodeReadsBackAsTheBuildLink)
+{
+    QWidget window;
+    window.resize(1200, 900);
+    window.show();
+    bool closed = false;
+    auto opener = [&]() -> QCoro::Task<void> {
+        co_await showDesktopChannelIntroDialog(&window, DesktopChannelIntroKind::miniProgram);
+        closed = true;
+    };
+    auto running = opener();
+    auto *dialog = waitForDialog(&window, QStringLiteral("desktopChannelIntroDialog"));
+    ASSERT_NE(dialog, nullptr);
+    auto *code = dialog->findChild<QPushButton *>(QStringLiteral("channelMiniQr"));
+    ASSERT_NE(code, nullptr);
+    const QImage picture = code->icon().pixmap(code->iconSize()).toImage();
+    const AppScanCapture read = decodeCodesInImage(picture);
+    ASSERT_EQ(read.codes.size(), 1);
+    EXPECT_EQ(read.codes.first().rawValue.value_or(QString()), QString::fromUtf8(BuildConfig::miniProgramCodeText));
     dialog->reject();
     EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 2000));
 }
