@@ -373,6 +373,24 @@ QCoro::Task<void> AppStorage::setJson(const QString &key, const json::object &va
     co_await writeText(key, toJsonText(value));
 }
 
+std::optional<json::array> AppStorage::getJsonList(const QString &key)
+{
+    const std::optional<QString> text = rawText(key);
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    std::optional<json::value> decoded = parseJson(*text);
+    if (decoded && decoded->is_string())
+        decoded = parseJson(toQString(decoded->get_string()));
+    if (!decoded || !decoded->is_array())
+        return std::nullopt;
+    return std::move(decoded->get_array());
+}
+
+QCoro::Task<void> AppStorage::setJsonList(const QString &key, const json::array &value)
+{
+    co_await writeText(key, toJsonText(value));
+}
+
 QCoro::Task<void> AppStorage::remove(const QString &key)
 {
     QSettings &settings = instance();

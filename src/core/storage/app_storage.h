@@ -67,6 +67,10 @@ public:
     // bad data.
     static std::optional<boost::json::object> getJson(const QString &key);
     static QCoro::Task<void> setJson(const QString &key, const boost::json::object &value);
+    // A JSON list stored as text; nullopt when the key is absent or holds no list (a list stored as a JSON
+    // string of a list is read too).
+    static std::optional<boost::json::array> getJsonList(const QString &key);
+    static QCoro::Task<void> setJsonList(const QString &key, const boost::json::array &value);
     static QCoro::Task<void> remove(const QString &key);
 
     // The interface language code under `app_lang` ("zh" when none is stored; not validated here).

@@ -32,6 +32,19 @@ inline constexpr QLatin1StringView cacheFinanceList{"cache_finance_list_v2"};   
 inline constexpr QLatin1StringView justLoggedOut{"justLoggedOut"};                        // bool
 inline constexpr QLatin1StringView needRefreshInventory{"needRefreshInventory"};          // bool
 inline constexpr QLatin1StringView needRefreshHome{"needRefreshHome"};                    // bool
+inline constexpr QLatin1StringView needRefreshProducts{"needRefreshProducts"};            // bool
+inline constexpr QLatin1StringView needRefreshShop{"needRefreshShop"};                    // bool
+inline constexpr QLatin1StringView needRefreshTonghangquan{"needRefreshTonghangquan"};    // bool
+inline constexpr QLatin1StringView needRefreshCustomers{"needRefreshCustomers"};          // bool
+inline constexpr QLatin1StringView needRefreshSuppliers{"needRefreshSuppliers"};          // bool
+inline constexpr QLatin1StringView needRefreshFinance{"needRefreshFinance"};              // bool
+inline constexpr QLatin1StringView needRefreshStaff{"needRefreshStaff"};                  // bool
+inline constexpr QLatin1StringView needRefreshRepairs{"needRefreshRepairs"};              // bool
+inline constexpr QLatin1StringView needRefreshRecycles{"needRefreshRecycles"};            // bool
+inline constexpr QLatin1StringView needRefreshStocktake{"needRefreshStocktake"};          // bool
+inline constexpr QLatin1StringView pendingScanOutbound{"pending_scan_outbound_v1"};       // JSON list
+inline constexpr QLatin1StringView receiptPrintData{"receipt_print_data"};                // JSON object, time-stamped
+inline constexpr QLatin1StringView selectedSupplier{"selectedSupplier"};                  // JSON object
 inline constexpr QLatin1StringView cacheDashboard{"cache_dashboard_v1"};                  // JSON object
 inline constexpr QLatin1StringView qiniuCdnDomain{"qiniu_cdn_domain"};                    // text
 inline constexpr QLatin1StringView qiniuCdnDomains{"qiniu_cdn_domains"};                  // text, joined by ","

@@ -98,6 +98,31 @@ TEST_F(StorageTest, GetJsonReadsObjectsOnly)
     }
 }
 
+TEST_F(StorageTest, GetJsonListReadsListsOnly)
+{
+    const std::vector<std::pair<QString, std::optional<std::string>>> cases = {
+        {QStringLiteral(R"([{"imei":"1"},2,"三"])"), R"([{"imei":"1"},2,"三"])"s},
+        {QStringLiteral(R"("[1,2]")"), "[1,2]"s},  // a list inside a JSON string
+        {QStringLiteral("[]"), "[]"s},
+        {QStringLiteral(R"({"a":1})"), std::nullopt},
+        {QStringLiteral("[broken"), std::nullopt},
+        {QString(), std::nullopt},
+    };
+    for (const auto &[stored, expected] : cases) {
+        runTask(AppStorage::setString(QStringLiteral("pending_x"), stored));
+        const auto read = AppStorage::getJsonList(QStringLiteral("pending_x"));
+        if (expected)
+            EXPECT_EQ(read ? json::serialize(*read) : "<null>"s, *expected) << stored.toStdString();
+        else
+            EXPECT_FALSE(read.has_value()) << stored.toStdString();
+    }
+    const json::array rows{json::object{{"id", 7}, {"name", "钢化膜"}}};
+    runTask(AppStorage::setJsonList(QString(StorageKeys::pendingScanOutbound), rows));
+    reopen();
+    EXPECT_EQ(AppStorage::getJsonList(QString(StorageKeys::pendingScanOutbound)), rows);
+    EXPECT_FALSE(AppStorage::getJsonList(QStringLiteral("never_written")).has_value());
+}
+
 TEST_F(StorageTest, LanguageDefaultsToChineseUntilSet)
 {
     EXPECT_EQ(AppStorage::language(), QStringLiteral("zh"));
