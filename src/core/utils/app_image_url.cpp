@@ -231,7 +231,7 @@ QString AppImageUrl::resolveMediaUrl(const QString &raw)
     if (text.startsWith(QLatin1String("//"))) {
         text.prepend(QLatin1String("https:"));
     } else if (text.startsWith(kHttp)) {
-        text.replace(0, kHttp.size(), kHttps);
+        text = normalizeHttps(text);
     } else if (text.startsWith(QLatin1Char('/'))) {
         text.prepend(backendBaseAddress());
     } else if (text.startsWith(kHttps)) {

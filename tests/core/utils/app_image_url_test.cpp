@@ -190,6 +190,9 @@ TEST_F(AppImageUrlTest, LocalImageHostServesCdnKeysOverPlainHttp)
     const QString shown = AppImageUrl::displayUrl(picture);
     EXPECT_EQ(shown, picture + QLatin1Char('?') + thumb());
     EXPECT_EQ(AppImageUrl::previewUrl(shown), picture);
+    // A full address under the local host (an upload's answer) stays as it is.
+    EXPECT_EQ(AppImageUrl::resolveMediaUrl(QStringLiteral("http://127.0.0.1:18080/images/uploads/u1.png")),
+              QStringLiteral("http://127.0.0.1:18080/images/uploads/u1.png"));
     // Only addresses under the local host keep plain HTTP.
     EXPECT_EQ(AppImageUrl::normalizeHttps(QStringLiteral("http://127.0.0.1:18080/api/x.png")),
               QStringLiteral("https://127.0.0.1:18080/api/x.png"));
