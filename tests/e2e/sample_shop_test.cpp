@@ -239,6 +239,10 @@ TEST_F(SampleShop, TheStockIsPagedTwentyAtATime)
     EXPECT_GT(firstNonEmptyText(*summary, {"total_count"}).toInt(), allIds.size());
     EXPECT_FALSE(firstNonEmptyText(*summary, {"total_cost"}).isEmpty());
     EXPECT_EQ(member(dataOf(second), "summary"), nullptr);
+    // The store's stock figures agree with the list's.
+    const Answer figures = send(QStringLiteral("/api/get-inventory-status.php?store_id=store_user_10001"));
+    EXPECT_EQ(firstNonEmptyText(dataOf(figures), {"total_count"}), firstNonEmptyText(*summary, {"total_count"}));
+    EXPECT_EQ(firstNonEmptyText(dataOf(figures), {"sold_count"}), QStringLiteral("8"));
 }
 
 TEST_F(SampleShop, FiltersNarrowTheStockAndTheSales)

@@ -1,5 +1,5 @@
-// The stock: the paged inventory list with its filters (also by operator), the detail of one product, stock-in and
-// delete.
+// The stock: the paged inventory list with its filters (also by operator), the stock figures, the detail of one
+// product, stock-in and delete.
 #include "support/sample_shop/sample_shop_routes.h"
 
 #include <QString>
@@ -225,6 +225,26 @@ TestBackend::Response inventoryList(SampleShop &shop, const SampleCall &call)
     return sample::ok(std::move(data));
 }
 
+// The store's stock figures: the in-stock summary and the sold summary in one record.
+TestBackend::Response stockFigures(SampleShop &shop, const SampleCall &call)
+{
+    const std::string store = call.param("store_id");
+    json::array inStock;
+    json::array sold;
+    if (store.empty() || shop.isOwnStore(store)) {
+        for (const json::value &product : shop.products()) {
+            if (!isSold(product.as_object()))
+                inStock.push_back(product);
+        }
+        for (const json::value &sale : shop.sales())
+            sold.push_back(sale);
+    }
+    json::object figures = summaryOf(inStock, false, mayViewCost(call));
+    for (auto &entry : summaryOf(sold, true, false))
+        figures[entry.key()] = entry.value();
+    return sample::ok(std::move(figures));
+}
+
 TestBackend::Response productDetail(SampleShop &shop, const SampleCall &call)
 {
     const std::string store = call.param("store_id");
@@ -369,6 +389,7 @@ void installInventoryHandlers(SampleShopRoutes &routes)
 {
     routes.read("/api/get-inventory.php", inventoryList);
     routes.read("/api/get-products-by-operator.php", inventoryList);
+    routes.read("/api/get-inventory-status.php", stockFigures);
     routes.read("/api/get-inventory-detail.php", productDetail);
     routes.read("/api/get-product-detail.php", productDetail);
     routes.write("/api/add-inventory.php", addInventory);
