@@ -163,6 +163,19 @@ TEST_F(SampleShop, EachLoginEndpointAcceptsOnlyItsOwnAccountAndPassword)
     }
 }
 
+TEST_F(SampleShop, NoTokenWithoutThePassword)
+{
+    // Neither another method on the sign-in addresses nor the fixture files behind them hand out a session.
+    for (const char *path : {"/api/auth/login.php", "/api/staff-login-v2.php", "/api/auth/login", "/api/staff-login-v2",
+                             "/sessions/staff/api/get-user-info", "/shop/products"}) {
+        SCOPED_TRACE(path);
+        const Answer answer = send(QString::fromUtf8(path));
+        EXPECT_EQ(answer.status, 404);
+        EXPECT_FALSE(answer.bytes.contains("sample-shop-session"));
+        EXPECT_FALSE(answer.bytes.contains("13900000000"));
+    }
+}
+
 TEST_F(SampleShop, TheStaffLoginCarriesTheBossTheShopAndTheGrantedRights)
 {
     const Answer answer = send(QStringLiteral("/api/staff-login-v2.php"),

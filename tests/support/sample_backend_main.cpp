@@ -1,7 +1,8 @@
 // The sample backend of `make run`: the sample shop (tests/support/sample_shop) served on 127.0.0.1.
 //   quindaroz_sample_backend [port] [fixtures-dir]        (port 0: any free port; the line printed names it)
 //
-// Endpoints the shop does not answer itself are served from the fixture files (<fixtures>/<path without .php>.json).
+// Only the shop answers: an endpoint it does not know is a 404. (Serving the fixture folder as files would hand
+// the sign-in replies, session tokens included, to a plain GET.)
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/test_backend.h"
 
@@ -26,7 +27,6 @@ int main(int argc, char **argv)
 
     std::optional<SampleShop> shop; // outlives the backend that calls it
     TestBackend backend;
-    backend.serveFixtures(fixtures);
     try {
         shop.emplace(fixtures);
         installSampleShop(*shop, backend);
