@@ -241,9 +241,13 @@ TEST_F(SampleShop, TheStockIsPagedTwentyAtATime)
     const Answer last = send(stockPath + QStringLiteral("&page=%1&limit=20").arg(lastPage));
     EXPECT_EQ(idsOf(rowsOf(last)), allIds.mid((lastPage - 1) * 20));
     EXPECT_EQ(valueText(member(dataOf(last), "has_more")), QStringLiteral("false"));
-    const Answer beyond = send(stockPath + QStringLiteral("&page=%1&limit=20").arg(lastPage + 1));
-    EXPECT_TRUE(rowsOf(beyond).empty());
-    EXPECT_EQ(valueText(member(dataOf(beyond), "has_more")), QStringLiteral("false"));
+    for (const QString &outside : {QString::number(lastPage + 1), QStringLiteral("9223372036854775807")}) {
+        const Answer beyond = send(stockPath + QStringLiteral("&page=%1&limit=20").arg(outside));
+        EXPECT_TRUE(rowsOf(beyond).empty());
+        EXPECT_EQ(valueText(member(dataOf(beyond), "has_more")), QStringLiteral("false"));
+    }
+    // Odd paging values fall back to the first page of twenty.
+    EXPECT_EQ(idsOf(rowsOf(send(stockPath + QStringLiteral("&page=zero&limit=abc")))), allIds.mid(0, 20));
 
     // Only the first page carries the figures of the table header.
     const Answer first = send(stockPath + QStringLiteral("&page=1&limit=20"));

@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::int64_t kDefaultLimit = 20;
 constexpr std::int64_t kLargestLimit = 100;
+constexpr std::int64_t kLargestPage = 100000; // keeps the row arithmetic far from overflowing
 constexpr std::int64_t kLargestQuantity = 99999;
 
 // Fields a staff member without the cost right never gets.
@@ -200,7 +201,7 @@ TestBackend::Response inventoryList(SampleShop &shop, const SampleCall &call)
 
     const std::int64_t total = std::int64_t(rows.size());
     const bool paged = !call.param("page").empty() || !call.param("limit").empty();
-    const std::int64_t page = std::max<std::int64_t>(1, sample::integer(call.param("page")).value_or(1));
+    const std::int64_t page = std::clamp<std::int64_t>(sample::integer(call.param("page")).value_or(1), 1, kLargestPage);
     const std::int64_t limit = paged ? std::clamp<std::int64_t>(sample::integer(call.param("limit")).value_or(kDefaultLimit), 1,
                                                                 kLargestLimit)
                                      : std::max<std::int64_t>(total, 1);
@@ -341,7 +342,9 @@ TestBackend::Response addInventory(SampleShop &shop, const SampleCall &call)
     product["name"] = name;
     product["imei"] = imei;
     product["condition"] = call.param("condition").empty() ? call.param("condition_level") : call.param("condition");
-    const std::optional<std::int64_t> battery = sample::integer(call.param("battery_health"));
+    std::string batteryText = call.param("battery_health");
+    std::erase(batteryText, '%');
+    const std::optional<std::int64_t> battery = sample::integer(batteryText);
     product["battery_health"] = battery ? std::to_string(*battery) + "%" : std::string();
     const double retail = sample::number(call.body, "retail_price").value_or(0);
     product["cost_price"] = sample::money(sample::number(call.body, "cost_price").value_or(0));

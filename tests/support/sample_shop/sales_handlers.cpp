@@ -46,6 +46,8 @@ TestBackend::Response addSale(SampleShop &shop, const SampleCall &call)
     if (!price || *price < 0)
         return sample::failure("请输入正确的出售价格");
     const double total = sample::number(call.body, "total_amount").value_or(*price);
+    if (total < 0)
+        return sample::failure("请输入正确的成交金额");
     const bool credit = call.param("payment_method") == "credit";
     const double owed = credit ? std::clamp(sample::number(call.body, "credit_amount").value_or(total), 0.0, total) : 0.0;
     std::string day = call.param("sale_date").substr(0, 10);
