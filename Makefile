@@ -22,12 +22,14 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Starts the sample backend on 127.0.0.1 and the client pointed at it; stops the backend when the client quits.
+# Starts the sample backend on 127.0.0.1 and the client pointed at it (its API and its product pictures); stops
+# the backend when the client quits.
 run: build
 	@$(BUILD_DIR)/quindaroz_sample_backend $(BACKEND_PORT) & backend=$$!; \
 	trap 'kill $$backend 2>/dev/null' EXIT INT TERM; \
 	sleep 0.3; \
-	QNZ_API_BASE_URL=http://127.0.0.1:$(BACKEND_PORT) $(BUILD_DIR)/quindaroz
+	QNZ_API_BASE_URL=http://127.0.0.1:$(BACKEND_PORT) QNZ_IMAGE_BASE_URL=http://127.0.0.1:$(BACKEND_PORT)/images \
+	$(BUILD_DIR)/quindaroz
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)

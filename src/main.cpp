@@ -92,6 +92,7 @@ int main(int argc, char **argv)
     registerDesktopImagePreparation();
     configureImageCache();
     launch_hooks::applyBackendOverride();
+    launch_hooks::applyImageHostOverride();
     boot::log(QStringLiteral("binding_ready"));
     boot::printLine(QStringLiteral("QNZ_WECHAT app_boot_begin"));
 

@@ -2,6 +2,7 @@
 
 #include "core/network/api_client.h"
 #include "core/routing/app_navigator.h"
+#include "core/utils/app_image_url.h"
 #include "core/utils/json_value.h"
 #include "desktop/desktop_root_shell.h"
 
@@ -171,9 +172,9 @@ void captureAndQuit(QWidget *window, AppNavigator *navigator, const QString &fol
     QCoreApplication::exit(settled && written ? 0 : captureTimedOutExitCode);
 }
 
-} // namespace
-
-std::optional<QString> acceptedBackendOverride(const QString &value)
+// An http(s) address of this machine without user info, query or fragment, trailing slashes dropped; anything
+// else is logged under the name of its variable and ignored.
+std::optional<QString> acceptedLoopbackAddress(const QString &value, const char *variable)
 {
     QString address = value.trimmed();
     if (address.isEmpty())
@@ -184,10 +185,31 @@ std::optional<QString> acceptedBackendOverride(const QString &value)
     const bool web = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
     if (!url.isValid() || !web || !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment()
         || !isLoopbackHost(url.host())) {
-        qCWarning(lcLaunchHooks) << backendVariable << "ignored: only an http(s) address on this machine is accepted";
+        qCWarning(lcLaunchHooks) << variable << "ignored: only an http(s) address on this machine is accepted";
         return std::nullopt;
     }
     return address;
+}
+
+} // namespace
+
+std::optional<QString> acceptedBackendOverride(const QString &value)
+{
+    return acceptedLoopbackAddress(value, backendVariable);
+}
+
+std::optional<QString> acceptedImageHostOverride(const QString &value)
+{
+    return acceptedLoopbackAddress(value, imageHostVariable);
+}
+
+void applyImageHostOverride()
+{
+    const std::optional<QString> address = acceptedImageHostOverride(qEnvironmentVariable(imageHostVariable));
+    if (!address)
+        return;
+    AppImageUrl::setImageHostForTesting(*address);
+    qCInfo(lcLaunchHooks).noquote() << "image host from" << imageHostVariable << ":" << *address;
 }
 
 void applyBackendOverride()

@@ -1,9 +1,12 @@
-// Two switches read from the environment at start-up, for the end-to-end test and for running the client
-// against a local backend. Neither does anything unless its variable is set.
+// Three switches read from the environment at start-up, for the end-to-end test and for running the client
+// against a local backend. None does anything unless its variable is set.
 //
 //   QNZ_API_BASE_URL=http://127.0.0.1:18081   the backend address instead of the build's one; accepted only
 //                                             for a loopback host, so a stray variable can never send the
 //                                             stored session token to another machine.
+//   QNZ_IMAGE_BASE_URL=http://127.0.0.1:18081/images
+//                                             the image host instead of the build's CDN (the sample backend
+//                                             serves the product pictures); the same loopback rule.
 //   QNZ_CAPTURE_MAIN_WINDOW=<folder>          once the main window has shown its first module, writes
 //                                             <folder>/main-window.png (with any dialog over it) and
 //                                             <folder>/main-window.json (what the window shows) and quits:
@@ -22,6 +25,7 @@ class QWidget;
 namespace launch_hooks {
 
 inline constexpr auto backendVariable = "QNZ_API_BASE_URL";
+inline constexpr auto imageHostVariable = "QNZ_IMAGE_BASE_URL";
 inline constexpr auto captureVariable = "QNZ_CAPTURE_MAIN_WINDOW";
 inline constexpr int captureTimedOutExitCode = 3;
 
@@ -31,6 +35,12 @@ std::optional<QString> acceptedBackendOverride(const QString &value);
 
 // Points the backend client at QNZ_API_BASE_URL when it is set and accepted.
 void applyBackendOverride();
+
+// The image host to use instead of the build's CDN, by the same rule as acceptedBackendOverride.
+std::optional<QString> acceptedImageHostOverride(const QString &value);
+
+// Points the image addresses at QNZ_IMAGE_BASE_URL when it is set and accepted.
+void applyImageHostOverride();
 
 // The capture folder named by QNZ_CAPTURE_MAIN_WINDOW (empty: no capture).
 QString captureFolder();

@@ -1,10 +1,11 @@
-// The backend address override of the launch hooks: only an http(s) address of this machine is taken, so a
-// stray environment variable can never send the stored session token elsewhere.
+// The address overrides of the launch hooks (backend and image host): only an http(s) address of this machine is
+// taken, so a stray environment variable can never send the stored session token, or the client's picture
+// requests, elsewhere.
 #include "app/launch_hooks.h"
 
 #include <gtest/gtest.h>
 
-TEST(LaunchHooks, BackendOverrideAcceptsOnlyLoopbackWebAddresses)
+TEST(LaunchHooks, AddressOverridesAcceptOnlyLoopbackWebAddresses)
 {
     struct Case {
         const char *value;
@@ -27,9 +28,13 @@ TEST(LaunchHooks, BackendOverrideAcceptsOnlyLoopbackWebAddresses)
         {"ftp://127.0.0.1", std::nullopt},
         {"file:///etc/passwd", std::nullopt},
         {"127.0.0.1:18080", std::nullopt},
+        {"http://127.0.0.1:18080/images/", QStringLiteral("http://127.0.0.1:18080/images")},
+        {"https://img.quindaroz.com/", std::nullopt},
+        {"http://127.0.0.1:18080/images#top", std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(launch_hooks::acceptedBackendOverride(QString::fromUtf8(c.value)), c.accepted);
+        EXPECT_EQ(launch_hooks::acceptedImageHostOverride(QString::fromUtf8(c.value)), c.accepted);
     }
 }

@@ -86,6 +86,8 @@ protected:
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.insert(QStringLiteral("QNZ_API_BASE_URL"), backend.baseUrl());
+        // Product pictures come from the sample backend too, never from the real CDN.
+        env.insert(QStringLiteral("QNZ_IMAGE_BASE_URL"), backend.baseUrl() + QStringLiteral("/images"));
         env.insert(QStringLiteral("QNZ_CAPTURE_MAIN_WINDOW"), path("capture"));
         return env;
     }

@@ -1,14 +1,21 @@
 // The sample shop that `make run` serves, as the real sample backend binary answers it: the two login
 // endpoints accept only their own sample account with its password, and the session endpoints answer only a
-// token one of those logins handed out - the staff member's token with the staff member's own record.
+// token one of those logins handed out - the staff member's token with the staff member's own record. The
+// stock is paged and filtered as the client asks, a sale, a stock-in or a delete shows on the next read, writes
+// need a signed-in account with the right to them, and the product pictures and uploads are served.
+#include "core/network/image_upload_client.h"
 #include "core/utils/json_value.h"
 #include "e2e/sample_backend_process.h"
 #include "support/async_test.h"
 
+#include <QFile>
+#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSet>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -19,7 +26,52 @@ const QString staffToken = QStringLiteral("sample-shop-session-staff-20001");
 struct Answer {
     int status = 0;
     json::value body;
+    QByteArray bytes;
+    QString contentType;
 };
+
+// The reply's "data" (null when absent).
+const json::value &dataOf(const Answer &answer)
+{
+    static const json::value none;
+    const json::value *data = member(answer.body, "data");
+    return data ? *data : none;
+}
+
+// A list member of a record; empty when absent or no list.
+const json::array &listOf(const json::value &record, std::string_view key)
+{
+    static const json::array none;
+    const json::array *list = memberArray(record, key);
+    return list ? *list : none;
+}
+
+json::array rowsOf(const Answer &answer)
+{
+    const json::array *rows = memberArray(dataOf(answer), "products");
+    return rows ? *rows : json::array();
+}
+
+QStringList idsOf(const json::array &rows)
+{
+    QStringList ids;
+    for (const json::value &row : rows)
+        ids << firstNonEmptyText(row, {"product_id"});
+    return ids;
+}
+
+bool succeeded(const Answer &answer)
+{
+    return valueText(member(answer.body, "success")) == QLatin1String("true");
+}
+
+QByteArray jsonBody(const json::object &body)
+{
+    return toJsonBytes(json::value(body));
+}
+
+// The stock in (a list request names no status, or "available").
+const QString stockPath = QStringLiteral("/api/get-inventory.php?store_id=store_user_10001");
 
 class SampleShop : public ::testing::Test
 {
@@ -33,9 +85,40 @@ protected:
         if (!token.isEmpty())
             request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
         std::unique_ptr<QNetworkReply> reply(postBody.isNull() ? manager.get(request) : manager.post(request, postBody));
+        return finish(reply.get(), path);
+    }
+
+    // A multipart upload of `bytes` as the part "image".
+    Answer upload(const QByteArray &bytes, const QString &token)
+    {
+        const QString path = QStringLiteral("/api/upload-wechat-permanent.php");
+        QNetworkRequest request(QUrl(backend.baseUrl() + path));
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        auto *parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart image;
+        image.setHeader(QNetworkRequest::ContentDispositionHeader, R"(form-data; name="image"; filename="a.png")");
+        image.setBody(bytes);
+        parts->append(image);
+        std::unique_ptr<QNetworkReply> reply(manager.post(request, parts));
+        parts->setParent(reply.get());
+        return finish(reply.get(), path);
+    }
+
+    // The whole stock in one page, in the order the list gives it.
+    json::array wholeStock(const QString &filter = {})
+    {
+        return rowsOf(send(stockPath + QStringLiteral("&page=1&limit=100") + filter));
+    }
+
+    Answer finish(QNetworkReply *reply, const QString &path)
+    {
         EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 5000)) << path.toStdString();
-        return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                parseJson(reply->readAll()).value_or(nullptr)};
+        Answer answer;
+        answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+        answer.bytes = reply->readAll();
+        answer.body = parseJson(answer.bytes).value_or(nullptr);
+        return answer;
     }
 
     SampleBackendProcess backend;
@@ -77,6 +160,19 @@ TEST_F(SampleShop, EachLoginEndpointAcceptsOnlyItsOwnAccountAndPassword)
             ASSERT_TRUE(data);
             EXPECT_EQ(firstNonEmptyText(*data, {"token"}), c.token);
         }
+    }
+}
+
+TEST_F(SampleShop, NoTokenWithoutThePassword)
+{
+    // Neither another method on the sign-in addresses nor the fixture files behind them hand out a session.
+    for (const char *path : {"/api/auth/login.php", "/api/staff-login-v2.php", "/api/auth/login", "/api/staff-login-v2",
+                             "/sessions/staff/api/get-user-info", "/shop/products"}) {
+        SCOPED_TRACE(path);
+        const Answer answer = send(QString::fromUtf8(path));
+        EXPECT_EQ(answer.status, 404);
+        EXPECT_FALSE(answer.bytes.contains("sample-shop-session"));
+        EXPECT_FALSE(answer.bytes.contains("13900000000"));
     }
 }
 
@@ -129,12 +225,299 @@ TEST_F(SampleShop, SessionEndpointsAnswerOnlyAKnownTokenWithThatAccountsRecord)
     }
 }
 
-TEST_F(SampleShop, StillServesTheShopFixtures)
+TEST_F(SampleShop, TheStockIsPagedTwentyAtATime)
 {
-    const Answer stock = send(QStringLiteral("/api/get-inventory.php?user_id=10001&store_id=store_user_10001"));
-    EXPECT_EQ(stock.status, 200);
-    EXPECT_EQ(valueText(member(stock.body, "success")), QStringLiteral("true"));
+    const json::array all = wholeStock();
+    const QStringList allIds = idsOf(all);
+    ASSERT_GE(allIds.size(), 60);
+    EXPECT_EQ(QSet<QString>(allIds.cbegin(), allIds.cend()).size(), allIds.size());
+
+    const Answer second = send(stockPath + QStringLiteral("&page=2&limit=20"));
+    EXPECT_EQ(idsOf(rowsOf(second)), allIds.mid(20, 20));
+    EXPECT_EQ(valueText(member(dataOf(second), "has_more")), QStringLiteral("true"));
+    EXPECT_EQ(valueText(member(dataOf(second), "total")), QString::number(allIds.size()));
+
+    const int lastPage = int((allIds.size() + 19) / 20);
+    const Answer last = send(stockPath + QStringLiteral("&page=%1&limit=20").arg(lastPage));
+    EXPECT_EQ(idsOf(rowsOf(last)), allIds.mid((lastPage - 1) * 20));
+    EXPECT_EQ(valueText(member(dataOf(last), "has_more")), QStringLiteral("false"));
+    for (const QString &outside : {QString::number(lastPage + 1), QStringLiteral("9223372036854775807")}) {
+        const Answer beyond = send(stockPath + QStringLiteral("&page=%1&limit=20").arg(outside));
+        EXPECT_TRUE(rowsOf(beyond).empty());
+        EXPECT_EQ(valueText(member(dataOf(beyond), "has_more")), QStringLiteral("false"));
+    }
+    // Odd paging values fall back to the first page of twenty.
+    EXPECT_EQ(idsOf(rowsOf(send(stockPath + QStringLiteral("&page=zero&limit=abc")))), allIds.mid(0, 20));
+
+    // Only the first page carries the figures of the table header.
+    const Answer first = send(stockPath + QStringLiteral("&page=1&limit=20"));
+    const json::object *summary = memberObject(dataOf(first), "summary");
+    ASSERT_TRUE(summary);
+    EXPECT_GT(firstNonEmptyText(*summary, {"total_count"}).toInt(), allIds.size());
+    EXPECT_FALSE(firstNonEmptyText(*summary, {"total_cost"}).isEmpty());
+    EXPECT_EQ(member(dataOf(second), "summary"), nullptr);
+    // The store's stock figures agree with the list's.
+    const Answer figures = send(QStringLiteral("/api/get-inventory-status.php?store_id=store_user_10001"));
+    EXPECT_EQ(firstNonEmptyText(dataOf(figures), {"total_count"}), firstNonEmptyText(*summary, {"total_count"}));
+    EXPECT_EQ(firstNonEmptyText(dataOf(figures), {"sold_count"}), QStringLiteral("8"));
+}
+
+TEST_F(SampleShop, FiltersNarrowTheStockAndTheSales)
+{
+    const int everything = int(wholeStock().size());
+    struct Case {
+        QString filter;
+        std::function<bool(const json::value &)> holds; // for every row
+        int count = -1;                                 // -1: fewer than the whole stock, but some
+    };
+    const auto is = [](std::string_view key, const char *value) {
+        return [key, value](const json::value &row) { return firstNonEmptyText(row, {key}) == QString::fromUtf8(value); };
+    };
+    const Case cases[] = {
+        {QStringLiteral("&product_type=accessory"), is("product_type", "accessory")},
+        {QStringLiteral("&product_type=used"), is("product_type", "used")},
+        {QStringLiteral("&category_id=202"), is("parent_category_name", "华为二手")},
+        {QStringLiteral("&category_ids=2011,2012"),
+         [](const json::value &row) {
+             const QString model = firstNonEmptyText(row, {"model"});
+             return model == QLatin1String("iPhone 13 Pro") || model == QLatin1String("iPhone 14 Pro");
+         }},
+        {QStringLiteral("&search=远峰蓝"), is("color", "远峰蓝")},
+        {QStringLiteral("&search=IPHONE%2013"),
+         [](const json::value &row) { return firstNonEmptyText(row, {"product_name"}).contains(QLatin1String("iPhone 13")); }},
+        {QStringLiteral("&search=iphone13pro"), is("model", "iPhone 13 Pro")},
+        {QStringLiteral("&product_type=new&brand=华为&model=Mate%2060"), is("model", "Mate 60"), 6},
+        {QStringLiteral("&status=sold"), is("status", "sold"), 8},
+        {QStringLiteral("&status=sold&credit_status=unsettled"), is("payment_method", "credit"), 1},
+        {QStringLiteral("&start_date=2026-01-20&end_date=2026-01-20"),
+         [](const json::value &row) { return firstNonEmptyText(row, {"created_at"}).startsWith(QLatin1String("2026-01-20")); }},
+        {QStringLiteral("&search=no-such-phone"), {}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.filter.toStdString());
+        const json::array rows = wholeStock(c.filter);
+        if (c.count >= 0) {
+            EXPECT_EQ(int(rows.size()), c.count);
+        } else {
+            EXPECT_GT(rows.size(), 0u);
+            EXPECT_LT(int(rows.size()), everything);
+        }
+        for (const json::value &row : rows)
+            EXPECT_TRUE(c.holds(row)) << json::serialize(row);
+    }
+    // Another store's stock is not this shop's.
+    EXPECT_TRUE(rowsOf(send(QStringLiteral("/api/get-inventory.php?store_id=store_user_99999&page=1&limit=20"))).empty());
+}
+
+TEST_F(SampleShop, ASaleAStockInAndADeleteShowOnTheNextRead)
+{
+    const json::array before = wholeStock();
+    const QString phone = idsOf(before).first();
+    json::object phoneRow;
+    json::object accessoryRow;
+    for (const json::value &row : before) {
+        const bool accessory = firstNonEmptyText(row, {"product_type"}) == QLatin1String("accessory");
+        if (accessory && accessoryRow.empty() && firstNonEmptyText(row, {"quantity"}).toInt() >= 3)
+            accessoryRow = row.as_object();
+        if (!accessory && phoneRow.empty())
+            phoneRow = row.as_object();
+    }
+    ASSERT_FALSE(phoneRow.empty());
+    ASSERT_FALSE(accessoryRow.empty());
+    const QString phoneId = firstNonEmptyText(phoneRow, {"product_id"});
+    const QString accessoryId = firstNonEmptyText(accessoryRow, {"product_id"});
+    const int accessoryUnits = firstNonEmptyText(accessoryRow, {"quantity"}).toInt();
+
+    // A credit sale of the phone: gone from the stock, first in the sold list, owing the rest.
+    const Answer sale = send(QStringLiteral("/api/add-sale.php"),
+                             jsonBody({{"user_id", "10001"}, {"store_id", "store_user_10001"},
+                                       {"product_id", toJsonString(phoneId)}, {"customer_name", "钱女士"},
+                                       {"sale_price", 3000}, {"total_amount", 3000}, {"quantity", 1},
+                                       {"payment_method", "credit"}, {"credit_amount", 1200}, {"sale_date", "2026-03-20"}}),
+                             bossToken);
+    ASSERT_TRUE(succeeded(sale)) << json::serialize(sale.body);
+    const QString saleId = firstNonEmptyText(dataOf(sale), {"sale_record_id"});
+    EXPECT_FALSE(idsOf(wholeStock()).contains(phoneId));
+    const json::array sold = wholeStock(QStringLiteral("&status=sold"));
+    ASSERT_FALSE(sold.empty());
+    EXPECT_EQ(firstNonEmptyText(sold.front(), {"sale_record_id"}), saleId);
+    EXPECT_EQ(firstNonEmptyText(sold.front(), {"product_id"}), phoneId);
+    EXPECT_EQ(firstNonEmptyText(sold.front(), {"credit_amount"}), QStringLiteral("1200.00"));
+    EXPECT_EQ(firstNonEmptyText(wholeStock(QStringLiteral("&status=sold&credit_status=unsettled")).front(), {"customer_name"}),
+              QStringLiteral("钱女士"));
+    const Answer detail = send(QStringLiteral("/api/get-inventory-detail.php?product_id=") + phoneId);
+    EXPECT_EQ(firstNonEmptyText(dataOf(detail), {"status"}), QStringLiteral("sold"));
+    EXPECT_EQ(firstNonEmptyText(dataOf(detail), {"sale_record_id"}), saleId);
+    const Answer record = send(QStringLiteral("/api/get-sale-record.php?sale_record_id=") + saleId);
+    EXPECT_EQ(firstNonEmptyText(dataOf(record), {"product_name"}), firstNonEmptyText(phoneRow, {"product_name"}));
+    // Sold once, never twice.
+    EXPECT_FALSE(succeeded(send(QStringLiteral("/api/add-sale.php"),
+                                jsonBody({{"product_id", toJsonString(phoneId)}, {"sale_price", 3000}}), bossToken)));
+
+    // Two units of an accessory: its count goes down and it stays listed; more than it holds is refused.
+    ASSERT_TRUE(succeeded(send(QStringLiteral("/api/add-sale.php"),
+                               jsonBody({{"product_id", toJsonString(accessoryId)}, {"sale_price", 60}, {"quantity", 2},
+                                         {"payment_method", "cash"}}),
+                               staffToken)));
+    const Answer accessory = send(QStringLiteral("/api/get-product-detail.php?product_id=") + accessoryId);
+    EXPECT_EQ(firstNonEmptyText(dataOf(accessory), {"quantity"}), QString::number(accessoryUnits - 2));
+    EXPECT_TRUE(idsOf(wholeStock()).contains(accessoryId));
+    EXPECT_FALSE(succeeded(send(QStringLiteral("/api/add-sale.php"),
+                                jsonBody({{"product_id", toJsonString(accessoryId)}, {"sale_price", 60},
+                                          {"quantity", accessoryUnits}}),
+                                bossToken)));
+
+    // A stock-in comes first in the list, with its category's names; the same IMEI twice is refused.
+    const json::object stockIn{{"store_id", "store_user_10001"}, {"category_id", "2011"}, {"name", "iPhone 13 Pro 苍岭绿"},
+                               {"brand", "Apple"}, {"model", "iPhone 13 Pro"}, {"color", "苍岭绿"}, {"storage", "256G"},
+                               {"condition", "95新"}, {"product_type", "used"}, {"imei", "356789012345675"},
+                               {"battery_health", 90}, {"cost_price", 3800}, {"retail_price", 4399}, {"quantity", 1},
+                               {"images", json::array{"products/p01.png"}}, {"版本", "国行"}};
+    const Answer added = send(QStringLiteral("/api/add-inventory.php"), jsonBody(stockIn), staffToken);
+    ASSERT_TRUE(succeeded(added)) << json::serialize(added.body);
+    const QString addedId = firstNonEmptyText(dataOf(added), {"product_id"});
+    const json::array after = wholeStock();
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(firstNonEmptyText(after.front(), {"product_id"}), addedId);
+    EXPECT_EQ(firstNonEmptyText(after.front(), {"parent_category_name"}), QStringLiteral("苹果二手"));
+    EXPECT_EQ(firstNonEmptyText(after.front(), {"battery_health"}), QStringLiteral("90%"));
+    EXPECT_EQ(firstNonEmptyText(after.front(), {"版本"}), QStringLiteral("国行"));
+    EXPECT_EQ(firstNonEmptyText(after.front(), {"operator_name"}), QStringLiteral("演示店员"));
+    EXPECT_FALSE(succeeded(send(QStringLiteral("/api/add-inventory.php"), jsonBody(stockIn), bossToken)));
+
+    // A delete: gone from the list and from the detail.
+    const QString doomed = idsOf(wholeStock()).last();
+    ASSERT_TRUE(succeeded(send(QStringLiteral("/api/delete-product.php"),
+                               jsonBody({{"product_id", toJsonString(doomed)}}), bossToken)));
+    EXPECT_FALSE(idsOf(wholeStock()).contains(doomed));
+    EXPECT_FALSE(succeeded(send(QStringLiteral("/api/get-product-detail.php?product_id=") + doomed)));
+    EXPECT_FALSE(succeeded(send(QStringLiteral("/api/delete-product.php"),
+                                jsonBody({{"product_id", toJsonString(doomed)}}), bossToken)));
+}
+
+TEST_F(SampleShop, WritesNeedASignedInAccountWithTheRight)
+{
+    const QString phone = idsOf(wholeStock()).first();
+    const QByteArray sale = jsonBody({{"product_id", toJsonString(phone)}, {"sale_price", 100}});
+    const QByteArray removal = jsonBody({{"product_id", toJsonString(phone)}});
+    const QByteArray stockIn = jsonBody({{"category_id", "3012"}, {"name", "数据线"}, {"quantity", 3}});
+    struct Case {
+        QString path;
+        QByteArray body;
+    };
+    const Case writes[] = {
+        {QStringLiteral("/api/add-sale.php"), sale},
+        {QStringLiteral("/api/delete-product.php"), removal},
+        {QStringLiteral("/api/add-inventory.php"), stockIn},
+        {QStringLiteral("/api/image/upload-token.php"), jsonBody({{"business_type", "product"}})},
+    };
+    for (const Case &c : writes) {
+        for (const QString &token : {QString(), QStringLiteral("sample-shop-session-99999")}) {
+            SCOPED_TRACE(c.path.toStdString() + " token " + token.toStdString());
+            const Answer refused = send(c.path, c.body, token);
+            EXPECT_EQ(refused.status, 401);
+            EXPECT_EQ(firstNonEmptyText(refused.body, {"message"}), QStringLiteral("登录已失效，请重新登录"));
+        }
+    }
+    EXPECT_EQ(upload("\x89PNG\r\n\x1a\n", QString()).status, 401);
+    EXPECT_TRUE(idsOf(wholeStock()).contains(phone));
+
+    // The staff member may not delete and never sees costs.
+    const Answer staffDelete = send(QStringLiteral("/api/delete-product.php"), removal, staffToken);
+    EXPECT_EQ(staffDelete.status, 403);
+    EXPECT_FALSE(succeeded(staffDelete));
+    EXPECT_TRUE(idsOf(wholeStock()).contains(phone));
+    const Answer staffStock = send(stockPath + QStringLiteral("&page=1&limit=20"), {}, staffToken);
+    ASSERT_FALSE(rowsOf(staffStock).empty());
+    for (const json::value &row : rowsOf(staffStock))
+        EXPECT_EQ(member(row, "cost_price"), nullptr);
+    const json::value *staffSummary = member(dataOf(staffStock), "summary");
+    ASSERT_TRUE(staffSummary);
+    EXPECT_EQ(member(*staffSummary, "total_cost"), nullptr);
+    EXPECT_NE(member(rowsOf(send(stockPath + QStringLiteral("&page=1&limit=20"), {}, bossToken)).front(), "cost_price"),
+              nullptr);
+}
+
+TEST_F(SampleShop, CatalogueAndPartnersAnswerFromTheShop)
+{
+    // The stock facets of a kind add up to its stock, model category by model category.
+    const Answer facets =
+        send(QStringLiteral("/api/get-inventory-category-facets.php?store_id=store_user_10001&status=available&product_type=used"));
+    int counted = 0;
+    for (const json::value &facet : listOf(dataOf(facets), "categories")) {
+        EXPECT_FALSE(firstNonEmptyText(facet, {"parent_name"}).isEmpty());
+        counted += firstNonEmptyText(facet, {"count"}).toInt();
+    }
+    EXPECT_EQ(counted, int(wholeStock(QStringLiteral("&product_type=used")).size()));
+
+    const Answer tree = send(QStringLiteral("/api/get-categories.php?store_id=store_user_10001"));
+    const json::array &mains = listOf(dataOf(tree), "categories");
+    ASSERT_FALSE(mains.empty());
+    EXPECT_FALSE(listOf(mains.front(), "children").empty());
+
+    const Answer specs = send(QStringLiteral("/api/get-specs.php?category_id=1021&store_id=store_user_10001&include_parent=1"));
+    EXPECT_EQ(firstNonEmptyText(specs.body, {"parent_category_id"}), QStringLiteral("102"));
+    EXPECT_FALSE(listOf(specs.body, "data").empty());
+    EXPECT_FALSE(listOf(specs.body, "parent_data").empty());
+
+    const Answer suppliers = send(QStringLiteral("/api/get-suppliers.php?store_id=store_user_10001&user_id=10001"));
+    EXPECT_FALSE(listOf(dataOf(suppliers), "suppliers").empty());
+    const Answer supplier = send(QStringLiteral("/api/get-supplier-detail.php?id=501&supplier_id=501&store_id=store_user_10001"));
+    const json::value *supplierRecord = member(dataOf(supplier), "supplier");
+    ASSERT_TRUE(supplierRecord);
+    EXPECT_EQ(firstNonEmptyText(*supplierRecord, {"name"}), QStringLiteral("华强北数码"));
+
+    const Answer staff = send(QStringLiteral("/api/get-staff-list-v3-with-boss.php?user_id=10001"));
+    const json::array &members = listOf(dataOf(staff), "staffs");
+    ASSERT_GE(members.size(), 2u);
+    EXPECT_EQ(firstNonEmptyText(members.front(), {"user_type"}), QStringLiteral("boss"));
+    const Answer staffOnly = send(QStringLiteral("/api/get-staff-list.php?user_id=10001"));
+    EXPECT_EQ(listOf(dataOf(staffOnly), "staffs").size(), members.size() - 1);
+
+    EXPECT_EQ(firstNonEmptyText(dataOf(send(QStringLiteral("/api/get-store-simple.php?user_id=10001"))), {"name"}),
+              QStringLiteral("Quindaroz 演示店"));
     EXPECT_EQ(send(QStringLiteral("/api/no-such-endpoint.php")).status, 404);
+}
+
+TEST_F(SampleShop, ServesTheProductPicturesAndKeepsUploads)
+{
+    // Every picture the stock names is there.
+    QSet<QString> pictures;
+    for (const json::value &row : wholeStock()) {
+        for (const json::value &picture : listOf(row, "images"))
+            pictures.insert(valueText(picture));
+    }
+    ASSERT_GE(pictures.size(), 10);
+    for (const QString &picture : pictures) {
+        SCOPED_TRACE(picture.toStdString());
+        const Answer served = send(QStringLiteral("/images/") + picture);
+        EXPECT_EQ(served.status, 200);
+        EXPECT_EQ(served.contentType, QStringLiteral("image/png"));
+        EXPECT_TRUE(served.bytes.startsWith("\x89PNG"));
+    }
+    for (const char *outside : {"/images/../api/auth/login.json", "/images/products/../../api/auth/login.json",
+                                "/images/products/none.png", "/images/", "/images/products"}) {
+        SCOPED_TRACE(outside);
+        EXPECT_EQ(send(QString::fromUtf8(outside)).status, 404);
+    }
+
+    // The direct road is not enabled, in words that send the client the multipart way.
+    const Answer token = send(QStringLiteral("/api/image/upload-token.php"), jsonBody({{"business_type", "product"}}), bossToken);
+    EXPECT_FALSE(succeeded(token));
+    EXPECT_TRUE(AppImageUploadClient::shouldFallbackToLegacyAfterQiniuTokenFailure(
+        firstNonEmptyText(token.body, {"message"}), token.status));
+
+    QFile file(QStringLiteral(QNZ_FIXTURES_DIR "/sample_shop/images/products/p02.png"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray png = file.readAll();
+    const Answer uploaded = upload(png, staffToken);
+    ASSERT_TRUE(succeeded(uploaded)) << uploaded.bytes.toStdString();
+    const QString url = firstNonEmptyText(dataOf(uploaded), {"url"});
+    ASSERT_TRUE(url.startsWith(backend.baseUrl() + QStringLiteral("/images/uploads/"))) << url.toStdString();
+    const Answer back = send(url.mid(backend.baseUrl().size()));
+    EXPECT_EQ(back.status, 200);
+    EXPECT_EQ(back.bytes, png);
+    EXPECT_FALSE(succeeded(upload("not a picture", staffToken)));
 }
 
 } // namespace

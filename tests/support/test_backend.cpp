@@ -17,6 +17,7 @@ struct TestBackend::Impl {
         std::string method;
         std::string path;
         Handler handler;
+        bool prefix = false;
     };
     std::vector<Route> routes;
     std::string fixturesDir;
@@ -63,7 +64,8 @@ TestBackend::TestBackend() : d(std::make_unique<Impl>())
     // `body` is the request body as the test sees it: the raw body, or for a multipart request the parts in the
     // order they were sent, each written as "Content-Disposition: form-data; name=...[; filename=...]" and its
     // content, so a test can check names, file names and order.
-    auto dispatchWithBody = [this](const httplib::Request &raw, httplib::Response &out, std::string body) {
+    auto dispatchWithBody = [this](const httplib::Request &raw, httplib::Response &out, std::string body,
+                                   std::vector<Part> parts) {
         Request request;
         request.method = raw.method;
         request.path = raw.path;
@@ -72,17 +74,25 @@ TestBackend::TestBackend() : d(std::make_unique<Impl>())
         for (const auto &[k, v] : raw.headers)
             request.headers.emplace(k, v);
         request.body = std::move(body);
+        request.parts = std::move(parts);
 
         Handler handler;
         std::string fixturesDir;
         {
             std::lock_guard lock(d->mutex);
             d->requests.push_back(request);
+            const auto methodMatches = [&raw](const Impl::Route &route) {
+                return route.method == "*" || route.method == raw.method;
+            };
             for (auto it = d->routes.rbegin(); it != d->routes.rend(); ++it) {
-                if (it->path == raw.path && (it->method == "*" || it->method == raw.method)) {
+                if (!it->prefix && it->path == raw.path && methodMatches(*it)) {
                     handler = it->handler;
                     break;
                 }
+            }
+            for (auto it = d->routes.rbegin(); !handler && it != d->routes.rend(); ++it) {
+                if (it->prefix && raw.path.compare(0, it->path.size(), it->path) == 0 && methodMatches(*it))
+                    handler = it->handler;
             }
             fixturesDir = d->fixturesDir;
         }
@@ -117,7 +127,7 @@ TestBackend::TestBackend() : d(std::make_unique<Impl>())
         out.set_content(response.body, response.contentType);
     };
     auto dispatch = [dispatchWithBody](const httplib::Request &raw, httplib::Response &out) {
-        dispatchWithBody(raw, out, raw.body);
+        dispatchWithBody(raw, out, raw.body, {});
     };
     auto dispatchReading = [dispatchWithBody](const httplib::Request &raw, httplib::Response &out,
                                               const httplib::ContentReader &reader) {
@@ -133,19 +143,23 @@ TestBackend::TestBackend() : d(std::make_unique<Impl>())
                     parts.back().content.append(data, length);
                     return true;
                 });
+            std::vector<Part> recorded;
             for (const auto &part : parts) {
                 body += "Content-Disposition: form-data; name=\"" + part.name + "\"";
                 if (!part.filename.empty())
                     body += "; filename=\"" + part.filename + "\"";
                 body += "\r\n\r\n" + part.content + "\r\n";
+                recorded.push_back({part.name, part.filename, part.content_type, part.content});
             }
+            dispatchWithBody(raw, out, std::move(body), std::move(recorded));
+            return;
         } else {
             reader([&](const char *data, size_t length) {
                 body.append(data, length);
                 return true;
             });
         }
-        dispatchWithBody(raw, out, std::move(body));
+        dispatchWithBody(raw, out, std::move(body), {});
     };
     d->server.Get(".*", dispatch);
     d->server.Post(".*", dispatchReading);
@@ -194,6 +208,12 @@ void TestBackend::on(const std::string &method, const std::string &path, Handler
 {
     std::lock_guard lock(d->mutex);
     d->routes.push_back({method, path, std::move(handler)});
+}
+
+void TestBackend::onPrefix(const std::string &method, const std::string &prefix, Handler handler)
+{
+    std::lock_guard lock(d->mutex);
+    d->routes.push_back({method, prefix, std::move(handler), true});
 }
 
 void TestBackend::onSequence(const std::string &method, const std::string &path, std::vector<Response> responses)

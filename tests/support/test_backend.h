@@ -15,12 +15,21 @@
 class TestBackend
 {
 public:
+    // One part of a multipart request, as sent.
+    struct Part {
+        std::string name;
+        std::string filename;
+        std::string contentType;
+        std::string content;
+    };
+
     struct Request {
         std::string method;
         std::string path;
         std::multimap<std::string, std::string> query;   // decoded query parameters
         std::multimap<std::string, std::string> headers; // names as sent
         std::string body;
+        std::vector<Part> parts; // the parts of a multipart request, in the order sent
 
         std::string queryValue(const std::string &key) const; // empty when absent
         bool hasQuery(const std::string &key) const;
@@ -52,6 +61,8 @@ public:
     // Scripted routes: the most recently set route of a method and path wins. Method "*" matches any method.
     void on(const std::string &method, const std::string &path, Response response);
     void on(const std::string &method, const std::string &path, Handler handler);
+    // Every path that starts with `prefix` (a scripted exact path of the same method still wins).
+    void onPrefix(const std::string &method, const std::string &prefix, Handler handler);
     // Successive replies; the last one repeats.
     void onSequence(const std::string &method, const std::string &path, std::vector<Response> responses);
     void clearRoutes();

@@ -47,6 +47,13 @@ bool containsBlank(const QString &text)
     return text.contains(blank);
 }
 
+// The image host of a test or local run ("http://127.0.0.1:18080/images/"); empty: the build's CDN.
+QString &imageHostOverride()
+{
+    static QString address;
+    return address;
+}
+
 void addHost(QStringList &hosts, const QString &host)
 {
     if (!host.isEmpty() && !hosts.contains(host))
@@ -74,8 +81,18 @@ QString AppImageUrl::styleOf(AppQiniuImageVariant variant)
     return QStringLiteral("imageView2/1/w/320/h/320/q/80");
 }
 
+void AppImageUrl::setImageHostForTesting(const QString &address)
+{
+    QString host = address.trimmed();
+    if (!host.isEmpty() && !host.endsWith(QLatin1Char('/')))
+        host.append(QLatin1Char('/'));
+    imageHostOverride() = host;
+}
+
 QString AppImageUrl::imageHostAddress()
 {
+    if (!imageHostOverride().isEmpty())
+        return imageHostOverride();
     // The build setting may be a bare host or a full address; the rules want "https://host/".
     QString host = QString::fromUtf8(BuildConfig::cdnDomain).trimmed();
     if (!host.startsWith(kHttps) && !host.startsWith(kHttp))
@@ -149,6 +166,10 @@ bool AppImageUrl::isQiniuUrl(const QString &url)
 QString AppImageUrl::normalizeHttps(const QString &url)
 {
     QString text = url.trimmed();
+    // A local image host speaks plain HTTP; its addresses stay as they are.
+    const QString &local = imageHostOverride();
+    if (!local.isEmpty() && local.startsWith(kHttp) && text.startsWith(local))
+        return text;
     if (text.startsWith(kHttp))
         text.replace(0, kHttp.size(), kHttps);
     return text;
@@ -210,7 +231,7 @@ QString AppImageUrl::resolveMediaUrl(const QString &raw)
     if (text.startsWith(QLatin1String("//"))) {
         text.prepend(QLatin1String("https:"));
     } else if (text.startsWith(kHttp)) {
-        text.replace(0, kHttp.size(), kHttps);
+        text = normalizeHttps(text);
     } else if (text.startsWith(QLatin1Char('/'))) {
         text.prepend(backendBaseAddress());
     } else if (text.startsWith(kHttps)) {

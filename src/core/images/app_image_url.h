@@ -46,6 +46,10 @@ public:
     // The build's addresses the rules join references to: the image host ("https://<cdn domain>/") and the
     // backend base address (no trailing "/").
     static QString imageHostAddress();
+    // For tests and local runs (set once at start-up): the image host to use instead of the build's CDN, such as
+    // the sample backend's "http://127.0.0.1:18080/images"; addresses under it keep their "http://". An empty
+    // address restores the build's host. Callers check that the address is one of this machine's.
+    static void setImageHostForTesting(const QString &address);
     static QString backendBaseAddress();
     // The path segment that marks a bridged reference; what follows it is the reference proper.
     static QString bridgeMarker();

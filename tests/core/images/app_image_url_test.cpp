@@ -173,3 +173,33 @@ TEST(AppImageUrlWithoutStore, CdnTestStillKnowsTheBuildsHost)
     EXPECT_FALSE(AppImageUrl::isQiniuUrl(QStringLiteral("https://else.example.com/a.jpg")));
     runTask(AppImageUrl::rememberQiniuCdnDomain(QStringLiteral("x.example.com"))); // swallowed failure
 }
+
+TEST_F(AppImageUrlTest, LocalImageHostServesCdnKeysOverPlainHttp)
+{
+    struct Restore {
+        ~Restore() { AppImageUrl::setImageHostForTesting(QString()); }
+    } restore;
+    const QString buildHost = AppImageUrl::imageHostAddress();
+    const QString local = QStringLiteral("http://127.0.0.1:18080/images/");
+    AppImageUrl::setImageHostForTesting(QStringLiteral(" http://127.0.0.1:18080/images "));
+
+    EXPECT_EQ(AppImageUrl::imageHostAddress(), local);
+    const QString picture = AppImageUrl::resolveMediaUrl(QStringLiteral("products/p01.png"));
+    EXPECT_EQ(picture, local + QStringLiteral("products/p01.png"));
+    // Styled like CDN pictures (the local host ignores the style), and the style comes off again for a preview.
+    const QString shown = AppImageUrl::displayUrl(picture);
+    EXPECT_EQ(shown, picture + QLatin1Char('?') + thumb());
+    EXPECT_EQ(AppImageUrl::previewUrl(shown), picture);
+    // A full address under the local host (an upload's answer) stays as it is.
+    EXPECT_EQ(AppImageUrl::resolveMediaUrl(QStringLiteral("http://127.0.0.1:18080/images/uploads/u1.png")),
+              QStringLiteral("http://127.0.0.1:18080/images/uploads/u1.png"));
+    // Only addresses under the local host keep plain HTTP.
+    EXPECT_EQ(AppImageUrl::normalizeHttps(QStringLiteral("http://127.0.0.1:18080/api/x.png")),
+              QStringLiteral("https://127.0.0.1:18080/api/x.png"));
+    EXPECT_EQ(AppImageUrl::normalizeHttps(QStringLiteral("http://example.com/a.png")),
+              QStringLiteral("https://example.com/a.png"));
+
+    AppImageUrl::setImageHostForTesting(QString());
+    EXPECT_EQ(AppImageUrl::imageHostAddress(), buildHost);
+    EXPECT_TRUE(AppImageUrl::resolveMediaUrl(QStringLiteral("products/p01.png")).startsWith(buildHost));
+}

@@ -1,10 +1,11 @@
-// The sample shop's stock, as `make run` serves it: the inventory reader finds its rows on the first try, and
-// the phones carry IMEIs that any IMEI check accepts.
+// The sample shop's stock, as `make run` serves it: the inventory reader finds a full first page on the first
+// try, and the phones carry IMEIs that any IMEI check accepts.
 #include "core/network/api_client.h"
 #include "core/network/response_parser.h"
 #include "core/utils/json_value.h"
 #include "features/inventory/data/inventory_service.h"
 #include "support/async_test.h"
+#include "support/sample_shop/sample_shop_routes.h"
 #include "support/test_backend.h"
 
 #include <QSet>
@@ -35,8 +36,9 @@ bool luhnValid(const QString &digits)
 
 TEST(SampleInventoryFixture, ServesARealisticStockOfPhonesAndAccessories)
 {
+    SampleShop shop(QNZ_FIXTURES_DIR "/sample_shop");
     TestBackend backend;
-    backend.serveFixtures(QNZ_FIXTURES_DIR "/sample_shop");
+    installSampleShop(shop, backend);
     backend.start();
     ApiClient client{ApiClientLimits{.request = 2s, .transfer = 2s, .retryStep = 2ms}};
     client.setBaseUrlForTesting(backend.baseUrl());
@@ -49,7 +51,7 @@ TEST(SampleInventoryFixture, ServesARealisticStockOfPhonesAndAccessories)
                                                               QStringLiteral("store_user_10001"), QStringLiteral("10001")));
     EXPECT_EQ(backend.countTo("/api/get-inventory.php"), 1);
     const json::array rows = ResponseParser::extractList(json::value(reply), InventoryService::inventoryListKeys());
-    ASSERT_GE(rows.size(), 24u);
+    ASSERT_EQ(rows.size(), 20u);
 
     QSet<QString> ids;
     QSet<QString> types;

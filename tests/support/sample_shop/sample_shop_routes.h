@@ -1,0 +1,71 @@
+// How the sample shop's endpoints are registered: each area of the shop has its own handler file in this folder
+// with one install function that adds its endpoints through SampleShopRoutes, and installSampleShop() calls each
+// install function once. A new area adds its file, declares its install function below and adds one line to
+// installSampleShop().
+//
+// Every handler runs under the shop's mutex, so handlers read and write the shop freely. Writes check the
+// bearer token first: a write without the token of a signed-in sample account gets 401 and the signed-out reply.
+#pragma once
+
+#include "support/sample_shop/sample_shop.h"
+#include "support/test_backend.h"
+
+#include <functional>
+#include <string>
+
+// One request as a handler sees it.
+struct SampleCall {
+    const TestBackend::Request &request;
+    const SampleAccount *account = nullptr; // the account of the request's bearer token; null when none
+    json::object body;                      // the members of a JSON object body; empty otherwise
+    std::string baseUrl;                    // this backend's own address ("http://127.0.0.1:<port>")
+
+    // A parameter: the query value, else the body member as text; trimmed, "" when absent.
+    std::string param(const std::string &key) const;
+};
+
+using SampleHandler = std::function<TestBackend::Response(SampleShop &shop, const SampleCall &call)>;
+
+class SampleShopRoutes
+{
+public:
+    SampleShopRoutes(SampleShop &shop, TestBackend &backend);
+
+    // A read (GET); the token is optional and only tells who asks.
+    void read(const std::string &path, SampleHandler handler);
+    // A write (POST) of a signed-in account.
+    void write(const std::string &path, SampleHandler handler);
+    // An endpoint open to anyone (the sign-in endpoints).
+    void open(const std::string &method, const std::string &path, SampleHandler handler);
+    // A read of every path under `prefix` (pictures).
+    void readUnder(const std::string &prefix, SampleHandler handler);
+
+private:
+    TestBackend::Handler wrap(SampleHandler handler, bool signedInOnly);
+
+    SampleShop &m_shop;
+    TestBackend &m_backend;
+};
+
+// The replies every area shares.
+namespace sample {
+
+// {"success":true,"message":<message>,"data":<data>}
+TestBackend::Response ok(json::value data, const std::string &message = "ok");
+// {"success":false,"message":<message>}
+TestBackend::Response failure(const std::string &message, int status = 200);
+// The reply to a request without a valid session (401).
+TestBackend::Response signedOut();
+
+} // namespace sample
+
+// The areas. Each adds its endpoints; see the table in docs/architecture.md ("The sample backend").
+void installSessionHandlers(SampleShopRoutes &routes);
+void installInventoryHandlers(SampleShopRoutes &routes);
+void installSalesHandlers(SampleShopRoutes &routes);
+void installCatalogueHandlers(SampleShopRoutes &routes);
+void installPartnersHandlers(SampleShopRoutes &routes);
+void installUploadHandlers(SampleShopRoutes &routes);
+
+// Adds every area's endpoints to `backend`. `shop` must outlive the backend's last request.
+void installSampleShop(SampleShop &shop, TestBackend &backend);
