@@ -2,7 +2,7 @@
 
 #include "core/network/api_client.h"
 #include "core/routing/app_navigator.h"
-#include "core/utils/app_image_url.h"
+#include "core/images/app_image_url.h"
 #include "core/utils/json_value.h"
 #include "desktop/desktop_root_shell.h"
 

@@ -4,7 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/network/image_upload_client.h"
 #include "core/storage/storage_fixture.h"
-#include "core/utils/app_image_url.h"
+#include "core/images/app_image_url.h"
 #include "core/utils/json_value.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/test_backend.h"
