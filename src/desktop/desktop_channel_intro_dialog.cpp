@@ -1,6 +1,6 @@
 #include "desktop/desktop_channel_intro_dialog.h"
 
-#include "app/app_scope.h"
+#include "core/scope/app_scope.h"
 #include "build_config.h"
 #include "core/utils/app_toast.h"
 #include "core/utils/fire_and_forget.h"
