@@ -90,6 +90,9 @@ void registerDesktopRoutes(AppRouteRegistry &routes)
     routes.setRootShell([](int initialIndex, QWidget *parent) -> QWidget * {
         return new RootTabScaffold(initialIndex, parent);
     });
+    routes.add({"/", "/root-tabs", "/pages/index/index", "/pages", "/pages/", "/pages/index"}, [](const AppRouteRequest &r) {
+        return r.routes->rootShellRoute(AppRouteKind::instant, r.settings, 0);
+    });
     routes.add({"/pkg-account/about/about"}, [](const AppRouteRequest &r) {
         return dialogHostRoute(r.settings, QStringLiteral("DesktopAboutRouteHost"), {}, plainDialog(showDesktopAboutDialog));
     });

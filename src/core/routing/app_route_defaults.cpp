@@ -1,5 +1,5 @@
-// The rows every route table starts with: the home and sign-in routes, the routes that switch the main window's
-// module or tool, and the pages still to come, each showing the placeholder under the page name its real page
+// The rows every route table starts with: the routes that switch the main window's module or tool, and the
+// pages still to come, each showing the placeholder under the page name its real page
 // will carry. An area replaces a row from its own registration file when its page arrives.
 #include "core/routing/app_route_registry.h"
 
@@ -7,7 +7,6 @@
 
 namespace {
 
-const QString homeRoute = QStringLiteral("/pages/index/index");
 const QString loginRoute = QStringLiteral("/pages/login/login");
 
 bool isMap(const QVariant &value)
@@ -38,11 +37,6 @@ AppRouteRegistry::Row moduleSwitch(const QString &id)
 AppRouteRegistry::Row toolSwitch(const QString &id)
 {
     return [id](const AppRouteRequest &r) { return r.routes->toolSwitchRoute(r.settings, id); };
-}
-
-AppRouteRegistry::Row signIn(const QString &mode)
-{
-    return [mode](const AppRouteRequest &r) { return r.routes->signInRoute(r.settings, mode, r.authService); };
 }
 
 AppRouteSpec financeRoute(const AppRouteRequest &r)
@@ -88,18 +82,6 @@ AppRouteSpec shopPosterRoute(const AppRouteRequest &r)
 
 void AppRouteRegistry::addDefaultRows()
 {
-    // ---- home and sign-in ---------------------------------------------------------------------------------
-    add({"/", "/root-tabs", "/pages/index/index", "/pages", "/pages/", "/pages/index"}, [](const AppRouteRequest &r) {
-        return r.routes->rootShellRoute(AppRouteKind::instant, r.settings, 0);
-    });
-    add({"/pages/login/login", "/pages/login"}, [](const AppRouteRequest &r) {
-        if (AppStorage::isLoggedIn())
-            return r.routes->rootShellRoute(AppRouteKind::instant, AppRouteSettings{homeRoute, {}}, 0);
-        return r.routes->signInRoute(r.settings, QStringLiteral("login"), r.authService);
-    });
-    add({"/pages/register/register"}, signIn(QStringLiteral("register")));
-    add({"/pkg-account/forgot-password/forgot-password"}, signIn(QStringLiteral("forgot")));
-
     // ---- the main window's modules and tools --------------------------------------------------------------
     add({"/pages/inventory/inventory", "/pages/inventory"}, moduleSwitch(QStringLiteral("inventory")));
     add({"/pages/statistics/statistics", "/pages/statistics"}, moduleSwitch(QStringLiteral("statistics")));

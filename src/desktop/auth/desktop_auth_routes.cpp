@@ -2,11 +2,19 @@
 
 #include "core/quick_actions/app_quick_actions.h"
 #include "core/routing/app_route_registry.h"
+#include "core/storage/app_storage.h"
 #include "desktop/auth/desktop_auth_page.h"
 
 #include <QPointer>
 
 namespace {
+
+const QString homeRoute = QStringLiteral("/pages/index/index");
+
+AppRouteRegistry::Row signIn(const QString &mode)
+{
+    return [mode](const AppRouteRequest &r) { return r.routes->signInRoute(r.settings, mode, r.authService); };
+}
 
 DesktopAuthMode authMode(const QString &mode)
 {
@@ -50,4 +58,12 @@ QWidget *buildSignInPage(AppRoute *route, AuthService *authService, const QStrin
 void registerDesktopAuthRoutes(AppRouteRegistry &routes)
 {
     routes.setSignInPage(buildSignInPage);
+    // Signed in already: the sign-in route opens the main window instead.
+    routes.add({"/pages/login/login", "/pages/login"}, [](const AppRouteRequest &r) {
+        if (AppStorage::isLoggedIn())
+            return r.routes->rootShellRoute(AppRouteKind::instant, AppRouteSettings{homeRoute, {}}, 0);
+        return r.routes->signInRoute(r.settings, QStringLiteral("login"), r.authService);
+    });
+    routes.add({"/pages/register/register"}, signIn(QStringLiteral("register")));
+    routes.add({"/pkg-account/forgot-password/forgot-password"}, signIn(QStringLiteral("forgot")));
 }

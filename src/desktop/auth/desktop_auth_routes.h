@@ -1,5 +1,5 @@
-// The sign-in page of the account routes (login, registration, forgotten password) and of every redirect to
-// the sign-in page.
+// The account routes (login, registration, forgotten password) and the sign-in page they and every redirect to
+// the sign-in page show.
 #pragma once
 
 class AppRouteRegistry;
