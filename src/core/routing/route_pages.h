@@ -23,9 +23,9 @@ public:
                      std::function<void()> onPressed, QWidget *parent = nullptr);
 };
 
-// Shows the main window (built by `rootShell` on its first tab) when nothing lies below the route (it was the first route, or the stack was just
-// cleared); otherwise draws nothing and closes its route after one turn of the event loop, so the screen
-// below stays in front and the request looks like an in-place switch.
+// Shows the main window (built by `rootShell` on its first tab) when nothing lies below the route (it was the
+// first route, or the stack was just cleared); otherwise draws nothing and closes its route after one turn of
+// the event loop, so the screen below stays in front and the request looks like an in-place switch.
 class ModuleSwitchPage : public QWidget
 {
     Q_OBJECT
