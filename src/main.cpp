@@ -1,15 +1,14 @@
 // Start-up: from nothing to the first window, in a fixed order, every stage logged.
-#include "app/boot_log.h"
+#include "app/app_registrations.h"
 #include "app/guarded_application.h"
 #include "app/launch_hooks.h"
 #include "app/quindaroz_app.h"
 #include "core/auth/auth_session_cleanup.h"
+#include "core/diagnostics/boot_log.h"
 #include "core/storage/app_storage.h"
 #include "core/images/network_image_file_cache.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/images/image_memory_cache.h"
-#include "platform/desktop_image_preparation.h"
-#include "platform/desktop_text_recognition.h"
 
 #include <QLoggingCategory>
 #include <QWidget>
@@ -88,8 +87,7 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Quindaroz"));
     QCoreApplication::setApplicationName(QStringLiteral("Quindaroz"));
     // The native services this desktop can really serve; the other channels answer "missing handler".
-    registerDesktopTextRecognition();
-    registerDesktopImagePreparation();
+    registerNativeChannels();
     configureImageCache();
     launch_hooks::applyBackendOverride();
     launch_hooks::applyImageHostOverride();

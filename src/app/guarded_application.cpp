@@ -1,6 +1,6 @@
 #include "app/guarded_application.h"
 
-#include "app/boot_log.h"
+#include "core/diagnostics/boot_log.h"
 
 GuardedApplication::GuardedApplication(int &argc, char **argv)
     : QApplication(argc, argv)

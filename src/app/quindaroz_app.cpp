@@ -1,7 +1,9 @@
 #include "app/quindaroz_app.h"
 
-#include "app/app_scope.h"
-#include "app/boot_log.h"
+#include "app/app_registrations.h"
+
+#include "core/scope/app_scope.h"
+#include "core/diagnostics/boot_log.h"
 #include "core/auth/account_status_checker.h"
 #include "core/auth/auth_session_cleanup.h"
 #include "core/auth/session_expiry_coordinator.h"
@@ -9,6 +11,7 @@
 #include "core/network/api_client.h"
 #include "core/routing/app_navigator.h"
 #include "core/routing/app_route_observer.h"
+#include "core/routing/app_route_registry.h"
 #include "core/routing/app_router.h"
 #include "core/storage/app_storage.h"
 #include "core/theme/app_theme.h"
@@ -16,8 +19,9 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/images/network_image_file_cache.h"
 #include "core/widgets/app_confirm_dialog.h"
+#include "desktop/desktop_module_registry.h"
 #include "features/auth/data/auth_service.h"
-#include "features/dashboard/data/dashboard_service_stub.h"
+#include "features/dashboard/data/dashboard_service.h"
 #include "features/inventory/data/inventory_service.h"
 #include "features/profile/data/profile_service.h"
 
@@ -54,7 +58,11 @@ QuindarozApp::QuindarozApp(Options options, QObject *parent)
     m_dashboardService = std::make_unique<DashboardService>(client);
     m_inventoryService = std::make_unique<InventoryService>(*client);
     m_profileService = std::make_unique<ProfileService>(client);
-    m_router = std::make_unique<AppRouter>(m_authService.get());
+    m_routes = std::make_unique<AppRouteRegistry>();
+    registerAppRoutes(*m_routes);
+    registerAppModules(DesktopModuleRegistry::instance());
+    registerAppViews();
+    m_router = std::make_unique<AppRouter>(m_authService.get(), *m_routes);
     m_prefetch = new StartupPrefetch(*client, m_dashboardService.get(), m_inventoryService.get(), m_options.prefetch, this);
 }
 

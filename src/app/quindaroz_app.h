@@ -18,6 +18,7 @@
 #include <optional>
 
 class AppNavigator;
+class AppRouteRegistry;
 class AppRouter;
 class AppScope;
 class AuthService;
@@ -78,6 +79,7 @@ private:
     std::unique_ptr<DashboardService> m_dashboardService;
     std::unique_ptr<InventoryService> m_inventoryService;
     std::unique_ptr<ProfileService> m_profileService;
+    std::unique_ptr<AppRouteRegistry> m_routes; // before the router, which answers from it
     std::unique_ptr<AppRouter> m_router;
     std::unique_ptr<QWidget> m_window;
     QPointer<AppNavigator> m_navigator;

@@ -1,6 +1,6 @@
 #include "app/startup_prefetch.h"
 
-#include "app/boot_log.h"
+#include "core/diagnostics/boot_log.h"
 #include "core/network/api_client.h"
 #include "core/network/response_parser.h"
 #include "core/storage/app_storage.h"
@@ -8,7 +8,7 @@
 #include "core/utils/json_value.h"
 #include "core/auth/staff_permission.h"
 #include "core/widget_support/dashboard_home_widget_sync.h"
-#include "features/dashboard/data/dashboard_service_stub.h"
+#include "features/dashboard/data/dashboard_service.h"
 #include "features/inventory/data/inventory_service.h"
 
 #include <QDateTime>

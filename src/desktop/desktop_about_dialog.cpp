@@ -1,6 +1,6 @@
 #include "desktop/desktop_about_dialog.h"
 
-#include "app/app_scope.h"
+#include "core/scope/app_scope.h"
 #include "core/utils/app_update_helper.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/i18n_text.h"

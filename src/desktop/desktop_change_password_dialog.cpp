@@ -1,6 +1,6 @@
 #include "desktop/desktop_change_password_dialog.h"
 
-#include "app/app_scope.h"
+#include "core/scope/app_scope.h"
 #include "core/network/api_exception.h"
 #include "core/storage/app_storage.h"
 #include "core/widgets/app_toast.h"

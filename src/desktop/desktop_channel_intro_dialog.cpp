@@ -1,6 +1,6 @@
 #include "desktop/desktop_channel_intro_dialog.h"
 
-#include "app/app_scope.h"
+#include "core/scope/app_scope.h"
 #include "core/images/barcode_images.h"
 #include "build_config.h"
 #include "core/widgets/app_toast.h"

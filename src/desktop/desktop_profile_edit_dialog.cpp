@@ -1,6 +1,6 @@
 #include "desktop/desktop_profile_edit_dialog.h"
 
-#include "app/app_scope.h"
+#include "core/scope/app_scope.h"
 #include "core/network/api_client.h"
 #include "core/network/response_parser.h"
 #include "core/privacy/sensitive_permission_purpose.h"

@@ -1,6 +1,6 @@
 #include "desktop/desktop_root_shell.h"
 
-#include "app/app_scope_binding.h"
+#include "core/scope/app_scope_binding.h"
 #include "core/storage/app_storage.h"
 #include "core/images/app_image_url.h"
 #include "core/widgets/app_toast.h"
@@ -11,7 +11,11 @@
 #include "core/auth/auth_session_cleanup.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "desktop/chrome/desktop_avatar.h"
-#include "desktop/desktop_module_request.h"
+#include "core/routing/desktop_module_request.h"
+#include "core/auth/account_status_checker.h"
+#include "core/images/network_image_file_cache.h"
+#include "desktop/desktop_module_registry.h"
+#include "desktop/desktop_profile_edit_dialog.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -91,6 +95,42 @@ boost::json::object storedUser()
     return AppStorage::userInfo().value_or(boost::json::object());
 }
 
+// The window's own answers for the hooks a caller leaves empty; modules, tools and the other areas' dialogs
+// come from the module registry.
+void fillOwnHooks(DesktopRootShellHooks &hooks)
+{
+    if (!hooks.pushRoute) {
+        hooks.pushRoute = [](QString route) -> QCoro::Task<void> {
+            qCWarning(lcDesktopShell) << "no root navigator; route not opened:" << route;
+            co_return;
+        };
+    }
+    if (!hooks.replaceAllRoutes) {
+        hooks.replaceAllRoutes = [](QString route) {
+            qCWarning(lcDesktopShell) << "no root navigator; routes not replaced by:" << route;
+        };
+    }
+    if (!hooks.showProfileEditDialog) {
+        hooks.showProfileEditDialog = [](QWidget *parent) -> QCoro::Task<bool> {
+            const std::optional<bool> saved = co_await showDesktopProfileEditDialog(parent);
+            co_return saved.value_or(false);
+        };
+    }
+    if (!hooks.checkAccountStatus) {
+        hooks.checkAccountStatus = []() -> QCoro::Task<void> {
+            co_await AccountStatusChecker::instance().checkNow(false, std::chrono::milliseconds(60'000));
+        };
+    }
+    if (!hooks.cacheAvatar) {
+        hooks.cacheAvatar = [](QString key, QString url, QString version) -> QCoro::Task<QString> {
+            co_return co_await NetworkImageFileCache::ensureCached(key, url, QStringLiteral("profile_avatar"), version,
+                                                                   NetworkImageLoadPriority::critical);
+        };
+    }
+    if (!hooks.today)
+        hooks.today = [] { return QDate::currentDate(); };
+}
+
 } // namespace
 
 DesktopRootShell::DesktopRootShell(int initialIndex, QWidget *parent, Hooks hooks)
@@ -98,23 +138,8 @@ DesktopRootShell::DesktopRootShell(int initialIndex, QWidget *parent, Hooks hook
     , m_hooks(std::move(hooks))
     , m_moduleId(moduleIdFromLegacyTab(initialIndex))
 {
-    const Hooks defaults = desktopRootShellDefaultHooks();
-    auto fill = [](auto &member, const auto &fallback) {
-        if (!member)
-            member = fallback;
-    };
-    fill(m_hooks.pushRoute, defaults.pushRoute);
-    fill(m_hooks.replaceAllRoutes, defaults.replaceAllRoutes);
-    fill(m_hooks.buildModulePage, defaults.buildModulePage);
-    fill(m_hooks.buildToolOverlay, defaults.buildToolOverlay);
-    fill(m_hooks.showSmartEntryDialog, defaults.showSmartEntryDialog);
-    fill(m_hooks.showAddRecycleDialog, defaults.showAddRecycleDialog);
-    fill(m_hooks.showAddRepairDialog, defaults.showAddRepairDialog);
-    fill(m_hooks.showProfileEditDialog, defaults.showProfileEditDialog);
-    fill(m_hooks.showStoreSettingsDialog, defaults.showStoreSettingsDialog);
-    fill(m_hooks.checkAccountStatus, defaults.checkAccountStatus);
-    fill(m_hooks.cacheAvatar, defaults.cacheAvatar);
-    fill(m_hooks.today, defaults.today);
+    fillOwnHooks(m_hooks);
+    DesktopModuleRegistry::instance().fillShellHooks(m_hooks);
 
     setObjectName(QStringLiteral("desktopRootShell"));
     m_loadedModules.insert(m_moduleId);

@@ -43,8 +43,8 @@ public:
     virtual void updateModuleArgs(const DesktopModuleArgs &args) = 0;
 };
 
-// What the window needs from the rest of the application. Empty members fall back to the application's own
-// (see desktop_shell_defaults_stub.cpp for those not yet available); tests replace them.
+// What the window needs from the rest of the application. Empty members fall back to the application's own:
+// modules, tools and the other areas' dialogs come from DesktopModuleRegistry; tests replace them.
 struct DesktopRootShellHooks {
     // Pushes a route on the root navigator; completes once that route has been closed.
     std::function<QCoro::Task<void>(QString route)> pushRoute;
@@ -66,9 +66,6 @@ struct DesktopRootShellHooks {
     std::function<QCoro::Task<QString>(QString cacheKey, QString url, QString version)> cacheAvatar;
     std::function<QDate()> today;
 };
-
-// The application's own hooks for everything `hooks` leaves empty.
-DesktopRootShellHooks desktopRootShellDefaultHooks();
 
 class DesktopRootShell : public QWidget
 {

@@ -1,6 +1,6 @@
 #include "desktop/desktop_settings_workbench.h"
 
-#include "app/app_scope.h"
+#include "core/scope/app_scope.h"
 #include "core/auth/auth_session_cleanup.h"
 #include "core/routing/app_navigator.h"
 #include "core/storage/app_storage.h"
@@ -17,7 +17,7 @@
 #include "desktop/desktop_account_danger_dialogs.h"
 #include "desktop/desktop_barrier_dialog.h"
 #include "desktop/desktop_change_password_dialog.h"
-#include "desktop/desktop_module_request.h"
+#include "core/routing/desktop_module_request.h"
 #include "desktop/desktop_profile_edit_dialog.h"
 #include "desktop/settings/settings_dialog_support.h"
 #include "desktop/widgets/desktop_spinner.h"

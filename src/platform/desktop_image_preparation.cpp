@@ -1,6 +1,6 @@
 #include "platform/desktop_image_preparation.h"
 
-#include "platform/method_channel.h"
+#include "core/channels/method_channel.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "platform/desktop_text_recognition.h"
 
 #include "core/recognition/local_text_recognition.h"
-#include "platform/method_channel.h"
+#include "core/channels/method_channel.h"
 
 #include <QCoroFuture>
 #include <QImage>

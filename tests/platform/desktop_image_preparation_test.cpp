@@ -2,7 +2,7 @@
 
 #include "core/network/image_upload_client.h"
 #include "core/images/upload_image_pipeline.h"
-#include "platform/method_channel.h"
+#include "core/channels/method_channel.h"
 #include "support/async_test.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 // The warm background and the top bar of the account pages.
-#include "app/app_scope.h"
+#include "core/scope/app_scope.h"
 #include "core/localization/fake_language_store.h"
 #include "core/widgets/auth_page_background.h"
 #include "support/async_test.h"

@@ -1,7 +1,7 @@
 // The demo stock page, a dense screen of Chinese source texts, shown in English and in Uyghur: every text that
 // still shows Chinese must be one that no literal table and no dictionary translates. The two pictures are
 // written to the build folder (screenshots/) for a look by eye.
-#include "app/app_scope.h"
+#include "core/scope/app_scope.h"
 #include "core/localization/fake_language_store.h"
 #include "core/localization/translation_catalog.h"
 #include "core/storage/app_storage.h"

@@ -4,6 +4,7 @@
 #include "core/storage/memory_secret_store.h"
 #include "core/widgets/i18n_text.h"
 #include "features/legal/presentation/legal_document_page.h"
+#include "features/legal/presentation/legal_views.h"
 #include "support/async_test.h"
 
 #include <QPushButton>
@@ -64,7 +65,11 @@ TEST(PermissionPurpose, AnswersTrueAtOnce)
 class PrivacyConsentGateTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { runTask(AppStorage::initForTesting(dir.path(), std::make_unique<MemorySecretStore>())); }
+    void SetUp() override
+    {
+        registerLegalViews();
+        runTask(AppStorage::initForTesting(dir.path(), std::make_unique<MemorySecretStore>()));
+    }
     void TearDown() override { AppStorage::resetForTesting(); }
     void store(std::optional<bool> accepted, std::optional<QString> version)
     {
@@ -133,4 +138,17 @@ TEST_F(PrivacyConsentGateTest, DisagreeWithdrawsAndLeaves)
     EXPECT_TRUE(left);
     EXPECT_EQ(AppStorage::getBool("privacy_consent_accepted"), false);
     EXPECT_FALSE(AppStorage::getString("privacy_consent_version").has_value());
+}
+
+TEST_F(PrivacyConsentGateTest, PreviewWithoutARegisteredDocumentViewKeepsItsBackButton)
+{
+    PrivacyConsentGate::setDocumentView({});
+    PrivacyConsentGate gate(new QWidget, {});
+    gate.setPreviewDocument(LegalDocumentType::userAgreement);
+    EXPECT_FALSE(gate.findChild<LegalDocumentContent *>());
+    auto *back = gate.findChild<QPushButton *>("previewBack");
+    ASSERT_TRUE(back);
+    back->click();
+    EXPECT_FALSE(gate.previewDocument().has_value());
+    registerLegalViews();
 }

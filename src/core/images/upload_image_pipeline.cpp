@@ -1,6 +1,6 @@
 #include "core/images/upload_image_pipeline.h"
 
-#include "platform/method_channel.h"
+#include "core/channels/method_channel.h"
 
 #include <QLoggingCategory>
 

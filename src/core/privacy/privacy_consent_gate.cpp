@@ -1,6 +1,6 @@
 #include "core/privacy/privacy_consent_gate.h"
 
-#include "app/app_scope.h"
+#include "core/scope/app_scope.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/app_storage_keys.h"
 #include "core/widgets/app_toast.h"
@@ -17,6 +17,12 @@
 Q_LOGGING_CATEGORY(lcPrivacy, "qnz.privacy")
 
 namespace {
+
+PrivacyConsentGate::DocumentView &documentView()
+{
+    static PrivacyConsentGate::DocumentView view;
+    return view;
+}
 
 // A keyed text in the current language (Chinese without a scope above).
 QString keyed(const QWidget *w, const char *key, const char *chinese)
@@ -46,6 +52,11 @@ QPushButton *linkTile(const QString &title, const QString &subtitle, QWidget *pa
 }
 
 } // namespace
+
+void PrivacyConsentGate::setDocumentView(DocumentView view)
+{
+    documentView() = std::move(view);
+}
 
 PrivacyConsentGate::PrivacyConsentGate(QWidget *child, std::function<void()> onAccepted, QWidget *parent,
                                        std::function<void()> leaveApplication)
@@ -170,7 +181,8 @@ void PrivacyConsentGate::setPreviewDocument(std::optional<LegalDocumentType> doc
         auto *scroll = new QScrollArea(m_preview);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidget(new LegalDocumentContent(*document, QMargins(16, 16, 16, 16), false));
+        if (QWidget *content = documentView() ? documentView()(*document, nullptr) : nullptr)
+            scroll->setWidget(content);
         layout->addWidget(scroll);
         connect(back, &QPushButton::clicked, this, [this] { setPreviewDocument(std::nullopt); });
         m_stack->addWidget(m_preview);

@@ -3,7 +3,7 @@
 // child as soon as the consent is in place.
 #pragma once
 
-#include "features/legal/presentation/legal_document_page.h"
+#include "core/privacy/legal_document_type.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -26,6 +26,11 @@ public:
     // `leaveApplication` ends the process after a refusal (QCoreApplication::quit when empty).
     PrivacyConsentGate(QWidget *child, std::function<void()> onAccepted, QWidget *parent = nullptr,
                        std::function<void()> leaveApplication = {});
+
+    // Builds the formatted text of a legal document for the preview. The legal area registers it at start-up;
+    // without it the preview shows only its title bar.
+    using DocumentView = std::function<QWidget *(LegalDocumentType type, QWidget *parent)>;
+    static void setDocumentView(DocumentView view);
 
     // Accepted true and the version "2026-07-09" in the preferences store.
     static bool isCurrentVersionAccepted();

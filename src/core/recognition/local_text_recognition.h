@@ -3,7 +3,7 @@
 // line. Everything but recognizeText is a pure function of its arguments.
 #pragma once
 
-#include "platform/method_channel.h"
+#include "core/channels/method_channel.h"
 
 #include <QList>
 #include <QString>

@@ -1,10 +1,12 @@
 // The one named-route generator. Every navigation by name comes here: the name is logged and read into a path
 // and a query, universal links go home, routes that need a login send a logged-out user to the sign-in page,
-// product editing needs the delete right, then the route table answers, then the mini-program manifest, and
-// last the route-not-found page. Every decision is taken afresh from the request and the stored session.
+// product editing needs the delete right, then the route table (an AppRouteRegistry the app fills) answers,
+// then the mini-program manifest, and last the route-not-found page. Every decision is taken afresh from the
+// request and the stored session.
 #pragma once
 
 #include "core/routing/app_navigator.h"
+#include "core/routing/app_route_registry.h"
 #include "core/routing/app_routes.h"
 
 #include <QString>
@@ -16,7 +18,8 @@ class AuthService;
 class AppRouter
 {
 public:
-    explicit AppRouter(AuthService *authService);
+    // `routes` must outlive the router and every route it builds.
+    AppRouter(AuthService *authService, const AppRouteRegistry &routes);
 
     AppRouteSpec onGenerateRoute(const AppRouteSettings &settings) const;
 
@@ -28,20 +31,11 @@ public:
     static bool requiresInventoryEditPermission(const QString &path, const RouteQuery &query);
 
 private:
-    struct Request;
-
-    std::optional<AppRouteSpec> routeTable(const Request &request) const;
-    AppRouteSpec manifestFallback(const Request &request) const;
-
-    AppRouteSpec rootShellRoute(AppRouteKind kind, const AppRouteSettings &settings, int tab) const;
+    AppRouteSpec manifestFallback(const AppRouteRequest &request) const;
     AppRouteSpec loginRedirect() const;
-    AppRouteSpec authPageRoute(const AppRouteSettings &settings, const QString &mode) const;
-    AppRouteSpec pendingPageRoute(const AppRouteSettings &settings, const QString &pageName,
-                                  const QVariantMap &pageArguments, const QString &path) const;
-    AppRouteSpec desktopModuleSwitchRoute(const AppRouteSettings &settings, const QString &id) const;
-    AppRouteSpec toolSwitchRoute(const AppRouteSettings &settings, const QString &id) const;
     AppRouteSpec permissionDeniedRoute(const AppRouteSettings &settings) const;
     AppRouteSpec notFoundRoute(const AppRouteSettings &settings, const QString &requestedName) const;
 
     AuthService *m_authService;
+    const AppRouteRegistry &m_routes;
 };

@@ -2,7 +2,6 @@
 
 #include "core/routing/app_navigator.h"
 #include "core/utils/fire_and_forget.h"
-#include "widgets/root_tab_scaffold.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -38,7 +37,7 @@ RouteMessagePage::RouteMessagePage(const QString &title, const QString &message,
     layout->addStretch(1);
 }
 
-ModuleSwitchPage::ModuleSwitchPage(AppRoute *route, QWidget *parent)
+ModuleSwitchPage::ModuleSwitchPage(AppRoute *route, const RootShellFactory &rootShell, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("moduleSwitchPage"));
@@ -46,7 +45,7 @@ ModuleSwitchPage::ModuleSwitchPage(AppRoute *route, QWidget *parent)
     if (!navigator || !navigator->canPop()) {
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new RootTabScaffold(0, this));
+        layout->addWidget(rootShell ? rootShell(0, this) : new QWidget(this));
         route->setOpaque(true);
         return;
     }
@@ -77,4 +76,26 @@ QCoro::Task<void> RouteHostPage::run()
         co_return;
     // The only route is never closed: an empty window would be left.
     navigator->closeRoute(m_route, m_passResult ? result : QVariant());
+}
+
+AppRouteSpec dialogHostRoute(const AppRouteSettings &settings, const QString &hostName, const QVariantMap &hostArguments,
+                             RouteHostPage::ShowDialog show, bool passResult)
+{
+    AppRouteSpec spec;
+    spec.kind = AppRouteKind::dialogHost;
+    spec.settings = settings;
+    spec.pageName = hostName;
+    spec.pageArguments = hostArguments;
+    spec.build = [show = std::move(show), passResult](AppRoute *route) -> QWidget * {
+        return new RouteHostPage(route, show, passResult);
+    };
+    return spec;
+}
+
+RouteHostPage::ShowDialog plainDialog(std::function<QCoro::Task<void>(QWidget *)> show)
+{
+    return [show = std::move(show)](QWidget *context) -> QCoro::Task<QVariant> {
+        co_await show(context);
+        co_return QVariant();
+    };
 }

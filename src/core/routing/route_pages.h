@@ -2,15 +2,16 @@
 // page of a module-switch route and the host page of a dialog route.
 #pragma once
 
+#include "core/routing/app_navigator.h"
+
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
-
-class AppRoute;
 
 // A title bar and, centred, one line of text above a filled button. Texts are shown as plain text: the
 // message may carry a requested route name, which is outside input.
@@ -22,14 +23,16 @@ public:
                      std::function<void()> onPressed, QWidget *parent = nullptr);
 };
 
-// Shows the main window when nothing lies below the route (it was the first route, or the stack was just
-// cleared); otherwise draws nothing and closes its route after one turn of the event loop, so the screen
-// below stays in front and the request looks like an in-place switch.
+// Shows the main window (built by `rootShell` on its first tab) when nothing lies below the route (it was the
+// first route, or the stack was just cleared); otherwise draws nothing and closes its route after one turn of
+// the event loop, so the screen below stays in front and the request looks like an in-place switch.
 class ModuleSwitchPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ModuleSwitchPage(AppRoute *route, QWidget *parent = nullptr);
+    using RootShellFactory = std::function<QWidget *(int initialIndex, QWidget *parent)>;
+
+    ModuleSwitchPage(AppRoute *route, const RootShellFactory &rootShell, QWidget *parent = nullptr);
 };
 
 // The transparent host of a dialog route: after its first turn of the event loop it opens its dialog, waits
@@ -50,3 +53,10 @@ private:
     ShowDialog m_showDialog;
     bool m_passResult = false;
 };
+
+// A dialog route: a transparent host page named `hostName` that opens the dialog `show` and closes itself
+// after it (passing the dialog's result on when `passResult` is set).
+AppRouteSpec dialogHostRoute(const AppRouteSettings &settings, const QString &hostName, const QVariantMap &hostArguments,
+                             RouteHostPage::ShowDialog show, bool passResult = false);
+// The host's opener for a dialog that answers nothing.
+RouteHostPage::ShowDialog plainDialog(std::function<QCoro::Task<void>(QWidget *)> show);

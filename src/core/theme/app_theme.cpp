@@ -1,6 +1,6 @@
 #include "core/theme/app_theme.h"
 
-#include "app/app_scope.h"
+#include "core/scope/app_scope.h"
 #include "core/localization/app_i18n.h"
 
 #include <QApplication>

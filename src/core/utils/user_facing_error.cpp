@@ -5,7 +5,7 @@
 #include "core/utils/ecma_regex.h"
 #include "core/utils/json_value.h"
 #include "core/utils/timeout_exception.h"
-#include "platform/method_channel.h"
+#include "core/channels/method_channel.h"
 
 #include <boost/system/system_error.hpp>
 

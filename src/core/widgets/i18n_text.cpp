@@ -1,6 +1,6 @@
 #include "core/widgets/i18n_text.h"
 
-#include "app/app_scope.h"
+#include "core/scope/app_scope.h"
 
 #include <QEvent>
 #include <QLocale>

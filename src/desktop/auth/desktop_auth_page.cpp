@@ -1,6 +1,6 @@
 #include "desktop/auth/desktop_auth_page.h"
 
-#include "app/app_scope.h"
+#include "core/scope/app_scope.h"
 #include "core/auth/auth_context_resolver.h"
 #include "core/localization/language_controller.h"
 #include "core/network/api_exception.h"

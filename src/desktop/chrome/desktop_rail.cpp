@@ -1,7 +1,7 @@
 #include "desktop/chrome/desktop_rail.h"
 
 #include "core/localization/app_i18n.h"
-#include "app/app_scope.h"
+#include "core/scope/app_scope.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -147,7 +147,7 @@ QString desktopResolvedProfileAvatarSource(const boost::json::object &record)
     return remote + separator + QStringLiteral("v=") + version;
 }
 
-#include "app/app_scope.h"
+#include "core/scope/app_scope.h"
 
 QString desktopLiteral(const QObject *context, const QString &text)
 {

@@ -1,7 +1,7 @@
 #include "desktop/widgets/desktop_data_table.h"
 
-#include "app/app_scope.h"
-#include "app/app_scope_binding.h"
+#include "core/scope/app_scope.h"
+#include "core/scope/app_scope_binding.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/widgets/desktop_paint.h"
 #include "desktop/widgets/desktop_spinner.h"

@@ -1,7 +1,7 @@
 #include "core/images/upload_image_pipeline.h"
 
 #include "core/widgets/app_action_sheet.h"
-#include "platform/method_channel.h"
+#include "core/channels/method_channel.h"
 #include "core/utils/json_value.h"
 #include "support/async_test.h"
 

@@ -1,4 +1,4 @@
-#include "app/app_scope.h"
+#include "core/scope/app_scope.h"
 #include "core/localization/i18n_fixture.h"
 #include "core/localization/fake_language_store.h"
 #include "core/localization/language_controller.h"

@@ -24,7 +24,9 @@ AppRouteSpec testRoute(const AppRouteSettings &settings)
     spec.pageName = settings.name;
     if (settings.name == QLatin1String("/switch")) {
         spec.kind = AppRouteKind::moduleSwitch;
-        spec.build = [](AppRoute *route) -> QWidget * { return new ModuleSwitchPage(route); };
+        spec.build = [](AppRoute *route) -> QWidget * {
+            return new ModuleSwitchPage(route, [](int, QWidget *parent) -> QWidget * { return new QLabel(parent); });
+        };
     } else if (settings.name == QLatin1String("/host")) {
         spec.kind = AppRouteKind::dialogHost;
         spec.build = [](AppRoute *route) -> QWidget * {

@@ -1,10 +1,12 @@
 // The route generator: normalising, guards, the table's rows and their arguments, module requests and the
 // manifest fallback, decided against a real preferences store.
+#include "app/app_registrations.h"
 #include "core/routing/app_navigator.h"
+#include "core/routing/app_route_registry.h"
 #include "core/routing/app_router.h"
 #include "core/routing/miniapp_route_manifest.h"
 #include "core/storage/storage_fixture.h"
-#include "desktop/desktop_module_request.h"
+#include "core/routing/desktop_module_request.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -49,7 +51,15 @@ protected:
         return texts;
     }
 
-    AppRouter router{nullptr};
+    static AppRouteRegistry appRoutes()
+    {
+        AppRouteRegistry routes;
+        registerAppRoutes(routes);
+        return routes;
+    }
+
+    AppRouteRegistry routes = appRoutes();
+    AppRouter router{nullptr, routes};
 };
 
 } // namespace

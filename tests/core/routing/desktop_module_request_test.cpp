@@ -1,5 +1,5 @@
 // The module request slot and the one-time finance query.
-#include "desktop/desktop_module_request.h"
+#include "core/routing/desktop_module_request.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

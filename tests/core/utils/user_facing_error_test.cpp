@@ -4,7 +4,7 @@
 #include "core/network/http_client_error.h"
 #include "core/utils/json_value.h"
 #include "core/utils/timeout_exception.h"
-#include "platform/method_channel.h"
+#include "core/channels/method_channel.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // store and the test backend; the route stack is a recorder that does what a navigator would do to the screen.
 #pragma once
 
-#include "app/app_scope.h"
+#include "core/scope/app_scope.h"
 #include "core/auth/session_fixture.h"
 #include "core/localization/fake_language_store.h"
 #include "core/localization/language_controller.h"

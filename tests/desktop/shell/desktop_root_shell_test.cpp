@@ -2,7 +2,7 @@
 
 #include "core/localization/fake_language_store.h"
 
-#include "app/app_scope.h"
+#include "core/scope/app_scope.h"
 #include "core/localization/language_controller.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/app_confirm_dialog.h"

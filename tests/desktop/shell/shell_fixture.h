@@ -1,5 +1,6 @@
 // A fresh session store, a test backend and a main window whose navigation and dialogs are recorded instead
-// of shown, for the tests of the desktop main window.
+// of shown, for the tests of the desktop main window. Every module and tool is a placeholder the tests can
+// watch, whatever the application registers.
 #pragma once
 
 #include "core/auth/session_expiry_coordinator.h"
@@ -8,7 +9,7 @@
 #include "core/storage/memory_secret_store.h"
 #include "core/utils/json_value.h"
 #include "core/auth/staff_permission.h"
-#include "desktop/desktop_module_request.h"
+#include "core/routing/desktop_module_request.h"
 #include "desktop/desktop_root_shell.h"
 #include "desktop/placeholder_workbench.h"
 #include "support/async_test.h"
@@ -100,6 +101,12 @@ protected:
             co_return;
         };
         h.today = [] { return QDate(2026, 3, 7); };
+        h.buildModulePage = [](const QString &id, QWidget *parent) -> QWidget * {
+            return new PlaceholderWorkbench(id, id, id != QLatin1String("dashboard"), parent);
+        };
+        h.buildToolOverlay = [](const QString &id, std::function<void()> onClose, QWidget *parent) -> QWidget * {
+            return new PlaceholderToolOverlay(id, id, std::move(onClose), parent);
+        };
         return h;
     }
 

@@ -1,10 +1,10 @@
-#include "app/app_scope.h"
+#include "core/scope/app_scope.h"
 #include "core/localization/fake_language_store.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_scan_page.h"
 #include "core/widgets/page_finished.h"
-#include "platform/method_channel.h"
+#include "core/channels/method_channel.h"
 #include "support/async_test.h"
 #include "widgets_kit/media/scan_test_codes.h"
 

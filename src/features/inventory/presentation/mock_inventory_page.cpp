@@ -1,6 +1,6 @@
 #include "features/inventory/presentation/mock_inventory_page.h"
 
-#include "app/app_scope.h"
+#include "core/scope/app_scope.h"
 #include "core/storage/app_storage.h"
 #include "core/widgets/app_input_formatters.h"
 #include "core/widgets/app_toast.h"

@@ -2,15 +2,12 @@
 // **bold** passages, and a closing note. Shown in the consent page's preview and inside the desktop legal dialog.
 #pragma once
 
+#include "core/privacy/legal_document_type.h"
+
 #include <QList>
 #include <QMargins>
 #include <QString>
 #include <QWidget>
-
-enum class LegalDocumentType {
-    privacyPolicy,
-    userAgreement,
-};
 
 struct LegalSection {
     QString title;

@@ -1,7 +1,7 @@
 #include "features/pages/presentation/parity_page.h"
 
-#include "app/app_scope.h"
-#include "app/app_scope_binding.h"
+#include "core/scope/app_scope.h"
+#include "core/scope/app_scope_binding.h"
 #include "core/routing/app_navigator.h"
 
 #include <QEvent>

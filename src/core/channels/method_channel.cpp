@@ -1,4 +1,4 @@
-#include "platform/method_channel.h"
+#include "core/channels/method_channel.h"
 
 #include "core/utils/json_value.h"
 

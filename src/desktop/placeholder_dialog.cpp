@@ -1,4 +1,4 @@
-#include "desktop/desktop_dialogs_stub.h"
+#include "desktop/placeholder_dialog.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -6,8 +6,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
-
-namespace {
 
 QCoro::Task<void> showPlaceholderDialog(QWidget *parent, QString title)
 {
@@ -29,22 +27,4 @@ QCoro::Task<void> showPlaceholderDialog(QWidget *parent, QString title)
     co_await qCoro(dialog.data(), &QDialog::finished);
     if (dialog)
         dialog->deleteLater();
-}
-
-} // namespace
-
-QCoro::Task<void> showDesktopAiAssistantDialog(QWidget *parent)
-{
-    co_await showPlaceholderDialog(parent, QStringLiteral("AI助手"));
-}
-
-QCoro::Task<void> showDesktopReceiptPrintDialog(QWidget *parent, RouteQuery arguments)
-{
-    co_await showPlaceholderDialog(parent, QStringLiteral("打印销售票"));
-}
-
-QCoro::Task<std::optional<boost::json::object>> showDesktopSupplierPickerDialog(QWidget *parent, QString from)
-{
-    co_await showPlaceholderDialog(parent, QStringLiteral("选择供应商"));
-    co_return std::nullopt;
 }

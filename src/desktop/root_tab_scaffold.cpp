@@ -1,6 +1,6 @@
-#include "widgets/root_tab_scaffold.h"
+#include "desktop/root_tab_scaffold.h"
 
-#include "app/boot_log.h"
+#include "core/diagnostics/boot_log.h"
 #include "core/auth/account_status_checker.h"
 #include "core/routing/app_navigator.h"
 #include "core/storage/app_storage.h"
@@ -42,7 +42,7 @@ RootTabScaffold::RootTabScaffold(int initialIndex, QWidget *parent, Hooks hooks)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // The main window reaches the page stack it lives in through the navigator that holds this scaffold.
-    DesktopRootShellHooks shellHooks = desktopRootShellDefaultHooks();
+    DesktopRootShellHooks shellHooks;
     QPointer<RootTabScaffold> self = this;
     shellHooks.pushRoute = [self](QString route) -> QCoro::Task<void> {
         AppNavigator *navigator = self ? AppNavigator::of(self) : nullptr;

@@ -1,6 +1,6 @@
-#include "app/app_scope_binding.h"
+#include "core/scope/app_scope_binding.h"
 
-#include "app/app_scope.h"
+#include "core/scope/app_scope.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "app/boot_log.h"
+#include "core/diagnostics/boot_log.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/memory_secret_store.h"
 #include "core/utils/fire_and_forget.h"

@@ -1,4 +1,4 @@
-#include "desktop/desktop_module_request.h"
+#include "core/routing/desktop_module_request.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/method_channel.h"
+#include "core/channels/method_channel.h"
 
 #include "support/async_test.h"
 

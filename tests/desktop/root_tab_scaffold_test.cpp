@@ -3,7 +3,7 @@
 #include "core/storage/memory_secret_store.h"
 #include "core/widgets/app_toast.h"
 #include "desktop/desktop_root_shell.h"
-#include "widgets/root_tab_scaffold.h"
+#include "desktop/root_tab_scaffold.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,0 +1,6 @@
+// The settings area's entries in the main window: the "settings" module's workbench.
+#pragma once
+
+class DesktopModuleRegistry;
+
+void registerSettingsModules(DesktopModuleRegistry &modules);
