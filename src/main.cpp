@@ -5,6 +5,7 @@
 #include "app/quindaroz_app.h"
 #include "core/auth/auth_session_cleanup.h"
 #include "core/storage/app_storage.h"
+#include "core/theme/bundled_resources.h"
 #include "core/utils/network_image_file_cache.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/image_memory_cache.h"
@@ -87,6 +88,7 @@ int main(int argc, char **argv)
     GuardedApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quindaroz"));
     QCoreApplication::setApplicationName(QStringLiteral("Quindaroz"));
+    initBundledResources();
     // The native services this desktop can really serve; the other channels answer "missing handler".
     registerDesktopTextRecognition();
     registerDesktopImagePreparation();

@@ -3,6 +3,7 @@
 #include "app/app_scope.h"
 #include "core/utils/app_update_helper.h"
 #include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/desktop_barrier_dialog.h"
 #include "desktop/desktop_channel_intro_dialog.h"
@@ -402,7 +403,8 @@ QCoro::Task<void> showDesktopAboutDialog(QWidget *parent)
     const bool wide = desktopAboutDialogSize(hostWindowSize(parent)).width() - 32 >= 680;
     dialog->bodyLayout()->addWidget(new AboutDialogBody(dialog, wide));
     dialog->open();
-    co_await awaitDialogResult(dialog);
+    DialogFinished finished(dialog);
+    co_await finished;
     if (dialog)
         dialog->deleteLater();
 }

@@ -38,7 +38,6 @@ public:
 private:
     static QCoro::Task<void> writeEntries(const std::vector<InventoryEditHandoff> &entries);
     static std::vector<InventoryEditHandoff> readFreshEntries(std::optional<qint64> now = std::nullopt);
-    static std::optional<InventoryEditHandoff> fromJson(const boost::json::object &map);
-    static QString firstNonEmpty(std::initializer_list<const boost::json::value *> values);
+    static std::optional<InventoryEditHandoff> fromJson(const boost::json::object& map);
     static qint64 now();
 };
