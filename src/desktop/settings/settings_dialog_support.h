@@ -5,10 +5,6 @@
 #include <QSize>
 #include <QString>
 #include <boost/json.hpp>
-#include <qcoro/qcorotask.h>
-
-#include <initializer_list>
-#include <string_view>
 
 class QDialog;
 class QWidget;

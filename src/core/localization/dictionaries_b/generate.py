@@ -137,7 +137,7 @@ def read_secondary_literals(folder):
     """
     literals = {table: [] for table in LITERAL_TABLES}
     seen = {}  # Chinese text -> (translations, where)
-    files = sorted(f for f in os.listdir(folder) if f.endswith(".tsv"))
+    files = sorted(f for f in os.listdir(folder) if f.endswith(".tsv")) if os.path.isdir(folder) else []
     if not files:
         fail(f"{folder}: no area files")
     for file in files:
