@@ -6,9 +6,9 @@
 #include "core/auth/auth_session_cleanup.h"
 #include "core/storage/app_storage.h"
 #include "core/theme/bundled_resources.h"
-#include "core/utils/network_image_file_cache.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/image_memory_cache.h"
+#include "core/utils/network_image_file_cache.h"
 #include "platform/desktop_image_preparation.h"
 #include "platform/desktop_text_recognition.h"
 

@@ -73,8 +73,8 @@ boost::json::object StartupPrefetch::extractMapLike(const boost::json::object &m
 QString StartupPrefetch::resolveWidgetStoreName(const boost::json::object &store)
 {
     const json::object user = AppStorage::userInfo().value_or(json::object());
-    const QString name
-        = firstNonEmptyText({firstNonEmptyText(store, {"name", "store_name", "shop_name"}, EmptyTexts::blankOrNull),
+    const QString name =
+        firstNonEmptyText({firstNonEmptyText(store, {"name", "store_name", "shop_name"}, EmptyTexts::blankOrNull),
                              AppStorage::getString(QStringLiteral("store_name")).value_or(QString()),
                              firstNonEmptyText(user, {"store_name", "shop_name", "name"}, EmptyTexts::blankOrNull)},
                             EmptyTexts::blankOrNull);

@@ -2,6 +2,7 @@
 
 #include "app/app_scope.h"
 #include "core/utils/app_update_helper.h"
+#include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
@@ -10,7 +11,6 @@
 #include "desktop/desktop_legal_dialog.h"
 #include "desktop/settings/settings_dialog_support.h"
 #include "desktop/widgets/desktop_spinner.h"
-#include "core/utils/fire_and_forget.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

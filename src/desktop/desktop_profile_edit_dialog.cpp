@@ -61,8 +61,8 @@ json::object mutationContext(const json::object &record)
     const json::object login = AppStorage::loginInfo().value_or(json::object());
     const json::object user = AppStorage::userInfo().value_or(record);
     const json::object staff = AppStorage::staffInfo().value_or(json::object());
-    QString userId
-        = firstNonEmptyText(user, {"boss_user_id", "bossUserId", "user_id", "userId", "id"}, EmptyTexts::blankOrNull);
+    QString userId =
+        firstNonEmptyText(user, {"boss_user_id", "bossUserId", "user_id", "userId", "id"}, EmptyTexts::blankOrNull);
     if (userId.isEmpty())
         userId = firstNonEmptyText(login, {"boss_user_id", "bossUserId", "user_id", "userId", "id"},
                                    EmptyTexts::blankOrNull);
@@ -714,8 +714,8 @@ private:
             if (!result.isSuccess())
                 throw AppImageUploadException(result.message().isEmpty() ? QStringLiteral("服务器未接受该头像")
                                                                          : result.message());
-            QString address
-                = firstNonEmptyText(result.data(), {"url", "wechat_permanent_url"}, EmptyTexts::blankOrNull);
+            QString address =
+                firstNonEmptyText(result.data(), {"url", "wechat_permanent_url"}, EmptyTexts::blankOrNull);
             if (address.isEmpty())
                 address = firstNonEmptyText(result.payload(), {"url"}, EmptyTexts::blankOrNull);
             address = AppImageUrl::normalizeHttps(address);

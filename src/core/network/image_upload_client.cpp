@@ -320,8 +320,8 @@ QCoro::Task<AppImageUploadResult> uploadToQiniuDirect(QString clientUploadId, js
     if (!result.isSuccess())
         throw AppQiniuDirectUploadException(sanitizeUserFacingMessage(result.message(), kConfirmFailed), false);
 
-    const QString resultDomain
-        = firstNonEmptyText(result.data(), {"cdn_domain", "url", "origin_url"}, EmptyTexts::blankOrNull);
+    const QString resultDomain =
+        firstNonEmptyText(result.data(), {"cdn_domain", "url", "origin_url"}, EmptyTexts::blankOrNull);
     if (!resultDomain.isEmpty())
         co_await AppImageUrl::rememberQiniuCdnDomain(resultDomain);
     co_return result;
@@ -544,8 +544,8 @@ json::object AppImageUploadClient::buildQiniuConfirmBody(const QString &clientUp
     auto present = [&](std::string_view key) -> json::value {
         return firstPresentValue({field(cdnData, key), field(cdnPayload, key)}).value_or(json::value());
     };
-    auto at = [](const json::object& record, std::string_view key) { return valueText(field(record, key)); };
-    auto text = [](const QStringList& values) -> json::value {
+    auto at = [](const json::object &record, std::string_view key) { return valueText(field(record, key)); };
+    auto text = [](const QStringList &values) -> json::value {
         return json::value(toJsonString(firstNonEmptyText(values, EmptyTexts::blankOrNull)));
     };
 

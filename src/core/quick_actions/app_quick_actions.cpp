@@ -79,8 +79,8 @@ QString AppQuickActions::myShopRoute()
                                              EmptyTexts::blankOrNull);
     if (userId.isEmpty())
         return shopDisplayRoute;
-    const QString shopName
-        = firstNonEmptyText({AppStorage::getString(QString(StorageKeys::storeName)).value_or(QString()),
+    const QString shopName =
+        firstNonEmptyText({AppStorage::getString(QString(StorageKeys::storeName)).value_or(QString()),
                              textOf(record, "name"), textOf(record, "store_name"), QStringLiteral("我的小店")},
                             EmptyTexts::blankOrNull);
     return shopDisplayRoute + QStringLiteral("?userId=") + encodeUriComponent(userId) + QStringLiteral("&shopName=")

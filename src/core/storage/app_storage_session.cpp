@@ -65,8 +65,8 @@ json::object AppStorage::normalizeUserInfo(const json::object &record)
                                             stored(StorageKeys::userType)},
                                            EmptyTexts::blankOrNull)
                              .toLower();
-    const bool staffShaped
-        = (!firstNonEmptyText(result, {"staff_id", "staffId"}, EmptyTexts::blankOrNull).isEmpty()
+    const bool staffShaped =
+        (!firstNonEmptyText(result, {"staff_id", "staffId"}, EmptyTexts::blankOrNull).isEmpty()
            && !firstNonEmptyText(result, {"boss_user_id", "bossUserId"}, EmptyTexts::blankOrNull).isEmpty())
         || isStaffType(type);
     const QString userId = firstNonEmptyText(
@@ -284,10 +284,10 @@ QCoro::Task<void> AppStorage::persistLoginSnapshot(const QString &tokenArg, cons
                                                    const QString &typeArg, const std::optional<json::object> &staffArg)
 {
     const json::object user = normalizeUserInfo(userArg);
-    const QString token
-        = firstNonEmptyText({tokenArg, AppStorage::token().value_or(QString())}, EmptyTexts::blankOrNull);
-    const QString type
-        = firstNonEmptyText({typeArg, firstNonEmptyText(user, {"user_type", "type"}, EmptyTexts::blankOrNull),
+    const QString token =
+        firstNonEmptyText({tokenArg, AppStorage::token().value_or(QString())}, EmptyTexts::blankOrNull);
+    const QString type =
+        firstNonEmptyText({typeArg, firstNonEmptyText(user, {"user_type", "type"}, EmptyTexts::blankOrNull),
                              stored(StorageKeys::userType), QStringLiteral("boss")},
                             EmptyTexts::blankOrNull);
     const QString userId = normalizeUserIdValue(
@@ -340,11 +340,11 @@ QCoro::Task<void> AppStorage::saveAuth(const QString &token, const json::object 
 {
     instance();
     json::object record = user;
-    const QString type
-        = firstNonEmptyText({firstNonEmptyText(record, {"user_type", "type"}, EmptyTexts::blankOrNull), userTypeArg},
+    const QString type =
+        firstNonEmptyText({firstNonEmptyText(record, {"user_type", "type"}, EmptyTexts::blankOrNull), userTypeArg},
                             EmptyTexts::blankOrNull);
-    const bool staffShaped
-        = (!firstNonEmptyText(record, {"staff_id", "staffId"}, EmptyTexts::blankOrNull).isEmpty()
+    const bool staffShaped =
+        (!firstNonEmptyText(record, {"staff_id", "staffId"}, EmptyTexts::blankOrNull).isEmpty()
            && !firstNonEmptyText(record, {"boss_user_id", "bossUserId"}, EmptyTexts::blankOrNull).isEmpty())
         || isStaffType(type);
     const QString userId = firstNonEmptyText(
@@ -355,8 +355,8 @@ QCoro::Task<void> AppStorage::saveAuth(const QString &token, const json::object 
                               EmptyTexts::blankOrNull),
         },
         EmptyTexts::blankOrNull);
-    const QString storeId
-        = firstNonEmptyText({canonicalStoreId(userId),
+    const QString storeId =
+        firstNonEmptyText({canonicalStoreId(userId),
                              firstNonEmptyText(record, {"store_id", "storeId", "shop_id"}, EmptyTexts::blankOrNull)},
                             EmptyTexts::blankOrNull);
     setText(record, "user_type", type);
@@ -389,8 +389,8 @@ QCoro::Task<void> AppStorage::upsertUserInfo(const json::object &patch)
 
     const QString userId = normalizeUserIdValue(
         firstNonEmptyText(record, {"id", "user_id", "userId", "boss_user_id"}, EmptyTexts::blankOrNull));
-    const QString storeId
-        = firstNonEmptyText({canonicalStoreId(userId),
+    const QString storeId =
+        firstNonEmptyText({canonicalStoreId(userId),
                              firstNonEmptyText(record, {"store_id", "storeId", "shop_id"}, EmptyTexts::blankOrNull)},
                             EmptyTexts::blankOrNull);
     const QString type = firstNonEmptyText(record, {"user_type", "type"}, EmptyTexts::blankOrNull);
@@ -476,8 +476,8 @@ QCoro::Task<void> AppStorage::migrateLegacyAuthSnapshot()
     const json::object record = normalizeUserInfo(*stored);
     const QString userId = normalizeUserIdValue(
         firstNonEmptyText(record, {"id", "user_id", "userId", "boss_user_id"}, EmptyTexts::blankOrNull));
-    const QString storeId
-        = firstNonEmptyText({canonicalStoreId(userId),
+    const QString storeId =
+        firstNonEmptyText({canonicalStoreId(userId),
                              firstNonEmptyText(record, {"store_id", "storeId", "shop_id"}, EmptyTexts::blankOrNull)},
                             EmptyTexts::blankOrNull);
     const QString type = firstNonEmptyText(

@@ -15,7 +15,7 @@ namespace identity {
 inline constexpr QLatin1StringView storeIdPrefix{"store_user_"};
 
 // Trimmed text of a member (empty when absent or null).
-QString text(const boost::json::object& record, std::string_view key);
+QString text(const boost::json::object &record, std::string_view key);
 // The first candidate that is an object, even an empty one; an empty object otherwise.
 boost::json::object firstMap(std::initializer_list<const boost::json::value *> candidates);
 

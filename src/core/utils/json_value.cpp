@@ -102,9 +102,9 @@ QString firstNonEmptyText(const json::value &record, std::initializer_list<std::
     return firstNonEmptyText(record.get_object(), keys, rule);
 }
 
-QString firstNonEmptyText(const QStringList& texts, EmptyTexts rule)
+QString firstNonEmptyText(const QStringList &texts, EmptyTexts rule)
 {
-    for (const QString& text : texts) {
+    for (const QString &text : texts) {
         const QString trimmed = text.trimmed();
         if (!isEmptyText(trimmed, rule))
             return trimmed;

@@ -46,7 +46,7 @@ QString firstNonEmptyText(const json::value &record, std::initializer_list<std::
                           EmptyTexts rule = EmptyTexts::loose);
 // The same over texts already read, in order: `firstNonEmptyText({typed, stored, fallback})`. A value read from a
 // record joins through valueText (a missing member or null gives "", which is empty).
-QString firstNonEmptyText(const QStringList& texts, EmptyTexts rule = EmptyTexts::loose);
+QString firstNonEmptyText(const QStringList &texts, EmptyTexts rule = EmptyTexts::loose);
 
 // Members by name without throwing: null when absent or when `value` is no object.
 const json::value *member(const json::value &value, std::string_view key);

@@ -198,8 +198,8 @@ json::object fetchedRights(const json::object &fetched)
 json::object buildUpdatedUserInfo(const json::object &staff, const json::object &user, const json::object &fetched,
                                   const json::object &rights)
 {
-    const QString bossId
-        = firstNonEmptyText({firstNonEmptyText(user, {"id", "user_id", "userId", "boss_user_id", "bossUserId"}),
+    const QString bossId =
+        firstNonEmptyText({firstNonEmptyText(user, {"id", "user_id", "userId", "boss_user_id", "bossUserId"}),
                              firstNonEmptyText(fetched, {"boss_user_id", "bossUserId"}), AppStorage::userId()});
     const QString staffId = firstNonEmptyText({firstNonEmptyText(user, {"staff_id", "staffId"}),
                                                firstNonEmptyText(staff, {"id", "staff_id", "staffId"}),
@@ -466,8 +466,8 @@ QCoro::Task<void> syncHomeWidgetSummaryFromCacheIfPossible(bool clearWhenMissing
         }
 
         const json::object user = AppStorage::userInfo().value_or(json::object());
-        const QString storeName
-            = firstNonEmptyText({firstNonEmptyText(store, {"name", "store_name", "shop_name"}),
+        const QString storeName =
+            firstNonEmptyText({firstNonEmptyText(store, {"name", "store_name", "shop_name"}),
                                  firstNonEmptyText(user, {"store_name", "shop_name"}),
                                  AppStorage::getString(QString(StorageKeys::storeName)).value_or(QString()),
                                  firstNonEmptyText(user, {"name"}), QStringLiteral("Quindaroz")});

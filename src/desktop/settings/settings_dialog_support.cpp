@@ -10,7 +10,6 @@
 #include <QScreen>
 #include <QWidget>
 
-
 void clearDefaultButtons(QDialog *dialog)
 {
     for (QPushButton *button : dialog->findChildren<QPushButton *>()) {

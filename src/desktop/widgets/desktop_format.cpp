@@ -31,7 +31,7 @@ QString desktopFirstNonEmpty(const boost::json::array &values)
 {
     QStringList texts;
     texts.reserve(qsizetype(values.size()));
-    for (const boost::json::value& value : values)
+    for (const boost::json::value &value : values)
         texts << valueText(value);
     return firstNonEmptyText(texts, EmptyTexts::blankOrNull);
 }

@@ -53,7 +53,8 @@ TEST(AccountInputRules, PasswordResetProblemsInTheOrderTheFormShowsThem)
         QString phone, code, password, confirm;
         const char *problem;
     } cases[] = {
-        {QStringLiteral("1380000"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2"), "请输入正确的手机号"},
+        {QStringLiteral("1380000"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2"),
+         "请输入正确的手机号"},
         {phone, QStringLiteral("12345"), QStringLiteral("1"), QStringLiteral("2"), "请输入6位短信验证码"},
         {phone, code, QStringLiteral("12345"), QStringLiteral("12345"), "密码长度不能少于6位"},
         {phone, code, QStringLiteral("123456"), QStringLiteral("1234567"), "两次密码输入不一致"},

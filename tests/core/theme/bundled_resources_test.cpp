@@ -11,7 +11,7 @@
 namespace {
 
 struct Entry {
-    QString path;   // ":/prefix/alias-or-file"
+    QString path; // ":/prefix/alias-or-file"
     QString source; // the .qrc file that lists it
 };
 
@@ -56,8 +56,8 @@ TEST(BundledResources, EveryAreaFileIsRegisteredAndNoPathIsClaimedTwice)
         for (const Entry &entry : entries) {
             EXPECT_TRUE(QFile::exists(entry.path)) << entry.path.toStdString() << " of " << name.toStdString();
             const auto [it, added] = owners.emplace(entry.path, entry.source);
-            EXPECT_TRUE(added) << entry.path.toStdString() << " is listed by " << it->second.toStdString()
-                               << " and " << entry.source.toStdString();
+            EXPECT_TRUE(added) << entry.path.toStdString() << " is listed by " << it->second.toStdString() << " and "
+                               << entry.source.toStdString();
         }
     }
 }

@@ -53,18 +53,22 @@ TEST(JsonValue, FirstNonEmptyTextOfReadTexts)
         EmptyTexts rule;
         const char *expected;
     } cases[] = {
-        {{QStringLiteral(" "), QStringLiteral("null"), QString(), QStringLiteral(" 12 ")}, EmptyTexts::blankOrNull, "12"},
+        {{QStringLiteral(" "), QStringLiteral("null"), QString(), QStringLiteral(" 12 ")},
+         EmptyTexts::blankOrNull,
+         "12"},
         {{QStringLiteral("NULL"), QStringLiteral("store_user_7")}, EmptyTexts::blankOrNull, "store_user_7"},
         {{QStringLiteral("undefined"), QStringLiteral("a")}, EmptyTexts::blankOrNull, "undefined"},
         {{QStringLiteral("undefined"), QStringLiteral("[]"), QStringLiteral("{}"), QStringLiteral("a")},
-         EmptyTexts::loose, "a"},
+         EmptyTexts::loose,
+         "a"},
         {{QStringLiteral("null"), QStringLiteral("a")}, EmptyTexts::blank, "null"},
         {{QStringLiteral("\t\n"), QStringLiteral(" 五 ")}, EmptyTexts::loose, "五"},
         {{}, EmptyTexts::loose, ""},
         {{QStringLiteral("  "), QStringLiteral("null")}, EmptyTexts::blankOrNull, ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(firstNonEmptyText(c.texts, c.rule), QString::fromUtf8(c.expected)) << c.texts.join(u'|').toStdString();
+        EXPECT_EQ(firstNonEmptyText(c.texts, c.rule), QString::fromUtf8(c.expected))
+            << c.texts.join(u'|').toStdString();
     // A value read from a record joins through valueText: a missing member and JSON null are both empty.
     const auto record = parseJson(std::string_view(R"({"n":null,"id":12})"));
     ASSERT_TRUE(record);

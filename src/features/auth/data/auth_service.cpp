@@ -63,12 +63,12 @@ QString storeIdFor(const json::object &user, const json::object &data, const QSt
 
 json::object buildStaffInfoSnapshot(const json::object &data, const json::object &user)
 {
-    const QString staffId
-        = firstNonEmptyText({firstNonEmptyText(user, {"staff_id", "staffId"}, EmptyTexts::blankOrNull),
+    const QString staffId =
+        firstNonEmptyText({firstNonEmptyText(user, {"staff_id", "staffId"}, EmptyTexts::blankOrNull),
                              firstNonEmptyText(data, {"staff_id", "staffId", "id"}, EmptyTexts::blankOrNull)},
                             EmptyTexts::blankOrNull);
-    const QString bossId
-        = firstNonEmptyText({firstNonEmptyText(user, {"boss_user_id", "bossUserId"}, EmptyTexts::blankOrNull),
+    const QString bossId =
+        firstNonEmptyText({firstNonEmptyText(user, {"boss_user_id", "bossUserId"}, EmptyTexts::blankOrNull),
                              firstNonEmptyText(data, {"boss_user_id", "bossUserId"}, EmptyTexts::blankOrNull),
                              firstNonEmptyText(user, {"user_id", "id"}, EmptyTexts::blankOrNull)},
                             EmptyTexts::blankOrNull);
@@ -271,8 +271,8 @@ QCoro::Task<AuthResult> AuthService::persistAuth(json::object reply, QString typ
     const QString shapedStaffId = firstNonEmptyText({firstNonEmptyText(user, {"staff_id"}, EmptyTexts::blankOrNull),
                                                      firstNonEmptyText(data, {"staff_id"}, EmptyTexts::blankOrNull)},
                                                     EmptyTexts::blankOrNull);
-    const QString shapedBossId
-        = firstNonEmptyText({firstNonEmptyText(user, {"boss_user_id", "bossUserId"}, EmptyTexts::blankOrNull),
+    const QString shapedBossId =
+        firstNonEmptyText({firstNonEmptyText(user, {"boss_user_id", "bossUserId"}, EmptyTexts::blankOrNull),
                              firstNonEmptyText(data, {"boss_user_id"}, EmptyTexts::blankOrNull),
                              firstNonEmptyText(user, {"user_id", "userId"}, EmptyTexts::blankOrNull),
                              firstNonEmptyText(data, {"user_id"}, EmptyTexts::blankOrNull)},
@@ -282,8 +282,8 @@ QCoro::Task<AuthResult> AuthService::persistAuth(json::object reply, QString typ
     const QString accountType = staff ? QStringLiteral("staff") : QStringLiteral("boss");
 
     if (staff) {
-        const QString bossId
-            = firstNonEmptyText({firstNonEmptyText(user, {"boss_user_id", "bossUserId"}, EmptyTexts::blankOrNull),
+        const QString bossId =
+            firstNonEmptyText({firstNonEmptyText(user, {"boss_user_id", "bossUserId"}, EmptyTexts::blankOrNull),
                                  firstNonEmptyText(data, {"boss_user_id"}, EmptyTexts::blankOrNull),
                                  firstNonEmptyText(user, {"user_id", "userId"}, EmptyTexts::blankOrNull),
                                  firstNonEmptyText(data, {"user_id"}, EmptyTexts::blankOrNull),
@@ -325,8 +325,8 @@ QCoro::Task<AuthResult> AuthService::persistAuth(json::object reply, QString typ
         }
         user["user_type"] = "staff";
     } else {
-        const QString id
-            = firstNonEmptyText({firstNonEmptyText(user, {"id", "user_id", "userId", "boss_user_id", "bossUserId"},
+        const QString id =
+            firstNonEmptyText({firstNonEmptyText(user, {"id", "user_id", "userId", "boss_user_id", "bossUserId"},
                                                    EmptyTexts::blankOrNull),
                                  firstNonEmptyText(data, {"id", "user_id", "userId", "boss_user_id", "bossUserId"},
                                                    EmptyTexts::blankOrNull)},

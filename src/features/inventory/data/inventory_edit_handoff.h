@@ -38,6 +38,6 @@ public:
 private:
     static QCoro::Task<void> writeEntries(const std::vector<InventoryEditHandoff> &entries);
     static std::vector<InventoryEditHandoff> readFreshEntries(std::optional<qint64> now = std::nullopt);
-    static std::optional<InventoryEditHandoff> fromJson(const boost::json::object& map);
+    static std::optional<InventoryEditHandoff> fromJson(const boost::json::object &map);
     static qint64 now();
 };

@@ -340,8 +340,8 @@ QStringList InventoryService::candidateStoreIds(const QString &storeId, const QS
 QStringList InventoryService::strictCandidateStoreIds(const QString &storeId, const QString &userId,
                                                       const json::object &userInfo)
 {
-    const QString first
-        = firstNonEmptyText({canonicalStoreId(userId), storeId, storedStoreId(), recordText(userInfo, "store_id"),
+    const QString first =
+        firstNonEmptyText({canonicalStoreId(userId), storeId, storedStoreId(), recordText(userInfo, "store_id"),
                              recordText(userInfo, "storeId"), recordText(userInfo, "shop_id")},
                             EmptyTexts::blankOrNull);
     if (!first.isEmpty())

@@ -72,7 +72,7 @@ private:
     static QStringList strictCandidateStoreIds(const QString &storeId, const QString &userId,
                                                const boost::json::object &userInfo);
     static QString canonicalStoreId(const QString &userId);
-    static bool hasPayload(const boost::json::object& reply);
+    static bool hasPayload(const boost::json::object &reply);
     static QString normalizedInventoryStatus(const QString &status);
     static QString normalizedProductType(const QString &type);
     static bool isLocalCategoryId(const QString &id);
