@@ -46,7 +46,7 @@ std::vector<Entry> entriesOf(const QString &qrcPath)
 
 TEST(BundledResources, EveryAreaFileIsRegisteredAndNoPathIsClaimedTwice)
 {
-    const QDir folder(QStringLiteral(QNZ_RESOURCES_DIR));
+    const QDir folder(QStringLiteral(QNZ_SOURCE_DIR "/resources"));
     const QStringList qrcFiles = folder.entryList({QStringLiteral("*.qrc")}, QDir::Files, QDir::Name);
     ASSERT_FALSE(qrcFiles.isEmpty());
     std::map<QString, QString> owners;
