@@ -1,4 +1,7 @@
-// Awaiting a dialog without a nested event loop: `int result = co_await DialogFinished(dialog);`
+// Awaiting a dialog without a nested event loop:
+//
+//     DialogFinished finished(dialog); // named first (GCC 12 and temporaries of a co_await expression)
+//     const int result = co_await finished;
 //
 // The one dialog awaiter. It answers the dialog's finished() result, or Rejected when the dialog is destroyed
 // without finishing (it died with its window, or deleted itself); a dialog that is already gone answers Rejected
