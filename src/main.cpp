@@ -9,6 +9,7 @@
 #include "core/images/network_image_file_cache.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/images/image_memory_cache.h"
+#include "core/theme/bundled_resources.h"
 
 #include <QLoggingCategory>
 #include <QWidget>
@@ -86,6 +87,7 @@ int main(int argc, char **argv)
     GuardedApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quindaroz"));
     QCoreApplication::setApplicationName(QStringLiteral("Quindaroz"));
+    initBundledResources();
     // The native services this desktop can really serve; the other channels answer "missing handler".
     registerNativeChannels();
     configureImageCache();

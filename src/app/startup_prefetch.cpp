@@ -58,16 +58,6 @@ StartupPrefetch::StartupPrefetch(ApiClient &client, DashboardService *dashboard,
 {
 }
 
-QString StartupPrefetch::firstNonEmpty(std::initializer_list<const boost::json::value *> values)
-{
-    for (const json::value *value : values) {
-        const QString text = value ? valueText(*value).trimmed() : QString();
-        if (!text.isEmpty() && text != QLatin1String("null"))
-            return text;
-    }
-    return {};
-}
-
 boost::json::object StartupPrefetch::extractMapLike(const boost::json::object &map)
 {
     const json::object *current = &map;
@@ -82,11 +72,12 @@ boost::json::object StartupPrefetch::extractMapLike(const boost::json::object &m
 
 QString StartupPrefetch::resolveWidgetStoreName(const boost::json::object &store)
 {
-    const json::value storedName = json::value(toJsonString(AppStorage::getString(QStringLiteral("store_name")).value_or(QString())));
     const json::object user = AppStorage::userInfo().value_or(json::object());
-    const QString name = firstNonEmpty({field(store, "name"), field(store, "store_name"), field(store, "shop_name"),
-                                        &storedName, field(user, "store_name"), field(user, "shop_name"),
-                                        field(user, "name")});
+    const QString name =
+        firstNonEmptyText({firstNonEmptyText(store, {"name", "store_name", "shop_name"}, EmptyTexts::blankOrNull),
+                             AppStorage::getString(QStringLiteral("store_name")).value_or(QString()),
+                             firstNonEmptyText(user, {"store_name", "shop_name", "name"}, EmptyTexts::blankOrNull)},
+                            EmptyTexts::blankOrNull);
     return name.isEmpty() ? QStringLiteral("Quindaroz") : name;
 }
 
@@ -108,8 +99,10 @@ QCoro::Task<void> StartupPrefetch::hydrateAuthContext()
             co_return;
         const json::object data = extractMapLike(reply);
         // A staff account's record names its boss: the boss's id keys the business data.
-        const QString userId = firstNonEmpty({field(data, "boss_user_id"), field(data, "id"), field(data, "user_id"),
-                                              field(data, "userId"), field(reply, "id"), field(reply, "user_id")});
+        const QString userId = firstNonEmptyText(
+            {firstNonEmptyText(data, {"boss_user_id", "id", "user_id", "userId"}, EmptyTexts::blankOrNull),
+             firstNonEmptyText(reply, {"id", "user_id"}, EmptyTexts::blankOrNull)},
+            EmptyTexts::blankOrNull);
         if (userId.isEmpty())
             co_return;
         json::object merged = AppStorage::userInfo().value_or(json::object());

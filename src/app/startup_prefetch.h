@@ -38,8 +38,6 @@ public:
     QCoro::Task<void> prefetchCoreData();
     QCoro::Task<void> prefetchFinanceCache(QString userId);
 
-    // The first value whose text, trimmed, is neither empty nor "null".
-    static QString firstNonEmpty(std::initializer_list<const boost::json::value *> values);
     // Steps into "data" while it is a map, at most four times.
     static boost::json::object extractMapLike(const boost::json::object &map);
     static QString resolveWidgetStoreName(const boost::json::object &store);

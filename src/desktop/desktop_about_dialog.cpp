@@ -2,14 +2,15 @@
 
 #include "core/scope/app_scope.h"
 #include "core/utils/app_update_helper.h"
+#include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/desktop_barrier_dialog.h"
 #include "desktop/desktop_channel_intro_dialog.h"
 #include "desktop/desktop_legal_dialog.h"
 #include "desktop/settings/settings_dialog_support.h"
 #include "desktop/widgets/desktop_spinner.h"
-#include "core/utils/fire_and_forget.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -402,7 +403,8 @@ QCoro::Task<void> showDesktopAboutDialog(QWidget *parent)
     const bool wide = desktopAboutDialogSize(hostWindowSize(parent)).width() - 32 >= 680;
     dialog->bodyLayout()->addWidget(new AboutDialogBody(dialog, wide));
     dialog->open();
-    co_await awaitDialogResult(dialog);
+    DialogFinished finished(dialog);
+    co_await finished;
     if (dialog)
         dialog->deleteLater();
 }

@@ -1,5 +1,6 @@
 #include "desktop/desktop_account_danger_dialogs.h"
 
+#include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/desktop_barrier_dialog.h"
 #include "desktop/settings/settings_dialog_support.h"
@@ -73,7 +74,8 @@ QCoro::Task<void> showAccountToolDialog(QWidget *parent, AccountTool tool, QStri
     dialog->bodyLayout()->setContentsMargins(0, 0, 0, 0);
     dialog->bodyLayout()->addWidget(placeholderPage(pageTitle, dialog->card()));
     dialog->open();
-    co_await awaitDialogResult(dialog);
+    DialogFinished finished(dialog);
+    co_await finished;
     if (dialog)
         dialog->deleteLater();
 }

@@ -1,6 +1,7 @@
 #include "desktop/desktop_change_password_dialog.h"
 
 #include "core/scope/app_scope.h"
+#include "core/auth/account_input_rules.h"
 #include "core/network/api_exception.h"
 #include "core/storage/app_storage.h"
 #include "core/widgets/app_toast.h"
@@ -9,8 +10,8 @@
 #include "core/utils/json_value.h"
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
-#include "desktop/auth/account_input_rules.h"
 #include "desktop/auth/account_type_chooser.h"
 #include "desktop/auth/reset_sms_request.h"
 #include "desktop/desktop_barrier_dialog.h"
@@ -319,7 +320,8 @@ QCoro::Task<void> showDesktopChangePasswordDialog(QWidget *parent, DesktopChange
     dialog->bodyLayout()->addWidget(new ChangePasswordBody(dialog, options));
     clearDefaultButtons(dialog);
     dialog->open();
-    co_await awaitDialogResult(dialog);
+    DialogFinished finished(dialog);
+    co_await finished;
     if (dialog)
         dialog->deleteLater();
 }

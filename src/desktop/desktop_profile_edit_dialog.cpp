@@ -1,6 +1,7 @@
 #include "desktop/desktop_profile_edit_dialog.h"
 
 #include "core/scope/app_scope.h"
+#include "core/auth/account_input_rules.h"
 #include "core/network/api_client.h"
 #include "core/network/response_parser.h"
 #include "core/privacy/sensitive_permission_purpose.h"
@@ -17,6 +18,7 @@
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_image_crop_page.h"
 #include "core/widgets/app_network_image.h"
+#include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/desktop_barrier_dialog.h"
 #include "desktop/settings/settings_dialog_support.h"
@@ -59,16 +61,18 @@ json::object mutationContext(const json::object &record)
     const json::object login = AppStorage::loginInfo().value_or(json::object());
     const json::object user = AppStorage::userInfo().value_or(record);
     const json::object staff = AppStorage::staffInfo().value_or(json::object());
-    QString userId = firstFilledText(user, {"boss_user_id", "bossUserId", "user_id", "userId", "id"});
+    QString userId =
+        firstNonEmptyText(user, {"boss_user_id", "bossUserId", "user_id", "userId", "id"}, EmptyTexts::blankOrNull);
     if (userId.isEmpty())
-        userId = firstFilledText(login, {"boss_user_id", "bossUserId", "user_id", "userId", "id"});
+        userId = firstNonEmptyText(login, {"boss_user_id", "bossUserId", "user_id", "userId", "id"},
+                                   EmptyTexts::blankOrNull);
     if (userId.isEmpty())
         userId = AppStorage::userId();
-    QString staffId = firstFilledText(staff, {"staff_id", "staffId", "id"});
+    QString staffId = firstNonEmptyText(staff, {"staff_id", "staffId", "id"}, EmptyTexts::blankOrNull);
     if (staffId.isEmpty())
-        staffId = firstFilledText(user, {"staff_id", "staffId"});
+        staffId = firstNonEmptyText(user, {"staff_id", "staffId"}, EmptyTexts::blankOrNull);
     if (staffId.isEmpty())
-        staffId = firstFilledText(login, {"staff_id", "staffId"});
+        staffId = firstNonEmptyText(login, {"staff_id", "staffId"}, EmptyTexts::blankOrNull);
     const QString storeId = AppStorage::resolveStoreIdByUserId(userId);
     json::object context;
     if (const QString token = ecmaTrim(AppStorage::token().value_or(QString())); !token.isEmpty())
@@ -118,7 +122,8 @@ QCoro::Task<AppImagePickerSource> askAvatarSource(QWidget *parent)
     QObject::connect(camera, &QPushButton::clicked, frame, [frame] { frame->done(cameraResult); });
     QObject::connect(gallery, &QPushButton::clicked, frame, [frame] { frame->done(galleryResult); });
     frame->open();
-    const int result = co_await awaitDialogResult(frame);
+    DialogFinished finished(frame);
+    const int result = co_await finished;
     co_return result == cameraResult ? AppImagePickerSource::camera : AppImagePickerSource::gallery;
 }
 
@@ -307,28 +312,33 @@ private:
     QString maskedOriginalPhone() const
     {
         const QString phone = originalTrimmed();
-        return isMainlandMobile(phone) ? phone.left(3) + QStringLiteral("****") + phone.right(4) : QString();
+        return isAccountPhone(phone) ? phone.left(3) + QStringLiteral("****") + phone.right(4) : QString();
     }
-    QString avatarLocalPath() const { return firstFilledText(m_user, {"avatar_local_path", "avatarLocalPath"}); }
+    QString avatarLocalPath() const
+    {
+        return firstNonEmptyText(m_user, {"avatar_local_path", "avatarLocalPath"}, EmptyTexts::blankOrNull);
+    }
     QString avatarRemoteUrl() const
     {
-        return AppImageUrl::normalizeHttps(firstFilledText(m_user, {"avatar", "avatar_url"}));
+        return AppImageUrl::normalizeHttps(
+            firstNonEmptyText(m_user, {"avatar", "avatar_url"}, EmptyTexts::blankOrNull));
     }
     bool busy() const { return m_loading || m_saving || m_uploading; }
 
     void fillNickname()
     {
-        m_nickname->setText(AppStorage::isStaff() ? firstFilledText(m_user, {"name", "nickname", "username"})
-                                                  : firstFilledText(m_user, {"nickname", "username", "name"}));
+        m_nickname->setText(AppStorage::isStaff()
+                                ? firstNonEmptyText(m_user, {"name", "nickname", "username"}, EmptyTexts::blankOrNull)
+                                : firstNonEmptyText(m_user, {"nickname", "username", "name"}, EmptyTexts::blankOrNull));
     }
 
     void hydrateLocalUserInfo()
     {
         m_user = AppStorage::userInfo().value_or(json::object());
         fillNickname();
-        m_originalPhone = firstFilledText(m_user, {"phone"});
+        m_originalPhone = firstNonEmptyText(m_user, {"phone"}, EmptyTexts::blankOrNull);
         m_phone->setText(m_originalPhone);
-        m_phoneValid = !m_originalPhone.isEmpty() && isMainlandMobile(m_originalPhone);
+        m_phoneValid = !m_originalPhone.isEmpty() && isAccountPhone(m_originalPhone);
     }
 
     void refresh()
@@ -370,7 +380,8 @@ private:
             // The version in the key: a new avatar under the same address never shows the older cached picture.
             AppNetworkImageOptions look = m_remoteAvatar->options();
             look.cacheKey = QStringLiteral("desktop-profile-avatar-") + remote + QLatin1Char('-')
-                            + firstFilledText(m_user, {"avatar_version", "avatarVersion", "avatar_updated_at"});
+                + firstNonEmptyText(m_user, {"avatar_version", "avatarVersion", "avatar_updated_at"},
+                                    EmptyTexts::blankOrNull);
             m_remoteAvatar->setOptions(look);
             m_remoteAvatar->setUrl(remote);
             m_remoteAvatar->show();
@@ -404,7 +415,7 @@ private:
         }
         if (digits == originalTrimmed())
             m_code->clear();
-        m_phoneValid = !digits.isEmpty() && isMainlandMobile(digits);
+        m_phoneValid = !digits.isEmpty() && isAccountPhone(digits);
         refresh();
     }
 
@@ -431,24 +442,26 @@ private:
             if (!server.empty()) {
                 const json::object current = self ? m_user : AppStorage::userInfo().value_or(json::object());
                 json::object next = merged(current, server);
-                const QString local = firstFilledText(current, {"avatar", "avatar_url"});
-                const QString remote = firstFilledText(server, {"avatar", "avatar_url"});
-                const bool pending = firstFilledText(current, {"avatar_local_pending", "avatarLocalPending"})
-                                     == QLatin1String("true");
+                const QString local = firstNonEmptyText(current, {"avatar", "avatar_url"}, EmptyTexts::blankOrNull);
+                const QString remote = firstNonEmptyText(server, {"avatar", "avatar_url"}, EmptyTexts::blankOrNull);
+                const bool pending = firstNonEmptyText(current, {"avatar_local_pending", "avatarLocalPending"},
+                                                       EmptyTexts::blankOrNull)
+                    == QLatin1String("true");
                 if (!local.isEmpty() && (remote.isEmpty() || pending))
                     next["avatar"] = toJsonString(local);
-                if (AppStorage::isStaff() && firstFilledText(next, {"nickname"}).isEmpty()) {
-                    if (const QString name = firstFilledText(next, {"name"}); !name.isEmpty())
+                if (AppStorage::isStaff() && firstNonEmptyText(next, {"nickname"}, EmptyTexts::blankOrNull).isEmpty()) {
+                    if (const QString name = firstNonEmptyText(next, {"name"}, EmptyTexts::blankOrNull);
+                        !name.isEmpty())
                         next["nickname"] = toJsonString(name);
                 }
                 co_await AppStorage::upsertUserInfo(next);
                 if (self) {
                     m_user = next;
                     fillNickname();
-                    m_originalPhone = firstFilledText(next, {"phone"});
+                    m_originalPhone = firstNonEmptyText(next, {"phone"}, EmptyTexts::blankOrNull);
                     m_phone->setText(m_originalPhone);
                     m_code->clear();
-                    m_phoneValid = isMainlandMobile(m_originalPhone);
+                    m_phoneValid = isAccountPhone(m_originalPhone);
                 }
             }
         } catch (...) {
@@ -470,11 +483,11 @@ private:
             toast(QStringLiteral("手机号未变更，无需验证"));
             co_return;
         }
-        if (!isMainlandMobile(next)) {
+        if (!isAccountPhone(next)) {
             toast(QStringLiteral("请先填写正确的新手机号"));
             co_return;
         }
-        if (!isMainlandMobile(old)) {
+        if (!isAccountPhone(old)) {
             toast(QStringLiteral("当前账号未绑定有效手机号"));
             co_return;
         }
@@ -513,9 +526,9 @@ private:
             m_countdown = 60;
             m_timer->start();
         } else {
-            QString message = firstFilledText(reply, {"message"});
+            QString message = firstNonEmptyText(reply, {"message"}, EmptyTexts::blankOrNull);
             if (message.isEmpty())
-                message = firstFilledText(reply, {"msg"});
+                message = firstNonEmptyText(reply, {"msg"}, EmptyTexts::blankOrNull);
             toast(message.isEmpty() ? QStringLiteral("验证码发送失败") : message);
         }
         refresh();
@@ -534,9 +547,9 @@ private:
             problem = QStringLiteral("请先登录");
         else if (nickname.isEmpty())
             problem = QStringLiteral("请输入昵称");
-        else if (!phone.isEmpty() && !isMainlandMobile(phone))
+        else if (!phone.isEmpty() && !isAccountPhone(phone))
             problem = QStringLiteral("请输入正确手机号");
-        else if (changed && !ecmaRegex(QStringLiteral("^\\d{6}$")).match(code).hasMatch())
+        else if (changed && !isSixDigitSmsCode(code))
             problem = QStringLiteral("请输入原手机号收到的6位验证码");
         if (!problem.isEmpty()) {
             toast(problem);
@@ -701,9 +714,10 @@ private:
             if (!result.isSuccess())
                 throw AppImageUploadException(result.message().isEmpty() ? QStringLiteral("服务器未接受该头像")
                                                                          : result.message());
-            QString address = firstFilledText(result.data(), {"url", "wechat_permanent_url"});
+            QString address =
+                firstNonEmptyText(result.data(), {"url", "wechat_permanent_url"}, EmptyTexts::blankOrNull);
             if (address.isEmpty())
-                address = firstFilledText(result.payload(), {"url"});
+                address = firstNonEmptyText(result.payload(), {"url"}, EmptyTexts::blankOrNull);
             address = AppImageUrl::normalizeHttps(address);
             if (address.isEmpty())
                 throw AppImageUploadException(QStringLiteral("服务器未返回头像地址，请重试"));
@@ -714,7 +728,7 @@ private:
             localKeys(done, QString(), false);
             co_await storePatch(done);
             const json::object context = mutationContext(self ? m_user : json::object());
-            if (!firstFilledText(context, {"user_id"}).isEmpty()) {
+            if (!firstNonEmptyText(context, {"user_id"}, EmptyTexts::blankOrNull).isEmpty()) {
                 json::object body = context;
                 body["avatar"] = toJsonString(address);
                 ApiPostOptions postOptions;
@@ -793,7 +807,8 @@ QCoro::Task<std::optional<bool>> showDesktopProfileEditDialog(QWidget *parent, D
     dialog->bodyLayout()->addWidget(new ProfileEditBody(dialog, std::move(options)));
     clearDefaultButtons(dialog);
     dialog->open();
-    const int result = co_await awaitDialogResult(dialog);
+    DialogFinished finished(dialog);
+    const int result = co_await finished;
     if (dialog)
         dialog->deleteLater();
     if (result == QDialog::Accepted)

@@ -1,14 +1,15 @@
 #include "desktop/desktop_root_shell.h"
 
 #include "core/scope/app_scope_binding.h"
+#include "core/auth/auth_session_cleanup.h"
 #include "core/storage/app_storage.h"
 #include "core/images/app_image_url.h"
 #include "core/widgets/app_toast.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
 #include "core/auth/staff_permission.h"
+#include "core/images/profile_avatar.h"
 #include "core/utils/user_facing_error.h"
-#include "core/auth/auth_session_cleanup.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "desktop/chrome/desktop_avatar.h"
 #include "core/routing/desktop_module_request.h"
@@ -656,7 +657,7 @@ QCoro::Task<void> DesktopRootShell::warmProfileAvatarIfNeeded()
     const boost::json::object record = storedUser();
     if (record.empty())
         co_return;
-    const QString source = desktopResolvedProfileAvatarSource(record);
+    const QString source = profileAvatarSource(record);
     if (source.isEmpty() || source == m_lastWarmedAvatarSource)
         co_return;
     m_lastWarmedAvatarSource = source;
@@ -791,7 +792,7 @@ void DesktopRootShell::syncChrome()
     const QString name = loggedIn ? desktopUserDisplayName(record) : QString();
     state.userName = name.isEmpty() ? QStringLiteral("未登录") : name;
     state.secondLine = desktopUserSecondLine(record, loggedIn, AppStorage::isStaff());
-    state.avatarSource = desktopResolvedProfileAvatarSource(record);
+    state.avatarSource = profileAvatarSource(record);
     const QString recordName = desktopUserDisplayName(record);
     state.avatarName = recordName.isEmpty() ? QStringLiteral("未登录") : recordName;
     m_topBar->setState(state);

@@ -10,8 +10,10 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
 #include "core/auth/staff_permission.h"
+#include "core/images/profile_avatar.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_network_image.h"
+#include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/desktop_about_dialog.h"
 #include "desktop/desktop_account_danger_dialogs.h"
@@ -37,19 +39,6 @@ boost::json::object storedUser()
     return AppStorage::userInfo().value_or(boost::json::object());
 }
 
-// Trims; an empty text or "null" gives empty; "//" and "http://" become https.
-QString httpsAvatar(const QString &value)
-{
-    const QString text = ecmaTrim(value);
-    if (text.isEmpty() || text.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
-        return {};
-    if (text.startsWith(QLatin1String("//")))
-        return QStringLiteral("https:") + text;
-    if (text.startsWith(QLatin1String("http://")))
-        return QStringLiteral("https://") + text.mid(7);
-    return text;
-}
-
 QCoro::Task<std::optional<bool>> storeSettingsStandIn(QWidget *context)
 {
     QPointer<DesktopBarrierDialog> dialog = new DesktopBarrierDialog(
@@ -57,7 +46,8 @@ QCoro::Task<std::optional<bool>> storeSettingsStandIn(QWidget *context)
         [](const QSize &window, int) { return QSize(qMin(560, window.width() - 40), qMin(360, window.height() - 36)); });
     dialog->setObjectName(QStringLiteral("storeSettingsStandIn"));
     dialog->open();
-    co_await awaitDialogResult(dialog);
+    DialogFinished finished(dialog);
+    co_await finished;
     if (dialog)
         dialog->deleteLater();
     co_return std::nullopt;
@@ -124,19 +114,7 @@ QString DesktopSettingsWorkbench::displayName()
 
 QString DesktopSettingsWorkbench::avatarUrl()
 {
-    if (!isSignedIn())
-        return {};
-    const boost::json::object user = storedUser();
-    const QString address =
-        httpsAvatar(firstFilledText(user, {"avatar", "avatar_url", "avatarUrl", "headimgurl", "head_img", "photo"}));
-    if (address.isEmpty()
-        || !(address.startsWith(QLatin1String("http://")) || address.startsWith(QLatin1String("https://"))))
-        return {};
-    const QString version = firstFilledText(user, {"avatar_updated_at", "avatar_version", "avatarVersion"});
-    if (version.isEmpty())
-        return address;
-    return address + (address.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?"))
-           + QStringLiteral("v=") + version;
+    return isSignedIn() ? profileAvatarUrl(storedUser()) : QString();
 }
 
 QString DesktopSettingsWorkbench::currentLanguage() const

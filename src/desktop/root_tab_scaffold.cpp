@@ -8,10 +8,10 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
 #include "core/images/network_image_file_cache.h"
+#include "core/images/profile_avatar.h"
 #include "desktop/desktop_root_shell.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
@@ -21,11 +21,6 @@ namespace {
 
 constexpr std::chrono::seconds accountCheckInterval{60};
 constexpr qint64 doubleBackWindowMs = 2000;
-
-QString firstNonEmpty(const boost::json::object &record, std::initializer_list<std::string_view> keys)
-{
-    return firstNonEmptyText(record, keys, EmptyTexts::blank);
-}
 
 } // namespace
 
@@ -108,46 +103,6 @@ void RootTabScaffold::preloadInventoryTab()
         m_loadedTabs.insert(1);
 }
 
-bool RootTabScaffold::isAvatarLocalPreviewPending(const boost::json::object &user)
-{
-    const json::value record(user);
-    const json::value *flag = member(record, "avatar_local_pending");
-    if (!flag)
-        flag = member(record, "avatarLocalPending");
-    if (!flag)
-        return false;
-    if (flag->is_bool())
-        return flag->as_bool();
-    if (flag->is_int64())
-        return flag->as_int64() != 0;
-    if (flag->is_uint64())
-        return flag->as_uint64() != 0;
-    if (flag->is_double())
-        return flag->as_double() != 0;
-    if (flag->is_string()) {
-        const QString text = toQString(flag->as_string()).trimmed().toLower();
-        return text == QLatin1String("1") || text == QLatin1String("true") || text == QLatin1String("yes");
-    }
-    return false;
-}
-
-QString RootTabScaffold::resolvedProfileAvatarSource(const boost::json::object &user)
-{
-    QString remote = firstNonEmpty(user, {"avatar", "avatar_url"});
-    if (remote.startsWith(QLatin1String("http://")))
-        remote = QStringLiteral("https://") + remote.mid(7);
-    const QString local = firstNonEmpty(user, {"avatar_local_path", "avatarLocalPath"});
-    if (!local.isEmpty() && QFileInfo::exists(local) && (isAvatarLocalPreviewPending(user) || remote.isEmpty()))
-        return local;
-    if (remote.isEmpty())
-        return {};
-    const QString version = firstNonEmpty(user, {"avatar_updated_at", "avatar_version", "avatarVersion"});
-    if (version.isEmpty())
-        return remote;
-    return remote + (remote.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + QStringLiteral("v=")
-           + version;
-}
-
 QCoro::Task<void> RootTabScaffold::warmProfileAvatarIfNeeded()
 {
     QPointer<RootTabScaffold> self(this);
@@ -156,7 +111,7 @@ QCoro::Task<void> RootTabScaffold::warmProfileAvatarIfNeeded()
     const auto user = AppStorage::userInfo();
     if (!user || user->empty())
         co_return;
-    const QString source = resolvedProfileAvatarSource(*user);
+    const QString source = profileAvatarSource(*user);
     if (source.isEmpty() || source == m_warmedAvatarSource)
         co_return;
     m_warmedAvatarSource = source;

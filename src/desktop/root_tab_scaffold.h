@@ -37,11 +37,6 @@ public:
     // The platform's back action on the root page.
     void handleRootBack();
 
-    // The avatar to show for a user record: a local file still pending upload, else the remote address
-    // (https, with its version), else empty.
-    static QString resolvedProfileAvatarSource(const boost::json::object &user);
-    static bool isAvatarLocalPreviewPending(const boost::json::object &user);
-
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 

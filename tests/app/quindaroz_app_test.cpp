@@ -249,8 +249,6 @@ TEST(StartupPrefetchRules, ReadersOfTheReply)
 {
     const auto nested = boost::json::parse(R"({"data":{"data":{"data":{"data":{"data":{"id":"6"},"id":"5"}}}}})").as_object();
     EXPECT_EQ(valueText(StartupPrefetch::extractMapLike(nested).at("id")), QStringLiteral("5")); // stops at the fourth
-    const boost::json::value blank(" "), null("null"), id(12);
-    EXPECT_EQ(StartupPrefetch::firstNonEmpty({&blank, &null, nullptr, &id}), QStringLiteral("12"));
 }
 
 TEST_F(QuindarozAppTest, ASessionInvalidReplyEndsOnTheSignInPageWithAnEmptySession)

@@ -1,11 +1,10 @@
-// The home page around the main window: the back action and the avatar source.
+// The home page around the main window: the back action.
 #include "core/storage/app_storage.h"
 #include "core/storage/memory_secret_store.h"
 #include "core/widgets/app_toast.h"
 #include "desktop/desktop_root_shell.h"
 #include "desktop/root_tab_scaffold.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -59,30 +58,4 @@ TEST_F(RootTabScaffoldTest, BackOnAnotherTabReturnsHome)
     EXPECT_EQ(scaffold.currentIndex(), 0);
     EXPECT_TRUE(scaffold.loadedTabs().contains(0));
     EXPECT_EQ(leaves, 0);
-}
-
-TEST(RootTabScaffold, AvatarSource)
-{
-    QTemporaryDir dir;
-    const QString local = dir.filePath(QStringLiteral("me.png"));
-    QFile file(local);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-    const QString missing = dir.filePath(QStringLiteral("gone.png"));
-
-    struct Case {
-        boost::json::object user;
-        QString expected;
-    };
-    const Case cases[] = {
-        {{{"avatar", "http://cdn.example.com/a.png"}, {"avatar_version", 7}}, QStringLiteral("https://cdn.example.com/a.png?v=7")},
-        {{{"avatar_url", "https://cdn.example.com/a.png?s=1"}, {"avatarVersion", "x"}}, QStringLiteral("https://cdn.example.com/a.png?s=1&v=x")},
-        {{{"avatar", "https://cdn.example.com/a.png"}, {"avatar_local_path", local.toStdString()}, {"avatarLocalPending", "yes"}}, local},
-        {{{"avatar", "https://cdn.example.com/a.png"}, {"avatar_local_path", local.toStdString()}, {"avatar_local_pending", false}},
-         QStringLiteral("https://cdn.example.com/a.png")},
-        {{{"avatar_local_path", local.toStdString()}}, local},
-        {{{"avatar", ""}, {"avatar_local_path", missing.toStdString()}, {"avatarLocalPending", 1}}, QString()},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(RootTabScaffold::resolvedProfileAvatarSource(c.user), c.expected) << boost::json::serialize(c.user);
 }

@@ -1,5 +1,7 @@
 // Test main of every test binary: an offscreen QApplication and a temporary app-data folder of its own, so
 // that preferences, caches and keychain fall-back files never touch the developer's real ones.
+#include "core/theme/bundled_resources.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -19,6 +21,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quindaroz"));
     QCoreApplication::setApplicationName(QStringLiteral("quindaroz-tests"));
+    initBundledResources();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -14,7 +14,6 @@
 Q_LOGGING_CATEGORY(lcAuthContext, "qnz.auth.context")
 
 using identity::canonicalStoreId;
-using identity::firstNonEmpty;
 using identity::normalizeUserIdValue;
 
 namespace {
@@ -108,18 +107,22 @@ ResolvedAuthContext AuthContextResolver::readLocal()
     if (const std::optional<json::object> stored = AppStorage::userInfo())
         overlay(merged, *stored);
 
-    const QString userId = normalizeUserIdValue(firstNonEmpty({
-        AppStorage::userId(),
-        firstNonEmpty(merged, {"boss_user_id", "user_id", "userId", "id"}),
-        firstNonEmpty(snapshot, {"boss_user_id", "user_id", "userId", "id"}),
-    }));
-    const QString storeId = firstNonEmpty({
-        canonicalStoreId(userId),
-        firstStoreId(merged, {"store_id", "storeId", "shop_id"}),
-        firstStoreId(snapshot, {"store_id", "storeId"}),
-        normalizeStoreId(AppStorage::storeId()),
-        normalizeStoreId(AppStorage::resolveStoreIdByUserId(userId)),
-    });
+    const QString userId = normalizeUserIdValue(firstNonEmptyText(
+        {
+            AppStorage::userId(),
+            firstNonEmptyText(merged, {"boss_user_id", "user_id", "userId", "id"}, EmptyTexts::blankOrNull),
+            firstNonEmptyText(snapshot, {"boss_user_id", "user_id", "userId", "id"}, EmptyTexts::blankOrNull),
+        },
+        EmptyTexts::blankOrNull));
+    const QString storeId = firstNonEmptyText(
+        {
+            canonicalStoreId(userId),
+            firstStoreId(merged, {"store_id", "storeId", "shop_id"}),
+            firstStoreId(snapshot, {"store_id", "storeId"}),
+            normalizeStoreId(AppStorage::storeId()),
+            normalizeStoreId(AppStorage::resolveStoreIdByUserId(userId)),
+        },
+        EmptyTexts::blankOrNull);
     return ResolvedAuthContext{userId, storeId, std::move(merged)};
 }
 
@@ -168,11 +171,13 @@ QCoro::Task<void> AuthContextResolver::refreshUserInfoFromServer()
         if (part)
             overlay(fetched, *part);
 
-        const QString id = normalizeUserIdValue(firstNonEmpty({
-            firstNonEmpty(fetched, {"boss_user_id", "id", "user_id", "userId"}),
-            firstNonEmpty(data, {"boss_user_id", "id", "user_id", "userId"}),
-            firstNonEmpty(reply, {"id", "user_id"}),
-        }));
+        const QString id = normalizeUserIdValue(firstNonEmptyText(
+            {
+                firstNonEmptyText(fetched, {"boss_user_id", "id", "user_id", "userId"}, EmptyTexts::blankOrNull),
+                firstNonEmptyText(data, {"boss_user_id", "id", "user_id", "userId"}, EmptyTexts::blankOrNull),
+                firstNonEmptyText(reply, {"id", "user_id"}, EmptyTexts::blankOrNull),
+            },
+            EmptyTexts::blankOrNull));
         if (id.isEmpty())
             co_return;
 
@@ -181,17 +186,21 @@ QCoro::Task<void> AuthContextResolver::refreshUserInfoFromServer()
         overlay(record, fetched);
         record["id"] = toJsonString(id);
         record["user_id"] = toJsonString(id);
-        record["store_id"] = toJsonString(firstNonEmpty({
-            canonicalStoreId(id),
-            firstStoreId(fetched, {"store_id", "storeId", "shop_id"}),
-            firstStoreId(stored, {"store_id", "storeId", "shop_id"}),
-            normalizeStoreId(AppStorage::storeId()),
-        }));
-        record["user_type"] = toJsonString(firstNonEmpty({
-            firstNonEmpty(fetched, {"user_type", "type"}),
-            firstNonEmpty(stored, {"user_type"}),
-            AppStorage::userType(),
-        }));
+        record["store_id"] = toJsonString(firstNonEmptyText(
+            {
+                canonicalStoreId(id),
+                firstStoreId(fetched, {"store_id", "storeId", "shop_id"}),
+                firstStoreId(stored, {"store_id", "storeId", "shop_id"}),
+                normalizeStoreId(AppStorage::storeId()),
+            },
+            EmptyTexts::blankOrNull));
+        record["user_type"] = toJsonString(firstNonEmptyText(
+            {
+                firstNonEmptyText(fetched, {"user_type", "type"}, EmptyTexts::blankOrNull),
+                firstNonEmptyText(stored, {"user_type"}, EmptyTexts::blankOrNull),
+                AppStorage::userType(),
+            },
+            EmptyTexts::blankOrNull));
         co_await AppStorage::upsertUserInfo(record);
     } catch (const std::exception &error) {
         qCInfo(lcAuthContext) << "user record refresh dropped:" << error.what();

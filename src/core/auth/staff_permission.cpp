@@ -56,38 +56,6 @@ qint64 nowMs()
 
 // ---- reading values ----------------------------------------------------------------------------------------
 
-bool isBlankWord(const QString &trimmed)
-{
-    return trimmed.isEmpty() || trimmed == QLatin1String("null") || trimmed == QLatin1String("undefined");
-}
-
-QString textOf(const json::object &record, std::string_view key)
-{
-    const json::value *value = record.if_contains(key);
-    return value ? valueText(*value).trimmed() : QString();
-}
-
-// The first candidate that is neither empty, "null" nor "undefined" (trimmed).
-QString firstNonEmpty(std::initializer_list<QString> candidates)
-{
-    for (const QString &candidate : candidates) {
-        const QString trimmed = candidate.trimmed();
-        if (!isBlankWord(trimmed))
-            return trimmed;
-    }
-    return {};
-}
-
-QString firstNonEmpty(const json::object &record, std::initializer_list<std::string_view> keys)
-{
-    for (std::string_view key : keys) {
-        const QString text = textOf(record, key);
-        if (!isBlankWord(text))
-            return text;
-    }
-    return {};
-}
-
 // The first value that is not null and, when it is text, not blank; taken unchanged.
 const json::value *firstPresent(std::initializer_list<const json::value *> candidates)
 {
@@ -230,19 +198,21 @@ json::object fetchedRights(const json::object &fetched)
 json::object buildUpdatedUserInfo(const json::object &staff, const json::object &user, const json::object &fetched,
                                   const json::object &rights)
 {
-    const QString bossId = firstNonEmpty({firstNonEmpty(user, {"id", "user_id", "userId", "boss_user_id", "bossUserId"}),
-                                          firstNonEmpty(fetched, {"boss_user_id", "bossUserId"}), AppStorage::userId()});
-    const QString staffId = firstNonEmpty({firstNonEmpty(user, {"staff_id", "staffId"}),
-                                           firstNonEmpty(staff, {"id", "staff_id", "staffId"}),
-                                           firstNonEmpty(fetched, {"staff_id", "staffId", "id"})});
+    const QString bossId =
+        firstNonEmptyText({firstNonEmptyText(user, {"id", "user_id", "userId", "boss_user_id", "bossUserId"}),
+                             firstNonEmptyText(fetched, {"boss_user_id", "bossUserId"}), AppStorage::userId()});
+    const QString staffId = firstNonEmptyText({firstNonEmptyText(user, {"staff_id", "staffId"}),
+                                               firstNonEmptyText(staff, {"id", "staff_id", "staffId"}),
+                                               firstNonEmptyText(fetched, {"staff_id", "staffId", "id"})});
     json::object result = user;
     for (const auto &field : fetched)
         result[field.key()] = field.value();
     if (!bossId.isEmpty()) {
         setText(result, "id", bossId);
         setText(result, "user_id", bossId);
-        setText(result, "boss_user_id", firstNonEmpty({firstNonEmpty(fetched, {"boss_user_id", "bossUserId"}),
-                                                       firstNonEmpty(user, {"boss_user_id", "bossUserId"}), bossId}));
+        setText(result, "boss_user_id",
+                firstNonEmptyText({firstNonEmptyText(fetched, {"boss_user_id", "bossUserId"}),
+                                   firstNonEmptyText(user, {"boss_user_id", "bossUserId"}), bossId}));
     }
     if (!staffId.isEmpty()) {
         setText(result, "staff_id", staffId);
@@ -252,22 +222,23 @@ json::object buildUpdatedUserInfo(const json::object &staff, const json::object 
     result["user_type"] = "staff";
     result["type"] = "staff";
     if (!bossId.isEmpty())
-        setText(result, "store_id", firstNonEmpty({firstNonEmpty(user, {"store_id", "storeId"}),
-                                                   firstNonEmpty(fetched, {"store_id", "storeId", "shop_id"}),
-                                                   QStringLiteral("store_user_") + bossId}));
+        setText(result, "store_id",
+                firstNonEmptyText({firstNonEmptyText(user, {"store_id", "storeId"}),
+                                   firstNonEmptyText(fetched, {"store_id", "storeId", "shop_id"}),
+                                   QStringLiteral("store_user_") + bossId}));
     return result;
 }
 
 json::object buildUpdatedStaffInfo(const json::object &staff, const json::object &user, const json::object &fetched,
                                    const json::object &rights)
 {
-    const QString bossId = firstNonEmpty({firstNonEmpty(fetched, {"boss_user_id", "bossUserId"}),
-                                          firstNonEmpty(staff, {"boss_user_id", "bossUserId"}),
-                                          firstNonEmpty(user, {"boss_user_id", "bossUserId", "user_id", "userId", "id"}),
-                                          AppStorage::userId()});
-    const QString staffId = firstNonEmpty({firstNonEmpty(staff, {"id", "staff_id", "staffId"}),
-                                           firstNonEmpty(user, {"staff_id", "staffId"}),
-                                           firstNonEmpty(fetched, {"staff_id", "staffId", "id"})});
+    const QString bossId = firstNonEmptyText(
+        {firstNonEmptyText(fetched, {"boss_user_id", "bossUserId"}),
+         firstNonEmptyText(staff, {"boss_user_id", "bossUserId"}),
+         firstNonEmptyText(user, {"boss_user_id", "bossUserId", "user_id", "userId", "id"}), AppStorage::userId()});
+    const QString staffId = firstNonEmptyText({firstNonEmptyText(staff, {"id", "staff_id", "staffId"}),
+                                               firstNonEmptyText(user, {"staff_id", "staffId"}),
+                                               firstNonEmptyText(fetched, {"staff_id", "staffId", "id"})});
     json::object result = staff;
     result["permissions"] = rights;
     result["user_type"] = "staff";
@@ -306,8 +277,8 @@ QCoro::Task<bool> refreshStaffPermissions()
     try {
         const json::object user = AppStorage::userInfo().value_or(json::object());
         const json::object staff = AppStorage::staffInfo().value_or(json::object());
-        const QString userId = firstNonEmpty(
-            {firstNonEmpty(user, {"boss_user_id", "bossUserId", "user_id", "userId", "id"}), AppStorage::userId()});
+        const QString userId = firstNonEmptyText(
+            {firstNonEmptyText(user, {"boss_user_id", "bossUserId", "user_id", "userId", "id"}), AppStorage::userId()});
 
         ApiGetOptions options;
         if (!userId.isEmpty())
@@ -495,10 +466,11 @@ QCoro::Task<void> syncHomeWidgetSummaryFromCacheIfPossible(bool clearWhenMissing
         }
 
         const json::object user = AppStorage::userInfo().value_or(json::object());
-        const QString storeName = firstNonEmpty({firstNonEmpty(store, {"name", "store_name", "shop_name"}),
-                                                 firstNonEmpty(user, {"store_name", "shop_name"}),
-                                                 AppStorage::getString(QString(StorageKeys::storeName)).value_or(QString()),
-                                                 firstNonEmpty(user, {"name"}), QStringLiteral("Quindaroz")});
+        const QString storeName =
+            firstNonEmptyText({firstNonEmptyText(store, {"name", "store_name", "shop_name"}),
+                                 firstNonEmptyText(user, {"store_name", "shop_name"}),
+                                 AppStorage::getString(QString(StorageKeys::storeName)).value_or(QString()),
+                                 firstNonEmptyText(user, {"name"}), QStringLiteral("Quindaroz")});
         HomeWidgetSummary summary;
         summary.canViewCost = resolveStaffPermission(AppStorage::userInfo(), StaffPermissionKeys::canViewCost);
         summary.language = AppStorage::language();

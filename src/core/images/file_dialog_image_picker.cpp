@@ -51,7 +51,8 @@ QCoro::Task<QStringList> FileDialogImagePicker::choose(bool multiple)
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     QPointer<QFileDialog> guard(dialog);
     dialog->open();
-    const int result = co_await DialogFinished(dialog);
+    DialogFinished finished(dialog);
+    const int result = co_await finished;
     if (!guard)
         co_return QStringList();
     const QStringList files = result == QDialog::Accepted ? guard->selectedFiles() : QStringList();

@@ -65,19 +65,6 @@ bool isNullWord(const QString &trimmed)
     return trimmed.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0;
 }
 
-// Each value as text (null as ""), trimmed; the first that is neither empty nor "null" in any letter case.
-QString firstNonEmptyString(std::initializer_list<const json::value *> values)
-{
-    for (const json::value *value : values) {
-        if (!value || value->is_null())
-            continue;
-        const QString text = valueText(*value).trimmed();
-        if (!text.isEmpty() && !isNullWord(text))
-            return text;
-    }
-    return {};
-}
-
 // The first value that is present: a text only when not blank and not "null" (returned trimmed), any other
 // non-null value as it is.
 std::optional<json::value> firstPresentValue(std::initializer_list<const json::value *> values)
@@ -266,7 +253,7 @@ QHttpMultiPart *buildMultiPart(const QList<std::pair<QString, QString>> &textFie
 
 QString directUploadText(const json::object &payload)
 {
-    return firstNonEmptyString({field(payload, "message")});
+    return firstNonEmptyText(payload, {"message"}, EmptyTexts::blankOrNull);
 }
 
 // ---- the direct road -------------------------------------------------------------------------------------
@@ -288,11 +275,11 @@ QCoro::Task<AppImageUploadResult> uploadToQiniuDirect(QString clientUploadId, js
     const json::object data = objectOrEmpty(ResponseParser::unwrapDataMap(tokenPayload));
     const QString replyMessage = directUploadText(tokenPayload);
     const json::value *success = field(tokenPayload, "success");
-    const QString uploadToken = firstNonEmptyString({field(data, "uptoken"), field(data, "token")});
-    const QString uploadDomain = firstNonEmptyString({field(data, "upload_domain")});
+    const QString uploadToken = firstNonEmptyText(data, {"uptoken", "token"}, EmptyTexts::blankOrNull);
+    const QString uploadDomain = firstNonEmptyText(data, {"upload_domain"}, EmptyTexts::blankOrNull);
     const bool granted = isSuccessStatus(tokenReply.status) && !(success && success->is_bool() && !success->as_bool())
-                         && !uploadToken.isEmpty() && !firstNonEmptyString({field(data, "key")}).isEmpty()
-                         && !uploadDomain.isEmpty();
+        && !uploadToken.isEmpty() && !firstNonEmptyText(data, {"key"}, EmptyTexts::blankOrNull).isEmpty()
+        && !uploadDomain.isEmpty();
     if (!granted) {
         const QString text = replyMessage.isEmpty() ? kDirectNotEnabled : replyMessage;
         const bool legacy = AppImageUploadClient::shouldFallbackToLegacyAfterQiniuTokenFailure(text, tokenReply.status);
@@ -300,7 +287,7 @@ QCoro::Task<AppImageUploadResult> uploadToQiniuDirect(QString clientUploadId, js
         throw AppQiniuDirectUploadException(sanitizeUserFacingMessage(text, kServiceUnavailable), legacy);
     }
 
-    const QString cdnDomain = firstNonEmptyString({field(data, "cdn_domain")});
+    const QString cdnDomain = firstNonEmptyText(data, {"cdn_domain"}, EmptyTexts::blankOrNull);
     if (!cdnDomain.isEmpty())
         co_await AppImageUrl::rememberQiniuCdnDomain(cdnDomain);
 
@@ -333,8 +320,8 @@ QCoro::Task<AppImageUploadResult> uploadToQiniuDirect(QString clientUploadId, js
     if (!result.isSuccess())
         throw AppQiniuDirectUploadException(sanitizeUserFacingMessage(result.message(), kConfirmFailed), false);
 
-    const QString resultDomain = firstNonEmptyString(
-        {field(result.data(), "cdn_domain"), field(result.data(), "url"), field(result.data(), "origin_url")});
+    const QString resultDomain =
+        firstNonEmptyText(result.data(), {"cdn_domain", "url", "origin_url"}, EmptyTexts::blankOrNull);
     if (!resultDomain.isEmpty())
         co_await AppImageUrl::rememberQiniuCdnDomain(resultDomain);
     co_return result;
@@ -489,8 +476,9 @@ bool AppImageUploadResult::isSuccess() const
 
 QString AppImageUploadResult::message() const
 {
-    return firstNonEmptyString({field(m_payload, "message"), field(m_payload, "msg"), field(m_data, "message"),
-                                field(m_data, "msg")});
+    return firstNonEmptyText({firstNonEmptyText(m_payload, {"message", "msg"}, EmptyTexts::blankOrNull),
+                              firstNonEmptyText(m_data, {"message", "msg"}, EmptyTexts::blankOrNull)},
+                             EmptyTexts::blankOrNull);
 }
 
 AppImageUploadException::AppImageUploadException(QString message)
@@ -525,12 +513,12 @@ json::object AppImageUploadClient::buildQiniuUploadTokenBody(const QString &clie
                                                              const json::object &fields,
                                                              const PreparedUploadImage &image)
 {
-    QString businessType = firstNonEmptyString({field(fields, "business_type"), field(fields, "type")});
+    QString businessType = firstNonEmptyText(fields, {"business_type", "type"}, EmptyTexts::blankOrNull);
     if (businessType.isEmpty())
         businessType = QStringLiteral("unknown");
-    const QString businessId = firstNonEmptyString({field(fields, "business_id"), field(fields, "related_id")});
-    const QString relatedId = firstNonEmptyString({field(fields, "related_id"), field(fields, "business_id")});
-    const QString storeId = firstNonEmptyString({field(fields, "store_id")});
+    const QString businessId = firstNonEmptyText(fields, {"business_id", "related_id"}, EmptyTexts::blankOrNull);
+    const QString relatedId = firstNonEmptyText(fields, {"related_id", "business_id"}, EmptyTexts::blankOrNull);
+    const QString storeId = firstNonEmptyText(fields, {"store_id"}, EmptyTexts::blankOrNull);
 
     json::object body;
     body["business_type"] = toJsonString(businessType);
@@ -556,19 +544,19 @@ json::object AppImageUploadClient::buildQiniuConfirmBody(const QString &clientUp
     auto present = [&](std::string_view key) -> json::value {
         return firstPresentValue({field(cdnData, key), field(cdnPayload, key)}).value_or(json::value());
     };
-    auto text = [](std::initializer_list<const json::value *> values) -> json::value {
-        return json::value(toJsonString(firstNonEmptyString(values)));
+    auto at = [](const json::object &record, std::string_view key) { return valueText(field(record, key)); };
+    auto text = [](const QStringList &values) -> json::value {
+        return json::value(toJsonString(firstNonEmptyText(values, EmptyTexts::blankOrNull)));
     };
 
     json::object body;
     body["asset_id"] = present("asset_id");
-    body["key"] = text({field(tokenData, "key"), field(cdnData, "key"), field(cdnPayload, "key")});
-    body["hash"] = text({field(cdnData, "hash"), field(cdnPayload, "hash"), field(cdnData, "etag"),
-                         field(cdnPayload, "etag")});
+    body["key"] = text({at(tokenData, "key"), at(cdnData, "key"), at(cdnPayload, "key")});
+    body["hash"] = text({at(cdnData, "hash"), at(cdnPayload, "hash"), at(cdnData, "etag"), at(cdnPayload, "etag")});
     for (std::string_view key : {"fsize", "mimeType", "width", "height"})
         body[key] = present(key);
     for (std::string_view key : {"store_id", "business_type", "business_id"})
-        body[key] = text({field(tokenData, key), field(tokenRequestBody, key)});
+        body[key] = text({at(tokenData, key), at(tokenRequestBody, key)});
     body["client_type"] = "app";
     body["client_upload_id"] = toJsonString(clientUploadId);
     body["qiniu_capability"] = kCapability;

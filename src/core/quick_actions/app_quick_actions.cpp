@@ -10,17 +10,6 @@ namespace {
 
 const QString shopDisplayRoute = QStringLiteral("/pkg-tools/shop-display/shop-display");
 
-// The first text that is neither empty nor "null" after trimming; "" when none is.
-QString firstNonEmpty(std::initializer_list<QString> candidates)
-{
-    for (const QString &candidate : candidates) {
-        const QString trimmed = candidate.trimmed();
-        if (!trimmed.isEmpty() && trimmed != QLatin1String("null"))
-            return trimmed;
-    }
-    return {};
-}
-
 QString textOf(const json::object &record, std::string_view key)
 {
     const json::value *value = record.if_contains(key);
@@ -85,13 +74,15 @@ QCoro::Task<std::optional<QString>> AppQuickActions::consumePendingRoute()
 QString AppQuickActions::myShopRoute()
 {
     const json::object record = AppStorage::userInfo().value_or(json::object());
-    const QString userId = firstNonEmpty({textOf(record, "id"), textOf(record, "user_id"), textOf(record, "userId"),
-                                          textOf(record, "boss_user_id"), AppStorage::userId()});
+    const QString userId = firstNonEmptyText({textOf(record, "id"), textOf(record, "user_id"), textOf(record, "userId"),
+                                              textOf(record, "boss_user_id"), AppStorage::userId()},
+                                             EmptyTexts::blankOrNull);
     if (userId.isEmpty())
         return shopDisplayRoute;
-    const QString shopName = firstNonEmpty({AppStorage::getString(QString(StorageKeys::storeName)).value_or(QString()),
-                                            textOf(record, "name"), textOf(record, "store_name"),
-                                            QStringLiteral("我的小店")});
+    const QString shopName =
+        firstNonEmptyText({AppStorage::getString(QString(StorageKeys::storeName)).value_or(QString()),
+                             textOf(record, "name"), textOf(record, "store_name"), QStringLiteral("我的小店")},
+                            EmptyTexts::blankOrNull);
     return shopDisplayRoute + QStringLiteral("?userId=") + encodeUriComponent(userId) + QStringLiteral("&shopName=")
            + encodeUriComponent(shopName);
 }

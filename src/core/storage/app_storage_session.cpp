@@ -61,24 +61,35 @@ json::object AppStorage::normalizeUserInfo(const json::object &record)
 {
     json::object result = record;
     decodePermissions(result);
-    const QString type = firstNonEmpty({firstNonEmpty(result, {"user_type", "type"}), stored(StorageKeys::userType)}).toLower();
-    const bool staffShaped = (!firstNonEmpty(result, {"staff_id", "staffId"}).isEmpty()
-                              && !firstNonEmpty(result, {"boss_user_id", "bossUserId"}).isEmpty())
-                             || isStaffType(type);
-    const QString userId = firstNonEmpty({
-        staffShaped ? firstNonEmpty(result, {"boss_user_id", "bossUserId", "user_id", "id"}) : QString(),
-        firstNonEmpty(result, {"id", "user_id", "userId", "boss_user_id", "bossUserId"}),
-        stored(StorageKeys::userId),
-    });
+    const QString type = firstNonEmptyText({firstNonEmptyText(result, {"user_type", "type"}, EmptyTexts::blankOrNull),
+                                            stored(StorageKeys::userType)},
+                                           EmptyTexts::blankOrNull)
+                             .toLower();
+    const bool staffShaped =
+        (!firstNonEmptyText(result, {"staff_id", "staffId"}, EmptyTexts::blankOrNull).isEmpty()
+           && !firstNonEmptyText(result, {"boss_user_id", "bossUserId"}, EmptyTexts::blankOrNull).isEmpty())
+        || isStaffType(type);
+    const QString userId = firstNonEmptyText(
+        {
+            staffShaped
+                ? firstNonEmptyText(result, {"boss_user_id", "bossUserId", "user_id", "id"}, EmptyTexts::blankOrNull)
+                : QString(),
+            firstNonEmptyText(result, {"id", "user_id", "userId", "boss_user_id", "bossUserId"},
+                              EmptyTexts::blankOrNull),
+            stored(StorageKeys::userId),
+        },
+        EmptyTexts::blankOrNull);
     if (!userId.isEmpty()) {
         setText(result, "id", userId);
         setText(result, "user_id", userId);
     }
-    const QString storeId = firstNonEmpty({
-        canonicalStoreId(userId),
-        firstNonEmpty(result, {"store_id", "storeId", "shop_id"}),
-        stored(StorageKeys::storeId),
-    });
+    const QString storeId = firstNonEmptyText(
+        {
+            canonicalStoreId(userId),
+            firstNonEmptyText(result, {"store_id", "storeId", "shop_id"}, EmptyTexts::blankOrNull),
+            stored(StorageKeys::storeId),
+        },
+        EmptyTexts::blankOrNull);
     if (!storeId.isEmpty())
         setText(result, "store_id", storeId);
     return result;
@@ -89,16 +100,20 @@ json::object AppStorage::normalizeStaffInfo(const json::object &record)
     json::object result = record;
     decodePermissions(result);
     const json::object user = userInfo().value_or(json::object());
-    const QString staffId = normalizeUserIdValue(firstNonEmpty({
-        firstNonEmpty(result, {"staff_id", "staffId", "id"}),
-        stored(StorageKeys::staffId),
-        firstNonEmpty(user, {"staff_id", "staffId"}),
-    }));
-    const QString bossId = normalizeUserIdValue(firstNonEmpty({
-        firstNonEmpty(result, {"boss_user_id", "bossUserId"}),
-        firstNonEmpty(user, {"boss_user_id", "bossUserId", "user_id", "id"}),
-        stored(StorageKeys::userId),
-    }));
+    const QString staffId = normalizeUserIdValue(firstNonEmptyText(
+        {
+            firstNonEmptyText(result, {"staff_id", "staffId", "id"}, EmptyTexts::blankOrNull),
+            stored(StorageKeys::staffId),
+            firstNonEmptyText(user, {"staff_id", "staffId"}, EmptyTexts::blankOrNull),
+        },
+        EmptyTexts::blankOrNull));
+    const QString bossId = normalizeUserIdValue(firstNonEmptyText(
+        {
+            firstNonEmptyText(result, {"boss_user_id", "bossUserId"}, EmptyTexts::blankOrNull),
+            firstNonEmptyText(user, {"boss_user_id", "bossUserId", "user_id", "id"}, EmptyTexts::blankOrNull),
+            stored(StorageKeys::userId),
+        },
+        EmptyTexts::blankOrNull));
     if (!staffId.isEmpty()) {
         setText(result, "id", staffId);
         setText(result, "staff_id", staffId);
@@ -159,16 +174,27 @@ std::optional<json::object> AppStorage::userInfo()
     json::object minimal;
     setText(minimal, "id", id);
     setText(minimal, "user_id", id);
-    setText(minimal, "store_id", firstNonEmpty({
-        canonicalStoreId(id),
-        firstNonEmpty({stored(StorageKeys::storeId), firstNonEmpty(snapshot, {"store_id", "storeId"})}),
-    }));
+    setText(minimal, "store_id",
+            firstNonEmptyText(
+                {
+                    canonicalStoreId(id),
+                    firstNonEmptyText({stored(StorageKeys::storeId),
+                                       firstNonEmptyText(snapshot, {"store_id", "storeId"}, EmptyTexts::blankOrNull)},
+                                      EmptyTexts::blankOrNull),
+                },
+                EmptyTexts::blankOrNull));
     setText(minimal, "user_type", userType());
-    setText(minimal, "nickname", firstNonEmpty({
-        text(snapshot, "nickname"),
-        extractTextField(raw, {QLatin1StringView("nickname"), QLatin1StringView("name"), QLatin1StringView("username")}),
-    }));
-    setText(minimal, "phone", firstNonEmpty({text(snapshot, "phone"), extractTextField(raw, {QLatin1StringView("phone")})}));
+    setText(minimal, "nickname",
+            firstNonEmptyText(
+                {
+                    text(snapshot, "nickname"),
+                    extractTextField(
+                        raw, {QLatin1StringView("nickname"), QLatin1StringView("name"), QLatin1StringView("username")}),
+                },
+                EmptyTexts::blankOrNull));
+    setText(minimal, "phone",
+            firstNonEmptyText({text(snapshot, "phone"), extractTextField(raw, {QLatin1StringView("phone")})},
+                              EmptyTexts::blankOrNull));
     return minimal;
 }
 
@@ -180,7 +206,8 @@ QString AppStorage::userId()
     if (isStaffType(stored(StorageKeys::userType))) {
         if (QString id = normalizeUserIdValue(extractBossIdFromRaw(raw)); !id.isEmpty())
             return id;
-        if (QString id = normalizeUserIdValue(firstNonEmpty(snapshot, {"boss_user_id", "user_id", "userId", "id"}));
+        if (QString id = normalizeUserIdValue(
+                firstNonEmptyText(snapshot, {"boss_user_id", "user_id", "userId", "id"}, EmptyTexts::blankOrNull));
             !id.isEmpty())
             return id;
     }
@@ -188,12 +215,15 @@ QString AppStorage::userId()
         return id;
     if (QString id = extractUserIdFromRaw(raw); !id.isEmpty())
         return id;
-    if (QString id = normalizeUserIdValue(firstNonEmpty(snapshot, {"user_id", "userId", "id", "boss_user_id"}));
+    if (QString id = normalizeUserIdValue(
+            firstNonEmptyText(snapshot, {"user_id", "userId", "id", "boss_user_id"}, EmptyTexts::blankOrNull));
         !id.isEmpty())
         return id;
     if (QString id = extractUserIdFromToken(token().value_or(QString())); !id.isEmpty())
         return id;
-    const QString storeId = firstNonEmpty({stored(StorageKeys::storeId), firstNonEmpty(snapshot, {"store_id", "storeId"})});
+    const QString storeId = firstNonEmptyText(
+        {stored(StorageKeys::storeId), firstNonEmptyText(snapshot, {"store_id", "storeId"}, EmptyTexts::blankOrNull)},
+        EmptyTexts::blankOrNull);
     if (storeId.startsWith(storeIdPrefix) && storeId.size() > storeIdPrefix.size())
         return normalizeUserIdValue(storeId.mid(storeIdPrefix.size()));
     return {};
@@ -203,11 +233,14 @@ QString AppStorage::storeId()
 {
     if (QString canonical = canonicalStoreId(userId()); !canonical.isEmpty())
         return canonical;
-    if (QString id = firstNonEmpty(userInfo().value_or(json::object()), {"store_id", "storeId", "shop_id"}); !id.isEmpty())
+    if (QString id = firstNonEmptyText(userInfo().value_or(json::object()), {"store_id", "storeId", "shop_id"},
+                                       EmptyTexts::blankOrNull);
+        !id.isEmpty())
         return id;
-    if (QString id = firstNonEmpty(snapshotOrEmpty(), {"store_id", "storeId", "shop_id"}); !id.isEmpty())
+    if (QString id = firstNonEmptyText(snapshotOrEmpty(), {"store_id", "storeId", "shop_id"}, EmptyTexts::blankOrNull);
+        !id.isEmpty())
         return id;
-    if (QString id = firstNonEmpty({stored(StorageKeys::storeId)}); !id.isEmpty())
+    if (QString id = firstNonEmptyText({stored(StorageKeys::storeId)}, EmptyTexts::blankOrNull); !id.isEmpty())
         return id;
     return extractStoreIdFromRaw(rawText(QString(StorageKeys::userInfo)).value_or(QString()));
 }
@@ -218,10 +251,11 @@ QString AppStorage::resolveStoreIdByUserId(const QString &requestedUserId)
     const QString id = trimmed.isEmpty() ? userId() : trimmed;
     if (QString canonical = canonicalStoreId(id); !canonical.isEmpty())
         return canonical;
-    if (QString storeId = firstNonEmpty(userInfo().value_or(json::object()), {"store_id", "storeId", "shop_id"});
+    if (QString storeId = firstNonEmptyText(userInfo().value_or(json::object()), {"store_id", "storeId", "shop_id"},
+                                            EmptyTexts::blankOrNull);
         !storeId.isEmpty())
         return storeId;
-    return firstNonEmpty({stored(StorageKeys::storeId)});
+    return firstNonEmptyText({stored(StorageKeys::storeId)}, EmptyTexts::blankOrNull);
 }
 
 std::optional<json::object> AppStorage::staffInfo()
@@ -250,13 +284,19 @@ QCoro::Task<void> AppStorage::persistLoginSnapshot(const QString &tokenArg, cons
                                                    const QString &typeArg, const std::optional<json::object> &staffArg)
 {
     const json::object user = normalizeUserInfo(userArg);
-    const QString token = firstNonEmpty({tokenArg, AppStorage::token().value_or(QString())});
-    const QString type = firstNonEmpty({typeArg, firstNonEmpty(user, {"user_type", "type"}), stored(StorageKeys::userType),
-                                        QStringLiteral("boss")});
-    const QString userId = normalizeUserIdValue(firstNonEmpty(user, {"id", "user_id", "userId", "boss_user_id"}));
-    const QString storeId = firstNonEmpty({canonicalStoreId(userId), firstNonEmpty(user, {"store_id", "storeId", "shop_id"}),
-                                           stored(StorageKeys::storeId)});
-    const QString staffId = firstNonEmpty(user, {"staff_id", "staffId"});
+    const QString token =
+        firstNonEmptyText({tokenArg, AppStorage::token().value_or(QString())}, EmptyTexts::blankOrNull);
+    const QString type =
+        firstNonEmptyText({typeArg, firstNonEmptyText(user, {"user_type", "type"}, EmptyTexts::blankOrNull),
+                             stored(StorageKeys::userType), QStringLiteral("boss")},
+                            EmptyTexts::blankOrNull);
+    const QString userId = normalizeUserIdValue(
+        firstNonEmptyText(user, {"id", "user_id", "userId", "boss_user_id"}, EmptyTexts::blankOrNull));
+    const QString storeId = firstNonEmptyText(
+        {canonicalStoreId(userId), firstNonEmptyText(user, {"store_id", "storeId", "shop_id"}, EmptyTexts::blankOrNull),
+         stored(StorageKeys::storeId)},
+        EmptyTexts::blankOrNull);
+    const QString staffId = firstNonEmptyText(user, {"staff_id", "staffId"}, EmptyTexts::blankOrNull);
 
     std::optional<json::object> staff;
     if (staffArg && !staffArg->empty()) {
@@ -279,7 +319,7 @@ QCoro::Task<void> AppStorage::persistLoginSnapshot(const QString &tokenArg, cons
         setText(snapshot, "user_id", userId);
         setText(snapshot, "userId", userId);
     }
-    if (!firstNonEmpty(user, {"boss_user_id"}).isEmpty())
+    if (!firstNonEmptyText(user, {"boss_user_id"}, EmptyTexts::blankOrNull).isEmpty())
         snapshot["boss_user_id"] = user.at("boss_user_id");
     if (!storeId.isEmpty()) {
         setText(snapshot, "store_id", storeId);
@@ -300,15 +340,25 @@ QCoro::Task<void> AppStorage::saveAuth(const QString &token, const json::object 
 {
     instance();
     json::object record = user;
-    const QString type = firstNonEmpty({firstNonEmpty(record, {"user_type", "type"}), userTypeArg});
-    const bool staffShaped = (!firstNonEmpty(record, {"staff_id", "staffId"}).isEmpty()
-                              && !firstNonEmpty(record, {"boss_user_id", "bossUserId"}).isEmpty())
-                             || isStaffType(type);
-    const QString userId = firstNonEmpty({
-        staffShaped ? firstNonEmpty(record, {"boss_user_id", "bossUserId"}) : QString(),
-        firstNonEmpty(record, {"id", "user_id", "userId", "boss_user_id", "bossUserId"}),
-    });
-    const QString storeId = firstNonEmpty({canonicalStoreId(userId), firstNonEmpty(record, {"store_id", "storeId", "shop_id"})});
+    const QString type =
+        firstNonEmptyText({firstNonEmptyText(record, {"user_type", "type"}, EmptyTexts::blankOrNull), userTypeArg},
+                            EmptyTexts::blankOrNull);
+    const bool staffShaped =
+        (!firstNonEmptyText(record, {"staff_id", "staffId"}, EmptyTexts::blankOrNull).isEmpty()
+           && !firstNonEmptyText(record, {"boss_user_id", "bossUserId"}, EmptyTexts::blankOrNull).isEmpty())
+        || isStaffType(type);
+    const QString userId = firstNonEmptyText(
+        {
+            staffShaped ? firstNonEmptyText(record, {"boss_user_id", "bossUserId"}, EmptyTexts::blankOrNull)
+                        : QString(),
+            firstNonEmptyText(record, {"id", "user_id", "userId", "boss_user_id", "bossUserId"},
+                              EmptyTexts::blankOrNull),
+        },
+        EmptyTexts::blankOrNull);
+    const QString storeId =
+        firstNonEmptyText({canonicalStoreId(userId),
+                             firstNonEmptyText(record, {"store_id", "storeId", "shop_id"}, EmptyTexts::blankOrNull)},
+                            EmptyTexts::blankOrNull);
     setText(record, "user_type", type);
     if (!userId.isEmpty()) {
         setText(record, "id", userId);
@@ -322,7 +372,7 @@ QCoro::Task<void> AppStorage::saveAuth(const QString &token, const json::object 
     co_await setJson(QString(StorageKeys::userInfo), record);
     co_await setOrRemove(StorageKeys::userId, userId);
     co_await setOrRemove(StorageKeys::storeId, storeId);
-    const QString staffId = firstNonEmpty(record, {"staff_id", "staffId"});
+    const QString staffId = firstNonEmptyText(record, {"staff_id", "staffId"}, EmptyTexts::blankOrNull);
     co_await setOrRemove(StorageKeys::staffId, staffId);
     if (!isStaffType(type))
         co_await remove(QString(StorageKeys::staffInfo));
@@ -337,9 +387,13 @@ QCoro::Task<void> AppStorage::upsertUserInfo(const json::object &patch)
         merged[field.key()] = field.value();
     const json::object record = normalizeUserInfo(merged);
 
-    const QString userId = normalizeUserIdValue(firstNonEmpty(record, {"id", "user_id", "userId", "boss_user_id"}));
-    const QString storeId = firstNonEmpty({canonicalStoreId(userId), firstNonEmpty(record, {"store_id", "storeId", "shop_id"})});
-    const QString type = firstNonEmpty(record, {"user_type", "type"});
+    const QString userId = normalizeUserIdValue(
+        firstNonEmptyText(record, {"id", "user_id", "userId", "boss_user_id"}, EmptyTexts::blankOrNull));
+    const QString storeId =
+        firstNonEmptyText({canonicalStoreId(userId),
+                             firstNonEmptyText(record, {"store_id", "storeId", "shop_id"}, EmptyTexts::blankOrNull)},
+                            EmptyTexts::blankOrNull);
+    const QString type = firstNonEmptyText(record, {"user_type", "type"}, EmptyTexts::blankOrNull);
 
     co_await setJson(QString(StorageKeys::userInfo), record);
     co_await setOrRemove(StorageKeys::userId, userId);
@@ -361,7 +415,7 @@ QCoro::Task<void> AppStorage::upsertStaffInfo(const json::object &patch)
     const json::object record = normalizeStaffInfo(merged);
 
     co_await setJson(QString(StorageKeys::staffInfo), record);
-    const QString staffId = firstNonEmpty(record, {"staff_id", "staffId", "id"});
+    const QString staffId = firstNonEmptyText(record, {"staff_id", "staffId", "id"}, EmptyTexts::blankOrNull);
     co_await setOrRemove(StorageKeys::staffId, staffId);
     co_await persistLoginSnapshot(token().value_or(QString()), userInfo().value_or(json::object()), userType(), record);
 }
@@ -420,9 +474,15 @@ QCoro::Task<void> AppStorage::migrateLegacyAuthSnapshot()
     if (!stored || stored->empty())
         co_return;
     const json::object record = normalizeUserInfo(*stored);
-    const QString userId = normalizeUserIdValue(firstNonEmpty(record, {"id", "user_id", "userId", "boss_user_id"}));
-    const QString storeId = firstNonEmpty({canonicalStoreId(userId), firstNonEmpty(record, {"store_id", "storeId", "shop_id"})});
-    const QString type = firstNonEmpty({firstNonEmpty(record, {"user_type", "type"}), ::stored(StorageKeys::userType)});
+    const QString userId = normalizeUserIdValue(
+        firstNonEmptyText(record, {"id", "user_id", "userId", "boss_user_id"}, EmptyTexts::blankOrNull));
+    const QString storeId =
+        firstNonEmptyText({canonicalStoreId(userId),
+                             firstNonEmptyText(record, {"store_id", "storeId", "shop_id"}, EmptyTexts::blankOrNull)},
+                            EmptyTexts::blankOrNull);
+    const QString type = firstNonEmptyText(
+        {firstNonEmptyText(record, {"user_type", "type"}, EmptyTexts::blankOrNull), ::stored(StorageKeys::userType)},
+        EmptyTexts::blankOrNull);
     const QString staffId = text(record, "staff_id");
 
     co_await setJson(QString(StorageKeys::userInfo), record);

@@ -16,7 +16,8 @@ bool isEmptyCandidate(const QString &trimmed)
 
 QString claimsUserId(const json::object &claims)
 {
-    return normalizeUserIdValue(firstNonEmpty(claims, {"id", "user_id", "uid", "sub", "boss_user_id"}));
+    return normalizeUserIdValue(
+        firstNonEmptyText(claims, {"id", "user_id", "uid", "sub", "boss_user_id"}, EmptyTexts::blankOrNull));
 }
 
 // "name" : "?value  where value is a run of letters, digits and underscores.
@@ -34,21 +35,6 @@ QString text(const json::object &record, std::string_view key)
 {
     const auto it = record.find(key);
     return it == record.end() ? QString() : valueText(it->value()).trimmed();
-}
-
-QString firstNonEmpty(const json::object &record, std::initializer_list<std::string_view> keys)
-{
-    return firstNonEmptyText(record, keys, EmptyTexts::blankOrNull);
-}
-
-QString firstNonEmpty(std::initializer_list<QString> candidates)
-{
-    for (const QString &candidate : candidates) {
-        const QString trimmed = candidate.trimmed();
-        if (!isEmptyCandidate(trimmed))
-            return trimmed;
-    }
-    return {};
 }
 
 json::object firstMap(std::initializer_list<const json::value *> candidates)
@@ -144,7 +130,8 @@ QString extractUserIdFromRaw(const QString &raw)
     const std::optional<json::value> decoded = parseJson(raw);
     if (decoded) {
         if (decoded->is_object())
-            return normalizeUserIdValue(firstNonEmpty(decoded->get_object(), {"id", "user_id", "userId", "boss_user_id"}));
+            return normalizeUserIdValue(firstNonEmptyText(
+                decoded->get_object(), {"id", "user_id", "userId", "boss_user_id"}, EmptyTexts::blankOrNull));
         // A record kept as JSON inside a JSON string.
         if (decoded->is_string() && !toQString(decoded->get_string()).trimmed().isEmpty())
             return extractUserIdFromRaw(toQString(decoded->get_string()));
@@ -164,7 +151,7 @@ QString extractBossIdFromRaw(const QString &raw)
     if (trimmed.isEmpty())
         return {};
     if (const std::optional<json::value> decoded = parseJson(trimmed); decoded && decoded->is_object()) {
-        const QString id = firstNonEmpty(decoded->get_object(), {"boss_user_id"});
+        const QString id = firstNonEmptyText(decoded->get_object(), {"boss_user_id"}, EmptyTexts::blankOrNull);
         if (!id.isEmpty())
             return id;
     }
@@ -184,7 +171,8 @@ QString extractStoreIdFromRaw(const QString &raw)
         return {};
     if (const std::optional<json::value> decoded = parseJson(raw)) {
         if (decoded->is_object())
-            return firstNonEmpty(decoded->get_object(), {"store_id", "storeId", "shop_id"});
+            return firstNonEmptyText(decoded->get_object(), {"store_id", "storeId", "shop_id"},
+                                     EmptyTexts::blankOrNull);
         return {};
     }
     static const QRegularExpression pattern = ecmaRegex(QStringLiteral(R"re("(?:store_id|storeId|shop_id)"\s*:\s*"([^"]+)")re"));
@@ -223,14 +211,15 @@ void decodePermissions(json::object &record)
 
 json::object buildStaffInfoFromUser(const json::object &user)
 {
-    const QString staffId = firstNonEmpty(user, {"staff_id", "staffId"});
+    const QString staffId = firstNonEmptyText(user, {"staff_id", "staffId"}, EmptyTexts::blankOrNull);
     if (staffId.isEmpty())
         return {};
     json::object staff;
     staff["id"] = toJsonString(staffId);
     staff["staff_id"] = toJsonString(staffId);
-    staff["boss_user_id"] = toJsonString(firstNonEmpty(user, {"boss_user_id", "bossUserId", "user_id", "id"}));
-    staff["name"] = toJsonString(firstNonEmpty(user, {"name", "nickname", "username"}));
+    staff["boss_user_id"] = toJsonString(
+        firstNonEmptyText(user, {"boss_user_id", "bossUserId", "user_id", "id"}, EmptyTexts::blankOrNull));
+    staff["name"] = toJsonString(firstNonEmptyText(user, {"name", "nickname", "username"}, EmptyTexts::blankOrNull));
     for (std::string_view key : {"phone", "avatar"}) {
         const json::value *value = user.if_contains(key);
         staff[key] = value ? *value : json::value(nullptr);

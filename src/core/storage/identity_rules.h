@@ -16,10 +16,6 @@ inline constexpr QLatin1StringView storeIdPrefix{"store_user_"};
 
 // Trimmed text of a member (empty when absent or null).
 QString text(const boost::json::object &record, std::string_view key);
-// The first member named in `keys` whose trimmed text is neither empty nor "null"; empty text when none.
-QString firstNonEmpty(const boost::json::object &record, std::initializer_list<std::string_view> keys);
-// The first of already-read candidates that is neither empty nor "null" (trimmed); empty text when none.
-QString firstNonEmpty(std::initializer_list<QString> candidates);
 // The first candidate that is an object, even an empty one; an empty object otherwise.
 boost::json::object firstMap(std::initializer_list<const boost::json::value *> candidates);
 

@@ -2,18 +2,13 @@
 
 #include "core/scope/app_scope.h"
 #include "core/localization/app_i18n.h"
+#include "core/theme/bundled_resources.h"
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcTheme, "qnz.theme")
-
-static void initFontResources()
-{
-    // The resources live in a static library: their registration must be pulled in explicitly.
-    Q_INIT_RESOURCE(fonts);
-}
 
 namespace {
 
@@ -186,7 +181,7 @@ QString AppTheme::styleSheet() const
 bool registerBundledFonts()
 {
     static const bool registered = [] {
-        initFontResources();
+        initBundledResources();
         QString family;
         for (const char *file : {":/fonts/UKIJTuz.ttf", ":/fonts/UKIJTuzBold.ttf"}) {
             const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));

@@ -72,10 +72,10 @@ bool isEmptyText(const QString &trimmed, EmptyTexts rule)
     case EmptyTexts::blank:
         return false;
     case EmptyTexts::blankOrNull:
-        return trimmed == QLatin1String("null");
+        return trimmed.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0;
     case EmptyTexts::loose:
-        return trimmed == QLatin1String("null") || trimmed == QLatin1String("undefined")
-               || trimmed == QLatin1String("[]") || trimmed == QLatin1String("{}");
+        return trimmed.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0 || trimmed == QLatin1String("undefined")
+            || trimmed == QLatin1String("[]") || trimmed == QLatin1String("{}");
     }
     return false;
 }
@@ -100,6 +100,16 @@ QString firstNonEmptyText(const json::value &record, std::initializer_list<std::
     if (!record.is_object())
         return {};
     return firstNonEmptyText(record.get_object(), keys, rule);
+}
+
+QString firstNonEmptyText(const QStringList &texts, EmptyTexts rule)
+{
+    for (const QString &text : texts) {
+        const QString trimmed = text.trimmed();
+        if (!isEmptyText(trimmed, rule))
+            return trimmed;
+    }
+    return {};
 }
 
 const json::value *member(const json::value &value, std::string_view key)

@@ -3,8 +3,9 @@
 // every service and screen shares.
 #pragma once
 
-#include <QString>
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
 #include <boost/json.hpp>
 #include <initializer_list>
 #include <optional>
@@ -25,7 +26,8 @@ QString valueText(const json::value *value);
 // case); any other word gives nothing.
 std::optional<bool> yesNoWord(const QString &word);
 
-// Which texts count as empty when readers look for the first non-empty value.
+// Which texts count as empty when readers look for the first non-empty value. "null" is the placeholder in any
+// letter case ("NULL", "Null").
 enum class EmptyTexts {
     blank,           // only text that is empty after trimming
     blankOrNull,     // ... and "null"
@@ -33,12 +35,18 @@ enum class EmptyTexts {
 };
 bool isEmptyText(const QString &trimmed, EmptyTexts rule);
 
-// The trimmed text of the first member of `record` named in `keys` whose text is not empty under `rule`;
-// an empty QString when none is.
+// The one first-non-empty reader. Every place that takes "the first of these that is filled" goes through it
+// and names the placeholders it skips with `rule`.
+//
+// The trimmed text of the first member of `record` named in `keys` whose text is not empty under `rule`
+// (absent members and JSON null are empty); an empty QString when none is.
 QString firstNonEmptyText(const json::object &record, std::initializer_list<std::string_view> keys,
                           EmptyTexts rule = EmptyTexts::loose);
 QString firstNonEmptyText(const json::value &record, std::initializer_list<std::string_view> keys,
                           EmptyTexts rule = EmptyTexts::loose);
+// The same over texts already read, in order: `firstNonEmptyText({typed, stored, fallback})`. A value read from a
+// record joins through valueText (a missing member or null gives "", which is empty).
+QString firstNonEmptyText(const QStringList &texts, EmptyTexts rule = EmptyTexts::loose);
 
 // Members by name without throwing: null when absent or when `value` is no object.
 const json::value *member(const json::value &value, std::string_view key);

@@ -182,7 +182,8 @@ QCoro::Task<bool> showAppConfirmDialog(QWidget *parent, AppConfirmDialogOptions 
     QObject::connect(cancel, &QPushButton::clicked, frame, [frame] { frame->done(QDialog::Rejected); });
     QObject::connect(confirm, &QPushButton::clicked, frame, [frame] { frame->done(QDialog::Accepted); });
     frame->open();
-    const int result = co_await DialogFinished(frame);
+    DialogFinished finished(frame);
+    const int result = co_await finished;
     co_return result == QDialog::Accepted;
 }
 
@@ -192,5 +193,6 @@ QCoro::Task<void> showAppAlertDialog(QWidget *parent, QString buttonText, QStrin
     QPushButton *button = frame->addAction(QStringLiteral("appDialogButton"), buttonText, QColor(0x57, 0x6B, 0x95), -1);
     QObject::connect(button, &QPushButton::clicked, frame, [frame] { frame->done(QDialog::Rejected); });
     frame->open();
-    co_await DialogFinished(frame);
+    DialogFinished finished(frame);
+    co_await finished;
 }

@@ -878,7 +878,8 @@ QCoro::Task<void> AppScanPage::pickFromGallery()
             auto chosen = std::make_shared<QString>();
             connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString &file) { *chosen = file; });
             dialog->open();
-            co_await DialogFinished(dialog);
+            DialogFinished finished(dialog);
+            co_await finished;
             path = *chosen;
         }
         if (!self)

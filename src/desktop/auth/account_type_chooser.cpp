@@ -1,6 +1,7 @@
 #include "desktop/auth/account_type_chooser.h"
 
 #include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/dialog_finished.h"
 #include "desktop/settings/settings_dialog_support.h"
 
 #include <QColor>
@@ -20,7 +21,8 @@ QCoro::Task<QString> askAccountType(QWidget *parent, QString question)
     QObject::connect(owner, &QPushButton::clicked, frame, [frame] { frame->done(ownerResult); });
     QObject::connect(staff, &QPushButton::clicked, frame, [frame] { frame->done(staffResult); });
     frame->open();
-    const int result = co_await awaitDialogResult(frame);
+    DialogFinished finished(frame);
+    const int result = co_await finished;
     if (result == ownerResult)
         co_return QStringLiteral("user");
     if (result == staffResult)

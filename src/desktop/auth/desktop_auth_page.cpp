@@ -2,6 +2,7 @@
 
 #include "core/scope/app_scope.h"
 #include "core/auth/auth_context_resolver.h"
+#include "core/auth/account_input_rules.h"
 #include "core/localization/language_controller.h"
 #include "core/network/api_exception.h"
 #include "core/storage/app_storage.h"
@@ -13,7 +14,6 @@
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/i18n_text.h"
-#include "desktop/auth/account_input_rules.h"
 #include "desktop/auth/account_type_chooser.h"
 #include "desktop/auth/reset_sms_request.h"
 #include "desktop/desktop_legal_dialog.h"
@@ -886,7 +886,7 @@ QCoro::Task<void> DesktopAuthPage::login()
         setError(key(QStringLiteral("loginPage.validation.passwordRequired"), QStringLiteral("请输入密码")));
         co_return;
     }
-    if (password.size() < 6) {
+    if (password.size() < accountPasswordMinLength) {
         setError(key(QStringLiteral("loginPage.validation.passwordTooShort"), QStringLiteral("密码长度不能少于6位")));
         co_return;
     }
@@ -1031,7 +1031,7 @@ QCoro::Task<void> DesktopAuthPage::registerAccount()
         problem = QStringLiteral("店主名称至少2个字符");
     else if (storeName.size() > 100)
         problem = QStringLiteral("门店名称不能超过100个字符");
-    else if (password.size() < 6)
+    else if (password.size() < accountPasswordMinLength)
         problem = QStringLiteral("密码至少6位");
     else if (confirm.isEmpty())
         problem = QStringLiteral("请确认密码");

@@ -1,10 +1,10 @@
 #include "desktop/auth/reset_sms_request.h"
 
+#include "core/auth/account_input_rules.h"
 #include "core/network/api_exception.h"
 #include "core/utils/ecma_regex.h"
 #include "core/utils/json_value.h"
 #include "core/utils/user_facing_error.h"
-#include "desktop/auth/account_input_rules.h"
 #include "features/auth/data/auth_service.h"
 
 QString replyMessageOr(const boost::json::object &reply, const QString &fallback)

@@ -12,7 +12,7 @@ class DesktopAvatar : public QWidget
 public:
     explicit DesktopAvatar(int size, QWidget *parent = nullptr);
 
-    // `source` as desktopResolvedProfileAvatarSource gives it; `name` gives the initial.
+    // `source` as profileAvatarSource gives it; `name` gives the initial.
     void setAvatar(const QString &source, const QString &name);
     QString initial() const { return m_initial; }
     bool showsPicture() const { return !m_picture.isNull(); }

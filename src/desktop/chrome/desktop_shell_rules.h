@@ -1,6 +1,6 @@
 // The texts and measures the desktop main window's frame derives from the stored session: width classes, the
-// names in the account menu, the store line, and which avatar picture to show. Pure functions, cheap enough to
-// call on every redraw (the frame keeps no copy of the session).
+// names in the account menu and the store line (which avatar picture to show is profileAvatarSource's rule). Pure
+// functions, cheap enough to call on every redraw (the frame keeps no copy of the session).
 #pragma once
 
 #include <QDate>
@@ -22,11 +22,6 @@ int desktopRailWidth(DesktopWidthClass widthClass);
 // The top bar has two forms only: narrow below 1100 px, full from there.
 bool desktopTopBarIsNarrow(int windowWidth);
 
-// The first value that, trimmed, is neither empty nor "null" in any letter case; "" when none is.
-QString desktopFirstNonEmptyValue(const QStringList &values);
-// The same over record members named by `keys` (missing members are skipped).
-QString desktopFirstNonEmptyMember(const boost::json::object &record, std::initializer_list<std::string_view> keys);
-
 QString desktopUserDisplayName(const boost::json::object &record);
 // Second line of the account button: "点击登录" logged out; a staff member's role (else "店员"); a boss's
 // phone (else "老板").
@@ -37,13 +32,6 @@ QString desktopStoreName(const boost::json::object &record, const QString &store
 QString desktopFormatDate(const QDate &date);
 // The first character (a whole code point) of the trimmed name; "店" for an empty name.
 QString desktopAvatarInitial(const QString &name);
-
-// "//x" -> "https://x", "http://x" -> "https://x"; anything else trimmed and unchanged.
-QString desktopHttps(const QString &text);
-bool desktopIsAvatarLocalPreviewPending(const boost::json::object &record);
-// The picture to show: a local file still waiting for its upload (or the only one there is), else the remote
-// address with its version appended as "v=", else "".
-QString desktopResolvedProfileAvatarSource(const boost::json::object &record);
 
 class QObject;
 // The Chinese text in the language of the nearest app scope (unchanged where there is none): for texts the

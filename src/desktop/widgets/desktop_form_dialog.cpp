@@ -291,5 +291,6 @@ void DesktopFormDialog::keyPressEvent(QKeyEvent *event)
 QCoro::Task<int> openDesktopFormDialog(DesktopFormDialog *dialog)
 {
     dialog->open();
-    co_return co_await DialogFinished(dialog);
+    DialogFinished finished(dialog);
+    co_return co_await finished;
 }

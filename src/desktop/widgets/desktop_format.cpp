@@ -29,14 +29,11 @@ QString moneyFromNumber(double number)
 
 QString desktopFirstNonEmpty(const boost::json::array &values)
 {
-    for (const boost::json::value &value : values) {
-        if (value.is_null())
-            continue;
-        const QString text = valueText(value).trimmed();
-        if (!text.isEmpty() && text.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0)
-            return text;
-    }
-    return {};
+    QStringList texts;
+    texts.reserve(qsizetype(values.size()));
+    for (const boost::json::value &value : values)
+        texts << valueText(value);
+    return firstNonEmptyText(texts, EmptyTexts::blankOrNull);
 }
 
 QString desktopMoney(const boost::json::value &value)

@@ -2,6 +2,8 @@
 #include "core/localization/dictionaries.h"
 #include "core/localization/translation_catalog.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -320,6 +322,44 @@ TEST(DictionariesPartB, SecondaryLiteralTablesHoldTheirFixedRowsOnce)
         ASSERT_NE(found, table.end()) << c.source;
         EXPECT_EQ(found->second, c.text) << c.source;
     }
+}
+
+// The built tables are the area files as they stand: an area that edits its file and forgets to run the
+// generator is caught here. (English may hold more: rows the generator adds for core keys.)
+TEST(DictionariesPartB, SecondaryLiteralTablesMatchTheAreaFiles)
+{
+    const QDir folder(QStringLiteral(QNZ_SOURCE_DIR "/src/core/localization/dictionaries_b/source/secondary"));
+    const QStringList files = folder.entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    const auto cell = [](const QString &text) {
+        return text == QLatin1String("<empty>") ? std::string() : text.toStdString();
+    };
+    Dictionary english, uyghur;
+    for (const QString &name : files) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
+                continue;
+            const QStringList cells = line.split(QLatin1Char('\t'));
+            ASSERT_EQ(cells.size(), 3) << name.toStdString() << ": " << line.toStdString();
+            QStringList texts = cells;
+            for (QString &text : texts)
+                text.replace(QLatin1String("\\n"), QLatin1String("\n"));
+            if (cells[1] != QLatin1String("-"))
+                english[cell(texts[0])] = cell(texts[1]);
+            if (cells[2] != QLatin1String("-"))
+                uyghur[cell(texts[0])] = cell(texts[2]);
+        }
+    }
+    const Dictionary builtEnglish = toMap(DictionaryId::secondaryEnglishLiterals);
+    for (const auto &[source, text] : english) {
+        const auto found = builtEnglish.find(source);
+        ASSERT_NE(found, builtEnglish.end()) << source;
+        EXPECT_EQ(found->second, text) << source;
+    }
+    EXPECT_EQ(toMap(DictionaryId::secondaryUyghurLiterals), uyghur);
 }
 
 } // namespace

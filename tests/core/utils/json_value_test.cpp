@@ -36,6 +36,48 @@ TEST(JsonValue, FirstNonEmptyTextFollowsTheEmptinessRule)
     EXPECT_EQ(firstNonEmptyText(json::value(json::array{}), {"a"}), QString());
 }
 
+TEST(JsonValue, NullIsEmptyInAnyLetterCase)
+{
+    const auto record = parseJson(std::string_view(R"({"a":" NULL ","b":"Null","c":null,"d":"x"})"));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(firstNonEmptyText(*record, {"a", "b", "c", "d"}, EmptyTexts::blankOrNull), QStringLiteral("x"));
+    EXPECT_EQ(firstNonEmptyText(*record, {"a", "b", "c", "d"}), QStringLiteral("x"));
+    EXPECT_EQ(firstNonEmptyText(*record, {"a"}, EmptyTexts::blank), QStringLiteral("NULL"));
+}
+
+// Texts already read (typed values, stored settings, fallbacks) go through the same rule as record members.
+TEST(JsonValue, FirstNonEmptyTextOfReadTexts)
+{
+    const struct {
+        QStringList texts;
+        EmptyTexts rule;
+        const char *expected;
+    } cases[] = {
+        {{QStringLiteral(" "), QStringLiteral("null"), QString(), QStringLiteral(" 12 ")},
+         EmptyTexts::blankOrNull,
+         "12"},
+        {{QStringLiteral("NULL"), QStringLiteral("store_user_7")}, EmptyTexts::blankOrNull, "store_user_7"},
+        {{QStringLiteral("undefined"), QStringLiteral("a")}, EmptyTexts::blankOrNull, "undefined"},
+        {{QStringLiteral("undefined"), QStringLiteral("[]"), QStringLiteral("{}"), QStringLiteral("a")},
+         EmptyTexts::loose,
+         "a"},
+        {{QStringLiteral("null"), QStringLiteral("a")}, EmptyTexts::blank, "null"},
+        {{QStringLiteral("\t\n"), QStringLiteral(" 五 ")}, EmptyTexts::loose, "五"},
+        {{}, EmptyTexts::loose, ""},
+        {{QStringLiteral("  "), QStringLiteral("null")}, EmptyTexts::blankOrNull, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(firstNonEmptyText(c.texts, c.rule), QString::fromUtf8(c.expected))
+            << c.texts.join(u'|').toStdString();
+    // A value read from a record joins through valueText: a missing member and JSON null are both empty.
+    const auto record = parseJson(std::string_view(R"({"n":null,"id":12})"));
+    ASSERT_TRUE(record);
+    const json::object &object = record->as_object();
+    EXPECT_EQ(firstNonEmptyText({valueText(object.if_contains("missing")), valueText(object.if_contains("n")),
+                                 valueText(object.if_contains("id"))}),
+              QStringLiteral("12"));
+}
+
 TEST(JsonValue, ParseRejectsBrokenTextAndRoundTripsUtf8)
 {
     EXPECT_FALSE(parseJson(std::string_view("{broken")));

@@ -5,7 +5,6 @@
 
 #include "core/widgets/app_toast.h"
 #include "core/widgets/app_confirm_dialog.h"
-#include "desktop/auth/account_input_rules.h"
 
 #include <QDir>
 #include <QTimer>
@@ -25,26 +24,6 @@ json::object bodyOf(const TestBackend::Request &request)
 }
 
 } // namespace
-
-TEST(AccountInputRules, OneRuleForPhonesPasswordsAndCodes)
-{
-    const std::pair<QString, bool> phones[] = {{QStringLiteral("13800000000"), true}, {QStringLiteral("19912345678"), true},
-                                               {QStringLiteral("12800000000"), false}, {QStringLiteral("1380000000"), false},
-                                               {QStringLiteral("138000000001"), false}, {QStringLiteral("23800000000"), false}};
-    for (const auto &[phone, valid] : phones)
-        EXPECT_EQ(isAccountPhone(phone), valid) << phone.toStdString();
-    // A password chosen with blanks around it is the same password everywhere (U+3000 included).
-    EXPECT_EQ(normalizeAccountPassword(QStringLiteral(" secret1 ")), QStringLiteral("secret1"));
-    EXPECT_EQ(normalizeAccountPassword(QStringLiteral("\u3000sec ret\u00A0")), QStringLiteral("sec ret"));
-    EXPECT_TRUE(isSixDigitSmsCode(QStringLiteral("123456")));
-    EXPECT_FALSE(isSixDigitSmsCode(QStringLiteral("12345")));
-    EXPECT_FALSE(isSixDigitSmsCode(QStringLiteral("12345a")));
-    for (const char *reply : {R"({"requires_account_type":"1"})", R"({"requires_account_type":true})",
-                              R"({"requires_account_type":1})", R"({"requires_account_type":"true"})"})
-        EXPECT_TRUE(requiresAccountType(jsonObj(reply))) << reply;
-    for (const char *reply : {R"({"requires_account_type":"0"})", R"({"requires_account_type":false})", R"({})"})
-        EXPECT_FALSE(requiresAccountType(jsonObj(reply))) << reply;
-}
 
 TEST(DesktopAuthPageRules, LoginFailureTexts)
 {

@@ -2,8 +2,6 @@
 
 #include "core/utils/json_value.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,36 +19,6 @@ TEST(DesktopShellRules, WidthClasses)
     const std::vector<std::pair<int, int>> cases = {{0, 72}, {759, 72}, {760, 176}, {1099, 176}, {1100, 208}, {2560, 208}};
     for (const auto &[windowWidth, railWidth] : cases)
         EXPECT_EQ(desktopRailWidth(desktopWidthClassFor(windowWidth)), railWidth) << windowWidth;
-}
-
-TEST(DesktopShellRules, RemoteAvatarGetsHttpsAndItsVersion)
-{
-    const std::vector<std::pair<std::string_view, QString>> cases = {
-        {R"({"avatar":"http://h/a.png","avatar_version":7})", "https://h/a.png?v=7"},
-        {R"({"avatar":"http://h/a.png?x=1","avatar_version":7})", "https://h/a.png?x=1&v=7"},
-        {R"({"avatar":"","avatar_url":"//h/b.png","avatar_updated_at":"2024"})", "https://h/b.png?v=2024"},
-        {R"({"avatar":"https://h/c.png"})", "https://h/c.png"},
-        {R"({"avatar":"null"})", ""},
-        {R"({})", ""},
-    };
-    for (const auto &[text, expected] : cases)
-        EXPECT_EQ(desktopResolvedProfileAvatarSource(record(text)), expected) << text;
-}
-
-TEST(DesktopShellRules, PendingLocalAvatarWinsOverTheRemoteOne)
-{
-    QTemporaryDir dir;
-    const QString local = dir.filePath("me.png");
-    QFile file(local);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("x");
-    file.close();
-    const std::string base = R"({"avatar":"https://h/a.png","avatar_local_path":")" + local.toStdString() + "\"";
-    EXPECT_EQ(desktopResolvedProfileAvatarSource(record(base + R"(,"avatar_local_pending":"yes"})")), local);
-    EXPECT_EQ(desktopResolvedProfileAvatarSource(record(base + R"(,"avatar_local_pending":false})")), "https://h/a.png");
-    // Without a remote picture the local file is shown anyway; a missing file never is.
-    EXPECT_EQ(desktopResolvedProfileAvatarSource(record(R"({"avatarLocalPath":")" + local.toStdString() + "\"}")), local);
-    EXPECT_EQ(desktopResolvedProfileAvatarSource(record(R"({"avatar_local_path":"/nope/x.png","avatar_local_pending":1})")), "");
 }
 
 TEST(DesktopShellRules, NamesAndSecondLines)

@@ -9,12 +9,15 @@ Sources (UTF-8, tab-separated) live in source/:
                               zf  Chinese full      ef  English full     uf  Uyghur full
                             A text "<empty>" is the empty text, "\\n" a line break; "-" marks a language no table of the key needs.
                             Leading and trailing spaces are kept.
-  secondary_english.tsv     Chinese source text <TAB> English
-  secondary_uyghur.tsv      Chinese source text <TAB> Uyghur
+  secondary/<area>.tsv      the secondary literal tables, one file per area of the app (common, auth, shell, ...):
+                            Chinese source text <TAB> English <TAB> Uyghur
+                            "-" marks a text that one of the two tables does not hold. The files are read in the
+                            order of their sorted names; a Chinese text may appear in several files only with the
+                            same translations (and once per file); anything else stops the script and names both places.
 
 The English of a Chinese core text reaches English users only through the secondary English table, so every core
 key that neither the English full dictionary nor the overrides hold gets a row "Chinese text -> its English" here,
-unless secondary_english.tsv already maps that Chinese text.
+unless an area file already maps that Chinese text to English.
 
 Output: one .inc file per dictionary and namespace (zh_core/, ug_core/, zh_full/, en_full/, ug_full/,
 en_overrides/), secondary_english.inc, secondary_uyghur.inc and part_b.cpp. The build compiles the generated files
@@ -124,6 +127,52 @@ def inc_lines(pairs):
     return "".join(f"{{{c_string(k)}, {c_string(v)}}},\n" for k, v in pairs)
 
 
+LITERAL_TABLES = ("secondary_english", "secondary_uyghur")  # in the order of the columns after the Chinese text
+
+
+def read_secondary_literals(folder):
+    """Rows of both secondary literal tables from the area files, in sorted file order.
+
+    Returns {table: [(Chinese, translation)]}. A Chinese text that two lines give different translations fails.
+    """
+    literals = {table: [] for table in LITERAL_TABLES}
+    seen = {}  # Chinese text -> (translations, where)
+    files = sorted(f for f in os.listdir(folder) if f.endswith(".tsv")) if os.path.isdir(folder) else []
+    if not files:
+        fail(f"{folder}: no area files")
+    for file in files:
+        path = os.path.join("secondary", file)
+        for number, line in read_tsv(os.path.join(folder, file)):
+            if line.startswith("#"):
+                continue
+            where = f"{path}:{number}"
+            cells = line.split("\t")
+            if len(cells) != 3:
+                fail(f"{where}: expected 3 columns (Chinese, English, Uyghur), got {len(cells)}")
+            source = text_of(cells[0])
+            texts = tuple(None if cell == "-" else text_of(cell) for cell in cells[1:])
+            if not source:
+                fail(f"{where}: empty source text")
+            if texts == (None, None):
+                fail(f"{where}: {source!r} has neither an English nor a Uyghur text")
+            base = set(PLACEHOLDER.findall(source))
+            for text in texts:
+                if text is not None and base and not base <= set(PLACEHOLDER.findall(text)):
+                    fail(f"{where}: placeholder lost in {text!r}")
+            if source in seen:
+                earlier, earlier_where = seen[source]
+                if earlier_where.startswith(path + ":"):
+                    fail(f"{where}: duplicate source text {source!r} (line {earlier_where.rsplit(':', 1)[1]})")
+                if earlier != texts:
+                    fail(f"{where}: {source!r} is translated differently in {earlier_where}")
+                continue  # the same row in two areas: the tables hold it once
+            seen[source] = (texts, where)
+            for table, text in zip(LITERAL_TABLES, texts):
+                if text is not None:
+                    literals[table].append((source, text))
+    return literals
+
+
 def main():
     namespaces = []
     for file in sorted(os.listdir(SOURCE)):
@@ -150,26 +199,7 @@ def main():
             if "zc" in r["tables"] and "ef" not in r["tables"] and "eo" not in r["tables"]:
                 core_english.append((text_of(r["texts"][0]), text_of(r["texts"][1]), r["key"]))
 
-    literals = {}
-    for table in ("secondary_english", "secondary_uyghur"):
-        rows, seen = [], {}
-        for number, line in read_tsv(os.path.join(SOURCE, table + ".tsv")):
-            if line.startswith("#"):
-                continue
-            cells = line.split("\t")
-            if len(cells) != 2:
-                fail(f"{table}.tsv:{number}: expected 2 columns")
-            source, text = text_of(cells[0]), text_of(cells[1])
-            if source in seen:
-                fail(f"{table}.tsv:{number}: duplicate source text {source!r} (line {seen[source]})")
-            if not source:
-                fail(f"{table}.tsv:{number}: empty source text")
-            base = set(PLACEHOLDER.findall(source))
-            if base and not base <= set(PLACEHOLDER.findall(text)):
-                fail(f"{table}.tsv:{number}: placeholder lost in {text!r}")
-            seen[source] = number
-            rows.append((source, text))
-        literals[table] = rows
+    literals = read_secondary_literals(os.path.join(SOURCE, "secondary"))
 
     # Core texts that only _dictEn translates: add their English unless the source table already maps them.
     english = dict(literals["secondary_english"])

@@ -16,8 +16,6 @@
 
 Q_LOGGING_CATEGORY(lcAuthService, "qnz.auth.service")
 
-using identity::firstNonEmpty;
-
 namespace {
 
 const QString loginFailed = QStringLiteral("登录失败");
@@ -57,17 +55,23 @@ void setText(json::object &record, std::string_view key, const QString &value)
 
 QString storeIdFor(const json::object &user, const json::object &data, const QString &userId)
 {
-    return firstNonEmpty({firstNonEmpty(user, {"store_id", "storeId"}), firstNonEmpty(data, {"store_id", "storeId"}),
-                          QString(identity::storeIdPrefix) + userId});
+    return firstNonEmptyText({firstNonEmptyText(user, {"store_id", "storeId"}, EmptyTexts::blankOrNull),
+                              firstNonEmptyText(data, {"store_id", "storeId"}, EmptyTexts::blankOrNull),
+                              QString(identity::storeIdPrefix) + userId},
+                             EmptyTexts::blankOrNull);
 }
 
 json::object buildStaffInfoSnapshot(const json::object &data, const json::object &user)
 {
-    const QString staffId = firstNonEmpty({firstNonEmpty(user, {"staff_id", "staffId"}),
-                                           firstNonEmpty(data, {"staff_id", "staffId", "id"})});
-    const QString bossId = firstNonEmpty({firstNonEmpty(user, {"boss_user_id", "bossUserId"}),
-                                          firstNonEmpty(data, {"boss_user_id", "bossUserId"}),
-                                          firstNonEmpty(user, {"user_id", "id"})});
+    const QString staffId =
+        firstNonEmptyText({firstNonEmptyText(user, {"staff_id", "staffId"}, EmptyTexts::blankOrNull),
+                             firstNonEmptyText(data, {"staff_id", "staffId", "id"}, EmptyTexts::blankOrNull)},
+                            EmptyTexts::blankOrNull);
+    const QString bossId =
+        firstNonEmptyText({firstNonEmptyText(user, {"boss_user_id", "bossUserId"}, EmptyTexts::blankOrNull),
+                             firstNonEmptyText(data, {"boss_user_id", "bossUserId"}, EmptyTexts::blankOrNull),
+                             firstNonEmptyText(user, {"user_id", "id"}, EmptyTexts::blankOrNull)},
+                            EmptyTexts::blankOrNull);
     json::object snapshot;
     snapshot["user_type"] = "staff";
     snapshot["type"] = "staff";
@@ -151,16 +155,20 @@ QString AuthService::messageOf(const json::object &reply)
 QString AuthService::extractToken(const json::object &reply)
 {
     const json::object &data = dataPart(reply);
-    const QString direct = firstNonEmpty(
-        {firstNonEmpty(data, {"token", "access_token", "accessToken", "desktop_token", "app_token"}),
-         firstNonEmpty(reply, {"token", "access_token", "accessToken", "desktop_token", "app_token"})});
+    const QString direct = firstNonEmptyText(
+        {firstNonEmptyText(data, {"token", "access_token", "accessToken", "desktop_token", "app_token"},
+                           EmptyTexts::blankOrNull),
+         firstNonEmptyText(reply, {"token", "access_token", "accessToken", "desktop_token", "app_token"},
+                           EmptyTexts::blankOrNull)},
+        EmptyTexts::blankOrNull);
     if (!direct.isEmpty())
         return direct;
     const auto userToken = [](const json::object &record) {
         const json::value *user = record.if_contains("user");
-        return user && user->is_object() ? firstNonEmpty(user->get_object(), {"token"}) : QString();
+        return user && user->is_object() ? firstNonEmptyText(user->get_object(), {"token"}, EmptyTexts::blankOrNull)
+                                         : QString();
     };
-    return firstNonEmpty({userToken(data), userToken(reply)});
+    return firstNonEmptyText({userToken(data), userToken(reply)}, EmptyTexts::blankOrNull);
 }
 
 bool AuthService::looksLikeAuthSuccess(const json::object &reply)
@@ -211,7 +219,7 @@ QCoro::Task<AuthResult> AuthService::loginByPassword(QString phone, QString pass
         co_return failure(userFacingErrorMessage(bossError ? bossError : staffError, loginFailedRetry));
     if (looksLikeAuthSuccess(*staffReply))
         co_return co_await persistAuthResult(std::move(*staffReply), QStringLiteral("staff"));
-    co_return failure(firstNonEmpty({messageOf(*staffReply), bossMessage, loginFailed}));
+    co_return failure(firstNonEmptyText({messageOf(*staffReply), bossMessage, loginFailed}, EmptyTexts::blankOrNull));
 }
 
 QCoro::Task<AuthResult> AuthService::persistAuthResult(json::object reply, QString typeHint)
@@ -255,26 +263,40 @@ QCoro::Task<AuthResult> AuthService::persistAuth(json::object reply, QString typ
         }
     }
 
-    const QString typeText = firstNonEmpty({firstNonEmpty(user, {"user_type", "type", "role"}),
-                                            firstNonEmpty(data, {"user_type", "type", "role"}),
-                                            firstNonEmpty(reply, {"user_type", "type", "role"}), typeHint});
-    const QString shapedStaffId = firstNonEmpty({firstNonEmpty(user, {"staff_id"}), firstNonEmpty(data, {"staff_id"})});
-    const QString shapedBossId = firstNonEmpty({firstNonEmpty(user, {"boss_user_id", "bossUserId"}),
-                                                firstNonEmpty(data, {"boss_user_id"}),
-                                                firstNonEmpty(user, {"user_id", "userId"}), firstNonEmpty(data, {"user_id"})});
+    const QString typeText = firstNonEmptyText(
+        {firstNonEmptyText(user, {"user_type", "type", "role"}, EmptyTexts::blankOrNull),
+         firstNonEmptyText(data, {"user_type", "type", "role"}, EmptyTexts::blankOrNull),
+         firstNonEmptyText(reply, {"user_type", "type", "role"}, EmptyTexts::blankOrNull), typeHint},
+        EmptyTexts::blankOrNull);
+    const QString shapedStaffId = firstNonEmptyText({firstNonEmptyText(user, {"staff_id"}, EmptyTexts::blankOrNull),
+                                                     firstNonEmptyText(data, {"staff_id"}, EmptyTexts::blankOrNull)},
+                                                    EmptyTexts::blankOrNull);
+    const QString shapedBossId =
+        firstNonEmptyText({firstNonEmptyText(user, {"boss_user_id", "bossUserId"}, EmptyTexts::blankOrNull),
+                             firstNonEmptyText(data, {"boss_user_id"}, EmptyTexts::blankOrNull),
+                             firstNonEmptyText(user, {"user_id", "userId"}, EmptyTexts::blankOrNull),
+                             firstNonEmptyText(data, {"user_id"}, EmptyTexts::blankOrNull)},
+                            EmptyTexts::blankOrNull);
     const bool staffShaped = !shapedStaffId.isEmpty() && !shapedBossId.isEmpty();
     const bool staff = typeHint == QLatin1String("staff") || staffShaped || identity::isStaffType(typeText);
     const QString accountType = staff ? QStringLiteral("staff") : QStringLiteral("boss");
 
     if (staff) {
-        const QString bossId = firstNonEmpty({firstNonEmpty(user, {"boss_user_id", "bossUserId"}),
-                                              firstNonEmpty(data, {"boss_user_id"}),
-                                              firstNonEmpty(user, {"user_id", "userId"}), firstNonEmpty(data, {"user_id"}),
-                                              firstNonEmpty(user, {"id"}), firstNonEmpty(data, {"id"})});
-        QString staffId = firstNonEmpty({firstNonEmpty(user, {"staff_id", "staffId"}),
-                                         firstNonEmpty(data, {"staff_id", "staffId"})});
+        const QString bossId =
+            firstNonEmptyText({firstNonEmptyText(user, {"boss_user_id", "bossUserId"}, EmptyTexts::blankOrNull),
+                                 firstNonEmptyText(data, {"boss_user_id"}, EmptyTexts::blankOrNull),
+                                 firstNonEmptyText(user, {"user_id", "userId"}, EmptyTexts::blankOrNull),
+                                 firstNonEmptyText(data, {"user_id"}, EmptyTexts::blankOrNull),
+                                 firstNonEmptyText(user, {"id"}, EmptyTexts::blankOrNull),
+                                 firstNonEmptyText(data, {"id"}, EmptyTexts::blankOrNull)},
+                                EmptyTexts::blankOrNull);
+        QString staffId = firstNonEmptyText({firstNonEmptyText(user, {"staff_id", "staffId"}, EmptyTexts::blankOrNull),
+                                             firstNonEmptyText(data, {"staff_id", "staffId"}, EmptyTexts::blankOrNull)},
+                                            EmptyTexts::blankOrNull);
         if (staffId.isEmpty()) {
-            const QString ownId = firstNonEmpty({firstNonEmpty(user, {"id"}), firstNonEmpty(data, {"id"})});
+            const QString ownId = firstNonEmptyText({firstNonEmptyText(user, {"id"}, EmptyTexts::blankOrNull),
+                                                     firstNonEmptyText(data, {"id"}, EmptyTexts::blankOrNull)},
+                                                    EmptyTexts::blankOrNull);
             if (ownId != bossId)
                 staffId = ownId;
         }
@@ -303,8 +325,12 @@ QCoro::Task<AuthResult> AuthService::persistAuth(json::object reply, QString typ
         }
         user["user_type"] = "staff";
     } else {
-        const QString id = firstNonEmpty({firstNonEmpty(user, {"id", "user_id", "userId", "boss_user_id", "bossUserId"}),
-                                          firstNonEmpty(data, {"id", "user_id", "userId", "boss_user_id", "bossUserId"})});
+        const QString id =
+            firstNonEmptyText({firstNonEmptyText(user, {"id", "user_id", "userId", "boss_user_id", "bossUserId"},
+                                                   EmptyTexts::blankOrNull),
+                                 firstNonEmptyText(data, {"id", "user_id", "userId", "boss_user_id", "bossUserId"},
+                                                   EmptyTexts::blankOrNull)},
+                                EmptyTexts::blankOrNull);
         if (!id.isEmpty()) {
             setText(user, "id", id);
             setText(user, "user_id", id);
@@ -313,9 +339,11 @@ QCoro::Task<AuthResult> AuthService::persistAuth(json::object reply, QString typ
     }
     setText(user, "user_type", accountType);
 
-    const QString finalUserId = firstNonEmpty({staff ? firstNonEmpty(user, {"boss_user_id"}) : QString(),
-                                               firstNonEmpty(user, {"id", "user_id", "userId"}),
-                                               firstNonEmpty(data, {"id", "user_id", "userId", "boss_user_id"})});
+    const QString finalUserId = firstNonEmptyText(
+        {staff ? firstNonEmptyText(user, {"boss_user_id"}, EmptyTexts::blankOrNull) : QString(),
+         firstNonEmptyText(user, {"id", "user_id", "userId"}, EmptyTexts::blankOrNull),
+         firstNonEmptyText(data, {"id", "user_id", "userId", "boss_user_id"}, EmptyTexts::blankOrNull)},
+        EmptyTexts::blankOrNull);
     if (!finalUserId.isEmpty()) {
         setText(user, "id", finalUserId);
         setText(user, "user_id", finalUserId);
@@ -377,8 +405,11 @@ QCoro::Task<AuthResult> AuthService::registerAccount(QString phone, QString smsC
         co_return failure(message ? valueText(*message) : QStringLiteral("注册失败"));
 
     const json::object &data = dataPart(reply);
-    const QString token = firstNonEmpty({firstNonEmpty(data, {"token"}), firstNonEmpty(reply, {"token"}),
-                                         firstNonEmpty(data, {"access_token"}), firstNonEmpty(reply, {"access_token"})});
+    const QString token = firstNonEmptyText({firstNonEmptyText(data, {"token"}, EmptyTexts::blankOrNull),
+                                             firstNonEmptyText(reply, {"token"}, EmptyTexts::blankOrNull),
+                                             firstNonEmptyText(data, {"access_token"}, EmptyTexts::blankOrNull),
+                                             firstNonEmptyText(reply, {"access_token"}, EmptyTexts::blankOrNull)},
+                                            EmptyTexts::blankOrNull);
     if (!token.isEmpty())
         co_return co_await persistAuthResult(reply, QStringLiteral("boss"));
     co_return AuthResult{true, message ? valueText(*message) : QStringLiteral("注册成功"), {}};

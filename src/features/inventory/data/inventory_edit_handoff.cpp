@@ -33,8 +33,7 @@ qint64 InventoryEditHandoff::now()
 QCoro::Task<void> InventoryEditHandoff::enqueue(json::object product, QString userId, bool categoryChanged)
 {
     const QString user = userId.trimmed();
-    const QString productId =
-        firstNonEmpty({product.if_contains("product_id"), product.if_contains("id"), product.if_contains("productId")});
+    const QString productId = firstNonEmptyText(product, {"product_id", "id", "productId"}, EmptyTexts::blankOrNull);
     if (user.isEmpty() || productId.isEmpty())
         co_return;
 
@@ -113,8 +112,8 @@ std::vector<InventoryEditHandoff> InventoryEditHandoff::readFreshEntries(std::op
 std::optional<InventoryEditHandoff> InventoryEditHandoff::fromJson(const json::object &map)
 {
     InventoryEditHandoff entry;
-    entry.userId = firstNonEmpty({map.if_contains("user_id")});
-    entry.productId = firstNonEmpty({map.if_contains("product_id")});
+    entry.userId = firstNonEmptyText(map, {"user_id"}, EmptyTexts::blankOrNull);
+    entry.productId = firstNonEmptyText(map, {"product_id"}, EmptyTexts::blankOrNull);
     const json::value *product = map.if_contains("product");
     bool parsed = false;
     const qint64 created = valueText(map.if_contains("created_at")).toLongLong(&parsed);
@@ -125,16 +124,4 @@ std::optional<InventoryEditHandoff> InventoryEditHandoff::fromJson(const json::o
     const json::value *changed = map.if_contains("category_changed");
     entry.categoryChanged = changed && ((changed->is_bool() && changed->get_bool()) || valueText(*changed) == QLatin1String("1"));
     return entry;
-}
-
-QString InventoryEditHandoff::firstNonEmpty(std::initializer_list<const json::value *> values)
-{
-    for (const json::value *value : values) {
-        if (!value || value->is_null())
-            continue;
-        const QString text = valueText(*value).trimmed();
-        if (!text.isEmpty() && text != QLatin1String("null"))
-            return text;
-    }
-    return {};
 }

@@ -39,6 +39,5 @@ private:
     static QCoro::Task<void> writeEntries(const std::vector<InventoryEditHandoff> &entries);
     static std::vector<InventoryEditHandoff> readFreshEntries(std::optional<qint64> now = std::nullopt);
     static std::optional<InventoryEditHandoff> fromJson(const boost::json::object &map);
-    static QString firstNonEmpty(std::initializer_list<const boost::json::value *> values);
     static qint64 now();
 };

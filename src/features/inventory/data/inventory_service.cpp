@@ -131,8 +131,9 @@ QCoro::Task<json::object> InventoryService::fetchInventory(int page, int limit, 
     const QString endDate = options.endDate.trimmed();
 
     const json::object userInfo = storedUserInfo();
-    const QString actingUserId = firstNonEmpty({userId, storedUserId(), recordText(userInfo, "boss_user_id"),
-                                                recordText(userInfo, "user_id"), recordText(userInfo, "id")});
+    const QString actingUserId = firstNonEmptyText({userId, storedUserId(), recordText(userInfo, "boss_user_id"),
+                                                    recordText(userInfo, "user_id"), recordText(userInfo, "id")},
+                                                   EmptyTexts::blankOrNull);
 
     // ---- the query every attempt shares, in the order the backend's logs show it ----
     const bool localCategoryAmong =
@@ -284,8 +285,9 @@ QCoro::Task<json::object> InventoryService::fetchCategoryList(QString endpoint, 
     const QString normalizedStatus = normalizedInventoryStatus(status);
     const QString type = normalizedProductType(productType);
     const json::object userInfo = storedUserInfo();
-    const QString actingUserId = firstNonEmpty({storedUserId(), recordText(userInfo, "boss_user_id"),
-                                                recordText(userInfo, "user_id"), recordText(userInfo, "id")});
+    const QString actingUserId = firstNonEmptyText({storedUserId(), recordText(userInfo, "boss_user_id"),
+                                                    recordText(userInfo, "user_id"), recordText(userInfo, "id")},
+                                                   EmptyTexts::blankOrNull);
     const QStringList stores = candidateStoreIds(storeId, actingUserId, userInfo);
 
     std::optional<json::object> last;
@@ -323,23 +325,25 @@ QStringList InventoryService::candidateStoreIds(const QString &storeId, const QS
     const QStringList users{userId, recordText(userInfo, "boss_user_id"), recordText(userInfo, "user_id"),
                             recordText(userInfo, "id"), storedUserId()};
     for (const QString &user : users) {
-        const QString id = firstNonEmpty({user});
+        const QString id = firstNonEmptyText({user}, EmptyTexts::blankOrNull);
         if (!id.isEmpty())
             add(storeUserPrefix + id);
     }
     add(storeId);
     add(storedStoreId());
-    add(firstNonEmpty({recordText(userInfo, "store_id"), recordText(userInfo, "storeId"),
-                       recordText(userInfo, "shop_id")}));
+    add(firstNonEmptyText(
+        {recordText(userInfo, "store_id"), recordText(userInfo, "storeId"), recordText(userInfo, "shop_id")},
+        EmptyTexts::blankOrNull));
     return ids;
 }
 
 QStringList InventoryService::strictCandidateStoreIds(const QString &storeId, const QString &userId,
                                                       const json::object &userInfo)
 {
-    const QString first = firstNonEmpty({canonicalStoreId(userId), storeId, storedStoreId(),
-                                         recordText(userInfo, "store_id"), recordText(userInfo, "storeId"),
-                                         recordText(userInfo, "shop_id")});
+    const QString first =
+        firstNonEmptyText({canonicalStoreId(userId), storeId, storedStoreId(), recordText(userInfo, "store_id"),
+                             recordText(userInfo, "storeId"), recordText(userInfo, "shop_id")},
+                            EmptyTexts::blankOrNull);
     if (!first.isEmpty())
         return {first};
     return candidateStoreIds(storeId, userId, userInfo);
@@ -376,16 +380,6 @@ bool InventoryService::hasPayload(const json::object &reply)
         return false;
     }
     return false;
-}
-
-QString InventoryService::firstNonEmpty(const QStringList &values)
-{
-    for (const QString &value : values) {
-        const QString trimmed = value.trimmed();
-        if (!trimmed.isEmpty() && trimmed != QLatin1String("null"))
-            return trimmed;
-    }
-    return {};
 }
 
 QString InventoryService::normalizedInventoryStatus(const QString &status)

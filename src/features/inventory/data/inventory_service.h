@@ -73,7 +73,6 @@ private:
                                                const boost::json::object &userInfo);
     static QString canonicalStoreId(const QString &userId);
     static bool hasPayload(const boost::json::object &reply);
-    static QString firstNonEmpty(const QStringList &values);
     static QString normalizedInventoryStatus(const QString &status);
     static QString normalizedProductType(const QString &type);
     static bool isLocalCategoryId(const QString &id);

@@ -1,12 +1,15 @@
-// The input rules every account screen shares (sign-in, registration, password reset, change password), so a
-// password set on one screen is read the same way on all the others.
+// The input rules every account screen shares (sign-in, registration, password reset, change password, the
+// profile's phone number), so a number, a code or a password is judged the same way on all of them.
 #pragma once
 
 #include <QString>
 #include <boost/json.hpp>
 
-// A mobile number of the account screens: eleven digits, "1" then 3 to 9. Callers trim first.
+// A mainland mobile number: after trimming white space at both ends, eleven digits, "1" then 3 to 9.
 bool isAccountPhone(const QString &text);
+
+// The shortest password an account may have (normalised as below).
+inline constexpr int accountPasswordMinLength = 6;
 
 // The password as the backend receives it: trimmed of white space at both ends (the Unicode set, U+3000
 // included). Every screen that sets or checks a password goes through this, so a password chosen with a

@@ -1,4 +1,4 @@
-#include "desktop/auth/account_input_rules.h"
+#include "core/auth/account_input_rules.h"
 
 #include "core/utils/ecma_regex.h"
 
@@ -7,7 +7,7 @@
 bool isAccountPhone(const QString &text)
 {
     static const QRegularExpression pattern = ecmaRegex(QStringLiteral("^1[3-9]\\d{9}$"));
-    return pattern.match(text).hasMatch();
+    return pattern.match(ecmaTrim(text)).hasMatch();
 }
 
 QString normalizeAccountPassword(const QString &typed)
@@ -28,7 +28,7 @@ QString passwordResetProblem(const QString &phone, const QString &code, const QS
         return QStringLiteral("请输入正确的手机号");
     if (!isSixDigitSmsCode(code))
         return QStringLiteral("请输入6位短信验证码");
-    if (newPassword.size() < 6)
+    if (newPassword.size() < accountPasswordMinLength)
         return QStringLiteral("密码长度不能少于6位");
     if (newPassword != confirm)
         return QStringLiteral("两次密码输入不一致");
