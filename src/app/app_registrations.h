@@ -1,5 +1,5 @@
-// The composition root's lists: every area's routes, main-window entries and views, one line per area. An area
-// adds its registration function in its own folder and one line here.
+// The composition root's lists: every area's routes, main-window entries and views (found by the build from the
+// areas' registration files, see area_registrations.h) and the native channel answers.
 #pragma once
 
 class AppRouteRegistry;
