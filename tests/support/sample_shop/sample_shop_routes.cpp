@@ -95,10 +95,5 @@ TestBackend::Response signedOut()
 void installSampleShop(SampleShop &shop, TestBackend &backend)
 {
     SampleShopRoutes routes(shop, backend);
-    installSessionHandlers(routes);
-    installInventoryHandlers(routes);
-    installSalesHandlers(routes);
-    installCatalogueHandlers(routes);
-    installPartnersHandlers(routes);
-    installUploadHandlers(routes);
+    installSampleShopAreas(routes);
 }

@@ -1,7 +1,7 @@
-// How the sample shop's endpoints are registered: each area of the shop has its own handler file in this folder
-// with one install function that adds its endpoints through SampleShopRoutes, and installSampleShop() calls each
-// install function once. A new area adds its file, declares its install function below and adds one line to
-// installSampleShop().
+// How the sample shop's endpoints are registered: each area of the shop has its own handler file in this folder,
+// `<name>_handlers.cpp`, with one function `void install<Name>Handlers(SampleShopRoutes &)` that adds its
+// endpoints. The build finds these files and writes the list that calls each once (installSampleShopAreas), so a
+// new area adds its file and edits nothing else.
 //
 // Every handler runs under the shop's mutex, so handlers read and write the shop freely. Writes check the
 // bearer token first: a write without the token of a signed-in sample account gets 401 and the signed-out reply.
@@ -59,13 +59,9 @@ TestBackend::Response signedOut();
 
 } // namespace sample
 
-// The areas. Each adds its endpoints; see the table in docs/architecture.md ("The sample backend").
-void installSessionHandlers(SampleShopRoutes &routes);
-void installInventoryHandlers(SampleShopRoutes &routes);
-void installSalesHandlers(SampleShopRoutes &routes);
-void installCatalogueHandlers(SampleShopRoutes &routes);
-void installPartnersHandlers(SampleShopRoutes &routes);
-void installUploadHandlers(SampleShopRoutes &routes);
+// Every area's install function, in file name order (generated; see the table in docs/architecture.md, "The sample
+// backend").
+void installSampleShopAreas(SampleShopRoutes &routes);
 
 // Adds every area's endpoints to `backend`. `shop` must outlive the backend's last request.
 void installSampleShop(SampleShop &shop, TestBackend &backend);
