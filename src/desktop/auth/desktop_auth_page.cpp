@@ -578,10 +578,8 @@ QString DesktopAuthPage::lit(const QString &chinese) const
 
 QString DesktopAuthPage::key(const QString &k, const QString &chinese) const
 {
-    if (!m_scope)
-        return chinese;
-    const QString text = m_scope->i18n().t(k);
-    return text == k ? chinese : text;
+    // Through the scope the page follows; the Chinese until it has found one.
+    return m_scope ? AppScope::t(this, k, chinese) : chinese;
 }
 
 void DesktopAuthPage::applyTexts()
