@@ -10,7 +10,6 @@
 #include "core/utils/json_value.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "desktop/desktop_root_shell.h"
-#include "desktop/root_tab_scaffold.h"
 #include "support/test_backend.h"
 
 #include <QApplication>
@@ -133,9 +132,16 @@ TEST_F(QuindarozAppTest, AStoredQuickActionIsTakenUpAfterTheFirstFrame)
     logIn();
     start().handleFirstFrame();
     ASSERT_TRUE(waitUntil([&] { return !AppStorage::getString(key).has_value(); }));
-    auto *scaffold = qobject_cast<RootTabScaffold *>(app->navigator()->routes().first()->page());
-    ASSERT_NE(scaffold, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return scaffold->shell()->moduleId() == QLatin1String("inventory"); }));
+    // The stack starts again from the home route, whose main window then shows the shortcut's module.
+    EXPECT_TRUE(waitUntil([&] {
+        // The replaced home page goes as the main loop would take it (the test pumps events outside one).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<AppRoute *> routes = app->navigator()->routes();
+        QWidget *home = routes.isEmpty() ? nullptr : routes.first()->page();
+        auto *shell = home ? home->findChild<DesktopRootShell *>() : nullptr;
+        return shell && shell->moduleId() == QLatin1String("inventory");
+    }));
+    EXPECT_EQ(routeNames().first(), QStringLiteral("/pages/index/index"));
 }
 
 TEST_F(QuindarozAppTest, AFinishedStockInClosesItsPageOrItsHostDialog)
@@ -158,7 +164,7 @@ TEST_F(QuindarozAppTest, AFinishedStockInClosesItsPageOrItsHostDialog)
     ASSERT_EQ(routeNames().size(), 2);
     openInventoryAfterEntry(app->navigator()->currentRoute()->page());
     ASSERT_FALSE(requests.isEmpty());
-    EXPECT_EQ(requests.first().first().toString(), QStringLiteral("inventory"));
+    EXPECT_EQ(requests.last().first().toString(), QStringLiteral("inventory")); // the slot is emptied first
     EXPECT_EQ(routeNames(), QStringList{QStringLiteral("/pages/index/index")});
 }
 
