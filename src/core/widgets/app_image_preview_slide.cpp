@@ -122,7 +122,7 @@ void AppImagePreviewSlide::setSource(const QString &source)
     if (isRemote(m_source)) {
         loadRemoteSource(m_source);
     } else {
-        delete m_network;
+        dropNetworkImage();
         if (!m_source.isEmpty())
             startDetached(loadLocalSource(m_source, generation), QStringLiteral("preview slide: load"));
     }
@@ -145,13 +145,23 @@ void AppImagePreviewSlide::loadRemoteSource(const QString &source)
         if (self && self->m_generation.isCurrent(generation))
             self->finishLoading(QImage());
     };
-    delete m_network;
+    dropNetworkImage();
     m_network = new AppNetworkImage(source, options, this);
     m_network->setObjectName(QStringLiteral("previewSlideNetworkImage"));
     m_network->hide();
     connect(m_network, &AppNetworkImage::imageShown, this, &AppImagePreviewSlide::takeNetworkPicture);
     // A cached copy is decoded while the element is built: it shows in this very frame.
     takeNetworkPicture();
+}
+
+void AppImagePreviewSlide::dropNetworkImage()
+{
+    // Later, not now: this may run while the element is still inside one of its own calls.
+    if (m_network) {
+        disconnect(m_network, nullptr, this, nullptr);
+        m_network->deleteLater();
+        m_network = nullptr;
+    }
 }
 
 void AppImagePreviewSlide::takeNetworkPicture()

@@ -83,6 +83,7 @@ private:
     QCoro::Task<void> loadLocalSource(QString source, quint64 generation);
     void loadRemoteSource(const QString &source);
     void takeNetworkPicture();
+    void dropNetworkImage();
     void finishLoading(QImage image);
     void pointerDown(const QPointF &position);
     void pointerMove(const QPointF &position);
