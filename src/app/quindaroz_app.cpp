@@ -9,10 +9,12 @@
 #include "core/auth/session_expiry_coordinator.h"
 #include "core/localization/language_controller.h"
 #include "core/network/api_client.h"
+#include "core/quick_actions/app_quick_actions.h"
 #include "core/routing/app_navigator.h"
 #include "core/routing/app_route_observer.h"
 #include "core/routing/app_route_registry.h"
 #include "core/routing/app_router.h"
+#include "core/routing/entry_success_navigation.h"
 #include "core/storage/app_storage.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_keyboard.h"
@@ -127,6 +129,8 @@ void QuindarozApp::attach()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(navigator->host());
     appRouteObserver().observe(navigator);
+    // A finished stock-in asks for the inventory module and closes its page (or its host dialog).
+    setEntrySuccessNavigator(appEntrySuccessNavigator());
 
     // Initialisation.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &QuindarozApp::applicationStateChanged);
@@ -182,7 +186,38 @@ void QuindarozApp::handleFirstFrame()
     bootTrace(QStringLiteral("app_post_frame"));
     QTimer::singleShot(m_options.imageCleanupDelay, this, [] { NetworkImageFileCache::scheduleCleanup(true); });
     startDetached(m_prefetch->scheduleDeferredPrefetch(), QStringLiteral("prefetch"));
+    startDetached(drainPendingQuickAction(), QStringLiteral("quick action"));
     startDetached(AccountStatusChecker::instance().checkNow(true), QStringLiteral("account check"));
+}
+
+QCoro::Task<void> QuindarozApp::drainPendingQuickAction()
+{
+    QPointer<QuindarozApp> self(this);
+    if (!AppQuickActions::instance().pendingType())
+        co_return;
+    if (!m_navigator) {
+        // Tried again every frame until the navigator exists.
+        QTimer::singleShot(m_options.frameInterval, this,
+                           [this] { startDetached(drainPendingQuickAction(), QStringLiteral("quick action")); });
+        co_return;
+    }
+    if (!AppStorage::isLoggedIn()) {
+        const AppRoute *top = m_navigator->currentRoute();
+        if (!top || top->name() != loginRoute)
+            m_navigator->pushNamed(loginRoute);
+        co_return;
+    }
+    const std::optional<QString> route = co_await AppQuickActions::instance().consumePendingRoute();
+    if (!self || !route || !m_navigator)
+        co_return;
+    m_navigator->pushNamedAndRemoveUntil(homeRoute, nullptr);
+    if (*route == homeRoute)
+        co_return;
+    const QString target = *route;
+    QTimer::singleShot(m_options.frameInterval, this, [this, target] {
+        if (m_navigator)
+            m_navigator->pushNamed(target);
+    });
 }
 
 QString QuindarozApp::resolveInitialRoute()

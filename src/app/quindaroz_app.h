@@ -46,7 +46,8 @@ public:
 
     // First set-up: the privacy acceptance, the business bootstrap, the main window and its first route.
     void attach();
-    // Work for after the first frame: the deferred prefetch, the image clean-up timer, an account check.
+    // Work for after the first frame: the deferred prefetch, the image clean-up timer, a pending quick action,
+    // an account check.
     void handleFirstFrame();
 
     QWidget *window() const;
@@ -66,6 +67,9 @@ private:
     void bootTrace(const QString &stage);
     void startBusinessBootstrap();
     QCoro::Task<void> persistDesktopPrivacyAccepted();
+    // Takes up a shortcut stored by the platform: when logged in, its route over the home route; when not,
+    // the sign-in page, leaving the shortcut stored for the first signed-in start.
+    QCoro::Task<void> drainPendingQuickAction();
     QCoro::Task<void> handleSessionExpiry(SessionExpiryEvent event);
     QCoro::Task<void> showSessionExpiryDialogWhenReady(SessionExpiryEvent event, quint64 serial, int attempt,
                                                        int generation);

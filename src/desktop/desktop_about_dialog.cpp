@@ -33,20 +33,6 @@ QSize aboutSizeRule(const QSize &windowSize, int)
     return desktopAboutDialogSize(windowSize);
 }
 
-// The translator of the scope above `context`, or a plain fallback when there is none.
-QString keyText(const QWidget *context, const QString &key, const QString &chinese, const I18nParams &params = {})
-{
-    if (AppScope *scope = AppScope::maybeOf(context)) {
-        const QString text = scope->i18n().t(key, params);
-        if (text != key)
-            return text;
-    }
-    QString text = chinese;
-    for (const auto &[name, value] : params)
-        text.replace(QLatin1Char('{') + name + QLatin1Char('}'), value);
-    return text;
-}
-
 // One entry of the actions card.
 class AboutActionRow : public QPushButton
 {
@@ -264,9 +250,9 @@ private:
 
     void refresh()
     {
-        m_appName->setText(keyText(this, QStringLiteral("about.appName"), QStringLiteral("Quindaroz")));
+        m_appName->setText(AppScope::t(this, QStringLiteral("about.appName"), QStringLiteral("Quindaroz")));
         m_versionPill->setText(QStringLiteral("v") + m_version);
-        m_description->setText(keyText(
+        m_description->setText(AppScope::t(
             this, QStringLiteral("about.description"),
             QStringLiteral("Quindaroz是一款面向手机门店、二手机商家与回收从业者的经营管理工具，提供手机回收报价、库存管理、"
                            "同行流通、销售统计、保修查询等能力，帮助门店提升日常经营效率。")));
@@ -282,11 +268,11 @@ private:
             {"profile.cards.privacyPolicy", "隐私政策", "隐私说明"},
         };
         for (int i = 0; i < 5; ++i)
-            m_rows[i]->setTexts(keyText(this, QString::fromLatin1(texts[i].key), QString::fromUtf8(texts[i].chinese)),
+            m_rows[i]->setTexts(AppScope::t(this, QString::fromLatin1(texts[i].key), QString::fromUtf8(texts[i].chinese)),
                                 QString::fromUtf8(texts[i].subtitle));
         AboutActionRow *update = m_rows[5];
-        update->setTexts(keyText(this, QStringLiteral("about.versionUpdate"), QStringLiteral("版本更新")),
-                         m_checking ? keyText(this, QStringLiteral("profile.update.checking"), QStringLiteral("查询中"))
+        update->setTexts(AppScope::t(this, QStringLiteral("about.versionUpdate"), QStringLiteral("版本更新")),
+                         m_checking ? AppScope::t(this, QStringLiteral("profile.update.checking"), QStringLiteral("查询中"))
                                     : currentVersionText(m_version));
         update->setBusy(m_checking);
         update->setActionable(!m_checking);
@@ -294,7 +280,7 @@ private:
 
     QString currentVersionText(const QString &version) const
     {
-        return keyText(this, QStringLiteral("about.currentVersion"), QStringLiteral("当前 v{version}"),
+        return AppScope::t(this, QStringLiteral("about.currentVersion"), QStringLiteral("当前 v{version}"),
                        {{QStringLiteral("version"), version}});
     }
 
@@ -320,7 +306,7 @@ private:
         QPointer<AboutDialogBody> self(this);
         m_checking = true;
         refresh();
-        const QString known = keyText(this, QStringLiteral("profile.update.known"), QStringLiteral("知道了"));
+        const QString known = AppScope::t(this, QStringLiteral("profile.update.known"), QStringLiteral("知道了"));
         bool failed = false;
         try {
             const QString installed = co_await AppUpdateHelper::readInstalledVersion();
@@ -333,30 +319,30 @@ private:
                 co_return;
             if (!result.hasUpdate) {
                 co_await showAppAlertDialog(m_dialog, known, currentVersionText(installed),
-                                            keyText(this, QStringLiteral("profile.update.latestTitle"),
+                                            AppScope::t(this, QStringLiteral("profile.update.latestTitle"),
                                                     QStringLiteral("已是最新版")));
             } else {
                 const QString message =
-                    keyText(this, QStringLiteral("profile.update.currentVersion"), QStringLiteral("当前版本"))
+                    AppScope::t(this, QStringLiteral("profile.update.currentVersion"), QStringLiteral("当前版本"))
                     + QStringLiteral(" v") + result.currentVersion + QLatin1Char('\n')
-                    + keyText(this, QStringLiteral("profile.update.latestVersion"), QStringLiteral("最新版本"))
+                    + AppScope::t(this, QStringLiteral("profile.update.latestVersion"), QStringLiteral("最新版本"))
                     + QStringLiteral(" v") + result.latestVersion + QStringLiteral("\n\n")
-                    + keyText(this, QStringLiteral("profile.update.availableDesc"),
+                    + AppScope::t(this, QStringLiteral("profile.update.availableDesc"),
                               QStringLiteral("检测到 App Store 有新版本，是否前往更新？"));
                 AppConfirmDialogOptions update;
-                update.title = keyText(this, QStringLiteral("profile.update.availableTitle"), QStringLiteral("发现新版本"));
+                update.title = AppScope::t(this, QStringLiteral("profile.update.availableTitle"), QStringLiteral("发现新版本"));
                 update.message = message;
-                update.confirmText = keyText(this, QStringLiteral("profile.update.confirmUpdate"), QStringLiteral("更新"));
-                update.cancelText = keyText(this, QStringLiteral("profile.update.later"), QStringLiteral("稍后"));
+                update.confirmText = AppScope::t(this, QStringLiteral("profile.update.confirmUpdate"), QStringLiteral("更新"));
+                update.cancelText = AppScope::t(this, QStringLiteral("profile.update.later"), QStringLiteral("稍后"));
                 update.barrierDismissible = true;
                 const bool confirmed = co_await showAppConfirmDialog(m_dialog, update);
                 if (confirmed && self) {
                     QGuiApplication::clipboard()->setText(AppUpdateHelper::resolveStoreUrl());
                     co_await showAppAlertDialog(
                         m_dialog, known,
-                        keyText(this, QStringLiteral("profile.update.linkCopiedDesc"),
+                        AppScope::t(this, QStringLiteral("profile.update.linkCopiedDesc"),
                                 QStringLiteral("更新链接已复制，请在浏览器中打开")),
-                        keyText(this, QStringLiteral("profile.update.linkCopiedTitle"), QStringLiteral("已复制链接")));
+                        AppScope::t(this, QStringLiteral("profile.update.linkCopiedTitle"), QStringLiteral("已复制链接")));
                 }
             }
         } catch (...) {
@@ -364,9 +350,9 @@ private:
         }
         if (failed && self) {
             co_await showAppAlertDialog(m_dialog, known,
-                                            keyText(this, QStringLiteral("profile.update.failDesc"),
+                                            AppScope::t(this, QStringLiteral("profile.update.failDesc"),
                                                     QStringLiteral("无法获取 App Store 最新版本，请稍后重试")),
-                                            keyText(this, QStringLiteral("profile.update.failTitle"),
+                                            AppScope::t(this, QStringLiteral("profile.update.failTitle"),
                                                     QStringLiteral("检查失败")));
         }
         if (!self)
@@ -396,7 +382,7 @@ QSize desktopAboutDialogSize(const QSize &windowSize)
 QCoro::Task<void> showDesktopAboutDialog(QWidget *parent)
 {
     QPointer<DesktopBarrierDialog> dialog = new DesktopBarrierDialog(
-        parent, keyText(parent, QStringLiteral("about.title"), QStringLiteral("关于我们")),
+        parent, AppScope::t(parent, QStringLiteral("about.title"), QStringLiteral("关于我们")),
         QStringLiteral("产品信息、协议与版本"), &aboutSizeRule);
     dialog->setObjectName(QStringLiteral("desktopAboutDialog"));
     // The body is what is left of the card beside the header and its 16-pixel margins.

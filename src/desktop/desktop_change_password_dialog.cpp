@@ -2,6 +2,7 @@
 
 #include "core/scope/app_scope.h"
 #include "core/auth/account_input_rules.h"
+#include "core/auth/sms_countdown.h"
 #include "core/network/api_exception.h"
 #include "core/storage/app_storage.h"
 #include "core/widgets/app_toast.h"
@@ -117,17 +118,9 @@ public:
         }
         m_accountType = storedAccountType();
 
-        m_timer = new QTimer(this);
-        m_timer->setInterval(options.countdownTickMs);
-        connect(m_timer, &QTimer::timeout, this, [this] {
-            if (m_countdown > 1) {
-                --m_countdown;
-            } else {
-                m_timer->stop();
-                m_countdown = 0;
-            }
-            refresh();
-        });
+        m_countdown = new SmsCountdown(this, options.countdownTickMs);
+        m_countdown->setObjectName(QStringLiteral("changePasswordSmsCountdown"));
+        connect(m_countdown, &SmsCountdown::changed, this, [this] { refresh(); });
         connect(m_phone, &QLineEdit::textEdited, this, [this] {
             m_accountType.clear();
             setError({});
@@ -166,9 +159,9 @@ private:
 
     void refresh()
     {
-        m_send->setEnabled(m_countdown <= 0 && !m_sending);
+        m_send->setEnabled(!m_countdown->isRunning() && !m_sending);
         m_send->setText(m_sending         ? QStringLiteral("…")
-                        : m_countdown >= 1 ? QString::number(m_countdown) + AppScope::literal(this, QStringLiteral("秒"))
+                        : m_countdown->isRunning() ? QString::number(m_countdown->remaining()) + AppScope::literal(this, QStringLiteral("秒"))
                                            : AppScope::literal(this, QStringLiteral("获取验证码")));
         m_submit->setEnabled(!m_submitting);
         m_submit->setText(AppScope::literal(this, m_submitting ? QStringLiteral("提交中...") : QStringLiteral("确认修改")));
@@ -228,10 +221,7 @@ private:
         }
         m_accountType = outcome.accountType;
         AppToast::show(this, AppScope::literal(this, outcome.message));
-        m_timer->stop();
-        m_countdown = kSmsLockSeconds;
-        m_timer->start();
-        refresh();
+        m_countdown->start(kSmsLockSeconds);
     }
 
     QCoro::Task<void> submit()
@@ -303,8 +293,7 @@ private:
     QLineEdit *m_confirm = nullptr;
     QPushButton *m_send = nullptr;
     QPushButton *m_submit = nullptr;
-    QTimer *m_timer = nullptr;
-    int m_countdown = 0;
+    SmsCountdown *m_countdown = nullptr;
     QString m_accountType;
     bool m_sending = false;
     bool m_submitting = false;

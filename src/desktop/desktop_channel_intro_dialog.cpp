@@ -85,16 +85,6 @@ QSize channelSizeRule(const QSize &windowSize, int variant)
     return desktopChannelIntroDialogSize(windowSize, static_cast<DesktopChannelIntroKind>(variant));
 }
 
-QString keyText(QWidget *context, const char *key, const QString &fallback)
-{
-    if (AppScope *scope = AppScope::maybeOf(context)) {
-        const QString text = scope->i18n().t(QString::fromLatin1(key));
-        if (text != QLatin1String(key))
-            return text;
-    }
-    return fallback;
-}
-
 QWidget *card(QWidget *parent, const QString &objectName)
 {
     auto *w = new QWidget(parent);
@@ -161,10 +151,10 @@ QWidget *buildWebBody(QWidget *parent)
     auto *heroRow = new QHBoxLayout(hero);
     heroRow->addWidget(symbol(hero, QStringLiteral("🌐"), QStringLiteral("#FFF6C7")));
     auto *heroTexts = new QVBoxLayout;
-    auto *heroTitle = new Text(keyText(parent, "webIntro.heroTitle", QStringLiteral("Quindaroz电脑版")), hero);
+    auto *heroTitle = new Text(AppScope::t(parent, QStringLiteral("webIntro.heroTitle"), QStringLiteral("Quindaroz电脑版")), hero);
     heroTitle->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
     heroTexts->addWidget(heroTitle);
-    heroTexts->addWidget(new Text(keyText(parent, "webIntro.heroSubtitle", QStringLiteral("大屏操作，效率翻倍")), hero));
+    heroTexts->addWidget(new Text(AppScope::t(parent, QStringLiteral("webIntro.heroSubtitle"), QStringLiteral("大屏操作，效率翻倍")), hero));
     auto *address = new QLabel(DesktopChannelSettings::webVersionDisplay(), hero);
     address->setObjectName(QStringLiteral("channelWebAddress"));
     address->setTextFormat(Qt::PlainText);
@@ -173,10 +163,10 @@ QWidget *buildWebBody(QWidget *parent)
     heroTexts->addWidget(address);
     heroRow->addLayout(heroTexts, 1);
     auto *actions = new QVBoxLayout;
-    auto *open = new QPushButton(keyText(parent, "webIntro.openInBrowser", QStringLiteral("在电脑浏览器中打开")), hero);
+    auto *open = new QPushButton(AppScope::t(parent, QStringLiteral("webIntro.openInBrowser"), QStringLiteral("在电脑浏览器中打开")), hero);
     open->setObjectName(QStringLiteral("channelWebOpen"));
     open->setStyleSheet(QStringLiteral("background: #FFE34D; border-radius: 8px; padding: 8px 14px; font-weight: 700;"));
-    auto *copy = new QPushButton(keyText(parent, "webIntro.tapToCopy", QStringLiteral("点击复制网址")), hero);
+    auto *copy = new QPushButton(AppScope::t(parent, QStringLiteral("webIntro.tapToCopy"), QStringLiteral("点击复制网址")), hero);
     copy->setObjectName(QStringLiteral("channelWebCopy"));
     copy->setFlat(true);
     actions->addWidget(open);
@@ -184,7 +174,7 @@ QWidget *buildWebBody(QWidget *parent)
     heroRow->addLayout(actions);
     layout->addWidget(hero);
 
-    const QString copiedText = keyText(parent, "common.copied", QStringLiteral("已复制"));
+    const QString copiedText = AppScope::t(parent, QStringLiteral("common.copied"), QStringLiteral("已复制"));
     QObject::connect(copy, &QPushButton::clicked, body, [body, copiedText] {
         copyText(body, DesktopChannelSettings::siteHomeUrl(), copiedText);
     });
@@ -196,7 +186,7 @@ QWidget *buildWebBody(QWidget *parent)
 
     QWidget *features = card(body, QStringLiteral("channelWebFeatures"));
     auto *featuresLayout = new QVBoxLayout(features);
-    auto *heading = new Text(keyText(parent, "webIntro.featuresTitle", QStringLiteral("电脑版特色")), features);
+    auto *heading = new Text(AppScope::t(parent, QStringLiteral("webIntro.featuresTitle"), QStringLiteral("电脑版特色")), features);
     heading->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700;"));
     featuresLayout->addWidget(heading);
     auto *grid = new QGridLayout;
@@ -217,9 +207,9 @@ QWidget *buildWebBody(QWidget *parent)
         auto *row = new QHBoxLayout(tile);
         row->addWidget(symbol(tile, QString::fromUtf8(tiles[i].glyph), QStringLiteral("#FFF6C7")));
         auto *texts = new QVBoxLayout;
-        auto *title = new Text(keyText(parent, tiles[i].titleKey, QString::fromUtf8(tiles[i].title)), tile);
+        auto *title = new Text(AppScope::t(parent, QLatin1String(tiles[i].titleKey), QString::fromUtf8(tiles[i].title)), tile);
         title->setStyleSheet(QStringLiteral("font-weight: 700;"));
-        auto *desc = new Text(keyText(parent, tiles[i].descKey, QString::fromUtf8(tiles[i].desc)), tile);
+        auto *desc = new Text(AppScope::t(parent, QLatin1String(tiles[i].descKey), QString::fromUtf8(tiles[i].desc)), tile);
         desc->setWordWrap(true);
         desc->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
         texts->addWidget(title);
@@ -228,7 +218,7 @@ QWidget *buildWebBody(QWidget *parent)
         grid->addWidget(tile, i / columns, i % columns);
     }
     featuresLayout->addLayout(grid, 1);
-    auto *footer = new Text(keyText(parent, "webIntro.footerTip", QStringLiteral("电脑版与小程序数据实时同步，同一账号登录即可")), features);
+    auto *footer = new Text(AppScope::t(parent, QStringLiteral("webIntro.footerTip"), QStringLiteral("电脑版与小程序数据实时同步，同一账号登录即可")), features);
     footer->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 12px;"));
     featuresLayout->addWidget(footer);
     layout->addWidget(features, 1);
@@ -248,9 +238,9 @@ QWidget *buildMiniBody(QWidget *parent)
     auto *heroRow = new QHBoxLayout;
     heroRow->addWidget(symbol(left, QStringLiteral("✳"), QStringLiteral("#E5F8EC")));
     auto *heroTexts = new QVBoxLayout;
-    auto *heroTitle = new Text(keyText(parent, "miniProgramIntroPage.hero.title", QStringLiteral("Quindaroz 小程序版")), left);
+    auto *heroTitle = new Text(AppScope::t(parent, QStringLiteral("miniProgramIntroPage.hero.title"), QStringLiteral("Quindaroz 小程序版")), left);
     heroTitle->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
-    auto *heroSubtitle = new Text(keyText(parent, "miniProgramIntroPage.hero.subtitle",
+    auto *heroSubtitle = new Text(AppScope::t(parent, QStringLiteral("miniProgramIntroPage.hero.subtitle"),
                                           QStringLiteral("微信内直接使用，和 APP、电脑版数据实时同步")), left);
     heroSubtitle->setWordWrap(true);
     heroTexts->addWidget(heroTitle);
@@ -278,7 +268,7 @@ QWidget *buildMiniBody(QWidget *parent)
     auto *copyName = new QPushButton(QStringLiteral("⧉ ") + QStringLiteral("复制小程序名称"), left);
     copyName->setObjectName(QStringLiteral("channelMiniCopyName"));
     leftLayout->addWidget(copyName);
-    const QString copiedText = keyText(parent, "common.copied", QStringLiteral("已复制"));
+    const QString copiedText = AppScope::t(parent, QStringLiteral("common.copied"), QStringLiteral("已复制"));
     QObject::connect(copyName, &QPushButton::clicked, body, [body, copiedText] {
         copyText(body, DesktopChannelSettings::miniProgramName(), copiedText);
     });
@@ -380,10 +370,10 @@ QCoro::Task<void> showDesktopChannelIntroDialog(QWidget *parent, DesktopChannelI
     QString title = QStringLiteral("联系客服");
     QString caption = QStringLiteral("扫码添加客服微信，工作日更快回复");
     if (kind == DesktopChannelIntroKind::web) {
-        title = keyText(parent, "webIntro.title", QStringLiteral("电脑版"));
+        title = AppScope::t(parent, QStringLiteral("webIntro.title"), QStringLiteral("电脑版"));
         caption = QStringLiteral("浏览器访问与大屏操作说明");
     } else if (kind == DesktopChannelIntroKind::miniProgram) {
-        title = keyText(parent, "miniProgramIntroPage.title", QStringLiteral("小程序版"));
+        title = AppScope::t(parent, QStringLiteral("miniProgramIntroPage.title"), QStringLiteral("小程序版"));
         caption = QStringLiteral("微信小程序入口与使用说明");
     }
     QPointer<DesktopBarrierDialog> dialog =

@@ -2,6 +2,7 @@
 
 #include "core/scope/app_scope.h"
 #include "core/auth/account_input_rules.h"
+#include "core/auth/sms_countdown.h"
 #include "core/network/api_client.h"
 #include "core/network/response_parser.h"
 #include "core/privacy/sensitive_permission_purpose.h"
@@ -276,17 +277,9 @@ public:
         connect(m_code, &QLineEdit::textChanged, this, [this] { refresh(); });
         for (QPushButton *button : {m_avatar, m_avatarButton, m_badge})
             connect(button, &QPushButton::clicked, this, [this] { startDetached(pickAvatar(), "profile avatar"); });
-        m_timer = new QTimer(this);
-        m_timer->setInterval(m_options.countdownTickMs);
-        connect(m_timer, &QTimer::timeout, this, [this] {
-            if (m_countdown > 1) {
-                --m_countdown;
-            } else {
-                m_timer->stop();
-                m_countdown = 0;
-            }
-            refresh();
-        });
+        m_countdown = new SmsCountdown(this, m_options.countdownTickMs);
+        m_countdown->setObjectName(QStringLiteral("profileSmsCountdown"));
+        connect(m_countdown, &SmsCountdown::changed, this, [this] { refresh(); });
 
         hydrateLocalUserInfo();
         refresh();
@@ -353,10 +346,10 @@ private:
         m_changeNote->setText(masked.isEmpty()
                                   ? QStringLiteral("更换手机号需先验证原手机号，验证通过后才会保存")
                                   : QStringLiteral("更换手机号需先验证原手机号 ") + masked + QStringLiteral("，验证通过后才会保存"));
-        m_send->setText(m_countdown >= 1 ? QString::number(m_countdown) + AppScope::literal(this, QStringLiteral("秒"))
+        m_send->setText(m_countdown->isRunning() ? QString::number(m_countdown->remaining()) + AppScope::literal(this, QStringLiteral("秒"))
                         : m_sending      ? AppScope::literal(this, QStringLiteral("发送中"))
                                          : AppScope::literal(this, QStringLiteral("获取验证码")));
-        m_send->setEnabled(!m_sending && m_countdown < 1 && !m_saving);
+        m_send->setEnabled(!m_sending && !m_countdown->isRunning() && !m_saving);
         for (QPushButton *button : {m_cancel, m_save, m_close.data()})
             if (button)
                 button->setEnabled(!busy());
@@ -491,7 +484,7 @@ private:
             toast(QStringLiteral("当前账号未绑定有效手机号"));
             co_return;
         }
-        if (m_sending || m_countdown >= 1)
+        if (m_sending || m_countdown->isRunning())
             co_return;
         if (ecmaTrim(AppStorage::token().value_or(QString())).isEmpty()) {
             toast(QStringLiteral("请先登录"));
@@ -522,9 +515,7 @@ private:
             const QString masked = maskedValue && !maskedValue->is_null() ? ecmaTrim(valueText(*maskedValue))
                                                                           : maskedOriginalPhone();
             toast(masked.isEmpty() ? QStringLiteral("验证码已发送") : QStringLiteral("验证码已发送至") + masked);
-            m_timer->stop();
-            m_countdown = 60;
-            m_timer->start();
+            m_countdown->start();
         } else {
             QString message = firstNonEmptyText(reply, {"message"}, EmptyTexts::blankOrNull);
             if (message.isEmpty())
@@ -578,8 +569,7 @@ private:
                 m_user = merged(m_user, patch);
                 m_originalPhone = phone;
                 m_code->clear();
-                m_countdown = 0;
-                m_timer->stop();
+                m_countdown->stop();
             }
         } catch (...) {
             failure = std::current_exception();
@@ -776,8 +766,7 @@ private:
     bool m_uploading = false;
     bool m_phoneValid = false;
     bool m_sending = false;
-    int m_countdown = 0;
-    QTimer *m_timer = nullptr;
+    SmsCountdown *m_countdown = nullptr;
     QPushButton *m_avatar = nullptr;
     AppNetworkImage *m_remoteAvatar = nullptr;
     QWidget *m_veil = nullptr;

@@ -7,6 +7,7 @@
 #include "core/widgets/app_toast.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
+#include "core/images/app_image_url.h"
 #include "core/images/network_image_file_cache.h"
 #include "core/images/profile_avatar.h"
 #include "desktop/desktop_root_shell.h"
@@ -30,6 +31,12 @@ RootTabScaffold::RootTabScaffold(int initialIndex, QWidget *parent, Hooks hooks)
     , m_index(initialIndex)
     , m_loadedTabs{initialIndex}
 {
+    if (!m_hooks.cacheAvatar) {
+        m_hooks.cacheAvatar = [](QString key, QString url, QString version) -> QCoro::Task<QString> {
+            co_return co_await NetworkImageFileCache::ensureCached(key, url, QStringLiteral("profile_avatar"), version,
+                                                                   NetworkImageLoadPriority::critical);
+        };
+    }
     setObjectName(QStringLiteral("rootTabScaffold"));
     setFocusPolicy(Qt::StrongFocus);
     boot::log(QStringLiteral("root_tab_init_") + QString::number(initialIndex));
@@ -117,10 +124,11 @@ QCoro::Task<void> RootTabScaffold::warmProfileAvatarIfNeeded()
     m_warmedAvatarSource = source;
     if (!source.startsWith(QLatin1String("http://")) && !source.startsWith(QLatin1String("https://")))
         co_return; // a local file is only remembered
+    // The shell shows the avatar through its display address, so that is the address cached and its version.
+    const QString display = AppImageUrl::displayUrl(source);
     QString path;
     try {
-        path = co_await NetworkImageFileCache::ensureCached(source, source, QStringLiteral("profile_avatar"), source,
-                                                            NetworkImageLoadPriority::critical);
+        path = co_await m_hooks.cacheAvatar(source, display, display);
     } catch (...) {
         path.clear();
     }

@@ -20,6 +20,9 @@ struct RootTabScaffoldHooks {
     std::function<QDateTime()> now;        // QDateTime::currentDateTimeUtc() when empty
     std::function<void()> leaveApplication; // quits the application when empty
     std::chrono::milliseconds inventoryPreloadDelay{1200};
+    // Puts the avatar into the disk cache and gives its file ("" when it could not); the "profile_avatar"
+    // namespace at critical priority when empty.
+    std::function<QCoro::Task<QString>(QString key, QString url, QString version)> cacheAvatar;
 };
 
 class RootTabScaffold : public QWidget

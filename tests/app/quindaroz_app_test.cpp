@@ -3,15 +3,20 @@
 #include "app/quindaroz_app.h"
 #include "core/auth/session_expiry_coordinator.h"
 #include "core/network/api_client.h"
+#include "core/routing/desktop_module_request.h"
+#include "core/routing/entry_success_navigation.h"
 #include "core/routing/app_navigator.h"
 #include "core/storage/storage_fixture.h"
 #include "core/utils/json_value.h"
 #include "core/widgets/app_confirm_dialog.h"
+#include "desktop/desktop_root_shell.h"
 #include "support/test_backend.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,6 +116,56 @@ TEST_F(QuindarozAppTest, TheStoredInitialRouteIsUsedOnceThenRemoved)
     EXPECT_EQ(routeNames(), QStringList{QStringLiteral("/pages/index/index")});
     pumpEvents(20);
     EXPECT_EQ(AppStorage::getString(QStringLiteral("web_bridge_initial_route")), QStringLiteral("   "));
+}
+
+TEST_F(QuindarozAppTest, AStoredQuickActionIsTakenUpAfterTheFirstFrame)
+{
+    const QString key = QStringLiteral("pending_app_quick_action_type_v1");
+    // Logged out: the sign-in page stays the only route and the shortcut waits for a signed-in start.
+    runTask(AppStorage::setString(key, QStringLiteral("inventory")));
+    start().handleFirstFrame();
+    pumpEvents(20);
+    EXPECT_EQ(routeNames(), QStringList{QStringLiteral("/pages/login/login")});
+    EXPECT_EQ(AppStorage::getString(key), QStringLiteral("inventory"));
+    app.reset();
+
+    logIn();
+    start().handleFirstFrame();
+    ASSERT_TRUE(waitUntil([&] { return !AppStorage::getString(key).has_value(); }));
+    // The stack starts again from the home route, whose main window then shows the shortcut's module.
+    EXPECT_TRUE(waitUntil([&] {
+        // The replaced home page goes as the main loop would take it (the test pumps events outside one).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<AppRoute *> routes = app->navigator()->routes();
+        QWidget *home = routes.isEmpty() ? nullptr : routes.first()->page();
+        auto *shell = home ? home->findChild<DesktopRootShell *>() : nullptr;
+        return shell && shell->moduleId() == QLatin1String("inventory");
+    }));
+    EXPECT_EQ(routeNames().first(), QStringLiteral("/pages/index/index"));
+}
+
+TEST_F(QuindarozAppTest, AFinishedStockInClosesItsPageOrItsHostDialog)
+{
+    logIn();
+    start();
+    QSignalSpy requests(DesktopModuleRequest::slot(), &DesktopModuleRequestSlot::pendingModuleChanged);
+
+    // Inside a desktop dialog: the dialog finishes accepted and no module is asked for.
+    QDialog dialog(app->window());
+    auto *embeddedPage = new QWidget(&dialog);
+    dialog.open();
+    openInventoryAfterEntry(embeddedPage, true);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(requests.isEmpty());
+
+    // A page of its own: the inventory module is asked for and the page's route closes.
+    app->navigator()->pushNamed(QStringLiteral("/pkg-tools/note-list/note-list"));
+    ASSERT_EQ(routeNames().size(), 2);
+    openInventoryAfterEntry(app->navigator()->currentRoute()->page());
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_EQ(requests.last().first().toString(), QStringLiteral("inventory")); // the slot is emptied first
+    EXPECT_EQ(routeNames(), QStringList{QStringLiteral("/pages/index/index")});
 }
 
 TEST_F(QuindarozAppTest, AStoredRouteStillPassesTheGuards)

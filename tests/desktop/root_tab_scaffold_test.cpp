@@ -1,4 +1,5 @@
 // The home page around the main window: the back action.
+#include "core/images/app_image_url.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/memory_secret_store.h"
 #include "core/widgets/app_toast.h"
@@ -58,4 +59,22 @@ TEST_F(RootTabScaffoldTest, BackOnAnotherTabReturnsHome)
     EXPECT_EQ(scaffold.currentIndex(), 0);
     EXPECT_TRUE(scaffold.loadedTabs().contains(0));
     EXPECT_EQ(leaves, 0);
+}
+
+TEST_F(RootTabScaffoldTest, AvatarWarmUpCachesTheAddressTheShellShows)
+{
+    const QString source = QStringLiteral("https://img.quindaroz.com/avatars/u12.png");
+    runTask(AppStorage::saveAuth(QStringLiteral("tok"), {{"id", "12"}, {"avatar", "https://img.quindaroz.com/avatars/u12.png"}},
+                                 QStringLiteral("boss")));
+    QStringList asked; // key, url, version
+    RootTabScaffold::Hooks hooks;
+    hooks.cacheAvatar = [&](QString key, QString url, QString version) -> QCoro::Task<QString> {
+        asked = {key, url, version};
+        co_return QString();
+    };
+    RootTabScaffold scaffold(0, nullptr, hooks);
+    ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty(); }));
+    const QString display = AppImageUrl::displayUrl(source);
+    EXPECT_NE(display, source); // a CDN picture is shown in its styled form
+    EXPECT_EQ(asked, (QStringList{source, display, display}));
 }

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <atomic>
+
 namespace {
 
 QByteArray pngOf(QColor color, QSize size = {8, 8})
@@ -129,6 +131,34 @@ TEST_F(AppNetworkImageTest, OnlyCacheArgumentsResynchronise)
     image.setOptions(options);
     EXPECT_EQ(image.display(), AppNetworkImage::Display::placeholder);
     EXPECT_TRUE(image.currentImage().isNull());
+}
+
+TEST_F(AppNetworkImageTest, OnlyADirectlyLoadedPictureFadesIn)
+{
+    // Addresses under this host keep plain HTTP, so the direct load can reach the test backend.
+    AppImageUrl::setImageHostForTesting(backend.baseUrl() + QStringLiteral("/images"));
+    const struct {
+        const char *path;
+        int fadeInDurationMs;
+        bool fades;
+    } cases[] = {{"/images/fade.png", 400, true}, {"/images/nofade.png", 0, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        // The cache's download fails, the direct load that follows gets the picture.
+        auto served = std::make_shared<std::atomic<int>>(0);
+        backend.on("GET", c.path, [served](const TestBackend::Request &) {
+            if ((*served)++ == 0)
+                return TestBackend::Response{404, "", "text/plain"};
+            return TestBackend::Response{200, pngOf(Qt::green).toStdString(), "image/png"};
+        });
+        AppNetworkImageOptions options;
+        options.fadeInDurationMs = c.fadeInDurationMs;
+        AppNetworkImage image(backend.baseUrl() + QLatin1String(c.path), options);
+        ASSERT_TRUE(waitUntil([&] { return image.display() == AppNetworkImage::Display::direct; }, 5000));
+        EXPECT_EQ(image.pictureOpacity() < 1, c.fades);
+        EXPECT_TRUE(waitUntil([&] { return image.pictureOpacity() == 1; }, 2000));
+    }
+    AppImageUrl::setImageHostForTesting(QString());
 }
 
 } // namespace

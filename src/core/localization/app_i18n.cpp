@@ -15,7 +15,16 @@ QString AppI18n::language() const
 
 QString AppI18n::t(const QString &key, const I18nParams &params) const
 {
-    QString text = m_catalog->lookup(language(), key).value_or(key);
+    return fill(m_catalog->lookup(language(), key).value_or(key), params);
+}
+
+bool AppI18n::has(const QString &key) const
+{
+    return m_catalog->lookup(language(), key).has_value();
+}
+
+QString AppI18n::fill(QString text, const I18nParams &params)
+{
     for (const auto &[name, value] : params)
         text.replace(QLatin1Char('{') + name + QLatin1Char('}'), value);
     return text;

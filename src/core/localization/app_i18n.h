@@ -28,6 +28,10 @@ public:
     // The key's text in the current language (then Chinese core, then Chinese full; else the key itself), with
     // every "{name}" of `params` replaced. Unknown placeholders stay as written.
     QString t(const QString &key, const I18nParams &params = {}) const;
+    // Whether any table of the current language's road holds the key (t() would not answer the key itself).
+    bool has(const QString &key) const;
+    // `text` with every "{name}" of `params` replaced, in order.
+    static QString fill(QString text, const I18nParams &params);
 
     // The English or Uyghur form of a whole Chinese text by exact match; the text itself otherwise.
     QString literal(const QString &text) const;

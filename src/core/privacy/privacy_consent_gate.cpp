@@ -24,14 +24,6 @@ PrivacyConsentGate::DocumentView &documentView()
     return view;
 }
 
-// A keyed text in the current language (Chinese without a scope above).
-QString keyed(const QWidget *w, const char *key, const char *chinese)
-{
-    if (AppScope *scope = AppScope::maybeOf(w))
-        return scope->i18n().t(QString::fromLatin1(key));
-    return QString::fromUtf8(chinese);
-}
-
 QPushButton *linkTile(const QString &title, const QString &subtitle, QWidget *parent)
 {
     auto *tile = new QPushButton(parent);
@@ -106,23 +98,23 @@ QWidget *PrivacyConsentGate::buildConsentPanel()
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget(scroll);
     auto *texts = new QVBoxLayout(content);
-    auto *title = new Text(keyed(this, "privacy.consent.title", "服务协议与隐私政策"), content);
+    auto *title = new Text(AppScope::t(this, QStringLiteral("privacy.consent.title"), QStringLiteral("服务协议与隐私政策")), content);
     title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 700;"));
-    auto *desc = new Text(keyed(this, "privacy.consent.desc",
-                                "欢迎使用Quindaroz。在继续使用前，请您认真阅读并同意《用户协议》和《隐私政策》。"),
+    auto *desc = new Text(AppScope::t(this, QStringLiteral("privacy.consent.desc"),
+                                QStringLiteral("欢迎使用Quindaroz。在继续使用前，请您认真阅读并同意《用户协议》和《隐私政策》。")),
                           content);
     auto *note = new Text(QStringLiteral("为实现库存管理、扫码拍照、蓝牙打印、门店定位等业务能力，应用会在对应场景申请相机、"
                                          "蓝牙、定位、图片读写等必要权限。不同意将无法继续进入应用。"),
                           content);
     note->setStyleSheet(QStringLiteral("background: #FFFADE; border-radius: 14px; padding: 10px;"));
-    auto *agreementTile = linkTile(keyed(this, "privacy.consent.userAgreement", "查看用户协议"),
+    auto *agreementTile = linkTile(AppScope::t(this, QStringLiteral("privacy.consent.userAgreement"), QStringLiteral("查看用户协议")),
                                    QStringLiteral("请先阅读Quindaroz服务规则、账号责任和使用规范"), content);
     agreementTile->setObjectName(QStringLiteral("consentUserAgreement"));
-    auto *policyTile = linkTile(keyed(this, "privacy.consent.privacyPolicy", "查看隐私政策"),
+    auto *policyTile = linkTile(AppScope::t(this, QStringLiteral("privacy.consent.privacyPolicy"), QStringLiteral("查看隐私政策")),
                                 QStringLiteral("请先阅读信息收集、权限使用、存储与保护说明"), content);
     policyTile->setObjectName(QStringLiteral("consentPrivacyPolicy"));
-    auto *footer = new Text(keyed(this, "privacy.consent.footer",
-                                  "点击“同意”即表示您已阅读、理解并接受上述协议与政策内容。"),
+    auto *footer = new Text(AppScope::t(this, QStringLiteral("privacy.consent.footer"),
+                                  QStringLiteral("点击“同意”即表示您已阅读、理解并接受上述协议与政策内容。")),
                             content);
     footer->setStyleSheet(QStringLiteral("font-size: 12px; color: #666666;"));
     for (Text *t : {title, desc, note, footer})
@@ -137,9 +129,9 @@ QWidget *PrivacyConsentGate::buildConsentPanel()
     column->addWidget(scroll);
 
     auto *buttons = new QHBoxLayout;
-    m_disagree = new QPushButton(keyed(this, "privacy.consent.disagree", "不同意"), card);
+    m_disagree = new QPushButton(AppScope::t(this, QStringLiteral("privacy.consent.disagree"), QStringLiteral("不同意")), card);
     m_disagree->setObjectName(QStringLiteral("consentDisagree"));
-    m_agree = new QPushButton(keyed(this, "privacy.consent.agree", "同意"), card);
+    m_agree = new QPushButton(AppScope::t(this, QStringLiteral("privacy.consent.agree"), QStringLiteral("同意")), card);
     m_agree->setObjectName(QStringLiteral("consentAgree"));
     m_agree->setStyleSheet(QStringLiteral("QPushButton { background: #FFEB3B; border: none; border-radius: 12px; padding: 10px; }"));
     buttons->addWidget(m_disagree, 1);
@@ -206,7 +198,7 @@ void PrivacyConsentGate::setSubmitting(bool submitting)
     if (m_agree) {
         m_agree->setEnabled(!submitting);
         m_disagree->setEnabled(!submitting);
-        m_agree->setText(submitting ? QStringLiteral("…") : keyed(this, "privacy.consent.agree", "同意"));
+        m_agree->setText(submitting ? QStringLiteral("…") : AppScope::t(this, QStringLiteral("privacy.consent.agree"), QStringLiteral("同意")));
     }
 }
 

@@ -18,6 +18,11 @@ struct EntrySuccessNavigator {
 };
 void setEntrySuccessNavigator(EntrySuccessNavigator navigator);
 
+// The application's binding: the module request goes to DesktopModuleRequest; a page inside a dialog is closed
+// by finishing that dialog (accepted for the result true), any other page by closing its route in the
+// AppNavigator it lives in (when the stack allows a pop).
+EntrySuccessNavigator appEntrySuccessNavigator();
+
 // Embedded in a desktop dialog: closes the page with the result true. Otherwise: asks the main window for the
 // inventory module, then closes the page when it can be closed.
 void openInventoryAfterEntry(QWidget *page, bool embedded = false);

@@ -48,6 +48,15 @@ QString AppScope::literal(const QObject *context, const QString &chinese)
     return scope ? scope->i18n().literal(chinese) : chinese;
 }
 
+QString AppScope::t(const QObject *context, const QString &key, const QString &chineseFallback,
+                    const I18nParams &params)
+{
+    const AppScope *scope = maybeOf(context);
+    if (scope && scope->i18n().has(key))
+        return scope->i18n().t(key, params);
+    return AppI18n::fill(chineseFallback, params);
+}
+
 AppScope &AppScope::of(const QObject *context)
 {
     if (AppScope *scope = maybeOf(context))

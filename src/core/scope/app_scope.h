@@ -46,6 +46,11 @@ public:
     // `chinese` in the language of the nearest scope (itself where no scope or no translation is found), for
     // texts that are not shown through a Text element: button captions and placeholders of modal dialogs.
     static QString literal(const QObject *context, const QString &chinese);
+    // The text of a dictionary key in the language of the nearest scope, placeholders filled; the Chinese
+    // fallback (placeholders filled the same way) when no scope is found or no dictionary holds the key, so a
+    // screen shown outside the main window, or a key not yet in the tables, never shows the bare key.
+    static QString t(const QObject *context, const QString &key, const QString &chineseFallback,
+                     const I18nParams &params = {});
 
 Q_SIGNALS:
     // The language differs from the one dependants last saw (a switch between left-to-right and right-to-left

@@ -1,11 +1,10 @@
 #include "core/widgets/app_image_preview_slide.h"
 
 #include "core/images/app_image_url.h"
+#include "core/scope/app_scope.h"
 #include "core/utils/fire_and_forget.h"
-#include "core/images/network_image_file_cache.h"
-#include "core/utils/stable_hash.h"
+#include "core/widgets/app_network_image.h"
 
-#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QEasingCurve>
 #include <QGuiApplication>
@@ -39,21 +38,11 @@ QTransform scaleAndTranslate(double scale, double dx, double dy)
     return QTransform(scale, 0, 0, scale, dx, dy);
 }
 
-QImage decodeImage(const QString &path, const QByteArray &bytes)
+QImage decodeImage(const QString &path)
 {
-    QImage image;
-    if (!bytes.isEmpty()) {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        QImageReader reader(&buffer);
-        reader.setAutoTransform(true);
-        image = reader.read();
-    } else {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        image = reader.read();
-    }
-    return image;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    return reader.read();
 }
 
 bool isRemote(const QString &source)
@@ -128,51 +117,82 @@ void AppImagePreviewSlide::setSource(const QString &source)
         return;
     m_source = trimmed;
     m_failed = false;
-    m_loading = true;     // the previous picture stays on screen while the new one loads
-    const int generation = ++m_generation;
-    if (!m_source.isEmpty())
-        startDetached(loadSource(m_source, generation), QStringLiteral("preview slide: load"));
+    m_loading = true; // the previous picture stays on screen while the new one loads
+    const quint64 generation = m_generation.next();
+    if (isRemote(m_source)) {
+        loadRemoteSource(m_source);
+    } else {
+        dropNetworkImage();
+        if (!m_source.isEmpty())
+            startDetached(loadLocalSource(m_source, generation), QStringLiteral("preview slide: load"));
+    }
     update();
 }
 
-QCoro::Task<void> AppImagePreviewSlide::loadSource(QString source, int generation)
+void AppImagePreviewSlide::loadRemoteSource(const QString &source)
 {
+    AppNetworkImageOptions options;
+    options.fit = AppImageFit::contain;
+    options.backgroundColor = Qt::transparent;
+    options.fadeInDurationMs = 0;
+    options.qiniuVariant = AppQiniuImageVariant::large;
+    options.cacheNamespace = QStringLiteral("image_preview_display");
+    options.cacheVersion = AppImageUrl::displayUrl(source, AppQiniuImageVariant::large);
+    options.priority = NetworkImageLoadPriority::foreground;
+    const quint64 generation = m_generation.current();
     QPointer<AppImagePreviewSlide> self(this);
-    QString path;
-    QByteArray bytes;
-    if (isRemote(source)) {
-        // Until the shared network image element is available, the slide asks the disk cache itself, with the
-        // cache namespace and version that element will use for the large variant.
-        const QString variantUrl = AppImageUrl::displayUrl(source, AppQiniuImageVariant::large);
-        const NetworkImageCacheDisplayData data = co_await NetworkImageFileCache::loadForDisplay(
-            stableHash(variantUrl), variantUrl, QStringLiteral("image_preview_display"),
-            NetworkImageLoadPriority::foreground, variantUrl);
-        path = data.path;
-        if (data.bytes)
-            bytes = *data.bytes;
-    } else if (source.startsWith(QLatin1String("assets/"))) {
-        path = QStringLiteral(":/") + source;
-    } else {
-        path = source;
+    options.onError = [self, generation] {
+        if (self && self->m_generation.isCurrent(generation))
+            self->finishLoading(QImage());
+    };
+    dropNetworkImage();
+    m_network = new AppNetworkImage(source, options, this);
+    m_network->setObjectName(QStringLiteral("previewSlideNetworkImage"));
+    m_network->hide();
+    connect(m_network, &AppNetworkImage::imageShown, this, &AppImagePreviewSlide::takeNetworkPicture);
+    // A cached copy is decoded while the element is built: it shows in this very frame.
+    takeNetworkPicture();
+}
+
+void AppImagePreviewSlide::dropNetworkImage()
+{
+    // Later, not now: this may run while the element is still inside one of its own calls.
+    if (m_network) {
+        disconnect(m_network, nullptr, this, nullptr);
+        m_network->deleteLater();
+        m_network = nullptr;
     }
-    if (!self || generation != m_generation)
-        co_return;
-    QImage image;
-    if (!path.isEmpty() || !bytes.isEmpty()) {
-        // A named future: GCC 12 destroys temporaries of a co_await expression twice.
-        QFuture<QImage> decoding = QtConcurrent::run(decodeImage, path, bytes);
-        image = co_await decoding;
-    }
-    if (!self || generation != m_generation)
-        co_return;
+}
+
+void AppImagePreviewSlide::takeNetworkPicture()
+{
+    if (!m_network || m_network->currentImage().isNull())
+        return;
+    const AppNetworkImage::Display display = m_network->display();
+    if (display == AppNetworkImage::Display::fallback || display == AppNetworkImage::Display::placeholder)
+        return;
+    finishLoading(m_network->currentImage());
+}
+
+void AppImagePreviewSlide::finishLoading(QImage image)
+{
     m_loading = false;
     m_failed = image.isNull();
-    if (!m_failed)
-        m_image = std::move(image);
-    else
-        m_image = QImage();
+    m_image = std::move(image);
     update();
     Q_EMIT imageReady();
+}
+
+QCoro::Task<void> AppImagePreviewSlide::loadLocalSource(QString source, quint64 generation)
+{
+    QPointer<AppImagePreviewSlide> self(this);
+    const QString path = source.startsWith(QLatin1String("assets/")) ? QStringLiteral(":/") + source : source;
+    // A named future: GCC 12 destroys temporaries of a co_await expression twice.
+    QFuture<QImage> decoding = QtConcurrent::run(decodeImage, path);
+    QImage image = co_await decoding;
+    if (!self || !m_generation.isCurrent(generation))
+        co_return;
+    finishLoading(std::move(image));
 }
 
 QSizeF AppImagePreviewSlide::contentSize() const
@@ -226,7 +246,7 @@ void AppImagePreviewSlide::paintEvent(QPaintEvent *)
         font.setPixelSize(14);
         painter.setFont(font);
         painter.drawText(QRectF(shown.left(), centre.y() + 4, shown.width(), 24), Qt::AlignHCenter | Qt::AlignTop,
-                         QStringLiteral("图片加载失败"));
+                         AppScope::literal(this, QStringLiteral("图片加载失败")));
         return;
     }
     painter.setPen(QPen(QColor(255, 255, 255, 179), 2.4, Qt::SolidLine, Qt::RoundCap));

@@ -4,7 +4,10 @@
 // of the standard slide and scrolls the long slide.
 #pragma once
 
+#include "core/lists/load_generation.h"
+
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QImage>
 #include <QPointF>
 #include <QSizeF>
@@ -15,6 +18,7 @@
 
 #include <optional>
 
+class AppNetworkImage;
 class QVariantAnimation;
 
 enum class AppImagePreviewMode {
@@ -41,7 +45,9 @@ public:
     static constexpr int zoomInMs = 400;
     static constexpr int zoomOutMs = 350;
 
-    // `source`: a remote address, an "assets/" path (a resource of the application) or a local file.
+    // `source`: a remote address, an "assets/" path (a resource of the application) or a local file. A remote
+    // address loads through AppNetworkImage (its large style, the preview's display namespace): a copy in the
+    // disk cache shows in the first frame, else the download, else the address loaded directly.
     AppImagePreviewSlide(const QString &source, AppImagePreviewMode mode, double topPadding = 0,
                          double bottomPadding = 0, QWidget *parent = nullptr);
     ~AppImagePreviewSlide() override;
@@ -74,7 +80,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    QCoro::Task<void> loadSource(QString source, int generation);
+    QCoro::Task<void> loadLocalSource(QString source, quint64 generation);
+    void loadRemoteSource(const QString &source);
+    void takeNetworkPicture();
+    void dropNetworkImage();
+    void finishLoading(QImage image);
     void pointerDown(const QPointF &position);
     void pointerMove(const QPointF &position);
     void pointerUp(const QPointF &position);
@@ -93,7 +103,8 @@ private:
     QImage m_image;
     bool m_loading = false;
     bool m_failed = false;
-    int m_generation = 0;
+    LoadGeneration m_generation;
+    QPointer<AppNetworkImage> m_network; // the loader of a remote source; painted here, never shown itself
 
     QTransform m_transform;
     QVariantAnimation *m_zoomAnimation = nullptr;

@@ -13,15 +13,15 @@ AppKeyboardLift &AppKeyboardLift::instance()
 
 void AppKeyboardLift::set(double lift)
 {
-    ++instance().m_generation;
+    instance().m_generation.invalidate();
     instance().setNow(lift);
 }
 
 void AppKeyboardLift::setAfterFrame(double lift)
 {
-    const quint64 generation = ++instance().m_generation;
+    const quint64 generation = instance().m_generation.next();
     QTimer::singleShot(0, &instance(), [generation, lift] {
-        if (instance().m_generation == generation)
+        if (instance().m_generation.isCurrent(generation))
             instance().setNow(lift);
     });
 }

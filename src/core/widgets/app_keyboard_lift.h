@@ -2,6 +2,8 @@
 // by an on-screen keyboard. One process-wide value; on the desktop it stays 0 while no keyboard covers the window.
 #pragma once
 
+#include "core/lists/load_generation.h"
+
 #include <QObject>
 #include <QRectF>
 #include <QSizeF>
@@ -29,7 +31,7 @@ private:
     void setNow(double lift);
 
     double m_value = 0;
-    quint64 m_generation = 0;
+    LoadGeneration m_generation;
 };
 
 // The lift that keeps a field inside the visible part above a keyboard `keyboardInset` high (0 without one).

@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QVariantAnimation>
 #include <QCoroNetworkReply>
 
 #include <cmath>
@@ -260,7 +261,7 @@ QSize AppNetworkImage::decodeSize() const
 
 void AppNetworkImage::syncDiskCacheState()
 {
-    ++m_generation;
+    m_generation.next();
     m_directFailed = false;
     const QString address = imageUrl();
     if (!isRemoteUrl(address)) {
@@ -295,10 +296,10 @@ void AppNetworkImage::syncDiskCacheState()
     m_memoryBytes.reset();
     m_resolving = true;
     rebuild();
-    startDetached(resolveDiskCache(m_generation, identity, address), QStringLiteral("network image resolution"));
+    startDetached(resolveDiskCache(m_generation.current(), identity, address), QStringLiteral("network image resolution"));
 }
 
-QCoro::Task<void> AppNetworkImage::resolveDiskCache(int generation, QString identity, QString address)
+QCoro::Task<void> AppNetworkImage::resolveDiskCache(quint64 generation, QString identity, QString address)
 {
     QPointer<AppNetworkImage> self(this);
     const QString canonical = canonicalCacheUrl(address);
@@ -325,12 +326,12 @@ QCoro::Task<void> AppNetworkImage::resolveDiskCache(int generation, QString iden
     }
 }
 
-bool AppNetworkImage::isCurrentCacheRequest(const QString &address, int generation) const
+bool AppNetworkImage::isCurrentCacheRequest(const QString &address, quint64 generation) const
 {
-    return generation == m_generation && imageUrl() == address;
+    return m_generation.isCurrent(generation) && imageUrl() == address;
 }
 
-void AppNetworkImage::completeImageSource(const QString &address, int generation, const QString &localPath,
+void AppNetworkImage::completeImageSource(const QString &address, quint64 generation, const QString &localPath,
                                           std::optional<QByteArray> memoryBytes)
 {
     if (!isCurrentCacheRequest(address, generation))
@@ -397,16 +398,16 @@ void AppNetworkImage::showPicture(Display display, const QString &key, const QSt
     // Gapless: the previous picture stays while this one decodes.
     if (m_image.isNull())
         setDisplay(Display::placeholder);
-    startDetached(decodeInBackground(m_generation, key, path, bytes, decodeSize(), display),
+    startDetached(decodeInBackground(m_generation.current(), key, path, bytes, decodeSize(), display),
                   QStringLiteral("network image decoding"));
 }
 
-QCoro::Task<void> AppNetworkImage::decodeInBackground(int generation, QString key, QString path, QByteArray bytes,
+QCoro::Task<void> AppNetworkImage::decodeInBackground(quint64 generation, QString key, QString path, QByteArray bytes,
                                                       QSize size, Display display)
 {
     QPointer<AppNetworkImage> self(this);
     const QImage image = co_await decodeImageOffThread(path, bytes, size);
-    if (!self || generation != m_generation || key != m_wantedKey)
+    if (!self || !m_generation.isCurrent(generation) || key != m_wantedKey)
         co_return;
     if (image.isNull())
         pictureFailed(display);
@@ -414,13 +415,38 @@ QCoro::Task<void> AppNetworkImage::decodeInBackground(int generation, QString ke
         acceptPicture(display, key, image);
 }
 
-void AppNetworkImage::acceptPicture(Display display, const QString &key, const QImage &image)
+void AppNetworkImage::acceptPicture(Display display, const QString &key, const QImage &image, bool fade)
 {
     ImageMemoryCache::instance().insert(key, image);
     m_image = image;
     m_imageKey = key;
+    if (fade && m_options.fadeInDurationMs > 0) {
+        startFadeIn();
+    } else {
+        if (m_fade)
+            m_fade->stop();
+        m_opacity = 1;
+    }
     setDisplay(display);
     Q_EMIT imageShown();
+}
+
+void AppNetworkImage::startFadeIn()
+{
+    if (!m_fade) {
+        m_fade = new QVariantAnimation(this);
+        m_fade->setStartValue(0.0);
+        m_fade->setEndValue(1.0);
+        m_fade->setEasingCurve(QEasingCurve::OutCubic);
+        connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_opacity = value.toReal();
+            update();
+        });
+    }
+    m_fade->stop();
+    m_fade->setDuration(m_options.fadeInDurationMs);
+    m_opacity = 0;
+    m_fade->start();
 }
 
 void AppNetworkImage::pictureFailed(Display display)
@@ -464,10 +490,10 @@ void AppNetworkImage::startDirectLoad()
     }
     if (m_image.isNull())
         setDisplay(Display::placeholder);
-    startDetached(loadDirect(m_generation, address), QStringLiteral("network image direct load"));
+    startDetached(loadDirect(m_generation.current(), address), QStringLiteral("network image direct load"));
 }
 
-QCoro::Task<void> AppNetworkImage::loadDirect(int generation, QString address)
+QCoro::Task<void> AppNetworkImage::loadDirect(quint64 generation, QString address)
 {
     QPointer<AppNetworkImage> self(this);
     const QString key = m_wantedKey;
@@ -476,7 +502,7 @@ QCoro::Task<void> AppNetworkImage::loadDirect(int generation, QString address)
     QNetworkReply *reply = directLoader().get(request);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) { r->deleteLater(); });
     co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
-    if (!self || generation != m_generation || key != m_wantedKey)
+    if (!self || !m_generation.isCurrent(generation) || key != m_wantedKey)
         co_return;
     if (reply->error() != QNetworkReply::NoError) {
         qCInfo(lcNetworkImage) << "direct load failed:" << reply->error();
@@ -487,7 +513,7 @@ QCoro::Task<void> AppNetworkImage::loadDirect(int generation, QString address)
     QImage image;
     if (isLargeImageBytes(bytes)) {
         image = co_await decodeImageOffThread(QString(), bytes, decodeSize());
-        if (!self || generation != m_generation || key != m_wantedKey)
+        if (!self || !m_generation.isCurrent(generation) || key != m_wantedKey)
             co_return;
     } else {
         image = decodeImageBytes(bytes, decodeSize());
@@ -495,7 +521,7 @@ QCoro::Task<void> AppNetworkImage::loadDirect(int generation, QString address)
     if (image.isNull())
         pictureFailed(Display::direct);
     else
-        acceptPicture(Display::direct, key, image);
+        acceptPicture(Display::direct, key, image, true);
 }
 
 void AppNetworkImage::setDisplay(Display display)
@@ -539,5 +565,6 @@ void AppNetworkImage::paintEvent(QPaintEvent *)
     const bool showsPicture = m_display == Display::file || m_display == Display::bytes || m_display == Display::direct;
     if (!showsPicture || m_image.isNull())
         return;
+    painter.setOpacity(m_opacity);
     painter.drawImage(fittedRect(m_image.size(), box, m_options.fit, m_options.alignment), m_image);
 }

@@ -14,6 +14,7 @@
 
 #include "core/images/app_image_url.h"
 #include "core/images/network_image_file_cache.h"
+#include "core/lists/load_generation.h"
 
 #include <QColor>
 #include <QImage>
@@ -40,7 +41,7 @@ struct AppNetworkImageOptions {
     QColor backgroundColor = QColor(0xF8, 0xF9, 0xFA);
     Qt::Alignment alignment = Qt::AlignCenter;
     Qt::TransformationMode filterQuality = Qt::SmoothTransformation;
-    int fadeInDurationMs = 150;
+    int fadeInDurationMs = 150;                     // fade-in of a directly loaded picture; 0 or less: none
     std::optional<int> cacheWidth;                  // decode size in pixels; also chooses the CDN style
     std::optional<int> cacheHeight;
     std::optional<AppQiniuImageVariant> qiniuVariant; // overrides the choice by size
@@ -50,6 +51,8 @@ struct AppNetworkImageOptions {
     NetworkImageLoadPriority priority = NetworkImageLoadPriority::foreground;
     std::function<void()> onError;                  // the direct load failed
 };
+
+class QVariantAnimation;
 
 class AppNetworkImage : public QWidget
 {
@@ -84,6 +87,8 @@ public:
     Display display() const { return m_display; }
     // The picture on screen (null while there is none).
     const QImage &currentImage() const { return m_image; }
+    // The opacity the picture is painted with: below 1 only while a directly loaded picture fades in.
+    qreal pictureOpacity() const { return m_opacity; }
 
     // The address without query parameters that only defeat caches ("t", "ts", "_", "nonce", ...).
     static QString canonicalCacheUrl(const QString &address);
@@ -106,20 +111,22 @@ private:
     QSize decodeSize() const;
 
     void syncDiskCacheState();
-    QCoro::Task<void> resolveDiskCache(int generation, QString identity, QString address);
-    bool isCurrentCacheRequest(const QString &address, int generation) const;
-    void completeImageSource(const QString &address, int generation, const QString &localPath,
+    QCoro::Task<void> resolveDiskCache(quint64 generation, QString identity, QString address);
+    bool isCurrentCacheRequest(const QString &address, quint64 generation) const;
+    void completeImageSource(const QString &address, quint64 generation, const QString &localPath,
                              std::optional<QByteArray> memoryBytes);
 
     // Shows what the state asks for (the build of a frame).
     void rebuild();
     void showPicture(Display display, const QString &key, const QString &path, const QByteArray &bytes);
-    QCoro::Task<void> decodeInBackground(int generation, QString key, QString path, QByteArray bytes, QSize size,
+    QCoro::Task<void> decodeInBackground(quint64 generation, QString key, QString path, QByteArray bytes, QSize size,
                                          Display display);
-    void acceptPicture(Display display, const QString &key, const QImage &image);
+    // `fade`: the picture arrived from a direct load that was not answered at once.
+    void acceptPicture(Display display, const QString &key, const QImage &image, bool fade = false);
+    void startFadeIn();
     void pictureFailed(Display display);
     void startDirectLoad();
-    QCoro::Task<void> loadDirect(int generation, QString address);
+    QCoro::Task<void> loadDirect(quint64 generation, QString address);
     void setDisplay(Display display);
     void layoutChildren();
 
@@ -129,7 +136,7 @@ private:
     QPointer<QWidget> m_fallback;
 
     // Synchronisation state.
-    int m_generation = 0;
+    LoadGeneration m_generation;
     QString m_localPath;
     std::optional<QByteArray> m_memoryBytes;
     bool m_resolving = false;
@@ -140,4 +147,6 @@ private:
     QString m_imageKey;  // memory-cache key of m_image
     QString m_wantedKey; // memory-cache key being decoded or loaded
     bool m_directFailed = false;
+    qreal m_opacity = 1;
+    QVariantAnimation *m_fade = nullptr;
 };

@@ -88,12 +88,12 @@ bool AppScanFrameDecoder::offer(const QImage &frame)
         return false;
     m_inFlight = true;
     m_sinceTaken.start();
-    const quint64 generation = m_generation;
+    const quint64 generation = m_generation.current();
     auto *watcher = new QFutureWatcher<AppScanCapture>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
         m_inFlight = false;
-        if (generation != m_generation)
+        if (!m_generation.isCurrent(generation))
             return;
         const AppScanCapture capture = watcher->result();
         if (!capture.codes.isEmpty())
@@ -105,7 +105,7 @@ bool AppScanFrameDecoder::offer(const QImage &frame)
 
 void AppScanFrameDecoder::invalidate()
 {
-    ++m_generation;
+    m_generation.invalidate();
     m_sinceTaken.invalidate();
 }
 
@@ -121,7 +121,7 @@ AppQtCameraScanner::AppQtCameraScanner(QObject *parent)
 
 AppQtCameraScanner::~AppQtCameraScanner()
 {
-    ++m_generation;
+    m_generation.invalidate();
     if (m_camera) {
         m_camera->disconnect(this);
         m_camera->stop();
@@ -195,7 +195,7 @@ QCoro::Task<void> AppQtCameraScanner::start()
     if (!m_camera->isAvailable())
         throw AppScannerException(QStringLiteral("unsupported"), QStringLiteral("the camera backend is not available"));
 
-    const quint64 generation = ++m_generation;
+    const quint64 generation = m_generation.next();
     m_starting = true;
     Q_EMIT stateChanged();
 
@@ -213,21 +213,21 @@ QCoro::Task<void> AppQtCameraScanner::start()
         gate.start(0);
     });
     connect(this, &AppCameraScanner::stateChanged, &gate, [this, &gate, generation] {
-        if (m_generation != generation)
+        if (!m_generation.isCurrent(generation))
             gate.start(0);
     });
     gate.start(kStartLimitMs);
     m_camera->start();
-    if (!m_camera->isActive() && failure.isEmpty() && m_generation == generation)
+    if (!m_camera->isActive() && failure.isEmpty() && m_generation.isCurrent(generation))
         co_await qCoro(&gate, &QTimer::timeout);
 
     if (!self)
         throw AppScannerException(QStringLiteral("controllerDisposed"), QStringLiteral("the camera scanner was closed"));
-    if (m_generation != generation)
+    if (!m_generation.isCurrent(generation))
         co_return;   // stopped meanwhile: not a failure, the camera simply is not running
     m_starting = false;
     if (!failure.isEmpty() || !m_camera->isActive()) {
-        ++m_generation;
+        m_generation.invalidate();
         m_camera->stop();
         dropFrame();
         Q_EMIT stateChanged();
@@ -242,7 +242,7 @@ QCoro::Task<void> AppQtCameraScanner::start()
 
 QCoro::Task<void> AppQtCameraScanner::stop()
 {
-    ++m_generation;
+    m_generation.invalidate();
     m_starting = false;
     if (m_camera)
         m_camera->stop();
@@ -261,7 +261,7 @@ void AppQtCameraScanner::handleCameraError(const QString &text)
     qCWarning(lcCameraScanner) << "camera error:" << text;
     m_errorCode = QStringLiteral("cameraError");
     m_errorMessage = text.trimmed().isEmpty() ? QStringLiteral("camera error") : text;
-    ++m_generation;
+    m_generation.invalidate();
     if (m_camera)
         m_camera->stop();
     dropFrame();

@@ -4,6 +4,7 @@
 // "unsupported" error; torch, zoom and focus follow what the camera supports and are no-ops otherwise.
 #pragma once
 
+#include "core/lists/load_generation.h"
 #include "core/widgets/app_camera_scanner.h"
 
 #include <QElapsedTimer>
@@ -42,7 +43,7 @@ Q_SIGNALS:
 private:
     int m_intervalMs = 250;
     bool m_inFlight = false;
-    quint64 m_generation = 0;
+    LoadGeneration m_generation;
     QElapsedTimer m_sinceTaken;
 };
 
@@ -98,7 +99,7 @@ private:
     bool m_starting = false;
     // Counts starts and stops, so that a start waiting for the camera and a frame being decoded can tell that
     // the run they belong to is over.
-    quint64 m_generation = 0;
+    LoadGeneration m_generation;
     QString m_errorCode;
     QString m_errorMessage;
 

@@ -3,6 +3,7 @@
 #include "core/scope/app_scope.h"
 #include "core/auth/auth_context_resolver.h"
 #include "core/auth/account_input_rules.h"
+#include "core/auth/sms_countdown.h"
 #include "core/localization/language_controller.h"
 #include "core/network/api_exception.h"
 #include "core/storage/app_storage.h"
@@ -203,14 +204,12 @@ DesktopAuthPage::DesktopAuthPage(AuthService *authService, DesktopAuthMode initi
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#desktopAuthPage { background: white; }"));
 
-    m_regSmsTimer = new QTimer(this);
-    m_regSmsTimer->setObjectName(QStringLiteral("regSmsTimer"));
-    m_regSmsTimer->setInterval(m_options.countdownTickMs);
-    connect(m_regSmsTimer, &QTimer::timeout, this, [this] { tick(m_regSmsTimer, m_regSmsCountdown); });
-    m_forgotSmsTimer = new QTimer(this);
-    m_forgotSmsTimer->setObjectName(QStringLiteral("forgotSmsTimer"));
-    m_forgotSmsTimer->setInterval(m_options.countdownTickMs);
-    connect(m_forgotSmsTimer, &QTimer::timeout, this, [this] { tick(m_forgotSmsTimer, m_forgotSmsCountdown); });
+    m_regSmsCountdown = new SmsCountdown(this, m_options.countdownTickMs);
+    m_regSmsCountdown->setObjectName(QStringLiteral("regSmsCountdown"));
+    connect(m_regSmsCountdown, &SmsCountdown::changed, this, &DesktopAuthPage::refresh);
+    m_forgotSmsCountdown = new SmsCountdown(this, m_options.countdownTickMs);
+    m_forgotSmsCountdown->setObjectName(QStringLiteral("forgotSmsCountdown"));
+    connect(m_forgotSmsCountdown, &SmsCountdown::changed, this, &DesktopAuthPage::refresh);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -236,12 +235,8 @@ DesktopAuthPage::DesktopAuthPage(AuthService *authService, DesktopAuthMode initi
     refresh();
 }
 
-DesktopAuthPage::~DesktopAuthPage()
-{
-    // The countdowns end with the screen.
-    m_regSmsTimer->stop();
-    m_forgotSmsTimer->stop();
-}
+// The countdowns are children and end with the screen.
+DesktopAuthPage::~DesktopAuthPage() = default;
 
 QWidget *DesktopAuthPage::buildBrandPanel()
 {
@@ -583,10 +578,8 @@ QString DesktopAuthPage::lit(const QString &chinese) const
 
 QString DesktopAuthPage::key(const QString &k, const QString &chinese) const
 {
-    if (!m_scope)
-        return chinese;
-    const QString text = m_scope->i18n().t(k);
-    return text == k ? chinese : text;
+    // Through the scope the page follows; the Chinese until it has found one.
+    return m_scope ? AppScope::t(this, k, chinese) : chinese;
 }
 
 void DesktopAuthPage::applyTexts()
@@ -678,8 +671,8 @@ void DesktopAuthPage::refresh()
                               : countdown < 1 ? lit(QStringLiteral("获取验证码"))
                                               : QString::number(countdown) + lit(QStringLiteral("秒")));
     };
-    smsButton(m_regSend, m_regSmsCountdown, m_sendingRegSms);
-    smsButton(m_forgotSend, m_forgotSmsCountdown, m_sendingForgotSms);
+    smsButton(m_regSend, m_regSmsCountdown->remaining(), m_sendingRegSms);
+    smsButton(m_forgotSend, m_forgotSmsCountdown->remaining(), m_sendingForgotSms);
 
     m_forgotNote->setText(changePassword ? QStringLiteral("将向绑定手机号发送验证码，验证通过后即可修改登录密码")
                                          : QStringLiteral("手机号仅用于验证账号身份并重置密码"));
@@ -955,23 +948,14 @@ void DesktopAuthPage::returnHome()
 
 // ---- registration -----------------------------------------------------------------------------------------------
 
-void DesktopAuthPage::startCountdown(QTimer *timer, int &countdown)
+int DesktopAuthPage::regSmsCountdown() const
 {
-    timer->stop();
-    countdown = kSmsLockSeconds;
-    refresh();
-    timer->start();
+    return m_regSmsCountdown->remaining();
 }
 
-void DesktopAuthPage::tick(QTimer *timer, int &countdown)
+int DesktopAuthPage::forgotSmsCountdown() const
 {
-    if (countdown > 1) {
-        --countdown;
-    } else {
-        timer->stop();
-        countdown = 0;
-    }
-    refresh();
+    return m_forgotSmsCountdown->remaining();
 }
 
 QCoro::Task<void> DesktopAuthPage::sendRegisterSms()
@@ -1006,7 +990,7 @@ QCoro::Task<void> DesktopAuthPage::sendRegisterSms()
         text = ok ? QStringLiteral("验证码已发送") : QStringLiteral("验证码发送失败");
     if (ok) {
         setSuccess(text);
-        startCountdown(m_regSmsTimer, m_regSmsCountdown);
+        m_regSmsCountdown->start(kSmsLockSeconds);
     } else {
         setError(text);
     }
@@ -1111,7 +1095,7 @@ QCoro::Task<void> DesktopAuthPage::requestForgotSms(QString phone, QString accou
     }
     m_forgotAccountType = outcome.accountType;
     setSuccess(outcome.message);
-    startCountdown(m_forgotSmsTimer, m_forgotSmsCountdown);
+    m_forgotSmsCountdown->start(kSmsLockSeconds);
 }
 
 QCoro::Task<QString> DesktopAuthPage::chooseAccountType()

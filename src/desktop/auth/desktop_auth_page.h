@@ -22,7 +22,7 @@ class InventoryService;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimer;
+class SmsCountdown;
 class Text;
 
 // What the screen asks of the route stack. Each call stands alone (none refers back to the screen), so the
@@ -57,8 +57,8 @@ public:
 
     QString errorMessage() const { return m_errorMessage; }
     QString successMessage() const { return m_successMessage; }
-    int regSmsCountdown() const { return m_regSmsCountdown; }
-    int forgotSmsCountdown() const { return m_forgotSmsCountdown; }
+    int regSmsCountdown() const;
+    int forgotSmsCountdown() const;
     QString forgotAccountType() const { return m_forgotAccountType; }
     bool isLoggedInChangePassword() const;
     // The first valid mobile number of the stored user record under "phone", "mobile", "tel"; empty when none.
@@ -118,9 +118,6 @@ private:
     QCoro::Task<QString> chooseAccountType();
     QCoro::Task<void> resetPassword();
 
-    void startCountdown(QTimer *timer, int &countdown);
-    void tick(QTimer *timer, int &countdown);
-
     AuthService *m_authService;
     DesktopAuthMode m_initialMode;
     DesktopAuthPageOptions m_options;
@@ -132,17 +129,15 @@ private:
     bool m_initialFocusScheduled = false;
     bool m_registering = false;
     bool m_sendingRegSms = false;
-    int m_regSmsCountdown = 0;
     bool m_sendingForgotSms = false;
     bool m_resettingPassword = false;
-    int m_forgotSmsCountdown = 0;
     QString m_forgotAccountType;
     QString m_lastSessionExpiredMessage;
     QString m_errorMessage;
     QString m_successMessage;
 
-    QTimer *m_regSmsTimer = nullptr;
-    QTimer *m_forgotSmsTimer = nullptr;
+    SmsCountdown *m_regSmsCountdown = nullptr;
+    SmsCountdown *m_forgotSmsCountdown = nullptr;
 
     QWidget *m_brandPanel = nullptr;
     QWidget *m_formSide = nullptr;

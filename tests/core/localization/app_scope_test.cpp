@@ -44,3 +44,31 @@ TEST(AppScope, TellsDependantsOnlyWhenTheLanguageChanges)
     runTask(controller.setLanguage("en"));
     EXPECT_EQ(spy.count(), 3);
 }
+
+TEST(AppScope, KeyTextFallsBackToTheChineseWithoutAScopeOrAKey)
+{
+    auto store = std::make_shared<FakeLanguageStore>();
+    LanguageController controller(store, [] { return QLocale(QLocale::Chinese, QLocale::China); });
+    runTask(controller.setLanguage("ug"));
+    QWidget root;
+    auto *scope = new AppScope(&controller, {}, fixtureCatalog());
+    scope->attachTo(&root);
+    auto *inside = new QWidget(&root);
+    QWidget outside;
+
+    const I18nParams version{{QStringLiteral("version"), QStringLiteral("1.1.80")}};
+    const struct {
+        const QWidget *context;
+        const char *key;
+        const char *expected;
+    } cases[] = {
+        {inside, "about.currentVersion", "نۆۋەتتىكى v1.1.80"}, // translated, placeholders filled
+        {inside, "about.missingKey", "当前 v1.1.80"},            // not in any table: the Chinese, filled
+        {&outside, "about.currentVersion", "当前 v1.1.80"},      // no scope above
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(AppScope::t(c.context, QString::fromLatin1(c.key), QStringLiteral("当前 v{version}"), version),
+                  QString::fromUtf8(c.expected))
+            << c.key;
+    }
+}

@@ -102,10 +102,9 @@ TEST_F(ApiClientTest, SendsTheFixedHeadersAndTheBearerToken)
     EXPECT_EQ(sent.header("X-Auth-Rollout"), "v1");
     EXPECT_EQ(sent.header("Cache-Control"), "no-cache");
     EXPECT_EQ(sent.header("Pragma"), "no-cache");
-    const std::string agent = sent.header("User-Agent");
-    EXPECT_EQ(agent.rfind("Quindaroz", 0), 0u) << agent;
-    EXPECT_EQ(agent.substr(agent.size() - 7), "/1.1.80") << agent;
-    EXPECT_EQ(agent.find(' '), std::string::npos) << agent;
+    // The build's default platform word: never blank, capitalised in the agent.
+    EXPECT_EQ(sent.header("X-Client-Platform"), "qt");
+    EXPECT_EQ(sent.header("User-Agent"), "QuindarozQt/1.1.80");
 }
 
 TEST_F(ApiClientTest, AddsUserAndStoreContextByEndpoint)

@@ -279,6 +279,27 @@ TEST_F(AppRouterTest, AccountRowsRepeatTheLoginTest)
     EXPECT_EQ(spec.settings.name, QStringLiteral("/pages/login/login"));
 }
 
+TEST_F(AppRouterTest, RegisteredRowsBuildTheirRealPages)
+{
+    logInAsBoss();
+    const struct {
+        const char *route;
+        const char *className; // of the page the row builds
+    } cases[] = {
+        {"/pages/batch-entry/mock-inventory", "MockInventoryPage"},
+        {"/route-catalog", "RouteCatalogPage"},
+    };
+    for (const auto &c : cases) {
+        const AppRouteSpec spec = route(QString::fromLatin1(c.route));
+        EXPECT_EQ(spec.pageName, QString::fromLatin1(c.className)) << c.route;
+        ASSERT_TRUE(spec.build) << c.route;
+        std::unique_ptr<QWidget> page(spec.build(nullptr));
+        ASSERT_TRUE(page) << c.route;
+        EXPECT_STREQ(page->metaObject()->className(), c.className) << c.route;
+        EXPECT_NE(page->objectName(), QStringLiteral("unregisteredRoutePage")) << c.route;
+    }
+}
+
 TEST_F(AppRouterTest, EveryManifestRouteHasARowOfItsOwn)
 {
     logInAsBoss();

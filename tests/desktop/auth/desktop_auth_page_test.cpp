@@ -4,10 +4,10 @@
 #include "auth_page_fixture.h"
 
 #include "core/widgets/app_toast.h"
+#include "core/auth/sms_countdown.h"
 #include "core/widgets/app_confirm_dialog.h"
 
 #include <QDir>
-#include <QTimer>
 
 namespace {
 
@@ -223,11 +223,11 @@ TEST_F(DesktopAuthPageTest, RegistrationCodeLocksTheButtonForSixtyTicksAcrossMod
     page->switchMode(DesktopAuthMode::login);
     page->switchMode(DesktopAuthMode::register_);
     EXPECT_EQ(page->regSmsCountdown(), 60);
-    auto *timer = page->findChild<QTimer *>(QStringLiteral("regSmsTimer"));
-    ASSERT_TRUE(timer && timer->isActive());
-    timer->setInterval(1);
+    auto *countdown = page->findChild<SmsCountdown *>(QStringLiteral("regSmsCountdown"));
+    ASSERT_TRUE(countdown && countdown->isRunning());
+    countdown->setTickMs(1);
     ASSERT_TRUE(waitUntil([&] { return page->regSmsCountdown() == 0; }));
-    EXPECT_FALSE(timer->isActive());
+    EXPECT_FALSE(countdown->isRunning());
     EXPECT_TRUE(send->isEnabled());
     EXPECT_EQ(send->text(), QStringLiteral("获取验证码"));
     EXPECT_EQ(page->forgotSmsCountdown(), 0); // the two countdowns are independent

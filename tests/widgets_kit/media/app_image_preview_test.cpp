@@ -5,6 +5,8 @@
 #include "core/images/network_image_file_cache.h"
 #include "core/utils/stable_hash.h"
 #include "core/widgets/app_image_preview.h"
+#include "core/widgets/app_image_preview_slide.h"
+#include "core/widgets/app_network_image.h"
 #include "core/widgets/i18n_text.h"
 #include "support/async_test.h"
 #include "support/test_backend.h"
@@ -22,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -333,4 +337,50 @@ TEST_F(PreviewCacheTest, OpensOnTheCachedOriginImageElseOnTheAddress)
     EXPECT_EQ(page->slide(0)->source(), cached);
     page->close();
     runTask(std::move(preview));
+}
+
+TEST_F(PreviewCacheTest, RemoteSlidesLoadThroughTheNetworkImage)
+{
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    AppImageUrl::setImageHostForTesting(backend.baseUrl() + QStringLiteral("/images"));
+
+    // In the display namespace already: the picture is there in the first frame, and nothing is asked.
+    backend.on("GET", "/images/cached.png", TestBackend::Response{200, png.toStdString(), "image/png"});
+    const QString cachedSource = backend.baseUrl() + QStringLiteral("/images/cached.png");
+    const QString display = AppImageUrl::displayUrl(cachedSource, AppQiniuImageVariant::large);
+    ASSERT_FALSE(runTask(NetworkImageFileCache::ensureCached(stableHash(AppNetworkImage::canonicalCacheUrl(display)),
+                                                            display, QStringLiteral("image_preview_display"), display))
+                     .isEmpty());
+    backend.clearRequests();
+    ImageMemoryCache::instance().clear();
+    {
+        AppImagePreviewSlide slide(cachedSource, AppImagePreviewMode::standard);
+        EXPECT_FALSE(slide.isLoading());
+        EXPECT_FALSE(slide.hasFailed());
+        EXPECT_TRUE(backend.requests().empty());
+    }
+
+    // Not in the cache and its download fails: the address loaded directly; nowhere to be had: the failure.
+    auto served = std::make_shared<std::atomic<int>>(0);
+    backend.on("GET", "/images/direct.png", [served, png](const TestBackend::Request &) {
+        if ((*served)++ == 0)
+            return TestBackend::Response{404, "", "text/plain"};
+        return TestBackend::Response{200, png.toStdString(), "image/png"};
+    });
+    const struct {
+        const char *path;
+        bool fails;
+    } cases[] = {{"/images/direct.png", false}, {"/images/nowhere.png", true}};
+    for (const auto &c : cases) {
+        AppImagePreviewSlide slide(backend.baseUrl() + QLatin1String(c.path), AppImagePreviewMode::standard);
+        EXPECT_TRUE(slide.isLoading()) << c.path;
+        ASSERT_TRUE(waitUntil([&] { return !slide.isLoading(); }, 5000)) << c.path;
+        EXPECT_EQ(slide.hasFailed(), c.fails) << c.path;
+    }
+    AppImageUrl::setImageHostForTesting(QString());
 }

@@ -9,6 +9,7 @@
 #include "core/product/search_matcher.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/i18n_text.h"
+#include "core/widgets/literal_texts.h"
 
 #include <QFrame>
 #include <QHash>
@@ -35,12 +36,6 @@ const QColor greyText(0x8A, 0x8F, 0x99);
 const QColor profitGreen(0x2E, 0x7D, 0x32);
 const QColor lossRed(0xD3, 0x2F, 0x2F);
 const QColor amber(0xFF, 0xB3, 0x00);
-
-QString literalOf(const QObject *context, const QString &text)
-{
-    const AppScope *scope = AppScope::maybeOf(context);
-    return scope ? scope->i18n().literal(text) : text;
-}
 
 Text *styledText(const QString &text, const QString &css, QWidget *parent = nullptr)
 {
@@ -69,84 +64,6 @@ void clearLayout(QLayout *layout)
 }
 
 } // namespace
-
-// The untranslated texts of buttons, placeholders and tooltips (labels translate themselves): applied in the
-// scope's language once the owner is in the widget tree, and again whenever the language changes.
-class LiteralTexts : public QObject
-{
-public:
-    explicit LiteralTexts(QWidget *owner)
-        : QObject(owner)
-        , m_owner(owner)
-    {
-    }
-
-    void addButton(QAbstractButton *button, const QString &text)
-    {
-        add([button = QPointer<QAbstractButton>(button), text](const AppScope *scope) {
-            if (button)
-                button->setText(scope ? scope->i18n().literal(text) : text);
-            return !button.isNull();
-        });
-    }
-    void addPlaceholder(QLineEdit *field, const QString &text)
-    {
-        add([field = QPointer<QLineEdit>(field), text](const AppScope *scope) {
-            if (field)
-                field->setPlaceholderText(scope ? scope->i18n().literal(text) : text);
-            return !field.isNull();
-        });
-    }
-    void addPlaceholder(QPlainTextEdit *field, const QString &text)
-    {
-        add([field = QPointer<QPlainTextEdit>(field), text](const AppScope *scope) {
-            if (field)
-                field->setPlaceholderText(scope ? scope->i18n().literal(text) : text);
-            return !field.isNull();
-        });
-    }
-    void addToolTip(QWidget *widget, const QString &text)
-    {
-        add([widget = QPointer<QWidget>(widget), text](const AppScope *scope) {
-            if (widget)
-                widget->setToolTip(scope ? scope->i18n().literal(text) : text);
-            return !widget.isNull();
-        });
-    }
-
-    // Finds the scope above the owner (it may have been placed in the tree after construction).
-    void bind()
-    {
-        AppScope *scope = AppScope::maybeOf(m_owner);
-        if (scope != m_scope) {
-            disconnect(m_connection);
-            m_scope = scope;
-            if (scope)
-                m_connection = connect(scope, &AppScope::changed, this, &LiteralTexts::applyAll);
-        }
-        applyAll();
-    }
-
-private:
-    // Applies the text; false once its widget is gone (rows are rebuilt on every load).
-    using Apply = std::function<bool(const AppScope *)>;
-
-    void add(Apply apply)
-    {
-        std::erase_if(m_appliers, [this](const Apply &existing) { return !existing(m_scope); });
-        apply(m_scope);
-        m_appliers.push_back(std::move(apply));
-    }
-    void applyAll()
-    {
-        std::erase_if(m_appliers, [this](const Apply &apply) { return !apply(m_scope); });
-    }
-
-    QWidget *m_owner;
-    QPointer<AppScope> m_scope;
-    QMetaObject::Connection m_connection;
-    std::vector<Apply> m_appliers;
-};
 
 // The two-step sale sheet: pick one unit of the group, then enter price, customer and remark. It lives while
 // it is open (its fields with it) and asks the page to sell through `sellRequested`.
@@ -365,7 +282,7 @@ private:
     {
         const QString price = m_price->text().trimmed();
         if (price.isEmpty()) {
-            AppToast::showSnackBar(this, AppSnackBar{new Text(literalOf(this, QStringLiteral("请输入售价")))});
+            AppToast::showSnackBar(this, AppSnackBar{new Text(AppScope::literal(this, QStringLiteral("请输入售价")))});
             return;
         }
         if (m_selected < 0)
@@ -756,7 +673,7 @@ QCoro::Task<void> MockInventoryPage::confirmClearAll()
 
 void MockInventoryPage::showMessage(const QString &text)
 {
-    AppToast::showSnackBar(this, AppSnackBar{new Text(literalOf(this, text))});
+    AppToast::showSnackBar(this, AppSnackBar{new Text(AppScope::literal(this, text))});
 }
 
 #include "mock_inventory_page.moc"

@@ -78,11 +78,8 @@ ParityPage::ParityPage(MiniappRouteSpec spec, QWidget *parent)
 
 void ParityPage::retranslate()
 {
-    auto text = [this](const char *key, const QString &fallback) {
-        const AppScope *scope = m_scopeBinding->scope();
-        return scope ? scope->i18n().t(QLatin1String(key)) : fallback;
-    };
-    m_headline->setText(text("route.parity.title", QStringLiteral("页面迁移占位")));
-    m_description->setText(text("route.parity.desc", QStringLiteral("该页面已登记到迁移清单，等待 1:1 业务还原。")));
-    m_toDashboard->setText(text("route.parity.toDashboard", QStringLiteral("返回首页")));
+    m_headline->setText(AppScope::t(this, QStringLiteral("route.parity.title"), QStringLiteral("页面迁移占位")));
+    m_description->setText(AppScope::t(this, QStringLiteral("route.parity.desc"),
+                                       QStringLiteral("该页面已登记到迁移清单，等待 1:1 业务还原。")));
+    m_toDashboard->setText(AppScope::t(this, QStringLiteral("route.parity.toDashboard"), QStringLiteral("返回首页")));
 }
