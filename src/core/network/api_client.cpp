@@ -415,7 +415,8 @@ QCoro::Task<json::object> ApiClient::post(QString endpoint, ApiPostOptions optio
 
 QCoro::Task<json::object> ApiClient::deleteRequest(QString endpoint, json::object body)
 {
-    RequestSpec spec{QStringLiteral("DELETE"), ApiEndpoints::normalize(endpoint), {}, std::move(body), {}};
+    RequestSpec spec{QStringLiteral("DELETE"), ApiEndpoints::normalize(endpoint), {}, std::move(body), {}, false, false,
+                     false, std::nullopt};
     co_return co_await request(std::move(spec));
 }
 

@@ -163,10 +163,12 @@ std::optional<QString> StubShareMediaService::shareSubject(const QString &text)
 
 QString StubShareMediaService::downloadExtension(const QString &address)
 {
-    QString last = address.mid(address.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype query = last.indexOf(QLatin1Char('?'));
+    // The query goes first: image styles such as "?imageView2/2/w/300" carry slashes of their own.
+    QString path = address;
+    const qsizetype query = path.indexOf(QRegularExpression(QStringLiteral("[?#]")));
     if (query >= 0)
-        last.truncate(query);
+        path.truncate(query);
+    const QString last = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     const qsizetype dot = last.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return QStringLiteral(".jpg");

@@ -81,7 +81,8 @@ public:
     static QString normalizeShareText(const QString &text);
     // The first non-empty trimmed line, cut to 60 characters; nullopt when there is none.
     static std::optional<QString> shareSubject(const QString &text);
-    // ".png" for "https://h/a/b.png?x=1"; ".jpg" when the last path part has no usable extension.
+    // ".png" for "https://h/a/b.png?imageView2/2/w/300" (the query and fragment cut off first); ".jpg" when
+    // the last path part has no usable extension.
     static QString downloadExtension(const QString &address);
 
 private:

@@ -110,6 +110,7 @@ TEST(ShareMediaRules, TextSubjectAndDownloadExtension)
         {"https://cdn.example.com/a.b/noext", ".jpg"},
         {"https://cdn.example.com/x/evil.\\..\\..\\name", ".jpg"}, // never a path of its own
         {"https://cdn.example.com/x/y.webp", ".webp"},
+        {"https://cdn.example.com/x/y.png?x=1#f", ".png"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(StubShareMediaService::downloadExtension(QString::fromLatin1(c.address)), QLatin1String(c.extension))

@@ -39,7 +39,8 @@ TEST(StandInDialogs, CustomerPickerAndShopPosterShowTheirTitles)
     EXPECT_FALSE(runTask(showDesktopCustomerPickerDialog(nullptr)).has_value());
     EXPECT_EQ(title, QStringLiteral("选择客户"));
 
-    boost::json::object arguments = jsonObject(R"({"user_id":"7","shop_name":"演示店","share_type":"peer","share_token":"tk"})");
+    const boost::json::object arguments =
+        parseJson(std::string_view(R"({"user_id":"7","shop_name":"演示店","share_type":"peer","share_token":"tk"})"))->as_object();
     dismissSoon(title);
     runTask(showShopPosterDialog(nullptr, arguments));
     EXPECT_EQ(title, QStringLiteral("小店海报"));
