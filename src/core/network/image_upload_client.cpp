@@ -69,16 +69,16 @@ struct UploadStop {
         if (reply)
             reply->abort();
     }
-    std::exception_ptr failure() const
+    static std::exception_ptr failureFor(Reason why)
     {
-        if (reason == Reason::timedOut)
+        if (why == Reason::timedOut)
             return std::make_exception_ptr(TimeoutException(QStringLiteral("image upload time limit")));
         return std::make_exception_ptr(HttpClientError(HttpClientError::Kind::cancel));
     }
     void throwIfStopped() const
     {
         if (reason != Reason::none)
-            std::rethrow_exception(failure());
+            std::rethrow_exception(failureFor(reason));
     }
 };
 using UploadStopPtr = std::shared_ptr<UploadStop>;
@@ -805,8 +805,9 @@ QCoro::Task<AppImageUploadResult> AppImageUploadClient::upload(PreparedUploadIma
         const std::shared_ptr<UploadOutcome> outcome = weak.lock();
         if (!outcome || outcome->settled)
             return;
+        // Settled first: the aborted road, which may end at once, must not answer with a failure of its own.
+        outcome->settle(std::nullopt, UploadStop::failureFor(reason));
         stop->stop(reason);
-        outcome->settle(std::nullopt, stop->failure());
     };
     QTimer limit;
     limit.setSingleShot(true);

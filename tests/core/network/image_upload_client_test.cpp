@@ -293,7 +293,11 @@ TEST_F(ImageUploadClientTest, TimeLimitAndAbortStopTheRequestUnderWay)
     EXPECT_LT(clock.elapsed(), 600);
     EXPECT_TRUE(waitUntil([&] { return !QFile::exists(image.path); }));
 
-    // An abort during the request: a cancel failure, and no second attempt follows.
+    // An abort while the direct road asks for its token: a cancel failure (not the direct road's own), and
+    // the legacy road is never tried.
+    TestBackend::Response slowToken = TestBackend::json(R"({"message":"七牛配置不完整"})", 400);
+    slowToken.delayMs = 800;
+    backend.on("POST", kTokenPath, slowToken);
     AppImageUploadAbort handle;
     AppImageUploadOptions abortable;
     abortable.abort = &handle;
@@ -308,7 +312,7 @@ TEST_F(ImageUploadClientTest, TimeLimitAndAbortStopTheRequestUnderWay)
     }
     EXPECT_TRUE(waitUntil([&] { return !QFile::exists(image.path); }));
     pumpEvents(150);
-    EXPECT_LE(backend.countTo(kLegacyPath), 1);
+    EXPECT_EQ(backend.countTo(kLegacyPath), 0);
 
     // A handle aborted beforehand sends nothing at all.
     backend.clearRequests();
