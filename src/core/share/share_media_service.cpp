@@ -241,17 +241,25 @@ QCoro::Task<QString> StubShareMediaService::saveImageToAlbum(QString source)
     const std::optional<QString> file = co_await share_media_service::resolveImage(http, source);
     if (!file)
         throw ShareMediaException(ShareMediaException::imageNotFound + QStringLiteral(": ") + source);
-    const QString folder = desktop->picturesFolder();
-    if (folder.isEmpty() || !QDir().mkpath(folder))
+    const QString saved = copyIntoFolderUnderFreeName(*file, desktop->picturesFolder());
+    if (saved.isEmpty())
         throw ShareMediaException(ShareMediaException::saveFailed);
-    const QFileInfo info(*file);
+    co_return saved;
+}
+
+QString copyIntoFolderUnderFreeName(const QString &file, const QString &folder)
+{
+    const QFileInfo info(file);
+    if (!info.isFile() || folder.isEmpty() || !QDir().mkpath(folder))
+        return {};
+    // Only the local file's own name is used, never a part of an address.
     const QString base = info.completeBaseName().isEmpty() ? QStringLiteral("image") : info.completeBaseName();
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     // QFile::copy never overwrites: a name taken meanwhile just moves on to the next one.
     for (int attempt = 0; attempt < 5; ++attempt) {
         const QString target = share_media_service::freeFileName(QDir(folder), base, suffix);
         if (QFile::copy(info.absoluteFilePath(), target))
-            co_return target;
+            return target;
     }
-    throw ShareMediaException(ShareMediaException::saveFailed);
+    return {};
 }

@@ -53,6 +53,11 @@ public:
     virtual QString picturesFolder() const;
 };
 
+// Copies the existing local `file` into `folder` (made when missing) under the file's own name, or that name
+// with "_1", "_2", ... before its extension when taken; never overwrites. The copy's path, or "" when the
+// file is missing or the copy cannot be made.
+QString copyIntoFolderUnderFreeName(const QString &file, const QString &folder);
+
 class StubShareMediaService
 {
 public:

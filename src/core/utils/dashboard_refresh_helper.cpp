@@ -5,7 +5,7 @@
 
 QString DashboardRefreshHelper::cacheKeyForUser(const QString &userId)
 {
-    return StorageKeys::withSuffix(StorageKeys::cacheDashboard, userId);
+    return StorageKeys::cacheDashboardFor(userId);
 }
 
 QCoro::Task<void> DashboardRefreshHelper::markDirty(std::optional<QString> userId)
