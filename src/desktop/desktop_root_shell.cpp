@@ -300,6 +300,10 @@ QCoro::Task<void> DesktopRootShell::switchModule(QString id)
             self->m_pendingFinanceAdd = false;
     };
     if (id == m_moduleId) {
+        // Its token stays, so nothing reloads by itself; a module that wants to react listens for this.
+        Q_EMIT moduleRequestedAgain(id);
+        if (!self)
+            co_return;
         if (financeAdd) {
             // The user asked for the add-record dialog: the already current bookkeeping page gets a new token
             // together with the request, so it opens the dialog (its list reloads with it).

@@ -112,6 +112,10 @@ public:
     QCoro::Task<void> confirmLogout();
     QCoro::Task<void> warmProfileAvatarIfNeeded();
 
+Q_SIGNALS:
+    // The module that is already current was asked for again (from the rail, a request or a quick action).
+    void moduleRequestedAgain(QString id);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class QuindarozAppTest : public StorageTest
@@ -252,13 +254,17 @@ TEST_F(QuindarozAppTest, StartUpRefreshesTheUserRecordThenPrefetchesInOrder)
     EXPECT_EQ(backend.countTo("/api/get-finance-list.php"), 0);
     app->handleFirstFrame();
     ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-inventory.php") == 1; }));
-    std::vector<std::string> order;
-    for (const auto &request : backend.requests()) {
-        if (request.path != "/api/check-user-status.php")
-            order.push_back(request.path);
-    }
+    // The relative order of these reads; other start-up reads may come between them.
+    std::vector<std::string> seen;
+    for (const auto &request : backend.requests())
+        seen.push_back(request.path);
     const std::vector<std::string> expected = {"/api/get-user-info.php", "/api/get-finance-list.php", "/api/get-inventory.php"};
-    EXPECT_EQ(order, expected);
+    auto position = seen.begin();
+    for (const std::string &path : expected) {
+        position = std::find(position, seen.end(), path);
+        ASSERT_NE(position, seen.end()) << path << " not after the reads before it";
+        ++position;
+    }
     const auto finance = backend.requestsTo("/api/get-finance-list.php").front();
     EXPECT_EQ(finance.queryValue("type"), "all");
     EXPECT_EQ(finance.queryValue("page"), "1");

@@ -1,63 +1,30 @@
 #include "core/images/file_dialog_image_picker.h"
 
-#include "core/widgets/dialog_finished.h"
+#include "core/share/file_dialogs.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
-
-namespace {
-
-// A file dialog that answers "rejected" when it is destroyed while still open (its window closed under it),
-// so that the caller awaiting it is never left suspended.
-class ImageFileDialog : public QFileDialog
-{
-public:
-    using QFileDialog::QFileDialog;
-    ~ImageFileDialog() override
-    {
-        if (!m_finished)
-            Q_EMIT finished(QDialog::Rejected);
-    }
-    void done(int result) override
-    {
-        m_finished = true;
-        QFileDialog::done(result);
-    }
-
-private:
-    bool m_finished = false;
-};
-
-} // namespace
 
 FileDialogImagePicker::FileDialogImagePicker(QWidget *parent)
     : m_parent(parent)
 {
 }
 
-QString FileDialogImagePicker::nameFilter()
+QStringList FileDialogImagePicker::extensions()
 {
-    return QStringLiteral("图片 (*.jpg *.jpeg *.png *.gif *.webp *.bmp *.heic *.heif *.JPG *.JPEG *.PNG *.HEIC)");
+    return {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("gif"),
+            QStringLiteral("webp"), QStringLiteral("bmp"), QStringLiteral("heic"), QStringLiteral("heif")};
 }
 
 QCoro::Task<QStringList> FileDialogImagePicker::choose(bool multiple)
 {
-    // Not deleted on close: the chosen files are read after the dialog has finished, then it goes.
-    auto *dialog = new ImageFileDialog(m_parent, QString(),
-                                       QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                                       nameFilter());
-    dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    QPointer<QFileDialog> guard(dialog);
-    dialog->open();
-    DialogFinished finished(dialog);
-    const int result = co_await finished;
-    if (!guard)
-        co_return QStringList();
-    const QStringList files = result == QDialog::Accepted ? guard->selectedFiles() : QStringList();
-    guard->deleteLater();
-    co_return files;
+    FileOpenOptions options;
+    options.extensions = extensions();
+    options.filterLabel = QStringLiteral("图片");
+    options.directory = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    options.multiple = multiple;
+    const std::shared_ptr<FileDialogs> dialogs = FileDialogs::shared();
+    co_return co_await dialogs->chooseFilesToOpen(m_parent, options);
 }
 
 QCoro::Task<std::optional<AppPickedFile>> FileDialogImagePicker::pickImage(AppImagePickerSource,

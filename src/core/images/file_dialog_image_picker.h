@@ -1,4 +1,4 @@
-// The desktop's image picker: a file dialog, opened without blocking (open() and an awaited finished signal).
+// The desktop's image picker: the open chooser of FileDialogs::shared(), filtered to pictures.
 // A desktop has no camera picker, so the camera source opens the same dialog. Size and quality options are
 // not applied here: the preparation before upload scales and re-encodes.
 #pragma once
@@ -17,7 +17,8 @@ public:
                                                         AppImagePickerOptions options) override;
     QCoro::Task<QList<AppPickedFile>> pickMultiImage(int limit, AppImagePickerOptions options) override;
 
-    static QString nameFilter();
+    // The picture extensions the chooser offers.
+    static QStringList extensions();
 
 private:
     QCoro::Task<QStringList> choose(bool multiple);

@@ -8,6 +8,7 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
 
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QNetworkReply>
@@ -231,9 +232,11 @@ ApiClient::ApiClient(ApiClientLimits limits, QObject *parent)
     while (m_baseUrl.endsWith(QLatin1Char('/')))
         m_baseUrl.chop(1);
     m_trustedOrigins << origin(QUrl(m_baseUrl));
-    const QString admin = QString::fromUtf8(BuildConfig::adminBaseUrl).trimmed();
-    if (!admin.isEmpty())
-        m_trustedOrigins << origin(QUrl(admin));
+    m_adminBaseUrl = QString::fromUtf8(BuildConfig::adminBaseUrl).trimmed();
+    while (m_adminBaseUrl.endsWith(QLatin1Char('/')))
+        m_adminBaseUrl.chop(1);
+    if (!m_adminBaseUrl.isEmpty())
+        m_trustedOrigins << origin(QUrl(m_adminBaseUrl));
 }
 
 ApiClient::~ApiClient() = default;
@@ -255,6 +258,39 @@ void ApiClient::setBaseUrlForTesting(const QString &baseUrl)
     while (m_baseUrl.endsWith(QLatin1Char('/')))
         m_baseUrl.chop(1);
     m_trustedOrigins.prepend(origin(QUrl(m_baseUrl)));
+    // The admin saves of a test go to the test backend too, never to a real admin host.
+    m_adminBaseUrl.clear();
+}
+
+QString ApiClient::adminUrl(const QString &path) const
+{
+    const QString base = m_adminBaseUrl.isEmpty() ? m_baseUrl : m_adminBaseUrl;
+    QString tail = path.trimmed();
+    while (tail.startsWith(QLatin1Char('/')))
+        tail.remove(0, 1);
+    return tail.isEmpty() ? base : base + QLatin1Char('/') + tail;
+}
+
+QList<std::pair<QByteArray, QByteArray>> ApiClient::fixedHeaders()
+{
+    const QByteArray platform = QByteArray(BuildConfig::platformToken);
+    const QByteArray version = QByteArray(BuildConfig::clientVersion);
+    QByteArray agentPlatform = platform;
+    if (!agentPlatform.isEmpty())
+        agentPlatform[0] = QChar::toUpper(char32_t(agentPlatform[0]));
+    return {
+        {"Content-Type", "application/json; charset=utf-8"},
+        {"Accept", "application/json, text/plain, */*"},
+        {"X-Client-Platform", platform},
+        {"X-Client-Channel", "desktop"},
+        {"X-Client-Version", version},
+        {"X-Client-Build", QByteArray(BuildConfig::clientBuild)},
+        {"X-Auth-Rollout", "v1"},
+        {"User-Agent", "Quindaroz" + agentPlatform + '/' + version},
+        {"Connection", "keep-alive"},
+        {"Cache-Control", "no-cache"},
+        {"Pragma", "no-cache"},
+    };
 }
 
 void ApiClient::setClockForTesting(std::function<qint64()> nowMs)
@@ -326,7 +362,7 @@ QCoro::Task<json::object> ApiClient::get(QString endpoint, ApiGetOptions options
         m_inFlight.insert(key, pending);
         RequestSpec spec{QStringLiteral("GET"), normalized, std::move(options.query), {},
                          options.sessionInvalidHint, options.skipAuth, options.skipContext,
-                         options.suppressAuthFailureNotification};
+                         options.suppressAuthFailureNotification, options.timeLimit};
         startDetached(runSharedRead(pending, key, std::move(spec), generation, clearEpoch, options.cacheTtl),
                       QStringLiteral("api read"));
     }
@@ -372,13 +408,15 @@ QCoro::Task<void> ApiClient::runSharedRead(std::shared_ptr<ApiPendingRead> pendi
 QCoro::Task<json::object> ApiClient::post(QString endpoint, ApiPostOptions options)
 {
     RequestSpec spec{QStringLiteral("POST"), ApiEndpoints::normalize(endpoint), {}, std::move(options.body), {},
-                     options.skipAuth, options.skipContext, options.suppressAuthFailureNotification};
+                     options.skipAuth, options.skipContext, options.suppressAuthFailureNotification,
+                     options.timeLimit};
     co_return co_await request(std::move(spec));
 }
 
 QCoro::Task<json::object> ApiClient::deleteRequest(QString endpoint, json::object body)
 {
-    RequestSpec spec{QStringLiteral("DELETE"), ApiEndpoints::normalize(endpoint), {}, std::move(body), {}};
+    RequestSpec spec{QStringLiteral("DELETE"), ApiEndpoints::normalize(endpoint), {}, std::move(body), {}, false, false,
+                     false, std::nullopt};
     co_return co_await request(std::move(spec));
 }
 
@@ -389,10 +427,17 @@ QCoro::Task<json::object> ApiClient::deleteRequest(json::object body)
 
 QCoro::Task<json::object> ApiClient::request(RequestSpec spec)
 {
+    // A caller's own limit bounds the whole call, retries and their pauses included; the client's own limit
+    // bounds each exchange.
+    std::optional<QDeadlineTimer> deadline;
+    if (spec.timeLimit)
+        deadline = QDeadlineTimer(*spec.timeLimit);
     for (int attempt = 0;; ++attempt) {
+        const std::chrono::milliseconds limit =
+            deadline ? std::chrono::milliseconds(std::max<qint64>(1, deadline->remainingTime())) : m_limits.request;
         std::optional<ApiException> failure;
         try {
-            json::object result = co_await requestOnce(spec);
+            json::object result = co_await requestOnce(spec, limit);
             if (spec.method != QLatin1String("GET") && !ApiReply::isExplicitFailurePayload(result))
                 invalidateMutationCaches(ApiEndpoints::path(spec.endpoint));
             co_return result;
@@ -401,11 +446,14 @@ QCoro::Task<json::object> ApiClient::request(RequestSpec spec)
         }
         if (!shouldRetry(spec.method, *failure, attempt))
             throw *failure;
-        co_await QCoro::sleepFor(m_limits.retryStep * (attempt + 1));
+        const std::chrono::milliseconds pause = m_limits.retryStep * (attempt + 1);
+        if (deadline && deadline->remainingTime() <= pause.count())
+            throw *failure;
+        co_await QCoro::sleepFor(pause);
     }
 }
 
-QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec)
+QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec, std::chrono::milliseconds limit)
 {
     const QString path = ApiEndpoints::path(spec.endpoint);
     json::object query = spec.query;
@@ -440,22 +488,8 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec)
         else
             qCWarning(lcApi).noquote() << "token withheld from a host this build does not trust:" << url.host();
     }
-    const QByteArray platform = QByteArray(BuildConfig::platformToken);
-    const QByteArray version = QByteArray(BuildConfig::clientVersion);
-    QByteArray agentPlatform = platform;
-    if (!agentPlatform.isEmpty())
-        agentPlatform[0] = QChar::toUpper(char32_t(agentPlatform[0]));
-    request.setRawHeader("Content-Type", "application/json; charset=utf-8");
-    request.setRawHeader("Accept", "application/json, text/plain, */*");
-    request.setRawHeader("X-Client-Platform", platform);
-    request.setRawHeader("X-Client-Channel", "desktop");
-    request.setRawHeader("X-Client-Version", version);
-    request.setRawHeader("X-Client-Build", QByteArray(BuildConfig::clientBuild));
-    request.setRawHeader("X-Auth-Rollout", "v1");
-    request.setRawHeader("User-Agent", "Quindaroz" + agentPlatform + '/' + version);
-    request.setRawHeader("Connection", "keep-alive");
-    request.setRawHeader("Cache-Control", "no-cache");
-    request.setRawHeader("Pragma", "no-cache");
+    for (const auto &[name, value] : fixedHeaders())
+        request.setRawHeader(name, value);
     // A reply to a request that went out without our token says nothing about our session.
     const bool sessionCheckOff = skipAuth || !trustedHost;
 
@@ -469,7 +503,7 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec)
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) { r->deleteLater(); });
     qCDebug(lcApi).noquote() << spec.method << path;
 
-    const bool finished = co_await qCoro(reply).waitForFinished(m_limits.request);
+    const bool finished = co_await qCoro(reply).waitForFinished(limit);
     if (!finished) {
         reply->abort();
         if (traced)

@@ -11,7 +11,9 @@
 #include "core/network/session_snapshot_source.h"
 
 #include <QDateTime>
+#include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
@@ -24,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class ApiException;
 class ApiPendingRead;
@@ -41,6 +44,10 @@ struct ApiGetOptions {
     // Attached to failure payloads for the session test ("logged_in_elsewhere" for the account check).
     QString sessionInvalidHint;
     bool suppressAuthFailureNotification = false;
+    // The whole call, retries included, ends with the time-out failure after this long. Without it each
+    // exchange has the client's own limit (10 s). A read that joins an identical one in flight shares the
+    // first caller's limit.
+    std::optional<std::chrono::milliseconds> timeLimit;
 };
 
 struct ApiPostOptions {
@@ -48,6 +55,8 @@ struct ApiPostOptions {
     bool skipAuth = false;
     bool skipContext = false;
     bool suppressAuthFailureNotification = false;
+    // As for reads: the call ends with the time-out failure after this long; without it, the client's limit.
+    std::optional<std::chrono::milliseconds> timeLimit;
 };
 
 // Time limits; tests shorten them.
@@ -85,6 +94,14 @@ public:
     SessionSnapshotSource &session() const { return *m_session; }
 
     QString baseUrl() const { return m_baseUrl; }
+    // An absolute address on the admin host (the build's admin address; without one, or once a test backend
+    // is set, the backend's base address): `path` with or without its leading slash.
+    QString adminUrl(const QString &path) const;
+    // The headers every request carries, in the order they are set (the bearer token is not among them).
+    static QList<std::pair<QByteArray, QByteArray>> fixedHeaders();
+    // Whether the session token may go to `url`: only to the backend and the admin host this build was made
+    // for (or the test backend), over https, or over plain http to this machine.
+    bool mayCarryBearer(const QUrl &url) const;
     // The one test hook: points the client at a test backend (and trusts it with the bearer token).
     void setBaseUrlForTesting(const QString &baseUrl);
     // Milliseconds since the epoch, for the read cache's times.
@@ -103,6 +120,7 @@ private:
         bool skipAuth = false;
         bool skipContext = false;
         bool suppressAuthFailureNotification = false;
+        std::optional<std::chrono::milliseconds> timeLimit;
     };
     struct CacheEntry {
         boost::json::object data;
@@ -111,13 +129,12 @@ private:
     };
 
     QCoro::Task<boost::json::object> request(RequestSpec spec);
-    QCoro::Task<boost::json::object> requestOnce(RequestSpec spec);
+    QCoro::Task<boost::json::object> requestOnce(RequestSpec spec, std::chrono::milliseconds limit);
     QCoro::Task<void> runSharedRead(std::shared_ptr<ApiPendingRead> pending, QString key, RequestSpec spec,
                                     int generation, quint64 clearEpoch, std::chrono::milliseconds cacheTtl);
 
     QString requestKey(const QString &normalizedEndpoint, const ApiGetOptions &options) const;
     QUrl resolveRequestUrl(const QString &endpoint) const;
-    bool mayCarryBearer(const QUrl &url) const;
     void invalidateMutationCaches(const QString &path);
     void dropEntries(const std::function<bool(const QString &key)> &matches);
     void handleAuthFailureIfNeeded(const ApiException &exception, bool skipAuth, bool suppress) const;
@@ -129,6 +146,7 @@ private:
     ApiClientLimits m_limits;
     QNetworkAccessManager m_http;
     QString m_baseUrl;
+    QString m_adminBaseUrl; // empty: the backend's base address
     QStringList m_trustedOrigins;
     std::shared_ptr<SessionSnapshotSource> m_session;
     std::function<qint64()> m_now;

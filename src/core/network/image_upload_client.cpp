@@ -6,7 +6,9 @@
 #include "core/network/response_parser.h"
 #include "core/storage/app_storage.h"
 #include "core/images/app_image_url.h"
+#include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
+#include "core/utils/timeout_exception.h"
 #include "core/utils/user_facing_error.h"
 
 #include <QCoreApplication>
@@ -22,6 +24,7 @@
 #include <QRandomGenerator>
 #include <QUrl>
 #include <QCoroNetworkReply>
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QTimer>
 
@@ -45,6 +48,40 @@ ImageUploadLimits &limits()
     static ImageUploadLimits value;
     return value;
 }
+
+AppImageUploadRoad &uploadTestRoad()
+{
+    static AppImageUploadRoad road;
+    return road;
+}
+
+// How one upload was stopped from outside, and the request it is waiting for, which a stop aborts.
+struct UploadStop {
+    enum class Reason { none, aborted, timedOut };
+    Reason reason = Reason::none;
+    QPointer<QNetworkReply> reply;
+
+    void stop(Reason why)
+    {
+        if (reason != Reason::none)
+            return;
+        reason = why;
+        if (reply)
+            reply->abort();
+    }
+    static std::exception_ptr failureFor(Reason why)
+    {
+        if (why == Reason::timedOut)
+            return std::make_exception_ptr(TimeoutException(QStringLiteral("image upload time limit")));
+        return std::make_exception_ptr(HttpClientError(HttpClientError::Kind::cancel));
+    }
+    void throwIfStopped() const
+    {
+        if (reason != Reason::none)
+            std::rethrow_exception(failureFor(reason));
+    }
+};
+using UploadStopPtr = std::shared_ptr<UploadStop>;
 
 // The client's own HTTP client, made on first use and kept for the life of the process.
 QNetworkAccessManager &http()
@@ -156,8 +193,12 @@ void addBackendHeaders(QNetworkRequest &request, const QString &token, const QSt
 // HttpClientError. `multiPart` (when given) becomes the reply's child; `file` is closed once the exchange ends
 // so that a temporary copy can be deleted right after.
 QCoro::Task<RawReply> send(QNetworkRequest request, QByteArray jsonBody, QHttpMultiPart *multiPart,
-                           QPointer<QFile> file)
+                           QPointer<QFile> file, UploadStopPtr stop)
 {
+    if (stop->reason != UploadStop::Reason::none) {
+        delete multiPart;
+        stop->throwIfStopped();
+    }
     request.setTransferTimeout(int(limits().transfer.count()));
     QNetworkReply *reply = multiPart ? http().post(request, multiPart) : http().post(request, jsonBody);
     if (multiPart)
@@ -181,10 +222,13 @@ QCoro::Task<RawReply> send(QNetworkRequest request, QByteArray jsonBody, QHttpMu
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &connectGuard, &QTimer::stop);
     connectGuard.start(limits().connect);
 
+    stop->reply = reply;
     co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
+    stop->reply = nullptr;
     connectGuard.stop();
     if (file)
         file->close();
+    stop->throwIfStopped();
 
     const QByteArray bytes = reply->readAll();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -194,7 +238,7 @@ QCoro::Task<RawReply> send(QNetworkRequest request, QByteArray jsonBody, QHttpMu
     // Errors below ContentAccessDenied are transport and proxy failures; the others mirror the status.
     const bool transportFailed = error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
     if (error == QNetworkReply::OperationCanceledError) {
-        // Nothing here cancels a request but the two time limits.
+        // Besides a stop (above), only the two time limits cancel a request.
         throw HttpClientError(connectTimedOut ? HttpClientError::Kind::connectionTimeout
                                               : HttpClientError::Kind::receiveTimeout,
                               {}, status);
@@ -207,7 +251,8 @@ QCoro::Task<RawReply> send(QNetworkRequest request, QByteArray jsonBody, QHttpMu
     co_return RawReply{*status, QString::fromUtf8(bytes)};
 }
 
-QCoro::Task<RawReply> postJson(QString path, json::object body, QString token, QString clientUploadId)
+QCoro::Task<RawReply> postJson(QString path, json::object body, QString token, QString clientUploadId,
+                               UploadStopPtr stop)
 {
     QNetworkRequest request{QUrl(resolveRequestUrl(path))};
     addBackendHeaders(request, token, clientUploadId);
@@ -216,7 +261,7 @@ QCoro::Task<RawReply> postJson(QString path, json::object body, QString token, Q
     request.setRawHeader("X-Qiniu-Upload-Capability", kCapability);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     QByteArray jsonBody = toJsonBytes(body);
-    co_return co_await send(std::move(request), std::move(jsonBody), nullptr, nullptr);
+    co_return co_await send(std::move(request), std::move(jsonBody), nullptr, nullptr, std::move(stop));
 }
 
 QHttpPart textPart(const QString &name, const QString &value)
@@ -259,14 +304,14 @@ QString directUploadText(const json::object &payload)
 // ---- the direct road -------------------------------------------------------------------------------------
 
 QCoro::Task<AppImageUploadResult> uploadToQiniuDirect(QString clientUploadId, json::object fields,
-                                                      PreparedUploadImage image, QString token)
+                                                      PreparedUploadImage image, QString token, UploadStopPtr stop)
 {
     const json::object tokenBody = AppImageUploadClient::buildQiniuUploadTokenBody(clientUploadId, fields, image);
 
     RawReply tokenReply;
     try {
         const QString tokenPath = QStringLiteral("/api/image/upload-token.php");
-        tokenReply = co_await postJson(tokenPath, tokenBody, token, clientUploadId);
+        tokenReply = co_await postJson(tokenPath, tokenBody, token, clientUploadId, stop);
     } catch (const HttpClientError &error) {
         throw AppQiniuDirectUploadException(userFacingErrorMessage(error, kDirectNotEnabled), false);
     }
@@ -302,7 +347,7 @@ QCoro::Task<AppImageUploadResult> uploadToQiniuDirect(QString clientUploadId, js
     RawReply cdnReply;
     try {
         QByteArray noJsonBody;
-        cdnReply = co_await send(std::move(cdnRequest), std::move(noJsonBody), multiPart, file);
+        cdnReply = co_await send(std::move(cdnRequest), std::move(noJsonBody), multiPart, file, stop);
     } catch (const HttpClientError &error) {
         throw AppQiniuDirectUploadException(userFacingErrorMessage(error, kServiceFailed), false);
     }
@@ -315,7 +360,7 @@ QCoro::Task<AppImageUploadResult> uploadToQiniuDirect(QString clientUploadId, js
     const json::object confirmBody
         = AppImageUploadClient::buildQiniuConfirmBody(clientUploadId, data, tokenBody, cdnPayload);
     const QString confirmPath = QStringLiteral("/api/image/confirm.php");
-    const RawReply confirmReply = co_await postJson(confirmPath, confirmBody, token, clientUploadId);
+    const RawReply confirmReply = co_await postJson(confirmPath, confirmBody, token, clientUploadId, stop);
     AppImageUploadResult result(confirmReply.status, AppImageUploadClient::decodePayload(confirmReply.body));
     if (!result.isSuccess())
         throw AppQiniuDirectUploadException(sanitizeUserFacingMessage(result.message(), kConfirmFailed), false);
@@ -330,7 +375,7 @@ QCoro::Task<AppImageUploadResult> uploadToQiniuDirect(QString clientUploadId, js
 // ---- the legacy road -------------------------------------------------------------------------------------
 
 QCoro::Task<RawReply> sendLegacyOnce(QString clientUploadId, json::object fields, PreparedUploadImage image,
-                                     QString token)
+                                     QString token, UploadStopPtr stop)
 {
     QList<std::pair<QString, QString>> parts;
     for (const auto &entry : fields) {
@@ -347,7 +392,7 @@ QCoro::Task<RawReply> sendLegacyOnce(QString clientUploadId, json::object fields
     addBackendHeaders(request, token, clientUploadId);
     request.setRawHeader("Connection", "keep-alive");
     QByteArray noJsonBody;
-    co_return co_await send(std::move(request), std::move(noJsonBody), multiPart, file);
+    co_return co_await send(std::move(request), std::move(noJsonBody), multiPart, file, std::move(stop));
 }
 
 bool shouldRetryResult(const AppImageUploadResult &result)
@@ -378,13 +423,14 @@ bool isRetryableTransportFailure(const HttpClientError &error)
 }
 
 QCoro::Task<AppImageUploadResult> uploadLegacy(QString clientUploadId, json::object fields,
-                                               PreparedUploadImage image, QString token, int maxAttempts)
+                                               PreparedUploadImage image, QString token, int maxAttempts,
+                                               UploadStopPtr stop)
 {
     for (int attempt = 1;; ++attempt) {
         std::optional<HttpClientError> transportFailure;
         std::optional<AppImageUploadResult> result;
         try {
-            const RawReply reply = co_await sendLegacyOnce(clientUploadId, fields, image, token);
+            const RawReply reply = co_await sendLegacyOnce(clientUploadId, fields, image, token, stop);
             result.emplace(reply.status, AppImageUploadClient::decodePayload(reply.body));
         } catch (const HttpClientError &error) {
             transportFailure = error;
@@ -401,7 +447,71 @@ QCoro::Task<AppImageUploadResult> uploadLegacy(QString clientUploadId, json::obj
                                   << HttpClientError::kindName(transportFailure->kind()) << "- retrying";
         }
         co_await QCoro::sleepFor(limits().retryStep * attempt);
+        stop->throwIfStopped();
     }
+}
+
+// The direct road, and the legacy road when the backend has not enabled the direct one.
+QCoro::Task<AppImageUploadResult> networkRoad(QString token, PreparedUploadImage image, json::object fields,
+                                              int maxAttempts, UploadStopPtr stop)
+{
+    const QString clientUploadId = AppImageUploadClient::createClientUploadId();
+    std::optional<AppImageUploadResult> result;
+    bool legacy = false;
+    try {
+        result = co_await uploadToQiniuDirect(clientUploadId, fields, image, token, stop);
+    } catch (const AppQiniuDirectUploadException &error) {
+        if (!error.allowLegacyFallback())
+            throw;
+        legacy = true;
+    }
+    if (legacy) {
+        stop->throwIfStopped();
+        result = co_await uploadLegacy(clientUploadId, fields, image, token, std::max(1, maxAttempts), stop);
+    }
+    co_return std::move(*result);
+}
+
+// The outcome of one upload: settled by the road's end, a time-out or an abort, whichever comes first.
+class UploadOutcome : public QObject
+{
+    Q_OBJECT
+public:
+    bool settled = false;
+    std::optional<AppImageUploadResult> result;
+    std::exception_ptr failure;
+
+    void settle(std::optional<AppImageUploadResult> value, std::exception_ptr error)
+    {
+        if (settled)
+            return;
+        settled = true;
+        result = std::move(value);
+        failure = error;
+        Q_EMIT done();
+    }
+
+Q_SIGNALS:
+    void done();
+};
+
+// Runs the road to its end, deletes a temporary copy, then settles the outcome (a stop may have settled it
+// already; the road's late answer is then dropped).
+QCoro::Task<void> runRoad(std::shared_ptr<UploadOutcome> outcome, UploadStopPtr stop, QString token,
+                          PreparedUploadImage image, json::object fields, int maxAttempts)
+{
+    std::optional<AppImageUploadResult> result;
+    std::exception_ptr failure;
+    try {
+        const AppImageUploadRoad road = uploadTestRoad();
+        QCoro::Task<AppImageUploadResult> task = road ? road(image, fields, maxAttempts)
+                                                      : networkRoad(token, image, fields, maxAttempts, stop);
+        result = co_await std::move(task);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await image.cleanup();
+    outcome->settle(std::move(result), failure);
 }
 
 QString base36(quint64 value)
@@ -498,6 +608,19 @@ AppQiniuDirectUploadException::AppQiniuDirectUploadException(QString message, bo
 void AppImageUploadClient::setLimitsForTesting(const ImageUploadLimits &value)
 {
     limits() = value;
+}
+
+void AppImageUploadClient::setRoadForTesting(AppImageUploadRoad road)
+{
+    uploadTestRoad() = std::move(road);
+}
+
+void AppImageUploadAbort::abort()
+{
+    if (m_aborted)
+        return;
+    m_aborted = true;
+    Q_EMIT aborted();
 }
 
 QString AppImageUploadClient::createClientUploadId()
@@ -657,36 +780,53 @@ json::object AppImageUploadClient::decodePayload(const QString &body)
 QCoro::Task<AppImageUploadResult> AppImageUploadClient::upload(PreparedUploadImage image, json::object fields,
                                                                int maxAttempts)
 {
+    AppImageUploadOptions options;
+    options.maxAttempts = maxAttempts;
+    co_return co_await upload(std::move(image), std::move(fields), options);
+}
+
+QCoro::Task<AppImageUploadResult> AppImageUploadClient::upload(PreparedUploadImage image, json::object fields,
+                                                               AppImageUploadOptions options)
+{
     const QString token = AppStorage::token().value_or(QString()).trimmed();
     if (token.isEmpty()) {
         co_await image.cleanup();
         throw AppImageUploadException(kNoSessionMessage);
     }
-    const QString clientUploadId = createClientUploadId();
-
-    std::optional<AppImageUploadResult> result;
-    std::exception_ptr failure;
-    bool legacy = false;
-    try {
-        result = co_await uploadToQiniuDirect(clientUploadId, fields, image, token);
-    } catch (const AppQiniuDirectUploadException &error) {
-        if (error.allowLegacyFallback())
-            legacy = true;
-        else
-            failure = std::current_exception();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (legacy) {
-        try {
-            result = co_await uploadLegacy(clientUploadId, fields, image, token, std::max(1, maxAttempts));
-        } catch (...) {
-            failure = std::current_exception();
-        }
+    auto stop = std::make_shared<UploadStop>();
+    if (options.abort && options.abort->isAborted()) {
+        co_await image.cleanup();
+        throw HttpClientError(HttpClientError::Kind::cancel);
     }
 
-    co_await image.cleanup();
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return std::move(*result);
+    auto outcome = std::make_shared<UploadOutcome>();
+    // Weak: the abort handle may outlive this upload, and its connection must not keep the outcome alive.
+    auto stopWith = [stop, weak = std::weak_ptr<UploadOutcome>(outcome)](UploadStop::Reason reason) {
+        const std::shared_ptr<UploadOutcome> outcome = weak.lock();
+        if (!outcome || outcome->settled)
+            return;
+        // Settled first: the aborted road, which may end at once, must not answer with a failure of its own.
+        outcome->settle(std::nullopt, UploadStop::failureFor(reason));
+        stop->stop(reason);
+    };
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, outcome.get(), [stopWith] { stopWith(UploadStop::Reason::timedOut); });
+    if (options.timeLimit.count() > 0)
+        limit.start(options.timeLimit);
+    if (options.abort)
+        QObject::connect(options.abort, &AppImageUploadAbort::aborted, outcome.get(),
+                         [stopWith] { stopWith(UploadStop::Reason::aborted); });
+
+    startDetached(runRoad(outcome, stop, token, std::move(image), std::move(fields), options.maxAttempts),
+                  QStringLiteral("image upload"));
+    if (!outcome->settled)
+        co_await qCoro(outcome.get(), &UploadOutcome::done);
+    limit.stop();
+    if (outcome->failure)
+        std::rethrow_exception(outcome->failure);
+    const AppImageUploadResult &result = *outcome->result;
+    co_return result;
 }
+
+#include "image_upload_client.moc"

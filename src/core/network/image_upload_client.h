@@ -11,14 +11,20 @@
 //   const PreparedUploadImage prepared = co_await AppImageUploadPipeline::preparePath(name, path, source);
 //   const AppImageUploadResult result = co_await AppImageUploadClient::upload(prepared, {{"type", "avatar"}});
 //   if (result.isSuccess()) ... result.data() ...
+//
+// A caller may bound an upload in time and abort it (AppImageUploadOptions); tests replace the road behind the
+// token check (setRoadForTesting) to upload without a backend.
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <boost/json.hpp>
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <exception>
+#include <functional>
 
 // An upload-ready file made by AppImageUploadPipeline::preparePath.
 struct PreparedUploadImage {
@@ -84,6 +90,36 @@ struct ImageUploadLimits {
     std::chrono::milliseconds retryStep{350};     // the legacy road waits this times the attempt number
 };
 
+// Lets a caller stop an upload under way: its request is aborted at once, nothing further is sent, and
+// upload() fails with an HttpClientError of kind cancel. One handle may serve several uploads.
+class AppImageUploadAbort : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    void abort();
+    bool isAborted() const { return m_aborted; }
+
+Q_SIGNALS:
+    void aborted();
+
+private:
+    bool m_aborted = false;
+};
+
+struct AppImageUploadOptions {
+    int maxAttempts = 2; // attempts of the legacy road
+    // Above zero: the whole upload, both roads and their retries, must end within this; when it passes, the
+    // request under way is aborted and upload() fails with a TimeoutException.
+    std::chrono::milliseconds timeLimit{0};
+    QPointer<AppImageUploadAbort> abort;
+};
+
+// The road an upload travels once the session token is known (by default the direct road with the legacy
+// road behind it). Its failures pass to the caller as they are.
+using AppImageUploadRoad = std::function<QCoro::Task<AppImageUploadResult>(
+    PreparedUploadImage image, boost::json::object fields, int maxAttempts)>;
+
 class AppImageUploadClient
 {
 public:
@@ -96,6 +132,10 @@ public:
     // A temporary prepared file is always deleted before it resolves or fails.
     static QCoro::Task<AppImageUploadResult> upload(PreparedUploadImage image, boost::json::object fields = {},
                                                     int maxAttempts = 2);
+    // The same with a time limit and an abort handle. After a time-out or an abort the temporary copy is
+    // deleted as soon as the aborted request has let go of it.
+    static QCoro::Task<AppImageUploadResult> upload(PreparedUploadImage image, boost::json::object fields,
+                                                    AppImageUploadOptions options);
 
     // "app_<microseconds, base 36>_<secure random below 2147483647, base 36>".
     static QString createClientUploadId();
@@ -115,4 +155,6 @@ public:
     static boost::json::object decodePayload(const QString &body);
 
     static void setLimitsForTesting(const ImageUploadLimits &limits);
+    // Replaces the road behind the token check; an empty road restores the network's.
+    static void setRoadForTesting(AppImageUploadRoad road);
 };

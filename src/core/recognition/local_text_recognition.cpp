@@ -183,22 +183,6 @@ const QRegularExpression &exactImeiPattern()
     return pattern;
 }
 
-bool isValidImei(const QString &text)
-{
-    if (text.size() != 15 || !std::all_of(text.cbegin(), text.cend(), isAsciiDigit))
-        return false;
-    int sum = 0;
-    for (int i = 0; i < 15; ++i) {
-        int digit = text.at(i).unicode() - u'0';
-        if (i % 2 == 1) {
-            digit *= 2;
-            if (digit > 9)
-                digit = digit / 10 + digit % 10;
-        }
-        sum += digit;
-    }
-    return sum % 10 == 0;
-}
 
 QString replaceDigitLookalikes(const QString &text)
 {
@@ -227,7 +211,7 @@ QString extractLooseImei(const QString &text)
     if (t.isEmpty())
         return {};
     const QString exact = firstMatch(exactImeiPattern(), normalizeDigitLookalikes(t));
-    if (!exact.isEmpty() && isValidImei(exact))
+    if (!exact.isEmpty() && LocalTextRecognition::isValidImei(exact))
         return exact;
     // Labels blanked first, so that the I of "IMEI" is not read as a 1.
     QString unlabeled = t;
@@ -900,4 +884,21 @@ bool LocalTextRecognition::looksLikeManualSerialIdentifier(const QString &text)
     if (std::all_of(v.cbegin(), v.cend(), isAsciiDigit))
         return false;
     return !looksLikeCompactMacCandidate(v) && !looksLikeModelDescriptorLine(v);
+}
+
+bool LocalTextRecognition::isValidImei(const QString &text)
+{
+    if (text.size() != 15 || !std::all_of(text.cbegin(), text.cend(), isAsciiDigit))
+        return false;
+    int sum = 0;
+    for (int i = 0; i < 15; ++i) {
+        int digit = text.at(i).unicode() - u'0';
+        if (i % 2 == 1) {
+            digit *= 2;
+            if (digit > 9)
+                digit = digit / 10 + digit % 10;
+        }
+        sum += digit;
+    }
+    return sum % 10 == 0;
 }

@@ -97,6 +97,9 @@ public:
                                  std::optional<double> preferredCenterY = std::nullopt,
                                  std::optional<double> preferredBandHeight = std::nullopt);
 
+    // Whether `text` is exactly 15 ASCII digits passing the Luhn check of the IMEI standard (no trimming).
+    static bool isValidImei(const QString &text);
+
     // The best IMEI (15 digits, the primary one of dual-SIM phones first) of a scanned, pasted or typed text.
     static QString extractBestImei(const QString &text);
 

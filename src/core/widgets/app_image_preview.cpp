@@ -1,6 +1,7 @@
 #include "core/widgets/app_image_preview.h"
 
 #include "core/images/app_image_url.h"
+#include "core/share/share_media_service.h"
 #include "core/widgets/app_toast.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/images/network_image_file_cache.h"
@@ -180,20 +181,8 @@ QCoro::Task<QString> ensurePreviewOriginCached(QString address)
 
 bool saveFileToGallery(const QString &path, const QString &folder)
 {
-    const QFileInfo source(path);
-    if (!source.isFile())
-        return false;
     const QString target = folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) : folder;
-    if (target.isEmpty() || !QDir().mkpath(target))
-        return false;
-    const QDir dir(target);
-    // Only the local file's own name is used, never a part of an address.
-    const QString base = source.completeBaseName().isEmpty() ? QStringLiteral("image") : source.completeBaseName();
-    const QString suffix = source.suffix().isEmpty() ? QString() : QStringLiteral(".") + source.suffix();
-    QString candidate = dir.filePath(base + suffix);
-    for (int n = 1; QFileInfo::exists(candidate); ++n)
-        candidate = dir.filePath(QStringLiteral("%1_%2%3").arg(base).arg(n).arg(suffix));
-    return QFile::copy(source.absoluteFilePath(), candidate);
+    return !copyIntoFolderUnderFreeName(path, target).isEmpty();
 }
 
 // ---- the page -------------------------------------------------------------------------------------------------

@@ -6,13 +6,12 @@
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_qt_camera_scanner.h"
-#include "core/widgets/dialog_finished.h"
+#include "core/share/file_dialogs.h"
 #include "core/widgets/page_finished.h"
 
 #include <QDir>
 #include <QEasingCurve>
 #include <QFile>
-#include <QFileDialog>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -870,17 +869,13 @@ QCoro::Task<void> AppScanPage::pickFromGallery()
         if (m_picker) {
             path = co_await m_picker(this);
         } else {
-            auto *dialog = new QFileDialog(this, QString(), QString(),
-                                           QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.webp *.gif)"));
-            dialog->setAttribute(Qt::WA_DeleteOnClose);
-            dialog->setFileMode(QFileDialog::ExistingFile);
-            // The dialog may be gone when the wait ends: its choice is kept as it is made.
-            auto chosen = std::make_shared<QString>();
-            connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString &file) { *chosen = file; });
-            dialog->open();
-            DialogFinished finished(dialog);
-            co_await finished;
-            path = *chosen;
+            FileOpenOptions options;
+            options.filterLabel = QStringLiteral("Images");
+            options.extensions = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                  QStringLiteral("bmp"), QStringLiteral("webp"), QStringLiteral("gif")};
+            const std::shared_ptr<FileDialogs> dialogs = FileDialogs::shared();
+            const QStringList chosen = co_await dialogs->chooseFilesToOpen(this, options);
+            path = chosen.value(0);
         }
         if (!self)
             co_return;

@@ -9,6 +9,7 @@
 #include "support/async_test.h"
 #include "support/test_backend.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -535,4 +536,56 @@ TEST_F(ApiClientTest, FinanceReadsLeaveADebugTrace)
     EXPECT_EQ(toJsonText(trace.at("query")), QStringLiteral(R"({"page":1,"user_id":"12"})"));
     EXPECT_EQ(toJsonText(trace.at("payloadKeys")), QStringLiteral(R"(["success","message","data"])"));
     EXPECT_EQ(trace.size(), 13u);
+}
+
+TEST_F(ApiClientTest, CallerTimeLimitBoundsTheWholeCall)
+{
+    TestBackend::Response slow = TestBackend::json(R"({"success":true,"data":[1]})");
+    slow.delayMs = 450;
+    backend.on("*", "/api/shop-share-token.php", slow);
+    backend.on("*", "/api/get-inventory.php", slow);
+
+    // Longer than the client's own 300 ms: the slow write now succeeds.
+    ApiPostOptions patient;
+    patient.timeLimit = 1500ms;
+    EXPECT_EQ(toJsonText(post(QStringLiteral("/api/shop-share-token.php"), patient)),
+              QStringLiteral(R"({"success":true,"data":[1]})"));
+
+    // Shorter: the call fails early, and a read is not retried past its limit.
+    ApiGetOptions hasty;
+    hasty.timeLimit = 120ms;
+    QElapsedTimer clock;
+    clock.start();
+    const ApiException error = failure([&] { get(QStringLiteral("/api/get-inventory.php"), hasty); });
+    EXPECT_LT(clock.elapsed(), 400);
+    EXPECT_EQ(error.message(), QStringLiteral("请求超时，请检查网络连接"));
+    EXPECT_EQ(backend.countTo("/api/get-inventory.php"), 1);
+}
+
+TEST_F(ApiClientTest, AdminAddressesFixedHeadersAndTheTokenRule)
+{
+    reply("/complete-update-product.php", R"({"success":true})");
+    // Under the test hook the admin host is the test backend.
+    const QString admin = client.adminUrl(QStringLiteral("/complete-update-product.php"));
+    EXPECT_EQ(admin, backend.baseUrl() + QStringLiteral("/complete-update-product.php"));
+    EXPECT_EQ(client.adminUrl(QStringLiteral("complete-update-product.php")), admin);
+    post(admin, {.body = obj(R"({"id":1})")});
+    const auto sent = backend.requestsTo("/complete-update-product.php");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].header("Authorization"), "Bearer tok-123");
+    for (const auto &[name, value] : ApiClient::fixedHeaders())
+        EXPECT_EQ(sent[0].header(name.toStdString()), value.toStdString()) << name.toStdString();
+
+    const struct {
+        const char *url;
+        bool carries;
+    } cases[] = {
+        {"http://127.0.0.1:1/api/x.php", false},  // this machine, but another port
+        {"http://example.com/api/x.php", false},
+        {"https://example.com/api/x.php", false},
+        {"not a url", false},
+    };
+    EXPECT_TRUE(client.mayCarryBearer(QUrl(admin)));
+    for (const auto &c : cases)
+        EXPECT_EQ(client.mayCarryBearer(QUrl(QString::fromLatin1(c.url))), c.carries) << c.url;
 }

@@ -4,6 +4,7 @@
 #include "core/network/http_client_error.h"
 #include "core/storage/storage_fixture.h"
 #include "core/utils/json_value.h"
+#include "core/utils/timeout_exception.h"
 #include "core/utils/user_facing_error.h"
 #include "support/test_backend.h"
 
@@ -11,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QCoroTimer>
 
 namespace {
 
@@ -37,6 +40,7 @@ protected:
     void TearDown() override
     {
         AppImageUploadClient::setLimitsForTesting({});
+        AppImageUploadClient::setRoadForTesting({});
         StorageTest::TearDown();
     }
 
@@ -270,6 +274,83 @@ TEST_F(ImageUploadClientTest, TimeOutsFailTheTokenRequestAndAreRetriedOnTheLegac
     backend.onSequence("POST", kLegacyPath, {slowLegacy, TestBackend::json(R"({"code":0,"data":{"url":"u"}})")});
     EXPECT_TRUE(upload(temporaryImage()).isSuccess());
     EXPECT_EQ(backend.countTo(kLegacyPath), 2);
+}
+
+TEST_F(ImageUploadClientTest, TimeLimitAndAbortStopTheRequestUnderWay)
+{
+    backend.on("POST", kTokenPath, TestBackend::json(R"({"message":"七牛配置不完整"})", 400));
+    TestBackend::Response slowLegacy = TestBackend::json(R"({"code":0,"data":{"url":"u"}})");
+    slowLegacy.delayMs = 800;
+    backend.on("POST", kLegacyPath, slowLegacy);
+
+    // The time limit: a TimeoutException well before the slow reply, and the copy goes once the request let go.
+    PreparedUploadImage image = temporaryImage();
+    AppImageUploadOptions limited;
+    limited.timeLimit = std::chrono::milliseconds(150);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(runTask(AppImageUploadClient::upload(image, {}, limited)), TimeoutException);
+    EXPECT_LT(clock.elapsed(), 600);
+    EXPECT_TRUE(waitUntil([&] { return !QFile::exists(image.path); }));
+
+    // An abort while the direct road asks for its token: a cancel failure (not the direct road's own), and
+    // the legacy road is never tried.
+    TestBackend::Response slowToken = TestBackend::json(R"({"message":"七牛配置不完整"})", 400);
+    slowToken.delayMs = 800;
+    backend.on("POST", kTokenPath, slowToken);
+    AppImageUploadAbort handle;
+    AppImageUploadOptions abortable;
+    abortable.abort = &handle;
+    image = temporaryImage();
+    backend.clearRequests();
+    QTimer::singleShot(100, &handle, &AppImageUploadAbort::abort);
+    try {
+        runTask(AppImageUploadClient::upload(image, {}, abortable));
+        ADD_FAILURE() << "the aborted upload resolved";
+    } catch (const HttpClientError &error) {
+        EXPECT_EQ(error.kind(), HttpClientError::Kind::cancel);
+    }
+    EXPECT_TRUE(waitUntil([&] { return !QFile::exists(image.path); }));
+    pumpEvents(150);
+    EXPECT_EQ(backend.countTo(kLegacyPath), 0);
+
+    // A handle aborted beforehand sends nothing at all.
+    backend.clearRequests();
+    image = temporaryImage();
+    EXPECT_THROW(runTask(AppImageUploadClient::upload(image, {}, abortable)), HttpClientError);
+    EXPECT_FALSE(QFile::exists(image.path));
+    EXPECT_EQ(backend.requests().size(), 0u);
+}
+
+TEST_F(ImageUploadClientTest, ReplacedRoadTakesTheUploadAfterTheTokenCheck)
+{
+    auto seen = std::make_shared<json::object>();
+    AppImageUploadClient::setRoadForTesting(
+        [seen](PreparedUploadImage, json::object fields, int) -> QCoro::Task<AppImageUploadResult> {
+            *seen = fields;
+            co_return AppImageUploadResult(200, jsonObject(R"({"success":true,"data":{"url":"https://cdn/x.jpg"}})"));
+        });
+    PreparedUploadImage image = temporaryImage();
+    const AppImageUploadResult result = upload(image, jsonObject(R"({"type":"product"})"));
+    EXPECT_TRUE(result.isSuccess());
+    EXPECT_EQ(firstNonEmptyText(result.data(), {"url"}), QStringLiteral("https://cdn/x.jpg"));
+    EXPECT_EQ(toJsonText(*seen), QStringLiteral(R"({"type":"product"})"));
+    EXPECT_FALSE(QFile::exists(image.path));
+    EXPECT_EQ(backend.requests().size(), 0u);
+
+    // The caller's time limit also bounds a road that never answers.
+    AppImageUploadClient::setRoadForTesting(
+        [](PreparedUploadImage, json::object, int) -> QCoro::Task<AppImageUploadResult> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(400));
+            co_return AppImageUploadResult();
+        });
+    AppImageUploadOptions limited;
+    limited.timeLimit = std::chrono::milliseconds(60);
+    EXPECT_THROW(runTask(AppImageUploadClient::upload(temporaryImage(), {}, limited)), TimeoutException);
+
+    // The token check still comes first.
+    runTask(AppStorage::clearAuth());
+    EXPECT_EQ(failureOf(temporaryImage()), QStringLiteral("登录信息失效，请重新登录后再试"));
 }
 
 TEST_F(ImageUploadClientTest, UnreadablePreparedFileFailsWithoutSendingTheFile)

@@ -215,3 +215,22 @@ TEST(LocalTextRecognition, FindsSerialNumbersAndSkipsLookalikes)
         EXPECT_EQ(LocalTextRecognition::looksLikeManualSerialIdentifier(text), expected) << text.toStdString();
     EXPECT_EQ(LocalTextRecognition::normalizeSerialIdentifierInput(u"ｄｄｈ３２５ｘ２９ｔ"_s), u"DDH325X29T"_s);
 }
+
+TEST(LocalTextRecognitionImei, ValidImeiIsFifteenDigitsPassingLuhn)
+{
+    const struct {
+        QString text;
+        bool valid;
+    } cases[] = {
+        {imei1, true},
+        {imei2, true},
+        {u"356938035643808"_s, false},  // last digit changed
+        {u"35693803564380"_s, false},   // 14 digits
+        {u"3569380356438090"_s, false}, // 16 digits
+        {u" 356938035643809"_s, false}, // not trimmed here
+        {u"35693803564380９"_s, false}, // a full-width digit is no ASCII digit
+        {u"000000000000000"_s, true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LocalTextRecognition::isValidImei(c.text), c.valid) << c.text.toStdString();
+}

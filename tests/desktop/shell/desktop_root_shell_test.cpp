@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -118,7 +119,9 @@ TEST_F(DesktopShellFixture, SwitchingBumpsTokensButReChoosingTheCurrentModuleDoe
     EXPECT_EQ(page("inventory")->loadCount(), 2);
     EXPECT_EQ(AppStorage::getString("inventory_entry_source_v1").value_or(""), "normal");
 
-    // Re-choosing it from the rail, with the quick panel open: the panel closes, nothing reloads.
+    // Re-choosing it from the rail, with the quick panel open: the panel closes, nothing reloads, and the
+    // shell says that the current module was asked for again.
+    QSignalSpy again(shell.get(), &DesktopRootShell::moduleRequestedAgain);
     runTask(shell->toggleQuickPanel());
     ASSERT_TRUE(shell->isQuickPanelOpen());
     QWidget *inventoryPage = shell->modulePage("inventory");
@@ -129,11 +132,17 @@ TEST_F(DesktopShellFixture, SwitchingBumpsTokensButReChoosingTheCurrentModuleDoe
     EXPECT_FALSE(shell->isQuickPanelOpen());
     EXPECT_EQ(shell->tokenOf("inventory"), 1);
     EXPECT_EQ(page("inventory")->loadCount(), 2);
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again.at(0).at(0).toString(), QStringLiteral("inventory"));
+    DesktopModuleRequest::open(QStringLiteral("inventory"));
+    pumpShellEvents();
+    EXPECT_EQ(again.size(), 2);
 
     // Away and back: the same page (kept alive) gets a new token and reloads once.
     runTask(shell->switchModule("dashboard"));
     EXPECT_FALSE(page("inventory")->isActive());
     runTask(shell->switchModule("inventory"));
+    EXPECT_EQ(again.size(), 2) << "a switch from another module is no second request";
     EXPECT_EQ(shell->modulePage("inventory"), inventoryPage);
     EXPECT_EQ(page("inventory")->refreshToken(), 2);
     EXPECT_EQ(page("inventory")->loadCount(), 3);

@@ -2,6 +2,7 @@
 // try, and the phones carry IMEIs that any IMEI check accepts.
 #include "core/network/api_client.h"
 #include "core/network/response_parser.h"
+#include "core/recognition/local_text_recognition.h"
 #include "core/utils/json_value.h"
 #include "features/inventory/data/inventory_service.h"
 #include "support/async_test.h"
@@ -14,25 +15,6 @@
 #include <chrono>
 
 using namespace std::chrono_literals;
-
-namespace {
-
-bool luhnValid(const QString &digits)
-{
-    int sum = 0;
-    for (int i = 0; i < digits.size(); ++i) {
-        int d = digits.at(digits.size() - 1 - i).digitValue();
-        if (i % 2 == 1) {
-            d *= 2;
-            if (d > 9)
-                d -= 9;
-        }
-        sum += d;
-    }
-    return sum % 10 == 0;
-}
-
-} // namespace
 
 TEST(SampleInventoryFixture, ServesARealisticStockOfPhonesAndAccessories)
 {
@@ -73,7 +55,7 @@ TEST(SampleInventoryFixture, ServesARealisticStockOfPhonesAndAccessories)
             continue;
         }
         EXPECT_EQ(imei.size(), 15) << imei.toStdString();
-        EXPECT_TRUE(luhnValid(imei)) << imei.toStdString();
+        EXPECT_TRUE(LocalTextRecognition::isValidImei(imei)) << imei.toStdString();
     }
     EXPECT_EQ(types, (QSet<QString>{"new", "used", "accessory"}));
     EXPECT_GE(brands.size(), 6);

@@ -1,0 +1,39 @@
+#include "core/share/share_image_source.h"
+
+#include "core/images/local_image_path.h"
+#include "core/network/http_client_error.h"
+
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+#include <QCoroNetworkReply>
+
+bool isWebImageSource(const QString &source)
+{
+    return source.startsWith(QLatin1String("http://")) || source.startsWith(QLatin1String("https://"));
+}
+
+QCoro::Task<QByteArray> downloadImageBytes(std::shared_ptr<QNetworkAccessManager> http, QString address)
+{
+    QNetworkRequest request{QUrl(address)};
+    QNetworkReply *reply = http->get(request);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
+    const QByteArray bytes = reply->readAll();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (reply->error() != QNetworkReply::NoError || !status.isValid() || status.toInt() < 200 || status.toInt() > 299)
+        throw HttpClientError::fromReply(*reply, bytes);
+    co_return bytes;
+}
+
+std::optional<QString> allowedLocalImageFile(const QString &source)
+{
+    QString path = source.trimmed();
+    if (path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        path = QUrl(path).toLocalFile();
+    if (path.isEmpty() || !isAllowedLocalImagePath(path))
+        return std::nullopt;
+    return QFileInfo(path).absoluteFilePath();
+}
