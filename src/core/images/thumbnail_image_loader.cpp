@@ -50,12 +50,6 @@ ThumbnailImageLoader::State ThumbnailImageLoader::state(const QString &reference
     return m_states.value(reference, State::none);
 }
 
-void ThumbnailImageLoader::reset()
-{
-    ++m_generation;
-    m_states.clear();
-}
-
 QImage ThumbnailImageLoader::image(const QString &reference)
 {
     using namespace thumbnail_image_loader;
@@ -85,11 +79,11 @@ QImage ThumbnailImageLoader::image(const QString &reference)
         }
     }
     m_states.insert(reference, State::loading);
-    startDetached(load(reference, address, m_generation), QStringLiteral("list thumbnail"));
+    startDetached(load(reference, address), QStringLiteral("list thumbnail"));
     return {};
 }
 
-QCoro::Task<void> ThumbnailImageLoader::load(QString reference, QString address, int generation)
+QCoro::Task<void> ThumbnailImageLoader::load(QString reference, QString address)
 {
     using namespace thumbnail_image_loader;
     QPointer<ThumbnailImageLoader> self(this);
@@ -97,7 +91,7 @@ QCoro::Task<void> ThumbnailImageLoader::load(QString reference, QString address,
     const QString key = stableHash(canonical);
     const NetworkImageCacheDisplayData data = co_await NetworkImageFileCache::loadForDisplay(
         key, address, kNamespace, NetworkImageLoadPriority::foreground, canonical);
-    if (!self || generation != m_generation)
+    if (!self)
         co_return;
     const QString path = data.path.trimmed();
     const QByteArray bytes = data.bytes.value_or(QByteArray());
@@ -110,7 +104,7 @@ QCoro::Task<void> ThumbnailImageLoader::load(QString reference, QString address,
     const QByteArray fileBytes = filePath.isEmpty() ? bytes : QByteArray();
     const QSize size = m_decodeSize;
     const QImage decoded = co_await decodeImageOffThread(filePath, fileBytes, size);
-    if (!self || generation != m_generation)
+    if (!self)
         co_return;
     if (!decoded.isNull())
         ImageMemoryCache::instance().insert(memoryKey(address), decoded);

@@ -29,18 +29,15 @@ public:
     QImage image(const QString &reference);
     State state(const QString &reference) const;
     QSize decodeSize() const { return m_decodeSize; }
-    // Forgets failures and loads in flight (their results are dropped), so the next request tries again.
-    void reset();
 
 Q_SIGNALS:
     void imageReady(const QString &reference);
 
 private:
     QString memoryKey(const QString &address) const;
-    QCoro::Task<void> load(QString reference, QString address, int generation);
+    QCoro::Task<void> load(QString reference, QString address);
     void finish(const QString &reference, const QImage &image);
 
     QSize m_decodeSize;
     QHash<QString, State> m_states;
-    int m_generation = 0;
 };

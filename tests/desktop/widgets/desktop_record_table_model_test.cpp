@@ -2,6 +2,8 @@
 #include "core/images/image_memory_cache.h"
 #include "core/images/network_image_file_cache.h"
 #include "core/images/thumbnail_image_loader.h"
+#include "core/lists/paged_list_loader.h"
+#include "core/utils/fire_and_forget.h"
 #include "desktop/widgets/desktop_data_table.h"
 #include "desktop/widgets/desktop_record_table_model.h"
 #include "support/widget_fixture.h"
@@ -237,6 +239,42 @@ TEST_F(RecordTableTest, NearEndFiresOnceEachTimeTheLastRowsComeIntoView)
     model->clear();        // no rows: nothing to page
     pumpEvents(10);
     EXPECT_EQ(nearEnd->count(), 5);
+}
+
+// The wiring a list screen makes: pages land in the model, and reaching the end asks for the next page.
+TEST_F(RecordTableTest, ScrollingToTheEndPagesThroughTheWholeListOnce)
+{
+    static constexpr int total = 95;
+    QList<int> asked;
+    PagedListLoader loader(
+        [&asked](int page, int limit) -> QCoro::Task<json::object> {
+            asked.append(page);
+            json::array list;
+            for (int id = (page - 1) * limit; id < std::min(total, page * limit); ++id)
+                list.push_back(json::object{{"id", id}});
+            json::object data{{"list", list}, {"has_more", page * limit < total}};
+            co_return json::object{{"success", true}, {"data", data}};
+        },
+        PagedListLoader::Options{.pageSize = 20},
+        window.get());
+    QObject::connect(&loader, &PagedListLoader::rowsReset, model, [&] { model->setRows(loader.rows()); });
+    QObject::connect(&loader, &PagedListLoader::rowsAppended, model, [&](int first, int count) {
+        json::array page;
+        for (int i = first; i < first + count; ++i)
+            page.push_back(loader.rows().at(size_t(i)));
+        model->appendRows(page);
+    });
+    QObject::connect(table, &DesktopDataTable::nearEnd, &loader, [&] { startDetached(loader.loadMore()); });
+
+    runTask(loader.reload());
+    pumpEvents(20);
+    // Twenty rows do not reach five rows past the bottom of an 800-high window: the second page follows at once.
+    EXPECT_EQ(model->rowCount(), 40);
+    for (int round = 0; round < 5; ++round)
+        showLast(model->rowCount() - 1);
+    EXPECT_EQ(model->rowCount(), total);
+    EXPECT_EQ(asked, (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(valueText(model->recordAt(total - 1).at("id")), QStringLiteral("94"));
 }
 
 QByteArray pngOf(QColor color)
