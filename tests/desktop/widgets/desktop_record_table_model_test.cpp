@@ -298,7 +298,7 @@ protected:
         ImageMemoryCache::instance().clear();
         AppImageUrl::setImageHostForTesting(backend.baseUrl() + QStringLiteral("/images"));
         backend.on("GET", "/images/products/green.png",
-                   TestBackend::Response{200, pngOf(QColor(0x00C000)).toStdString(), "image/png"});
+                   TestBackend::Response{200, pngOf(QColor(0x00C000)).toStdString(), "image/png", {}, 100});
     }
     void TearDown() override
     {
@@ -324,7 +324,6 @@ TEST_F(ThumbnailTableTest, PicturesArePaintedInTheirCellsWithABoxWhileTheyLoad)
     table->setModel(&model);
     table->resize(600, 400);
     table->show();
-    pumpEvents(10);
 
     QTableView *view = table->view();
     // The middle of each row's picture box, in the viewport.
@@ -334,6 +333,7 @@ TEST_F(ThumbnailTableTest, PicturesArePaintedInTheirCellsWithABoxWhileTheyLoad)
     };
     const auto pixel = [&](int row) { return view->viewport()->grab().toImage().pixelColor(boxCentre(row)); };
 
+    // The first paint, before any event has run: the download cannot have landed yet.
     const QColor waiting = pixel(0);
     EXPECT_NE(waiting, QColor(0x00C000));
     EXPECT_NE(waiting, QColor(Qt::white)); // a box stands in while the picture loads
