@@ -3,7 +3,6 @@
 #include "desktop/widgets/desktop_data_table.h"
 
 #include <QAbstractTableModel>
-#include <QApplication>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QTableView>
@@ -61,21 +60,8 @@ const QList<DesktopTableColumn> kColumns{{QStringLiteral("商品"), 4, Qt::Align
                                         {QStringLiteral("状态"), 1, Qt::AlignLeft},
                                         {QStringLiteral("操作"), 3, Qt::AlignRight}};
 
-QApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "quindaroz_bench";
-    static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication *instance = qobject_cast<QApplication *>(QCoreApplication::instance())
-                                        ? qobject_cast<QApplication *>(QCoreApplication::instance())
-                                        : new QApplication(argc, argv);
-    return *instance;
-}
-
 void BM_DesktopDataTableBuild10k(benchmark::State &state)
 {
-    app();
     StockModel model(10000);
     QPixmap frame(1200, 720);
     for (auto _ : state) {
@@ -91,7 +77,6 @@ BENCHMARK(BM_DesktopDataTableBuild10k)->Unit(benchmark::kMillisecond);
 
 void BM_DesktopDataTableScrollPage(benchmark::State &state)
 {
-    app();
     StockModel model(10000);
     DesktopDataTable table(kColumns);
     table.setModel(&model);

@@ -7,7 +7,6 @@
 #include "core/images/network_image_file_cache.h"
 #include "core/utils/stable_hash.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -19,16 +18,6 @@
 namespace {
 
 constexpr int kFiles = 10000;
-
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "quindaroz_bench";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
 
 void run(QCoro::Task<void> task)
 {
@@ -56,7 +45,6 @@ class FilledCache
 public:
     FilledCache()
     {
-        ensureApplication();
         run(AppStorage::initForTesting(dir.path(), std::make_unique<MemorySecretStore>()));
         NetworkImageFileCache::resetForTesting(dir.path());
         const QString folder = NetworkImageFileCache::imageFolderPath();

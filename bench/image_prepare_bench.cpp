@@ -3,7 +3,6 @@
 // worker thread for every picked picture.
 #include "platform/desktop_image_preparation.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -15,16 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "quindaroz_bench";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
 
 // One 4000 × 3000 JPEG for the whole run: a colour gradient with noise, so that the encoder has real detail to
 // keep (a flat picture would compress to almost nothing and decode unrealistically fast).
@@ -44,7 +33,6 @@ public:
 private:
     CameraPhoto()
     {
-        ensureApplication();
         QImage image(4000, 3000, QImage::Format_RGB32);
         QRandomGenerator random(20240501);
         for (int y = 0; y < image.height(); ++y) {

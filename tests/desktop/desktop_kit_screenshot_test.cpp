@@ -1,5 +1,5 @@
 // A picture of a workbench built from the kit: it proves the layout holds together (cards, metric tiles, the
-// table's heading, rows and painted chips) and is written to the build folder for a look.
+// table's heading, rows with their picture boxes and painted chips) and is written to the build folder for a look.
 #include "desktop/widgets/desktop_buttons.h"
 #include "desktop/widgets/desktop_data_table.h"
 #include "desktop/widgets/desktop_form_fields.h"
@@ -7,37 +7,47 @@
 #include "desktop/widgets/desktop_metric_card.h"
 #include "desktop/widgets/desktop_paint.h"
 #include "desktop/widgets/desktop_panel.h"
+#include "desktop/widgets/desktop_record_table_model.h"
 #include "desktop/widgets/desktop_scaffold.h"
 #include "support/async_test.h"
 
 #include <QDir>
-#include <QStandardItemModel>
 #include <gtest/gtest.h>
 
 TEST(DesktopKitScreenshot, WorkspaceWithPanelMetricsAndTable)
 {
-    auto *model = new QStandardItemModel(0, 5);
-    const char *names[] = {"iPhone 15 Pro 256G 原色钛金属", "华为 Mate 60 Pro 12+512G 雅丹黑", "小米 14 16+1T 白色",
-                           "OPPO Find X7 Ultra 16+512G", "vivo X100 Pro 16+512G 星迹蓝", "荣耀 Magic6 Pro 12+256G"};
-    const char *prices[] = {"6,899", "5,450.5", "3,999", "5,299", "4,100", "面议"};
-    const char *states[] = {"在库", "在库", "已售", "在库", "维修中", "在库"};
-    for (int i = 0; i < 6; ++i) {
-        QList<QStandardItem *> row{new QStandardItem(QString::fromUtf8(names[i])),
-                                   new QStandardItem(QStringLiteral("35%1").arg(8812345678900 + i * 7919)),
-                                   new QStandardItem(desktopMoney(boost::json::string_view(prices[i]))),
-                                   new QStandardItem(QString::fromUtf8(states[i])), new QStandardItem()};
-        row[2]->setData(int(Qt::AlignRight), Qt::TextAlignmentRole);
-        row[4]->setData(QVariant::fromValue(QList<DesktopChipSpec>{DesktopChipSpec::details("details", "详情"),
-                                                                   DesktopChipSpec::edit("edit", "编辑"),
-                                                                   DesktopChipSpec::remove("delete", "删除")}),
-                        DesktopDataTable::ActionsRole);
-        model->appendRow(row);
-    }
-    auto *table = new DesktopDataTable({{QStringLiteral("商品"), 4, Qt::AlignLeft},
-                                        {QStringLiteral("IMEI"), 3, Qt::AlignLeft},
-                                        {QStringLiteral("售价"), 2, Qt::AlignRight},
-                                        {QStringLiteral("状态"), 1, Qt::AlignLeft},
-                                        {QStringLiteral("操作"), 3, Qt::AlignRight}});
+    // The stock list as the backend sends it; the cells are read from the records. No record names a picture
+    // (this test has no image host), so every row shows the empty picture box.
+    const auto parsed = parseJson(std::string_view(R"([
+        {"id":1,"name":"iPhone 15 Pro 256G 原色钛金属","imei":"358812345678900","retail_price":"6899","status":"在库"},
+        {"id":2,"name":"华为 Mate 60 Pro 12+512G 雅丹黑","imei":"358812345686819","retail_price":5450.5,"status":"在库"},
+        {"id":3,"name":"小米 14 16+1T 白色","imei":"358812345694738","retail_price":3999,"status":"已售"},
+        {"id":4,"name":"OPPO Find X7 Ultra 16+512G","imei":"358812345702657","retail_price":"5299","status":"在库"},
+        {"id":5,"name":"vivo X100 Pro 16+512G 星迹蓝","imei":"358812345710576","retail_price":4100,"status":"维修中"},
+        {"id":6,"name":"荣耀 Magic6 Pro 12+256G","imei":"358812345718495","retail_price":"面议","status":"在库"}])"));
+    ASSERT_TRUE(parsed && parsed->is_array());
+    const auto field = [](const char *key) {
+        return [key](const json::object &record) { return firstNonEmptyText(record, {key}); };
+    };
+    const auto chips = QList<DesktopChipSpec>{DesktopChipSpec::details("details", "详情"),
+                                              DesktopChipSpec::edit("edit", "编辑"),
+                                              DesktopChipSpec::remove("delete", "删除")};
+    auto *model = new DesktopRecordTableModel({
+        {.title = QStringLiteral("商品"), .text = field("name"), .flex = 4, .thumbnail = field("images")},
+        {.title = QStringLiteral("IMEI"), .text = field("imei"), .flex = 3},
+        {.title = QStringLiteral("售价"),
+         .text = [](const json::object &record) {
+             const auto price = record.find("retail_price");
+             return price == record.end() ? QString() : desktopMoney(price->value());
+         },
+         .flex = 2,
+         .alignment = Qt::AlignRight},
+        {.title = QStringLiteral("状态"), .text = field("status"), .flex = 1},
+        {.title = QStringLiteral("操作"), .flex = 3, .alignment = Qt::AlignRight,
+         .chips = [chips](const json::object &) { return chips; }},
+    });
+    model->setRows(parsed->as_array());
+    auto *table = new DesktopDataTable(model->tableColumns());
     table->setModel(model);
     model->setParent(table);
     table->setMinimumHeight(360);

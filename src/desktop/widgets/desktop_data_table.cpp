@@ -1,5 +1,6 @@
 #include "desktop/widgets/desktop_data_table.h"
 
+#include "core/images/thumbnail_image_loader.h"
 #include "core/scope/app_scope.h"
 #include "core/scope/app_scope_binding.h"
 #include "core/widgets/i18n_text.h"
@@ -27,8 +28,14 @@ const QColor kHeaderDivider(0xEEF1F6);
 const QColor kRowDivider(0xF1F4F8);
 const QColor kRowHover(0xF9FAFB);
 const QColor kRowSelected(0xFFFBE6);
+const QColor kThumbnailBox(0xF1F3F6);
+const QColor kThumbnailGlyph(0xC9CFD8);
 constexpr int kCellGap = 8;
 constexpr int kChipGap = 5;
+constexpr int kThumbnailGap = 10;
+constexpr int kThumbnailRadius = 6;
+// Decoded once at twice the largest drawn side, so pictures stay sharp on high-density screens.
+constexpr int kThumbnailDecodeSide = 96;
 
 int leftPadding(int column) { return column == 0 ? DesktopDataTable::sidePadding : kCellGap / 2 + 2; }
 int rightPadding(int column, int count)
@@ -49,8 +56,14 @@ struct ChipLayout {
     qreal scale = 1.0;
 };
 
+Qt::Alignment cellAlignment(const QModelIndex &index, Qt::Alignment fallback)
+{
+    const QVariant data = index.data(Qt::TextAlignmentRole);
+    return data.isValid() ? Qt::Alignment(data.toInt()) & Qt::AlignHorizontal_Mask : fallback;
+}
+
 ChipLayout layoutChips(const QRect &cell, const QList<DesktopChipSpec> &chips, const QFontMetrics &metrics,
-                       const DesktopDataTable *table)
+                       const DesktopDataTable *table, Qt::Alignment alignment)
 {
     ChipLayout layout;
     qreal total = 0;
@@ -67,6 +80,10 @@ ChipLayout layoutChips(const QRect &cell, const QList<DesktopChipSpec> &chips, c
     layout.scale = std::min<qreal>(1.0, qreal(cell.width()) / total);
     const qreal height = DesktopActionChip::chipHeight * layout.scale;
     qreal x = cell.right() + 1 - total * layout.scale;
+    if (alignment & Qt::AlignLeft)
+        x = cell.left();
+    else if (alignment & Qt::AlignHCenter)
+        x = cell.left() + (cell.width() - total * layout.scale) / 2;
     const qreal y = cell.top() + (cell.height() - height) / 2;
     for (int w : widths) {
         layout.rects.append(QRectF(x, y, w * layout.scale, height));
@@ -90,6 +107,9 @@ public:
         const int columns = index.model()->columnCount(index.parent());
         const int rows = index.model()->rowCount(index.parent());
 
+        const QVariant background = index.data(Qt::BackgroundRole);
+        if (background.canConvert<QColor>() && background.value<QColor>().isValid())
+            painter->fillRect(r, background.value<QColor>());
         if (option.state & QStyle::State_Selected)
             painter->fillRect(r, kRowSelected);
         else if (index.row() == m_table->hoveredRow())
@@ -97,11 +117,15 @@ public:
         if (index.row() < rows - 1)
             painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), kRowDivider);
 
-        const QRect content = r.adjusted(leftPadding(index.column()), 0, -rightPadding(index.column(), columns), -1);
+        QRect content = r.adjusted(leftPadding(index.column()), 0, -rightPadding(index.column(), columns), -1);
+        const QVariant thumbnail = index.data(DesktopDataTable::ThumbnailRole);
+        if (thumbnail.isValid())
+            content.setLeft(paintThumbnail(painter, content, thumbnail.toString()) + kThumbnailGap);
         const QList<DesktopChipSpec> chips = chipsOf(index);
         if (!chips.isEmpty()) {
             const QFont font = DesktopActionChip::chipFont(option.font);
-            const ChipLayout layout = layoutChips(content, chips, QFontMetrics(font), m_table);
+            const ChipLayout layout =
+                layoutChips(content, chips, QFontMetrics(font), m_table, cellAlignment(index, Qt::AlignRight));
             QFont scaled = font;
             scaled.setPixelSize(std::max(6, qRound(font.pixelSize() * layout.scale)));
             for (qsizetype i = 0; i < chips.size(); ++i) {
@@ -134,6 +158,42 @@ public:
         const QFontMetrics metrics(font);
         painter->drawText(content, int(alignment), metrics.elidedText(text, Qt::ElideRight, content.width()));
         painter->restore();
+    }
+
+    // A square picture at the start of `content`, vertically centred; returns its right edge.
+    int paintThumbnail(QPainter *painter, const QRect &content, const QString &reference) const
+    {
+        const int side = std::min(m_table->thumbnailSide(), content.width());
+        const QRectF box(content.left(), content.top() + (content.height() - side) / 2.0, side, side);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath clip;
+        clip.addRoundedRect(box, kThumbnailRadius, kThumbnailRadius);
+        painter->setClipPath(clip);
+        const QImage image = reference.trimmed().isEmpty() ? QImage() : m_table->thumbnails()->image(reference);
+        if (image.isNull()) {
+            // Loading, failed or no picture at all: a quiet grey box with a small picture mark.
+            painter->fillRect(box, kThumbnailBox);
+            const qreal mark = side * 0.36;
+            const QRectF frame(box.center().x() - mark / 2, box.center().y() - mark / 2, mark, mark * 0.8);
+            painter->setPen(QPen(kThumbnailGlyph, 1.4));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(frame, 2, 2);
+            painter->drawLine(QPointF(frame.left() + 2, frame.bottom() - 2),
+                              QPointF(frame.center().x(), frame.center().y()));
+            painter->drawLine(QPointF(frame.center().x(), frame.center().y()),
+                              QPointF(frame.right() - 2, frame.bottom() - 2));
+        } else {
+            // Cover: the picture fills the square, its middle kept.
+            const QSizeF size = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+            const QRectF target(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2,
+                                size.width(), size.height());
+            painter->fillRect(box, Qt::white);
+            painter->drawImage(target, image);
+        }
+        painter->restore();
+        return int(box.right()) + 1;
     }
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
@@ -172,10 +232,12 @@ public:
         if (chips.isEmpty())
             return {};
         const int columns = index.model()->columnCount(index.parent());
-        const QRect content =
+        QRect content =
             option.rect.adjusted(leftPadding(index.column()), 0, -rightPadding(index.column(), columns), -1);
-        const ChipLayout layout =
-            layoutChips(content, chips, QFontMetrics(DesktopActionChip::chipFont(option.font)), m_table);
+        if (index.data(DesktopDataTable::ThumbnailRole).isValid())
+            content.setLeft(content.left() + std::min(m_table->thumbnailSide(), content.width()) + kThumbnailGap);
+        const ChipLayout layout = layoutChips(content, chips, QFontMetrics(DesktopActionChip::chipFont(option.font)),
+                                              m_table, cellAlignment(index, Qt::AlignRight));
         for (qsizetype i = 0; i < chips.size(); ++i)
             if (layout.rects[i].contains(pos))
                 return chips[i].id;
@@ -298,6 +360,12 @@ DesktopDataTable::DesktopDataTable(QList<DesktopTableColumn> columns, QWidget *p
     m_view->setModel(m_headingModel);
     column->addWidget(m_view);
     connect(m_view, &QTableView::clicked, this, [this](const QModelIndex &index) { Q_EMIT rowClicked(index.row()); });
+    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { checkNearEnd(); });
+    connect(m_view->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { checkNearEnd(); });
+
+    m_thumbnails = new ThumbnailImageLoader(QSize(kThumbnailDecodeSide, kThumbnailDecodeSide), this);
+    // Only the visible rows paint, so a whole-viewport update per arriving picture stays cheap.
+    connect(m_thumbnails, &ThumbnailImageLoader::imageReady, m_view->viewport(), qOverload<>(&QWidget::update));
 
     // The body's other states cover the rows, not the heading.
     m_overlay = new QWidget(this);
@@ -333,9 +401,10 @@ void DesktopDataTable::setModel(QAbstractItemModel *model)
     m_view->setModel(model ? model : m_headingModel);
     if (model) {
         const auto changed = [this] { refreshBody(); };
-        m_modelConnections << connect(model, &QAbstractItemModel::modelReset, this, changed)
-                           << connect(model, &QAbstractItemModel::rowsInserted, this, changed)
-                           << connect(model, &QAbstractItemModel::rowsRemoved, this, changed)
+        const auto rowsMoved = [this] { rowsChanged(); };
+        m_modelConnections << connect(model, &QAbstractItemModel::modelReset, this, rowsMoved)
+                           << connect(model, &QAbstractItemModel::rowsInserted, this, rowsMoved)
+                           << connect(model, &QAbstractItemModel::rowsRemoved, this, rowsMoved)
                            << connect(model, &QAbstractItemModel::layoutChanged, this, changed)
                            << connect(model, &QAbstractItemModel::columnsInserted, this, [this] { fitColumns(); })
                            << connect(model, &QAbstractItemModel::columnsRemoved, this, [this] { fitColumns(); })
@@ -344,15 +413,51 @@ void DesktopDataTable::setModel(QAbstractItemModel *model)
                                   m_view->setModel(m_headingModel);
                                   m_hoverRow = -1;
                                   fitColumns();
-                                  refreshBody();
+                                  rowsChanged();
                               });
     }
     m_hoverRow = -1;
     fitColumns();
-    refreshBody();
+    rowsChanged();
 }
 
 QAbstractItemModel *DesktopDataTable::model() const { return m_model; }
+
+void DesktopDataTable::setNearEndThreshold(int rows)
+{
+    m_nearEndThreshold = std::max(0, rows);
+    m_nearEndArmed = true;
+    checkNearEnd();
+}
+
+int DesktopDataTable::thumbnailSide() const { return std::clamp(rowHeight() - 12, 16, kThumbnailDecodeSide / 2); }
+
+void DesktopDataTable::rowsChanged()
+{
+    refreshBody();
+    // New rows (or none): the end has moved, so reaching it counts again.
+    m_nearEndArmed = true;
+    checkNearEnd();
+}
+
+void DesktopDataTable::checkNearEnd()
+{
+    const int rows = m_model ? m_model->rowCount() : 0;
+    // Nothing is in view before the table shows: the check runs again when the view gets its size.
+    if (rows == 0 || !m_view->isVisible() || m_view->viewport()->height() <= 0)
+        return;
+    // The row at the bottom edge of the view; none there means the rows end above it.
+    const int lastShown = m_view->rowAt(m_view->viewport()->height() - 1);
+    const bool atEnd = lastShown < 0 || lastShown >= rows - 1 - m_nearEndThreshold;
+    if (!atEnd) {
+        m_nearEndArmed = true;
+        return;
+    }
+    if (!m_nearEndArmed)
+        return;
+    m_nearEndArmed = false;
+    Q_EMIT nearEnd();
+}
 
 void DesktopDataTable::setLoading(bool loading)
 {
@@ -461,6 +566,10 @@ bool DesktopDataTable::eventFilter(QObject *watched, QEvent *event)
             fitColumns();
             if (m_overlay->isVisible())
                 placeOverlay();
+            checkNearEnd();
+            break;
+        case QEvent::Show:
+            checkNearEnd();
             break;
         case QEvent::MouseMove: {
             const QModelIndex index = m_view->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());

@@ -4,8 +4,15 @@
 //
 // The model gives each cell's text (Qt::DisplayRole, translated when drawn like every Chinese text), optionally
 // its colour (Qt::ForegroundRole), alignment (Qt::TextAlignmentRole) and font (Qt::FontRole). A cell whose
-// DesktopDataTable::ActionsRole holds a QList<DesktopChipSpec> shows those actions as chips, aligned centre
-// right; a press on one emits actionTriggered().
+// DesktopDataTable::ActionsRole holds a QList<DesktopChipSpec> shows those actions as chips, centred vertically
+// and aligned right unless the cell's alignment says left or centre; a press on one emits actionTriggered().
+// A cell whose ThumbnailRole holds a picture reference (a QString, "" for none) starts with a square thumbnail:
+// pictures come through the image caches and are painted by the delegate, a grey box standing in while one
+// loads or when there is none. Qt::BackgroundRole fills the whole row (a selected record, striped rows).
+//
+// Paging: nearEnd() is emitted when the last rows come into view (within nearEndThreshold() rows of the end),
+// once each time, again after rows were added or the view left the end; a screen connects it to
+// PagedListLoader::loadMore. A first page too short to fill the view counts as being at the end.
 #pragma once
 
 #include "desktop/widgets/desktop_buttons.h"
@@ -18,6 +25,7 @@
 class AppScopeBinding;
 class DesktopSpinner;
 class QAbstractItemModel;
+class ThumbnailImageLoader;
 class QTableView;
 class Text;
 
@@ -33,7 +41,7 @@ class DesktopDataTable : public QFrame
 {
     Q_OBJECT
 public:
-    enum Role { ActionsRole = Qt::UserRole + 0x4D10 };
+    enum Role { ActionsRole = Qt::UserRole + 0x4D10, ThumbnailRole };
     enum class BodyState { rows, loading, empty };
 
     explicit DesktopDataTable(QList<DesktopTableColumn> columns, QWidget *parent = nullptr);
@@ -59,12 +67,21 @@ public:
     QString translate(const QString &text) const;
     int hoveredRow() const { return m_hoverRow; }
 
+    // How close (in rows) to the end the view must come for nearEnd(); 5 unless set.
+    void setNearEndThreshold(int rows);
+    int nearEndThreshold() const { return m_nearEndThreshold; }
+    // The pictures of the thumbnail cells.
+    ThumbnailImageLoader *thumbnails() const { return m_thumbnails; }
+    // The side of a thumbnail in a row of the current height.
+    int thumbnailSide() const;
+
     static constexpr int headerHeight = 40;
     static constexpr int sidePadding = 14;
 
 Q_SIGNALS:
     void actionTriggered(int row, const QString &actionId);
     void rowClicked(int row);
+    void nearEnd();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -76,6 +93,8 @@ private:
     void refreshBody();
     void placeOverlay();
     void setHoverRow(int row);
+    void rowsChanged();
+    void checkNearEnd();
 
     QList<DesktopTableColumn> m_columns;
     QTableView *m_view = nullptr;
@@ -88,5 +107,8 @@ private:
     QList<QMetaObject::Connection> m_modelConnections;
     bool m_loading = false;
     int m_hoverRow = -1;
+    int m_nearEndThreshold = 5;
+    bool m_nearEndArmed = true;
+    ThumbnailImageLoader *m_thumbnails = nullptr;
     AppScopeBinding *m_scopeBinding = nullptr;
 };

@@ -3,7 +3,7 @@
 #include "desktop/desktop_account_danger_dialogs.h"
 #include "desktop/desktop_barrier_dialog.h"
 #include "core/utils/fire_and_forget.h"
-#include "settings_dialog_fixture.h"
+#include "support/widget_fixture.h"
 
 #include <QPushButton>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-using AccountToolFixture = SettingsDialogFixture;
+using AccountToolFixture = WidgetFixture;
 
 } // namespace
 

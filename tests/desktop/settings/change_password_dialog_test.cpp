@@ -5,7 +5,7 @@
 #include "core/widgets/app_toast.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_confirm_dialog.h"
-#include "settings_dialog_fixture.h"
+#include "support/widget_fixture.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -16,7 +16,7 @@ namespace {
 constexpr const char *smsPath = "/api/send-sms.php";
 constexpr const char *resetPath = "/api/reset-password-wechat.php";
 
-class ChangePasswordFixture : public SettingsDialogFixture
+class ChangePasswordFixture : public WidgetFixture
 {
 protected:
     // Opens the dialog; `closed` turns true when it has closed.

@@ -6,7 +6,7 @@
 #include "core/widgets/app_network_image.h"
 #include "desktop/desktop_barrier_dialog.h"
 #include "desktop/desktop_profile_edit_dialog.h"
-#include "settings_dialog_fixture.h"
+#include "support/widget_fixture.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,7 +17,7 @@ constexpr const char *infoPath = "/api/get-user-info.php";
 constexpr const char *smsPath = "/api/send-sms.php";
 constexpr const char *savePath = "/api/update-profile.php";
 
-class ProfileEditFixture : public SettingsDialogFixture
+class ProfileEditFixture : public WidgetFixture
 {
 protected:
     // Opens the dialog and waits until its refresh has run.

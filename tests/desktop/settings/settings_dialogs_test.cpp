@@ -1,6 +1,6 @@
 // The settings workbench's variants, the about dialog's size and update check, the account tool dialog's sizes,
 // and the profile edit dialog's phone and avatar rules, against a fresh session store and the test backend.
-#include "settings_dialog_fixture.h"
+#include "support/widget_fixture.h"
 
 #include "core/storage/app_storage_keys.h"
 #include "core/widgets/app_toast.h"
@@ -23,7 +23,7 @@
 
 namespace {
 
-class SettingsFixture : public SettingsDialogFixture
+class SettingsFixture : public WidgetFixture
 {
 protected:
     QStringList sectionTitles(QWidget *root) const
