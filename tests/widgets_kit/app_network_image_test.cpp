@@ -1,6 +1,6 @@
 #include "core/widgets/app_network_image.h"
 
-#include "widgets_kit/image_cache_fixture.h"
+#include "support/image_cache_fixture.h"
 #include "core/images/image_memory_cache.h"
 #include "core/utils/stable_hash.h"
 #include "support/test_backend.h"
@@ -12,17 +12,6 @@
 #include <atomic>
 
 namespace {
-
-QByteArray pngOf(QColor color, QSize size = {8, 8})
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 TEST(AppNetworkImageRules, StyleFollowsTheDecodeSize)
 {

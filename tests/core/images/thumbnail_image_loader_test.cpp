@@ -2,7 +2,7 @@
 #include "core/images/image_memory_cache.h"
 #include "core/images/network_image_file_cache.h"
 #include "core/images/thumbnail_image_loader.h"
-#include "core/storage/storage_fixture.h"
+#include "support/image_cache_fixture.h"
 #include "support/test_backend.h"
 
 #include <QBuffer>
@@ -10,27 +10,13 @@
 
 namespace thumbnail_image_loader_test {
 
-QByteArray pngOf(QColor color, QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 // Stored picture keys resolve under the test backend's /images, as product records carry them.
-class ThumbnailImageLoaderTest : public StorageTest
+class ThumbnailImageLoaderTest : public ImageCacheTest
 {
 protected:
     void SetUp() override
     {
-        StorageTest::SetUp();
-        NetworkImageFileCache::resetForTesting(appData.path());
-        ImageMemoryCache::instance().clear();
-        backend.start();
+        ImageCacheTest::SetUp();
         AppImageUrl::setImageHostForTesting(backend.baseUrl() + QStringLiteral("/images"));
         backend.on("GET", "/images/products/red.png",
                    TestBackend::Response{200, pngOf(Qt::red, {200, 100}).toStdString(), "image/png"});
@@ -38,15 +24,9 @@ protected:
     }
     void TearDown() override
     {
-        waitUntil([] { return NetworkImageFileCache::downloadQueueStateForTesting().running == 0; }, 3000);
         AppImageUrl::setImageHostForTesting(QString());
-        NetworkImageFileCache::resetForTesting(appData.path());
-        ImageMemoryCache::instance().clear();
-        StorageTest::TearDown();
+        ImageCacheTest::TearDown();
     }
-
-    QTemporaryDir appData;
-    TestBackend backend;
 };
 
 TEST_F(ThumbnailImageLoaderTest, APictureLoadsOnceThenShowsAtOnceEvenForANewLoader)

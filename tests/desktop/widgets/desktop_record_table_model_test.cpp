@@ -6,6 +6,7 @@
 #include "core/utils/fire_and_forget.h"
 #include "desktop/widgets/desktop_data_table.h"
 #include "desktop/widgets/desktop_record_table_model.h"
+#include "support/image_cache_fixture.h"
 #include "support/widget_fixture.h"
 
 #include <QBuffer>
@@ -277,17 +278,6 @@ TEST_F(RecordTableTest, ScrollingToTheEndPagesThroughTheWholeListOnce)
     EXPECT_EQ(valueText(model->recordAt(total - 1).at("id")), QStringLiteral("94"));
 }
 
-QByteArray pngOf(QColor color)
-{
-    QImage image(QSize(64, 64), QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 class ThumbnailTableTest : public WidgetFixture
 {
 protected:
@@ -298,7 +288,7 @@ protected:
         ImageMemoryCache::instance().clear();
         AppImageUrl::setImageHostForTesting(backend.baseUrl() + QStringLiteral("/images"));
         backend.on("GET", "/images/products/green.png",
-                   TestBackend::Response{200, pngOf(QColor(0x00C000)).toStdString(), "image/png", {}, 100});
+                   TestBackend::Response{200, pngOf(QColor(0x00C000), {64, 64}).toStdString(), "image/png", {}, 100});
     }
     void TearDown() override
     {

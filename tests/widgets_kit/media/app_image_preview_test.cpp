@@ -1,4 +1,4 @@
-#include "widgets_kit/image_cache_fixture.h"
+#include "support/image_cache_fixture.h"
 #include "core/images/app_image_url.h"
 #include "core/widgets/app_toast.h"
 #include "core/images/image_memory_cache.h"

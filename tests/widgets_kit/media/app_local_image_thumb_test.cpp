@@ -1,6 +1,6 @@
 #include "core/widgets/app_local_image_thumb.h"
 
-#include "widgets_kit/image_cache_fixture.h"
+#include "support/image_cache_fixture.h"
 #include "core/images/app_image_url.h"
 #include "core/images/image_memory_cache.h"
 #include "core/images/network_image_file_cache.h"

@@ -8,7 +8,22 @@
 #include "support/async_test.h"
 #include "support/test_backend.h"
 
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
 #include <QTemporaryDir>
+
+// A PNG of one colour, as a backend serves a picture.
+inline QByteArray pngOf(QColor color, QSize size = {8, 8})
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 class ImageCacheTest : public StorageTest
 {
