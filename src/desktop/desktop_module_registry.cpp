@@ -3,21 +3,13 @@
 #include "desktop/desktop_root_shell.h"
 #include "desktop/placeholder_workbench.h"
 
+#include "desktop/chrome/desktop_shell_rules.h"
+
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcShellModules, "qnz.desktop.shell")
 
 namespace {
-
-QString toolTitle(const QString &id)
-{
-    static const QHash<QString, QString> titles = {
-        {QStringLiteral("warranty"), QStringLiteral("保修查询")},   {QStringLiteral("recycle_price"), QStringLiteral("回收报价")},
-        {QStringLiteral("stocktake"), QStringLiteral("库存盘点")},  {QStringLiteral("shop"), QStringLiteral("我的小店")},
-        {QStringLiteral("referral"), QStringLiteral("推荐奖励")},   {QStringLiteral("community"), QStringLiteral("同行圈")},
-    };
-    return titles.value(id);
-}
 
 QWidget *placeholderWorkbench(const QString &id, QWidget *parent)
 {
@@ -77,7 +69,7 @@ QWidget *DesktopModuleRegistry::buildToolOverlay(const QString &toolId, std::fun
     const auto factory = m_toolOverlays.constFind(toolId);
     if (factory != m_toolOverlays.cend() && *factory)
         return (*factory)(toolId, std::move(onClose), parent);
-    return new PlaceholderToolOverlay(toolId, toolTitle(toolId), std::move(onClose), parent);
+    return new PlaceholderToolOverlay(toolId, desktopToolTitle(toolId), std::move(onClose), parent);
 }
 
 QCoro::Task<void> DesktopModuleRegistry::showSmartEntryDialog(QWidget *parent, QString productType) const

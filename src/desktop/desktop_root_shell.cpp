@@ -21,6 +21,8 @@
 #include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include "desktop/chrome/desktop_shell_rules.h"
+
 #include <QLoggingCategory>
 #include <QStackedWidget>
 #include <QTimer>
@@ -79,16 +81,6 @@ const QStringList &switchIds()
                                     QStringLiteral("profile"),
                                     settingsId};
     return ids;
-}
-
-QString toolTitle(const QString &id)
-{
-    static const QHash<QString, QString> titles = {
-        {QStringLiteral("warranty"), QStringLiteral("保修查询")},  {QStringLiteral("recycle_price"), QStringLiteral("回收报价")},
-        {QStringLiteral("stocktake"), QStringLiteral("库存盘点")}, {QStringLiteral("shop"), QStringLiteral("我的小店")},
-        {QStringLiteral("referral"), QStringLiteral("推荐奖励")},  {QStringLiteral("community"), QStringLiteral("同行圈")},
-    };
-    return titles.value(id);
 }
 
 boost::json::object storedUser()
@@ -249,7 +241,7 @@ QString DesktopRootShell::moduleTitle(const QString &id) const
 QString DesktopRootShell::activeContentTitle() const
 {
     if (m_toolModuleId) {
-        const QString title = toolTitle(*m_toolModuleId);
+        const QString title = desktopToolTitle(*m_toolModuleId);
         if (!title.isEmpty())
             return title;
     }

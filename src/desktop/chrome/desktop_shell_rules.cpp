@@ -2,6 +2,8 @@
 
 #include "core/utils/json_value.h"
 
+#include <QHash>
+
 DesktopWidthClass desktopWidthClassFor(int windowWidth)
 {
     if (windowWidth < 760)
@@ -88,4 +90,14 @@ bool desktopIsUyghur(const QObject *context)
 qreal desktopLocaleFontSize(const QObject *context, qreal size)
 {
     return desktopIsUyghur(context) ? size * 0.92 : size;
+}
+
+QString desktopToolTitle(const QString &id)
+{
+    static const QHash<QString, QString> titles = {
+        {QStringLiteral("warranty"), QStringLiteral("保修查询")},  {QStringLiteral("recycle_price"), QStringLiteral("回收报价")},
+        {QStringLiteral("stocktake"), QStringLiteral("库存盘点")}, {QStringLiteral("shop"), QStringLiteral("我的小店")},
+        {QStringLiteral("referral"), QStringLiteral("推荐奖励")},  {QStringLiteral("community"), QStringLiteral("同行圈")},
+    };
+    return titles.value(id);
 }

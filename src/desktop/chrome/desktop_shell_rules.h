@@ -33,6 +33,9 @@ QString desktopFormatDate(const QDate &date);
 // The first character (a whole code point) of the trimmed name; "店" for an empty name.
 QString desktopAvatarInitial(const QString &name);
 
+// The Chinese title of a tool overlay ("warranty" -> "保修查询"); empty for an unknown id.
+QString desktopToolTitle(const QString &id);
+
 class QObject;
 // The Chinese text in the language of the nearest app scope (unchanged where there is none): for texts the
 // frame paints itself rather than through the text element.
