@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QIconEngine>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPixmap>
@@ -21,6 +22,56 @@ const char *const kNames[] = {
     "password", "phone", "profile", "qr_code", "recycle", "repairs", "sale", "security", "settings", "smart_entry",
     "staff", "statistics", "store", "suppliers", "sync", "torch_off", "torch_on", "visibility", "visibility_off",
     "warning",
+};
+
+// Renders the picture only at the sizes it is drawn at, on first use (a QIcon of ready pixmaps would render
+// every size of every icon a screen builds, on the way to its first frame).
+class TintedIconEngine : public QIconEngine
+{
+public:
+    TintedIconEngine(QString name, QColor color)
+        : m_name(std::move(name))
+        , m_color(color)
+    {
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        const int side = qMax(1, qMin(size.width(), size.height()));
+        const QString key = QStringLiteral("%1|%2|%3").arg(side).arg(scale).arg(int(mode));
+        if (auto found = m_pixmaps.constFind(key); found != m_pixmaps.constEnd())
+            return *found;
+        QColor color = m_color;
+        if (mode == QIcon::Disabled)
+            color.setAlphaF(color.alphaF() * 0.4);
+        QPixmap pixmap = QPixmap::fromImage(appIconImage(m_name, side, color, scale));
+        m_pixmaps.insert(key, pixmap);
+        return pixmap;
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const int side = qMin(rect.width(), rect.height());
+        const QPixmap picture = scaledPixmap(QSize(side, side), mode, state, scale);
+        painter->drawPixmap(QRect(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side, side),
+                            picture);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = qMin(size.width(), size.height());
+        return {side, side};
+    }
+    QIconEngine *clone() const override { return new TintedIconEngine(m_name, m_color); }
+    QString key() const override { return QStringLiteral("qnz_tinted"); }
+
+private:
+    QString m_name;
+    QColor m_color;
+    QHash<QString, QPixmap> m_pixmaps;
 };
 
 bool isKnown(const QString &name)
@@ -63,7 +114,7 @@ QImage appIconImage(const QString &name, int size, const QColor &color, qreal de
 
 QIcon appIcon(const QString &name, const QColor &color)
 {
-    // Rendered once per name and colour: buttons and rows ask for the same few icons again and again.
+    // One icon per name and colour: buttons and rows ask for the same few icons again and again.
     static QHash<QString, QIcon> cache;
     const QString key = name + QLatin1Char('|') + color.name(QColor::HexArgb);
     if (auto found = cache.constFind(key); found != cache.constEnd())
@@ -72,9 +123,7 @@ QIcon appIcon(const QString &name, const QColor &color)
         qCWarning(lcAppIcon) << "no icon named" << name;
         return {};
     }
-    QIcon icon;
-    for (const int size : {16, 20, 24, 32, 48, 64})
-        icon.addPixmap(QPixmap::fromImage(appIconImage(name, size, color)));
+    const QIcon icon(new app_icon::TintedIconEngine(name, color));
     cache.insert(key, icon);
     return icon;
 }

@@ -52,7 +52,8 @@ TEST(AppIcon, AnUnknownNameGivesNothingRatherThanAWrongPicture)
 
 TEST(AppIcon, EveryNameTheSourcesAskForIsInTheTable)
 {
-    const QSet<QString> known(appIconNames().cbegin(), appIconNames().cend());
+    const QStringList names = appIconNames();
+    const QSet<QString> known(names.cbegin(), names.cend());
     // appIcon("x"), appIconImage("x", ...) and paintAppIcon(painter, rect, "x", ...).
     const QRegularExpression call(QStringLiteral(
         R"re((?:appIcon|appIconImage)\(\s*QStringLiteral\("([^"]*)"\)|paintAppIcon\([^;]*?QStringLiteral\("([^"]*)"\))re"));

@@ -101,6 +101,9 @@ TEST(DialogBackdropOnX11, TheWindowStaysVisibleDimmedBehindTheSessionNotice)
         2000);
     EXPECT_TRUE(dimmed);
     EXPECT_TRUE(darkerButNotBlack(seen, without)) << "seen " << seen.name().toStdString();
+    // What the user sees, kept next to the test binary.
+    screen->grabWindow(0, window->x(), window->y(), window->width(), window->height())
+        .save(QStringLiteral("x11_session_notice.png"));
     frame->done(QDialog::Rejected);
     pumpEvents(20);
 }
