@@ -46,7 +46,7 @@ void restyleHeader(DesktopBarrierDialog *dialog)
 } // namespace desktop_account_danger_dialogs
 
 QCoro::Task<void> showAccountToolDialog(QWidget *parent, QString title, QString subtitle, QSize requested,
-                                        AccountToolPageFactory pageFactory)
+                                        const AccountToolPageFactory &pageFactory)
 {
     using namespace desktop_account_danger_dialogs;
     const auto sizeRule = [requested](const QSize &windowSize, int) {
