@@ -43,7 +43,8 @@ int main(int argc, char **argv)
     bare_window_main::BareWindow window;
     window.resize(1280, 800);
     if (argc > 1 && std::strcmp(argv[1], "--text") == 0)
-        (new QVBoxLayout(&window))->addWidget(new QLabel(QStringLiteral("欢迎使用 Quindaroz 手机店铺管理"), &window));
+        (new QVBoxLayout(&window))
+            ->addWidget(new QLabel(QStringLiteral("欢迎使用 Quindaroz 手机店铺管理"), &window));
     window.show();
     return app.exec();
 }

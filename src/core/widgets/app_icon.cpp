@@ -57,8 +57,8 @@ public:
         const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         const int side = qMin(rect.width(), rect.height());
         const QPixmap picture = scaledPixmap(QSize(side, side), mode, state, scale);
-        painter->drawPixmap(QRect(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side, side),
-                            picture);
+        const QPoint topLeft(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2);
+        painter->drawPixmap(QRect(topLeft, QSize(side, side)), picture);
     }
     QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
     {

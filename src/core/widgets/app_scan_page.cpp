@@ -956,7 +956,8 @@ void AppScanPage::rebuild()
     m_candidateLayer->setVisible(!m_candidates.isEmpty());
     m_multiCaption->setVisible(!m_candidates.isEmpty());
     for (const AppScanCandidate &candidate : std::as_const(m_candidates)) {
-        auto *button = new QPushButton(appIcon(QStringLiteral("arrow_forward"), Qt::white), QString(), m_candidateLayer);
+        auto *button =
+            new QPushButton(appIcon(QStringLiteral("arrow_forward"), Qt::white), QString(), m_candidateLayer);
         button->setIconSize(QSize(28, 28));
         button->setObjectName(QStringLiteral("scanCandidateButton"));
         button->setFixedSize(64, 64);
