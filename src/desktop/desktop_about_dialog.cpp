@@ -5,6 +5,7 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/dialog_finished.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/desktop_barrier_dialog.h"
 #include "desktop/desktop_channel_intro_dialog.h"
@@ -37,7 +38,7 @@ QSize aboutSizeRule(const QSize &windowSize, int)
 class AboutActionRow : public QPushButton
 {
 public:
-    AboutActionRow(const QString &objectName, const QString &glyph, const QColor &accent, QWidget *parent)
+    AboutActionRow(const QString &objectName, const QString &icon, const QColor &accent, QWidget *parent)
         : QPushButton(parent)
     {
         setObjectName(objectName);
@@ -48,12 +49,12 @@ public:
                                      " background: #FAFBFC; } QPushButton:hover { background: #F3F5F8; }"));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 8, 12, 8);
-        m_tile = new QLabel(glyph, this);
+        m_tile = new QLabel(this);
+        m_tile->setPixmap(appIcon(icon, accent).pixmap(20, 20));
         m_tile->setFixedSize(38, 38);
         m_tile->setAlignment(Qt::AlignCenter);
-        m_tile->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,31); color: %4; border-radius: 10px;"
-                                             " font-size: 18px;")
-                                  .arg(accent.red()).arg(accent.green()).arg(accent.blue()).arg(accent.name()));
+        m_tile->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,31); border-radius: 10px;")
+                                  .arg(accent.red()).arg(accent.green()).arg(accent.blue()));
         m_spinner = new DesktopSpinner(20, 2.0, accent, this);
         m_spinner->setFixedSize(38, 38);
         m_spinner->hide();
@@ -217,28 +218,28 @@ private:
         };
         struct Entry {
             const char *name;
-            const char *glyph;
+            const char *icon;
             QColor accent;
             std::function<void()> action;
         };
         const Entry entries[] = {
-            {"aboutWebVersion", "🌐", QColor(0x2F, 0x80, 0xED),
+            {"aboutWebVersion", "language", QColor(0x2F, 0x80, 0xED),
              opener([](QWidget *w) { return showDesktopChannelIntroDialog(w, DesktopChannelIntroKind::web); }, "web intro")},
-            {"aboutMiniProgram", "▦", QColor(0x1A, 0xAD, 0x19),
+            {"aboutMiniProgram", "qr_code", QColor(0x1A, 0xAD, 0x19),
              opener([](QWidget *w) { return showDesktopChannelIntroDialog(w, DesktopChannelIntroKind::miniProgram); },
                     "mini program intro")},
-            {"aboutCustomerService", "☎", QColor(0xF2, 0x99, 0x4A),
+            {"aboutCustomerService", "headphones", QColor(0xF2, 0x99, 0x4A),
              opener([](QWidget *w) { return showDesktopCustomerServiceDialog(w); }, "customer service")},
-            {"aboutUserAgreement", "📄", QColor(0x56, 0x6B, 0x95),
+            {"aboutUserAgreement", "document", QColor(0x56, 0x6B, 0x95),
              opener([](QWidget *w) { return showDesktopLegalDialog(w, LegalDocumentType::userAgreement); },
                     "user agreement")},
-            {"aboutPrivacyPolicy", "🛡", QColor(0x9B, 0x51, 0xE0),
+            {"aboutPrivacyPolicy", "security", QColor(0x9B, 0x51, 0xE0),
              opener([](QWidget *w) { return showDesktopLegalDialog(w, LegalDocumentType::privacyPolicy); },
                     "privacy policy")},
-            {"aboutVersionUpdate", "⤓", QColor(0xEB, 0x57, 0x57), [this] { startDetached(checkUpdate(), "update check"); }},
+            {"aboutVersionUpdate", "download", QColor(0xEB, 0x57, 0x57), [this] { startDetached(checkUpdate(), "update check"); }},
         };
         for (const Entry &entry : entries) {
-            auto *row = new AboutActionRow(QString::fromLatin1(entry.name), QString::fromUtf8(entry.glyph),
+            auto *row = new AboutActionRow(QString::fromLatin1(entry.name), QString::fromLatin1(entry.icon),
                                            entry.accent, actions);
             connect(row, &QPushButton::clicked, this, entry.action);
             layout->addWidget(row);

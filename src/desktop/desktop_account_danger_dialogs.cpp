@@ -9,42 +9,22 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace {
-
-// The tools, in the order of the size table below; the frame's size rule is told which one by its index.
-enum class AccountTool { clearData, factoryReset, deleteAccount, inventoryIo };
-
-QSize requestedSize(AccountTool tool)
-{
-    switch (tool) {
-    case AccountTool::clearData:
-    case AccountTool::factoryReset:
-        return {820, 760};
-    case AccountTool::deleteAccount:
-        return {720, 720};
-    case AccountTool::inventoryIo:
-        return {1080, 820};
-    }
-    return {820, 760};
-}
-
-QSize accountToolSizeRule(const QSize &windowSize, int variant)
-{
-    return desktopAccountToolDialogSize(windowSize, requestedSize(static_cast<AccountTool>(variant)));
-}
+namespace desktop_account_danger_dialogs {
 
 // Stands in for the maintenance page until it is built: the page's title, centred.
-QWidget *placeholderPage(const QString &pageTitle, QWidget *parent)
+AccountToolPageFactory placeholderPage(const QString &pageTitle)
 {
-    auto *page = new QWidget(parent);
-    page->setObjectName(QStringLiteral("accountToolPage"));
-    auto *layout = new QVBoxLayout(page);
-    auto *title = new Text(pageTitle, page);
-    title->setObjectName(QStringLiteral("accountToolPageTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #5E6673;"));
-    layout->addWidget(title, 1);
-    return page;
+    return [pageTitle](const std::function<void()> &) {
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("accountToolPage"));
+        auto *layout = new QVBoxLayout(page);
+        auto *title = new Text(pageTitle, page);
+        title->setObjectName(QStringLiteral("accountToolPageTitle"));
+        title->setAlignment(Qt::AlignCenter);
+        title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #5E6673;"));
+        layout->addWidget(title, 1);
+        return page;
+    };
 }
 
 // The tool frame's title bar is tighter than the shared frame's: a smaller title over a dimmed black
@@ -63,24 +43,32 @@ void restyleHeader(DesktopBarrierDialog *dialog)
         caption->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 500; color: rgba(0, 0, 0, 158);"));
 }
 
-QCoro::Task<void> showAccountToolDialog(QWidget *parent, AccountTool tool, QString pageTitle, QString title,
-                                        QString subtitle)
+} // namespace desktop_account_danger_dialogs
+
+QCoro::Task<void> showAccountToolDialog(QWidget *parent, QString title, QString subtitle, QSize requested,
+                                        const AccountToolPageFactory &pageFactory)
 {
-    QPointer<DesktopBarrierDialog> dialog =
-        new DesktopBarrierDialog(parent, title, subtitle, &accountToolSizeRule, static_cast<int>(tool));
+    using namespace desktop_account_danger_dialogs;
+    const auto sizeRule = [requested](const QSize &windowSize, int) {
+        return desktopAccountToolDialogSize(windowSize, requested);
+    };
+    QPointer<DesktopBarrierDialog> dialog = new DesktopBarrierDialog(parent, title, subtitle, sizeRule);
     dialog->setObjectName(QStringLiteral("desktopAccountToolDialog"));
     dialog->card()->setStyleSheet(QStringLiteral("#desktopDialogCard { background: #F5F6F8; border-radius: 18px; }"));
     restyleHeader(dialog);
     dialog->bodyLayout()->setContentsMargins(0, 0, 0, 0);
-    dialog->bodyLayout()->addWidget(placeholderPage(pageTitle, dialog->card()));
+    const std::function<void()> closeHost = [target = dialog] {
+        if (target)
+            target->reject();
+    };
+    if (QWidget *page = pageFactory ? pageFactory(closeHost) : nullptr)
+        dialog->bodyLayout()->addWidget(page);
     dialog->open();
     DialogFinished finished(dialog);
     co_await finished;
     if (dialog)
         dialog->deleteLater();
 }
-
-} // namespace
 
 QSize desktopAccountToolDialogSize(const QSize &windowSize, const QSize &requested)
 {
@@ -89,28 +77,31 @@ QSize desktopAccountToolDialogSize(const QSize &windowSize, const QSize &request
     return {width, height};
 }
 
+// The tasks' pages and sizes are named before each wait (GCC 12 and temporaries of a co_await expression).
 QCoro::Task<void> showDesktopClearDataDialog(QWidget *parent, QString initialMode)
 {
-    if (initialMode == QLatin1String("factory"))
-        co_await showAccountToolDialog(parent, AccountTool::factoryReset, QStringLiteral("恢复初始"),
-                                       QStringLiteral("恢复初始"),
-                                       QStringLiteral("清空经营数据并恢复到刚注册状态（账号本身会保留）"));
-    else
-        co_await showAccountToolDialog(parent, AccountTool::clearData, QStringLiteral("数据清理"),
-                                       QStringLiteral("数据清理"),
-                                       QStringLiteral("选择模块清理经营数据，操作前需短信验证"));
+    const bool factory = initialMode == QLatin1String("factory");
+    const QString title = factory ? QStringLiteral("恢复初始") : QStringLiteral("数据清理");
+    const QString subtitle = factory ? QStringLiteral("清空经营数据并恢复到刚注册状态（账号本身会保留）")
+                                     : QStringLiteral("选择模块清理经营数据，操作前需短信验证");
+    const QSize size(820, 760);
+    AccountToolPageFactory page = desktop_account_danger_dialogs::placeholderPage(title);
+    co_await showAccountToolDialog(parent, title, subtitle, size, page);
 }
 
 QCoro::Task<void> showDesktopDeleteAccountDialog(QWidget *parent)
 {
-    co_await showAccountToolDialog(parent, AccountTool::deleteAccount, QStringLiteral("注销账号"),
-                                   QStringLiteral("注销账号"),
-                                   QStringLiteral("永久删除账号与数据，需短信验证，操作不可恢复"));
+    const QSize size(720, 720);
+    AccountToolPageFactory page = desktop_account_danger_dialogs::placeholderPage(QStringLiteral("注销账号"));
+    co_await showAccountToolDialog(parent, QStringLiteral("注销账号"),
+                                   QStringLiteral("永久删除账号与数据，需短信验证，操作不可恢复"), size, page);
 }
 
 QCoro::Task<void> showDesktopInventoryIoDialog(QWidget *parent)
 {
-    co_await showAccountToolDialog(parent, AccountTool::inventoryIo, QStringLiteral("库存导入导出"),
-                                   QStringLiteral("库存导入导出"),
-                                   QStringLiteral("Excel / CSV 导出与批量导入（只新增，不覆盖已有 IMEI）· 仅店主"));
+    const QSize size(1080, 820);
+    AccountToolPageFactory page = desktop_account_danger_dialogs::placeholderPage(QStringLiteral("库存导入导出"));
+    co_await showAccountToolDialog(parent, QStringLiteral("库存导入导出"),
+                                   QStringLiteral("Excel / CSV 导出与批量导入（只新增，不覆盖已有 IMEI）· 仅店主"),
+                                   size, page);
 }

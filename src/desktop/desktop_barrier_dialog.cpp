@@ -1,9 +1,11 @@
 #include "desktop/desktop_barrier_dialog.h"
 
+#include "core/widgets/app_icon.h"
 #include "core/widgets/i18n_text.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -13,11 +15,10 @@
 DesktopBarrierDialog::DesktopBarrierDialog(QWidget *parent, const QString &title, const QString &caption,
                                            SizeRule sizeRule, int variant)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
-    , m_sizeRule(sizeRule)
+    , m_sizeRule(std::move(sizeRule))
     , m_variant(variant)
 {
     setModal(true);
-    setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     m_card = new QWidget(this);
@@ -46,7 +47,7 @@ DesktopBarrierDialog::DesktopBarrierDialog(QWidget *parent, const QString &title
     titles->addWidget(titleText);
     titles->addWidget(captionText);
     headerLayout->addLayout(titles, 1);
-    auto *close = new QPushButton(QStringLiteral("✕"), header);
+    auto *close = new QPushButton(appIcon(QStringLiteral("close"), QColor(0x17, 0x1B, 0x21)), QString(), header);
     close->setObjectName(QStringLiteral("desktopDialogClose"));
     close->setToolTip(QStringLiteral("关闭"));
     close->setFlat(true);
@@ -83,20 +84,34 @@ void DesktopBarrierDialog::placeCard()
 void DesktopBarrierDialog::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 102));
+    m_backdrop.paint(painter, QColor(0, 0, 0, 102));
 }
 
 void DesktopBarrierDialog::mousePressEvent(QMouseEvent *event)
 {
-    if (!m_card->geometry().contains(event->position().toPoint()))
-        reject();
-    else
+    if (m_card->geometry().contains(event->position().toPoint()))
         QDialog::mousePressEvent(event);
+    else if (m_barrierDismissible)
+        reject();
+    event->accept();
+}
+
+void DesktopBarrierDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Escape acts as a press on the barrier.
+    if (event->key() == Qt::Key_Escape) {
+        if (m_barrierDismissible)
+            reject();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void DesktopBarrierDialog::showEvent(QShowEvent *event)
 {
     coverParentWindow();
+    m_backdrop.capture();
     QDialog::showEvent(event);
 }
 

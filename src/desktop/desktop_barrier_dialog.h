@@ -1,10 +1,15 @@
-// The frame of the desktop's read-only dialogs: a frameless window over the parent's window, dimmed by a 40 %
-// black barrier that closes the dialog when pressed, with a white card of a given size in the middle. The card
-// carries a yellow header bar (title, caption, close button); the caller fills the body.
+// The frame of the desktop's dialogs: a frameless window over the parent's window, dimmed by a 40 % black
+// barrier, with a white card of a given size in the middle. The card carries a yellow header bar (title,
+// caption, close button); the caller fills the body. A press on the barrier (or Escape) closes the dialog
+// unless the dialog is made not dismissible, as dialogs with unsaved input are.
 #pragma once
+
+#include "core/widgets/dialog_backdrop.h"
 
 #include <QDialog>
 #include <QSize>
+
+#include <functional>
 
 class QVBoxLayout;
 class Text;
@@ -13,7 +18,8 @@ class DesktopBarrierDialog : public QDialog
 {
     Q_OBJECT
 public:
-    using SizeRule = QSize (*)(const QSize &windowSize, int variant);
+    // The card's size in a window of `windowSize`; `variant` is the caller's own tag.
+    using SizeRule = std::function<QSize(const QSize &windowSize, int variant)>;
 
     DesktopBarrierDialog(QWidget *parent, const QString &title, const QString &caption, SizeRule sizeRule,
                          int variant = 0);
@@ -21,9 +27,13 @@ public:
     QWidget *card() const { return m_card; }
     QVBoxLayout *bodyLayout() const { return m_bodyLayout; }
 
+    bool barrierDismissible() const { return m_barrierDismissible; }
+    void setBarrierDismissible(bool dismissible) { m_barrierDismissible = dismissible; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -33,6 +43,8 @@ private:
 
     QWidget *m_card = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;
+    DialogBackdrop m_backdrop{this};
     SizeRule m_sizeRule;
     int m_variant = 0;
+    bool m_barrierDismissible = true;
 };

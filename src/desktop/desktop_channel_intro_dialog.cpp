@@ -5,6 +5,7 @@
 #include "build_config.h"
 #include "core/widgets/app_toast.h"
 #include "core/utils/fire_and_forget.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/desktop_barrier_dialog.h"
 
@@ -95,12 +96,13 @@ QWidget *card(QWidget *parent, const QString &objectName)
     return w;
 }
 
-QLabel *symbol(QWidget *parent, const QString &glyph, const QString &tile)
+QLabel *symbol(QWidget *parent, const QString &icon, const QString &tile)
 {
-    auto *label = new QLabel(glyph, parent);
+    auto *label = new QLabel(parent);
+    label->setPixmap(appIcon(icon).pixmap(24, 24));
     label->setAlignment(Qt::AlignCenter);
     label->setFixedSize(44, 44);
-    label->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; font-size: 22px;").arg(tile));
+    label->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(tile));
     return label;
 }
 
@@ -149,7 +151,7 @@ QWidget *buildWebBody(QWidget *parent)
 
     QWidget *hero = card(body, QStringLiteral("channelWebHero"));
     auto *heroRow = new QHBoxLayout(hero);
-    heroRow->addWidget(symbol(hero, QStringLiteral("🌐"), QStringLiteral("#FFF6C7")));
+    heroRow->addWidget(symbol(hero, QStringLiteral("language"), QStringLiteral("#FFF6C7")));
     auto *heroTexts = new QVBoxLayout;
     auto *heroTitle = new Text(AppScope::t(parent, QStringLiteral("webIntro.heroTitle"), QStringLiteral("Quindaroz电脑版")), hero);
     heroTitle->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
@@ -192,20 +194,20 @@ QWidget *buildWebBody(QWidget *parent)
     auto *grid = new QGridLayout;
     grid->setSpacing(10);
     struct Tile {
-        const char *glyph, *titleKey, *title, *descKey, *desc;
+        const char *icon, *titleKey, *title, *descKey, *desc;
     };
     const Tile tiles[] = {
-        {"🖥", "webIntro.featureScreenTitle", "大屏管理", "webIntro.featureScreenDesc", "电脑大屏幕操作，入库、查库存更方便"},
-        {"⌨", "webIntro.featureKeyboardTitle", "键盘录入", "webIntro.featureKeyboardDesc", "用键盘快速录入商品信息，效率更高"},
-        {"📊", "webIntro.featureReportsTitle", "数据报表", "webIntro.featureReportsDesc", "销售统计、库存报表一目了然"},
-        {"🔄", "webIntro.featureSyncTitle", "数据同步", "webIntro.featureSyncDesc", "与小程序实时同步，随时切换使用"},
+        {"computer", "webIntro.featureScreenTitle", "大屏管理", "webIntro.featureScreenDesc", "电脑大屏幕操作，入库、查库存更方便"},
+        {"keyboard", "webIntro.featureKeyboardTitle", "键盘录入", "webIntro.featureKeyboardDesc", "用键盘快速录入商品信息，效率更高"},
+        {"statistics", "webIntro.featureReportsTitle", "数据报表", "webIntro.featureReportsDesc", "销售统计、库存报表一目了然"},
+        {"sync", "webIntro.featureSyncTitle", "数据同步", "webIntro.featureSyncDesc", "与小程序实时同步，随时切换使用"},
     };
     // Two columns where the card is at least 520 wide (the web dialog is 720 wide at most, 680 inside).
     const int columns = desktopChannelIntroDialogSize(parent->window()->size(), DesktopChannelIntroKind::web).width() - 40 >= 520 ? 2 : 1;
     for (int i = 0; i < 4; ++i) {
         auto *tile = card(features, QStringLiteral("channelWebTile%1").arg(i));
         auto *row = new QHBoxLayout(tile);
-        row->addWidget(symbol(tile, QString::fromUtf8(tiles[i].glyph), QStringLiteral("#FFF6C7")));
+        row->addWidget(symbol(tile, QString::fromLatin1(tiles[i].icon), QStringLiteral("#FFF6C7")));
         auto *texts = new QVBoxLayout;
         auto *title = new Text(AppScope::t(parent, QLatin1String(tiles[i].titleKey), QString::fromUtf8(tiles[i].title)), tile);
         title->setStyleSheet(QStringLiteral("font-weight: 700;"));
@@ -236,7 +238,7 @@ QWidget *buildMiniBody(QWidget *parent)
     QWidget *left = card(body, QStringLiteral("channelMiniSteps"));
     auto *leftLayout = new QVBoxLayout(left);
     auto *heroRow = new QHBoxLayout;
-    heroRow->addWidget(symbol(left, QStringLiteral("✳"), QStringLiteral("#E5F8EC")));
+    heroRow->addWidget(symbol(left, QStringLiteral("qr_code"), QStringLiteral("#E5F8EC")));
     auto *heroTexts = new QVBoxLayout;
     auto *heroTitle = new Text(AppScope::t(parent, QStringLiteral("miniProgramIntroPage.hero.title"), QStringLiteral("Quindaroz 小程序版")), left);
     heroTitle->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
@@ -265,7 +267,7 @@ QWidget *buildMiniBody(QWidget *parent)
         leftLayout->addLayout(row);
     }
     leftLayout->addStretch(1);
-    auto *copyName = new QPushButton(QStringLiteral("⧉ ") + QStringLiteral("复制小程序名称"), left);
+    auto *copyName = new QPushButton(appIcon(QStringLiteral("copy")), QStringLiteral("复制小程序名称"), left);
     copyName->setObjectName(QStringLiteral("channelMiniCopyName"));
     leftLayout->addWidget(copyName);
     const QString copiedText = AppScope::t(parent, QStringLiteral("common.copied"), QStringLiteral("已复制"));
@@ -330,17 +332,18 @@ QWidget *buildCustomerServiceBody(QWidget *parent)
     box->setMaximumWidth(420);
     auto *layout = new QVBoxLayout(box);
     layout->setAlignment(Qt::AlignHCenter);
-    layout->addWidget(symbol(box, QStringLiteral("🎧"), QStringLiteral("#E6F0FF")), 0, Qt::AlignHCenter);
+    layout->addWidget(symbol(box, QStringLiteral("headphones"), QStringLiteral("#E6F0FF")), 0, Qt::AlignHCenter);
     auto *title = new Text(QStringLiteral("扫码添加客服微信"), box);
     title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
     layout->addWidget(title, 0, Qt::AlignHCenter);
     auto *note = new Text(QStringLiteral("账号问题、使用指导，都可以找客服"), box);
     note->setStyleSheet(QStringLiteral("color: #6B7280;"));
     layout->addWidget(note, 0, Qt::AlignHCenter);
-    auto *tile = new QPushButton(QStringLiteral("▣"), box);
+    auto *tile = new QPushButton(appIcon(QStringLiteral("qr_code")), QString(), box);
     tile->setObjectName(QStringLiteral("channelCustomerServiceQr"));
     tile->setFixedSize(220, 220);
-    tile->setStyleSheet(QStringLiteral("background: white; border: 1px solid #E5E7EB; border-radius: 12px; font-size: 96px;"));
+    tile->setIconSize(QSize(120, 120));
+    tile->setStyleSheet(QStringLiteral("background: white; border: 1px solid #E5E7EB; border-radius: 12px;"));
     layout->addWidget(tile, 0, Qt::AlignHCenter);
     auto *hint = new Text(QStringLiteral("点击二维码可放大"), box);
     layout->addWidget(hint, 0, Qt::AlignHCenter);

@@ -20,6 +20,7 @@
 #include "core/widgets/app_image_crop_page.h"
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/dialog_finished.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/desktop_barrier_dialog.h"
 #include "desktop/settings/settings_dialog_support.h"
@@ -174,13 +175,13 @@ public:
         avatarHolder->setFixedSize(108, 108);
         m_avatar->setParent(avatarHolder);
         m_avatar->move(0, 0);
-        m_badge = new QPushButton(QStringLiteral("📷"), avatarHolder);
+        m_badge = new QPushButton(appIcon(QStringLiteral("camera"), QColor(0x17, 0x1B, 0x21)), QString(), avatarHolder);
         m_badge->setObjectName(QStringLiteral("profileAvatarBadge"));
         m_badge->setFixedSize(30, 30);
         m_badge->move(108 - 30, 108 - 30);
         m_badge->setCursor(Qt::PointingHandCursor);
-        m_badge->setStyleSheet(QStringLiteral("QPushButton { border-radius: 15px; background: #FFE34D; border: 2px solid white;"
-                                              " font-size: 13px; }"));
+        m_badge->setIconSize(QSize(16, 16));
+        m_badge->setStyleSheet(QStringLiteral("QPushButton { border-radius: 15px; background: #FFE34D; border: 2px solid white; }"));
         avatarColumn->addWidget(avatarHolder, 0, Qt::AlignHCenter);
         m_avatarButton = new QPushButton(this);
         m_avatarButton->setObjectName(QStringLiteral("profileAvatarPick"));
@@ -339,8 +340,8 @@ private:
         m_counter->setText(QString::number(ecmaTrim(m_nickname->text()).size()) + QStringLiteral("/20"));
         const bool showMark = !ecmaTrim(m_phone->text()).isEmpty();
         m_phoneMark->setVisible(showMark);
-        m_phoneMark->setText(m_phoneValid ? QStringLiteral("✓") : QStringLiteral("✕"));
-        m_phoneMark->setStyleSheet(m_phoneValid ? QStringLiteral("color: #2B8A3E;") : QStringLiteral("color: #E03131;"));
+        m_phoneMark->setPixmap(m_phoneValid ? appIcon(QStringLiteral("check"), QColor(0x2B, 0x8A, 0x3E)).pixmap(16, 16)
+                                            : appIcon(QStringLiteral("close"), QColor(0xE0, 0x31, 0x31)).pixmap(16, 16));
         m_changeBlock->setVisible(phoneChanged());
         const QString masked = maskedOriginalPhone();
         m_changeNote->setText(masked.isEmpty()

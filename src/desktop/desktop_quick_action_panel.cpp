@@ -1,11 +1,13 @@
 #include "desktop/desktop_quick_action_panel.h"
 
+#include "core/widgets/app_icon.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/chrome/desktop_shell_rules.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,20 +23,20 @@ QList<DesktopQuickAction> desktopQuickActions(bool canAddInventory, bool canSell
         actions.append({QString::fromLatin1(id), label, icon, QColor::fromRgba(color), QString::fromLatin1(route)});
     };
     if (canAddInventory) {
-        add("smart", QStringLiteral("智能入库"), QStringLiteral("✦"), 0xFF111827, "/pkg-tools/smart-entry/smart-entry");
-        add("imei", QStringLiteral("IMEI入库"), QStringLiteral("▣"), 0xFF2563EB, "/pkg-tools/imei-entry/imei-entry?autoScan=1");
-        add("new", QStringLiteral("入库新机"), QStringLiteral("▯"), 0xFF52C41A, "/pages/batch-entry/batch-entry?type=new");
-        add("used", QStringLiteral("入库二手机"), QStringLiteral("▯"), 0xFFE6A700, "/pages/inventory-entry/inventory-entry?type=used");
-        add("accessory", QStringLiteral("入库配件"), QStringLiteral("♫"), 0xFFFA8C16, "/pages/accessory-entry/accessory-entry");
+        add("smart", QStringLiteral("智能入库"), QStringLiteral("smart_entry"), 0xFF111827, "/pkg-tools/smart-entry/smart-entry");
+        add("imei", QStringLiteral("IMEI入库"), QStringLiteral("barcode"), 0xFF2563EB, "/pkg-tools/imei-entry/imei-entry?autoScan=1");
+        add("new", QStringLiteral("入库新机"), QStringLiteral("phone"), 0xFF52C41A, "/pages/batch-entry/batch-entry?type=new");
+        add("used", QStringLiteral("入库二手机"), QStringLiteral("phone"), 0xFFE6A700, "/pages/inventory-entry/inventory-entry?type=used");
+        add("accessory", QStringLiteral("入库配件"), QStringLiteral("headphones"), 0xFFFA8C16, "/pages/accessory-entry/accessory-entry");
     }
     if (canSell)
-        add("scan-out", QStringLiteral("扫码出库"), QStringLiteral("⌗"), 0xFF722ED1, "/pkg-tools/batch-sale/batch-sale");
+        add("scan-out", QStringLiteral("扫码出库"), QStringLiteral("qr_code"), 0xFF722ED1, "/pkg-tools/batch-sale/batch-sale");
     if (canAddInventory)
-        add("recycle", QStringLiteral("入库回收"), QStringLiteral("♻"), 0xFF389E0D, "/pkg-recycle/add-recycle/add-recycle");
-    add("repair", QStringLiteral("添加维修"), QStringLiteral("⚒"), 0xFFF5222D, "/pkg-repair/add-repair/add-repair");
+        add("recycle", QStringLiteral("入库回收"), QStringLiteral("recycle"), 0xFF389E0D, "/pkg-recycle/add-recycle/add-recycle");
+    add("repair", QStringLiteral("添加维修"), QStringLiteral("repairs"), 0xFFF5222D, "/pkg-repair/add-repair/add-repair");
     if (!isStaff)
-        add("finance", QStringLiteral("添加记账"), QStringLiteral("✎"), 0xFFFAAD14, "");
-    add("customer", QStringLiteral("添加客户"), QStringLiteral("☺"), 0xFF13C2C2, "/pkg-customer/customer-list/customer-list?openAdd=1");
+        add("finance", QStringLiteral("添加记账"), QStringLiteral("edit"), 0xFFFAAD14, "");
+    add("customer", QStringLiteral("添加客户"), QStringLiteral("customers"), 0xFF13C2C2, "/pkg-customer/customer-list/customer-list?openAdd=1");
     return actions;
 }
 
@@ -93,11 +95,7 @@ void DesktopQuickActionTile::paintEvent(QPaintEvent *)
     painter.fillPath(boxPath, gradient);
     painter.setPen(QPen(boxBorder, 1));
     painter.drawPath(boxPath);
-    QFont iconFont = font();
-    iconFont.setPixelSize(24);
-    painter.setFont(iconFont);
-    painter.setPen(m_action.color);
-    painter.drawText(box, Qt::AlignCenter, m_action.icon);
+    paintAppIcon(painter, box.toAlignedRect(), m_action.icon, m_action.color, 24);
 
     QFont labelFont = font();
     labelFont.setBold(true);
@@ -136,10 +134,11 @@ DesktopQuickActionPanel::DesktopQuickActionPanel(const QList<DesktopQuickAction>
     auto *header = new QHBoxLayout;
     header->setContentsMargins(20, 20, 20, 0);
     header->setSpacing(12);
-    auto *bolt = new Text(QStringLiteral("⚡"), m_sheet);
+    auto *bolt = new QLabel(m_sheet);
+    bolt->setPixmap(appIcon(QStringLiteral("bolt"), QColor(0x11, 0x18, 0x27)).pixmap(22, 22));
     bolt->setAlignment(Qt::AlignCenter);
     bolt->setFixedSize(44, 44);
-    bolt->setStyleSheet(QStringLiteral("background: #FFEB3B; border-radius: 12px; font-size: 22px; color: #111827;"));
+    bolt->setStyleSheet(QStringLiteral("background: #FFEB3B; border-radius: 12px;"));
     header->addWidget(bolt);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -151,7 +150,7 @@ DesktopQuickActionPanel::DesktopQuickActionPanel(const QList<DesktopQuickAction>
     titles->addWidget(title);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
-    auto *close = new QPushButton(QStringLiteral("✕"), m_sheet);
+    auto *close = new QPushButton(appIcon(QStringLiteral("close"), QColor(0x11, 0x18, 0x27)), QString(), m_sheet);
     close->setObjectName(QStringLiteral("desktopQuickPanelClose"));
     close->setCursor(Qt::PointingHandCursor);
     close->setFixedSize(36, 36);

@@ -11,7 +11,7 @@
 struct DesktopQuickAction {
     QString id;
     QString label;
-    QString icon;  // a glyph drawn in the accent colour
+    QString icon;  // an app icon name (appIcon), drawn in the accent colour
     QColor color;
     QString route; // followed only by tasks without handling of their own
 };

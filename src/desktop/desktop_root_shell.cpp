@@ -184,21 +184,21 @@ QList<DesktopNavItem> DesktopRootShell::navItems() const
     auto add = [&items](const char *id, const QString &label, const QString &shortLabel, const QString &icon, const QString &group) {
         items.append({QString::fromLatin1(id), label, shortLabel, icon, group});
     };
-    add("dashboard", QStringLiteral("仪表盘"), QStringLiteral("首页"), QStringLiteral("▦"), QStringLiteral("工作台"));
-    add("inventory", QStringLiteral("库存管理"), QStringLiteral("库存"), QStringLiteral("▤"), QStringLiteral("工作台"));
-    add("repairs", QStringLiteral("维修管理"), QStringLiteral("维修"), QStringLiteral("⚒"), QStringLiteral("业务"));
+    add("dashboard", QStringLiteral("仪表盘"), QStringLiteral("首页"), QStringLiteral("dashboard"), QStringLiteral("工作台"));
+    add("inventory", QStringLiteral("库存管理"), QStringLiteral("库存"), QStringLiteral("inventory"), QStringLiteral("工作台"));
+    add("repairs", QStringLiteral("维修管理"), QStringLiteral("维修"), QStringLiteral("repairs"), QStringLiteral("业务"));
     if (!staff)
-        add("finance", QStringLiteral("记账本"), QString(), QStringLiteral("✎"), QStringLiteral("财务"));
-    add("recycles", QStringLiteral("回收登记"), QStringLiteral("回收"), QStringLiteral("♻"), QStringLiteral("业务"));
-    add("customers", QStringLiteral("客户管理"), QStringLiteral("客户"), QStringLiteral("☺"), QStringLiteral("业务"));
+        add("finance", QStringLiteral("记账本"), QString(), QStringLiteral("edit"), QStringLiteral("财务"));
+    add("recycles", QStringLiteral("回收登记"), QStringLiteral("回收"), QStringLiteral("recycle"), QStringLiteral("业务"));
+    add("customers", QStringLiteral("客户管理"), QStringLiteral("客户"), QStringLiteral("customers"), QStringLiteral("业务"));
     if (!staff) {
-        add("suppliers", QStringLiteral("供应商管理"), QStringLiteral("供应商"), QStringLiteral("⛟"), QStringLiteral("业务"));
-        add("staff", QStringLiteral("店员管理"), QString(), QStringLiteral("☷"), QStringLiteral("管理"));
+        add("suppliers", QStringLiteral("供应商管理"), QStringLiteral("供应商"), QStringLiteral("suppliers"), QStringLiteral("业务"));
+        add("staff", QStringLiteral("店员管理"), QString(), QStringLiteral("staff"), QStringLiteral("管理"));
     }
-    add("statistics", QStringLiteral("销售统计"), QStringLiteral("统计"), QStringLiteral("▥"), QStringLiteral("管理"));
+    add("statistics", QStringLiteral("销售统计"), QStringLiteral("统计"), QStringLiteral("statistics"), QStringLiteral("管理"));
     if (checkManageDeletionPermission())
-        add("deletion", QStringLiteral("最近删除"), QStringLiteral("删除"), QStringLiteral("✕"), QStringLiteral("账户"));
-    add("profile", QStringLiteral("我的"), QString(), QStringLiteral("☻"), QStringLiteral("账户"));
+        add("deletion", QStringLiteral("最近删除"), QStringLiteral("删除"), QStringLiteral("deletion"), QStringLiteral("账户"));
+    add("profile", QStringLiteral("我的"), QString(), QStringLiteral("profile"), QStringLiteral("账户"));
     return items;
 }
 

@@ -12,6 +12,7 @@
 #include "core/auth/staff_permission.h"
 #include "core/images/profile_avatar.h"
 #include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
@@ -153,13 +154,13 @@ void DesktopSettingsWorkbench::rebuild()
     if (signedIn) {
         QList<QWidget *> rows;
         rows << buildRow(content, QStringLiteral("rowProfile"), QStringLiteral("个人资料"), QStringLiteral("头像、昵称、手机号"),
-                         QStringLiteral("👤"), guarded(&DesktopSettingsWorkbench::openProfileEdit, "profile edit"));
+                         QStringLiteral("profile"), guarded(&DesktopSettingsWorkbench::openProfileEdit, "profile edit"));
         if (!staff)
             rows << buildRow(content, QStringLiteral("rowStoreSettings"), QStringLiteral("门店设置"),
-                             QStringLiteral("名称、地址、联系方式"), QStringLiteral("🏪"),
+                             QStringLiteral("名称、地址、联系方式"), QStringLiteral("store"),
                              guarded(&DesktopSettingsWorkbench::openStoreSettings, "store settings"));
         rows << buildRow(content, QStringLiteral("rowChangePassword"), QStringLiteral("修改密码"),
-                         QStringLiteral("手机验证码重置登录密码"), QStringLiteral("🔑"),
+                         QStringLiteral("手机验证码重置登录密码"), QStringLiteral("password"),
                          guarded(&DesktopSettingsWorkbench::openChangePassword, "change password"));
         layout->addWidget(buildSection(content, QStringLiteral("账号与门店"), rows));
     }
@@ -167,23 +168,23 @@ void DesktopSettingsWorkbench::rebuild()
         content, QStringLiteral("偏好"),
         {buildLanguageRow(content),
          buildRow(content, QStringLiteral("rowAbout"), QStringLiteral("关于我们"), QStringLiteral("版本与产品信息"),
-                  QStringLiteral("ℹ"), [this] { run([this] { return openAbout(); }, "about"); })}));
+                  QStringLiteral("info"), [this] { run([this] { return openAbout(); }, "about"); })}));
     if (signedIn) {
         QList<QWidget *> rows;
         if (!staff)
             rows << buildRow(content, QStringLiteral("rowInventoryIo"), QStringLiteral("库存导入导出"),
-                             QStringLiteral("Excel/CSV 导出 / 批量导入（仅店主）"), QStringLiteral("⇅"),
+                             QStringLiteral("Excel/CSV 导出 / 批量导入（仅店主）"), QStringLiteral("import_export"),
                              guarded(&DesktopSettingsWorkbench::openInventoryIo, "inventory io"));
         if (signedIn && !staff)
             rows << buildRow(content, QStringLiteral("rowClearData"), QStringLiteral("数据清理"),
-                             QStringLiteral("清理模块或恢复初始状态"), QStringLiteral("🧹"),
+                             QStringLiteral("清理模块或恢复初始状态"), QStringLiteral("clear_data"),
                              guarded(&DesktopSettingsWorkbench::openClearData, "clear data"));
         rows << buildRow(content, QStringLiteral("rowDeleteAccount"), QStringLiteral("注销账号"),
-                         QStringLiteral("永久删除账号及数据"), QStringLiteral("⚠"),
+                         QStringLiteral("永久删除账号及数据"), QStringLiteral("warning"),
                          guarded(&DesktopSettingsWorkbench::openDeleteAccount, "delete account"), true);
         layout->addWidget(buildSection(content, QStringLiteral("账号安全"), rows));
         QWidget *logout = buildRow(content, QStringLiteral("rowLogout"), QStringLiteral("退出登录"),
-                                   QStringLiteral("退出后可重新登录"), QStringLiteral("⏻"),
+                                   QStringLiteral("退出后可重新登录"), QStringLiteral("logout"),
                                    [this] { run([this] { return confirmLogout(); }, "logout"); }, true);
         logout->setEnabled(!m_loggingOut);
         layout->addWidget(buildSection(content, QStringLiteral("会话"), {logout}));
@@ -224,8 +225,9 @@ QWidget *DesktopSettingsWorkbench::buildHeader(QWidget *parent)
     };
     QWidget *avatar = nullptr;
     if (!signedIn) {
-        auto *tile = new QLabel(QStringLiteral("⚙"), card);
+        auto *tile = new QLabel(card);
         tile->setObjectName(QStringLiteral("settingsAvatarGuest"));
+        tile->setPixmap(appIcon(QStringLiteral("settings")).pixmap(22, 22));
         tile->setFixedSize(44, 44);
         tile->setAlignment(Qt::AlignCenter);
         tile->setStyleSheet(QStringLiteral("background: #FFF6C7; border-radius: 12px; font-size: 20px;"));
@@ -353,7 +355,7 @@ QWidget *DesktopSettingsWorkbench::buildSection(QWidget *parent, const QString &
 }
 
 QWidget *DesktopSettingsWorkbench::buildRow(QWidget *parent, const QString &objectName, const QString &title,
-                                            const QString &subtitle, const QString &glyph,
+                                            const QString &subtitle, const QString &icon,
                                             std::function<void()> action, bool danger)
 {
     auto *row = new QPushButton(parent);
@@ -365,12 +367,14 @@ QWidget *DesktopSettingsWorkbench::buildRow(QWidget *parent, const QString &obje
                                       " QPushButton:hover { background: #F7F8FA; }"));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(4, 8, 4, 8);
-    auto *tile = new QLabel(glyph, row);
+    const bool redTile = danger && objectName == QLatin1String("rowLogout");
+    auto *tile = new QLabel(row);
+    tile->setObjectName(objectName + QStringLiteral("Icon"));
+    tile->setPixmap(appIcon(icon, redTile ? QColor(0xE0, 0x31, 0x31) : QColor(0x23, 0x26, 0x29)).pixmap(20, 20));
     tile->setFixedSize(36, 36);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(danger && objectName == QLatin1String("rowLogout")
-                            ? QStringLiteral("background: #FDECEC; color: #E03131; border-radius: 10px;")
-                            : QStringLiteral("background: #F3F4F6; border-radius: 10px;"));
+    tile->setStyleSheet(redTile ? QStringLiteral("background: #FDECEC; border-radius: 10px;")
+                                : QStringLiteral("background: #F3F4F6; border-radius: 10px;"));
     layout->addWidget(tile);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -399,7 +403,9 @@ QWidget *DesktopSettingsWorkbench::buildLanguageRow(QWidget *parent)
     row->setObjectName(QStringLiteral("rowLanguage"));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(4, 8, 4, 8);
-    auto *tile = new QLabel(QStringLiteral("🌐"), row);
+    auto *tile = new QLabel(row);
+    tile->setObjectName(QStringLiteral("rowLanguageIcon"));
+    tile->setPixmap(appIcon(QStringLiteral("language")).pixmap(20, 20));
     tile->setFixedSize(36, 36);
     tile->setAlignment(Qt::AlignCenter);
     tile->setStyleSheet(QStringLiteral("background: #F3F4F6; border-radius: 10px;"));

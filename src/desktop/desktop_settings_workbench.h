@@ -57,7 +57,7 @@ private:
     QWidget *buildHeader(QWidget *parent);
     QWidget *buildSection(QWidget *parent, const QString &title, const QList<QWidget *> &rows);
     QWidget *buildRow(QWidget *parent, const QString &objectName, const QString &title, const QString &subtitle,
-                      const QString &glyph, std::function<void()> action, bool danger = false);
+                      const QString &icon, std::function<void()> action, bool danger = false);
     QWidget *buildLanguageRow(QWidget *parent);
     QString currentLanguage() const;
 

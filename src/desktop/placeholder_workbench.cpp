@@ -1,5 +1,6 @@
 #include "desktop/placeholder_workbench.h"
 
+#include "core/widgets/app_icon.h"
 #include "core/widgets/i18n_text.h"
 
 #include <QLoggingCategory>
@@ -79,7 +80,7 @@ PlaceholderToolOverlay::PlaceholderToolOverlay(const QString &toolId, const QStr
     column->setContentsMargins(28, 24, 28, 24);
     auto *heading = new Text(title, this);
     heading->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: #111827;"));
-    auto *close = new QPushButton(QStringLiteral("✕"), this);
+    auto *close = new QPushButton(appIcon(QStringLiteral("close")), QString(), this);
     close->setObjectName(QStringLiteral("desktopToolClose"));
     close->setFixedSize(36, 36);
     connect(close, &QPushButton::clicked, this, &PlaceholderToolOverlay::requestClose);

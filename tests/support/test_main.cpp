@@ -9,7 +9,9 @@
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen, unless a test run asks for a real window system (the X11 dialog checks under xvfb-run).
+    const QByteArray platform = qgetenv("QNZ_TEST_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/qnz-test-XXXXXX"));
     const QByteArray root = home.path().toUtf8();
     qputenv("HOME", root);

@@ -37,7 +37,6 @@ AppDialogFrame::AppDialogFrame(QWidget *parent, const QString &title, const QStr
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , m_barrierDismissible(barrierDismissible)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
 
     // 54 px free on the left and right, none above and below; the card is at most 286 px wide.
@@ -142,13 +141,14 @@ void AppDialogFrame::coverParentWindow()
 void AppDialogFrame::showEvent(QShowEvent *event)
 {
     coverParentWindow();
+    m_backdrop.capture();
     QDialog::showEvent(event);
 }
 
 void AppDialogFrame::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 0x66));
+    m_backdrop.paint(painter, QColor(0, 0, 0, 0x66));
 }
 
 void AppDialogFrame::mousePressEvent(QMouseEvent *event)

@@ -3,6 +3,8 @@
 // and awaited: no nested event loop.
 #pragma once
 
+#include "core/widgets/dialog_backdrop.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QString>
@@ -53,6 +55,7 @@ protected:
 private:
     void coverParentWindow();
 
+    DialogBackdrop m_backdrop{this};
     QWidget *m_card = nullptr;
     QWidget *m_actionRow = nullptr;
     bool m_barrierDismissible = false;

@@ -5,6 +5,7 @@
 #include "core/product/search_matcher.h"
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_qt_camera_scanner.h"
 #include "core/share/file_dialogs.h"
 #include "core/widgets/page_finished.h"
@@ -161,9 +162,10 @@ void setEnabledFaded(QWidget *widget, bool enabled, double dimmed)
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-QPushButton *makeRoundButton(const QString &text, const char *name, int size, QWidget *parent)
+QPushButton *makeRoundButton(const QString &icon, const char *name, int size, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new QPushButton(appIcon(icon, Qt::white), QString(), parent);
+    button->setIconSize(QSize(size / 2, size / 2));
     button->setObjectName(QLatin1String(name));
     button->setFixedSize(size, size);
     button->setCursor(Qt::PointingHandCursor);
@@ -418,14 +420,14 @@ AppScanPage::AppScanPage(AppCameraScanner *scanner, QString tip, AppScanProfile 
             startScanner();
     });
 
-    m_backButton = makeRoundButton(QStringLiteral("←"), "scanBack", 38, this);
+    m_backButton = makeRoundButton(QStringLiteral("arrow_back"), "scanBack", 38, this);
     connect(m_backButton, &QPushButton::clicked, this, [this] { finishWith(QVariant()); });
-    m_torchButton = makeRoundButton(QStringLiteral("☀"), "scanTorch", 56, this);
+    m_torchButton = makeRoundButton(QStringLiteral("torch_off"), "scanTorch", 56, this);
     connect(m_torchButton, &QPushButton::clicked, this, [this] { m_scanner->toggleTorch(); });
     m_shutterButton = new ShutterButton(this);
     connect(m_shutterButton, &QPushButton::clicked, this,
             [this] { startDetached(captureCurrentFrameForText(), QStringLiteral("scan page: capture")); });
-    m_galleryButton = makeRoundButton(QStringLiteral("▣"), "scanGallery", 56, this);
+    m_galleryButton = makeRoundButton(QStringLiteral("gallery"), "scanGallery", 56, this);
     connect(m_galleryButton, &QPushButton::clicked, this,
             [this] { startDetached(pickFromGallery(), QStringLiteral("scan page: gallery")); });
 
@@ -919,8 +921,9 @@ void AppScanPage::rebuild()
     m_shutterButton->setText(m_isCapturingText ? QStringLiteral("识别中") : shutterCaption(m_ocrValueKind));
     static_cast<ShutterButton *>(m_shutterButton)->setBusy(m_isCapturingText);
     m_torchButton->setVisible(m_scanner->torchState() != AppScannerTorchState::unavailable);
-    m_torchButton->setText(m_scanner->torchState() == AppScannerTorchState::on ? QStringLiteral("☀")
-                                                                               : QStringLiteral("☼"));
+    m_torchButton->setIcon(appIcon(m_scanner->torchState() == AppScannerTorchState::on ? QStringLiteral("torch_on")
+                                                                                       : QStringLiteral("torch_off"),
+                                   Qt::white));
     setEnabledFaded(m_torchButton, !busy, 0.45);
     m_tipLabel->setText(m_tip.trimmed());
     m_multiCaption->setText(QStringLiteral("发现多个条码，已暂停识别，请轻触绿色按钮选择"));
@@ -948,7 +951,9 @@ void AppScanPage::rebuild()
     m_candidateLayer->setVisible(!m_candidates.isEmpty());
     m_multiCaption->setVisible(!m_candidates.isEmpty());
     for (const AppScanCandidate &candidate : std::as_const(m_candidates)) {
-        auto *button = new QPushButton(QStringLiteral("→"), m_candidateLayer);
+        auto *button =
+            new QPushButton(appIcon(QStringLiteral("arrow_forward"), Qt::white), QString(), m_candidateLayer);
+        button->setIconSize(QSize(28, 28));
         button->setObjectName(QStringLiteral("scanCandidateButton"));
         button->setFixedSize(64, 64);
         button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #22C55E; border: 3px solid white;"

@@ -14,6 +14,7 @@
 #include "core/utils/json_value.h"
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/auth/account_type_chooser.h"
 #include "desktop/auth/reset_sms_request.h"
@@ -61,18 +62,10 @@ QString modeValueName(DesktopAuthMode mode)
     return QStringLiteral("forgot");
 }
 
-// A small monochrome picture of a glyph, for the fields' leading symbols and the eye buttons.
-QIcon glyphIcon(const QString &glyph, const QColor &color = QColor(0x9C, 0xA3, 0xAF))
+// The fields' leading symbols and the eye buttons, in a light grey.
+QIcon fieldIcon(const QString &name)
 {
-    QPixmap pixmap(36, 36);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    QFont font = painter.font();
-    font.setPixelSize(24);
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, glyph);
-    return QIcon(pixmap);
+    return appIcon(name, QColor(0x9C, 0xA3, 0xAF));
 }
 
 // The dark panel on the left of a wide window: name, headline, description and four feature cards.
@@ -120,12 +113,12 @@ public:
         layout->addWidget(description);
 
         struct Feature {
-            const char *glyph, *title, *caption;
+            const char *icon, *title, *caption;
         };
-        const Feature features[] = {{"▣", "智能库存", "多品类分类管理"},
-                                    {"▤", "快速开单", "一键销售出库"},
-                                    {"▥", "数据报表", "经营数据可视化"},
-                                    {"⟳", "多端同步", "小程序实时互通"}};
+        const Feature features[] = {{"inventory", "智能库存", "多品类分类管理"},
+                                    {"sale", "快速开单", "一键销售出库"},
+                                    {"statistics", "数据报表", "经营数据可视化"},
+                                    {"sync", "多端同步", "小程序实时互通"}};
         auto *grid = new QGridLayout;
         grid->setSpacing(14);
         for (int i = 0; i < 4; ++i) {
@@ -135,10 +128,11 @@ public:
             card->setObjectName(QStringLiteral("brandFeature"));
             card->setStyleSheet(QStringLiteral("#brandFeature { background: rgba(255,255,255,0.06); border-radius: 12px; }"));
             auto *row = new QHBoxLayout(card);
-            auto *symbol = new QLabel(QString::fromUtf8(features[i].glyph), card);
+            auto *symbol = new QLabel(card);
+            symbol->setPixmap(appIcon(QString::fromLatin1(features[i].icon), QColor(0xFF, 0xD6, 0x0A)).pixmap(20, 20));
             symbol->setFixedSize(36, 36);
             symbol->setAlignment(Qt::AlignCenter);
-            symbol->setStyleSheet(QStringLiteral("background: rgba(255,214,10,0.16); color: #FFD60A; border-radius: 8px; font-size: 18px;"));
+            symbol->setStyleSheet(QStringLiteral("background: rgba(255,214,10,0.16); border-radius: 8px;"));
             row->addWidget(symbol);
             auto *texts = new QVBoxLayout;
             texts->setSpacing(1);
@@ -361,7 +355,7 @@ QWidget *DesktopAuthPage::buildFormSide()
     return scroll;
 }
 
-QLineEdit *DesktopAuthPage::iconField(const QString &objectName, const QString &glyph, bool password)
+QLineEdit *DesktopAuthPage::iconField(const QString &objectName, const QString &icon, bool password)
 {
     auto *field = new QLineEdit(this);
     field->setObjectName(objectName);
@@ -370,17 +364,17 @@ QLineEdit *DesktopAuthPage::iconField(const QString &objectName, const QString &
                                         " padding: 0 10px; font-size: 14px; }"
                                         "QLineEdit:focus { border-color: #FFB300; }"
                                         "QLineEdit[readOnly=\"true\"] { color: #6B7280; }"));
-    field->addAction(glyphIcon(glyph), QLineEdit::LeadingPosition);
+    field->addAction(fieldIcon(icon), QLineEdit::LeadingPosition);
     connect(field, &QLineEdit::textChanged, this, [this] { clearAlerts(); });
     if (password) {
         field->setEchoMode(QLineEdit::Password);
-        QAction *eye = field->addAction(glyphIcon(QStringLiteral("⊘")), QLineEdit::TrailingPosition);
+        QAction *eye = field->addAction(fieldIcon(QStringLiteral("visibility_off")), QLineEdit::TrailingPosition);
         eye->setObjectName(objectName + QStringLiteral("Eye"));
         connect(eye, &QAction::triggered, field, [field, eye] {
             const bool hidden = field->echoMode() == QLineEdit::Password;
             field->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
             // The eye is crossed out while the text is hidden.
-            eye->setIcon(glyphIcon(hidden ? QStringLiteral("◉") : QStringLiteral("⊘")));
+            eye->setIcon(fieldIcon(hidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off")));
         });
     }
     return field;
@@ -403,7 +397,7 @@ QWidget *DesktopAuthPage::smsField(const QString &prefix, QLineEdit **code, QPus
     (*code)->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), *code));
     (*code)->setInputMethodHints(Qt::ImhDigitsOnly);
     (*code)->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0 10px; font-size: 14px; }"));
-    (*code)->addAction(glyphIcon(QStringLiteral("✉")), QLineEdit::LeadingPosition);
+    (*code)->addAction(fieldIcon(QStringLiteral("mail")), QLineEdit::LeadingPosition);
     connect(*code, &QLineEdit::textChanged, this, [this] { clearAlerts(); });
     auto *divider = new QWidget(box);
     divider->setFixedSize(1, 24);
@@ -453,10 +447,10 @@ QWidget *DesktopAuthPage::buildLoginForm()
     auto *layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    m_loginPhone = iconField(QStringLiteral("loginPhone"), QStringLiteral("☏"));
+    m_loginPhone = iconField(QStringLiteral("loginPhone"), QStringLiteral("phone"));
     m_loginPhone->setValidator(AppInputFormatters::phone(m_loginPhone));
     m_loginPhone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    m_loginPassword = iconField(QStringLiteral("loginPassword"), QStringLiteral("◈"), true);
+    m_loginPassword = iconField(QStringLiteral("loginPassword"), QStringLiteral("lock"), true);
     m_loginButton = primaryButton(QStringLiteral("loginButton"));
     connect(m_loginPhone, &QLineEdit::returnPressed, m_loginPassword, [this] { m_loginPassword->setFocus(); });
     connect(m_loginPassword, &QLineEdit::returnPressed, this, [this] {
@@ -496,13 +490,13 @@ QWidget *DesktopAuthPage::buildRegisterForm()
     auto *layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    m_regStoreName = iconField(QStringLiteral("regStoreName"), QStringLiteral("⌂"));
-    m_regOwnerName = iconField(QStringLiteral("regOwnerName"), QStringLiteral("☺"));
-    m_regPhone = iconField(QStringLiteral("regPhone"), QStringLiteral("☏"));
+    m_regStoreName = iconField(QStringLiteral("regStoreName"), QStringLiteral("store"));
+    m_regOwnerName = iconField(QStringLiteral("regOwnerName"), QStringLiteral("profile"));
+    m_regPhone = iconField(QStringLiteral("regPhone"), QStringLiteral("phone"));
     m_regPhone->setValidator(AppInputFormatters::phone(m_regPhone));
     QWidget *sms = smsField(QStringLiteral("reg"), &m_regSmsCode, &m_regSend);
-    m_regPassword = iconField(QStringLiteral("regPassword"), QStringLiteral("◈"), true);
-    m_regConfirm = iconField(QStringLiteral("regConfirm"), QStringLiteral("◈"), true);
+    m_regPassword = iconField(QStringLiteral("regPassword"), QStringLiteral("lock"), true);
+    m_regConfirm = iconField(QStringLiteral("regConfirm"), QStringLiteral("lock"), true);
     m_registerButton = primaryButton(QStringLiteral("registerButton"));
     connect(m_regStoreName, &QLineEdit::returnPressed, m_regOwnerName, [this] { m_regOwnerName->setFocus(); });
     connect(m_regOwnerName, &QLineEdit::returnPressed, m_regPhone, [this] { m_regPhone->setFocus(); });
@@ -532,7 +526,7 @@ QWidget *DesktopAuthPage::buildForgotForm()
     auto *layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    m_forgotPhone = iconField(QStringLiteral("forgotPhone"), QStringLiteral("☏"));
+    m_forgotPhone = iconField(QStringLiteral("forgotPhone"), QStringLiteral("phone"));
     m_forgotPhone->setValidator(AppInputFormatters::phone(m_forgotPhone));
     // Another number may belong to other accounts: a chosen account type no longer holds.
     connect(m_forgotPhone, &QLineEdit::textEdited, this, [this] { m_forgotAccountType.clear(); });
@@ -541,8 +535,8 @@ QWidget *DesktopAuthPage::buildForgotForm()
     m_forgotNote->setObjectName(QStringLiteral("forgotNote"));
     m_forgotNote->setWordWrap(true);
     m_forgotNote->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 12px;"));
-    m_forgotNewPassword = iconField(QStringLiteral("forgotNewPassword"), QStringLiteral("◈"), true);
-    m_forgotConfirm = iconField(QStringLiteral("forgotConfirm"), QStringLiteral("◈"), true);
+    m_forgotNewPassword = iconField(QStringLiteral("forgotNewPassword"), QStringLiteral("lock"), true);
+    m_forgotConfirm = iconField(QStringLiteral("forgotConfirm"), QStringLiteral("lock"), true);
     m_resetButton = primaryButton(QStringLiteral("resetButton"));
     m_forgotBack = linkButton(QStringLiteral("forgotBack"), form);
     connect(m_forgotPhone, &QLineEdit::returnPressed, m_forgotSmsCode, [this] { m_forgotSmsCode->setFocus(); });

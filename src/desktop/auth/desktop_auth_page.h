@@ -78,7 +78,7 @@ private:
     QWidget *buildLoginForm();
     QWidget *buildRegisterForm();
     QWidget *buildForgotForm();
-    QLineEdit *iconField(const QString &objectName, const QString &glyph, bool password = false);
+    QLineEdit *iconField(const QString &objectName, const QString &icon, bool password = false);
     QWidget *smsField(const QString &prefix, QLineEdit **code, QPushButton **send);
     QPushButton *primaryButton(const QString &objectName);
     QPushButton *linkButton(const QString &objectName, QWidget *parent);

@@ -2,6 +2,7 @@
 
 #include "core/localization/app_i18n.h"
 #include "core/scope/app_scope.h"
+#include "core/widgets/app_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,17 +49,12 @@ protected:
         painter.fillPath(shape, m_selected ? QColor(0x3B, 0x45, 0x5C) : QColor(0x26, 0x2C, 0x3B));
         const QColor iconColor = m_selected ? QColor(0xFF, 0xF5, 0x9D) : QColor(0xC5, 0xCC, 0xDA);
         const QColor textColor = m_selected ? QColor(0xFF, 0xFD, 0xE7) : QColor(0xE8, 0xEC, 0xF4);
-        QFont iconFont = font();
-        iconFont.setPixelSize(m_widthClass == DesktopWidthClass::compact ? 20 : 18);
-        painter.setFont(iconFont);
-        painter.setPen(iconColor);
         if (m_widthClass == DesktopWidthClass::compact) {
-            painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("⚙"));
+            paintAppIcon(painter, rect(), QStringLiteral("settings"), iconColor, 20);
             return;
         }
         const QString label = m_widthClass == DesktopWidthClass::medium ? QStringLiteral("设置") : QStringLiteral("系统设置");
-        QRect iconRect(12, 0, 22, height());
-        painter.drawText(iconRect, Qt::AlignCenter, QStringLiteral("⚙"));
+        paintAppIcon(painter, QRect(12, 0, 22, height()), QStringLiteral("settings"), iconColor, 18);
         painter.setFont(railFont(this, m_widthClass == DesktopWidthClass::medium ? 12.5 : 13, true));
         painter.setPen(textColor);
         painter.drawText(rect().adjusted(42, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeading,
@@ -136,12 +132,8 @@ void DesktopRailEntry::paintEvent(QPaintEvent *)
     const QColor iconColor = m_selected ? QColor(0x1A, 0x1A, 0x1A) : QColor(0xC5, 0xCC, 0xDA);
     const QColor textColor = m_selected ? QColor(0x1A, 0x1A, 0x1A) : QColor(0xE8, 0xEC, 0xF4);
     const QString label = desktopLiteral(this, shownLabel());
-    QFont iconFont = font();
     if (m_widthClass == DesktopWidthClass::compact) {
-        iconFont.setPixelSize(20);
-        painter.setFont(iconFont);
-        painter.setPen(iconColor);
-        painter.drawText(QRect(0, 4, width(), 24), Qt::AlignCenter, m_item.icon);
+        paintAppIcon(painter, QRect(0, 4, width(), 24), m_item.icon, iconColor, 20);
         painter.setFont(railFont(this, 10, m_selected));
         painter.setPen(textColor);
         painter.drawText(QRect(2, 28, width() - 4, 18), Qt::AlignCenter,
@@ -149,11 +141,8 @@ void DesktopRailEntry::paintEvent(QPaintEvent *)
         return;
     }
     const bool wide = m_widthClass == DesktopWidthClass::wide;
-    iconFont.setPixelSize(wide ? 20 : 18);
-    painter.setFont(iconFont);
-    painter.setPen(iconColor);
     const QRect iconRect = QStyle::visualRect(layoutDirection(), rect(), QRect(10, 0, 24, height()));
-    painter.drawText(iconRect, Qt::AlignCenter, m_item.icon);
+    paintAppIcon(painter, iconRect, m_item.icon, iconColor, wide ? 20 : 18);
     painter.setFont(railFont(this, wide ? 13.5 : 12.5, m_selected));
     painter.setPen(textColor);
     const QRect textRect = QStyle::visualRect(layoutDirection(), rect(), rect().adjusted(42, 0, -8, 0));

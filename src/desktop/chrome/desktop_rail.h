@@ -19,7 +19,7 @@ struct DesktopNavItem {
     QString id;
     QString label;
     QString shortLabel; // empty: the compact rail shows the label
-    QString icon;       // a glyph drawn in the entry's icon colour
+    QString icon;       // an app icon name (appIcon), drawn in the entry's icon colour
     QString group;      // carried, not shown
 };
 

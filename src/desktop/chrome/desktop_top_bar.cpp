@@ -1,5 +1,6 @@
 #include "desktop/chrome/desktop_top_bar.h"
 
+#include "core/widgets/app_icon.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/chrome/desktop_avatar.h"
 #include "desktop/chrome/desktop_shell_rules.h"
@@ -81,8 +82,8 @@ void DesktopUserMenuButton::paintEvent(QPaintEvent *)
         painter.drawText(QRect(textLeft, 21, textWidth, 15), Qt::AlignVCenter | Qt::AlignLeft,
                          painter.fontMetrics().elidedText(desktopLiteral(this, m_state.secondLine), Qt::ElideRight, textWidth));
     }
-    painter.setPen(QColor(0xC5, 0xCC, 0xDA));
-    painter.drawText(QRect(width() - 24, 0, 18, height()), Qt::AlignCenter, QStringLiteral("▾"));
+    paintAppIcon(painter, QRect(width() - 24, 0, 18, height()), QStringLiteral("chevron_down"), QColor(0xC5, 0xCC, 0xDA),
+                 12);
 }
 
 DesktopTopBar::DesktopTopBar(QWidget *parent)
@@ -153,34 +154,25 @@ void DesktopTopBar::openUserMenu()
     menu->addAction(headerAction);
     menu->addSeparator();
 
-    auto addRow = [this, menu](const QString &glyph, const QString &label, DesktopUserMenuAction action, bool danger) {
-        QAction *entry = menu->addAction(glyph + QStringLiteral("  ") + desktopLiteral(this, label));
+    auto addRow = [this, menu](const QString &icon, const QString &label, DesktopUserMenuAction action, bool danger) {
+        // QMenu has no per-row text colour: the danger row's icon is red instead.
+        QAction *entry = menu->addAction(appIcon(icon, danger ? dangerColor : QColor(0x23, 0x26, 0x29)),
+                                         desktopLiteral(this, label));
         entry->setObjectName(label);
         entry->setData(label);
-        if (danger) {
-            // QMenu has no per-row text colour: the danger row carries a red mark instead.
-            QPixmap mark(18, 18);
-            mark.fill(Qt::transparent);
-            QPainter painter(&mark);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setBrush(dangerColor);
-            painter.setPen(Qt::NoPen);
-            painter.drawEllipse(QRectF(4, 4, 10, 10));
-            entry->setIcon(QIcon(mark));
-        }
         connect(entry, &QAction::triggered, this, [this, action] { Q_EMIT userMenuActionChosen(action); });
         return entry;
     };
     if (m_state.loggedIn) {
-        addRow(QStringLiteral("✎"), QStringLiteral("编辑资料"), DesktopUserMenuAction::editProfile, false);
-        addRow(QStringLiteral("⌂"), QStringLiteral("门店设置"), DesktopUserMenuAction::storeSettings, false);
-        addRow(QStringLiteral("☺"), QStringLiteral("我的"), DesktopUserMenuAction::profile, false);
-        addRow(QStringLiteral("⚙"), QStringLiteral("系统设置"), DesktopUserMenuAction::systemSettings, false);
+        addRow(QStringLiteral("edit"), QStringLiteral("编辑资料"), DesktopUserMenuAction::editProfile, false);
+        addRow(QStringLiteral("store"), QStringLiteral("门店设置"), DesktopUserMenuAction::storeSettings, false);
+        addRow(QStringLiteral("profile"), QStringLiteral("我的"), DesktopUserMenuAction::profile, false);
+        addRow(QStringLiteral("settings"), QStringLiteral("系统设置"), DesktopUserMenuAction::systemSettings, false);
         menu->addSeparator();
-        addRow(QStringLiteral("⏻"), QStringLiteral("退出登录"), DesktopUserMenuAction::logout, true);
+        addRow(QStringLiteral("logout"), QStringLiteral("退出登录"), DesktopUserMenuAction::logout, true);
     } else {
-        addRow(QStringLiteral("⚙"), QStringLiteral("系统设置"), DesktopUserMenuAction::systemSettings, false);
-        addRow(QStringLiteral("→"), QStringLiteral("去登录"), DesktopUserMenuAction::login, false);
+        addRow(QStringLiteral("settings"), QStringLiteral("系统设置"), DesktopUserMenuAction::systemSettings, false);
+        addRow(QStringLiteral("arrow_forward"), QStringLiteral("去登录"), DesktopUserMenuAction::login, false);
     }
     const QPoint anchor = m_userButton->mapToGlobal(QPoint(m_userButton->width() - 240, 44));
     menu->setMinimumWidth(240);

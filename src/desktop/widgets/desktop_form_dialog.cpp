@@ -47,7 +47,6 @@ DesktopFormDialog::DesktopFormDialog(QWidget *parent, const QString &title, QWid
     , m_body(body)
 {
     setObjectName(QStringLiteral("desktopFormDialog"));
-    setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
 
@@ -249,6 +248,7 @@ void DesktopFormDialog::showEvent(QShowEvent *event)
         setGeometry(screen->availableGeometry());
     }
     placeCard();
+    m_backdrop.capture();
     QDialog::showEvent(event);
 }
 
@@ -261,7 +261,7 @@ void DesktopFormDialog::resizeEvent(QResizeEvent *event)
 void DesktopFormDialog::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 0x66));
+    m_backdrop.paint(painter, QColor(0, 0, 0, 0x66));
 }
 
 void DesktopFormDialog::mousePressEvent(QMouseEvent *event)

@@ -6,6 +6,8 @@
 // inside its save.
 #pragma once
 
+#include "core/widgets/dialog_backdrop.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPointer>
@@ -62,6 +64,7 @@ private:
     std::function<bool()> m_validate;
     std::function<QCoro::Task<bool>()> m_submit;
     DesktopFormDialogOptions m_options;
+    DialogBackdrop m_backdrop{this};
     bool m_busy = false;
     bool m_finished = false;
     QWidget *m_card = nullptr;
