@@ -20,6 +20,8 @@ namespace {
 
 constexpr int kFiles = 10000;
 
+namespace image_cache_bench {
+
 void ensureApplication()
 {
     if (QCoreApplication::instance())
@@ -29,6 +31,8 @@ void ensureApplication()
     static char *argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
 }
+
+} // namespace image_cache_bench
 
 void run(QCoro::Task<void> task)
 {
@@ -56,7 +60,7 @@ class FilledCache
 public:
     FilledCache()
     {
-        ensureApplication();
+        image_cache_bench::ensureApplication();
         run(AppStorage::initForTesting(dir.path(), std::make_unique<MemorySecretStore>()));
         NetworkImageFileCache::resetForTesting(dir.path());
         const QString folder = NetworkImageFileCache::imageFolderPath();

@@ -16,6 +16,8 @@
 
 namespace {
 
+namespace image_prepare_bench {
+
 void ensureApplication()
 {
     if (QCoreApplication::instance())
@@ -25,6 +27,8 @@ void ensureApplication()
     static char *argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
 }
+
+} // namespace image_prepare_bench
 
 // One 4000 × 3000 JPEG for the whole run: a colour gradient with noise, so that the encoder has real detail to
 // keep (a flat picture would compress to almost nothing and decode unrealistically fast).
@@ -44,7 +48,7 @@ public:
 private:
     CameraPhoto()
     {
-        ensureApplication();
+        image_prepare_bench::ensureApplication();
         QImage image(4000, 3000, QImage::Format_RGB32);
         QRandomGenerator random(20240501);
         for (int y = 0; y < image.height(); ++y) {

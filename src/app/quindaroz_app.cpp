@@ -29,6 +29,7 @@
 #include <qcoro/qcorotimer.h>
 
 namespace {
+namespace quindaroz_app {
 
 const QString loginRoute = QStringLiteral("/pages/login/login");
 const QString homeRoute = QStringLiteral("/pages/index/index");
@@ -41,6 +42,7 @@ bool &appBuildTraced()
     return traced;
 }
 
+} // namespace quindaroz_app
 } // namespace
 
 QuindarozApp::QuindarozApp(Options options, QObject *parent)
@@ -128,8 +130,8 @@ void QuindarozApp::attach()
     startBusinessBootstrap();
 
     // The first build.
-    if (!appBuildTraced()) {
-        appBuildTraced() = true;
+    if (!quindaroz_app::appBuildTraced()) {
+        quindaroz_app::appBuildTraced() = true;
         bootTrace(QStringLiteral("app_build"));
     }
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
@@ -179,17 +181,17 @@ void QuindarozApp::handleFirstFrame()
 
 QString QuindarozApp::resolveInitialRoute()
 {
-    const QString stored = AppStorage::getString(initialRouteKey).value_or(QString()).trimmed();
+    const QString stored = AppStorage::getString(quindaroz_app::initialRouteKey).value_or(QString()).trimmed();
     if (stored.isEmpty())
         return resolveFallbackRoute();
     // One shot: the next start opens the usual route.
-    startDetached(AppStorage::remove(initialRouteKey), QStringLiteral("initial route"));
+    startDetached(AppStorage::remove(quindaroz_app::initialRouteKey), QStringLiteral("initial route"));
     return stored;
 }
 
 QString QuindarozApp::resolveFallbackRoute()
 {
-    return AppStorage::isLoggedIn() ? homeRoute : loginRoute;
+    return AppStorage::isLoggedIn() ? quindaroz_app::homeRoute : quindaroz_app::loginRoute;
 }
 
 QCoro::Task<void> QuindarozApp::handleSessionExpiry(SessionExpiryEvent event)
@@ -254,10 +256,10 @@ QCoro::Task<void> QuindarozApp::showSessionExpiryDialogWhenReady(SessionExpiryEv
         const QVariantMap arguments{{QStringLiteral("sessionExpiredMessage"), event.message},
                                     {QStringLiteral("sessionExpiredReason"), event.reason},
                                     {QStringLiteral("sessionExpiredAcknowledged"), true}};
-        m_navigator->pushNamedAndRemoveUntil(loginRoute, nullptr, arguments);
+        m_navigator->pushNamedAndRemoveUntil(quindaroz_app::loginRoute, nullptr, arguments);
         co_return;
     }
-    if (attempt >= sessionDialogRetries)
+    if (attempt >= quindaroz_app::sessionDialogRetries)
         co_return;
     QTimer frame;
     frame.setSingleShot(true);

@@ -20,6 +20,7 @@
 Q_LOGGING_CATEGORY(lcPrefetch, "qnz.prefetch")
 
 namespace {
+namespace startup_prefetch {
 
 const json::value *field(const json::object &map, std::string_view key)
 {
@@ -46,6 +47,7 @@ json::object financeListQuery(const QString &userId, qint64 now)
     return query;
 }
 
+} // namespace startup_prefetch
 } // namespace
 
 StartupPrefetch::StartupPrefetch(ApiClient &client, DashboardService *dashboard, InventoryService *inventory,
@@ -72,7 +74,7 @@ boost::json::object StartupPrefetch::extractMapLike(const boost::json::object &m
 {
     const json::object *current = &map;
     for (int depth = 0; depth < 4; ++depth) {
-        const json::value *data = field(*current, "data");
+        const json::value *data = startup_prefetch::field(*current, "data");
         if (!data || !data->is_object())
             break;
         current = &data->as_object();
@@ -84,9 +86,9 @@ QString StartupPrefetch::resolveWidgetStoreName(const boost::json::object &store
 {
     const json::value storedName = json::value(toJsonString(AppStorage::getString(QStringLiteral("store_name")).value_or(QString())));
     const json::object user = AppStorage::userInfo().value_or(json::object());
-    const QString name = firstNonEmpty({field(store, "name"), field(store, "store_name"), field(store, "shop_name"),
-                                        &storedName, field(user, "store_name"), field(user, "shop_name"),
-                                        field(user, "name")});
+    const QString name = firstNonEmpty({startup_prefetch::field(store, "name"), startup_prefetch::field(store, "store_name"), startup_prefetch::field(store, "shop_name"),
+                                        &storedName, startup_prefetch::field(user, "store_name"), startup_prefetch::field(user, "shop_name"),
+                                        startup_prefetch::field(user, "name")});
     return name.isEmpty() ? QStringLiteral("Quindaroz") : name;
 }
 
@@ -108,8 +110,8 @@ QCoro::Task<void> StartupPrefetch::hydrateAuthContext()
             co_return;
         const json::object data = extractMapLike(reply);
         // A staff account's record names its boss: the boss's id keys the business data.
-        const QString userId = firstNonEmpty({field(data, "boss_user_id"), field(data, "id"), field(data, "user_id"),
-                                              field(data, "userId"), field(reply, "id"), field(reply, "user_id")});
+        const QString userId = firstNonEmpty({startup_prefetch::field(data, "boss_user_id"), startup_prefetch::field(data, "id"), startup_prefetch::field(data, "user_id"),
+                                              startup_prefetch::field(data, "userId"), startup_prefetch::field(reply, "id"), startup_prefetch::field(reply, "user_id")});
         if (userId.isEmpty())
             co_return;
         json::object merged = AppStorage::userInfo().value_or(json::object());
@@ -188,19 +190,19 @@ QCoro::Task<void> StartupPrefetch::prefetchCoreData()
 QCoro::Task<void> StartupPrefetch::prefetchFinanceCache(QString userId)
 {
     QPointer<StartupPrefetch> self(this);
-    co_await setFinanceDebug(QStringLiteral("app_prefetch_start"), userDetails(userId));
+    co_await setFinanceDebug(QStringLiteral("app_prefetch_start"), startup_prefetch::userDetails(userId));
     QString failure;
     try {
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         ApiGetOptions options;
-        options.query = financeListQuery(userId, now);
+        options.query = startup_prefetch::financeListQuery(userId, now);
         options.dedupe = false;
         const json::object reply = co_await m_client.get(QStringLiteral("/api/get-finance-list.php"), std::move(options));
         if (!self)
             co_return;
         const json::array list = ResponseParser::extractList(reply, {"list", "items", "records", "data"});
         if (list.empty()) {
-            co_await setFinanceDebug(QStringLiteral("app_prefetch_empty"), userDetails(userId));
+            co_await setFinanceDebug(QStringLiteral("app_prefetch_empty"), startup_prefetch::userDetails(userId));
             co_return;
         }
         const bool hasMore = ResponseParser::extractHasMore(reply).value_or(false);
@@ -210,11 +212,11 @@ QCoro::Task<void> StartupPrefetch::prefetchFinanceCache(QString userId)
         cache["page"] = hasMore ? 2 : 1;
         cache["has_more"] = hasMore;
         cache["ts"] = now;
-        if (const json::value *total = field(extractMapLike(reply), "total"))
+        if (const json::value *total = startup_prefetch::field(extractMapLike(reply), "total"))
             cache["total"] = *total;
         co_await AppStorage::setJson(QStringLiteral("cache_finance_list_v2_") + userId, cache);
         co_await AppStorage::setJson(QStringLiteral("cache_finance_list_v2"), cache);
-        json::object details = userDetails(userId);
+        json::object details = startup_prefetch::userDetails(userId);
         details["groupCount"] = list.size();
         co_await setFinanceDebug(QStringLiteral("app_prefetch_success"), std::move(details));
     } catch (const std::exception &error) {
@@ -223,7 +225,7 @@ QCoro::Task<void> StartupPrefetch::prefetchFinanceCache(QString userId)
         failure = QStringLiteral("unknown error");
     }
     if (!failure.isNull() && self) {
-        json::object details = userDetails(userId);
+        json::object details = startup_prefetch::userDetails(userId);
         details["error"] = toJsonString(failure);
         co_await setFinanceDebug(QStringLiteral("app_prefetch_error"), std::move(details));
     }

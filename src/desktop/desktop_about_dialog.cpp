@@ -24,6 +24,7 @@
 #include <functional>
 
 namespace {
+namespace desktop_about_dialog {
 
 const QString kVersionConstant = QStringLiteral("1.1.80");
 
@@ -383,6 +384,7 @@ private:
     QList<AboutActionRow *> m_rows;
 };
 
+} // namespace desktop_about_dialog
 } // namespace
 
 QSize desktopAboutDialogSize(const QSize &windowSize)
@@ -395,12 +397,12 @@ QSize desktopAboutDialogSize(const QSize &windowSize)
 QCoro::Task<void> showDesktopAboutDialog(QWidget *parent)
 {
     QPointer<DesktopBarrierDialog> dialog = new DesktopBarrierDialog(
-        parent, keyText(parent, QStringLiteral("about.title"), QStringLiteral("关于我们")),
-        QStringLiteral("产品信息、协议与版本"), &aboutSizeRule);
+        parent, desktop_about_dialog::keyText(parent, QStringLiteral("about.title"), QStringLiteral("关于我们")),
+        QStringLiteral("产品信息、协议与版本"), &desktop_about_dialog::aboutSizeRule);
     dialog->setObjectName(QStringLiteral("desktopAboutDialog"));
     // The body is what is left of the card beside the header and its 16-pixel margins.
     const bool wide = desktopAboutDialogSize(hostWindowSize(parent)).width() - 32 >= 680;
-    dialog->bodyLayout()->addWidget(new AboutDialogBody(dialog, wide));
+    dialog->bodyLayout()->addWidget(new desktop_about_dialog::AboutDialogBody(dialog, wide));
     dialog->open();
     co_await awaitDialogResult(dialog);
     if (dialog)

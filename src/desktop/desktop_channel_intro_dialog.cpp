@@ -80,6 +80,7 @@ QString DesktopChannelSettings::customerServiceQrUrl()
 }
 
 namespace {
+namespace desktop_channel_intro_dialog {
 
 QSize channelSizeRule(const QSize &windowSize, int variant)
 {
@@ -386,6 +387,7 @@ QWidget *buildCustomerServiceBody(QWidget *parent)
     return body;
 }
 
+} // namespace desktop_channel_intro_dialog
 } // namespace
 
 QCoro::Task<void> showDesktopChannelIntroDialog(QWidget *parent, DesktopChannelIntroKind kind)
@@ -393,18 +395,18 @@ QCoro::Task<void> showDesktopChannelIntroDialog(QWidget *parent, DesktopChannelI
     QString title = QStringLiteral("联系客服");
     QString caption = QStringLiteral("扫码添加客服微信，工作日更快回复");
     if (kind == DesktopChannelIntroKind::web) {
-        title = keyText(parent, "webIntro.title", QStringLiteral("电脑版"));
+        title = desktop_channel_intro_dialog::keyText(parent, "webIntro.title", QStringLiteral("电脑版"));
         caption = QStringLiteral("浏览器访问与大屏操作说明");
     } else if (kind == DesktopChannelIntroKind::miniProgram) {
-        title = keyText(parent, "miniProgramIntroPage.title", QStringLiteral("小程序版"));
+        title = desktop_channel_intro_dialog::keyText(parent, "miniProgramIntroPage.title", QStringLiteral("小程序版"));
         caption = QStringLiteral("微信小程序入口与使用说明");
     }
     QPointer<DesktopBarrierDialog> dialog =
-        new DesktopBarrierDialog(parent, title, caption, &channelSizeRule, static_cast<int>(kind));
+        new DesktopBarrierDialog(parent, title, caption, &desktop_channel_intro_dialog::channelSizeRule, static_cast<int>(kind));
     dialog->setObjectName(QStringLiteral("desktopChannelIntroDialog"));
-    QWidget *body = kind == DesktopChannelIntroKind::web           ? buildWebBody(dialog)
-                    : kind == DesktopChannelIntroKind::miniProgram ? buildMiniBody(dialog)
-                                                                   : buildCustomerServiceBody(dialog);
+    QWidget *body = kind == DesktopChannelIntroKind::web           ? desktop_channel_intro_dialog::buildWebBody(dialog)
+                    : kind == DesktopChannelIntroKind::miniProgram ? desktop_channel_intro_dialog::buildMiniBody(dialog)
+                                                                   : desktop_channel_intro_dialog::buildCustomerServiceBody(dialog);
     dialog->bodyLayout()->addWidget(body, 1);
     dialog->open();
     co_await qCoro(dialog.data(), &QDialog::finished);

@@ -15,6 +15,7 @@
 Q_LOGGING_CATEGORY(lcShellDefaults, "qnz.desktop.shell")
 
 namespace {
+namespace desktop_shell_defaults_stub {
 
 QString toolTitle(const QString &id)
 {
@@ -26,6 +27,7 @@ QString toolTitle(const QString &id)
     return titles.value(id);
 }
 
+} // namespace desktop_shell_defaults_stub
 } // namespace
 
 DesktopRootShellHooks desktopRootShellDefaultHooks()
@@ -48,7 +50,7 @@ DesktopRootShellHooks desktopRootShellDefaultHooks()
         return new PlaceholderWorkbench(id, title, id != QLatin1String("dashboard"), parent);
     };
     hooks.buildToolOverlay = [](const QString &id, std::function<void()> onClose, QWidget *parent) -> QWidget * {
-        return new PlaceholderToolOverlay(id, toolTitle(id), std::move(onClose), parent);
+        return new PlaceholderToolOverlay(id, desktop_shell_defaults_stub::toolTitle(id), std::move(onClose), parent);
     };
     hooks.showSmartEntryDialog = [](QWidget *, QString type) -> QCoro::Task<void> {
         qCWarning(lcShellDefaults) << "smart stock-in dialog not available yet; type" << type;

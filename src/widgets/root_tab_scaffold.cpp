@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 namespace {
+namespace root_tab_scaffold {
 
 constexpr std::chrono::seconds accountCheckInterval{60};
 constexpr qint64 doubleBackWindowMs = 2000;
@@ -27,6 +28,7 @@ QString firstNonEmpty(const boost::json::object &record, std::initializer_list<s
     return firstNonEmptyText(record, keys, EmptyTexts::blank);
 }
 
+} // namespace root_tab_scaffold
 } // namespace
 
 RootTabScaffold::RootTabScaffold(int initialIndex, QWidget *parent, Hooks hooks)
@@ -57,7 +59,7 @@ RootTabScaffold::RootTabScaffold(int initialIndex, QWidget *parent, Hooks hooks)
     layout->addWidget(m_shell);
 
     QTimer::singleShot(0, this, [this] {
-        startDetached(AccountStatusChecker::instance().checkNow(false, accountCheckInterval), QStringLiteral("account check"));
+        startDetached(AccountStatusChecker::instance().checkNow(false, root_tab_scaffold::accountCheckInterval), QStringLiteral("account check"));
         startDetached(warmProfileAvatarIfNeeded(), QStringLiteral("avatar warm-up"));
         QTimer::singleShot(m_hooks.inventoryPreloadDelay, this, [this] { preloadInventoryTab(); });
     });
@@ -80,7 +82,7 @@ void RootTabScaffold::handleRootBack()
         return;
     }
     const QDateTime now = m_hooks.now ? m_hooks.now() : QDateTime::currentDateTimeUtc();
-    if (!m_lastBackPressedAt || m_lastBackPressedAt->msecsTo(now) > doubleBackWindowMs) {
+    if (!m_lastBackPressedAt || m_lastBackPressedAt->msecsTo(now) > root_tab_scaffold::doubleBackWindowMs) {
         m_lastBackPressedAt = now;
         AppToast::show(this, QStringLiteral("再按一次退出应用"));
         return;
@@ -97,7 +99,7 @@ void RootTabScaffold::switchTab(int target)
         return;
     m_index = 0;
     m_loadedTabs.insert(0);
-    startDetached(AccountStatusChecker::instance().checkNow(false, accountCheckInterval), QStringLiteral("account check"));
+    startDetached(AccountStatusChecker::instance().checkNow(false, root_tab_scaffold::accountCheckInterval), QStringLiteral("account check"));
     startDetached(warmProfileAvatarIfNeeded(), QStringLiteral("avatar warm-up"));
 }
 
@@ -133,15 +135,15 @@ bool RootTabScaffold::isAvatarLocalPreviewPending(const boost::json::object &use
 
 QString RootTabScaffold::resolvedProfileAvatarSource(const boost::json::object &user)
 {
-    QString remote = firstNonEmpty(user, {"avatar", "avatar_url"});
+    QString remote = root_tab_scaffold::firstNonEmpty(user, {"avatar", "avatar_url"});
     if (remote.startsWith(QLatin1String("http://")))
         remote = QStringLiteral("https://") + remote.mid(7);
-    const QString local = firstNonEmpty(user, {"avatar_local_path", "avatarLocalPath"});
+    const QString local = root_tab_scaffold::firstNonEmpty(user, {"avatar_local_path", "avatarLocalPath"});
     if (!local.isEmpty() && QFileInfo::exists(local) && (isAvatarLocalPreviewPending(user) || remote.isEmpty()))
         return local;
     if (remote.isEmpty())
         return {};
-    const QString version = firstNonEmpty(user, {"avatar_updated_at", "avatar_version", "avatarVersion"});
+    const QString version = root_tab_scaffold::firstNonEmpty(user, {"avatar_updated_at", "avatar_version", "avatarVersion"});
     if (version.isEmpty())
         return remote;
     return remote + (remote.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + QStringLiteral("v=")

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 namespace {
+namespace app_network_image_test {
 
 QByteArray pngOf(QColor color, QSize size = {8, 8})
 {
@@ -131,4 +132,5 @@ TEST_F(AppNetworkImageTest, OnlyCacheArgumentsResynchronise)
     EXPECT_TRUE(image.currentImage().isNull());
 }
 
+} // namespace app_network_image_test
 } // namespace

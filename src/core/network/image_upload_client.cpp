@@ -30,6 +30,7 @@ Q_LOGGING_CATEGORY(lcImageUpload, "qnz.network.image_upload")
 namespace json = boost::json;
 
 namespace {
+namespace image_upload_client {
 
 const QString kNoSessionMessage = QStringLiteral("登录信息失效，请重新登录后再试");
 const QString kDirectNotEnabled = QStringLiteral("七牛直传未开启");
@@ -422,6 +423,7 @@ QString base36(quint64 value)
     return QString::number(value, 36);
 }
 
+} // namespace image_upload_client
 } // namespace
 
 // ---- records ---------------------------------------------------------------------------------------------
@@ -442,6 +444,7 @@ AppImageUploadResult::AppImageUploadResult(int statusCode, json::object payload)
 }
 
 namespace {
+namespace image_upload_client {
 std::optional<bool> parseBool(const json::value *value)
 {
     if (!value)
@@ -465,15 +468,16 @@ std::optional<bool> parseBool(const json::value *value)
     }
     return std::nullopt;
 }
+} // namespace image_upload_client
 } // namespace
 
 bool AppImageUploadResult::isSuccess() const
 {
-    if (const std::optional<bool> success = parseBool(field(m_payload, "success")))
+    if (const std::optional<bool> success = image_upload_client::parseBool(image_upload_client::field(m_payload, "success")))
         return *success;
-    const json::value *code = field(m_payload, "code");
+    const json::value *code = image_upload_client::field(m_payload, "code");
     if (!code)
-        code = field(m_payload, "status");
+        code = image_upload_client::field(m_payload, "status");
     if (code && code->is_number()) {
         const double number = code->to_number<double>();
         if (number == 1 || (number >= 200 && number <= 299))
@@ -484,13 +488,13 @@ bool AppImageUploadResult::isSuccess() const
             || word == QLatin1String("200"))
             return true;
     }
-    return isSuccessStatus(m_statusCode) && (!m_payload.empty() || !m_data.empty());
+    return image_upload_client::isSuccessStatus(m_statusCode) && (!m_payload.empty() || !m_data.empty());
 }
 
 QString AppImageUploadResult::message() const
 {
-    return firstNonEmptyString({field(m_payload, "message"), field(m_payload, "msg"), field(m_data, "message"),
-                                field(m_data, "msg")});
+    return image_upload_client::firstNonEmptyString({image_upload_client::field(m_payload, "message"), image_upload_client::field(m_payload, "msg"), image_upload_client::field(m_data, "message"),
+                                image_upload_client::field(m_data, "msg")});
 }
 
 AppImageUploadException::AppImageUploadException(QString message)
@@ -509,7 +513,7 @@ AppQiniuDirectUploadException::AppQiniuDirectUploadException(QString message, bo
 
 void AppImageUploadClient::setLimitsForTesting(const ImageUploadLimits &value)
 {
-    limits() = value;
+    image_upload_client::limits() = value;
 }
 
 QString AppImageUploadClient::createClientUploadId()
@@ -518,19 +522,19 @@ QString AppImageUploadClient::createClientUploadId()
                               std::chrono::system_clock::now().time_since_epoch())
                               .count();
     const quint32 random = QRandomGenerator::system()->bounded(2147483647u);
-    return QStringLiteral("app_") + base36(quint64(micros)) + QLatin1Char('_') + base36(random);
+    return QStringLiteral("app_") + image_upload_client::base36(quint64(micros)) + QLatin1Char('_') + image_upload_client::base36(random);
 }
 
 json::object AppImageUploadClient::buildQiniuUploadTokenBody(const QString &clientUploadId,
                                                              const json::object &fields,
                                                              const PreparedUploadImage &image)
 {
-    QString businessType = firstNonEmptyString({field(fields, "business_type"), field(fields, "type")});
+    QString businessType = image_upload_client::firstNonEmptyString({image_upload_client::field(fields, "business_type"), image_upload_client::field(fields, "type")});
     if (businessType.isEmpty())
         businessType = QStringLiteral("unknown");
-    const QString businessId = firstNonEmptyString({field(fields, "business_id"), field(fields, "related_id")});
-    const QString relatedId = firstNonEmptyString({field(fields, "related_id"), field(fields, "business_id")});
-    const QString storeId = firstNonEmptyString({field(fields, "store_id")});
+    const QString businessId = image_upload_client::firstNonEmptyString({image_upload_client::field(fields, "business_id"), image_upload_client::field(fields, "related_id")});
+    const QString relatedId = image_upload_client::firstNonEmptyString({image_upload_client::field(fields, "related_id"), image_upload_client::field(fields, "business_id")});
+    const QString storeId = image_upload_client::firstNonEmptyString({image_upload_client::field(fields, "store_id")});
 
     json::object body;
     body["business_type"] = toJsonString(businessType);
@@ -542,9 +546,9 @@ json::object AppImageUploadClient::buildQiniuUploadTokenBody(const QString &clie
     body["ext"] = toJsonString(extensionFromName(image.filename));
     body["client_type"] = "app";
     body["client_upload_id"] = toJsonString(clientUploadId);
-    body["qiniu_capability"] = kCapability;
+    body["qiniu_capability"] = image_upload_client::kCapability;
     body["client_version"] = BuildConfig::clientVersion;
-    body["client_build"] = clientBuildNumber();
+    body["client_build"] = image_upload_client::clientBuildNumber();
     return body;
 }
 
@@ -554,26 +558,26 @@ json::object AppImageUploadClient::buildQiniuConfirmBody(const QString &clientUp
 {
     const json::object cdnData = objectOrEmpty(ResponseParser::unwrapDataMap(cdnPayload));
     auto present = [&](std::string_view key) -> json::value {
-        return firstPresentValue({field(cdnData, key), field(cdnPayload, key)}).value_or(json::value());
+        return image_upload_client::firstPresentValue({image_upload_client::field(cdnData, key), image_upload_client::field(cdnPayload, key)}).value_or(json::value());
     };
     auto text = [](std::initializer_list<const json::value *> values) -> json::value {
-        return json::value(toJsonString(firstNonEmptyString(values)));
+        return json::value(toJsonString(image_upload_client::firstNonEmptyString(values)));
     };
 
     json::object body;
     body["asset_id"] = present("asset_id");
-    body["key"] = text({field(tokenData, "key"), field(cdnData, "key"), field(cdnPayload, "key")});
-    body["hash"] = text({field(cdnData, "hash"), field(cdnPayload, "hash"), field(cdnData, "etag"),
-                         field(cdnPayload, "etag")});
+    body["key"] = text({image_upload_client::field(tokenData, "key"), image_upload_client::field(cdnData, "key"), image_upload_client::field(cdnPayload, "key")});
+    body["hash"] = text({image_upload_client::field(cdnData, "hash"), image_upload_client::field(cdnPayload, "hash"), image_upload_client::field(cdnData, "etag"),
+                         image_upload_client::field(cdnPayload, "etag")});
     for (std::string_view key : {"fsize", "mimeType", "width", "height"})
         body[key] = present(key);
     for (std::string_view key : {"store_id", "business_type", "business_id"})
-        body[key] = text({field(tokenData, key), field(tokenRequestBody, key)});
+        body[key] = text({image_upload_client::field(tokenData, key), image_upload_client::field(tokenRequestBody, key)});
     body["client_type"] = "app";
     body["client_upload_id"] = toJsonString(clientUploadId);
-    body["qiniu_capability"] = kCapability;
+    body["qiniu_capability"] = image_upload_client::kCapability;
     body["client_version"] = BuildConfig::clientVersion;
-    body["client_build"] = clientBuildNumber();
+    body["client_build"] = image_upload_client::clientBuildNumber();
 
     json::object cleaned;
     for (const auto &entry : body) {
@@ -672,7 +676,7 @@ QCoro::Task<AppImageUploadResult> AppImageUploadClient::upload(PreparedUploadIma
     const QString token = AppStorage::token().value_or(QString()).trimmed();
     if (token.isEmpty()) {
         co_await image.cleanup();
-        throw AppImageUploadException(kNoSessionMessage);
+        throw AppImageUploadException(image_upload_client::kNoSessionMessage);
     }
     const QString clientUploadId = createClientUploadId();
 
@@ -680,7 +684,7 @@ QCoro::Task<AppImageUploadResult> AppImageUploadClient::upload(PreparedUploadIma
     std::exception_ptr failure;
     bool legacy = false;
     try {
-        result = co_await uploadToQiniuDirect(clientUploadId, fields, image, token);
+        result = co_await image_upload_client::uploadToQiniuDirect(clientUploadId, fields, image, token);
     } catch (const AppQiniuDirectUploadException &error) {
         if (error.allowLegacyFallback())
             legacy = true;
@@ -691,7 +695,7 @@ QCoro::Task<AppImageUploadResult> AppImageUploadClient::upload(PreparedUploadIma
     }
     if (legacy) {
         try {
-            result = co_await uploadLegacy(clientUploadId, fields, image, token, std::max(1, maxAttempts));
+            result = co_await image_upload_client::uploadLegacy(clientUploadId, fields, image, token, std::max(1, maxAttempts));
         } catch (...) {
             failure = std::current_exception();
         }

@@ -25,6 +25,7 @@ struct AppRouter::Request {
 };
 
 namespace {
+namespace app_router {
 
 const QString homeRoute = QStringLiteral("/pages/index/index");
 const QString loginRoute = QStringLiteral("/pages/login/login");
@@ -159,6 +160,7 @@ const QSet<QString> &publicPaths()
     return paths;
 }
 
+} // namespace app_router
 } // namespace
 
 AppRouter::AppRouter(AuthService *authService)
@@ -171,13 +173,13 @@ std::optional<QString> AppRouter::normalizeWechatUniversalLinkRoute(const QStrin
     const QString trimmed = path.trimmed();
     const QString base = QStringLiteral("/app/wechat-universal-link");
     if (trimmed == base || trimmed.startsWith(base + QLatin1Char('/')))
-        return homeRoute;
+        return app_router::homeRoute;
     return std::nullopt;
 }
 
 bool AppRouter::isPublicRoute(const QString &path, const RouteQuery &query)
 {
-    if (publicPaths().contains(path))
+    if (app_router::publicPaths().contains(path))
         return true;
     if (path != QLatin1String("/pages/product-detail/product-detail"))
         return false;
@@ -199,10 +201,10 @@ bool AppRouter::requiresInventoryEditPermission(const QString &path, const Route
 AppRouteSpec AppRouter::onGenerateRoute(const AppRouteSettings &settings) const
 {
     Request request;
-    request.requestedName = settings.name.isNull() ? homeRoute : settings.name;
+    request.requestedName = settings.name.isNull() ? app_router::homeRoute : settings.name;
     boot::log(QStringLiteral("route_request ") + request.requestedName);
     request.settings = {request.requestedName, settings.arguments};
-    if (isMap(settings.arguments))
+    if (app_router::isMap(settings.arguments))
         request.arguments = settings.arguments.toMap();
     const RouteLocation location = AppRoutes::locate(request.requestedName);
     request.path = location.path;
@@ -223,12 +225,12 @@ std::optional<AppRouteSpec> AppRouter::routeTable(const Request &r) const
 {
     const QString &path = r.path;
     const AppRouteSettings &settings = r.settings;
-    const QVariantMap query = toVariantMap(r.query);
+    const QVariantMap query = app_router::toVariantMap(r.query);
     auto is = [&path](const char *candidate) { return path == QLatin1String(candidate); };
 
     if (is("/pages/login/login") || is("/pages/login")) {
         if (AppStorage::isLoggedIn())
-            return rootShellRoute(AppRouteKind::instant, AppRouteSettings{homeRoute, {}}, 0);
+            return rootShellRoute(AppRouteKind::instant, AppRouteSettings{app_router::homeRoute, {}}, 0);
         return authPageRoute(settings, QStringLiteral("login"));
     }
     if (is("/pages/register/register"))
@@ -243,31 +245,31 @@ std::optional<AppRouteSpec> AppRouter::routeTable(const Request &r) const
         return spec;
     }
     if (is("/pkg-account/about/about"))
-        return dialogHostRoute(settings, QStringLiteral("DesktopAboutRouteHost"), {}, plainDialog(showDesktopAboutDialog));
+        return app_router::dialogHostRoute(settings, QStringLiteral("DesktopAboutRouteHost"), {}, app_router::plainDialog(showDesktopAboutDialog));
     if (is("/pkg-ai/voice-assistant/voice-assistant"))
-        return dialogHostRoute(settings, QStringLiteral("DesktopAiAssistantRouteHost"), {},
-                               plainDialog(showDesktopAiAssistantDialog));
+        return app_router::dialogHostRoute(settings, QStringLiteral("DesktopAiAssistantRouteHost"), {},
+                               app_router::plainDialog(showDesktopAiAssistantDialog));
     if (is("/") || is("/root-tabs") || is("/pages/index/index") || is("/pages") || is("/pages/") || is("/pages/index"))
         return rootShellRoute(AppRouteKind::instant, settings, 0);
     // Exact paths never overlap, so the module rows can be tried together.
-    if (moduleRows().contains(path))
-        return desktopModuleSwitchRoute(settings, moduleRows().value(path));
+    if (app_router::moduleRows().contains(path))
+        return desktopModuleSwitchRoute(settings, app_router::moduleRows().value(path));
     if (is("/pages/register"))
         return pendingPageRoute(settings, QStringLiteral("RegisterPage"), {}, path);
     if (is("/pkg-account/delete-account/delete-account") || is("/pkg-account/profile-edit/profile-edit")) {
-        if (!AppStorage::isLoggedIn() || !hasSessionToken())
-            return authPageRoute(AppRouteSettings{loginRoute, {}}, QStringLiteral("login"));
+        if (!AppStorage::isLoggedIn() || !app_router::hasSessionToken())
+            return authPageRoute(AppRouteSettings{app_router::loginRoute, {}}, QStringLiteral("login"));
         if (is("/pkg-account/profile-edit/profile-edit"))
             return pendingPageRoute(settings, QStringLiteral("ProfileEditPage"), {}, path);
-        return dialogHostRoute(settings, QStringLiteral("DesktopDeleteAccountRouteHost"), {},
-                               plainDialog(showDesktopDeleteAccountDialog));
+        return app_router::dialogHostRoute(settings, QStringLiteral("DesktopDeleteAccountRouteHost"), {},
+                               app_router::plainDialog(showDesktopDeleteAccountDialog));
     }
     if (is("/pkg-account/deletion-logs/deletion-logs"))
         return pendingPageRoute(settings, QStringLiteral("DeletionLogsPage"), {}, path);
     if (path.startsWith(QLatin1String("/pkg-account/deletion-log-detail/deletion-log-detail"))) {
         const QVariant &raw = r.settings.arguments;
         QString id;
-        if (isMap(raw)) {
+        if (app_router::isMap(raw)) {
             const QVariantMap map = raw.toMap();
             const QVariant value = map.contains(QStringLiteral("id")) ? map.value(QStringLiteral("id"))
                                                                       : map.value(QStringLiteral("log_id"));
@@ -280,39 +282,39 @@ std::optional<AppRouteSpec> AppRouter::routeTable(const Request &r) const
         return pendingPageRoute(settings, QStringLiteral("DeletionLogDetailPage"), {{QStringLiteral("id"), id}}, path);
     }
     if (is("/pkg-account/inventory-io/inventory-io"))
-        return dialogHostRoute(settings, QStringLiteral("DesktopInventoryIoRouteHost"), {},
-                               plainDialog(showDesktopInventoryIoDialog));
+        return app_router::dialogHostRoute(settings, QStringLiteral("DesktopInventoryIoRouteHost"), {},
+                               app_router::plainDialog(showDesktopInventoryIoDialog));
     if (is("/pkg-account/clear-data/clear-data") || is("/pkg-account/factory-reset/factory-reset")) {
         QString mode = QStringLiteral("factory");
         if (is("/pkg-account/clear-data/clear-data")) {
             const QVariant &raw = r.settings.arguments;
-            const QVariantMap map = isMap(raw) ? raw.toMap() : QVariantMap();
+            const QVariantMap map = app_router::isMap(raw) ? raw.toMap() : QVariantMap();
             const QVariant argMode = map.value(QStringLiteral("mode"));
-            const QString chosen = (isMap(raw) && map.contains(QStringLiteral("mode")) && !argMode.isNull())
+            const QString chosen = (app_router::isMap(raw) && map.contains(QStringLiteral("mode")) && !argMode.isNull())
                                        ? argMode.toString()
                                        : r.query.value(QStringLiteral("mode"));
             mode = chosen == QLatin1String("factory") ? QStringLiteral("factory") : QStringLiteral("partial");
         }
-        return dialogHostRoute(settings, QStringLiteral("DesktopClearDataRouteHost"), {{QStringLiteral("initialMode"), mode}},
-                               plainDialog([mode](QWidget *context) { return showDesktopClearDataDialog(context, mode); }));
+        return app_router::dialogHostRoute(settings, QStringLiteral("DesktopClearDataRouteHost"), {{QStringLiteral("initialMode"), mode}},
+                               app_router::plainDialog([mode](QWidget *context) { return showDesktopClearDataDialog(context, mode); }));
     }
     if (is("/pkg-account/web-intro/web-intro") || is("/pkg-account/mini-intro/mini-intro")) {
         const bool web = is("/pkg-account/web-intro/web-intro");
         const auto kind = web ? DesktopChannelIntroKind::web : DesktopChannelIntroKind::miniProgram;
-        return dialogHostRoute(settings, QStringLiteral("DesktopChannelIntroRouteHost"),
+        return app_router::dialogHostRoute(settings, QStringLiteral("DesktopChannelIntroRouteHost"),
                                {{QStringLiteral("kind"), web ? QStringLiteral("web") : QStringLiteral("miniProgram")}},
-                               plainDialog([kind](QWidget *context) { return showDesktopChannelIntroDialog(context, kind); }));
+                               app_router::plainDialog([kind](QWidget *context) { return showDesktopChannelIntroDialog(context, kind); }));
     }
     if (is("/pkg-account/privacy-policy/privacy-policy") || is("/pkg-account/user-agreement/user-agreement")) {
         const bool privacy = is("/pkg-account/privacy-policy/privacy-policy");
         const auto type = privacy ? LegalDocumentType::privacyPolicy : LegalDocumentType::userAgreement;
-        return dialogHostRoute(settings, QStringLiteral("DesktopLegalRouteHost"),
+        return app_router::dialogHostRoute(settings, QStringLiteral("DesktopLegalRouteHost"),
                                {{QStringLiteral("type"), privacy ? QStringLiteral("privacyPolicy") : QStringLiteral("userAgreement")}},
-                               plainDialog([type](QWidget *context) { return showDesktopLegalDialog(context, type); }));
+                               app_router::plainDialog([type](QWidget *context) { return showDesktopLegalDialog(context, type); }));
     }
     if (is("/pkg-supplier/supplier-select/supplier-select")) {
         const QString from = r.query.value(QStringLiteral("from")).trimmed();
-        return dialogHostRoute(
+        return app_router::dialogHostRoute(
             settings, QStringLiteral("DesktopSupplierSelectRouteHost"), query,
             [from](QWidget *context) -> QCoro::Task<QVariant> {
                 const auto supplier = co_await showDesktopSupplierPickerDialog(context, from);
@@ -333,8 +335,8 @@ std::optional<AppRouteSpec> AppRouter::routeTable(const Request &r) const
             id = QStringLiteral("finance_add");
         return desktopModuleSwitchRoute(settings, id);
     }
-    if (toolRows().contains(path))
-        return toolSwitchRoute(settings, toolRows().value(path));
+    if (app_router::toolRows().contains(path))
+        return toolSwitchRoute(settings, app_router::toolRows().value(path));
     if (is("/pkg-tools/store/store"))
         return pendingPageRoute(settings, QStringLiteral("StorePage"), {}, path);
     if (is("/pkg-tools/batch-sale/batch-sale"))
@@ -352,7 +354,7 @@ std::optional<AppRouteSpec> AppRouter::routeTable(const Request &r) const
     }
     if (is("/pkg-account/xianyu/xianyu") || is("/pkg-account/xianyu-list/xianyu-list"))
         return pendingPageRoute(settings, QStringLiteral("XianyuPage"), {}, path);
-    if (inventoryOperationPaths().contains(path))
+    if (app_router::inventoryOperationPaths().contains(path))
         return pendingPageRoute(settings, QStringLiteral("InventoryOperationPage"),
                                 {{QStringLiteral("path"), path}, {QStringLiteral("query"), query}}, path);
     if (is("/pages/batch-entry/mock-inventory"))
@@ -361,8 +363,8 @@ std::optional<AppRouteSpec> AppRouter::routeTable(const Request &r) const
         return pendingPageRoute(settings, QStringLiteral("ToolBarcodePrintPage"), query, path);
     if (is("/pkg-tools/receipt-print/receipt-print")) {
         const RouteQuery receiptQuery = r.query;
-        return dialogHostRoute(settings, QStringLiteral("DesktopReceiptPrintRouteHost"), query,
-                               plainDialog([receiptQuery](QWidget *context) {
+        return app_router::dialogHostRoute(settings, QStringLiteral("DesktopReceiptPrintRouteHost"), query,
+                               app_router::plainDialog([receiptQuery](QWidget *context) {
                                    return showDesktopReceiptPrintDialog(context, receiptQuery);
                                }));
     }
@@ -388,7 +390,7 @@ AppRouteSpec AppRouter::manifestFallback(const Request &r) const
     if (!entry)
         return notFoundRoute(r.settings, r.requestedName);
     const QString &path = r.path;
-    const QVariantMap query = toVariantMap(r.query);
+    const QVariantMap query = app_router::toVariantMap(r.query);
     if (path.startsWith(QLatin1String("/pages/")))
         return pendingPageRoute(r.settings, QStringLiteral("InventoryOperationPage"),
                                 {{QStringLiteral("path"), path}, {QStringLiteral("query"), query}}, path);
@@ -434,7 +436,7 @@ AppRouteSpec AppRouter::rootShellRoute(AppRouteKind kind, const AppRouteSettings
 
 AppRouteSpec AppRouter::loginRedirect() const
 {
-    return authPageRoute(AppRouteSettings{loginRoute, {}}, QStringLiteral("login"));
+    return authPageRoute(AppRouteSettings{app_router::loginRoute, {}}, QStringLiteral("login"));
 }
 
 AppRouteSpec AppRouter::authPageRoute(const AppRouteSettings &settings, const QString &mode) const
@@ -498,10 +500,10 @@ AppRouteSpec AppRouter::desktopModuleSwitchRoute(const AppRouteSettings &setting
             for (auto it = query->cbegin(); it != query->cend(); ++it)
                 financeQuery.insert(it.key(), it.value());
         }
-        if (isMap(settings.arguments)) {
+        if (app_router::isMap(settings.arguments)) {
             const QVariantMap arguments = settings.arguments.toMap();
             for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
-                financeQuery.insert(it.key(), argumentText(it.value()));
+                financeQuery.insert(it.key(), app_router::argumentText(it.value()));
         }
         if (id == QLatin1String("debts"))
             financeQuery.insert(QStringLiteral("type"), QStringLiteral("debt"));
@@ -540,7 +542,7 @@ AppRouteSpec AppRouter::permissionDeniedRoute(const AppRouteSettings &settings) 
         return new RouteMessagePage(QStringLiteral("无操作权限"), QStringLiteral("您没有修改删除权限，请联系店主开通。"),
                                     QStringLiteral("返回库存"), [navigator] {
                                         if (navigator)
-                                            navigator->pushNamedAndRemoveUntil(inventoryRoute, nullptr);
+                                            navigator->pushNamedAndRemoveUntil(app_router::inventoryRoute, nullptr);
                                     });
     };
     return spec;
@@ -557,7 +559,7 @@ AppRouteSpec AppRouter::notFoundRoute(const AppRouteSettings &settings, const QS
         return new RouteMessagePage(QStringLiteral("Unknown Route"), QStringLiteral("Route not found: ") + requestedName,
                                     QStringLiteral("返回首页"), [navigator] {
                                         if (navigator)
-                                            navigator->pushNamedAndRemoveUntil(homeRoute, nullptr);
+                                            navigator->pushNamedAndRemoveUntil(app_router::homeRoute, nullptr);
                                     });
     };
     return spec;

@@ -14,6 +14,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcStorage)
 using namespace identity;
 
 namespace {
+namespace app_storage_session {
 
 constexpr qint64 kMigrationLimitMs = 2000;
 
@@ -53,6 +54,7 @@ QCoro::Task<void> setOrRemove(QLatin1StringView key, const QString &value)
         co_await AppStorage::setString(QString(key), value);
 }
 
+} // namespace app_storage_session
 } // namespace
 
 // ---- normalising ------------------------------------------------------------------------------------------
@@ -61,26 +63,26 @@ json::object AppStorage::normalizeUserInfo(const json::object &record)
 {
     json::object result = record;
     decodePermissions(result);
-    const QString type = firstNonEmpty({firstNonEmpty(result, {"user_type", "type"}), stored(StorageKeys::userType)}).toLower();
+    const QString type = firstNonEmpty({firstNonEmpty(result, {"user_type", "type"}), app_storage_session::stored(StorageKeys::userType)}).toLower();
     const bool staffShaped = (!firstNonEmpty(result, {"staff_id", "staffId"}).isEmpty()
                               && !firstNonEmpty(result, {"boss_user_id", "bossUserId"}).isEmpty())
                              || isStaffType(type);
     const QString userId = firstNonEmpty({
         staffShaped ? firstNonEmpty(result, {"boss_user_id", "bossUserId", "user_id", "id"}) : QString(),
         firstNonEmpty(result, {"id", "user_id", "userId", "boss_user_id", "bossUserId"}),
-        stored(StorageKeys::userId),
+        app_storage_session::stored(StorageKeys::userId),
     });
     if (!userId.isEmpty()) {
-        setText(result, "id", userId);
-        setText(result, "user_id", userId);
+        app_storage_session::setText(result, "id", userId);
+        app_storage_session::setText(result, "user_id", userId);
     }
     const QString storeId = firstNonEmpty({
         canonicalStoreId(userId),
         firstNonEmpty(result, {"store_id", "storeId", "shop_id"}),
-        stored(StorageKeys::storeId),
+        app_storage_session::stored(StorageKeys::storeId),
     });
     if (!storeId.isEmpty())
-        setText(result, "store_id", storeId);
+        app_storage_session::setText(result, "store_id", storeId);
     return result;
 }
 
@@ -91,22 +93,22 @@ json::object AppStorage::normalizeStaffInfo(const json::object &record)
     const json::object user = userInfo().value_or(json::object());
     const QString staffId = normalizeUserIdValue(firstNonEmpty({
         firstNonEmpty(result, {"staff_id", "staffId", "id"}),
-        stored(StorageKeys::staffId),
+        app_storage_session::stored(StorageKeys::staffId),
         firstNonEmpty(user, {"staff_id", "staffId"}),
     }));
     const QString bossId = normalizeUserIdValue(firstNonEmpty({
         firstNonEmpty(result, {"boss_user_id", "bossUserId"}),
         firstNonEmpty(user, {"boss_user_id", "bossUserId", "user_id", "id"}),
-        stored(StorageKeys::userId),
+        app_storage_session::stored(StorageKeys::userId),
     }));
     if (!staffId.isEmpty()) {
-        setText(result, "id", staffId);
-        setText(result, "staff_id", staffId);
-        setText(result, "staffId", staffId);
+        app_storage_session::setText(result, "id", staffId);
+        app_storage_session::setText(result, "staff_id", staffId);
+        app_storage_session::setText(result, "staffId", staffId);
     }
     if (!bossId.isEmpty()) {
-        setText(result, "boss_user_id", bossId);
-        setText(result, "bossUserId", bossId);
+        app_storage_session::setText(result, "boss_user_id", bossId);
+        app_storage_session::setText(result, "bossUserId", bossId);
     }
     result["user_type"] = "staff";
     return result;
@@ -141,7 +143,7 @@ std::optional<json::object> AppStorage::userInfo()
         return normalizeUserInfo(*record);
 
     // 2. The login snapshot, its nested record laid over its own fields.
-    const json::object snapshot = snapshotOrEmpty();
+    const json::object snapshot = app_storage_session::snapshotOrEmpty();
     if (!snapshot.empty()) {
         json::object merged = snapshot;
         if (const json::value *nested = snapshot.if_contains("userInfo"); nested && nested->is_object()) {
@@ -157,34 +159,34 @@ std::optional<json::object> AppStorage::userInfo()
         return std::nullopt;
     const QString raw = rawText(QString(StorageKeys::userInfo)).value_or(QString());
     json::object minimal;
-    setText(minimal, "id", id);
-    setText(minimal, "user_id", id);
-    setText(minimal, "store_id", firstNonEmpty({
+    app_storage_session::setText(minimal, "id", id);
+    app_storage_session::setText(minimal, "user_id", id);
+    app_storage_session::setText(minimal, "store_id", firstNonEmpty({
         canonicalStoreId(id),
-        firstNonEmpty({stored(StorageKeys::storeId), firstNonEmpty(snapshot, {"store_id", "storeId"})}),
+        firstNonEmpty({app_storage_session::stored(StorageKeys::storeId), firstNonEmpty(snapshot, {"store_id", "storeId"})}),
     }));
-    setText(minimal, "user_type", userType());
-    setText(minimal, "nickname", firstNonEmpty({
+    app_storage_session::setText(minimal, "user_type", userType());
+    app_storage_session::setText(minimal, "nickname", firstNonEmpty({
         text(snapshot, "nickname"),
         extractTextField(raw, {QLatin1StringView("nickname"), QLatin1StringView("name"), QLatin1StringView("username")}),
     }));
-    setText(minimal, "phone", firstNonEmpty({text(snapshot, "phone"), extractTextField(raw, {QLatin1StringView("phone")})}));
+    app_storage_session::setText(minimal, "phone", firstNonEmpty({text(snapshot, "phone"), extractTextField(raw, {QLatin1StringView("phone")})}));
     return minimal;
 }
 
 QString AppStorage::userId()
 {
     const QString raw = rawText(QString(StorageKeys::userInfo)).value_or(QString());
-    const json::object snapshot = snapshotOrEmpty();
+    const json::object snapshot = app_storage_session::snapshotOrEmpty();
 
-    if (isStaffType(stored(StorageKeys::userType))) {
+    if (isStaffType(app_storage_session::stored(StorageKeys::userType))) {
         if (QString id = normalizeUserIdValue(extractBossIdFromRaw(raw)); !id.isEmpty())
             return id;
         if (QString id = normalizeUserIdValue(firstNonEmpty(snapshot, {"boss_user_id", "user_id", "userId", "id"}));
             !id.isEmpty())
             return id;
     }
-    if (QString id = normalizeUserIdValue(stored(StorageKeys::userId)); !id.isEmpty())
+    if (QString id = normalizeUserIdValue(app_storage_session::stored(StorageKeys::userId)); !id.isEmpty())
         return id;
     if (QString id = extractUserIdFromRaw(raw); !id.isEmpty())
         return id;
@@ -193,7 +195,7 @@ QString AppStorage::userId()
         return id;
     if (QString id = extractUserIdFromToken(token().value_or(QString())); !id.isEmpty())
         return id;
-    const QString storeId = firstNonEmpty({stored(StorageKeys::storeId), firstNonEmpty(snapshot, {"store_id", "storeId"})});
+    const QString storeId = firstNonEmpty({app_storage_session::stored(StorageKeys::storeId), firstNonEmpty(snapshot, {"store_id", "storeId"})});
     if (storeId.startsWith(storeIdPrefix) && storeId.size() > storeIdPrefix.size())
         return normalizeUserIdValue(storeId.mid(storeIdPrefix.size()));
     return {};
@@ -205,9 +207,9 @@ QString AppStorage::storeId()
         return canonical;
     if (QString id = firstNonEmpty(userInfo().value_or(json::object()), {"store_id", "storeId", "shop_id"}); !id.isEmpty())
         return id;
-    if (QString id = firstNonEmpty(snapshotOrEmpty(), {"store_id", "storeId", "shop_id"}); !id.isEmpty())
+    if (QString id = firstNonEmpty(app_storage_session::snapshotOrEmpty(), {"store_id", "storeId", "shop_id"}); !id.isEmpty())
         return id;
-    if (QString id = firstNonEmpty({stored(StorageKeys::storeId)}); !id.isEmpty())
+    if (QString id = firstNonEmpty({app_storage_session::stored(StorageKeys::storeId)}); !id.isEmpty())
         return id;
     return extractStoreIdFromRaw(rawText(QString(StorageKeys::userInfo)).value_or(QString()));
 }
@@ -221,14 +223,14 @@ QString AppStorage::resolveStoreIdByUserId(const QString &requestedUserId)
     if (QString storeId = firstNonEmpty(userInfo().value_or(json::object()), {"store_id", "storeId", "shop_id"});
         !storeId.isEmpty())
         return storeId;
-    return firstNonEmpty({stored(StorageKeys::storeId)});
+    return firstNonEmpty({app_storage_session::stored(StorageKeys::storeId)});
 }
 
 std::optional<json::object> AppStorage::staffInfo()
 {
     if (std::optional<json::object> record = readStoredMap(QString(StorageKeys::staffInfo)); record && !record->empty())
         return normalizeStaffInfo(*record);
-    const json::object snapshot = snapshotOrEmpty();
+    const json::object snapshot = app_storage_session::snapshotOrEmpty();
     if (json::object record = firstMap({snapshot.if_contains("staff_info"), snapshot.if_contains("staffInfo")});
         !record.empty())
         return normalizeStaffInfo(record);
@@ -251,11 +253,11 @@ QCoro::Task<void> AppStorage::persistLoginSnapshot(const QString &tokenArg, cons
 {
     const json::object user = normalizeUserInfo(userArg);
     const QString token = firstNonEmpty({tokenArg, AppStorage::token().value_or(QString())});
-    const QString type = firstNonEmpty({typeArg, firstNonEmpty(user, {"user_type", "type"}), stored(StorageKeys::userType),
+    const QString type = firstNonEmpty({typeArg, firstNonEmpty(user, {"user_type", "type"}), app_storage_session::stored(StorageKeys::userType),
                                         QStringLiteral("boss")});
     const QString userId = normalizeUserIdValue(firstNonEmpty(user, {"id", "user_id", "userId", "boss_user_id"}));
     const QString storeId = firstNonEmpty({canonicalStoreId(userId), firstNonEmpty(user, {"store_id", "storeId", "shop_id"}),
-                                           stored(StorageKeys::storeId)});
+                                           app_storage_session::stored(StorageKeys::storeId)});
     const QString staffId = firstNonEmpty(user, {"staff_id", "staffId"});
 
     std::optional<json::object> staff;
@@ -271,23 +273,23 @@ QCoro::Task<void> AppStorage::persistLoginSnapshot(const QString &tokenArg, cons
 
     json::object snapshot;
     snapshot["userInfo"] = user;
-    setText(snapshot, "token", token);
-    setText(snapshot, "userType", type);
+    app_storage_session::setText(snapshot, "token", token);
+    app_storage_session::setText(snapshot, "userType", type);
     snapshot["isLoggedIn"] = !token.isEmpty() && !userId.isEmpty();
     if (!userId.isEmpty()) {
-        setText(snapshot, "id", userId);
-        setText(snapshot, "user_id", userId);
-        setText(snapshot, "userId", userId);
+        app_storage_session::setText(snapshot, "id", userId);
+        app_storage_session::setText(snapshot, "user_id", userId);
+        app_storage_session::setText(snapshot, "userId", userId);
     }
     if (!firstNonEmpty(user, {"boss_user_id"}).isEmpty())
         snapshot["boss_user_id"] = user.at("boss_user_id");
     if (!storeId.isEmpty()) {
-        setText(snapshot, "store_id", storeId);
-        setText(snapshot, "storeId", storeId);
+        app_storage_session::setText(snapshot, "store_id", storeId);
+        app_storage_session::setText(snapshot, "storeId", storeId);
     }
     if (!staffId.isEmpty()) {
-        setText(snapshot, "staff_id", staffId);
-        setText(snapshot, "staffId", staffId);
+        app_storage_session::setText(snapshot, "staff_id", staffId);
+        app_storage_session::setText(snapshot, "staffId", staffId);
     }
     if (staff) {
         snapshot["staff_info"] = *staff;
@@ -309,21 +311,21 @@ QCoro::Task<void> AppStorage::saveAuth(const QString &token, const json::object 
         firstNonEmpty(record, {"id", "user_id", "userId", "boss_user_id", "bossUserId"}),
     });
     const QString storeId = firstNonEmpty({canonicalStoreId(userId), firstNonEmpty(record, {"store_id", "storeId", "shop_id"})});
-    setText(record, "user_type", type);
+    app_storage_session::setText(record, "user_type", type);
     if (!userId.isEmpty()) {
-        setText(record, "id", userId);
-        setText(record, "user_id", userId);
+        app_storage_session::setText(record, "id", userId);
+        app_storage_session::setText(record, "user_id", userId);
     }
     if (!storeId.isEmpty())
-        setText(record, "store_id", storeId);
+        app_storage_session::setText(record, "store_id", storeId);
 
     co_await setString(QString(StorageKeys::token), token);
     co_await setString(QString(StorageKeys::userType), type);
     co_await setJson(QString(StorageKeys::userInfo), record);
-    co_await setOrRemove(StorageKeys::userId, userId);
-    co_await setOrRemove(StorageKeys::storeId, storeId);
+    co_await app_storage_session::setOrRemove(StorageKeys::userId, userId);
+    co_await app_storage_session::setOrRemove(StorageKeys::storeId, storeId);
     const QString staffId = firstNonEmpty(record, {"staff_id", "staffId"});
-    co_await setOrRemove(StorageKeys::staffId, staffId);
+    co_await app_storage_session::setOrRemove(StorageKeys::staffId, staffId);
     if (!isStaffType(type))
         co_await remove(QString(StorageKeys::staffInfo));
     co_await setBool(QString(StorageKeys::isLoggedIn), !token.trimmed().isEmpty() && !userId.isEmpty());
@@ -342,8 +344,8 @@ QCoro::Task<void> AppStorage::upsertUserInfo(const json::object &patch)
     const QString type = firstNonEmpty(record, {"user_type", "type"});
 
     co_await setJson(QString(StorageKeys::userInfo), record);
-    co_await setOrRemove(StorageKeys::userId, userId);
-    co_await setOrRemove(StorageKeys::storeId, storeId);
+    co_await app_storage_session::setOrRemove(StorageKeys::userId, userId);
+    co_await app_storage_session::setOrRemove(StorageKeys::storeId, storeId);
     if (!type.isEmpty())
         co_await setString(QString(StorageKeys::userType), type);
     if (!isStaffType(type))
@@ -362,7 +364,7 @@ QCoro::Task<void> AppStorage::upsertStaffInfo(const json::object &patch)
 
     co_await setJson(QString(StorageKeys::staffInfo), record);
     const QString staffId = firstNonEmpty(record, {"staff_id", "staffId", "id"});
-    co_await setOrRemove(StorageKeys::staffId, staffId);
+    co_await app_storage_session::setOrRemove(StorageKeys::staffId, staffId);
     co_await persistLoginSnapshot(token().value_or(QString()), userInfo().value_or(json::object()), userType(), record);
 }
 
@@ -373,23 +375,23 @@ QCoro::Task<void> AppStorage::clearAuth()
                                   StorageKeys::loginInfo})
         co_await remove(QString(key));
     // Copied: a step may register further steps.
-    const std::vector<ClearAuthStep> steps = session().clearAuthSteps;
+    const std::vector<ClearAuthStep> steps = app_storage_session::session().clearAuthSteps;
     for (const ClearAuthStep &step : steps)
         co_await step();
 }
 
 void AppStorage::addClearAuthStep(ClearAuthStep step)
 {
-    session().clearAuthSteps.push_back(std::move(step));
+    app_storage_session::session().clearAuthSteps.push_back(std::move(step));
 }
 
 // ---- legacy migration -------------------------------------------------------------------------------------
 
 void AppStorage::scheduleLegacyMigration()
 {
-    if (session().migrationStarted)
+    if (app_storage_session::session().migrationStarted)
         return;
-    session().migrationStarted = true;
+    app_storage_session::session().migrationStarted = true;
     startDetached(
         []() -> QCoro::Task<void> {
             try {
@@ -398,7 +400,7 @@ void AppStorage::scheduleLegacyMigration()
                 // An older snapshot that cannot be rewritten still reads through the fallbacks.
                 qCInfo(lcStorage) << "legacy session migration dropped:" << error.what();
             }
-            session().migrationFinished = true;
+            app_storage_session::session().migrationFinished = true;
         }(),
         QStringLiteral("legacy session migration"));
 }
@@ -409,7 +411,7 @@ QCoro::Task<void> AppStorage::migrateLegacyAuthSnapshot()
     clock.start();
     // The writes are made one after another; past the limit the rest are left for the next start.
     const auto inTime = [&clock] {
-        if (clock.elapsed() > kMigrationLimitMs)
+        if (clock.elapsed() > app_storage_session::kMigrationLimitMs)
             throw AppStorageError("legacy session migration timed out");
     };
 
@@ -422,14 +424,14 @@ QCoro::Task<void> AppStorage::migrateLegacyAuthSnapshot()
     const json::object record = normalizeUserInfo(*stored);
     const QString userId = normalizeUserIdValue(firstNonEmpty(record, {"id", "user_id", "userId", "boss_user_id"}));
     const QString storeId = firstNonEmpty({canonicalStoreId(userId), firstNonEmpty(record, {"store_id", "storeId", "shop_id"})});
-    const QString type = firstNonEmpty({firstNonEmpty(record, {"user_type", "type"}), ::stored(StorageKeys::userType)});
+    const QString type = firstNonEmpty({firstNonEmpty(record, {"user_type", "type"}), app_storage_session::stored(StorageKeys::userType)});
     const QString staffId = text(record, "staff_id");
 
     co_await setJson(QString(StorageKeys::userInfo), record);
     inTime();
-    co_await setOrRemove(StorageKeys::userId, userId);
+    co_await app_storage_session::setOrRemove(StorageKeys::userId, userId);
     inTime();
-    co_await setOrRemove(StorageKeys::storeId, storeId);
+    co_await app_storage_session::setOrRemove(StorageKeys::storeId, storeId);
     inTime();
     if (!type.isEmpty())
         co_await setString(QString(StorageKeys::userType), type);
@@ -445,10 +447,10 @@ QCoro::Task<void> AppStorage::migrateLegacyAuthSnapshot()
 
 bool AppStorage::legacyMigrationFinishedForTesting()
 {
-    return session().migrationFinished;
+    return app_storage_session::session().migrationFinished;
 }
 
 void AppStorage::resetSessionState()
 {
-    session() = SessionState{};
+    app_storage_session::session() = app_storage_session::SessionState{};
 }

@@ -43,6 +43,7 @@
 Q_LOGGING_CATEGORY(lcDesktopAuth, "qnz.desktop.auth")
 
 namespace {
+namespace desktop_auth_page {
 
 const QString homeRoute = QStringLiteral("/pages/index/index");
 constexpr int kWideLayoutWidth = 960;
@@ -180,11 +181,12 @@ protected:
     }
 };
 
+} // namespace desktop_auth_page
 } // namespace
 
 QString desktopAuthModeName(DesktopAuthMode mode)
 {
-    return QStringLiteral("DesktopAuthMode.") + modeValueName(mode);
+    return QStringLiteral("DesktopAuthMode.") + desktop_auth_page::modeValueName(mode);
 }
 
 // ---- construction ----------------------------------------------------------------------------------------------
@@ -245,7 +247,7 @@ DesktopAuthPage::~DesktopAuthPage()
 
 QWidget *DesktopAuthPage::buildBrandPanel()
 {
-    return new BrandPanel(this);
+    return new desktop_auth_page::BrandPanel(this);
 }
 
 QWidget *DesktopAuthPage::buildFormSide()
@@ -375,17 +377,17 @@ QLineEdit *DesktopAuthPage::iconField(const QString &objectName, const QString &
                                         " padding: 0 10px; font-size: 14px; }"
                                         "QLineEdit:focus { border-color: #FFB300; }"
                                         "QLineEdit[readOnly=\"true\"] { color: #6B7280; }"));
-    field->addAction(glyphIcon(glyph), QLineEdit::LeadingPosition);
+    field->addAction(desktop_auth_page::glyphIcon(glyph), QLineEdit::LeadingPosition);
     connect(field, &QLineEdit::textChanged, this, [this] { clearAlerts(); });
     if (password) {
         field->setEchoMode(QLineEdit::Password);
-        QAction *eye = field->addAction(glyphIcon(QStringLiteral("⊘")), QLineEdit::TrailingPosition);
+        QAction *eye = field->addAction(desktop_auth_page::glyphIcon(QStringLiteral("⊘")), QLineEdit::TrailingPosition);
         eye->setObjectName(objectName + QStringLiteral("Eye"));
         connect(eye, &QAction::triggered, field, [field, eye] {
             const bool hidden = field->echoMode() == QLineEdit::Password;
             field->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
             // The eye is crossed out while the text is hidden.
-            eye->setIcon(glyphIcon(hidden ? QStringLiteral("◉") : QStringLiteral("⊘")));
+            eye->setIcon(desktop_auth_page::glyphIcon(hidden ? QStringLiteral("◉") : QStringLiteral("⊘")));
         });
     }
     return field;
@@ -408,7 +410,7 @@ QWidget *DesktopAuthPage::smsField(const QString &prefix, QLineEdit **code, QPus
     (*code)->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), *code));
     (*code)->setInputMethodHints(Qt::ImhDigitsOnly);
     (*code)->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0 10px; font-size: 14px; }"));
-    (*code)->addAction(glyphIcon(QStringLiteral("✉")), QLineEdit::LeadingPosition);
+    (*code)->addAction(desktop_auth_page::glyphIcon(QStringLiteral("✉")), QLineEdit::LeadingPosition);
     connect(*code, &QLineEdit::textChanged, this, [this] { clearAlerts(); });
     auto *divider = new QWidget(box);
     divider->setFixedSize(1, 24);
@@ -699,7 +701,7 @@ void DesktopAuthPage::layoutChip()
 void DesktopAuthPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_brandPanel->setVisible(width() >= kWideLayoutWidth);
+    m_brandPanel->setVisible(width() >= desktop_auth_page::kWideLayoutWidth);
     layoutChip();
 }
 
@@ -719,7 +721,7 @@ void DesktopAuthPage::showEvent(QShowEvent *event)
         refresh();
         runEntryChecks();
     }
-    m_brandPanel->setVisible(width() >= kWideLayoutWidth);
+    m_brandPanel->setVisible(width() >= desktop_auth_page::kWideLayoutWidth);
     QWidget::showEvent(event);
 }
 
@@ -827,7 +829,7 @@ void DesktopAuthPage::redirectIfAlreadyLoggedIn()
         return;
     QTimer::singleShot(0, this, [this, applies] {
         if (applies() && m_options.navigation.replaceStack)
-            m_options.navigation.replaceStack(homeRoute);
+            m_options.navigation.replaceStack(desktop_auth_page::homeRoute);
     });
 }
 
@@ -921,11 +923,11 @@ QCoro::Task<void> DesktopAuthPage::login()
     if (!self)
         co_return;
     if (target.trimmed().isEmpty())
-        target = homeRoute;
+        target = desktop_auth_page::homeRoute;
     if (navigation.replaceStack)
-        navigation.replaceStack(homeRoute);
+        navigation.replaceStack(desktop_auth_page::homeRoute);
     // The quick action opens over the main window, after the replacement has removed this screen.
-    if (target != homeRoute && navigation.push)
+    if (target != desktop_auth_page::homeRoute && navigation.push)
         navigation.push(target);
 }
 
@@ -950,7 +952,7 @@ QCoro::Task<void> DesktopAuthPage::warmInventoryPage(InventoryService *service)
 void DesktopAuthPage::returnHome()
 {
     if (m_options.navigation.replaceStack)
-        m_options.navigation.replaceStack(homeRoute);
+        m_options.navigation.replaceStack(desktop_auth_page::homeRoute);
 }
 
 // ---- registration -----------------------------------------------------------------------------------------------
@@ -1061,7 +1063,7 @@ QCoro::Task<void> DesktopAuthPage::registerAccount()
     if (!ecmaTrim(result.token).isEmpty()) {
         // The new owner's session is already stored.
         if (m_options.navigation.replaceStack)
-            m_options.navigation.replaceStack(homeRoute);
+            m_options.navigation.replaceStack(desktop_auth_page::homeRoute);
         co_return;
     }
     switchMode(DesktopAuthMode::login);

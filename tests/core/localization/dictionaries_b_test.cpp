@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace {
+namespace dictionaries_b_test {
 
 constexpr DictionaryId keyedTables[] = {DictionaryId::zhCore, DictionaryId::ugCore, DictionaryId::zhFull,
                                         DictionaryId::enFull, DictionaryId::ugFull, DictionaryId::enOverrides};
@@ -322,4 +323,5 @@ TEST(DictionariesPartB, SecondaryLiteralTablesHoldTheirFixedRowsOnce)
     }
 }
 
+} // namespace dictionaries_b_test
 } // namespace
