@@ -6,7 +6,7 @@ TEST_BUILD_DIR ?= build-test
 BACKEND_PORT ?= 18080
 JOBS ?= $(shell nproc)
 # How the test build is configured; scripts/build-cost configures its scratch folder with the same line.
-TEST_CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=Debug -DQNZ_SANITIZE=ON
+TEST_CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQNZ_SANITIZE=ON
 # Lets ccache reuse objects between checkouts in different folders (CI clones afresh).
 export CCACHE_BASEDIR := $(CURDIR)
 # The targets use precompiled headers; ccache caches such compiles only with this sloppiness.

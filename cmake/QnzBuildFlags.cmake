@@ -7,7 +7,9 @@ set(QNZ_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
 
 if(QNZ_SANITIZE)
   # The sanitizers need frame pointers for useful stacks; -O1 keeps the tests quick without costly optimisation,
-  # and -g1 (lines and functions only) is all a sanitizer report needs.
+  # and -g1 (lines and functions only) is all a sanitizer report needs. These come after the build type's own
+  # -O2 -g and win. The test build is configured as RelWithDebInfo: asserts are off as in the shipped build
+  # (Qt's inline asserts cost a third more compile time under the sanitizers).
   set(QNZ_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   set(QNZ_SANITIZE_COMPILE_FLAGS ${QNZ_SANITIZE_FLAGS} -O1 -g1)
   # Environment of every test run (child processes such as the app and the sample backend inherit it):

@@ -186,9 +186,11 @@ TEST(ScanQtCamera, OpeningWithoutAScannerUsesTheRealCamera)
     window.resize(480, 800);
     window.show();
     std::optional<std::optional<QString>> outcome;
-    auto opening = [&]() -> QCoro::Task<void> {
+    // The closure outlives the coroutine that uses its captures.
+    auto open = [&]() -> QCoro::Task<void> {
         outcome = co_await openAppScanPage(&window, QStringLiteral("扫码出库"));
-    }();
+    };
+    auto opening = open();
     AppScanPage *page = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         page = window.findChild<AppScanPage *>();

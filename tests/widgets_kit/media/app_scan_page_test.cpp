@@ -227,7 +227,7 @@ TEST_F(ScanFixture, SlowStartShowsTimeoutAndRetries)
 TEST_F(ScanFixture, FailedStartsAreRetriedUnlessPermissionIsRefused)
 {
     struct Case {
-        QString app_scan_page_test::code;
+        QString code;
         QString message;
         bool retried;
     };
