@@ -11,7 +11,9 @@ if(QNZ_SANITIZE)
   # -O2 -g and win. The test build is configured as RelWithDebInfo: asserts are off as in the shipped build
   # (Qt's inline asserts cost a third more compile time under the sanitizers).
   set(QNZ_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  set(QNZ_SANITIZE_COMPILE_FLAGS ${QNZ_SANITIZE_FLAGS} -O1 -g1)
+  # AddressSanitizer checks memory accesses through calls instead of inline code: the same reports, a fifth less
+  # compile time on test sources, somewhat slower tests.
+  set(QNZ_SANITIZE_COMPILE_FLAGS ${QNZ_SANITIZE_FLAGS} -O1 -g1 --param=asan-instrumentation-with-call-threshold=0)
   # Environment of every test run (child processes such as the app and the sample backend inherit it):
   # the first report stops the process with a failing exit code.
   set(QNZ_SANITIZE_TEST_ENV

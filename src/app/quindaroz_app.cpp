@@ -175,7 +175,7 @@ void QuindarozApp::handleFirstFrame()
 {
     bootTrace(QStringLiteral("app_post_frame"));
     QTimer::singleShot(m_options.imageCleanupDelay, this, [] { NetworkImageFileCache::scheduleCleanup(true); });
-    startDetached(m_prefetch->scheduleDeferredPrefetch(), QStringLiteral("prefetch"));
+    m_prefetch->scheduleDeferredPrefetch();
     startDetached(AccountStatusChecker::instance().checkNow(true), QStringLiteral("account check"));
 }
 

@@ -128,16 +128,9 @@ QCoro::Task<void> StartupPrefetch::hydrateAuthContext()
     }
 }
 
-QCoro::Task<void> StartupPrefetch::scheduleDeferredPrefetch()
+void StartupPrefetch::scheduleDeferredPrefetch()
 {
-    QPointer<StartupPrefetch> self(this);
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(m_delays.prefetch);
-    co_await timer;
-    if (!self)
-        co_return;
-    co_await prefetchCoreData();
+    QTimer::singleShot(m_delays.prefetch, this, [this] { startDetached(prefetchCoreData(), QStringLiteral("prefetch")); });
 }
 
 QCoro::Task<void> StartupPrefetch::prefetchCoreData()

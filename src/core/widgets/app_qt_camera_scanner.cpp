@@ -16,6 +16,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -219,7 +220,7 @@ QCoro::Task<void> AppQtCameraScanner::start()
     gate.start(kStartLimitMs);
     m_camera->start();
     if (!m_camera->isActive() && failure.isEmpty() && m_generation == generation)
-        co_await qCoro(&gate, &QTimer::timeout);
+        co_await gate;
 
     if (!self)
         throw AppScannerException(QStringLiteral("controllerDisposed"), QStringLiteral("the camera scanner was closed"));

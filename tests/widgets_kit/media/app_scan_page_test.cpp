@@ -9,6 +9,7 @@
 #include "widgets_kit/media/scan_test_codes.h"
 
 #include <QBuffer>
+#include <QMetaObject>
 #include <QDir>
 #include <QFileInfo>
 #include <QWheelEvent>
@@ -20,6 +21,9 @@
 #include <qcoro/qcorosignal.h>
 #include <gtest/gtest.h>
 
+#include <coroutine>
+#include <vector>
+
 #include <cmath>
 
 namespace {
@@ -28,7 +32,21 @@ namespace app_scan_page_test {
 // A camera that starts when told to (or never, or with an error), and reports what the test feeds it.
 class FakeScanner : public AppCameraScanner
 {
+    // Parks a hanging start; the destructor resumes it through the application object.
+    struct Hang {
+        std::vector<std::coroutine_handle<>> *parked;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) { parked->push_back(handle); }
+        void await_resume() const noexcept {}
+    };
+    std::vector<std::coroutine_handle<>> m_hung;
+
 public:
+    ~FakeScanner() override
+    {
+        for (std::coroutine_handle<> hung : m_hung)
+            QMetaObject::invokeMethod(qApp, [hung] { hung.resume(); }, Qt::QueuedConnection);
+    }
     // The next this many starts never finish; the page's time limit decides.
     int hangingStarts = 0;
     // The next this many starts fail with `failCode`.
@@ -64,8 +82,10 @@ public:
         ++starts;
         if (hangingStarts > 0) {
             --hangingStarts;
-            QTimer never;
-            co_await qCoro(&never, &QTimer::timeout);   // resumes never
+            // Hangs until the scanner goes away, then fails as a closed camera does (this object is gone by
+            // then: nothing below touches it). A start that never ends would keep its frame forever.
+            co_await Hang{&m_hung};
+            throw AppScannerException(QStringLiteral("controllerDisposed"), QStringLiteral("the camera was closed"));
         }
         if (failingStarts > 0) {
             --failingStarts;
