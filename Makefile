@@ -1,13 +1,18 @@
 # The README's two commands: `make run` and `make test`. `make bench` runs the benchmarks.
+# `make run` and `make bench` use the optimised build in $(BUILD_DIR); `make test` builds the tests with
+# AddressSanitizer and UndefinedBehaviorSanitizer in their own folder, $(TEST_BUILD_DIR).
 BUILD_DIR ?= build
+TEST_BUILD_DIR ?= build-test
 BACKEND_PORT ?= 18080
 JOBS ?= $(shell nproc)
+# How the test build is configured; scripts/build-cost configures its scratch folder with the same line.
+TEST_CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQNZ_SANITIZE=ON
 # Lets ccache reuse objects between checkouts in different folders (CI clones afresh).
 export CCACHE_BASEDIR := $(CURDIR)
 # The targets use precompiled headers; ccache caches such compiles only with this sloppiness.
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure configure-test build build-test run test run-tests bench clean
 
 all: build
 
@@ -17,10 +22,18 @@ deps:
 $(BUILD_DIR)/build.ninja:
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+$(TEST_BUILD_DIR)/build.ninja:
+	cmake -S . -B $(TEST_BUILD_DIR) -G Ninja $(TEST_CMAKE_ARGS)
+
 configure: deps $(BUILD_DIR)/build.ninja
+
+configure-test: deps $(TEST_BUILD_DIR)/build.ninja
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+build-test: configure-test
+	cmake --build $(TEST_BUILD_DIR) -j $(JOBS)
 
 # Starts the sample backend on 127.0.0.1 and the client pointed at it (its API and its product pictures); stops
 # the backend when the client quits.
@@ -31,11 +44,13 @@ run: build
 	QNZ_API_BASE_URL=http://127.0.0.1:$(BACKEND_PORT) QNZ_IMAGE_BASE_URL=http://127.0.0.1:$(BACKEND_PORT)/images \
 	$(BUILD_DIR)/quindaroz
 
-test: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+test: build-test run-tests
+
+run-tests:
+	cd $(TEST_BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	$(BUILD_DIR)/quindaroz_bench
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR)

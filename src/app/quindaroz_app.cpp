@@ -35,6 +35,7 @@
 #include <qcoro/qcorotimer.h>
 
 namespace {
+namespace quindaroz_app {
 
 const QString loginRoute = QStringLiteral("/pages/login/login");
 const QString homeRoute = QStringLiteral("/pages/index/index");
@@ -47,6 +48,7 @@ bool &appBuildTraced()
     return traced;
 }
 
+} // namespace quindaroz_app
 } // namespace
 
 QuindarozApp::QuindarozApp(Options options, QObject *parent)
@@ -140,8 +142,8 @@ void QuindarozApp::attach()
     startBusinessBootstrap();
 
     // The first build.
-    if (!appBuildTraced()) {
-        appBuildTraced() = true;
+    if (!quindaroz_app::appBuildTraced()) {
+        quindaroz_app::appBuildTraced() = true;
         bootTrace(QStringLiteral("app_build"));
     }
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
@@ -185,7 +187,7 @@ void QuindarozApp::handleFirstFrame()
 {
     bootTrace(QStringLiteral("app_post_frame"));
     QTimer::singleShot(m_options.imageCleanupDelay, this, [] { NetworkImageFileCache::scheduleCleanup(true); });
-    startDetached(m_prefetch->scheduleDeferredPrefetch(), QStringLiteral("prefetch"));
+    m_prefetch->scheduleDeferredPrefetch();
     startDetached(drainPendingQuickAction(), QStringLiteral("quick action"));
     startDetached(AccountStatusChecker::instance().checkNow(true), QStringLiteral("account check"));
 }
@@ -203,15 +205,15 @@ QCoro::Task<void> QuindarozApp::drainPendingQuickAction()
     }
     if (!AppStorage::isLoggedIn()) {
         const AppRoute *top = m_navigator->currentRoute();
-        if (!top || top->name() != loginRoute)
-            m_navigator->pushNamed(loginRoute);
+        if (!top || top->name() != quindaroz_app::loginRoute)
+            m_navigator->pushNamed(quindaroz_app::loginRoute);
         co_return;
     }
     const std::optional<QString> route = co_await AppQuickActions::instance().consumePendingRoute();
     if (!self || !route || !m_navigator)
         co_return;
-    m_navigator->pushNamedAndRemoveUntil(homeRoute, nullptr);
-    if (*route == homeRoute)
+    m_navigator->pushNamedAndRemoveUntil(quindaroz_app::homeRoute, nullptr);
+    if (*route == quindaroz_app::homeRoute)
         co_return;
     const QString target = *route;
     QTimer::singleShot(m_options.frameInterval, this, [this, target] {
@@ -222,17 +224,17 @@ QCoro::Task<void> QuindarozApp::drainPendingQuickAction()
 
 QString QuindarozApp::resolveInitialRoute()
 {
-    const QString stored = AppStorage::getString(initialRouteKey).value_or(QString()).trimmed();
+    const QString stored = AppStorage::getString(quindaroz_app::initialRouteKey).value_or(QString()).trimmed();
     if (stored.isEmpty())
         return resolveFallbackRoute();
     // One shot: the next start opens the usual route.
-    startDetached(AppStorage::remove(initialRouteKey), QStringLiteral("initial route"));
+    startDetached(AppStorage::remove(quindaroz_app::initialRouteKey), QStringLiteral("initial route"));
     return stored;
 }
 
 QString QuindarozApp::resolveFallbackRoute()
 {
-    return AppStorage::isLoggedIn() ? homeRoute : loginRoute;
+    return AppStorage::isLoggedIn() ? quindaroz_app::homeRoute : quindaroz_app::loginRoute;
 }
 
 QCoro::Task<void> QuindarozApp::handleSessionExpiry(SessionExpiryEvent event)
@@ -297,10 +299,10 @@ QCoro::Task<void> QuindarozApp::showSessionExpiryDialogWhenReady(SessionExpiryEv
         const QVariantMap arguments{{QStringLiteral("sessionExpiredMessage"), event.message},
                                     {QStringLiteral("sessionExpiredReason"), event.reason},
                                     {QStringLiteral("sessionExpiredAcknowledged"), true}};
-        m_navigator->pushNamedAndRemoveUntil(loginRoute, nullptr, arguments);
+        m_navigator->pushNamedAndRemoveUntil(quindaroz_app::loginRoute, nullptr, arguments);
         co_return;
     }
-    if (attempt >= sessionDialogRetries)
+    if (attempt >= quindaroz_app::sessionDialogRetries)
         co_return;
     QTimer frame;
     frame.setSingleShot(true);

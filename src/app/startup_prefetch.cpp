@@ -20,6 +20,7 @@
 Q_LOGGING_CATEGORY(lcPrefetch, "qnz.prefetch")
 
 namespace {
+namespace startup_prefetch {
 
 const json::value *field(const json::object &map, std::string_view key)
 {
@@ -46,6 +47,7 @@ json::object financeListQuery(const QString &userId, qint64 now)
     return query;
 }
 
+} // namespace startup_prefetch
 } // namespace
 
 StartupPrefetch::StartupPrefetch(ApiClient &client, DashboardService *dashboard, InventoryService *inventory,
@@ -62,7 +64,7 @@ boost::json::object StartupPrefetch::extractMapLike(const boost::json::object &m
 {
     const json::object *current = &map;
     for (int depth = 0; depth < 4; ++depth) {
-        const json::value *data = field(*current, "data");
+        const json::value *data = startup_prefetch::field(*current, "data");
         if (!data || !data->is_object())
             break;
         current = &data->as_object();
@@ -119,16 +121,9 @@ QCoro::Task<void> StartupPrefetch::hydrateAuthContext()
     }
 }
 
-QCoro::Task<void> StartupPrefetch::scheduleDeferredPrefetch()
+void StartupPrefetch::scheduleDeferredPrefetch()
 {
-    QPointer<StartupPrefetch> self(this);
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(m_delays.prefetch);
-    co_await timer;
-    if (!self)
-        co_return;
-    co_await prefetchCoreData();
+    QTimer::singleShot(m_delays.prefetch, this, [this] { startDetached(prefetchCoreData(), QStringLiteral("prefetch")); });
 }
 
 QCoro::Task<void> StartupPrefetch::prefetchCoreData()
@@ -181,19 +176,19 @@ QCoro::Task<void> StartupPrefetch::prefetchCoreData()
 QCoro::Task<void> StartupPrefetch::prefetchFinanceCache(QString userId)
 {
     QPointer<StartupPrefetch> self(this);
-    co_await setFinanceDebug(QStringLiteral("app_prefetch_start"), userDetails(userId));
+    co_await setFinanceDebug(QStringLiteral("app_prefetch_start"), startup_prefetch::userDetails(userId));
     QString failure;
     try {
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         ApiGetOptions options;
-        options.query = financeListQuery(userId, now);
+        options.query = startup_prefetch::financeListQuery(userId, now);
         options.dedupe = false;
         const json::object reply = co_await m_client.get(QStringLiteral("/api/get-finance-list.php"), std::move(options));
         if (!self)
             co_return;
         const json::array list = ResponseParser::extractList(reply, {"list", "items", "records", "data"});
         if (list.empty()) {
-            co_await setFinanceDebug(QStringLiteral("app_prefetch_empty"), userDetails(userId));
+            co_await setFinanceDebug(QStringLiteral("app_prefetch_empty"), startup_prefetch::userDetails(userId));
             co_return;
         }
         const bool hasMore = ResponseParser::extractHasMore(reply).value_or(false);
@@ -203,11 +198,11 @@ QCoro::Task<void> StartupPrefetch::prefetchFinanceCache(QString userId)
         cache["page"] = hasMore ? 2 : 1;
         cache["has_more"] = hasMore;
         cache["ts"] = now;
-        if (const json::value *total = field(extractMapLike(reply), "total"))
+        if (const json::value *total = startup_prefetch::field(extractMapLike(reply), "total"))
             cache["total"] = *total;
         co_await AppStorage::setJson(QStringLiteral("cache_finance_list_v2_") + userId, cache);
         co_await AppStorage::setJson(QStringLiteral("cache_finance_list_v2"), cache);
-        json::object details = userDetails(userId);
+        json::object details = startup_prefetch::userDetails(userId);
         details["groupCount"] = list.size();
         co_await setFinanceDebug(QStringLiteral("app_prefetch_success"), std::move(details));
     } catch (const std::exception &error) {
@@ -216,7 +211,7 @@ QCoro::Task<void> StartupPrefetch::prefetchFinanceCache(QString userId)
         failure = QStringLiteral("unknown error");
     }
     if (!failure.isNull() && self) {
-        json::object details = userDetails(userId);
+        json::object details = startup_prefetch::userDetails(userId);
         details["error"] = toJsonString(failure);
         co_await setFinanceDebug(QStringLiteral("app_prefetch_error"), std::move(details));
     }

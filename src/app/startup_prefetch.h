@@ -33,8 +33,9 @@ public:
 
     // The user-record refresh; does nothing without a stored token.
     QCoro::Task<void> hydrateAuthContext();
-    // Waits the prefetch delay, then prefetches when logged in.
-    QCoro::Task<void> scheduleDeferredPrefetch();
+    // After the prefetch delay, prefetches when logged in. The wait belongs to this object: gone before the
+    // delay ends, nothing runs (a task suspended on a timer of its own would never end and never be freed).
+    void scheduleDeferredPrefetch();
     QCoro::Task<void> prefetchCoreData();
     QCoro::Task<void> prefetchFinanceCache(QString userId);
 

@@ -26,6 +26,7 @@
 #include <functional>
 
 namespace {
+namespace desktop_about_dialog {
 
 const QString kVersionConstant = QStringLiteral("1.1.80");
 
@@ -371,6 +372,7 @@ private:
     QList<AboutActionRow *> m_rows;
 };
 
+} // namespace desktop_about_dialog
 } // namespace
 
 QSize desktopAboutDialogSize(const QSize &windowSize)
@@ -384,11 +386,11 @@ QCoro::Task<void> showDesktopAboutDialog(QWidget *parent)
 {
     QPointer<DesktopBarrierDialog> dialog = new DesktopBarrierDialog(
         parent, AppScope::t(parent, QStringLiteral("about.title"), QStringLiteral("关于我们")),
-        QStringLiteral("产品信息、协议与版本"), &aboutSizeRule);
+        QStringLiteral("产品信息、协议与版本"), &desktop_about_dialog::aboutSizeRule);
     dialog->setObjectName(QStringLiteral("desktopAboutDialog"));
     // The body is what is left of the card beside the header and its 16-pixel margins.
     const bool wide = desktopAboutDialogSize(hostWindowSize(parent)).width() - 32 >= 680;
-    dialog->bodyLayout()->addWidget(new AboutDialogBody(dialog, wide));
+    dialog->bodyLayout()->addWidget(new desktop_about_dialog::AboutDialogBody(dialog, wide));
     dialog->open();
     DialogFinished finished(dialog);
     co_await finished;

@@ -10,6 +10,7 @@
 #include "desktop/desktop_barrier_dialog.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -80,6 +81,7 @@ QString DesktopChannelSettings::customerServiceQrUrl()
 }
 
 namespace {
+namespace desktop_channel_intro_dialog {
 
 QSize channelSizeRule(const QSize &windowSize, int variant)
 {
@@ -299,18 +301,55 @@ QWidget *buildMiniBody(QWidget *parent)
     return body;
 }
 
+// Wakes when the reply finishes or is deleted (with the dialog that owns it), through the application object:
+// a reply deleted while awaited never finishes, and its waiter would stay suspended for ever.
+class ReplyFinishedOrGone
+{
+public:
+    explicit ReplyFinishedOrGone(QNetworkReply *reply)
+        : m_reply(reply)
+    {
+    }
+    ~ReplyFinishedOrGone()
+    {
+        QObject::disconnect(m_finished);
+        QObject::disconnect(m_gone);
+    }
+    bool await_ready() const noexcept { return !m_reply || m_reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        // Both signals may already be queued; only the first wakes (the awaiter may be gone by the second).
+        const auto wake = [woken = std::make_shared<bool>(false), waiting] {
+            if (std::exchange(*woken, true))
+                return;
+            waiting.resume();
+        };
+        m_finished = QObject::connect(m_reply, &QNetworkReply::finished, QCoreApplication::instance(), wake,
+                                      Qt::QueuedConnection);
+        m_gone = QObject::connect(m_reply, &QObject::destroyed, QCoreApplication::instance(), wake,
+                                  Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+
+private:
+    QPointer<QNetworkReply> m_reply;
+    QMetaObject::Connection m_finished;
+    QMetaObject::Connection m_gone;
+};
+
 // Loads the customer-service code straight from its address (not through the image disk cache); a large QR
-// symbol stands in while it loads and when it cannot be loaded.
+// symbol stands in while it loads and when it cannot be loaded. The request belongs to the tile: closing the
+// dialog deletes it, and the task ends.
 QCoro::Task<void> loadCustomerServiceCode(QPointer<QPushButton> tile, std::shared_ptr<QPixmap> loaded)
 {
     auto *network = new QNetworkAccessManager(tile.data());
     QNetworkRequest request{QUrl(DesktopChannelSettings::customerServiceQrUrl())};
     request.setTransferTimeout(15000);
-    QNetworkReply *reply = network->get(request);
-    co_await reply;
-    reply->deleteLater();
-    if (!tile)
+    QPointer<QNetworkReply> reply = network->get(request);
+    co_await ReplyFinishedOrGone(reply.data());
+    if (!tile || !reply)
         co_return;
+    reply->deleteLater();
     QPixmap picture;
     if (reply->error() == QNetworkReply::NoError && picture.loadFromData(reply->readAll()) && !picture.isNull()) {
         *loaded = picture;
@@ -366,6 +405,7 @@ QWidget *buildCustomerServiceBody(QWidget *parent)
     return body;
 }
 
+} // namespace desktop_channel_intro_dialog
 } // namespace
 
 QCoro::Task<void> showDesktopChannelIntroDialog(QWidget *parent, DesktopChannelIntroKind kind)
@@ -380,11 +420,11 @@ QCoro::Task<void> showDesktopChannelIntroDialog(QWidget *parent, DesktopChannelI
         caption = QStringLiteral("微信小程序入口与使用说明");
     }
     QPointer<DesktopBarrierDialog> dialog =
-        new DesktopBarrierDialog(parent, title, caption, &channelSizeRule, static_cast<int>(kind));
+        new DesktopBarrierDialog(parent, title, caption, &desktop_channel_intro_dialog::channelSizeRule, static_cast<int>(kind));
     dialog->setObjectName(QStringLiteral("desktopChannelIntroDialog"));
-    QWidget *body = kind == DesktopChannelIntroKind::web           ? buildWebBody(dialog)
-                    : kind == DesktopChannelIntroKind::miniProgram ? buildMiniBody(dialog)
-                                                                   : buildCustomerServiceBody(dialog);
+    QWidget *body = kind == DesktopChannelIntroKind::web           ? desktop_channel_intro_dialog::buildWebBody(dialog)
+                    : kind == DesktopChannelIntroKind::miniProgram ? desktop_channel_intro_dialog::buildMiniBody(dialog)
+                                                                   : desktop_channel_intro_dialog::buildCustomerServiceBody(dialog);
     dialog->bodyLayout()->addWidget(body, 1);
     dialog->open();
     co_await qCoro(dialog.data(), &QDialog::finished);

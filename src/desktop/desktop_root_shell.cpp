@@ -31,6 +31,7 @@
 Q_LOGGING_CATEGORY(lcDesktopShell, "qnz.desktop.shell")
 
 namespace {
+namespace desktop_root_shell {
 
 const QString loginRoute = QStringLiteral("/pages/login/login");
 const QString dashboardId = QStringLiteral("dashboard");
@@ -124,14 +125,15 @@ void fillOwnHooks(DesktopRootShellHooks &hooks)
         hooks.today = [] { return QDate::currentDate(); };
 }
 
+} // namespace desktop_root_shell
 } // namespace
 
 DesktopRootShell::DesktopRootShell(int initialIndex, QWidget *parent, Hooks hooks)
     : QWidget(parent)
     , m_hooks(std::move(hooks))
-    , m_moduleId(moduleIdFromLegacyTab(initialIndex))
+    , m_moduleId(desktop_root_shell::moduleIdFromLegacyTab(initialIndex))
 {
-    fillOwnHooks(m_hooks);
+    desktop_root_shell::fillOwnHooks(m_hooks);
     DesktopModuleRegistry::instance().fillShellHooks(m_hooks);
 
     setObjectName(QStringLiteral("desktopRootShell"));
@@ -161,7 +163,7 @@ DesktopRootShell::DesktopRootShell(int initialIndex, QWidget *parent, Hooks hook
     row->addLayout(column, 1);
 
     connect(m_rail, &DesktopRail::moduleChosen, this, [this](const QString &id) { startDetached(switchModule(id), QStringLiteral("switch module")); });
-    connect(m_rail, &DesktopRail::settingsChosen, this, [this] { startDetached(switchModule(settingsId), QStringLiteral("switch module")); });
+    connect(m_rail, &DesktopRail::settingsChosen, this, [this] { startDetached(switchModule(desktop_root_shell::settingsId), QStringLiteral("switch module")); });
     connect(m_topBar, &DesktopTopBar::userMenuActionChosen, this,
             [this](DesktopUserMenuAction action) { startDetached(handleUserMenuAction(action), QStringLiteral("user menu")); });
 
@@ -204,10 +206,10 @@ QList<DesktopNavItem> DesktopRootShell::navItems() const
 
 bool DesktopRootShell::isModuleAllowedForCurrentUser(const QString &id) const
 {
-    if (id == settingsId)
+    if (id == desktop_root_shell::settingsId)
         return true;
     // Debts are the bookkeeping module's other section: allowed exactly where bookkeeping is.
-    const QString rowId = id == debtsId ? financeId : id;
+    const QString rowId = id == desktop_root_shell::debtsId ? desktop_root_shell::financeId : id;
     const QList<DesktopNavItem> items = navItems();
     return std::any_of(items.begin(), items.end(), [&rowId](const DesktopNavItem &item) { return item.id == rowId; });
 }
@@ -218,19 +220,19 @@ QStringList DesktopRootShell::slotIds(const QList<DesktopNavItem> &items) const
     bool hasFinance = false;
     for (const DesktopNavItem &item : items) {
         ids << item.id;
-        hasFinance = hasFinance || item.id == financeId;
+        hasFinance = hasFinance || item.id == desktop_root_shell::financeId;
     }
-    ids << settingsId;
+    ids << desktop_root_shell::settingsId;
     if (hasFinance)
-        ids << debtsId;
+        ids << desktop_root_shell::debtsId;
     return ids;
 }
 
 QString DesktopRootShell::moduleTitle(const QString &id) const
 {
-    if (id == settingsId)
+    if (id == desktop_root_shell::settingsId)
         return QStringLiteral("系统设置");
-    const QString rowId = id == debtsId ? financeId : id;
+    const QString rowId = id == desktop_root_shell::debtsId ? desktop_root_shell::financeId : id;
     for (const DesktopNavItem &item : navItems()) {
         if (item.id == rowId)
             return item.label;
@@ -270,10 +272,10 @@ void DesktopRootShell::consumePendingDesktopModule()
     } else if (id == QLatin1String("finance_add")) {
         m_pendingFinanceAdd = true;
         closeToolModule();
-        startDetached(switchModule(financeId), QStringLiteral("switch module"));
-    } else if (toolIds().contains(id)) {
+        startDetached(switchModule(desktop_root_shell::financeId), QStringLiteral("switch module"));
+    } else if (desktop_root_shell::toolIds().contains(id)) {
         startDetached(openToolModule(id), QStringLiteral("open tool"));
-    } else if (switchIds().contains(id)) {
+    } else if (desktop_root_shell::switchIds().contains(id)) {
         closeToolModule();
         startDetached(switchModule(id), QStringLiteral("switch module"));
     } else {
@@ -286,7 +288,7 @@ QCoro::Task<void> DesktopRootShell::switchModule(QString id)
     QPointer<DesktopRootShell> self(this);
     // An add-record request belongs to this switch only: a refused or abandoned switch must not leave it to
     // pop up the dialog at some later visit of the bookkeeping module.
-    const bool financeAdd = id == financeId && m_pendingFinanceAdd;
+    const bool financeAdd = id == desktop_root_shell::financeId && m_pendingFinanceAdd;
     auto dropFinanceAdd = [&] {
         if (self && financeAdd)
             self->m_pendingFinanceAdd = false;
@@ -312,7 +314,7 @@ QCoro::Task<void> DesktopRootShell::switchModule(QString id)
         }
         co_return;
     }
-    if (moduleRequiresLogin(id)) {
+    if (desktop_root_shell::moduleRequiresLogin(id)) {
         const bool loggedIn = co_await ensureLoggedIn();
         if (!self)
             co_return;
@@ -331,7 +333,7 @@ QCoro::Task<void> DesktopRootShell::switchModule(QString id)
             co_return;
         }
     }
-    if (id == inventoryId) {
+    if (id == desktop_root_shell::inventoryId) {
         try {
             co_await AppStorage::setString(QStringLiteral("inventory_entry_source_v1"), QStringLiteral("normal"));
         } catch (const std::exception &error) {
@@ -355,7 +357,7 @@ QCoro::Task<bool> DesktopRootShell::ensureLoggedIn()
     QPointer<DesktopRootShell> self(this);
     if (AppStorage::isLoggedIn())
         co_return true;
-    co_await m_hooks.pushRoute(loginRoute);
+    co_await m_hooks.pushRoute(desktop_root_shell::loginRoute);
     if (!self || !AppStorage::isLoggedIn())
         co_return false;
     afterLogin();
@@ -369,7 +371,7 @@ void DesktopRootShell::afterLogin()
     m_loadedModules = {m_moduleId};
     bumpToken(m_moduleId);
     rebuild();
-    if (m_moduleId != inventoryId)
+    if (m_moduleId != desktop_root_shell::inventoryId)
         preloadInventoryModule();
     startDetached(warmProfileAvatarIfNeeded(), QStringLiteral("avatar warm-up"));
 }
@@ -380,9 +382,9 @@ void DesktopRootShell::ensureCurrentModuleAllowed()
         rebuild();
         return;
     }
-    m_moduleId = dashboardId;
-    m_loadedModules.insert(dashboardId);
-    bumpToken(dashboardId);
+    m_moduleId = desktop_root_shell::dashboardId;
+    m_loadedModules.insert(desktop_root_shell::dashboardId);
+    bumpToken(desktop_root_shell::dashboardId);
     m_quickPanelOpen = false;
     rebuild();
 }
@@ -399,9 +401,9 @@ QCoro::Task<void> DesktopRootShell::refreshStaffAccess()
 
 void DesktopRootShell::preloadInventoryModule()
 {
-    if (!AppStorage::isLoggedIn() || m_loadedModules.contains(inventoryId))
+    if (!AppStorage::isLoggedIn() || m_loadedModules.contains(desktop_root_shell::inventoryId))
         return;
-    m_loadedModules.insert(inventoryId);
+    m_loadedModules.insert(desktop_root_shell::inventoryId);
     rebuild();
 }
 
@@ -532,7 +534,7 @@ QCoro::Task<void> DesktopRootShell::handleQuickActionTap(QString id)
             co_return;
         }
         m_pendingFinanceAdd = true;
-        co_await switchModule(financeId);
+        co_await switchModule(desktop_root_shell::financeId);
     } else if (id == QLatin1String("smart")) {
         co_await m_hooks.showSmartEntryDialog(this, QString());
     } else if (id == QLatin1String("imei")) {
@@ -567,7 +569,7 @@ QCoro::Task<void> DesktopRootShell::handleUserMenuAction(DesktopUserMenuAction a
     QPointer<DesktopRootShell> self(this);
     switch (action) {
     case DesktopUserMenuAction::login:
-        co_await m_hooks.pushRoute(loginRoute);
+        co_await m_hooks.pushRoute(desktop_root_shell::loginRoute);
         if (!self)
             co_return;
         if (AppStorage::isLoggedIn()) {
@@ -578,7 +580,7 @@ QCoro::Task<void> DesktopRootShell::handleUserMenuAction(DesktopUserMenuAction a
         co_return;
     case DesktopUserMenuAction::editProfile: {
         if (!AppStorage::isLoggedIn()) {
-            co_await m_hooks.pushRoute(loginRoute);
+            co_await m_hooks.pushRoute(desktop_root_shell::loginRoute);
             co_return;
         }
         const bool saved = co_await m_hooks.showProfileEditDialog(this);
@@ -593,7 +595,7 @@ QCoro::Task<void> DesktopRootShell::handleUserMenuAction(DesktopUserMenuAction a
     }
     case DesktopUserMenuAction::storeSettings: {
         if (!AppStorage::isLoggedIn()) {
-            co_await m_hooks.pushRoute(loginRoute);
+            co_await m_hooks.pushRoute(desktop_root_shell::loginRoute);
             co_return;
         }
         const std::optional<bool> saved = co_await m_hooks.showStoreSettingsDialog(this);
@@ -605,7 +607,7 @@ QCoro::Task<void> DesktopRootShell::handleUserMenuAction(DesktopUserMenuAction a
         co_await switchModule(QStringLiteral("profile"));
         co_return;
     case DesktopUserMenuAction::systemSettings:
-        co_await switchModule(settingsId);
+        co_await switchModule(desktop_root_shell::settingsId);
         co_return;
     case DesktopUserMenuAction::logout:
         co_await confirmLogout();
@@ -640,7 +642,7 @@ QCoro::Task<void> DesktopRootShell::confirmLogout()
         toast(userFacingActionErrorMessage(failure, QStringLiteral("退出登录")));
         co_return;
     }
-    m_hooks.replaceAllRoutes(loginRoute);
+    m_hooks.replaceAllRoutes(desktop_root_shell::loginRoute);
 }
 
 // ---- avatar ---------------------------------------------------------------------------------------------------------
@@ -650,7 +652,7 @@ QCoro::Task<void> DesktopRootShell::warmProfileAvatarIfNeeded()
     QPointer<DesktopRootShell> self(this);
     if (!AppStorage::isLoggedIn())
         co_return;
-    const boost::json::object record = storedUser();
+    const boost::json::object record = desktop_root_shell::storedUser();
     if (record.empty())
         co_return;
     const QString source = profileAvatarSource(record);
@@ -714,7 +716,7 @@ void DesktopRootShell::syncPages()
         DesktopModuleArgs args;
         args.refreshToken = tokenOf(it.key());
         args.isActive = it.key() == m_moduleId;
-        if (it.key() == financeId && m_pendingFinanceAdd) {
+        if (it.key() == desktop_root_shell::financeId && m_pendingFinanceAdd) {
             args.openAdd = true;
             m_pendingFinanceAdd = false;
         }
@@ -773,12 +775,12 @@ void DesktopRootShell::syncChrome()
     const int windowWidth = window()->width();
     const DesktopWidthClass widthClass = desktopWidthClassFor(windowWidth);
     const QString selected = m_quickPanelOpen ? QString() : m_moduleId;
-    const bool settingsSelected = !m_quickPanelOpen && !m_toolModuleId && m_moduleId == settingsId;
+    const bool settingsSelected = !m_quickPanelOpen && !m_toolModuleId && m_moduleId == desktop_root_shell::settingsId;
     // "debts" is bookkeeping's other section: its rail entry stays lit.
-    m_rail->setState(navItems(), selected == debtsId ? financeId : selected, settingsSelected, widthClass);
+    m_rail->setState(navItems(), selected == desktop_root_shell::debtsId ? desktop_root_shell::financeId : selected, settingsSelected, widthClass);
 
     const bool loggedIn = AppStorage::isLoggedIn();
-    const boost::json::object record = storedUser();
+    const boost::json::object record = desktop_root_shell::storedUser();
     DesktopTopBarState state;
     state.title = activeContentTitle();
     state.storeName = desktopStoreName(record, AppStorage::getString(QStringLiteral("store_name")).value_or(QString()));

@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 namespace {
+namespace desktop_settings_workbench {
 
 const QString loginRoute = QStringLiteral("/pages/login/login");
 
@@ -54,6 +55,7 @@ QCoro::Task<std::optional<bool>> storeSettingsStandIn(QWidget *context)
     co_return std::nullopt;
 }
 
+} // namespace desktop_settings_workbench
 } // namespace
 
 DesktopSettingsWorkbench::DesktopSettingsWorkbench(int refreshToken, bool isActive, DesktopSettingsHooks hooks,
@@ -107,7 +109,7 @@ bool DesktopSettingsWorkbench::isStaffAccount()
 
 QString DesktopSettingsWorkbench::displayName()
 {
-    const QString name = firstNonEmptyText(storedUser(), {"nickname", "name", "username", "phone"}, EmptyTexts::blank);
+    const QString name = firstNonEmptyText(desktop_settings_workbench::storedUser(), {"nickname", "name", "username", "phone"}, EmptyTexts::blank);
     if (!name.isEmpty())
         return name;
     return isSignedIn() ? QStringLiteral("已登录账号") : QStringLiteral("未登录");
@@ -115,7 +117,7 @@ QString DesktopSettingsWorkbench::displayName()
 
 QString DesktopSettingsWorkbench::avatarUrl()
 {
-    return isSignedIn() ? profileAvatarUrl(storedUser()) : QString();
+    return isSignedIn() ? profileAvatarUrl(desktop_settings_workbench::storedUser()) : QString();
 }
 
 QString DesktopSettingsWorkbench::currentLanguage() const
@@ -293,7 +295,7 @@ QWidget *DesktopSettingsWorkbench::buildHeader(QWidget *parent)
          QColor(0x27, 0xAE, 0x60));
     nameLine->addStretch(1);
     texts->addLayout(nameLine);
-    const QString phone = ecmaTrim(valueText(storedUser().if_contains("phone")));
+    const QString phone = ecmaTrim(valueText(desktop_settings_workbench::storedUser().if_contains("phone")));
     auto *second = new Text(!phone.isEmpty() ? phone
                             : signedIn       ? QStringLiteral("未绑定手机号")
                                              : QStringLiteral("访客可切换语言、查看关于"),
@@ -460,7 +462,7 @@ QCoro::Task<void> DesktopSettingsWorkbench::pushLogin()
         co_return;
     }
     if (AppNavigator *navigator = AppNavigator::of(this))
-        co_await navigator->push(loginRoute);
+        co_await navigator->push(desktop_settings_workbench::loginRoute);
 }
 
 QCoro::Task<void> DesktopSettingsWorkbench::requireLoginThen(std::function<QCoro::Task<void>()> action)
@@ -502,7 +504,7 @@ QCoro::Task<void> DesktopSettingsWorkbench::openStoreSettings()
     if (m_hooks.openStoreSettings)
         co_await m_hooks.openStoreSettings(this);
     else
-        co_await storeSettingsStandIn(this);
+        co_await desktop_settings_workbench::storeSettingsStandIn(this);
     if (self)
         rebuild();
 }
@@ -591,7 +593,7 @@ QCoro::Task<void> DesktopSettingsWorkbench::confirmLogout()
         if (m_hooks.resetToLogin)
             m_hooks.resetToLogin(this);
         else if (AppNavigator *navigator = AppNavigator::of(this))
-            navigator->pushNamedAndRemoveUntil(loginRoute, nullptr);
+            navigator->pushNamedAndRemoveUntil(desktop_settings_workbench::loginRoute, nullptr);
         // The flag stays set: the whole route stack, this page with it, is replaced.
     } catch (...) {
         if (!self)

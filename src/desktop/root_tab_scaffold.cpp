@@ -19,10 +19,12 @@
 #include <QVBoxLayout>
 
 namespace {
+namespace root_tab_scaffold {
 
 constexpr std::chrono::seconds accountCheckInterval{60};
 constexpr qint64 doubleBackWindowMs = 2000;
 
+} // namespace root_tab_scaffold
 } // namespace
 
 RootTabScaffold::RootTabScaffold(int initialIndex, QWidget *parent, Hooks hooks)
@@ -59,7 +61,7 @@ RootTabScaffold::RootTabScaffold(int initialIndex, QWidget *parent, Hooks hooks)
     layout->addWidget(m_shell);
 
     QTimer::singleShot(0, this, [this] {
-        startDetached(AccountStatusChecker::instance().checkNow(false, accountCheckInterval), QStringLiteral("account check"));
+        startDetached(AccountStatusChecker::instance().checkNow(false, root_tab_scaffold::accountCheckInterval), QStringLiteral("account check"));
         startDetached(warmProfileAvatarIfNeeded(), QStringLiteral("avatar warm-up"));
         QTimer::singleShot(m_hooks.inventoryPreloadDelay, this, [this] { preloadInventoryTab(); });
     });
@@ -82,7 +84,7 @@ void RootTabScaffold::handleRootBack()
         return;
     }
     const QDateTime now = m_hooks.now ? m_hooks.now() : QDateTime::currentDateTimeUtc();
-    if (!m_lastBackPressedAt || m_lastBackPressedAt->msecsTo(now) > doubleBackWindowMs) {
+    if (!m_lastBackPressedAt || m_lastBackPressedAt->msecsTo(now) > root_tab_scaffold::doubleBackWindowMs) {
         m_lastBackPressedAt = now;
         AppToast::show(this, QStringLiteral("再按一次退出应用"));
         return;
@@ -99,7 +101,7 @@ void RootTabScaffold::switchTab(int target)
         return;
     m_index = 0;
     m_loadedTabs.insert(0);
-    startDetached(AccountStatusChecker::instance().checkNow(false, accountCheckInterval), QStringLiteral("account check"));
+    startDetached(AccountStatusChecker::instance().checkNow(false, root_tab_scaffold::accountCheckInterval), QStringLiteral("account check"));
     startDetached(warmProfileAvatarIfNeeded(), QStringLiteral("avatar warm-up"));
 }
 

@@ -20,6 +20,7 @@
 Q_LOGGING_CATEGORY(lcImagePreparation, "qnz.platform.image_preparation")
 
 namespace {
+namespace desktop_image_preparation {
 
 const QString kChannel = QStringLiteral("qnz/image_upload");
 
@@ -49,6 +50,7 @@ QString copyPath(const QString &folder)
            + QStringLiteral(".jpg");
 }
 
+} // namespace desktop_image_preparation
 } // namespace
 
 ImagePreparationResult prepareImageFile(const ImagePreparationRequest &request)
@@ -67,7 +69,7 @@ ImagePreparationResult prepareImageFile(const ImagePreparationRequest &request)
                           && longest > *request.maxPixelSize;
     const bool turned = reader.transformation() != QImageIOHandler::TransformationNone;
 
-    if (!tooLarge && !turned && isUploadFormat(format, request.forceJpeg)) {
+    if (!tooLarge && !turned && desktop_image_preparation::isUploadFormat(format, request.forceJpeg)) {
         result.path = request.path;
         result.filename = request.filename;
         return result;
@@ -93,7 +95,7 @@ ImagePreparationResult prepareImageFile(const ImagePreparationRequest &request)
         image = std::move(flat);
     }
 
-    const QString target = copyPath(request.outputFolder);
+    const QString target = desktop_image_preparation::copyPath(request.outputFolder);
     QImageWriter writer(target, "jpeg");
     writer.setQuality(std::clamp(request.jpegQuality, 1, 100));
     writer.setOptimizedWrite(true);
@@ -103,16 +105,16 @@ ImagePreparationResult prepareImageFile(const ImagePreparationRequest &request)
         return result;
     }
     result.path = target;
-    result.filename = jpegName(request.filename);
+    result.filename = desktop_image_preparation::jpegName(request.filename);
     result.temporary = true;
     return result;
 }
 
 void registerDesktopImagePreparation()
 {
-    MethodChannelRegistry::setHandler(kChannel, [](QString method, ChannelValue arguments) -> QCoro::Task<ChannelValue> {
+    MethodChannelRegistry::setHandler(desktop_image_preparation::kChannel, [](QString method, ChannelValue arguments) -> QCoro::Task<ChannelValue> {
         if (method != QLatin1String("prepareImageForUpload"))
-            throw MissingPluginException(kChannel, method);
+            throw MissingPluginException(desktop_image_preparation::kChannel, method);
         ImagePreparationRequest request;
         request.path = arguments.value(QStringLiteral("path")).toString().trimmed();
         request.filename = arguments.value(QStringLiteral("filename")).toString().trimmed();

@@ -157,6 +157,7 @@ TEST(AppConfirmDialog, CardKeepsItsWidthLimits)
 
     DialogWindow narrow;
     narrow.window.resize(300, 600);
+    result.reset();
     auto again = capture(showAppConfirmDialog(&narrow.window, {.title = "提示", .message = "m", .confirmText = "好"}),
                          &result);
     frame = openFrame(&narrow.window);
@@ -165,6 +166,8 @@ TEST(AppConfirmDialog, CardKeepsItsWidthLimits)
     EXPECT_GE(frame->card()->geometry().left(), 54);
     EXPECT_LE(frame->card()->geometry().right(), frame->width() - 54);
     frame->done(QDialog::Rejected);
+    // The dialog's task writes `result` when it resumes; it must not outlive this test's frame.
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
 }
 
 TEST(AppAlertDialog, OneFullWidthButtonAndABarrierThatNeverCloses)

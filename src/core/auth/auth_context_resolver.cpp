@@ -17,6 +17,7 @@ using identity::canonicalStoreId;
 using identity::normalizeUserIdValue;
 
 namespace {
+namespace auth_context_resolver {
 
 AuthContextResolver::Sleeper &sleeper()
 {
@@ -91,21 +92,22 @@ bool satisfies(const ResolvedAuthContext &context, bool requireStoreId)
     return !context.userId.isEmpty() && (!requireStoreId || context.hasStoreId());
 }
 
+} // namespace auth_context_resolver
 } // namespace
 
 void AuthContextResolver::setSleeperForTesting(Sleeper newSleeper)
 {
-    sleeper() = std::move(newSleeper);
+    auth_context_resolver::sleeper() = std::move(newSleeper);
 }
 
 ResolvedAuthContext AuthContextResolver::readLocal()
 {
     const json::object snapshot = AppStorage::loginInfo().value_or(json::object());
     json::object merged = snapshot;
-    if (const json::object *nested = firstMap(snapshot, {"userInfo", "user_info"}))
-        overlay(merged, *nested);
+    if (const json::object *nested = auth_context_resolver::firstMap(snapshot, {"userInfo", "user_info"}))
+        auth_context_resolver::overlay(merged, *nested);
     if (const std::optional<json::object> stored = AppStorage::userInfo())
-        overlay(merged, *stored);
+        auth_context_resolver::overlay(merged, *stored);
 
     const QString userId = normalizeUserIdValue(firstNonEmptyText(
         {
@@ -117,10 +119,10 @@ ResolvedAuthContext AuthContextResolver::readLocal()
     const QString storeId = firstNonEmptyText(
         {
             canonicalStoreId(userId),
-            firstStoreId(merged, {"store_id", "storeId", "shop_id"}),
-            firstStoreId(snapshot, {"store_id", "storeId"}),
-            normalizeStoreId(AppStorage::storeId()),
-            normalizeStoreId(AppStorage::resolveStoreIdByUserId(userId)),
+            auth_context_resolver::firstStoreId(merged, {"store_id", "storeId", "shop_id"}),
+            auth_context_resolver::firstStoreId(snapshot, {"store_id", "storeId"}),
+            auth_context_resolver::normalizeStoreId(AppStorage::storeId()),
+            auth_context_resolver::normalizeStoreId(AppStorage::resolveStoreIdByUserId(userId)),
         },
         EmptyTexts::blankOrNull);
     return ResolvedAuthContext{userId, storeId, std::move(merged)};
@@ -128,19 +130,19 @@ ResolvedAuthContext AuthContextResolver::readLocal()
 
 QCoro::Task<ResolvedAuthContext> AuthContextResolver::resolve(AuthResolveOptions options)
 {
-    if (AppStorage::isStaff() && tokenStored())
+    if (AppStorage::isStaff() && auth_context_resolver::tokenStored())
         co_await refreshStaffPermissionsIfNeeded();
 
     for (int attempt = 1; attempt <= options.maxAttempts; ++attempt) {
         ResolvedAuthContext local = readLocal();
-        if (satisfies(local, options.requireStoreId) || !tokenStored())
+        if (auth_context_resolver::satisfies(local, options.requireStoreId) || !auth_context_resolver::tokenStored())
             co_return local;
         co_await refreshUserInfoFromServer();
         local = readLocal();
-        if (satisfies(local, options.requireStoreId))
+        if (auth_context_resolver::satisfies(local, options.requireStoreId))
             co_return local;
         if (attempt < options.maxAttempts)
-            co_await pause(options.retryDelay * attempt);
+            co_await auth_context_resolver::pause(options.retryDelay * attempt);
     }
     co_return readLocal();
 }
@@ -165,11 +167,11 @@ QCoro::Task<void> AuthContextResolver::refreshUserInfoFromServer()
 
         const json::object data = ResponseParser::asMap(ResponseParser::unwrapDataMap(reply));
         json::object fetched = data;
-        const json::object *part = firstMap(data, {"user", "userInfo", "user_info"});
+        const json::object *part = auth_context_resolver::firstMap(data, {"user", "userInfo", "user_info"});
         if (!part)
-            part = firstMap(reply, {"user", "userInfo", "user_info"});
+            part = auth_context_resolver::firstMap(reply, {"user", "userInfo", "user_info"});
         if (part)
-            overlay(fetched, *part);
+            auth_context_resolver::overlay(fetched, *part);
 
         const QString id = normalizeUserIdValue(firstNonEmptyText(
             {
@@ -183,15 +185,15 @@ QCoro::Task<void> AuthContextResolver::refreshUserInfoFromServer()
 
         const json::object stored = AppStorage::userInfo().value_or(json::object());
         json::object record = stored;
-        overlay(record, fetched);
+        auth_context_resolver::overlay(record, fetched);
         record["id"] = toJsonString(id);
         record["user_id"] = toJsonString(id);
         record["store_id"] = toJsonString(firstNonEmptyText(
             {
                 canonicalStoreId(id),
-                firstStoreId(fetched, {"store_id", "storeId", "shop_id"}),
-                firstStoreId(stored, {"store_id", "storeId", "shop_id"}),
-                normalizeStoreId(AppStorage::storeId()),
+                auth_context_resolver::firstStoreId(fetched, {"store_id", "storeId", "shop_id"}),
+                auth_context_resolver::firstStoreId(stored, {"store_id", "storeId", "shop_id"}),
+                auth_context_resolver::normalizeStoreId(AppStorage::storeId()),
             },
             EmptyTexts::blankOrNull));
         record["user_type"] = toJsonString(firstNonEmptyText(

@@ -19,6 +19,7 @@
 Q_LOGGING_CATEGORY(lcStaffPermission, "qnz.auth.permission")
 
 namespace {
+namespace staff_permission {
 
 using Names = std::vector<std::string>;
 
@@ -338,6 +339,7 @@ QCoro::Task<bool> awaitRefresh(std::shared_ptr<PendingRefresh> pending)
     co_return pending->result;
 }
 
+} // namespace staff_permission
 } // namespace
 
 // ---- public ------------------------------------------------------------------------------------------------
@@ -389,10 +391,10 @@ bool resolveStaffPermission(const std::optional<json::object> &userInfo, std::st
     }
 
     const bool costView = key == StaffPermissionKeys::canViewCost;
-    const std::optional<bool> value = costView ? resolveCostViewPermission(staff, user)
-                                               : resolvePermissionValue(staff, user, key);
+    const std::optional<bool> value = costView ? staff_permission::resolveCostViewPermission(staff, user)
+                                               : staff_permission::resolvePermissionValue(staff, user, key);
     if (AppStorage::isStaff())
-        return value.value_or(defaultStaffPermission(key));
+        return value.value_or(staff_permission::defaultStaffPermission(key));
     return costView ? value.value_or(true) : true;
 }
 
@@ -426,18 +428,18 @@ QCoro::Task<bool> refreshStaffPermissionsIfNeeded(bool force)
     if (!AppStorage::isStaff() || AppStorage::token().value_or(QString()).trimmed().isEmpty())
         co_return false;
 
-    RefreshState &state = refreshState();
+    staff_permission::RefreshState &state = staff_permission::refreshState();
     if (!force) {
         if (state.inFlight)
-            co_return co_await awaitRefresh(state.inFlight);
-        if (state.lastSuccessAt && nowMs() - *state.lastSuccessAt < kFreshForMs)
+            co_return co_await staff_permission::awaitRefresh(state.inFlight);
+        if (state.lastSuccessAt && staff_permission::nowMs() - *state.lastSuccessAt < staff_permission::kFreshForMs)
             co_return true;
     }
 
-    auto pending = std::make_shared<PendingRefresh>();
+    auto pending = std::make_shared<staff_permission::PendingRefresh>();
     state.inFlight = pending;
-    startDetached(runRefresh(pending), QStringLiteral("staff rights refresh"));
-    co_return co_await awaitRefresh(pending);
+    startDetached(staff_permission::runRefresh(pending), QStringLiteral("staff rights refresh"));
+    co_return co_await staff_permission::awaitRefresh(pending);
 }
 
 QCoro::Task<void> syncHomeWidgetSummaryFromCacheIfPossible(bool clearWhenMissing)
@@ -488,7 +490,7 @@ QCoro::Task<void> syncHomeWidgetSummaryFromCacheIfPossible(bool clearWhenMissing
 
 void resetStaffPermissionStateForTesting(std::function<qint64()> clock)
 {
-    RefreshState &state = refreshState();
+    staff_permission::RefreshState &state = staff_permission::refreshState();
     state.inFlight.reset();
     state.lastSuccessAt.reset();
     state.nowMs = std::move(clock);

@@ -37,6 +37,7 @@
 Q_LOGGING_CATEGORY(lcImageCache, "qnz.image.cache")
 
 namespace {
+namespace network_image_file_cache {
 
 const QLatin1StringView kRootFolderName{"network_image_cache"};
 const QLatin1StringView kSharedFolderName{"_shared"};
@@ -898,26 +899,27 @@ QCoro::Task<void> runCleanupAndFinish(QDateTime now, std::shared_ptr<QPromise<vo
         s.runningCleanup.reset();
 }
 
+} // namespace network_image_file_cache
 } // namespace
 
 // ---- public: layout, index and bindings -------------------------------------------------------------------
 
 QString NetworkImageFileCache::cacheRootPath()
 {
-    return resolveCacheRoot();
+    return network_image_file_cache::resolveCacheRoot();
 }
 
 QString NetworkImageFileCache::imageFolderPath()
 {
-    const QString root = resolveCacheRoot();
-    return root.isEmpty() ? QString() : root + QLatin1Char('/') + kSharedFolderName;
+    const QString root = network_image_file_cache::resolveCacheRoot();
+    return root.isEmpty() ? QString() : root + QLatin1Char('/') + network_image_file_cache::kSharedFolderName;
 }
 
 QCoro::Task<void> NetworkImageFileCache::prepare()
 {
     try {
-        cacheDirectory();
-        readPathIndexSync();
+        network_image_file_cache::cacheDirectory();
+        network_image_file_cache::readPathIndexSync();
     } catch (const std::exception &error) {
         qCDebug(lcImageCache) << "image cache not prepared:" << error.what();
     }
@@ -927,37 +929,37 @@ QCoro::Task<void> NetworkImageFileCache::prepare()
 QString NetworkImageFileCache::rememberedCachedPathSync(const QString &cacheKey, const QString &url,
                                                         const QString &cacheNamespace, const QString &version)
 {
-    const QString key = trimmed(cacheKey);
-    const QString address = trimmed(url);
-    const QString ns = trimmed(cacheNamespace);
+    const QString key = network_image_file_cache::trimmed(cacheKey);
+    const QString address = network_image_file_cache::trimmed(url);
+    const QString ns = network_image_file_cache::trimmed(cacheNamespace);
     if (key.isEmpty() || address.isEmpty() || ns.isEmpty())
         return {};
-    return resolveExistingCachedPathSync(key, address, ns, version);
+    return network_image_file_cache::resolveExistingCachedPathSync(key, address, ns, version);
 }
 
 QString NetworkImageFileCache::rememberedCachedPathForUrlSync(const QString &url)
 {
-    const QString address = trimmed(url);
+    const QString address = network_image_file_cache::trimmed(url);
     if (address.isEmpty())
         return {};
-    return existingIndexedPath(addressKeyFor(address));
+    return network_image_file_cache::existingIndexedPath(network_image_file_cache::addressKeyFor(address));
 }
 
 void NetworkImageFileCache::markFileUsed(const QString &rawPath)
 {
     const QString path = rawPath.trimmed();
-    const QString root = resolveCacheRoot();
+    const QString root = network_image_file_cache::resolveCacheRoot();
     // Only files inside the cache folder, after resolving any "..", are ever touched.
     if (path.isEmpty() || root.isEmpty() || !QDir::cleanPath(path).startsWith(root + QLatin1Char('/')))
         return;
-    CacheState &s = state();
-    const QDateTime now = currentTime();
+    network_image_file_cache::CacheState &s = network_image_file_cache::state();
+    const QDateTime now = network_image_file_cache::currentTime();
     const auto last = s.lastTouchAt.constFind(path);
     if (last != s.lastTouchAt.cend() && last.value().secsTo(now) < s.limits.touchIntervalSecs)
         return;
     s.lastTouchAt.insert(path, now);
     QFile file(path);
-    if (isExistingFile(path) && file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+    if (network_image_file_cache::isExistingFile(path) && file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
         file.setFileTime(now, QFileDevice::FileModificationTime);
 }
 
@@ -975,25 +977,25 @@ QCoro::Task<QString> NetworkImageFileCache::ensureCached(QString cacheKey, QStri
         if (key.isEmpty() || address.isEmpty() || ns.isEmpty())
             co_return QString();
 
-        const QString existing = resolveExistingCachedPathSync(key, address, ns, version);
+        const QString existing = network_image_file_cache::resolveExistingCachedPathSync(key, address, ns, version);
         if (!existing.isEmpty()) {
             markFileUsed(existing);
             scheduleCleanup();
             co_return existing;
         }
-        const QString targetPath = buildTargetPath(key, address, ns, version);
+        const QString targetPath = network_image_file_cache::buildTargetPath(key, address, ns, version);
         if (targetPath.isEmpty())
             co_return QString();
-        if (isExistingFile(targetPath))
-            co_return bindCachedPath(key, address, ns, targetPath, version);
+        if (network_image_file_cache::isExistingFile(targetPath))
+            co_return network_image_file_cache::bindCachedPath(key, address, ns, targetPath, version);
 
         const NetworkImageLoadPriority settled =
             priority.value_or(foreground ? NetworkImageLoadPriority::foreground : NetworkImageLoadPriority::background);
-        const PendingDownload pending = startOrPromoteDownload(address, settled, targetPath);
+        const network_image_file_cache::PendingDownload pending = network_image_file_cache::startOrPromoteDownload(address, settled, targetPath);
         const QString path = co_await pending->pathFuture;
         if (path.isEmpty())
             co_return QString();
-        co_return bindCachedPath(key, address, ns, path, version);
+        co_return network_image_file_cache::bindCachedPath(key, address, ns, path, version);
     } catch (const std::exception &error) {
         qCDebug(lcImageCache) << "image not cached:" << error.what();
     }
@@ -1012,25 +1014,25 @@ QCoro::Task<NetworkImageCacheDisplayData> NetworkImageFileCache::loadForDisplay(
         if (key.isEmpty() || address.isEmpty() || ns.isEmpty())
             co_return NetworkImageCacheDisplayData{};
 
-        const QString existing = resolveExistingCachedPathSync(key, address, ns, version);
+        const QString existing = network_image_file_cache::resolveExistingCachedPathSync(key, address, ns, version);
         if (!existing.isEmpty()) {
             markFileUsed(existing);
             scheduleCleanup();
             co_return NetworkImageCacheDisplayData{existing, std::nullopt};
         }
-        const QString targetPath = buildTargetPath(key, address, ns, version);
+        const QString targetPath = network_image_file_cache::buildTargetPath(key, address, ns, version);
         if (targetPath.isEmpty())
             co_return NetworkImageCacheDisplayData{};
-        if (isExistingFile(targetPath))
-            co_return NetworkImageCacheDisplayData{bindCachedPath(key, address, ns, targetPath, version),
+        if (network_image_file_cache::isExistingFile(targetPath))
+            co_return NetworkImageCacheDisplayData{network_image_file_cache::bindCachedPath(key, address, ns, targetPath, version),
                                                    std::nullopt};
 
-        const PendingDownload pending = startOrPromoteDownload(address, priority, targetPath);
+        const network_image_file_cache::PendingDownload pending = network_image_file_cache::startOrPromoteDownload(address, priority, targetPath);
         const QByteArray bytes = co_await pending->bytesFuture;
         if (bytes.isEmpty())
             co_return NetworkImageCacheDisplayData{};
         // The screen gets the bytes now; the file is bound once it is written.
-        startDetached(bindWhenWritten(pending, key, address, ns, version), QStringLiteral("image file binding"));
+        startDetached(network_image_file_cache::bindWhenWritten(pending, key, address, ns, version), QStringLiteral("image file binding"));
         co_return NetworkImageCacheDisplayData{QString(), bytes};
     } catch (const std::exception &error) {
         qCDebug(lcImageCache) << "image not loaded:" << error.what();
@@ -1047,8 +1049,8 @@ void NetworkImageFileCache::scheduleCleanup(bool force)
 
 QCoro::Task<void> NetworkImageFileCache::cleanup(bool force)
 {
-    CacheState &s = state();
-    const QDateTime now = currentTime();
+    network_image_file_cache::CacheState &s = network_image_file_cache::state();
+    const QDateTime now = network_image_file_cache::currentTime();
     if (!force && s.lastCleanupStart && s.lastCleanupStart->secsTo(now) < s.limits.cleanupIntervalSecs) {
         if (s.runningCleanup) {
             const QFuture<void> running = *s.runningCleanup;
@@ -1066,13 +1068,13 @@ QCoro::Task<void> NetworkImageFileCache::cleanup(bool force)
     const QFuture<void> run = done->future();
     s.runningCleanup = run;
     const quint64 runId = ++s.cleanupRunId;
-    startDetached(runCleanupAndFinish(now, done, runId), QStringLiteral("image cache clean-up run"));
+    startDetached(network_image_file_cache::runCleanupAndFinish(now, done, runId), QStringLiteral("image cache clean-up run"));
     co_await run;
 }
 
 QCoro::Task<void> NetworkImageFileCache::clearAll()
 {
-    CacheState &s = state();
+    network_image_file_cache::CacheState &s = network_image_file_cache::state();
     try {
         if (s.saveTimer)
             s.saveTimer->stop();
@@ -1084,10 +1086,10 @@ QCoro::Task<void> NetworkImageFileCache::clearAll()
         s.groups = QHash<QString, QSet<QString>>();
 
         // Queued downloads end empty; downloads already running finish on their own.
-        cancelQueuedJobs();
+        network_image_file_cache::cancelQueuedJobs();
         s.downloadingTasks.clear();
 
-        const QString root = resolveCacheRoot();
+        const QString root = network_image_file_cache::resolveCacheRoot();
         s.imageFolderCreated = false;
         if (!root.isEmpty() && QFileInfo(root).isDir() && !QDir(root).removeRecursively()) {
             qCWarning(lcImageCache) << "image cache folder not fully removed; cleaning up instead";
@@ -1103,10 +1105,10 @@ QCoro::Task<void> NetworkImageFileCache::clearAll()
 
 void NetworkImageFileCache::resetForTesting(const QString &appDataFolder)
 {
-    CacheState &s = state();
+    network_image_file_cache::CacheState &s = network_image_file_cache::state();
     if (s.saveTimer)
         s.saveTimer->stop();
-    cancelQueuedJobs();
+    network_image_file_cache::cancelQueuedJobs();
     ++s.generation;
     s.limits = NetworkImageCacheLimits();
     s.clock = nullptr;
@@ -1125,17 +1127,17 @@ void NetworkImageFileCache::resetForTesting(const QString &appDataFolder)
 
 void NetworkImageFileCache::setLimitsForTesting(const NetworkImageCacheLimits &limits)
 {
-    state().limits = limits;
+    network_image_file_cache::state().limits = limits;
 }
 
 void NetworkImageFileCache::setClockForTesting(std::function<QDateTime()> clock)
 {
-    state().clock = std::move(clock);
+    network_image_file_cache::state().clock = std::move(clock);
 }
 
 NetworkImageFileCache::DownloadQueueState NetworkImageFileCache::downloadQueueStateForTesting()
 {
-    const CacheState &s = state();
+    const network_image_file_cache::CacheState &s = network_image_file_cache::state();
     return {s.runningDownloads, int(s.criticalQueue.size()), int(s.foregroundQueue.size()),
             int(s.backgroundQueue.size())};
 }

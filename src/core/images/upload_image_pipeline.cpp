@@ -9,9 +9,11 @@
 Q_LOGGING_CATEGORY(lcUploadPipeline, "qnz.utils.upload_pipeline")
 
 namespace {
+namespace upload_image_pipeline {
 const QString kChannel = QStringLiteral("qnz/image_upload");
 const QString kPrepareMethod = QStringLiteral("prepareImageForUpload");
 const QString kDefaultName = QStringLiteral("image.jpg");
+} // namespace upload_image_pipeline
 } // namespace
 
 AppImageSourceType parseAppImageSourceType(const QString &text)
@@ -84,9 +86,9 @@ QString AppImageUploadPipeline::resolveFilename(const QString &path, const QStri
     QString normalized = path;
     normalized.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (normalized.isEmpty())
-        return kDefaultName;
+        return upload_image_pipeline::kDefaultName;
     const QString last = normalized.section(QLatin1Char('/'), -1).trimmed();
-    return last.isEmpty() ? kDefaultName : last;
+    return last.isEmpty() ? upload_image_pipeline::kDefaultName : last;
 }
 
 QCoro::Task<PreparedUploadImage> AppImageUploadPipeline::preparePath(QString filename, QString path,
@@ -109,8 +111,8 @@ QCoro::Task<PreparedUploadImage> AppImageUploadPipeline::preparePath(QString fil
     arguments.insert(QStringLiteral("jpegQuality"), std::clamp(jpegQuality, 1, 100));
 
     try {
-        MethodChannel channel(kChannel);
-        const ChannelValue reply = co_await channel.invokeMethod(kPrepareMethod, arguments);
+        MethodChannel channel(upload_image_pipeline::kChannel);
+        const ChannelValue reply = co_await channel.invokeMethod(upload_image_pipeline::kPrepareMethod, arguments);
         if (!reply.isNull() && !reply.isMap())
             throw std::runtime_error("unexpected reply of the preparation service");
         QString newPath = reply.value(QStringLiteral("path")).toString().trimmed();

@@ -36,6 +36,7 @@ Q_SIGNALS:
 };
 
 namespace {
+namespace api_client {
 
 const QString timeoutMessage = QStringLiteral("请求超时，请检查网络连接");
 const QString networkFailedMessage = QStringLiteral("网络请求失败");
@@ -219,6 +220,7 @@ QCoro::Task<json::object> awaitRead(std::shared_ptr<ApiPendingRead> pending)
     co_return result;
 }
 
+} // namespace api_client
 } // namespace
 
 ApiClient::ApiClient(ApiClientLimits limits, QObject *parent)
@@ -231,12 +233,12 @@ ApiClient::ApiClient(ApiClientLimits limits, QObject *parent)
     m_baseUrl = QString::fromUtf8(BuildConfig::apiBaseUrl);
     while (m_baseUrl.endsWith(QLatin1Char('/')))
         m_baseUrl.chop(1);
-    m_trustedOrigins << origin(QUrl(m_baseUrl));
+    m_trustedOrigins << api_client::origin(QUrl(m_baseUrl));
     m_adminBaseUrl = QString::fromUtf8(BuildConfig::adminBaseUrl).trimmed();
     while (m_adminBaseUrl.endsWith(QLatin1Char('/')))
         m_adminBaseUrl.chop(1);
     if (!m_adminBaseUrl.isEmpty())
-        m_trustedOrigins << origin(QUrl(m_adminBaseUrl));
+        m_trustedOrigins << api_client::origin(QUrl(m_adminBaseUrl));
 }
 
 ApiClient::~ApiClient() = default;
@@ -257,7 +259,7 @@ void ApiClient::setBaseUrlForTesting(const QString &baseUrl)
     m_baseUrl = baseUrl;
     while (m_baseUrl.endsWith(QLatin1Char('/')))
         m_baseUrl.chop(1);
-    m_trustedOrigins.prepend(origin(QUrl(m_baseUrl)));
+    m_trustedOrigins.prepend(api_client::origin(QUrl(m_baseUrl)));
     // The admin saves of a test go to the test backend too, never to a real admin host.
     m_adminBaseUrl.clear();
 }
@@ -316,10 +318,10 @@ QUrl ApiClient::resolveRequestUrl(const QString &endpoint) const
 // except to a test backend on this machine.
 bool ApiClient::mayCarryBearer(const QUrl &url) const
 {
-    if (!url.isValid() || !m_trustedOrigins.contains(origin(url)))
+    if (!url.isValid() || !m_trustedOrigins.contains(api_client::origin(url)))
         return false;
     return url.scheme() == QLatin1String("https")
-           || (url.scheme() == QLatin1String("http") && isLoopbackHost(url.host()));
+           || (url.scheme() == QLatin1String("http") && api_client::isLoopbackHost(url.host()));
 }
 
 QString ApiClient::requestKey(const QString &normalizedEndpoint, const ApiGetOptions &options) const
@@ -369,11 +371,11 @@ QCoro::Task<json::object> ApiClient::get(QString endpoint, ApiGetOptions options
 
     std::optional<ApiException> failure;
     try {
-        co_return co_await awaitRead(pending);
+        co_return co_await api_client::awaitRead(pending);
     } catch (const ApiException &error) {
         failure = error;
     }
-    if (mayAnswerFromStaleCopy(*failure)) {
+    if (api_client::mayAnswerFromStaleCopy(*failure)) {
         const auto cached = m_cache.constFind(key);
         if (cached != m_cache.constEnd() && now() - cached->createdAt <= m_limits.staleCopy.count()) {
             qCInfo(lcApi).noquote() << "answered from a cached copy after a failure:" << path;
@@ -444,7 +446,7 @@ QCoro::Task<json::object> ApiClient::request(RequestSpec spec)
         } catch (const ApiException &error) {
             failure = error;
         }
-        if (!shouldRetry(spec.method, *failure, attempt))
+        if (!api_client::shouldRetry(spec.method, *failure, attempt))
             throw *failure;
         const std::chrono::milliseconds pause = m_limits.retryStep * (attempt + 1);
         if (deadline && deadline->remainingTime() <= pause.count())
@@ -459,7 +461,7 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec, std::chrono::
     json::object query = spec.query;
     json::object body = spec.body;
     if (!spec.skipContext)
-        applyContextDefaults(query, body, path, spec.method, *m_session);
+        api_client::applyContextDefaults(query, body, path, spec.method, *m_session);
 
     bool skipAuth = spec.skipAuth;
     if (!skipAuth && ApiEndpoints::isPublicContextFree(path)) {
@@ -470,7 +472,7 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec, std::chrono::
 
     QUrl url = resolveRequestUrl(spec.endpoint);
     if (!query.empty())
-        url.setQuery(encodedQuery(query), QUrl::StrictMode);
+        url.setQuery(api_client::encodedQuery(query), QUrl::StrictMode);
     const bool traced = ApiEndpoints::isFinanceTraced(path);
     if (traced)
         co_await writeFinanceTrace(QStringLiteral("http_request_start"), path, spec.method, query, body,
@@ -508,9 +510,9 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec, std::chrono::
         reply->abort();
         if (traced)
             co_await writeFinanceTrace(QStringLiteral("http_timeout"), path, spec.method, query, std::nullopt,
-                                       std::nullopt, std::nullopt, timeoutMessage);
+                                       std::nullopt, std::nullopt, api_client::timeoutMessage);
         qCWarning(lcApi).noquote() << "time-out:" << spec.method << path;
-        throw ApiException(timeoutMessage, 0);
+        throw ApiException(api_client::timeoutMessage, 0);
     }
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -531,10 +533,10 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec, std::chrono::
             if (traced)
                 co_await writeFinanceTrace(QStringLiteral("http_client_error"), path, spec.method, query,
                                            std::nullopt, status, payload,
-                                           clientMessage.isEmpty() ? networkFailedMessage : clientMessage);
+                                           clientMessage.isEmpty() ? api_client::networkFailedMessage : clientMessage);
             ApiException failure(
                 ApiReply::messageFromResponse(payload, status,
-                                              clientMessage.isEmpty() ? networkFailedMessage : clientMessage),
+                                              clientMessage.isEmpty() ? api_client::networkFailedMessage : clientMessage),
                 status, payload);
             qCWarning(lcApi).noquote() << "transport failure:" << spec.method << path << reply->error();
             handleAuthFailureIfNeeded(failure, sessionCheckOff, spec.suppressAuthFailureNotification);

@@ -33,6 +33,7 @@ Q_LOGGING_CATEGORY(lcImageUpload, "qnz.network.image_upload")
 namespace json = boost::json;
 
 namespace {
+namespace image_upload_client {
 
 const QString kNoSessionMessage = QStringLiteral("登录信息失效，请重新登录后再试");
 const QString kDirectNotEnabled = QStringLiteral("七牛直传未开启");
@@ -195,7 +196,7 @@ void addBackendHeaders(QNetworkRequest &request, const QString &token, const QSt
 QCoro::Task<RawReply> send(QNetworkRequest request, QByteArray jsonBody, QHttpMultiPart *multiPart,
                            QPointer<QFile> file, UploadStopPtr stop)
 {
-    if (stop->reason != UploadStop::Reason::none) {
+    if (stop->reason != image_upload_client::UploadStop::Reason::none) {
         delete multiPart;
         stop->throwIfStopped();
     }
@@ -519,6 +520,7 @@ QString base36(quint64 value)
     return QString::number(value, 36);
 }
 
+} // namespace image_upload_client
 } // namespace
 
 // ---- records ---------------------------------------------------------------------------------------------
@@ -539,6 +541,7 @@ AppImageUploadResult::AppImageUploadResult(int statusCode, json::object payload)
 }
 
 namespace {
+namespace image_upload_client {
 std::optional<bool> parseBool(const json::value *value)
 {
     if (!value)
@@ -562,15 +565,16 @@ std::optional<bool> parseBool(const json::value *value)
     }
     return std::nullopt;
 }
+} // namespace image_upload_client
 } // namespace
 
 bool AppImageUploadResult::isSuccess() const
 {
-    if (const std::optional<bool> success = parseBool(field(m_payload, "success")))
+    if (const std::optional<bool> success = image_upload_client::parseBool(image_upload_client::field(m_payload, "success")))
         return *success;
-    const json::value *code = field(m_payload, "code");
+    const json::value *code = image_upload_client::field(m_payload, "code");
     if (!code)
-        code = field(m_payload, "status");
+        code = image_upload_client::field(m_payload, "status");
     if (code && code->is_number()) {
         const double number = code->to_number<double>();
         if (number == 1 || (number >= 200 && number <= 299))
@@ -581,7 +585,7 @@ bool AppImageUploadResult::isSuccess() const
             || word == QLatin1String("200"))
             return true;
     }
-    return isSuccessStatus(m_statusCode) && (!m_payload.empty() || !m_data.empty());
+    return image_upload_client::isSuccessStatus(m_statusCode) && (!m_payload.empty() || !m_data.empty());
 }
 
 QString AppImageUploadResult::message() const
@@ -607,12 +611,12 @@ AppQiniuDirectUploadException::AppQiniuDirectUploadException(QString message, bo
 
 void AppImageUploadClient::setLimitsForTesting(const ImageUploadLimits &value)
 {
-    limits() = value;
+    image_upload_client::limits() = value;
 }
 
 void AppImageUploadClient::setRoadForTesting(AppImageUploadRoad road)
 {
-    uploadTestRoad() = std::move(road);
+    image_upload_client::uploadTestRoad() = std::move(road);
 }
 
 void AppImageUploadAbort::abort()
@@ -629,7 +633,7 @@ QString AppImageUploadClient::createClientUploadId()
                               std::chrono::system_clock::now().time_since_epoch())
                               .count();
     const quint32 random = QRandomGenerator::system()->bounded(2147483647u);
-    return QStringLiteral("app_") + base36(quint64(micros)) + QLatin1Char('_') + base36(random);
+    return QStringLiteral("app_") + image_upload_client::base36(quint64(micros)) + QLatin1Char('_') + image_upload_client::base36(random);
 }
 
 json::object AppImageUploadClient::buildQiniuUploadTokenBody(const QString &clientUploadId,
@@ -653,9 +657,9 @@ json::object AppImageUploadClient::buildQiniuUploadTokenBody(const QString &clie
     body["ext"] = toJsonString(extensionFromName(image.filename));
     body["client_type"] = "app";
     body["client_upload_id"] = toJsonString(clientUploadId);
-    body["qiniu_capability"] = kCapability;
+    body["qiniu_capability"] = image_upload_client::kCapability;
     body["client_version"] = BuildConfig::clientVersion;
-    body["client_build"] = clientBuildNumber();
+    body["client_build"] = image_upload_client::clientBuildNumber();
     return body;
 }
 
@@ -665,9 +669,9 @@ json::object AppImageUploadClient::buildQiniuConfirmBody(const QString &clientUp
 {
     const json::object cdnData = objectOrEmpty(ResponseParser::unwrapDataMap(cdnPayload));
     auto present = [&](std::string_view key) -> json::value {
-        return firstPresentValue({field(cdnData, key), field(cdnPayload, key)}).value_or(json::value());
+        return image_upload_client::firstPresentValue({image_upload_client::field(cdnData, key), image_upload_client::field(cdnPayload, key)}).value_or(json::value());
     };
-    auto at = [](const json::object &record, std::string_view key) { return valueText(field(record, key)); };
+    auto at = [](const json::object &record, std::string_view key) { return valueText(image_upload_client::field(record, key)); };
     auto text = [](const QStringList &values) -> json::value {
         return json::value(toJsonString(firstNonEmptyText(values, EmptyTexts::blankOrNull)));
     };
@@ -682,9 +686,9 @@ json::object AppImageUploadClient::buildQiniuConfirmBody(const QString &clientUp
         body[key] = text({at(tokenData, key), at(tokenRequestBody, key)});
     body["client_type"] = "app";
     body["client_upload_id"] = toJsonString(clientUploadId);
-    body["qiniu_capability"] = kCapability;
+    body["qiniu_capability"] = image_upload_client::kCapability;
     body["client_version"] = BuildConfig::clientVersion;
-    body["client_build"] = clientBuildNumber();
+    body["client_build"] = image_upload_client::clientBuildNumber();
 
     json::object cleaned;
     for (const auto &entry : body) {
@@ -791,37 +795,37 @@ QCoro::Task<AppImageUploadResult> AppImageUploadClient::upload(PreparedUploadIma
     const QString token = AppStorage::token().value_or(QString()).trimmed();
     if (token.isEmpty()) {
         co_await image.cleanup();
-        throw AppImageUploadException(kNoSessionMessage);
+        throw AppImageUploadException(image_upload_client::kNoSessionMessage);
     }
-    auto stop = std::make_shared<UploadStop>();
+    auto stop = std::make_shared<image_upload_client::UploadStop>();
     if (options.abort && options.abort->isAborted()) {
         co_await image.cleanup();
         throw HttpClientError(HttpClientError::Kind::cancel);
     }
 
-    auto outcome = std::make_shared<UploadOutcome>();
+    auto outcome = std::make_shared<image_upload_client::UploadOutcome>();
     // Weak: the abort handle may outlive this upload, and its connection must not keep the outcome alive.
-    auto stopWith = [stop, weak = std::weak_ptr<UploadOutcome>(outcome)](UploadStop::Reason reason) {
-        const std::shared_ptr<UploadOutcome> outcome = weak.lock();
+    auto stopWith = [stop, weak = std::weak_ptr<image_upload_client::UploadOutcome>(outcome)](image_upload_client::UploadStop::Reason reason) {
+        const std::shared_ptr<image_upload_client::UploadOutcome> outcome = weak.lock();
         if (!outcome || outcome->settled)
             return;
         // Settled first: the aborted road, which may end at once, must not answer with a failure of its own.
-        outcome->settle(std::nullopt, UploadStop::failureFor(reason));
+        outcome->settle(std::nullopt, image_upload_client::UploadStop::failureFor(reason));
         stop->stop(reason);
     };
     QTimer limit;
     limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, outcome.get(), [stopWith] { stopWith(UploadStop::Reason::timedOut); });
+    QObject::connect(&limit, &QTimer::timeout, outcome.get(), [stopWith] { stopWith(image_upload_client::UploadStop::Reason::timedOut); });
     if (options.timeLimit.count() > 0)
         limit.start(options.timeLimit);
     if (options.abort)
         QObject::connect(options.abort, &AppImageUploadAbort::aborted, outcome.get(),
-                         [stopWith] { stopWith(UploadStop::Reason::aborted); });
+                         [stopWith] { stopWith(image_upload_client::UploadStop::Reason::aborted); });
 
-    startDetached(runRoad(outcome, stop, token, std::move(image), std::move(fields), options.maxAttempts),
+    startDetached(image_upload_client::runRoad(outcome, stop, token, std::move(image), std::move(fields), options.maxAttempts),
                   QStringLiteral("image upload"));
     if (!outcome->settled)
-        co_await qCoro(outcome.get(), &UploadOutcome::done);
+        co_await qCoro(outcome.get(), &image_upload_client::UploadOutcome::done);
     limit.stop();
     if (outcome->failure)
         std::rethrow_exception(outcome->failure);

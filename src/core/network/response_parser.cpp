@@ -3,6 +3,7 @@
 #include "core/utils/json_value.h"
 
 namespace {
+namespace response_parser {
 
 constexpr int maxDepth = 8;
 
@@ -16,6 +17,7 @@ bool isFilledMap(const json::object *map)
     return map && !map->empty();
 }
 
+} // namespace response_parser
 } // namespace
 
 json::value ResponseParser::Node::toValue() const
@@ -48,17 +50,17 @@ json::object ResponseParser::asMap(const json::value &value)
 
 const json::array *ResponseParser::findList(Node current, const Keys &keys)
 {
-    for (int level = 0; level < maxDepth; ++level) {
+    for (int level = 0; level < response_parser::maxDepth; ++level) {
         if (current.array)
             return current.array;
-        if (!isFilledMap(current.object))
+        if (!response_parser::isFilledMap(current.object))
             break;
         for (std::string_view key : keys) {
-            const json::value *found = find(current.object, key);
+            const json::value *found = response_parser::find(current.object, key);
             if (found && found->is_array())
                 return &found->get_array();
         }
-        const json::value *data = find(current.object, "data");
+        const json::value *data = response_parser::find(current.object, "data");
         if (!data)
             break;
         if (const auto *list = data->if_array())
@@ -112,20 +114,20 @@ std::optional<bool> ResponseParser::parseBoolLike(const json::value *value)
 std::optional<bool> ResponseParser::findHasMore(Node current)
 {
     const auto pagingFlag = [](const json::object *map) {
-        const json::value *flag = find(map, "has_more");
+        const json::value *flag = response_parser::find(map, "has_more");
         if (!flag || flag->is_null())
-            flag = find(map, "hasMore");
+            flag = response_parser::find(map, "hasMore");
         return parseBoolLike(flag);
     };
-    for (int level = 0; level < maxDepth; ++level) {
-        if (!isFilledMap(current.object))
+    for (int level = 0; level < response_parser::maxDepth; ++level) {
+        if (!response_parser::isFilledMap(current.object))
             break;
         if (const auto flag = pagingFlag(current.object))
             return flag;
-        const json::value *pagination = find(current.object, "pagination");
+        const json::value *pagination = response_parser::find(current.object, "pagination");
         if (const auto flag = pagingFlag(pagination ? pagination->if_object() : nullptr))
             return flag;
-        const json::value *data = find(current.object, "data");
+        const json::value *data = response_parser::find(current.object, "data");
         if (!data || !data->is_object())
             break;
         current = Node::of(*data);
@@ -147,10 +149,10 @@ ResponseParser::Node ResponseParser::findDataMap(Node payload)
 {
     Node previous = payload;
     Node current = payload;
-    for (int level = 0; level < maxDepth; ++level) {
-        if (!isFilledMap(current.object))
+    for (int level = 0; level < response_parser::maxDepth; ++level) {
+        if (!response_parser::isFilledMap(current.object))
             return previous;
-        const json::value *data = find(current.object, "data");
+        const json::value *data = response_parser::find(current.object, "data");
         if (!data || !data->is_object())
             return current;
         previous = current;
@@ -177,7 +179,7 @@ bool ResponseParser::looksLikePayloadWrapper(const json::object &map)
         return false;
     const auto hasAny = [&map](const auto &keys) {
         for (std::string_view key : keys) {
-            if (find(&map, key))
+            if (response_parser::find(&map, key))
                 return true;
         }
         return false;
@@ -187,24 +189,24 @@ bool ResponseParser::looksLikePayloadWrapper(const json::object &map)
 
 const json::object *ResponseParser::findSingleMap(Node current, const Keys &preferredObjectKeys)
 {
-    for (int level = 0; level < maxDepth; ++level) {
+    for (int level = 0; level < response_parser::maxDepth; ++level) {
         if (current.array) {
             if (current.array->empty())
                 break;
             const json::object *first = current.array->front().if_object();
-            return isFilledMap(first) ? first : nullptr;
+            return response_parser::isFilledMap(first) ? first : nullptr;
         }
-        if (!isFilledMap(current.object))
+        if (!response_parser::isFilledMap(current.object))
             break;
         for (std::string_view key : preferredObjectKeys) {
-            const json::value *member = find(current.object, key);
+            const json::value *member = response_parser::find(current.object, key);
             const json::object *candidate = member ? member->if_object() : nullptr;
-            if (isFilledMap(candidate) && !looksLikePayloadWrapper(*candidate))
+            if (response_parser::isFilledMap(candidate) && !looksLikePayloadWrapper(*candidate))
                 return candidate;
         }
         if (!looksLikePayloadWrapper(*current.object))
             return current.object;
-        const json::value *data = find(current.object, "data");
+        const json::value *data = response_parser::find(current.object, "data");
         if (!data || !(data->is_array() || data->is_object()))
             break;
         current = Node::of(*data);
@@ -230,7 +232,7 @@ QString ResponseParser::findCreatedInventoryId(Node payload)
 {
     static const json::object empty;
     const Node unwrapped = findDataMap(payload);
-    const json::value *product = find(unwrapped.object, "product");
+    const json::value *product = response_parser::find(unwrapped.object, "product");
     const json::object *productMap = product ? product->if_object() : nullptr;
     for (const json::object *source : {payload.object, unwrapped.object, productMap}) {
         const QString id =

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 namespace {
+namespace community_city_helper {
 
 // Canonical city -> the keys that name it (exact lookup).
 const QHash<QString, QString> &cityAliases()
@@ -209,15 +210,16 @@ QString firstNonEmpty(const json::object &record, std::initializer_list<std::str
     return {};
 }
 
+} // namespace community_city_helper
 } // namespace
 
 QString formatCommunityCityName(const QString &value)
 {
     static const QRegularExpression suffix = ecmaRegex(QStringLiteral("(市|地区|自治州|盟)$"));
-    const QString city = sanitizeCityCandidate(value);
+    const QString city = community_city_helper::sanitizeCityCandidate(value);
     if (city.isEmpty())
         return {};
-    const QHash<QString, QString> &aliases = cityAliases();
+    const QHash<QString, QString> &aliases = community_city_helper::cityAliases();
     if (const auto it = aliases.constFind(city); it != aliases.constEnd())
         return *it;
     // The 市 of these names is part of the name.
@@ -236,7 +238,7 @@ QString extractCommunityCityFromAddress(const QString &address, bool simplify)
 {
     if (ecmaTrim(address).isEmpty())
         return {};
-    const QString token = extractCityToken(address);
+    const QString token = community_city_helper::extractCityToken(address);
     if (token.isEmpty())
         return {};
     return simplify ? formatCommunityCityName(token) : token;
@@ -253,15 +255,15 @@ QString getComparableCommunityCity(const QString &city, const QString &address)
 
 CommunityResolvedStoreCity resolveCommunityStoreCity(const json::object &store)
 {
-    const QString location = firstNonEmpty(store, {"location", "store_location", "shop_location"});
-    const QString address = firstNonEmpty(store, {"address", "shop_address", "store_address"});
-    const QString stated = firstNonEmpty(store, {"city", "shop_city", "store_city", "location_city", "full_city_name"});
+    const QString location = community_city_helper::firstNonEmpty(store, {"location", "store_location", "shop_location"});
+    const QString address = community_city_helper::firstNonEmpty(store, {"address", "shop_address", "store_address"});
+    const QString stated = community_city_helper::firstNonEmpty(store, {"city", "shop_city", "store_city", "location_city", "full_city_name"});
 
-    const QString fromLocation = formatCommunityCityName(extractCityToken(location));
-    const QString derived = fromLocation.isEmpty() ? formatCommunityCityName(extractCityToken(address)) : fromLocation;
+    const QString fromLocation = formatCommunityCityName(community_city_helper::extractCityToken(location));
+    const QString derived = fromLocation.isEmpty() ? formatCommunityCityName(community_city_helper::extractCityToken(address)) : fromLocation;
     const QString statedCity = formatCommunityCityName(stated);
 
-    const bool suspicious = !ecmaTrim(stated).isEmpty() && (statedCity.isEmpty() || hasSuspiciousCityKeywords(stated));
+    const bool suspicious = !ecmaTrim(stated).isEmpty() && (statedCity.isEmpty() || community_city_helper::hasSuspiciousCityKeywords(stated));
     const bool differs = !statedCity.isEmpty() && !derived.isEmpty() && statedCity != derived;
     if (statedCity.isEmpty() || (!derived.isEmpty() && (suspicious || differs)))
         return {derived};

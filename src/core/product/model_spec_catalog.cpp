@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace {
+namespace model_spec_catalog {
 
 // One catalogue row, written as '|'-separated lists so the table reads as data.
 struct CatalogRowText {
@@ -496,18 +497,19 @@ QString onlyOne(const QStringList &taken)
     return taken.size() == 1 ? taken.first() : QString();
 }
 
+} // namespace model_spec_catalog
 } // namespace
 
 QString ModelSpecCatalog::normalizeText(const json::value &value)
 {
     if (value.is_null())
         return QStringLiteral("null");
-    return collapseWhiteSpace(normalizeProductText(value));
+    return model_spec_catalog::collapseWhiteSpace(normalizeProductText(value));
 }
 
 QString ModelSpecCatalog::normalizeText(const QString &text)
 {
-    return collapseWhiteSpace(text);
+    return model_spec_catalog::collapseWhiteSpace(text);
 }
 
 QString ModelSpecCatalog::normalizeColorKey(const QString &text)
@@ -515,7 +517,7 @@ QString ModelSpecCatalog::normalizeColorKey(const QString &text)
     QString key = normalizeText(text).toLower();
     if (key.endsWith(QStringLiteral("色")))
         key.chop(1);
-    return withoutWhiteSpace(key);
+    return model_spec_catalog::withoutWhiteSpace(key);
 }
 
 QString ModelSpecCatalog::normalizeCapacityKey(const QString &text)
@@ -523,7 +525,7 @@ QString ModelSpecCatalog::normalizeCapacityKey(const QString &text)
     static const QRegularExpression combination =
         ecmaRegex(QStringLiteral("(\\d+)\\s*(?:GB|G)?\\s*\\+\\s*(\\d+(?:\\.\\d+)?)\\s*(TB|T|GB|G)\\b"));
     static const QRegularExpression capacity = ecmaRegex(QStringLiteral("(\\d+(?:\\.\\d+)?)\\s*(TB|T|GB|G)\\b"));
-    const QString subject = capacitySubject(text);
+    const QString subject = model_spec_catalog::capacitySubject(text);
     const auto unit = [](const QString &u) { return u.startsWith(QLatin1Char('T')) ? QStringLiteral("TB") : QStringLiteral("GB"); };
     QRegularExpressionMatch match = combination.match(subject);
     if (match.hasMatch())
@@ -536,7 +538,7 @@ QString ModelSpecCatalog::normalizeCapacityKey(const QString &text)
 
 QString ModelSpecCatalog::normalizeMemoryKey(const QString &text)
 {
-    const QRegularExpressionMatch match = memoryMatch(text);
+    const QRegularExpressionMatch match = model_spec_catalog::memoryMatch(text);
     if (!match.hasMatch())
         return {};
     return match.captured(1) + QLatin1Char('+') + match.captured(2)
@@ -545,7 +547,7 @@ QString ModelSpecCatalog::normalizeMemoryKey(const QString &text)
 
 QString ModelSpecCatalog::formatAndroidMemoryLabel(const QString &value)
 {
-    const QRegularExpressionMatch match = memoryMatch(value);
+    const QRegularExpressionMatch match = model_spec_catalog::memoryMatch(value);
     if (!match.hasMatch())
         return normalizeText(value);
     return match.captured(1) + QLatin1String("G+") + match.captured(2)
@@ -574,7 +576,7 @@ QString ModelSpecCatalog::compactModelText(const QString &text)
     for (const auto &brand : brands)
         compact.replace(brand.pattern, brand.replacement);
     compact.replace(arrows, QStringLiteral(" "));
-    compact = withoutWhiteSpace(compact);
+    compact = model_spec_catalog::withoutWhiteSpace(compact);
     compact.remove(bracketed);
     compact.remove(QStringLiteral("手机"));
     return compact;
@@ -583,24 +585,24 @@ QString ModelSpecCatalog::compactModelText(const QString &text)
 bool ModelSpecCatalog::looksLikeAppleBrand(const QString &brand, const QString &model)
 {
     const QString source = (normalizeText(brand) + QLatin1Char(' ') + normalizeText(model)).toLower();
-    return textHasAny(source, {QStringLiteral("iphone"), QStringLiteral("ipad"), QStringLiteral("苹果"),
+    return model_spec_catalog::textHasAny(source, {QStringLiteral("iphone"), QStringLiteral("ipad"), QStringLiteral("苹果"),
                                QStringLiteral("apple")});
 }
 
 bool ModelSpecCatalog::isKnownModel(const QString &brand, const QString &model)
 {
-    return findModel(brand, model) != nullptr;
+    return model_spec_catalog::findModel(brand, model) != nullptr;
 }
 
 QString ModelSpecCatalog::matchedModelId(const QString &brand, const QString &model)
 {
-    const ModelStorageEntry *row = findModel(brand, model);
+    const model_spec_catalog::ModelStorageEntry *row = model_spec_catalog::findModel(brand, model);
     return row ? row->id : QString();
 }
 
 int ModelSpecCatalog::rowCount()
 {
-    return int(catalog().size());
+    return int(model_spec_catalog::catalog().size());
 }
 
 bool ModelSpecCatalog::allowsGenericSuggestions(const QString &fieldKey)
@@ -610,7 +612,7 @@ bool ModelSpecCatalog::allowsGenericSuggestions(const QString &fieldKey)
 
 QStringList ModelSpecCatalog::fieldDefaults(const QString &brand, const QString &fieldKey, const QString &model)
 {
-    const ModelStorageEntry *row = findModel(brand, model);
+    const model_spec_catalog::ModelStorageEntry *row = model_spec_catalog::findModel(brand, model);
     if (!row)
         return {};
     if (fieldKey == QLatin1String("color"))
@@ -632,7 +634,7 @@ QString ModelSpecCatalog::resolveRecommendedValue(const QStringList &options, co
                                                   const QString &value)
 {
     const QString normalizedValue = normalizeText(value);
-    const QStringList normalized = normalizedOptions(options);
+    const QStringList normalized = model_spec_catalog::normalizedOptions(options);
     if (normalizedValue.isEmpty() || normalized.isEmpty())
         return {};
 
@@ -645,7 +647,7 @@ QString ModelSpecCatalog::resolveRecommendedValue(const QStringList &options, co
         return taken.first();
 
     if (fieldKey == QLatin1String("storage")) {
-        const auto key = hasCombination(normalized) ? &ModelSpecCatalog::normalizeMemoryKey
+        const auto key = model_spec_catalog::hasCombination(normalized) ? &ModelSpecCatalog::normalizeMemoryKey
                                                     : &ModelSpecCatalog::normalizeCapacityKey;
         const QString valueKey = key(normalizedValue);
         if (valueKey.isEmpty())
@@ -655,7 +657,7 @@ QString ModelSpecCatalog::resolveRecommendedValue(const QStringList &options, co
             if (key(option) == valueKey)
                 taken << option;
         }
-        return onlyOne(taken);
+        return model_spec_catalog::onlyOne(taken);
     }
 
     if (fieldKey == QLatin1String("color")) {
@@ -674,7 +676,7 @@ QString ModelSpecCatalog::resolveRecommendedValue(const QStringList &options, co
                     taken << option;
             }
         }
-        return onlyOne(taken);
+        return model_spec_catalog::onlyOne(taken);
     }
     return {};
 }
@@ -687,7 +689,7 @@ bool ModelSpecCatalog::isCompatible(const QStringList &options, const QString &f
     if (normalizedValue.isEmpty())
         return false;
     if (fieldKey == QLatin1String("storage")) {
-        if (hasCombination(options)) {
+        if (model_spec_catalog::hasCombination(options)) {
             const QString valueKey = normalizeMemoryKey(normalizedValue);
             return !valueKey.isEmpty() && std::any_of(options.begin(), options.end(), [&](const QString &option) {
                 return normalizeMemoryKey(option) == valueKey;

@@ -12,6 +12,7 @@
 #include <cmath>
 
 namespace {
+namespace product_display {
 
 // ---- text forms --------------------------------------------------------------------------------------------
 
@@ -633,13 +634,14 @@ QString escapeEcmaPattern(const QString &text)
     return out;
 }
 
+} // namespace product_display
 } // namespace
 
 // ---- reading primitives ------------------------------------------------------------------------------------
 
 QString normalizeProductText(const json::value &value)
 {
-    return ecmaTrim(rawText(value));
+    return ecmaTrim(product_display::rawText(value));
 }
 
 QString normalizeProductText(const json::value *value)
@@ -660,7 +662,7 @@ QString pickFirstProductText(std::initializer_list<const json::value *> values)
 QString pickFirstProductField(const json::object &record, std::initializer_list<std::string_view> keys)
 {
     for (std::string_view key : keys) {
-        const QString text = normalizeProductText(find(record, key));
+        const QString text = normalizeProductText(product_display::find(record, key));
         if (!text.isEmpty())
             return text;
     }
@@ -671,22 +673,23 @@ QString pickFirstProductField(const json::object &record, std::initializer_list<
 
 QString productSpecificationFieldKey(const QString &text)
 {
-    return canonicalKeyOfText(text);
+    return product_display::canonicalKeyOfText(text);
 }
 
 QString productSpecificationFieldKey(const json::value &value)
 {
     if (const json::object *map = value.if_object())
-        return canonicalKeyOfText(pickFirstProductField(*map, {"fieldKey", "displayName", "name", "spec_name"}));
-    return canonicalKeyOfText(normalizeProductText(value));
+        return product_display::canonicalKeyOfText(pickFirstProductField(*map, {"fieldKey", "displayName", "name", "spec_name"}));
+    return product_display::canonicalKeyOfText(normalizeProductText(value));
 }
 
 QString productSpecificationFieldKey(const ProductSpecification &spec)
 {
-    return canonicalKeyOfText(spec.fieldKey.isEmpty() ? spec.name : spec.fieldKey);
+    return product_display::canonicalKeyOfText(spec.fieldKey.isEmpty() ? spec.name : spec.fieldKey);
 }
 
 namespace {
+namespace product_display {
 
 QString mergeKeyOf(const QString &fieldKey, const QString &label)
 {
@@ -696,28 +699,29 @@ QString mergeKeyOf(const QString &fieldKey, const QString &label)
     return compare.isEmpty() ? QString() : QLatin1String("name:") + compare;
 }
 
+} // namespace product_display
 } // namespace
 
 QString productSpecificationMergeKey(const QString &text)
 {
-    return mergeKeyOf(productSpecificationFieldKey(text), ecmaTrim(text));
+    return product_display::mergeKeyOf(productSpecificationFieldKey(text), ecmaTrim(text));
 }
 
 QString productSpecificationMergeKey(const json::value &value)
 {
     if (const json::object *map = value.if_object())
-        return mergeKeyOf(productSpecificationFieldKey(value), definitionLabel(*map));
-    return mergeKeyOf(productSpecificationFieldKey(value), normalizeProductText(value));
+        return product_display::mergeKeyOf(productSpecificationFieldKey(value), product_display::definitionLabel(*map));
+    return product_display::mergeKeyOf(productSpecificationFieldKey(value), normalizeProductText(value));
 }
 
 QString productSpecificationMergeKey(const ProductSpecification &spec)
 {
-    return mergeKeyOf(productSpecificationFieldKey(spec), spec.name);
+    return product_display::mergeKeyOf(productSpecificationFieldKey(spec), spec.name);
 }
 
 bool isProductSpecContainerKey(const QString &key)
 {
-    return underscoredKey(ecmaTrim(key)).remove(QLatin1Char('_')) == QLatin1String("customspecs");
+    return product_display::underscoredKey(ecmaTrim(key)).remove(QLatin1Char('_')) == QLatin1String("customspecs");
 }
 
 bool isProductSystemMetadataSpecification(const QString &key)
@@ -727,7 +731,7 @@ bool isProductSystemMetadataSpecification(const QString &key)
         QStringLiteral("supplier_notes"), QStringLiteral("supplier_remark"), QStringLiteral("operator_id"),
         QStringLiteral("operator_name"), QStringLiteral("inventory_operator_name"),
     };
-    return keys.contains(underscoredKey(ecmaTrim(key)));
+    return keys.contains(product_display::underscoredKey(ecmaTrim(key)));
 }
 
 bool isProductIdentitySpecification(const json::value &definition)
@@ -758,48 +762,48 @@ QList<ProductSpecification> extractProductSpecifications(const json::object &pro
     static const char *const containers[] = {"custom_specs", "specs", "specifications",
                                              "attributes",   "formattedSpecs", "productSpecs"};
     const json::array &configured = options.configuredSpecs;
-    SpecAccumulator rows;
+    product_display::SpecAccumulator rows;
 
     for (const char *container : containers) {
         if (!options.includeLegacySpecContainers && std::string_view(container) != "custom_specs")
             continue;
-        const json::value *value = find(product, container);
-        if (!value || isEmptyProductSpecValue(*value))
+        const json::value *value = product_display::find(product, container);
+        if (!value || product_display::isEmptyProductSpecValue(*value))
             continue;
-        QList<Candidate> candidates;
-        collectProductSpecValues(*value, QStringLiteral("规格"), QString::fromLatin1(container), candidates);
-        for (const Candidate &c : candidates)
-            rows.accept(c.name, c.value, c.rawKey, findConfiguredProductSpec(configured, c.name, c.rawKey));
+        QList<product_display::Candidate> candidates;
+        product_display::collectProductSpecValues(*value, QStringLiteral("规格"), QString::fromLatin1(container), candidates);
+        for (const product_display::Candidate &c : candidates)
+            rows.accept(c.name, c.value, c.rawKey, product_display::findConfiguredProductSpec(configured, c.name, c.rawKey));
     }
 
-    if (const json::value *description = find(product, "description");
-        description && !isEmptyProductSpecValue(*description)) {
-        QList<Candidate> candidates;
-        collectProductSpecValues(*description, QStringLiteral("描述"), QStringLiteral("description"), candidates);
+    if (const json::value *description = product_display::find(product, "description");
+        description && !product_display::isEmptyProductSpecValue(*description)) {
+        QList<product_display::Candidate> candidates;
+        product_display::collectProductSpecValues(*description, QStringLiteral("描述"), QStringLiteral("description"), candidates);
         const bool configuredDescription = std::any_of(configured.begin(), configured.end(), [](const json::value &d) {
             return productSpecificationFieldKey(d) == QLatin1String("description");
         });
         const bool labelled = std::any_of(candidates.begin(), candidates.end(),
-                                          [](const Candidate &c) { return c.name != QStringLiteral("描述"); });
+                                          [](const product_display::Candidate &c) { return c.name != QStringLiteral("描述"); });
         if (configuredDescription || labelled) {
-            for (const Candidate &c : candidates)
-                rows.accept(c.name, c.value, c.rawKey, findConfiguredProductSpec(configured, c.name, c.rawKey));
+            for (const product_display::Candidate &c : candidates)
+                rows.accept(c.name, c.value, c.rawKey, product_display::findConfiguredProductSpec(configured, c.name, c.rawKey));
         }
     }
 
     for (const json::value &item : configured) {
-        const json::value *stored = storedProductSpecValue(product, item);
+        const json::value *stored = product_display::storedProductSpecValue(product, item);
         if (!stored)
             continue;
-        const json::object &definition = asObject(item);
-        const ProductSpecification row{definitionId(definition), definitionLabel(definition), {},
+        const json::object &definition = product_display::asObject(item);
+        const ProductSpecification row{product_display::definitionId(definition), product_display::definitionLabel(definition), {},
                                        pickFirstProductField(definition, {"id", "name"}),
                                        productSpecificationFieldKey(item)};
         rows.accept(row.name, normalizeProductText(*stored), row.rawKey, row);
     }
 
     QList<ProductSpecification> result = rows.takeRows();
-    sortByDisplayRank(result);
+    product_display::sortByDisplayRank(result);
     return result;
 }
 
@@ -811,7 +815,7 @@ QList<ProductSpecification> extractExistingProductSpecifications(const json::obj
         if (ecmaTrim(row.name).isEmpty() || ecmaTrim(row.initialValue).isEmpty())
             return;
         const QString identity = row.fieldKey.isEmpty()
-                                     ? QLatin1String("name:") + productSpecCompareText(row.name)
+                                     ? QLatin1String("name:") + product_display::productSpecCompareText(row.name)
                                      : QLatin1String("field:") + row.fieldKey;
         if (identities.contains(identity))
             return;
@@ -841,9 +845,9 @@ QList<ProductSpecification> extractExistingProductSpecifications(const json::obj
         {"备注", "notes", "note", "notes", "notes"},
     };
     for (const auto &field : plainFields) {
-        const json::value *value = holding(product, field.key);
+        const json::value *value = product_display::holding(product, field.key);
         if (!value && field.fallbackKey)
-            value = holding(product, field.fallbackKey);
+            value = product_display::holding(product, field.fallbackKey);
         const QString text = normalizeProductText(value);
         if (text.isEmpty())
             continue;
@@ -851,7 +855,7 @@ QList<ProductSpecification> extractExistingProductSpecifications(const json::obj
                 QString::fromLatin1(field.rawKey), QString::fromLatin1(field.fieldKey)});
     }
 
-    sortByDisplayRank(rows);
+    product_display::sortByDisplayRank(rows);
     return rows;
 }
 
@@ -860,20 +864,20 @@ QList<ProductSpecification> buildEditableProductSpecifications(const json::objec
 {
     QList<json::object> definitions;
     for (const json::value &item : options.configuredSpecs) {
-        json::object copy = asObject(item);
+        json::object copy = product_display::asObject(item);
         copy.erase("field_key");
-        copy["fieldKey"] = toJsonString(canonicalKeyOfText(definitionLabel(copy)));
+        copy["fieldKey"] = toJsonString(product_display::canonicalKeyOfText(product_display::definitionLabel(copy)));
         copy["isConfiguredSpec"] = true;
         definitions.append(std::move(copy));
     }
 
-    CustomSpecValues customs;
-    if (const json::value *source = find(product, "custom_specs"))
+    product_display::CustomSpecValues customs;
+    if (const json::value *source = product_display::find(product, "custom_specs"))
         customs.visit(*source);
     QHash<QString, QString> byCompactLabel;
     QHash<QString, QString> byMergeKey;
     for (const auto &[label, value] : customs.entries()) {
-        byCompactLabel.insert(productSpecCompareText(label), value);
+        byCompactLabel.insert(product_display::productSpecCompareText(label), value);
         const QString mergeKey = productSpecificationMergeKey(label);
         if (!mergeKey.isEmpty())
             byMergeKey.insert(mergeKey, value);
@@ -882,16 +886,16 @@ QList<ProductSpecification> buildEditableProductSpecifications(const json::objec
     QList<ProductSpecification> rows;
     for (qsizetype i = 0; i < definitions.size(); ++i) {
         const json::object &definition = definitions.at(i);
-        const QString label = definitionLabel(definition);
+        const QString label = product_display::definitionLabel(definition);
         if (label.isEmpty())
             continue;
-        const QString id = definitionId(definition);
-        const QString name = normalizeProductText(find(definition, "name"));
+        const QString id = product_display::definitionId(definition);
+        const QString name = normalizeProductText(product_display::find(definition, "name"));
         const json::value definitionValue(definition);
 
         QString value;
         for (const QString &compactSource : {id, name}) {
-            const QString compact = productSpecCompareText(compactSource);
+            const QString compact = product_display::productSpecCompareText(compactSource);
             if (value.isEmpty() && !compact.isEmpty())
                 value = byCompactLabel.value(compact);
         }
@@ -901,24 +905,24 @@ QList<ProductSpecification> buildEditableProductSpecifications(const json::objec
                 value = byMergeKey.value(mergeKey);
         }
         if (value.isEmpty()) {
-            for (const QString &key : editValueAliases(productEditInventoryFieldKey(definition))) {
-                value = normalizeProductText(findByText(product, key));
+            for (const QString &key : product_display::editValueAliases(productEditInventoryFieldKey(definition))) {
+                value = normalizeProductText(product_display::findByText(product, key));
                 if (!value.isEmpty())
                     break;
             }
         }
         if (value.isEmpty()) {
             for (std::string_view aliasKey : {std::string_view("id"), std::string_view("name")}) {
-                const QString key = normalizeProductText(find(definition, aliasKey));
+                const QString key = normalizeProductText(product_display::find(definition, aliasKey));
                 if (key.isEmpty())
                     continue;
-                value = normalizeProductText(findByText(product, key));
+                value = normalizeProductText(product_display::findByText(product, key));
                 if (!value.isEmpty())
                     break;
             }
         }
         rows.append({id.isEmpty() ? QLatin1String("configured_") + QString::number(i) : id, label, value,
-                     id.isEmpty() ? label : id, canonicalKeyOfText(label)});
+                     id.isEmpty() ? label : id, product_display::canonicalKeyOfText(label)});
     }
 
     if (options.includeUnconfiguredExisting) {
@@ -936,7 +940,7 @@ QList<ProductSpecification> buildEditableProductSpecifications(const json::objec
                 continue;
             if (isProductSpecContainerKey(label))
                 continue;
-            const QString fieldKey = canonicalKeyOfText(label);
+            const QString fieldKey = product_display::canonicalKeyOfText(label);
             if (fieldKey == QLatin1String("product_name") || fieldKey == QLatin1String("brand")
                 || fieldKey == QLatin1String("model"))
                 continue;
@@ -956,7 +960,7 @@ json::array mergeConfiguredProductSpecifications(const json::array &first, const
                 continue;
             QString identity = productSpecificationMergeKey(item);
             if (identity.isEmpty()) {
-                const QString id = definitionId(item.get_object());
+                const QString id = product_display::definitionId(item.get_object());
                 if (id.isEmpty())
                     continue;
                 identity = QLatin1String("id:") + id;
@@ -975,11 +979,11 @@ json::array mergeConfiguredProductSpecifications(const json::array &first, const
 
 QString productEditInventoryFieldKey(const json::object &definition)
 {
-    const json::value *flag = find(definition, "isConfiguredSpec");
+    const json::value *flag = product_display::find(definition, "isConfiguredSpec");
     if (!flag || !flag->is_bool() || !flag->get_bool())
         return {};
-    const QString label = underscoredKey(definitionLabel(definition));
-    for (const auto &row : editFieldTable()) {
+    const QString label = product_display::underscoredKey(product_display::definitionLabel(definition));
+    for (const auto &row : product_display::editFieldTable()) {
         if (row.second.contains(label))
             return row.first;
     }
@@ -1011,14 +1015,14 @@ bool isConfiguredProductEditSpecification(const ProductSpecification &row, const
     const QString id = ecmaTrim(row.id);
     if (!id.isEmpty()) {
         for (const json::value &item : configured) {
-            if (definitionId(asObject(item)) == id)
+            if (product_display::definitionId(product_display::asObject(item)) == id)
                 return true;
         }
     }
     const QString name = ecmaTrim(row.name).toLower();
     if (!name.isEmpty()) {
         for (const json::value &item : configured) {
-            if (definitionLabel(asObject(item)).toLower() == name)
+            if (product_display::definitionLabel(product_display::asObject(item)).toLower() == name)
                 return true;
         }
     }
@@ -1027,15 +1031,15 @@ bool isConfiguredProductEditSpecification(const ProductSpecification &row, const
 
 QString extractProductSpecValue(const json::value &source, const QStringList &names)
 {
-    QList<SpecValueEntry> entries;
-    collectSpecValueEntries(source, entries);
-    for (const SpecValueEntry &entry : entries) {
+    QList<product_display::SpecValueEntry> entries;
+    product_display::collectSpecValueEntries(source, entries);
+    for (const product_display::SpecValueEntry &entry : entries) {
         if (!entry.value.isEmpty() && names.contains(entry.label))
             return entry.value;
     }
 
     QStringList lines;
-    for (const SpecValueEntry &entry : entries) {
+    for (const product_display::SpecValueEntry &entry : entries) {
         const QString line = entry.raw.isEmpty() ? entry.value : entry.raw;
         if (!ecmaTrim(line).isEmpty())
             lines << line;
@@ -1045,7 +1049,7 @@ QString extractProductSpecValue(const json::value &source, const QStringList &na
         return {};
 
     for (const QString &name : names) {
-        const QString n = escapeEcmaPattern(name);
+        const QString n = product_display::escapeEcmaPattern(name);
         // A value ends before white space and another "label:", before a bracketed label, or at the end.
         const QRegularExpression pattern = ecmaRegex(
             QStringLiteral("(?:") + n + QStringLiteral("[：:]|【") + n
@@ -1097,7 +1101,7 @@ bool isSameProductNamePart(const QString &left, const QString &right)
 
 QString normalizeProductNameTitle(const QString &value)
 {
-    const QString text = collapseWhiteSpace(ecmaTrim(value));
+    const QString text = product_display::collapseWhiteSpace(ecmaTrim(value));
     if (text.isEmpty())
         return {};
     const QStringList words = text.split(QLatin1Char(' '));
@@ -1178,14 +1182,14 @@ QString stripSaleListSuffix(const QString &value)
     if (text.isEmpty())
         return {};
     if (!text.contains(QStringLiteral("出库"))) // both suffix forms need it; skips the patterns for most names
-        return ecmaTrim(collapseWhiteSpace(text));
+        return ecmaTrim(product_display::collapseWhiteSpace(text));
     QRegularExpressionMatch match = bracketed.match(text);
     if (match.hasMatch())
         text.truncate(match.capturedStart());
     match = plain.match(text);
     if (match.hasMatch())
         text.truncate(match.capturedStart());
-    return ecmaTrim(collapseWhiteSpace(text));
+    return ecmaTrim(product_display::collapseWhiteSpace(text));
 }
 
 bool includesProductKeyword(const QList<const json::value *> &values, const QStringList &keywords)
@@ -1203,6 +1207,7 @@ bool includesProductKeyword(const QList<const json::value *> &values, const QStr
 }
 
 namespace {
+namespace product_display {
 
 bool isTruthyProductFlag(const json::value *value)
 {
@@ -1255,40 +1260,41 @@ QString accessorySpecValue(const json::object &product)
                                              QStringLiteral("适用机型"), QStringLiteral("型号")});
 }
 
+} // namespace product_display
 } // namespace
 
 bool isNewPhoneProduct(const json::object &product)
 {
     if (product.empty())
         return false;
-    if (productType(product) == QLatin1String("new"))
+    if (product_display::productType(product) == QLatin1String("new"))
         return true;
-    if (isTruthyProductFlag(find(product, "for_new_phone")) || isTruthyProductFlag(find(product, "is_new_phone")))
+    if (product_display::isTruthyProductFlag(product_display::find(product, "for_new_phone")) || product_display::isTruthyProductFlag(product_display::find(product, "is_new_phone")))
         return true;
-    if (normalizeProductText(find(product, "condition_level")) == QStringLiteral("全新"))
+    if (normalizeProductText(product_display::find(product, "condition_level")) == QStringLiteral("全新"))
         return true;
-    return includesProductKeyword(categoryFields(product), {QStringLiteral("新机"), QStringLiteral("全新")});
+    return includesProductKeyword(product_display::categoryFields(product), {QStringLiteral("新机"), QStringLiteral("全新")});
 }
 
 bool isAccessoryProduct(const json::object &product)
 {
     if (product.empty())
         return false;
-    if (productType(product) == QLatin1String("accessory"))
+    if (product_display::productType(product) == QLatin1String("accessory"))
         return true;
-    if (isTruthyProductFlag(find(product, "is_accessory")))
+    if (product_display::isTruthyProductFlag(product_display::find(product, "is_accessory")))
         return true;
-    return includesProductKeyword(categoryFields(product), {QStringLiteral("配件"), QStringLiteral("维修工具")});
+    return includesProductKeyword(product_display::categoryFields(product), {QStringLiteral("配件"), QStringLiteral("维修工具")});
 }
 
 QString getAccessoryOriginalName(const json::object &product)
 {
     if (product.empty())
         return {};
-    const QString category = productCategoryName(product);
+    const QString category = product_display::productCategoryName(product);
     const QString categoryKey = compactProductNameKey(category);
     for (std::string_view key : {"original_name", "product_name", "goods_name", "title", "name"}) {
-        const QString candidate = normalizeProductText(find(product, key));
+        const QString candidate = normalizeProductText(product_display::find(product, key));
         if (candidate.isEmpty())
             continue;
         if (category.isEmpty() || compactProductNameKey(candidate) != categoryKey)
@@ -1304,10 +1310,10 @@ QString getAccessoryDisplayName(const json::object &product)
     const QString original = getAccessoryOriginalName(product);
     if (!original.isEmpty())
         return original;
-    const QString category = productCategoryName(product);
-    QString fallback = normalizeProductText(find(product, "model"));
+    const QString category = product_display::productCategoryName(product);
+    QString fallback = normalizeProductText(product_display::find(product, "model"));
     if (fallback.isEmpty())
-        fallback = accessorySpecValue(product);
+        fallback = product_display::accessorySpecValue(product);
     if (fallback.isEmpty())
         fallback = pickFirstProductField(product, {"display_name", "displayName"});
     if (!fallback.isEmpty() && !isSameProductNamePart(fallback, category))
@@ -1319,11 +1325,11 @@ QString getProductDisplayName(const json::object &product)
 {
     if (product.empty())
         return unknownProductName();
-    const QString category = productCategoryName(product);
+    const QString category = product_display::productCategoryName(product);
     const QString title = stripSaleListSuffix(pickFirstProductField(
         product, {"original_name", "product_name", "goods_name", "title", "display_name", "name"}));
-    const QString model = normalizeProductText(find(product, "model"));
-    const QString parentOrBrand = parentOrBrandName(product);
+    const QString model = normalizeProductText(product_display::find(product, "model"));
+    const QString parentOrBrand = product_display::parentOrBrandName(product);
     const QString subCategory = pickFirstProductField(
         product, {"sub_category_name", "subCategoryName", "child_category_name", "childCategoryName", "category_name"});
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 namespace {
+namespace product_preview_payload {
 
 constexpr std::string_view fullKeys[] = {
     "id", "product_id", "productId", "name", "title", "display_name", "original_name", "finalName", "displayName",
@@ -127,22 +128,23 @@ void copyKeys(const json::object &product, const std::string_view *begin, const 
     }
 }
 
+} // namespace product_preview_payload
 } // namespace
 
 json::object buildProductPreviewPayload(const json::object &product, const ProductPreviewOptions &options)
 {
     json::object payload;
-    const QString id = firstNonEmpty(product, {"id", "product_id", "productId"});
+    const QString id = product_preview_payload::firstNonEmpty(product, {"id", "product_id", "productId"});
     if (!id.isEmpty()) {
         payload["id"] = toJsonString(id);
         payload["product_id"] = toJsonString(id);
     }
     if (options.publicOnly) {
-        copyKeys(product, std::begin(publicKeys), std::end(publicKeys), payload);
+        product_preview_payload::copyKeys(product, std::begin(product_preview_payload::publicKeys), std::end(product_preview_payload::publicKeys), payload);
         if (options.includePeerPrice)
-            copyKeys(product, std::begin(peerPriceKeys), std::end(peerPriceKeys), payload);
+            product_preview_payload::copyKeys(product, std::begin(product_preview_payload::peerPriceKeys), std::end(product_preview_payload::peerPriceKeys), payload);
     } else {
-        copyKeys(product, std::begin(fullKeys), std::end(fullKeys), payload);
+        product_preview_payload::copyKeys(product, std::begin(product_preview_payload::fullKeys), std::end(product_preview_payload::fullKeys), payload);
     }
     return payload;
 }

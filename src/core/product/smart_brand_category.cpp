@@ -9,6 +9,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+namespace smart_brand_category {
 
 QString trimmed(const QString &text)
 {
@@ -62,6 +63,7 @@ QString nameOf(const json::object &category)
     return found == category.end() ? QString() : valueText(found->value());
 }
 
+} // namespace smart_brand_category
 } // namespace
 
 const QList<BrandAliasGroup> &SmartBrandCategory::brandAliasGroups()
@@ -132,7 +134,7 @@ QList<BrandAliasGroup> SmartBrandCategory::findBrandAliasGroups(const QString &t
 QString SmartBrandCategory::normalizeBrandDisplay(const QString &brand)
 {
     const QList<BrandAliasGroup> rows = findBrandAliasGroups(brand);
-    return rows.isEmpty() ? trimmed(brand) : rows.constFirst().display;
+    return rows.isEmpty() ? smart_brand_category::trimmed(brand) : rows.constFirst().display;
 }
 
 QString SmartBrandCategory::detectBrandFromModel(const QString &model)
@@ -157,7 +159,7 @@ QString SmartBrandCategory::stripCategoryBrandPrefix(const QString &name)
 {
     QString t = normalizeAlias(name);
     for (const BrandAliasGroup &row : brandAliasGroups()) {
-        for (const QString &word : rowWords(row)) {
+        for (const QString &word : smart_brand_category::rowWords(row)) {
             const QString w = normalizeAlias(word);
             if (!w.isEmpty() && t.startsWith(w))
                 t.remove(0, w.size());
@@ -173,7 +175,7 @@ QString SmartBrandCategory::cleanModelText(const QString &model)
     QString text = model;
     text.replace(spaces, u" "_s);
     text.remove(edges);
-    return trimmed(text);
+    return smart_brand_category::trimmed(text);
 }
 
 QString SmartBrandCategory::stripBrandFromModelText(const QString &model, const QString &brand)
@@ -184,12 +186,12 @@ QString SmartBrandCategory::stripBrandFromModelText(const QString &model, const 
     const QString m = cleanModelText(model);
     if (m.isEmpty())
         return {};
-    const QString b = trimmed(brand).isEmpty() ? detectBrandFromModel(m) : brand;
+    const QString b = smart_brand_category::trimmed(brand).isEmpty() ? detectBrandFromModel(m) : brand;
 
     QStringList words;
     for (const BrandAliasGroup &row : findBrandAliasGroups(b)) {
-        for (const QString &word : rowWords(row)) {
-            if (trimmed(word).isEmpty())
+        for (const QString &word : smart_brand_category::rowWords(row)) {
+            if (smart_brand_category::trimmed(word).isEmpty())
                 continue;
             // "iPhone" and "iPad" name the model, not only the brand: they stay.
             if (row.key == u"apple"_s) {
@@ -200,19 +202,19 @@ QString SmartBrandCategory::stripBrandFromModelText(const QString &model, const 
             words.append(word);
         }
     }
-    if (!trimmed(brand).isEmpty())
+    if (!smart_brand_category::trimmed(brand).isEmpty())
         words.append(brand);
     QStringList kept;
     for (const QString &word : std::as_const(words)) {
-        if (!trimmed(word).isEmpty() && !kept.contains(word))
+        if (!smart_brand_category::trimmed(word).isEmpty() && !kept.contains(word))
             kept.append(word);
     }
 
-    for (const QString &word : longestFirst(kept)) {
+    for (const QString &word : smart_brand_category::longestFirst(kept)) {
         // Meizu's numbered models keep the name: "MEIZU 21".
         if (meizuWord.match(word).hasMatch() && meizuNumbered.match(m).hasMatch())
             continue;
-        const QString rest = withoutLeadingWord(m, word);
+        const QString rest = smart_brand_category::withoutLeadingWord(m, word);
         if (!rest.isEmpty() && rest != m)
             return cleanModelText(rest);
     }
@@ -231,6 +233,7 @@ QStringList SmartBrandCategory::uniqueNormalizedCandidates(const QStringList &va
 }
 
 namespace {
+namespace smart_brand_category {
 
 QString joinNonBlank(const QStringList &parts)
 {
@@ -242,13 +245,14 @@ QString joinNonBlank(const QStringList &parts)
     return kept.join(u' ');
 }
 
+} // namespace smart_brand_category
 } // namespace
 
 QStringList SmartBrandCategory::buildBrandCandidates(const QString &brand, const QString &model)
 {
     QStringList list{brand, detectBrandFromModel(model)};
-    for (const BrandAliasGroup &row : findBrandAliasGroups(joinNonBlank({brand, model})))
-        list += rowWords(row);
+    for (const BrandAliasGroup &row : findBrandAliasGroups(smart_brand_category::joinNonBlank({brand, model})))
+        list += smart_brand_category::rowWords(row);
     return uniqueNormalizedCandidates(list);
 }
 
@@ -263,14 +267,14 @@ QStringList SmartBrandCategory::buildBrandedModelNameCandidates(const QString &b
     const QString bd = normalizeBrandDisplay(brand);
     QString s = stripBrandFromModelText(model, bd.isEmpty() ? brand : bd);
     if (s.isEmpty())
-        s = trimmed(model);
+        s = smart_brand_category::trimmed(model);
     QStringList entries;
     if (!bd.isEmpty() && !s.isEmpty())
         entries << bd + u' ' + s << bd + s;
     if (!s.isEmpty()) {
-        for (const BrandAliasGroup &row : findBrandAliasGroups(joinNonBlank({bd, brand, model}))) {
-            for (const QString &word : rowWords(row)) {
-                if (trimmed(word).isEmpty())
+        for (const BrandAliasGroup &row : findBrandAliasGroups(smart_brand_category::joinNonBlank({bd, brand, model}))) {
+            for (const QString &word : smart_brand_category::rowWords(row)) {
+                if (smart_brand_category::trimmed(word).isEmpty())
                     continue;
                 entries << word + u' ' + s << word + s;
             }
@@ -279,7 +283,7 @@ QStringList SmartBrandCategory::buildBrandedModelNameCandidates(const QString &b
     QStringList out;
     QStringList seenKeys;
     for (const QString &entry : std::as_const(entries)) {
-        const QString t = trimmed(entry);
+        const QString t = smart_brand_category::trimmed(entry);
         const QString key = normalizeAlias(t);
         if (key.isEmpty() || seenKeys.contains(key))
             continue;
@@ -294,10 +298,10 @@ QStringList SmartBrandCategory::buildModelCandidates(const QString &model, const
     QStringList list{model};
     list += buildBrandedModelNameCandidates(brand, model);
     const QStringList brandCandidates = buildBrandCandidates(brand, model);
-    const QString trimmedModel = trimmed(model);
+    const QString trimmedModel = smart_brand_category::trimmed(model);
     for (const QString &candidate : brandCandidates) {
-        if (!trimmed(candidate).isEmpty())
-            list.append(withoutLeadingWord(trimmedModel, candidate));
+        if (!smart_brand_category::trimmed(candidate).isEmpty())
+            list.append(smart_brand_category::withoutLeadingWord(trimmedModel, candidate));
     }
     QStringList out;
     for (const QString &entry : uniqueNormalizedCandidates(list)) {
@@ -324,8 +328,8 @@ bool SmartBrandCategory::looksLikeAppleDevice(const QString &brand, const QStrin
 {
     static const QRegularExpression pattern =
         ecmaRegex(u"apple|苹果|iphone|ipad|ipod|iwatch|macbook|imac"_s, {.caseInsensitive = true});
-    const QString text = (trimmed(brand) + u' ' + trimmed(model)).toLower();
-    if (trimmed(text).isEmpty())
+    const QString text = (smart_brand_category::trimmed(brand) + u' ' + smart_brand_category::trimmed(model)).toLower();
+    if (smart_brand_category::trimmed(text).isEmpty())
         return false;
     return pattern.match(text).hasMatch();
 }
@@ -334,7 +338,7 @@ QString SmartBrandCategory::normalizeAppleStorage(const QString &storage, const 
 {
     static const QRegularExpression ramPlusStorage =
         ecmaRegex(uR"(^(\d+)\s*G(?:B)?\s*\+\s*(\d+)\s*(G(?:B)?|TB)$)"_s, {.caseInsensitive = true});
-    const QString s = trimmed(storage);
+    const QString s = smart_brand_category::trimmed(storage);
     if (s.isEmpty() || !looksLikeAppleDevice(brand, model))
         return s;
     const QRegularExpressionMatch match = ramPlusStorage.match(s);
@@ -349,8 +353,8 @@ QString SmartBrandCategory::normalizeAppleStorage(const QString &storage, const 
 
 SmartRecognizedPrefill SmartBrandCategory::normalizeRecognizedPrefill(const SmartRecognizedFacts &facts)
 {
-    const QString m = trimmed(facts.model);
-    QString b = trimmed(facts.brand);
+    const QString m = smart_brand_category::trimmed(facts.model);
+    QString b = smart_brand_category::trimmed(facts.brand);
     if (b.isEmpty())
         b = detectBrandFromModel(m);
     QString brand = normalizeBrandDisplay(b);
@@ -361,10 +365,10 @@ SmartRecognizedPrefill SmartBrandCategory::normalizeRecognizedPrefill(const Smar
         brand = detectBrandFromModel(model);
     return {brand,
             model,
-            trimmed(facts.color),
+            smart_brand_category::trimmed(facts.color),
             normalizeAppleStorage(facts.storage, brand, model),
-            trimmed(facts.imei),
-            trimmed(facts.serialNumber)};
+            smart_brand_category::trimmed(facts.imei),
+            smart_brand_category::trimmed(facts.serialNumber)};
 }
 
 // ---- category matching -------------------------------------------------------------------------------------
@@ -438,7 +442,7 @@ int SmartBrandCategory::getCategoryModelMatchRank(const QString &categoryName, c
     }
     QString s = stripBrandFromModelText(model, mainCategoryName);
     if (s.isEmpty())
-        s = trimmed(model);
+        s = smart_brand_category::trimmed(model);
     const QString strippedCategory = stripCategoryBrandPrefix(categoryName);
     if (!strippedCategory.isEmpty() && strippedCategory == stripCategoryBrandPrefix(s))
         return strippedCategory == n ? 2 : 3;
@@ -459,7 +463,7 @@ QList<json::object> SmartBrandCategory::getSubCategories(const json::value &main
     if (!list || !list->is_array())
         return subCategories;
     for (const json::value &item : list->get_array()) {
-        json::object sub = asMap(item);
+        json::object sub = smart_brand_category::asMap(item);
         if (!sub.empty())
             subCategories.append(std::move(sub));
     }
@@ -469,14 +473,14 @@ QList<json::object> SmartBrandCategory::getSubCategories(const json::value &main
 std::optional<SmartCategoryMatch> SmartBrandCategory::findMatchingCategory(const json::array &categories,
                                                                            const QString &brand, const QString &model)
 {
-    if (categories.empty() || (trimmed(brand).isEmpty() && trimmed(model).isEmpty()))
+    if (categories.empty() || (smart_brand_category::trimmed(brand).isEmpty() && smart_brand_category::trimmed(model).isEmpty()))
         return std::nullopt;
     const QStringList brandCandidates = buildBrandCandidates(brand, model);
     const QStringList modelCandidates = buildModelCandidates(model, brand);
 
     QList<const json::value *> pool;
     for (const json::value &main : categories) {
-        if (scoreCategoryName(nameOf(asMap(main)), brandCandidates) > 0)
+        if (scoreCategoryName(smart_brand_category::nameOf(smart_brand_category::asMap(main)), brandCandidates) > 0)
             pool.append(&main);
     }
     if (pool.isEmpty()) {
@@ -486,11 +490,11 @@ std::optional<SmartCategoryMatch> SmartBrandCategory::findMatchingCategory(const
 
     std::optional<SmartCategoryMatch> best;
     for (const json::value *mainValue : std::as_const(pool)) {
-        const json::object main = asMap(*mainValue);
-        const QString mainName = nameOf(main);
+        const json::object main = smart_brand_category::asMap(*mainValue);
+        const QString mainName = smart_brand_category::nameOf(main);
         const bool brandMatches = scoreCategoryName(mainName, brandCandidates) > 0;
         for (const json::object &sub : getSubCategories(*mainValue)) {
-            const QString subName = nameOf(sub);
+            const QString subName = smart_brand_category::nameOf(sub);
             const int leaf = scoreCategoryName(subName, modelCandidates);
             if (leaf == 0)
                 continue;
@@ -508,14 +512,14 @@ std::optional<SmartCategoryMatch> SmartBrandCategory::findMatchingCategory(const
 std::optional<json::object> SmartBrandCategory::findMatchingMainCategory(const json::array &categories,
                                                                          const QString &brand, const QString &model)
 {
-    if (categories.empty() || (trimmed(brand).isEmpty() && trimmed(model).isEmpty()))
+    if (categories.empty() || (smart_brand_category::trimmed(brand).isEmpty() && smart_brand_category::trimmed(model).isEmpty()))
         return std::nullopt;
     const QStringList brandCandidates = buildBrandCandidates(brand, model);
     std::optional<json::object> best;
     int bestScore = 0;
     for (const json::value &mainValue : categories) {
-        const json::object main = asMap(mainValue);
-        const int score = scoreCategoryName(nameOf(main), brandCandidates);
+        const json::object main = smart_brand_category::asMap(mainValue);
+        const int score = scoreCategoryName(smart_brand_category::nameOf(main), brandCandidates);
         if (score > bestScore) {
             bestScore = score;
             best = main;
@@ -536,8 +540,8 @@ SmartCategoryState SmartBrandCategory::resolveCategoryState(const json::array &c
 
     SmartCategoryState state;
     if (const std::optional<SmartCategoryMatch> match = findMatchingCategory(categories, p.brand, p.model)) {
-        const QString mainName = trimmed(nameOf(match->mainCategory));
-        const QString subName = trimmed(nameOf(match->subCategory));
+        const QString mainName = smart_brand_category::trimmed(smart_brand_category::nameOf(match->mainCategory));
+        const QString subName = smart_brand_category::trimmed(smart_brand_category::nameOf(match->subCategory));
         const QString brand = mainName.isEmpty() ? p.brand : mainName;
         const QString model = subName.isEmpty() ? p.model : subName;
         QString prefillModel = stripBrandFromModelText(model, brand);
@@ -546,14 +550,14 @@ SmartCategoryState SmartBrandCategory::resolveCategoryState(const json::array &c
         state.prefill = {brand, prefillModel, p.color, p.storage, p.imei, p.serial};
         state.mainCategory = match->mainCategory;
         state.subCategory = match->subCategory;
-        state.label = nameOf(match->mainCategory) + u" > "_s + nameOf(match->subCategory);
+        state.label = smart_brand_category::nameOf(match->mainCategory) + u" > "_s + smart_brand_category::nameOf(match->subCategory);
         state.isExisting = true;
         state.hint = u"已有分类"_s;
         state.mode = u"existing"_s;
         return state;
     }
     if (const std::optional<json::object> main = findMatchingMainCategory(categories, p.brand, p.model)) {
-        const QString mainName = trimmed(nameOf(*main));
+        const QString mainName = smart_brand_category::trimmed(smart_brand_category::nameOf(*main));
         const QString brand = mainName.isEmpty() ? p.brand : mainName;
         QString model = stripBrandFromModelText(p.model, brand);
         if (model.isEmpty())

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 namespace {
+namespace app_quick_actions {
 
 const QString shopDisplayRoute = QStringLiteral("/pkg-tools/shop-display/shop-display");
 
@@ -22,6 +23,7 @@ QString encodeUriComponent(const QString &text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("!~*'()")));
 }
 
+} // namespace app_quick_actions
 } // namespace
 
 AppQuickActions &AppQuickActions::instance()
@@ -74,15 +76,15 @@ QCoro::Task<std::optional<QString>> AppQuickActions::consumePendingRoute()
 QString AppQuickActions::myShopRoute()
 {
     const json::object record = AppStorage::userInfo().value_or(json::object());
-    const QString userId = firstNonEmptyText({textOf(record, "id"), textOf(record, "user_id"), textOf(record, "userId"),
-                                              textOf(record, "boss_user_id"), AppStorage::userId()},
+    const QString userId = firstNonEmptyText({app_quick_actions::textOf(record, "id"), app_quick_actions::textOf(record, "user_id"), app_quick_actions::textOf(record, "userId"),
+                                              app_quick_actions::textOf(record, "boss_user_id"), AppStorage::userId()},
                                              EmptyTexts::blankOrNull);
     if (userId.isEmpty())
-        return shopDisplayRoute;
+        return app_quick_actions::shopDisplayRoute;
     const QString shopName =
         firstNonEmptyText({AppStorage::getString(QString(StorageKeys::storeName)).value_or(QString()),
-                             textOf(record, "name"), textOf(record, "store_name"), QStringLiteral("我的小店")},
+                             app_quick_actions::textOf(record, "name"), app_quick_actions::textOf(record, "store_name"), QStringLiteral("我的小店")},
                             EmptyTexts::blankOrNull);
-    return shopDisplayRoute + QStringLiteral("?userId=") + encodeUriComponent(userId) + QStringLiteral("&shopName=")
-           + encodeUriComponent(shopName);
+    return app_quick_actions::shopDisplayRoute + QStringLiteral("?userId=") + app_quick_actions::encodeUriComponent(userId) + QStringLiteral("&shopName=")
+           + app_quick_actions::encodeUriComponent(shopName);
 }

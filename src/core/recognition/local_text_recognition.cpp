@@ -12,6 +12,7 @@
 const QString LocalTextRecognition::channelName = QStringLiteral("qnz/local_text_recognition");
 
 namespace {
+namespace local_text_recognition {
 
 using Line = LocalTextRecognitionLine;
 using Lines = QList<LocalTextRecognitionLine>;
@@ -747,6 +748,7 @@ void insertionSort(Lines &lines, const std::function<bool(const Line &, const Li
     }
 }
 
+} // namespace local_text_recognition
 } // namespace
 
 double LocalTextRecognitionLine::centerY() const
@@ -760,8 +762,8 @@ QString LocalTextRecognitionResult::readingText() const
 {
     if (m_lines.isEmpty())
         return m_text;
-    Lines sorted = m_lines;
-    insertionSort(sorted, [](const Line &a, const Line &b) {
+    local_text_recognition::Lines sorted = m_lines;
+    local_text_recognition::insertionSort(sorted, [](const local_text_recognition::Line &a, const local_text_recognition::Line &b) {
         if (!a.rect() || !b.rect())
             return a.text() < b.text();
         const LocalTextRecognitionRect &ra = *a.rect();
@@ -775,7 +777,7 @@ QString LocalTextRecognitionResult::readingText() const
         return ra.left < rb.left;
     });
     QStringList texts;
-    for (const Line &line : std::as_const(sorted))
+    for (const local_text_recognition::Line &line : std::as_const(sorted))
         texts.append(line.text());
     return texts.join(QLatin1Char('\n'));
 }
@@ -811,23 +813,23 @@ QCoro::Task<LocalTextRecognitionResult> LocalTextRecognition::recognizeText(QStr
     if (options.cropRect)
         request.insert(QStringLiteral("cropRect"), *options.cropRect);
     const ChannelValue reply = co_await MethodChannel(channelName).invokeMethod(QStringLiteral("recognizeText"), request);
-    co_return parseReply(reply);
+    co_return local_text_recognition::parseReply(reply);
 }
 
 QString LocalTextRecognition::bestCandidate(const LocalTextRecognitionResult &result, LocalTextRecognitionValueKind kind,
                                             std::optional<double> preferredCenterY, std::optional<double>)
 {
-    const Lines focused = preferredCenterY ? focusedLines(result.lines(), *preferredCenterY) : Lines();
+    const local_text_recognition::Lines focused = preferredCenterY ? local_text_recognition::focusedLines(result.lines(), *preferredCenterY) : local_text_recognition::Lines();
     const auto serial = [&]() {
-        const QString inFocus = bestSerialNumberInLines(focused);
-        return inFocus.isEmpty() ? bestSerialNumber(result) : inFocus;
+        const QString inFocus = local_text_recognition::bestSerialNumberInLines(focused);
+        return inFocus.isEmpty() ? local_text_recognition::bestSerialNumber(result) : inFocus;
     };
     if (kind == LocalTextRecognitionValueKind::serialNumberOnly)
         return serial();
 
     for (const auto &pick : std::initializer_list<std::function<QString()>>{
-             [&] { return bestPrimaryImei(result); }, [&] { return bestImeiInLines(focused); },
-             [&] { return bestImei(result); }}) {
+             [&] { return local_text_recognition::bestPrimaryImei(result); }, [&] { return local_text_recognition::bestImeiInLines(focused); },
+             [&] { return local_text_recognition::bestImei(result); }}) {
         const QString imei = pick();
         if (!imei.isEmpty())
             return imei;
@@ -841,13 +843,13 @@ QString LocalTextRecognition::bestCandidate(const LocalTextRecognitionResult &re
     case LocalTextRecognitionValueKind::any:
         break;
     }
-    for (const Lines *lines : {&focused, &result.lines()}) {
-        const QString line = bestAlphanumericLine(*lines);
+    for (const local_text_recognition::Lines *lines : {&focused, &result.lines()}) {
+        const QString line = local_text_recognition::bestAlphanumericLine(*lines);
         if (!line.isEmpty())
             return line;
     }
     QString longest;
-    for (const Line &line : result.lines()) {
+    for (const local_text_recognition::Line &line : result.lines()) {
         const QString trimmed = ecmaTrim(line.text());
         if (trimmed.size() > longest.size())
             longest = trimmed;
@@ -862,33 +864,33 @@ QString LocalTextRecognition::extractBestImei(const QString &text)
     t = ecmaTrim(t);
     if (t.isEmpty())
         return {};
-    Lines lines;
-    for (const QString &piece : splitLines(t))
-        lines.append(Line(piece));
-    const QString inLines = bestImeiInLines(lines);
-    return inLines.isEmpty() ? bestImeiInText(t) : inLines;
+    local_text_recognition::Lines lines;
+    for (const QString &piece : local_text_recognition::splitLines(t))
+        lines.append(local_text_recognition::Line(piece));
+    const QString inLines = local_text_recognition::bestImeiInLines(lines);
+    return inLines.isEmpty() ? local_text_recognition::bestImeiInText(t) : inLines;
 }
 
 QString LocalTextRecognition::normalizeSerialIdentifierInput(const QString &text)
 {
-    return compactIdentifier(text);
+    return local_text_recognition::compactIdentifier(text);
 }
 
 bool LocalTextRecognition::looksLikeManualSerialIdentifier(const QString &text)
 {
-    if (looksLikeAppleModelNumberFragment(normalizeOcrText(text).toUpper()))
+    if (local_text_recognition::looksLikeAppleModelNumberFragment(local_text_recognition::normalizeOcrText(text).toUpper()))
         return false;
     const QString v = normalizeSerialIdentifierInput(text);
     if (v.size() < 8 || v.size() > 14)
         return false;
-    if (std::all_of(v.cbegin(), v.cend(), isAsciiDigit))
+    if (std::all_of(v.cbegin(), v.cend(), local_text_recognition::isAsciiDigit))
         return false;
-    return !looksLikeCompactMacCandidate(v) && !looksLikeModelDescriptorLine(v);
+    return !local_text_recognition::looksLikeCompactMacCandidate(v) && !local_text_recognition::looksLikeModelDescriptorLine(v);
 }
 
 bool LocalTextRecognition::isValidImei(const QString &text)
 {
-    if (text.size() != 15 || !std::all_of(text.cbegin(), text.cend(), isAsciiDigit))
+    if (text.size() != 15 || !std::all_of(text.cbegin(), text.cend(), local_text_recognition::isAsciiDigit))
         return false;
     int sum = 0;
     for (int i = 0; i < 15; ++i) {

@@ -10,6 +10,7 @@
 Q_LOGGING_CATEGORY(lcRouteRegistry, "qnz.routing.registry")
 
 namespace {
+namespace app_route_registry {
 
 bool isMap(const QVariant &value)
 {
@@ -32,6 +33,7 @@ QWidget *unregisteredPage(const char *what, QWidget *parent = nullptr)
     return page;
 }
 
+} // namespace app_route_registry
 } // namespace
 
 QVariantMap AppRouteRequest::queryMap() const
@@ -90,12 +92,12 @@ const AppRouteRegistry::Row *AppRouteRegistry::find(const QString &path) const
 
 QWidget *AppRouteRegistry::buildRootShell(int initialIndex, QWidget *parent) const
 {
-    return m_rootShell ? m_rootShell(initialIndex, parent) : unregisteredPage("root shell", parent);
+    return m_rootShell ? m_rootShell(initialIndex, parent) : app_route_registry::unregisteredPage("root shell", parent);
 }
 
 QWidget *AppRouteRegistry::buildPlaceholderPage(const MiniappRouteSpec &entry) const
 {
-    return m_placeholderPage ? m_placeholderPage(entry) : unregisteredPage("placeholder page");
+    return m_placeholderPage ? m_placeholderPage(entry) : app_route_registry::unregisteredPage("placeholder page");
 }
 
 AppRouteSpec AppRouteRegistry::rootShellRoute(AppRouteKind kind, const AppRouteSettings &settings, int tab) const
@@ -106,7 +108,7 @@ AppRouteSpec AppRouteRegistry::rootShellRoute(AppRouteKind kind, const AppRouteS
     spec.pageName = QStringLiteral("RootTabScaffold");
     spec.pageArguments = {{QStringLiteral("initialIndex"), tab}};
     spec.build = [factory = m_rootShell, tab](AppRoute *) -> QWidget * {
-        return factory ? factory(tab, nullptr) : unregisteredPage("root shell");
+        return factory ? factory(tab, nullptr) : app_route_registry::unregisteredPage("root shell");
     };
     return spec;
 }
@@ -119,7 +121,7 @@ AppRouteSpec AppRouteRegistry::signInRoute(const AppRouteSettings &settings, con
     spec.pageName = QStringLiteral("DesktopAuthPage");
     spec.pageArguments = {{QStringLiteral("mode"), mode}};
     spec.build = [factory = m_signInPage, authService, mode](AppRoute *route) -> QWidget * {
-        return factory ? factory(route, authService, mode) : unregisteredPage("sign-in page");
+        return factory ? factory(route, authService, mode) : app_route_registry::unregisteredPage("sign-in page");
     };
     return spec;
 }
@@ -144,7 +146,7 @@ AppRouteSpec AppRouteRegistry::placeholderRoute(const AppRouteSettings &settings
     spec.pageName = QStringLiteral("ParityPage");
     spec.pageArguments = {{QStringLiteral("route"), entry.route}};
     spec.build = [factory = m_placeholderPage, entry](AppRoute *) -> QWidget * {
-        return factory ? factory(entry) : unregisteredPage("placeholder page");
+        return factory ? factory(entry) : app_route_registry::unregisteredPage("placeholder page");
     };
     return spec;
 }
@@ -160,7 +162,7 @@ AppRouteSpec AppRouteRegistry::moduleSwitchRoute(const AppRouteSettings &setting
         if (isMap(settings.arguments)) {
             const QVariantMap arguments = settings.arguments.toMap();
             for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
-                financeQuery.insert(it.key(), argumentText(it.value()));
+                financeQuery.insert(it.key(), app_route_registry::argumentText(it.value()));
         }
         if (id == QLatin1String("debts"))
             financeQuery.insert(QStringLiteral("type"), QStringLiteral("debt"));

@@ -9,6 +9,7 @@
 #include <QSet>
 
 namespace {
+namespace app_router {
 
 const QString homeRoute = QStringLiteral("/pages/index/index");
 const QString loginRoute = QStringLiteral("/pages/login/login");
@@ -40,6 +41,7 @@ const QSet<QString> &publicPaths()
     return paths;
 }
 
+} // namespace app_router
 } // namespace
 
 AppRouter::AppRouter(AuthService *authService, const AppRouteRegistry &routes)
@@ -53,13 +55,13 @@ std::optional<QString> AppRouter::normalizeWechatUniversalLinkRoute(const QStrin
     const QString trimmed = path.trimmed();
     const QString base = QStringLiteral("/app/wechat-universal-link");
     if (trimmed == base || trimmed.startsWith(base + QLatin1Char('/')))
-        return homeRoute;
+        return app_router::homeRoute;
     return std::nullopt;
 }
 
 bool AppRouter::isPublicRoute(const QString &path, const RouteQuery &query)
 {
-    if (publicPaths().contains(path))
+    if (app_router::publicPaths().contains(path))
         return true;
     if (path != QLatin1String("/pages/product-detail/product-detail"))
         return false;
@@ -83,10 +85,10 @@ AppRouteSpec AppRouter::onGenerateRoute(const AppRouteSettings &settings) const
     AppRouteRequest request;
     request.authService = m_authService;
     request.routes = &m_routes;
-    request.requestedName = settings.name.isNull() ? homeRoute : settings.name;
+    request.requestedName = settings.name.isNull() ? app_router::homeRoute : settings.name;
     boot::log(QStringLiteral("route_request ") + request.requestedName);
     request.settings = {request.requestedName, settings.arguments};
-    if (isMap(settings.arguments))
+    if (app_router::isMap(settings.arguments))
         request.arguments = settings.arguments.toMap();
     const RouteLocation location = AppRoutes::locate(request.requestedName);
     request.path = location.path;
@@ -140,7 +142,7 @@ AppRouteSpec AppRouter::manifestFallback(const AppRouteRequest &r) const
 
 AppRouteSpec AppRouter::loginRedirect() const
 {
-    return m_routes.signInRoute(AppRouteSettings{loginRoute, {}}, QStringLiteral("login"), m_authService);
+    return m_routes.signInRoute(AppRouteSettings{app_router::loginRoute, {}}, QStringLiteral("login"), m_authService);
 }
 
 AppRouteSpec AppRouter::permissionDeniedRoute(const AppRouteSettings &settings) const
@@ -153,7 +155,7 @@ AppRouteSpec AppRouter::permissionDeniedRoute(const AppRouteSettings &settings) 
         return new RouteMessagePage(QStringLiteral("无操作权限"), QStringLiteral("您没有修改删除权限，请联系店主开通。"),
                                     QStringLiteral("返回库存"), [navigator] {
                                         if (navigator)
-                                            navigator->pushNamedAndRemoveUntil(inventoryRoute, nullptr);
+                                            navigator->pushNamedAndRemoveUntil(app_router::inventoryRoute, nullptr);
                                     });
     };
     return spec;
@@ -170,7 +172,7 @@ AppRouteSpec AppRouter::notFoundRoute(const AppRouteSettings &settings, const QS
         return new RouteMessagePage(QStringLiteral("Unknown Route"), QStringLiteral("Route not found: ") + requestedName,
                                     QStringLiteral("返回首页"), [navigator] {
                                         if (navigator)
-                                            navigator->pushNamedAndRemoveUntil(homeRoute, nullptr);
+                                            navigator->pushNamedAndRemoveUntil(app_router::homeRoute, nullptr);
                                     });
     };
     return spec;

@@ -17,6 +17,7 @@
 Q_LOGGING_CATEGORY(lcStorage, "qnz.storage")
 
 namespace {
+namespace app_storage {
 
 constexpr auto kFileName = "preferences.ini";
 // The keychain entry that holds the session token.
@@ -112,6 +113,7 @@ std::optional<json::object> decodeStoredMap(const QString &text)
     return std::move(decoded->get_object());
 }
 
+} // namespace app_storage
 } // namespace
 
 AppStorageNotInitialized::AppStorageNotInitialized()
@@ -123,11 +125,11 @@ AppStorageNotInitialized::AppStorageNotInitialized()
 
 QCoro::Task<void> AppStorage::init()
 {
-    if (state().settings)
+    if (app_storage::state().settings)
         co_return;
-    if (state().openingGate) {
-        co_await qCoro(state().openingGate.data(), &QObject::destroyed);
-        if (!state().settings)
+    if (app_storage::state().openingGate) {
+        co_await qCoro(app_storage::state().openingGate.data(), &QObject::destroyed);
+        if (!app_storage::state().settings)
             throw AppStorageError("the preferences store could not be opened");
         co_return;
     }
@@ -138,13 +140,13 @@ QCoro::Task<void> AppStorage::init()
 
 QCoro::Task<void> AppStorage::open(const QString &folder, std::unique_ptr<SecretStore> secrets)
 {
-    State &s = state();
+    app_storage::State &s = app_storage::state();
     s.openingGate = new QObject;
-    auto closeGate = qScopeGuard([] { delete state().openingGate.data(); });
+    auto closeGate = qScopeGuard([] { delete app_storage::state().openingGate.data(); });
 
     if (folder.isEmpty() || !QDir().mkpath(folder))
         throw AppStorageError("cannot create the app-data folder " + folder.toStdString());
-    const QString path = QDir(folder).filePath(QLatin1String(kFileName));
+    const QString path = QDir(folder).filePath(QLatin1String(app_storage::kFileName));
     // The file may hold the session token (where no keychain answers) and per-user caches: it is the owner's
     // alone from its first byte on. QSettings keeps an existing file's permissions when it rewrites it.
     if (!QFileInfo::exists(path)) {
@@ -152,7 +154,7 @@ QCoro::Task<void> AppStorage::open(const QString &folder, std::unique_ptr<Secret
         if (!file.open(QIODevice::WriteOnly))
             throw AppStorageError("cannot create the preferences file " + path.toStdString());
     }
-    QFile::setPermissions(path, kOwnerOnly);
+    QFile::setPermissions(path, app_storage::kOwnerOnly);
     if (!QFileInfo(path).isReadable() || !QFileInfo(path).isWritable())
         throw AppStorageError("the preferences file is not readable and writable: " + path.toStdString());
 
@@ -163,8 +165,8 @@ QCoro::Task<void> AppStorage::open(const QString &folder, std::unique_ptr<Secret
     s.path = path;
     // Where the token was kept last time, and whether an older build left it in the clear.
     const QVariant fileToken = settings->value(QString(StorageKeys::token));
-    const bool fileIsHome = fileToken.isValid() || settings->contains(kTokenInFileKey);
-    const SecretReadResult fromKeychain = co_await secrets->read(QLatin1String(kTokenSecretKey));
+    const bool fileIsHome = fileToken.isValid() || settings->contains(app_storage::kTokenInFileKey);
+    const SecretReadResult fromKeychain = co_await secrets->read(QLatin1String(app_storage::kTokenSecretKey));
 
     std::optional<QString> token;
     bool tokenInFile = false;
@@ -175,21 +177,21 @@ QCoro::Task<void> AppStorage::open(const QString &folder, std::unique_ptr<Secret
         // Move the file's token (or its absence) into the keychain.
         token = fileToken.isValid() ? std::optional<QString>(fileToken.toString()) : std::nullopt;
         // One named task: GCC 12 mishandles a co_await inside each arm of a conditional expression.
-        QCoro::Task<bool> moving = token ? secrets->write(QLatin1String(kTokenSecretKey), *token)
-                                         : secrets->remove(QLatin1String(kTokenSecretKey));
+        QCoro::Task<bool> moving = token ? secrets->write(QLatin1String(app_storage::kTokenSecretKey), *token)
+                                         : secrets->remove(QLatin1String(app_storage::kTokenSecretKey));
         const bool moved = co_await std::move(moving);
         tokenInFile = !moved;
         if (moved) {
             settings->remove(QString(StorageKeys::token));
-            settings->remove(kTokenInFileKey);
+            settings->remove(app_storage::kTokenInFileKey);
         }
     } else if (fromKeychain.status == SecretStatus::found) {
         token = fromKeychain.value;
     }
     if (tokenInFile) {
-        settings->setValue(kTokenInFileKey, true);
+        settings->setValue(app_storage::kTokenInFileKey, true);
         // Keep the warning state of an earlier open (tests reopen); the application opens once.
-        warnTokenInFile();
+        app_storage::warnTokenInFile();
     }
 
     // Copies of the token that an older build wrote into the records.
@@ -198,7 +200,7 @@ QCoro::Task<void> AppStorage::open(const QString &folder, std::unique_ptr<Secret
         if (!stored.isValid())
             continue;
         const QString text = stored.toString();
-        const QString scrubbed = withoutTokenCopies(text);
+        const QString scrubbed = app_storage::withoutTokenCopies(text);
         if (scrubbed != text)
             settings->setValue(QString(key), scrubbed);
     }
@@ -215,26 +217,26 @@ QCoro::Task<void> AppStorage::open(const QString &folder, std::unique_ptr<Secret
 
 bool AppStorage::isInitialized()
 {
-    return state().settings != nullptr;
+    return app_storage::state().settings != nullptr;
 }
 
 QString AppStorage::filePath()
 {
     instance();
-    return state().path;
+    return app_storage::state().path;
 }
 
 bool AppStorage::tokenKeptInFile()
 {
     instance();
-    return state().tokenInFile;
+    return app_storage::state().tokenInFile;
 }
 
 QSettings &AppStorage::instance()
 {
-    if (!state().settings)
+    if (!app_storage::state().settings)
         throw AppStorageNotInitialized();
-    return *state().settings;
+    return *app_storage::state().settings;
 }
 
 // ---- raw access -------------------------------------------------------------------------------------------
@@ -243,7 +245,7 @@ std::optional<QString> AppStorage::rawText(const QString &key)
 {
     QSettings &settings = instance();
     if (key == StorageKeys::token)
-        return state().token;
+        return app_storage::state().token;
     const QVariant value = settings.value(key);
     if (!value.isValid())
         return std::nullopt;
@@ -255,9 +257,9 @@ void AppStorage::syncOrThrow()
     QSettings &settings = instance();
     settings.sync();
     if (settings.status() != QSettings::NoError)
-        throw AppStorageError("cannot write the preferences file " + state().path.toStdString());
-    if (state().tokenInFile)
-        QFile::setPermissions(state().path, kOwnerOnly);
+        throw AppStorageError("cannot write the preferences file " + app_storage::state().path.toStdString());
+    if (app_storage::state().tokenInFile)
+        QFile::setPermissions(app_storage::state().path, app_storage::kOwnerOnly);
 }
 
 QCoro::Task<void> AppStorage::writeText(const QString &key, const QString &value)
@@ -267,28 +269,28 @@ QCoro::Task<void> AppStorage::writeText(const QString &key, const QString &value
         co_await writeToken(value);
         co_return;
     }
-    settings.setValue(key, mayCarryToken(key) ? withoutTokenCopies(value) : value);
+    settings.setValue(key, app_storage::mayCarryToken(key) ? app_storage::withoutTokenCopies(value) : value);
     syncOrThrow();
 }
 
 QCoro::Task<void> AppStorage::writeToken(std::optional<QString> value)
 {
     instance();
-    State &s = state();
+    app_storage::State &s = app_storage::state();
     // Readers see the new token at once; the keychain catches up.
     s.token = value;
     if (!s.tokenInFile) {
         // One named task: GCC 12 mishandles a co_await inside each arm of a conditional expression.
-        QCoro::Task<bool> storing = value ? s.secrets->write(QLatin1String(kTokenSecretKey), *value)
-                                          : s.secrets->remove(QLatin1String(kTokenSecretKey));
+        QCoro::Task<bool> storing = value ? s.secrets->write(QLatin1String(app_storage::kTokenSecretKey), *value)
+                                          : s.secrets->remove(QLatin1String(app_storage::kTokenSecretKey));
         const bool stored = co_await std::move(storing);
         if (stored)
             co_return;
         s.tokenInFile = true;
-        warnTokenInFile();
+        app_storage::warnTokenInFile();
     }
     QSettings &settings = instance();
-    settings.setValue(kTokenInFileKey, true);
+    settings.setValue(app_storage::kTokenInFileKey, true);
     if (value)
         settings.setValue(QString(StorageKeys::token), *value);
     else
@@ -301,9 +303,9 @@ std::optional<json::object> AppStorage::readStoredMap(const QString &key)
     const std::optional<QString> text = rawText(key);
     if (!text)
         return std::nullopt;
-    std::optional<json::object> map = decodeStoredMap(*text);
-    if (map && mayCarryToken(key))
-        replaceTokenCopies(*map, state().token.value_or(QString()));
+    std::optional<json::object> map = app_storage::decodeStoredMap(*text);
+    if (map && app_storage::mayCarryToken(key))
+        app_storage::replaceTokenCopies(*map, app_storage::state().token.value_or(QString()));
     return map;
 }
 
@@ -312,9 +314,9 @@ std::optional<json::object> AppStorage::readStoredMap(const QString &key)
 std::optional<QString> AppStorage::getString(const QString &key)
 {
     std::optional<QString> text = rawText(key);
-    if (text && mayCarryToken(key) && state().token) {
+    if (text && app_storage::mayCarryToken(key) && app_storage::state().token) {
         if (std::optional<json::value> decoded = parseJson(*text); decoded && decoded->is_object()
-            && replaceTokenCopies(decoded->get_object(), *state().token))
+            && app_storage::replaceTokenCopies(decoded->get_object(), *app_storage::state().token))
             return toJsonText(*decoded);
     }
     return text;
@@ -421,7 +423,7 @@ QCoro::Task<void> AppStorage::setLanguage(const QString &code)
 
 void AppStorage::resetForTesting()
 {
-    State &s = state();
+    app_storage::State &s = app_storage::state();
     s.settings.reset();
     s.secrets.reset();
     s.token.reset();

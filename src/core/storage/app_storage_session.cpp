@@ -14,6 +14,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcStorage)
 using namespace identity;
 
 namespace {
+namespace app_storage_session {
 
 constexpr qint64 kMigrationLimitMs = 2000;
 
@@ -53,6 +54,7 @@ QCoro::Task<void> setOrRemove(QLatin1StringView key, const QString &value)
         co_await AppStorage::setString(QString(key), value);
 }
 
+} // namespace app_storage_session
 } // namespace
 
 // ---- normalising ------------------------------------------------------------------------------------------
@@ -62,7 +64,7 @@ json::object AppStorage::normalizeUserInfo(const json::object &record)
     json::object result = record;
     decodePermissions(result);
     const QString type = firstNonEmptyText({firstNonEmptyText(result, {"user_type", "type"}, EmptyTexts::blankOrNull),
-                                            stored(StorageKeys::userType)},
+                                            app_storage_session::stored(StorageKeys::userType)},
                                            EmptyTexts::blankOrNull)
                              .toLower();
     const bool staffShaped =
@@ -76,22 +78,22 @@ json::object AppStorage::normalizeUserInfo(const json::object &record)
                 : QString(),
             firstNonEmptyText(result, {"id", "user_id", "userId", "boss_user_id", "bossUserId"},
                               EmptyTexts::blankOrNull),
-            stored(StorageKeys::userId),
+            app_storage_session::stored(StorageKeys::userId),
         },
         EmptyTexts::blankOrNull);
     if (!userId.isEmpty()) {
-        setText(result, "id", userId);
-        setText(result, "user_id", userId);
+        app_storage_session::setText(result, "id", userId);
+        app_storage_session::setText(result, "user_id", userId);
     }
     const QString storeId = firstNonEmptyText(
         {
             canonicalStoreId(userId),
             firstNonEmptyText(result, {"store_id", "storeId", "shop_id"}, EmptyTexts::blankOrNull),
-            stored(StorageKeys::storeId),
+            app_storage_session::stored(StorageKeys::storeId),
         },
         EmptyTexts::blankOrNull);
     if (!storeId.isEmpty())
-        setText(result, "store_id", storeId);
+        app_storage_session::setText(result, "store_id", storeId);
     return result;
 }
 
@@ -103,7 +105,7 @@ json::object AppStorage::normalizeStaffInfo(const json::object &record)
     const QString staffId = normalizeUserIdValue(firstNonEmptyText(
         {
             firstNonEmptyText(result, {"staff_id", "staffId", "id"}, EmptyTexts::blankOrNull),
-            stored(StorageKeys::staffId),
+            app_storage_session::stored(StorageKeys::staffId),
             firstNonEmptyText(user, {"staff_id", "staffId"}, EmptyTexts::blankOrNull),
         },
         EmptyTexts::blankOrNull));
@@ -111,17 +113,17 @@ json::object AppStorage::normalizeStaffInfo(const json::object &record)
         {
             firstNonEmptyText(result, {"boss_user_id", "bossUserId"}, EmptyTexts::blankOrNull),
             firstNonEmptyText(user, {"boss_user_id", "bossUserId", "user_id", "id"}, EmptyTexts::blankOrNull),
-            stored(StorageKeys::userId),
+            app_storage_session::stored(StorageKeys::userId),
         },
         EmptyTexts::blankOrNull));
     if (!staffId.isEmpty()) {
-        setText(result, "id", staffId);
-        setText(result, "staff_id", staffId);
-        setText(result, "staffId", staffId);
+        app_storage_session::setText(result, "id", staffId);
+        app_storage_session::setText(result, "staff_id", staffId);
+        app_storage_session::setText(result, "staffId", staffId);
     }
     if (!bossId.isEmpty()) {
-        setText(result, "boss_user_id", bossId);
-        setText(result, "bossUserId", bossId);
+        app_storage_session::setText(result, "boss_user_id", bossId);
+        app_storage_session::setText(result, "bossUserId", bossId);
     }
     result["user_type"] = "staff";
     return result;
@@ -156,7 +158,7 @@ std::optional<json::object> AppStorage::userInfo()
         return normalizeUserInfo(*record);
 
     // 2. The login snapshot, its nested record laid over its own fields.
-    const json::object snapshot = snapshotOrEmpty();
+    const json::object snapshot = app_storage_session::snapshotOrEmpty();
     if (!snapshot.empty()) {
         json::object merged = snapshot;
         if (const json::value *nested = snapshot.if_contains("userInfo"); nested && nested->is_object()) {
@@ -172,19 +174,19 @@ std::optional<json::object> AppStorage::userInfo()
         return std::nullopt;
     const QString raw = rawText(QString(StorageKeys::userInfo)).value_or(QString());
     json::object minimal;
-    setText(minimal, "id", id);
-    setText(minimal, "user_id", id);
-    setText(minimal, "store_id",
+    app_storage_session::setText(minimal, "id", id);
+    app_storage_session::setText(minimal, "user_id", id);
+    app_storage_session::setText(minimal, "store_id",
             firstNonEmptyText(
                 {
                     canonicalStoreId(id),
-                    firstNonEmptyText({stored(StorageKeys::storeId),
+                    firstNonEmptyText({app_storage_session::stored(StorageKeys::storeId),
                                        firstNonEmptyText(snapshot, {"store_id", "storeId"}, EmptyTexts::blankOrNull)},
                                       EmptyTexts::blankOrNull),
                 },
                 EmptyTexts::blankOrNull));
-    setText(minimal, "user_type", userType());
-    setText(minimal, "nickname",
+    app_storage_session::setText(minimal, "user_type", userType());
+    app_storage_session::setText(minimal, "nickname",
             firstNonEmptyText(
                 {
                     text(snapshot, "nickname"),
@@ -192,7 +194,7 @@ std::optional<json::object> AppStorage::userInfo()
                         raw, {QLatin1StringView("nickname"), QLatin1StringView("name"), QLatin1StringView("username")}),
                 },
                 EmptyTexts::blankOrNull));
-    setText(minimal, "phone",
+    app_storage_session::setText(minimal, "phone",
             firstNonEmptyText({text(snapshot, "phone"), extractTextField(raw, {QLatin1StringView("phone")})},
                               EmptyTexts::blankOrNull));
     return minimal;
@@ -201,9 +203,9 @@ std::optional<json::object> AppStorage::userInfo()
 QString AppStorage::userId()
 {
     const QString raw = rawText(QString(StorageKeys::userInfo)).value_or(QString());
-    const json::object snapshot = snapshotOrEmpty();
+    const json::object snapshot = app_storage_session::snapshotOrEmpty();
 
-    if (isStaffType(stored(StorageKeys::userType))) {
+    if (isStaffType(app_storage_session::stored(StorageKeys::userType))) {
         if (QString id = normalizeUserIdValue(extractBossIdFromRaw(raw)); !id.isEmpty())
             return id;
         if (QString id = normalizeUserIdValue(
@@ -211,7 +213,7 @@ QString AppStorage::userId()
             !id.isEmpty())
             return id;
     }
-    if (QString id = normalizeUserIdValue(stored(StorageKeys::userId)); !id.isEmpty())
+    if (QString id = normalizeUserIdValue(app_storage_session::stored(StorageKeys::userId)); !id.isEmpty())
         return id;
     if (QString id = extractUserIdFromRaw(raw); !id.isEmpty())
         return id;
@@ -222,7 +224,7 @@ QString AppStorage::userId()
     if (QString id = extractUserIdFromToken(token().value_or(QString())); !id.isEmpty())
         return id;
     const QString storeId = firstNonEmptyText(
-        {stored(StorageKeys::storeId), firstNonEmptyText(snapshot, {"store_id", "storeId"}, EmptyTexts::blankOrNull)},
+        {app_storage_session::stored(StorageKeys::storeId), firstNonEmptyText(snapshot, {"store_id", "storeId"}, EmptyTexts::blankOrNull)},
         EmptyTexts::blankOrNull);
     if (storeId.startsWith(storeIdPrefix) && storeId.size() > storeIdPrefix.size())
         return normalizeUserIdValue(storeId.mid(storeIdPrefix.size()));
@@ -237,10 +239,10 @@ QString AppStorage::storeId()
                                        EmptyTexts::blankOrNull);
         !id.isEmpty())
         return id;
-    if (QString id = firstNonEmptyText(snapshotOrEmpty(), {"store_id", "storeId", "shop_id"}, EmptyTexts::blankOrNull);
+    if (QString id = firstNonEmptyText(app_storage_session::snapshotOrEmpty(), {"store_id", "storeId", "shop_id"}, EmptyTexts::blankOrNull);
         !id.isEmpty())
         return id;
-    if (QString id = firstNonEmptyText({stored(StorageKeys::storeId)}, EmptyTexts::blankOrNull); !id.isEmpty())
+    if (QString id = firstNonEmptyText({app_storage_session::stored(StorageKeys::storeId)}, EmptyTexts::blankOrNull); !id.isEmpty())
         return id;
     return extractStoreIdFromRaw(rawText(QString(StorageKeys::userInfo)).value_or(QString()));
 }
@@ -255,14 +257,14 @@ QString AppStorage::resolveStoreIdByUserId(const QString &requestedUserId)
                                             EmptyTexts::blankOrNull);
         !storeId.isEmpty())
         return storeId;
-    return firstNonEmptyText({stored(StorageKeys::storeId)}, EmptyTexts::blankOrNull);
+    return firstNonEmptyText({app_storage_session::stored(StorageKeys::storeId)}, EmptyTexts::blankOrNull);
 }
 
 std::optional<json::object> AppStorage::staffInfo()
 {
     if (std::optional<json::object> record = readStoredMap(QString(StorageKeys::staffInfo)); record && !record->empty())
         return normalizeStaffInfo(*record);
-    const json::object snapshot = snapshotOrEmpty();
+    const json::object snapshot = app_storage_session::snapshotOrEmpty();
     if (json::object record = firstMap({snapshot.if_contains("staff_info"), snapshot.if_contains("staffInfo")});
         !record.empty())
         return normalizeStaffInfo(record);
@@ -288,13 +290,13 @@ QCoro::Task<void> AppStorage::persistLoginSnapshot(const QString &tokenArg, cons
         firstNonEmptyText({tokenArg, AppStorage::token().value_or(QString())}, EmptyTexts::blankOrNull);
     const QString type =
         firstNonEmptyText({typeArg, firstNonEmptyText(user, {"user_type", "type"}, EmptyTexts::blankOrNull),
-                             stored(StorageKeys::userType), QStringLiteral("boss")},
+                             app_storage_session::stored(StorageKeys::userType), QStringLiteral("boss")},
                             EmptyTexts::blankOrNull);
     const QString userId = normalizeUserIdValue(
         firstNonEmptyText(user, {"id", "user_id", "userId", "boss_user_id"}, EmptyTexts::blankOrNull));
     const QString storeId = firstNonEmptyText(
         {canonicalStoreId(userId), firstNonEmptyText(user, {"store_id", "storeId", "shop_id"}, EmptyTexts::blankOrNull),
-         stored(StorageKeys::storeId)},
+         app_storage_session::stored(StorageKeys::storeId)},
         EmptyTexts::blankOrNull);
     const QString staffId = firstNonEmptyText(user, {"staff_id", "staffId"}, EmptyTexts::blankOrNull);
 
@@ -311,23 +313,23 @@ QCoro::Task<void> AppStorage::persistLoginSnapshot(const QString &tokenArg, cons
 
     json::object snapshot;
     snapshot["userInfo"] = user;
-    setText(snapshot, "token", token);
-    setText(snapshot, "userType", type);
+    app_storage_session::setText(snapshot, "token", token);
+    app_storage_session::setText(snapshot, "userType", type);
     snapshot["isLoggedIn"] = !token.isEmpty() && !userId.isEmpty();
     if (!userId.isEmpty()) {
-        setText(snapshot, "id", userId);
-        setText(snapshot, "user_id", userId);
-        setText(snapshot, "userId", userId);
+        app_storage_session::setText(snapshot, "id", userId);
+        app_storage_session::setText(snapshot, "user_id", userId);
+        app_storage_session::setText(snapshot, "userId", userId);
     }
     if (!firstNonEmptyText(user, {"boss_user_id"}, EmptyTexts::blankOrNull).isEmpty())
         snapshot["boss_user_id"] = user.at("boss_user_id");
     if (!storeId.isEmpty()) {
-        setText(snapshot, "store_id", storeId);
-        setText(snapshot, "storeId", storeId);
+        app_storage_session::setText(snapshot, "store_id", storeId);
+        app_storage_session::setText(snapshot, "storeId", storeId);
     }
     if (!staffId.isEmpty()) {
-        setText(snapshot, "staff_id", staffId);
-        setText(snapshot, "staffId", staffId);
+        app_storage_session::setText(snapshot, "staff_id", staffId);
+        app_storage_session::setText(snapshot, "staffId", staffId);
     }
     if (staff) {
         snapshot["staff_info"] = *staff;
@@ -359,21 +361,21 @@ QCoro::Task<void> AppStorage::saveAuth(const QString &token, const json::object 
         firstNonEmptyText({canonicalStoreId(userId),
                              firstNonEmptyText(record, {"store_id", "storeId", "shop_id"}, EmptyTexts::blankOrNull)},
                             EmptyTexts::blankOrNull);
-    setText(record, "user_type", type);
+    app_storage_session::setText(record, "user_type", type);
     if (!userId.isEmpty()) {
-        setText(record, "id", userId);
-        setText(record, "user_id", userId);
+        app_storage_session::setText(record, "id", userId);
+        app_storage_session::setText(record, "user_id", userId);
     }
     if (!storeId.isEmpty())
-        setText(record, "store_id", storeId);
+        app_storage_session::setText(record, "store_id", storeId);
 
     co_await setString(QString(StorageKeys::token), token);
     co_await setString(QString(StorageKeys::userType), type);
     co_await setJson(QString(StorageKeys::userInfo), record);
-    co_await setOrRemove(StorageKeys::userId, userId);
-    co_await setOrRemove(StorageKeys::storeId, storeId);
+    co_await app_storage_session::setOrRemove(StorageKeys::userId, userId);
+    co_await app_storage_session::setOrRemove(StorageKeys::storeId, storeId);
     const QString staffId = firstNonEmptyText(record, {"staff_id", "staffId"}, EmptyTexts::blankOrNull);
-    co_await setOrRemove(StorageKeys::staffId, staffId);
+    co_await app_storage_session::setOrRemove(StorageKeys::staffId, staffId);
     if (!isStaffType(type))
         co_await remove(QString(StorageKeys::staffInfo));
     co_await setBool(QString(StorageKeys::isLoggedIn), !token.trimmed().isEmpty() && !userId.isEmpty());
@@ -396,8 +398,8 @@ QCoro::Task<void> AppStorage::upsertUserInfo(const json::object &patch)
     const QString type = firstNonEmptyText(record, {"user_type", "type"}, EmptyTexts::blankOrNull);
 
     co_await setJson(QString(StorageKeys::userInfo), record);
-    co_await setOrRemove(StorageKeys::userId, userId);
-    co_await setOrRemove(StorageKeys::storeId, storeId);
+    co_await app_storage_session::setOrRemove(StorageKeys::userId, userId);
+    co_await app_storage_session::setOrRemove(StorageKeys::storeId, storeId);
     if (!type.isEmpty())
         co_await setString(QString(StorageKeys::userType), type);
     if (!isStaffType(type))
@@ -416,7 +418,7 @@ QCoro::Task<void> AppStorage::upsertStaffInfo(const json::object &patch)
 
     co_await setJson(QString(StorageKeys::staffInfo), record);
     const QString staffId = firstNonEmptyText(record, {"staff_id", "staffId", "id"}, EmptyTexts::blankOrNull);
-    co_await setOrRemove(StorageKeys::staffId, staffId);
+    co_await app_storage_session::setOrRemove(StorageKeys::staffId, staffId);
     co_await persistLoginSnapshot(token().value_or(QString()), userInfo().value_or(json::object()), userType(), record);
 }
 
@@ -427,23 +429,23 @@ QCoro::Task<void> AppStorage::clearAuth()
                                   StorageKeys::loginInfo})
         co_await remove(QString(key));
     // Copied: a step may register further steps.
-    const std::vector<ClearAuthStep> steps = session().clearAuthSteps;
+    const std::vector<ClearAuthStep> steps = app_storage_session::session().clearAuthSteps;
     for (const ClearAuthStep &step : steps)
         co_await step();
 }
 
 void AppStorage::addClearAuthStep(ClearAuthStep step)
 {
-    session().clearAuthSteps.push_back(std::move(step));
+    app_storage_session::session().clearAuthSteps.push_back(std::move(step));
 }
 
 // ---- legacy migration -------------------------------------------------------------------------------------
 
 void AppStorage::scheduleLegacyMigration()
 {
-    if (session().migrationStarted)
+    if (app_storage_session::session().migrationStarted)
         return;
-    session().migrationStarted = true;
+    app_storage_session::session().migrationStarted = true;
     startDetached(
         []() -> QCoro::Task<void> {
             try {
@@ -452,7 +454,7 @@ void AppStorage::scheduleLegacyMigration()
                 // An older snapshot that cannot be rewritten still reads through the fallbacks.
                 qCInfo(lcStorage) << "legacy session migration dropped:" << error.what();
             }
-            session().migrationFinished = true;
+            app_storage_session::session().migrationFinished = true;
         }(),
         QStringLiteral("legacy session migration"));
 }
@@ -463,7 +465,7 @@ QCoro::Task<void> AppStorage::migrateLegacyAuthSnapshot()
     clock.start();
     // The writes are made one after another; past the limit the rest are left for the next start.
     const auto inTime = [&clock] {
-        if (clock.elapsed() > kMigrationLimitMs)
+        if (clock.elapsed() > app_storage_session::kMigrationLimitMs)
             throw AppStorageError("legacy session migration timed out");
     };
 
@@ -481,15 +483,15 @@ QCoro::Task<void> AppStorage::migrateLegacyAuthSnapshot()
                              firstNonEmptyText(record, {"store_id", "storeId", "shop_id"}, EmptyTexts::blankOrNull)},
                             EmptyTexts::blankOrNull);
     const QString type = firstNonEmptyText(
-        {firstNonEmptyText(record, {"user_type", "type"}, EmptyTexts::blankOrNull), ::stored(StorageKeys::userType)},
+        {firstNonEmptyText(record, {"user_type", "type"}, EmptyTexts::blankOrNull), app_storage_session::stored(StorageKeys::userType)},
         EmptyTexts::blankOrNull);
     const QString staffId = text(record, "staff_id");
 
     co_await setJson(QString(StorageKeys::userInfo), record);
     inTime();
-    co_await setOrRemove(StorageKeys::userId, userId);
+    co_await app_storage_session::setOrRemove(StorageKeys::userId, userId);
     inTime();
-    co_await setOrRemove(StorageKeys::storeId, storeId);
+    co_await app_storage_session::setOrRemove(StorageKeys::storeId, storeId);
     inTime();
     if (!type.isEmpty())
         co_await setString(QString(StorageKeys::userType), type);
@@ -505,10 +507,10 @@ QCoro::Task<void> AppStorage::migrateLegacyAuthSnapshot()
 
 bool AppStorage::legacyMigrationFinishedForTesting()
 {
-    return session().migrationFinished;
+    return app_storage_session::session().migrationFinished;
 }
 
 void AppStorage::resetSessionState()
 {
-    session() = SessionState{};
+    app_storage_session::session() = app_storage_session::SessionState{};
 }

@@ -20,6 +20,7 @@
 #include <variant>
 
 namespace {
+namespace user_facing_error {
 
 const QString &timeoutSentence()
 {
@@ -435,6 +436,7 @@ QString actionMessage(const QString &action, const QString &fallback,
     return trimmedAction + QStringLiteral("失败：") + message;
 }
 
+} // namespace user_facing_error
 } // namespace
 
 QString defaultUserFacingFallback()
@@ -444,94 +446,94 @@ QString defaultUserFacingFallback()
 
 QString userFacingErrorMessage(std::exception_ptr error, const QString &fallback)
 {
-    const QString normalized = normalizedFallback(fallback);
-    return orFallback(messageForExceptionPtr(std::move(error), normalized), normalized);
+    const QString normalized = user_facing_error::normalizedFallback(fallback);
+    return user_facing_error::orFallback(user_facing_error::messageForExceptionPtr(std::move(error), normalized), normalized);
 }
 
 QString userFacingErrorMessage(const std::exception &error, const QString &fallback)
 {
-    const QString normalized = normalizedFallback(fallback);
-    return orFallback(messageForException(error, normalized), normalized);
+    const QString normalized = user_facing_error::normalizedFallback(fallback);
+    return user_facing_error::orFallback(user_facing_error::messageForException(error, normalized), normalized);
 }
 
 QString userFacingErrorMessage(const boost::json::value &error, const QString &fallback)
 {
-    const QString normalized = normalizedFallback(fallback);
+    const QString normalized = user_facing_error::normalizedFallback(fallback);
     if (error.is_null())
         return normalized;
-    QString text = messageFromPayload(error, 0);
+    QString text = user_facing_error::messageFromPayload(error, 0);
     if (text.isEmpty())
         text = valueText(error);
-    return orFallback(sanitizeUserFacingMessage(text, normalized), normalized);
+    return user_facing_error::orFallback(sanitizeUserFacingMessage(text, normalized), normalized);
 }
 
 QString userFacingErrorMessage(const QString &message, const QString &fallback)
 {
-    const QString normalized = normalizedFallback(fallback);
-    QString text = messageFromText(message);
+    const QString normalized = user_facing_error::normalizedFallback(fallback);
+    QString text = user_facing_error::messageFromText(message);
     if (text.isEmpty())
         text = message;
-    return orFallback(sanitizeUserFacingMessage(text, normalized), normalized);
+    return user_facing_error::orFallback(sanitizeUserFacingMessage(text, normalized), normalized);
 }
 
 QString userFacingActionErrorMessage(std::exception_ptr error, const QString &action, const QString &fallback)
 {
-    return actionMessage(action, fallback, [&](const QString &f) { return userFacingErrorMessage(error, f); });
+    return user_facing_error::actionMessage(action, fallback, [&](const QString &f) { return userFacingErrorMessage(error, f); });
 }
 
 QString userFacingActionErrorMessage(const std::exception &error, const QString &action, const QString &fallback)
 {
-    return actionMessage(action, fallback, [&](const QString &f) { return userFacingErrorMessage(error, f); });
+    return user_facing_error::actionMessage(action, fallback, [&](const QString &f) { return userFacingErrorMessage(error, f); });
 }
 
 QString userFacingActionErrorMessage(const boost::json::value &error, const QString &action,
                                      const QString &fallback)
 {
-    return actionMessage(action, fallback, [&](const QString &f) { return userFacingErrorMessage(error, f); });
+    return user_facing_error::actionMessage(action, fallback, [&](const QString &f) { return userFacingErrorMessage(error, f); });
 }
 
 QString userFacingActionErrorMessage(const QString &message, const QString &action, const QString &fallback)
 {
-    return actionMessage(action, fallback, [&](const QString &f) { return userFacingErrorMessage(message, f); });
+    return user_facing_error::actionMessage(action, fallback, [&](const QString &f) { return userFacingErrorMessage(message, f); });
 }
 
 QString sanitizeUserFacingMessage(const QString &text, const QString &fallback, std::optional<int> statusCode)
 {
-    const QString normalized = normalizedFallback(fallback);
+    const QString normalized = user_facing_error::normalizedFallback(fallback);
     const QString original = ecmaTrim(text);
-    if (original.isEmpty() || isNullWord(original))
+    if (original.isEmpty() || user_facing_error::isNullWord(original))
         return normalized;
 
     QString t = original;
-    const QString fromJson = messageFromJsonText(t);
+    const QString fromJson = user_facing_error::messageFromJsonText(t);
     if (!fromJson.isEmpty() && fromJson != t)
         t = fromJson;
 
-    t = cleanedText(t);
+    t = user_facing_error::cleanedText(t);
     static const QRegularExpression leadingColon = ecmaRegex(QStringLiteral(R"(^[\uff1a:]\s*)"));
     t = ecmaTrim(t.remove(leadingColon));
 
-    if (looksLikeAuthExpired(t, statusCode))
-        return authExpiredSentence();
-    if (looksLikeTimeout(t))
-        return timeoutSentence();
-    if (looksLikeNetworkFailure(t))
-        return networkSentence();
-    if (looksLikeCertificateFailure(t))
-        return certificateSentence();
-    if (looksLikeInvalidResponse(t))
-        return invalidResponseSentence();
-    if (containsTechnicalDetails(t))
-        return contextualFallback(original, normalized, statusCode);
-    if (isGenericServerMessage(t) && statusCode) {
+    if (user_facing_error::looksLikeAuthExpired(t, statusCode))
+        return user_facing_error::authExpiredSentence();
+    if (user_facing_error::looksLikeTimeout(t))
+        return user_facing_error::timeoutSentence();
+    if (user_facing_error::looksLikeNetworkFailure(t))
+        return user_facing_error::networkSentence();
+    if (user_facing_error::looksLikeCertificateFailure(t))
+        return user_facing_error::certificateSentence();
+    if (user_facing_error::looksLikeInvalidResponse(t))
+        return user_facing_error::invalidResponseSentence();
+    if (user_facing_error::containsTechnicalDetails(t))
+        return user_facing_error::contextualFallback(original, normalized, statusCode);
+    if (user_facing_error::isGenericServerMessage(t) && statusCode) {
         if (*statusCode >= 500)
-            return serverBusySentence();
+            return user_facing_error::serverBusySentence();
         if (*statusCode == 403)
-            return forbiddenSentence();
+            return user_facing_error::forbiddenSentence();
         if (*statusCode == 404)
-            return notFoundSentence();
+            return user_facing_error::notFoundSentence();
         if (*statusCode == 429)
-            return tooManySentence();
+            return user_facing_error::tooManySentence();
     }
-    return shortened(t);
+    return user_facing_error::shortened(t);
 }

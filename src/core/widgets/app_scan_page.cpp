@@ -47,12 +47,14 @@ constexpr double kFocusExclusion = 156;
 // Wheel turns further apart than this start a new zoom gesture.
 constexpr qint64 kWheelGestureGapMs = 500;
 
+// Timers are awaited as timers: awaiting QTimer::timeout as a signal binds its private-signal tag to a null
+// reference (undefined behaviour the sanitizer build reports).
 QCoro::Task<void> sleepMs(int ms)
 {
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(ms);
-    co_await qCoro(&timer, &QTimer::timeout);
+    co_await timer;
 }
 
 // Runs a scanner call and swallows its failure: focusing, zooming and stopping are best effort.
@@ -502,7 +504,7 @@ QCoro::Task<void> AppScanPage::safeStartScanner()
             gate->start(0);
     }(scanner, outcome, gateGuard), QStringLiteral("scan page: camera start"));
     if (!outcome->done)
-        co_await qCoro(&gate, &QTimer::timeout);
+        co_await gate;
     if (!self)
         co_return;
 

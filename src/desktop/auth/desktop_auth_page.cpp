@@ -45,6 +45,7 @@
 Q_LOGGING_CATEGORY(lcDesktopAuth, "qnz.desktop.auth")
 
 namespace {
+namespace desktop_auth_page {
 
 const QString homeRoute = QStringLiteral("/pages/index/index");
 constexpr int kWideLayoutWidth = 960;
@@ -175,11 +176,12 @@ protected:
     }
 };
 
+} // namespace desktop_auth_page
 } // namespace
 
 QString desktopAuthModeName(DesktopAuthMode mode)
 {
-    return QStringLiteral("DesktopAuthMode.") + modeValueName(mode);
+    return QStringLiteral("DesktopAuthMode.") + desktop_auth_page::modeValueName(mode);
 }
 
 // ---- construction ----------------------------------------------------------------------------------------------
@@ -234,7 +236,7 @@ DesktopAuthPage::~DesktopAuthPage() = default;
 
 QWidget *DesktopAuthPage::buildBrandPanel()
 {
-    return new BrandPanel(this);
+    return new desktop_auth_page::BrandPanel(this);
 }
 
 QWidget *DesktopAuthPage::buildFormSide()
@@ -364,17 +366,17 @@ QLineEdit *DesktopAuthPage::iconField(const QString &objectName, const QString &
                                         " padding: 0 10px; font-size: 14px; }"
                                         "QLineEdit:focus { border-color: #FFB300; }"
                                         "QLineEdit[readOnly=\"true\"] { color: #6B7280; }"));
-    field->addAction(fieldIcon(icon), QLineEdit::LeadingPosition);
+    field->addAction(desktop_auth_page::fieldIcon(icon), QLineEdit::LeadingPosition);
     connect(field, &QLineEdit::textChanged, this, [this] { clearAlerts(); });
     if (password) {
         field->setEchoMode(QLineEdit::Password);
-        QAction *eye = field->addAction(fieldIcon(QStringLiteral("visibility_off")), QLineEdit::TrailingPosition);
+        QAction *eye = field->addAction(desktop_auth_page::fieldIcon(QStringLiteral("visibility_off")), QLineEdit::TrailingPosition);
         eye->setObjectName(objectName + QStringLiteral("Eye"));
         connect(eye, &QAction::triggered, field, [field, eye] {
             const bool hidden = field->echoMode() == QLineEdit::Password;
             field->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
             // The eye is crossed out while the text is hidden.
-            eye->setIcon(fieldIcon(hidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off")));
+            eye->setIcon(desktop_auth_page::fieldIcon(hidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off")));
         });
     }
     return field;
@@ -397,7 +399,7 @@ QWidget *DesktopAuthPage::smsField(const QString &prefix, QLineEdit **code, QPus
     (*code)->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), *code));
     (*code)->setInputMethodHints(Qt::ImhDigitsOnly);
     (*code)->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0 10px; font-size: 14px; }"));
-    (*code)->addAction(fieldIcon(QStringLiteral("mail")), QLineEdit::LeadingPosition);
+    (*code)->addAction(desktop_auth_page::fieldIcon(QStringLiteral("mail")), QLineEdit::LeadingPosition);
     connect(*code, &QLineEdit::textChanged, this, [this] { clearAlerts(); });
     auto *divider = new QWidget(box);
     divider->setFixedSize(1, 24);
@@ -686,7 +688,7 @@ void DesktopAuthPage::layoutChip()
 void DesktopAuthPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_brandPanel->setVisible(width() >= kWideLayoutWidth);
+    m_brandPanel->setVisible(width() >= desktop_auth_page::kWideLayoutWidth);
     layoutChip();
 }
 
@@ -706,7 +708,7 @@ void DesktopAuthPage::showEvent(QShowEvent *event)
         refresh();
         runEntryChecks();
     }
-    m_brandPanel->setVisible(width() >= kWideLayoutWidth);
+    m_brandPanel->setVisible(width() >= desktop_auth_page::kWideLayoutWidth);
     QWidget::showEvent(event);
 }
 
@@ -814,7 +816,7 @@ void DesktopAuthPage::redirectIfAlreadyLoggedIn()
         return;
     QTimer::singleShot(0, this, [this, applies] {
         if (applies() && m_options.navigation.replaceStack)
-            m_options.navigation.replaceStack(homeRoute);
+            m_options.navigation.replaceStack(desktop_auth_page::homeRoute);
     });
 }
 
@@ -908,11 +910,11 @@ QCoro::Task<void> DesktopAuthPage::login()
     if (!self)
         co_return;
     if (target.trimmed().isEmpty())
-        target = homeRoute;
+        target = desktop_auth_page::homeRoute;
     if (navigation.replaceStack)
-        navigation.replaceStack(homeRoute);
+        navigation.replaceStack(desktop_auth_page::homeRoute);
     // The quick action opens over the main window, after the replacement has removed this screen.
-    if (target != homeRoute && navigation.push)
+    if (target != desktop_auth_page::homeRoute && navigation.push)
         navigation.push(target);
 }
 
@@ -937,7 +939,7 @@ QCoro::Task<void> DesktopAuthPage::warmInventoryPage(InventoryService *service)
 void DesktopAuthPage::returnHome()
 {
     if (m_options.navigation.replaceStack)
-        m_options.navigation.replaceStack(homeRoute);
+        m_options.navigation.replaceStack(desktop_auth_page::homeRoute);
 }
 
 // ---- registration -----------------------------------------------------------------------------------------------
@@ -1039,7 +1041,7 @@ QCoro::Task<void> DesktopAuthPage::registerAccount()
     if (!ecmaTrim(result.token).isEmpty()) {
         // The new owner's session is already stored.
         if (m_options.navigation.replaceStack)
-            m_options.navigation.replaceStack(homeRoute);
+            m_options.navigation.replaceStack(desktop_auth_page::homeRoute);
         co_return;
     }
     switchMode(DesktopAuthMode::login);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 namespace {
+namespace desktop_metric_card {
 
 const QMargins kShadowRoom(3, 1, 3, 6);
 
@@ -24,6 +25,7 @@ QPixmap tinted(const QIcon &icon, int size, const QColor &color, qreal dpr)
     return pix;
 }
 
+} // namespace desktop_metric_card
 } // namespace
 
 DesktopMetricCard::DesktopMetricCard(const QString &label, const QString &value, const QString &hint,
@@ -120,10 +122,10 @@ void DesktopMetricCard::applyMeasures()
     const int iconBox = m_compact ? 44 : 54;
     const int iconSize = m_compact ? 24 : 28;
     const int vertical = m_compact ? 12 : 18;
-    layout()->setContentsMargins(kShadowRoom.left() + 18, kShadowRoom.top() + vertical, kShadowRoom.right() + 16,
-                                 kShadowRoom.bottom() + vertical);
+    layout()->setContentsMargins(desktop_metric_card::kShadowRoom.left() + 18, desktop_metric_card::kShadowRoom.top() + vertical, desktop_metric_card::kShadowRoom.right() + 16,
+                                 desktop_metric_card::kShadowRoom.bottom() + vertical);
     m_iconBox->setFixedSize(iconBox, iconBox);
-    m_iconBox->setPixmap(tinted(m_icon, iconSize, m_accent, devicePixelRatioF()));
+    m_iconBox->setPixmap(desktop_metric_card::tinted(m_icon, iconSize, m_accent, devicePixelRatioF()));
     m_valueLabel->setStyleSheet(desktopTextCss(QColor(0x1F2937), m_compact ? 22 : 26, 800));
     m_valueGap->setFixedHeight(m_compact ? 2 : 4);
 }
@@ -136,7 +138,7 @@ QSize DesktopMetricCard::sizeHint() const
 QSize DesktopMetricCard::minimumSizeHint() const
 {
     // Compact measures: 12 above and below the icon box of 44.
-    return QSize(160, 44 + 24 + kShadowRoom.top() + kShadowRoom.bottom());
+    return QSize(160, 44 + 24 + desktop_metric_card::kShadowRoom.top() + desktop_metric_card::kShadowRoom.bottom());
 }
 
 void DesktopMetricCard::resizeEvent(QResizeEvent *event)
@@ -153,7 +155,7 @@ void DesktopMetricCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect().marginsRemoved(kShadowRoom));
+    const QRectF card = QRectF(rect().marginsRemoved(desktop_metric_card::kShadowRoom));
     paintDesktopShadow(painter, card, 14, 4, 6, QColor(0x0F, 0x17, 0x2A, 10));
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);

@@ -8,10 +8,12 @@
 #include <QVBoxLayout>
 
 namespace {
+namespace desktop_panel {
 
 // Room around the card for its shadow (offset 6 down).
 const QMargins kShadowRoom(4, 1, 4, 9);
 
+} // namespace desktop_panel
 } // namespace
 
 DesktopPanel::DesktopPanel(const QString &title, QWidget *child, QWidget *parent)
@@ -26,7 +28,7 @@ DesktopPanel::DesktopPanel(const QString &title, const QString &subtitle, const 
 {
     setObjectName(QStringLiteral("desktopPanel"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kShadowRoom);
+    column->setContentsMargins(desktop_panel::kShadowRoom);
     column->setSpacing(0);
 
     if (!title.trimmed().isEmpty()) {
@@ -66,7 +68,7 @@ DesktopPanel::DesktopPanel(const QString &title, const QString &subtitle, const 
     setSizePolicy(QSizePolicy::Preferred, expand ? QSizePolicy::Expanding : QSizePolicy::Maximum);
 }
 
-QRect DesktopPanel::cardRect() const { return rect().marginsRemoved(kShadowRoom); }
+QRect DesktopPanel::cardRect() const { return rect().marginsRemoved(desktop_panel::kShadowRoom); }
 
 void DesktopPanel::paintEvent(QPaintEvent *)
 {

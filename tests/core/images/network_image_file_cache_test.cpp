@@ -49,7 +49,7 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
-class ImageCacheTest : public StorageTest
+class DiskCacheTest : public StorageTest
 {
 protected:
     void SetUp() override
@@ -117,7 +117,7 @@ protected:
 
 } // namespace
 
-TEST_F(ImageCacheTest, BlankArgumentsGiveEmptyWithoutNetwork)
+TEST_F(DiskCacheTest, BlankArgumentsGiveEmptyWithoutNetwork)
 {
     serve("/a.png", "PNG");
     const QString address = url(QStringLiteral("/a.png"));
@@ -137,7 +137,7 @@ TEST_F(ImageCacheTest, BlankArgumentsGiveEmptyWithoutNetwork)
     EXPECT_EQ(backend.countTo("/a.png"), 0);
 }
 
-TEST_F(ImageCacheTest, DownloadIsNamedByHashBoundAndStored)
+TEST_F(DiskCacheTest, DownloadIsNamedByHashBoundAndStored)
 {
     serve("/img/photo.PNG", "image-bytes");
     const QString address = url(QStringLiteral("/img/photo.PNG?token=1"));
@@ -165,7 +165,7 @@ TEST_F(ImageCacheTest, DownloadIsNamedByHashBoundAndStored)
     EXPECT_EQ(valueText(member(stored, "smart_entry|other|" + s(stableHash(address)))), path);
 }
 
-TEST_F(ImageCacheTest, IndexKeysAreCleanedSegments)
+TEST_F(DiskCacheTest, IndexKeysAreCleanedSegments)
 {
     serve("/a.jpg", "A");
     const QString address = url(QStringLiteral("/a.jpg"));
@@ -188,7 +188,7 @@ TEST_F(ImageCacheTest, IndexKeysAreCleanedSegments)
     EXPECT_EQ(keys, expected);
 }
 
-TEST_F(ImageCacheTest, ExtensionOfTheAddress)
+TEST_F(DiskCacheTest, ExtensionOfTheAddress)
 {
     const struct {
         const char *path;
@@ -212,7 +212,7 @@ TEST_F(ImageCacheTest, ExtensionOfTheAddress)
     }
 }
 
-TEST_F(ImageCacheTest, FailedDownloadsLeaveNothing)
+TEST_F(DiskCacheTest, FailedDownloadsLeaveNothing)
 {
     limits.transferTimeoutMs = 150;
     applyLimits();
@@ -242,7 +242,7 @@ TEST_F(ImageCacheTest, FailedDownloadsLeaveNothing)
     EXPECT_EQ(backend.countTo("/500.png"), 2);
 }
 
-TEST_F(ImageCacheTest, RedirectToAnImageIsFollowed)
+TEST_F(DiskCacheTest, RedirectToAnImageIsFollowed)
 {
     serve("/real.png", "REAL");
     backend.on("GET", "/moved.png", TestBackend::Response{301, "", "text/plain", {{"Location", "/real.png"}}, 0});
@@ -252,7 +252,7 @@ TEST_F(ImageCacheTest, RedirectToAnImageIsFollowed)
     EXPECT_EQ(file.readAll(), QByteArray("REAL"));
 }
 
-TEST_F(ImageCacheTest, LoadForDisplayGivesBytesFirstThenTheFile)
+TEST_F(DiskCacheTest, LoadForDisplayGivesBytesFirstThenTheFile)
 {
     serve("/fresh.png", "FRESH");
     const QString address = url(QStringLiteral("/fresh.png"));
@@ -273,7 +273,7 @@ TEST_F(ImageCacheTest, LoadForDisplayGivesBytesFirstThenTheFile)
     EXPECT_EQ(backend.countTo("/fresh.png"), 1);
 }
 
-TEST_F(ImageCacheTest, SameFileRequestedTwiceSharesOneDownload)
+TEST_F(DiskCacheTest, SameFileRequestedTwiceSharesOneDownload)
 {
     serve("/shared.png", "S", 100);
     const QString address = url(QStringLiteral("/shared.png"));
@@ -285,7 +285,7 @@ TEST_F(ImageCacheTest, SameFileRequestedTwiceSharesOneDownload)
     EXPECT_EQ(backend.countTo("/shared.png"), 1);
 }
 
-TEST_F(ImageCacheTest, SixDownloadsRunAtOnceAndTheSeventhWaits)
+TEST_F(DiskCacheTest, SixDownloadsRunAtOnceAndTheSeventhWaits)
 {
     for (int i = 0; i < 7; ++i)
         serve("/p" + std::to_string(i) + ".png", "P", 400);
@@ -309,7 +309,7 @@ TEST_F(ImageCacheTest, SixDownloadsRunAtOnceAndTheSeventhWaits)
     EXPECT_EQ(NetworkImageFileCache::downloadQueueStateForTesting().running, 0);
 }
 
-TEST_F(ImageCacheTest, HigherPrioritiesOvertakeAndPromotionMovesAQueuedJob)
+TEST_F(DiskCacheTest, HigherPrioritiesOvertakeAndPromotionMovesAQueuedJob)
 {
     limits.maxParallelDownloads = 1;
     applyLimits();
@@ -342,7 +342,7 @@ TEST_F(ImageCacheTest, HigherPrioritiesOvertakeAndPromotionMovesAQueuedJob)
     EXPECT_EQ(**first, **firstAgain);
 }
 
-TEST_F(ImageCacheTest, NewVersionOfAKeyGetsItsOwnFile)
+TEST_F(DiskCacheTest, NewVersionOfAKeyGetsItsOwnFile)
 {
     serve("/avatar.jpg", "AV");
     const QString address = url(QStringLiteral("/avatar.jpg"));
@@ -365,7 +365,7 @@ TEST_F(ImageCacheTest, NewVersionOfAKeyGetsItsOwnFile)
               v2);
 }
 
-TEST_F(ImageCacheTest, StoredIndexIsReadToleratingStaleAndForeignEntries)
+TEST_F(DiskCacheTest, StoredIndexIsReadToleratingStaleAndForeignEntries)
 {
     const QString folder = imageFolder();
     QDir().mkpath(folder);
@@ -397,7 +397,7 @@ TEST_F(ImageCacheTest, StoredIndexIsReadToleratingStaleAndForeignEntries)
     EXPECT_EQ(valueText(member(*storedIndex(), "inventory|k|v")), file);
 }
 
-TEST_F(ImageCacheTest, MarkFileUsedTouchesOnlyCacheFilesAndAtMostEverySixHours)
+TEST_F(DiskCacheTest, MarkFileUsedTouchesOnlyCacheFilesAndAtMostEverySixHours)
 {
     const QDateTime old = now.addDays(-20);
     const QString inside = imageFolder() + QStringLiteral("/abc.jpg");
@@ -421,7 +421,7 @@ TEST_F(ImageCacheTest, MarkFileUsedTouchesOnlyCacheFilesAndAtMostEverySixHours)
     EXPECT_EQ(QFileInfo(inside).lastModified().toSecsSinceEpoch(), now.toSecsSinceEpoch());
 }
 
-TEST_F(ImageCacheTest, CleanupDeletesByAgeOfTheFilesNamespace)
+TEST_F(DiskCacheTest, CleanupDeletesByAgeOfTheFilesNamespace)
 {
     for (const char *name : {"/preview.jpg", "/app.jpg", "/both.jpg"})
         serve(name, "IMG");
@@ -456,7 +456,7 @@ TEST_F(ImageCacheTest, CleanupDeletesByAgeOfTheFilesNamespace)
     ASSERT_TRUE(waitUntil([&] { return storedIndex() && storedIndex()->empty(); }, 1000));
 }
 
-TEST_F(ImageCacheTest, CleanupHoldsTheByteCapsOldestFirst)
+TEST_F(DiskCacheTest, CleanupHoldsTheByteCapsOldestFirst)
 {
     const qint64 tenth = qint64(1024) * kMiB / 10; // 0.1 GiB
     const struct {
@@ -485,7 +485,7 @@ TEST_F(ImageCacheTest, CleanupHoldsTheByteCapsOldestFirst)
     }
 }
 
-TEST_F(ImageCacheTest, CleanupRunsAtMostEverySixHoursUnlessForced)
+TEST_F(DiskCacheTest, CleanupRunsAtMostEverySixHoursUnlessForced)
 {
     runTask(NetworkImageFileCache::cleanup());
     const QString old = imageFolder() + QStringLiteral("/old.jpg");
@@ -502,7 +502,7 @@ TEST_F(ImageCacheTest, CleanupRunsAtMostEverySixHoursUnlessForced)
     EXPECT_FALSE(QFileInfo::exists(old));
 }
 
-TEST_F(ImageCacheTest, ClearAllEmptiesFolderIndexAndQueue)
+TEST_F(DiskCacheTest, ClearAllEmptiesFolderIndexAndQueue)
 {
     limits.maxParallelDownloads = 1;
     applyLimits();

@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace {
+namespace dictionaries_a_test {
 
 constexpr std::array keyedTables = {DictionaryId::zhCore, DictionaryId::ugCore, DictionaryId::zhFull,
                                     DictionaryId::enFull, DictionaryId::ugFull, DictionaryId::enOverrides};
@@ -128,41 +129,42 @@ std::set<std::string> placeholdersOf(const std::string &text)
     return names;
 }
 
+} // namespace dictionaries_a_test
 } // namespace
 
 TEST(DictionariesPartA, EveryTableHoldsTheFixedNumberOfKeysOfEachNamespace)
 {
-    std::map<std::string, const NamespaceCounts *> expected;
-    for (const NamespaceCounts &counts : expectedCounts)
+    std::map<std::string, const dictionaries_a_test::NamespaceCounts *> expected;
+    for (const dictionaries_a_test::NamespaceCounts &counts : dictionaries_a_test::expectedCounts)
         expected.emplace(counts.ns, &counts);
 
     std::map<std::string, std::set<std::string>> distinct;
-    for (std::size_t t = 0; t < keyedTables.size(); ++t) {
+    for (std::size_t t = 0; t < dictionaries_a_test::keyedTables.size(); ++t) {
         std::map<std::string, int> found;
-        for (const TranslationRow &row : partARows(keyedTables[t])) {
-            const std::string ns = namespaceOf(row.key);
-            EXPECT_TRUE(expected.count(ns)) << keyedTableNames[t] << " holds " << row.key << " outside part A";
+        for (const TranslationRow &row : dictionaries_a_test::partARows(dictionaries_a_test::keyedTables[t])) {
+            const std::string ns = dictionaries_a_test::namespaceOf(row.key);
+            EXPECT_TRUE(expected.count(ns)) << dictionaries_a_test::keyedTableNames[t] << " holds " << row.key << " outside part A";
             ++found[ns];
             distinct[ns].insert(row.key);
         }
-        for (const NamespaceCounts &counts : expectedCounts)
-            EXPECT_EQ(found[counts.ns], counts.perTable[t]) << keyedTableNames[t] << " / " << counts.ns;
+        for (const dictionaries_a_test::NamespaceCounts &counts : dictionaries_a_test::expectedCounts)
+            EXPECT_EQ(found[counts.ns], counts.perTable[t]) << dictionaries_a_test::keyedTableNames[t] << " / " << counts.ns;
     }
-    for (const NamespaceCounts &counts : expectedCounts)
+    for (const dictionaries_a_test::NamespaceCounts &counts : dictionaries_a_test::expectedCounts)
         EXPECT_EQ(int(distinct[counts.ns].size()), counts.keys) << counts.ns;
 }
 
 TEST(DictionariesPartA, NoTableRepeatsAKeyAndFullTablesAreOrderedByKey)
 {
-    for (std::size_t t = 0; t < keyedTables.size(); ++t) {
+    for (std::size_t t = 0; t < dictionaries_a_test::keyedTables.size(); ++t) {
         std::set<std::string> seen;
         std::string previous;
-        const bool byKey = keyedTables[t] == DictionaryId::zhFull || keyedTables[t] == DictionaryId::enFull
-            || keyedTables[t] == DictionaryId::ugFull;
-        for (const TranslationRow &row : partARows(keyedTables[t])) {
-            EXPECT_TRUE(seen.insert(row.key).second) << keyedTableNames[t] << " repeats " << row.key;
+        const bool byKey = dictionaries_a_test::keyedTables[t] == DictionaryId::zhFull || dictionaries_a_test::keyedTables[t] == DictionaryId::enFull
+            || dictionaries_a_test::keyedTables[t] == DictionaryId::ugFull;
+        for (const TranslationRow &row : dictionaries_a_test::partARows(dictionaries_a_test::keyedTables[t])) {
+            EXPECT_TRUE(seen.insert(row.key).second) << dictionaries_a_test::keyedTableNames[t] << " repeats " << row.key;
             if (byKey)
-                EXPECT_LT(previous, std::string(row.key)) << keyedTableNames[t] << " out of order at " << row.key;
+                EXPECT_LT(previous, std::string(row.key)) << dictionaries_a_test::keyedTableNames[t] << " out of order at " << row.key;
             previous = row.key;
         }
     }
@@ -175,7 +177,7 @@ TEST(DictionariesPartA, PrimaryLiteralTablesAreCompleteAndUnique)
         std::size_t rows;
     } cases[] = {{DictionaryId::primaryEnglishLiterals, 97}, {DictionaryId::primaryUyghurLiterals, 29}};
     for (const auto &c : cases) {
-        const auto rows = partARows(c.id);
+        const auto rows = dictionaries_a_test::partARows(c.id);
         EXPECT_EQ(rows.size(), c.rows);
         std::set<std::string> sources;
         for (const TranslationRow &row : rows) {
@@ -183,38 +185,38 @@ TEST(DictionariesPartA, PrimaryLiteralTablesAreCompleteAndUnique)
             EXPECT_STRNE(row.text, "") << row.key;
         }
     }
-    const Table english = partATable(DictionaryId::primaryEnglishLiterals);
-    EXPECT_EQ(lookUp(english, "取消"), "Cancel");
-    EXPECT_EQ(lookUp(english, "库存"), "Stock");
-    EXPECT_EQ(lookUp(english, "出库"), "Stock out");
-    EXPECT_EQ(lookUp(partATable(DictionaryId::primaryUyghurLiterals), "小程序"), "ئەپچاق");
-    EXPECT_TRUE(partARows(DictionaryId::secondaryEnglishLiterals).empty());
-    EXPECT_TRUE(partARows(DictionaryId::secondaryUyghurLiterals).empty());
+    const dictionaries_a_test::Table english = dictionaries_a_test::partATable(DictionaryId::primaryEnglishLiterals);
+    EXPECT_EQ(dictionaries_a_test::lookUp(english, "取消"), "Cancel");
+    EXPECT_EQ(dictionaries_a_test::lookUp(english, "库存"), "Stock");
+    EXPECT_EQ(dictionaries_a_test::lookUp(english, "出库"), "Stock out");
+    EXPECT_EQ(dictionaries_a_test::lookUp(dictionaries_a_test::partATable(DictionaryId::primaryUyghurLiterals), "小程序"), "ئەپچاق");
+    EXPECT_TRUE(dictionaries_a_test::partARows(DictionaryId::secondaryEnglishLiterals).empty());
+    EXPECT_TRUE(dictionaries_a_test::partARows(DictionaryId::secondaryUyghurLiterals).empty());
 }
 
 TEST(DictionariesPartA, TextsAreNonEmptyAndKeepTheirPlaceholders)
 {
     // The English finance-list day and month suffixes are the only texts meant to be empty.
     const std::set<std::string> emptyEnglish = {"financeListPage.date.monthSuffix", "financeListPage.date.daySuffix"};
-    for (std::size_t t = 0; t < keyedTables.size(); ++t) {
-        for (const TranslationRow &row : partARows(keyedTables[t])) {
+    for (std::size_t t = 0; t < dictionaries_a_test::keyedTables.size(); ++t) {
+        for (const TranslationRow &row : dictionaries_a_test::partARows(dictionaries_a_test::keyedTables[t])) {
             const std::string text = row.text;
-            const bool english = keyedTables[t] == DictionaryId::enFull || keyedTables[t] == DictionaryId::enOverrides;
+            const bool english = dictionaries_a_test::keyedTables[t] == DictionaryId::enFull || dictionaries_a_test::keyedTables[t] == DictionaryId::enOverrides;
             if (!(english && emptyEnglish.count(row.key)))
-                EXPECT_FALSE(text.empty()) << keyedTableNames[t] << " / " << row.key;
+                EXPECT_FALSE(text.empty()) << dictionaries_a_test::keyedTableNames[t] << " / " << row.key;
             EXPECT_EQ(text.find('\t'), std::string::npos) << row.key;
         }
     }
 
-    const Resolver resolve;
+    const dictionaries_a_test::Resolver resolve;
     int checked = 0;
-    for (const Table *chinese : {&resolve.zhCore, &resolve.zhFull}) {
+    for (const dictionaries_a_test::Table *chinese : {&resolve.zhCore, &resolve.zhFull}) {
         for (const auto &[key, zh] : *chinese) {
-            const auto names = placeholdersOf(zh);
+            const auto names = dictionaries_a_test::placeholdersOf(zh);
             if (const auto en = resolve.english(key)) {
-                EXPECT_EQ(placeholdersOf(*en), names) << "English of " << key << ": " << *en;
+                EXPECT_EQ(dictionaries_a_test::placeholdersOf(*en), names) << "English of " << key << ": " << *en;
             }
-            EXPECT_EQ(placeholdersOf(*resolve.uyghur(key)), names) << "Uyghur of " << key;
+            EXPECT_EQ(dictionaries_a_test::placeholdersOf(*resolve.uyghur(key)), names) << "Uyghur of " << key;
             checked += names.empty() ? 0 : 1;
         }
     }
@@ -274,7 +276,7 @@ TEST(DictionariesPartA, FixedTextsResolveInEveryLanguage)
 
 TEST(DictionariesPartA, CoreAndFullDictionariesShareOnlyTheAgreedKeys)
 {
-    const Resolver resolve;
+    const dictionaries_a_test::Resolver resolve;
     std::set<std::string> shared;
     for (const auto &[key, text] : resolve.zhCore) {
         if (resolve.zhFull.count(key))

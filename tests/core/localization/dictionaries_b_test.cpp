@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace {
+namespace dictionaries_b_test {
 
 constexpr DictionaryId keyedTables[] = {DictionaryId::zhCore, DictionaryId::ugCore, DictionaryId::zhFull,
                                         DictionaryId::enFull, DictionaryId::ugFull, DictionaryId::enOverrides};
@@ -362,4 +363,5 @@ TEST(DictionariesPartB, SecondaryLiteralTablesMatchTheAreaFiles)
     EXPECT_EQ(toMap(DictionaryId::secondaryUyghurLiterals), uyghur);
 }
 
+} // namespace dictionaries_b_test
 } // namespace

@@ -2,18 +2,15 @@
 
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
+namespace community_city_helper_test {
 
 QString q(const char *utf8)
 {
     return QString::fromUtf8(utf8);
 }
 
+} // namespace community_city_helper_test
 } // namespace
 
 TEST(CommunityCity, StoreCities)
@@ -35,7 +32,7 @@ TEST(CommunityCity, StoreCities)
     };
     for (const auto &c : cases) {
         const json::object store = parseJson(std::string_view(c.store))->as_object();
-        EXPECT_EQ(resolveCommunityStoreCity(store).city, q(c.city)) << c.store;
+        EXPECT_EQ(resolveCommunityStoreCity(store).city, community_city_helper_test::q(c.city)) << c.store;
     }
 }
 
@@ -51,7 +48,7 @@ TEST(CommunityCity, CanonicalNames)
         {"锡林郭勒盟", "锡林郭勒"},     {"阿克苏 地区", "阿克苏"}, {"中国·西安市", "西安"},  {"某某自治市", ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(formatCommunityCityName(q(c.value)), q(c.city)) << c.value;
+        EXPECT_EQ(formatCommunityCityName(community_city_helper_test::q(c.value)), community_city_helper_test::q(c.city)) << c.value;
 }
 
 TEST(CommunityCity, CitiesFromAddresses)
@@ -75,13 +72,13 @@ TEST(CommunityCity, CitiesFromAddresses)
         {"", true, ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(extractCommunityCityFromAddress(q(c.address), c.simplify), q(c.city)) << c.address;
+        EXPECT_EQ(extractCommunityCityFromAddress(community_city_helper_test::q(c.address), c.simplify), community_city_helper_test::q(c.city)) << c.address;
 }
 
 TEST(CommunityCity, ComparableCity)
 {
-    EXPECT_EQ(getComparableCommunityCity(q("乌鲁木齐"), q("昌吉市延安北路")), q("昌吉"));
-    EXPECT_EQ(getComparableCommunityCity(q("乌鲁木齐")), q("乌鲁木齐"));
-    EXPECT_EQ(getComparableCommunityCity(QString(), q("喀什市")), q("喀什"));
-    EXPECT_EQ(getComparableCommunityCity(q("手机城"), QString()), QString());
+    EXPECT_EQ(getComparableCommunityCity(community_city_helper_test::q("乌鲁木齐"), community_city_helper_test::q("昌吉市延安北路")), community_city_helper_test::q("昌吉"));
+    EXPECT_EQ(getComparableCommunityCity(community_city_helper_test::q("乌鲁木齐")), community_city_helper_test::q("乌鲁木齐"));
+    EXPECT_EQ(getComparableCommunityCity(QString(), community_city_helper_test::q("喀什市")), community_city_helper_test::q("喀什"));
+    EXPECT_EQ(getComparableCommunityCity(community_city_helper_test::q("手机城"), QString()), QString());
 }

@@ -5,12 +5,8 @@
 
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
+namespace entry_rules_test {
 
 json::value parsed(const char *text)
 {
@@ -22,34 +18,35 @@ QString q(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
+} // namespace entry_rules_test
 } // namespace
 
 TEST(UsedEntrySpecs, RepairStatusDefinitionIsAddedOnce)
 {
-    const json::array withText = ensureUsedEntryRepairStatusSpecs(parsed(R"(["x", {"fieldKey":"repair_status"}])").as_array());
+    const json::array withText = ensureUsedEntryRepairStatusSpecs(entry_rules_test::parsed(R"(["x", {"fieldKey":"repair_status"}])").as_array());
     EXPECT_EQ(toJsonText(withText), QStringLiteral(R"([{"fieldKey":"repair_status"}])"));
 
     const json::array added = ensureUsedEntryRepairStatusSpecs({});
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(toJsonText(added),
-              q(R"([{"id":"local_repair_status","name":"维修状态","fieldKey":"repair_status","required":false,)"
+              entry_rules_test::q(R"([{"id":"local_repair_status","name":"维修状态","fieldKey":"repair_status","required":false,)"
                 R"("placeholder":"如无拆无修","isConfiguredSpec":true,"systemSpec":false}])"));
     // A label synonym counts as well.
-    EXPECT_EQ(ensureUsedEntryRepairStatusSpecs(parsed(R"([{"name":"保修情况"}])").as_array()).size(), 1u);
+    EXPECT_EQ(ensureUsedEntryRepairStatusSpecs(entry_rules_test::parsed(R"([{"name":"保修情况"}])").as_array()).size(), 1u);
 }
 
 TEST(UsedEntrySpecs, SuggestionDefaults)
 {
-    const QStringList generic{q("黑色"), q("白色")};
+    const QStringList generic{entry_rules_test::q("黑色"), entry_rules_test::q("白色")};
     // A known phone gets only its own colours.
-    EXPECT_EQ(usedEntryFieldSuggestionDefaults(q("华为"), QStringLiteral("color"), generic, QStringLiteral("Mate 60 Pro"), true),
-              (QStringList{q("雅丹黑"), q("白沙银"), q("南糯紫"), q("雅川青")}));
+    EXPECT_EQ(usedEntryFieldSuggestionDefaults(entry_rules_test::q("华为"), QStringLiteral("color"), generic, QStringLiteral("Mate 60 Pro"), true),
+              (QStringList{entry_rules_test::q("雅丹黑"), entry_rules_test::q("白沙银"), entry_rules_test::q("南糯紫"), entry_rules_test::q("雅川青")}));
     // An unknown phone: generic colours only in a single used-phone entry.
-    EXPECT_TRUE(usedEntryFieldSuggestionDefaults(q("诺基亚"), QStringLiteral("color"), generic, QStringLiteral("X1"), false).isEmpty());
-    EXPECT_EQ(usedEntryFieldSuggestionDefaults(q("诺基亚"), QStringLiteral("color"), generic, QStringLiteral("X1"), true), generic);
+    EXPECT_TRUE(usedEntryFieldSuggestionDefaults(entry_rules_test::q("诺基亚"), QStringLiteral("color"), generic, QStringLiteral("X1"), false).isEmpty());
+    EXPECT_EQ(usedEntryFieldSuggestionDefaults(entry_rules_test::q("诺基亚"), QStringLiteral("color"), generic, QStringLiteral("X1"), true), generic);
     // Nothing identified: generic either way; other fields always fall back.
     EXPECT_EQ(usedEntryFieldSuggestionDefaults(QStringLiteral(" "), QStringLiteral("color"), generic, QString(), false), generic);
-    EXPECT_EQ(usedEntryFieldSuggestionDefaults(q("诺基亚"), QStringLiteral("version"), generic, QStringLiteral("X1"), false), generic);
+    EXPECT_EQ(usedEntryFieldSuggestionDefaults(entry_rules_test::q("诺基亚"), QStringLiteral("version"), generic, QStringLiteral("X1"), false), generic);
     EXPECT_FALSE(usedEntryShouldFallbackToGenericSpecs(QStringLiteral("color"), {QStringLiteral("x")}));
     EXPECT_FALSE(usedEntryShouldFallbackToGenericSpecs(QStringLiteral("battery"), {}));
 }
@@ -65,23 +62,23 @@ TEST(UsedEntrySpecs, CatalogIdentity)
         {"华为", " 二手手机 ", "Mate 60", "华为", "Mate 60"},
     };
     for (const auto &c : cases) {
-        const UsedEntryCatalogIdentity identity = usedEntryCatalogIdentity(q(c.category), q(c.group), q(c.model));
-        EXPECT_EQ(identity.brand, q(c.brand)) << c.group;
-        EXPECT_EQ(identity.model, q(c.resolvedModel)) << c.group;
+        const UsedEntryCatalogIdentity identity = usedEntryCatalogIdentity(entry_rules_test::q(c.category), entry_rules_test::q(c.group), entry_rules_test::q(c.model));
+        EXPECT_EQ(identity.brand, entry_rules_test::q(c.brand)) << c.group;
+        EXPECT_EQ(identity.model, entry_rules_test::q(c.resolvedModel)) << c.group;
     }
 }
 
 TEST(UsedEntrySpecs, LabelsAndVisibility)
 {
-    EXPECT_EQ(usedEntrySpecDisplayName(parsed(R"({"name":"电池健康"})"), QStringLiteral("X")), q("电池"));
-    EXPECT_EQ(usedEntrySpecDisplayName(parsed(R"({"fieldKey":"repair_status","name":"保修"})"), QStringLiteral("X")), q("维修状态"));
-    EXPECT_EQ(usedEntrySpecDisplayName(parsed(R"({"spec_name":"屏幕"})"), QStringLiteral("X")), q("屏幕"));
+    EXPECT_EQ(usedEntrySpecDisplayName(entry_rules_test::parsed(R"({"name":"电池健康"})"), QStringLiteral("X")), entry_rules_test::q("电池"));
+    EXPECT_EQ(usedEntrySpecDisplayName(entry_rules_test::parsed(R"({"fieldKey":"repair_status","name":"保修"})"), QStringLiteral("X")), entry_rules_test::q("维修状态"));
+    EXPECT_EQ(usedEntrySpecDisplayName(entry_rules_test::parsed(R"({"spec_name":"屏幕"})"), QStringLiteral("X")), entry_rules_test::q("屏幕"));
     EXPECT_EQ(usedEntrySpecDisplayName(json::value("abc"), QStringLiteral("X")), QStringLiteral("X"));
     EXPECT_EQ(usedEntryRequiredModelValue(QStringLiteral(" typed "), QStringLiteral("  ")), QStringLiteral("typed"));
     EXPECT_EQ(usedEntryRequiredModelValue(QStringLiteral("typed"), QStringLiteral(" spec ")), QStringLiteral("spec"));
-    EXPECT_FALSE(shouldShowUsedEntrySpec(parsed(R"({"name":"品牌"})"), false));
-    EXPECT_TRUE(shouldShowUsedEntrySpec(parsed(R"({"name":"品牌"})"), true));
-    EXPECT_TRUE(shouldShowUsedEntrySpec(parsed(R"({"name":"型号"})"), false));
+    EXPECT_FALSE(shouldShowUsedEntrySpec(entry_rules_test::parsed(R"({"name":"品牌"})"), false));
+    EXPECT_TRUE(shouldShowUsedEntrySpec(entry_rules_test::parsed(R"({"name":"品牌"})"), true));
+    EXPECT_TRUE(shouldShowUsedEntrySpec(entry_rules_test::parsed(R"({"name":"型号"})"), false));
     EXPECT_TRUE(shouldShowUsedEntryCustomChipRow(false, false, QStringLiteral("color"), true, true));
     EXPECT_FALSE(shouldShowUsedEntryCustomChipRow(true, false, QStringLiteral("color"), true, true));
     EXPECT_FALSE(shouldShowUsedEntryCustomChipRow(false, false, QStringLiteral("model"), true, true));
@@ -94,22 +91,22 @@ TEST(EntrySpecRecommendations, BatteryOptions)
     ASSERT_EQ(battery.size(), 22);
     EXPECT_EQ(battery.first(), QStringLiteral("100%"));
     EXPECT_EQ(battery.at(20), QStringLiteral("80%"));
-    EXPECT_EQ(battery.last(), q("80%以下"));
+    EXPECT_EQ(battery.last(), entry_rules_test::q("80%以下"));
     EXPECT_EQ(EntrySpecRecommendations::completeBattery(QStringLiteral(" 85 ")), QStringLiteral("85%"));
     EXPECT_EQ(EntrySpecRecommendations::completeBattery(QStringLiteral("90%")), QStringLiteral("90%"));
-    EXPECT_EQ(EntrySpecRecommendations::completeBattery(q("80%以下")), q("80%以下"));
+    EXPECT_EQ(EntrySpecRecommendations::completeBattery(entry_rules_test::q("80%以下")), entry_rules_test::q("80%以下"));
     EXPECT_EQ(EntrySpecRecommendations::completeBattery(QStringLiteral("1000")), QStringLiteral("1000"));
 }
 
 TEST(EntrySpecRecommendations, ServerOptions)
 {
-    const json::object described = parsed(R"({"description":"选项：国行、港版，美版|如有其他请备注"})").as_object();
+    const json::object described = entry_rules_test::parsed(R"({"description":"选项：国行、港版，美版|如有其他请备注"})").as_object();
     EXPECT_EQ(EntrySpecRecommendations::serverOptions(described, QStringLiteral("version")),
-              (QStringList{q("国行"), q("港版"), q("美版")}));
+              (QStringList{entry_rules_test::q("国行"), entry_rules_test::q("港版"), entry_rules_test::q("美版")}));
     EXPECT_TRUE(EntrySpecRecommendations::serverOptions(described, QStringLiteral("color")).isEmpty());
-    const json::object placeholder = parsed(R"({"description":"  ","placeholder":" 推荐: 无拆无修, 换过屏 ,如无请留空"})").as_object();
+    const json::object placeholder = entry_rules_test::parsed(R"({"description":"  ","placeholder":" 推荐: 无拆无修, 换过屏 ,如无请留空"})").as_object();
     EXPECT_EQ(EntrySpecRecommendations::serverOptions(placeholder, QStringLiteral("repair_status")),
-              (QStringList{q("无拆无修"), q("换过屏")}));
+              (QStringList{entry_rules_test::q("无拆无修"), entry_rules_test::q("换过屏")}));
     EXPECT_TRUE(EntrySpecRecommendations::serverOptions(json::object(), QStringLiteral("version")).isEmpty());
 }
 
@@ -137,12 +134,12 @@ TEST(EntryCategoryType, TypesOfCategories)
         {R"({})", nullptr, "used"},
     };
     for (const auto &c : cases) {
-        const json::object category = parsed(c.category).as_object();
-        const json::object parent = c.parent ? parsed(c.parent).as_object() : json::object();
+        const json::object category = entry_rules_test::parsed(c.category).as_object();
+        const json::object parent = c.parent ? entry_rules_test::parsed(c.parent).as_object() : json::object();
         EXPECT_EQ(EntryCategoryType::of(category, c.parent ? &parent : nullptr), QString::fromLatin1(c.type))
             << c.category << " / " << (c.parent ? c.parent : "-");
     }
-    EXPECT_TRUE(EntryCategoryType::matches(parsed(R"({"for_new_phone":1})").as_object(), QStringLiteral("new")));
+    EXPECT_TRUE(EntryCategoryType::matches(entry_rules_test::parsed(R"({"for_new_phone":1})").as_object(), QStringLiteral("new")));
 }
 
 TEST(EntrySuccessNavigation, EmbeddedClosesWithTrueAndAsksNoModule)

@@ -2,12 +2,8 @@
 
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
+namespace model_spec_catalog_test {
 
 QString q(const char *utf8)
 {
@@ -22,6 +18,7 @@ QStringList qs(std::initializer_list<const char *> items)
     return list;
 }
 
+} // namespace model_spec_catalog_test
 } // namespace
 
 TEST(ModelSpecCatalog, HoldsEveryRow)
@@ -54,23 +51,23 @@ TEST(ModelSpecCatalog, FindsRowsByBrandAndModel)
         {"", "", ""},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(ModelSpecCatalog::matchedModelId(q(c.brand), q(c.model)), q(c.id)) << c.brand << " " << c.model;
-        EXPECT_EQ(ModelSpecCatalog::isKnownModel(q(c.brand), q(c.model)), *c.id != 0) << c.brand << " " << c.model;
+        EXPECT_EQ(ModelSpecCatalog::matchedModelId(model_spec_catalog_test::q(c.brand), model_spec_catalog_test::q(c.model)), model_spec_catalog_test::q(c.id)) << c.brand << " " << c.model;
+        EXPECT_EQ(ModelSpecCatalog::isKnownModel(model_spec_catalog_test::q(c.brand), model_spec_catalog_test::q(c.model)), *c.id != 0) << c.brand << " " << c.model;
     }
 }
 
 TEST(ModelSpecCatalog, FieldDefaults)
 {
-    EXPECT_EQ(ModelSpecCatalog::fieldDefaults(q("苹果"), QStringLiteral("storage"), QStringLiteral("iPhone 15 Pro Max")),
+    EXPECT_EQ(ModelSpecCatalog::fieldDefaults(model_spec_catalog_test::q("苹果"), QStringLiteral("storage"), QStringLiteral("iPhone 15 Pro Max")),
               (QStringList{QStringLiteral("256GB"), QStringLiteral("512GB"), QStringLiteral("1TB")}));
-    EXPECT_EQ(ModelSpecCatalog::fieldDefaults(q("苹果"), QStringLiteral("color"), QStringLiteral("iPhone 15 Pro Max")),
-              qs({"原色钛金属", "蓝色钛金属", "白色钛金属", "黑色钛金属"}));
-    EXPECT_EQ(ModelSpecCatalog::fieldDefaults(q("华为"), QStringLiteral("storage"), QStringLiteral("Mate 60 Pro")),
+    EXPECT_EQ(ModelSpecCatalog::fieldDefaults(model_spec_catalog_test::q("苹果"), QStringLiteral("color"), QStringLiteral("iPhone 15 Pro Max")),
+              model_spec_catalog_test::qs({"原色钛金属", "蓝色钛金属", "白色钛金属", "黑色钛金属"}));
+    EXPECT_EQ(ModelSpecCatalog::fieldDefaults(model_spec_catalog_test::q("华为"), QStringLiteral("storage"), QStringLiteral("Mate 60 Pro")),
               (QStringList{QStringLiteral("12G+256G"), QStringLiteral("12G+512G"), QStringLiteral("12G+1TB")}));
     EXPECT_TRUE(ModelSpecCatalog::fieldDefaults(QString(), QStringLiteral("storage"), QStringLiteral("15 Pro Max")).isEmpty());
     EXPECT_TRUE(ModelSpecCatalog::fieldDefaults(QStringLiteral("oppo"), QStringLiteral("storage"), QStringLiteral("A6 Plus")).isEmpty());
     EXPECT_TRUE(ModelSpecCatalog::fieldDefaults(QStringLiteral("oppo"), QStringLiteral("color"), QStringLiteral("A6 Plus")).isEmpty());
-    EXPECT_TRUE(ModelSpecCatalog::fieldDefaults(q("苹果"), QStringLiteral("battery"), QStringLiteral("iPhone 15")).isEmpty());
+    EXPECT_TRUE(ModelSpecCatalog::fieldDefaults(model_spec_catalog_test::q("苹果"), QStringLiteral("battery"), QStringLiteral("iPhone 15")).isEmpty());
     EXPECT_FALSE(ModelSpecCatalog::allowsGenericSuggestions(QStringLiteral("color")));
     EXPECT_TRUE(ModelSpecCatalog::allowsGenericSuggestions(QStringLiteral("battery")));
 }
@@ -93,18 +90,18 @@ TEST(ModelSpecCatalog, TextKeys)
         {"16g｜1tb", "16GB", "16+1TB", "16G+1TB"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(ModelSpecCatalog::normalizeCapacityKey(q(c.in)), q(c.capacity)) << c.in;
-        EXPECT_EQ(ModelSpecCatalog::normalizeMemoryKey(q(c.in)), q(c.memory)) << c.in;
-        EXPECT_EQ(ModelSpecCatalog::formatAndroidMemoryLabel(q(c.in)), q(c.label)) << c.in;
+        EXPECT_EQ(ModelSpecCatalog::normalizeCapacityKey(model_spec_catalog_test::q(c.in)), model_spec_catalog_test::q(c.capacity)) << c.in;
+        EXPECT_EQ(ModelSpecCatalog::normalizeMemoryKey(model_spec_catalog_test::q(c.in)), model_spec_catalog_test::q(c.memory)) << c.in;
+        EXPECT_EQ(ModelSpecCatalog::formatAndroidMemoryLabel(model_spec_catalog_test::q(c.in)), model_spec_catalog_test::q(c.label)) << c.in;
     }
-    EXPECT_EQ(ModelSpecCatalog::normalizeColorKey(q("深空 黑色")), q("深空黑"));
-    EXPECT_EQ(ModelSpecCatalog::compactModelText(q("Apple iPhone 15 Pro Max (美版)")), QStringLiteral("iphone15promax"));
-    EXPECT_EQ(ModelSpecCatalog::compactModelText(q("华为 Mate60 Pro＞手机")), QStringLiteral("huaweimate60pro"));
+    EXPECT_EQ(ModelSpecCatalog::normalizeColorKey(model_spec_catalog_test::q("深空 黑色")), model_spec_catalog_test::q("深空黑"));
+    EXPECT_EQ(ModelSpecCatalog::compactModelText(model_spec_catalog_test::q("Apple iPhone 15 Pro Max (美版)")), QStringLiteral("iphone15promax"));
+    EXPECT_EQ(ModelSpecCatalog::compactModelText(model_spec_catalog_test::q("华为 Mate60 Pro＞手机")), QStringLiteral("huaweimate60pro"));
     EXPECT_EQ(ModelSpecCatalog::compactModelText(QStringLiteral("One Plus 12")), QStringLiteral("oneplus12"));
     EXPECT_EQ(ModelSpecCatalog::normalizeText(json::value()), QStringLiteral("null"));
     EXPECT_EQ(ModelSpecCatalog::normalizeText(QStringLiteral("  a \t b ")), QStringLiteral("a b"));
     EXPECT_TRUE(ModelSpecCatalog::looksLikeAppleBrand(QString(), QStringLiteral("iPad Air")));
-    EXPECT_FALSE(ModelSpecCatalog::looksLikeAppleBrand(q("华为"), QStringLiteral("Mate 60")));
+    EXPECT_FALSE(ModelSpecCatalog::looksLikeAppleBrand(model_spec_catalog_test::q("华为"), QStringLiteral("Mate 60")));
 }
 
 TEST(ModelSpecCatalog, RecommendedValue)
@@ -117,16 +114,16 @@ TEST(ModelSpecCatalog, RecommendedValue)
                                                         QStringLiteral("storage"), QStringLiteral("8G+256G")),
               QStringLiteral("256GB"));
 
-    const QStringList colours = qs({"深空黑色", "银色"});
-    EXPECT_EQ(ModelSpecCatalog::resolveRecommendedValue(colours, QStringLiteral("color"), q("深空黑")), q("深空黑色"));
-    EXPECT_EQ(ModelSpecCatalog::resolveRecommendedValue(colours, QStringLiteral("color"), q("银")), q("银色"));
-    EXPECT_EQ(ModelSpecCatalog::resolveRecommendedValue(colours, QStringLiteral("color"), q("深")), QString());
-    EXPECT_EQ(ModelSpecCatalog::resolveRecommendedValue(qs({"远峰蓝色", "远峰灰"}), QStringLiteral("color"), q("远峰蓝")),
-              q("远峰蓝色"));
-    EXPECT_EQ(ModelSpecCatalog::resolveRecommendedValue(qs({"远峰蓝色", "远峰灰"}), QStringLiteral("color"), q("远峰")),
+    const QStringList colours = model_spec_catalog_test::qs({"深空黑色", "银色"});
+    EXPECT_EQ(ModelSpecCatalog::resolveRecommendedValue(colours, QStringLiteral("color"), model_spec_catalog_test::q("深空黑")), model_spec_catalog_test::q("深空黑色"));
+    EXPECT_EQ(ModelSpecCatalog::resolveRecommendedValue(colours, QStringLiteral("color"), model_spec_catalog_test::q("银")), model_spec_catalog_test::q("银色"));
+    EXPECT_EQ(ModelSpecCatalog::resolveRecommendedValue(colours, QStringLiteral("color"), model_spec_catalog_test::q("深")), QString());
+    EXPECT_EQ(ModelSpecCatalog::resolveRecommendedValue(model_spec_catalog_test::qs({"远峰蓝色", "远峰灰"}), QStringLiteral("color"), model_spec_catalog_test::q("远峰蓝")),
+              model_spec_catalog_test::q("远峰蓝色"));
+    EXPECT_EQ(ModelSpecCatalog::resolveRecommendedValue(model_spec_catalog_test::qs({"远峰蓝色", "远峰灰"}), QStringLiteral("color"), model_spec_catalog_test::q("远峰")),
               QString()); // two options begin with it
-    EXPECT_EQ(ModelSpecCatalog::resolveRecommendedValue(qs({"国行", "港版"}), QStringLiteral("version"), q("国行")), q("国行"));
-    EXPECT_EQ(ModelSpecCatalog::resolveRecommendedValue(qs({"国行", "港版"}), QStringLiteral("version"), q("国")), QString());
+    EXPECT_EQ(ModelSpecCatalog::resolveRecommendedValue(model_spec_catalog_test::qs({"国行", "港版"}), QStringLiteral("version"), model_spec_catalog_test::q("国行")), model_spec_catalog_test::q("国行"));
+    EXPECT_EQ(ModelSpecCatalog::resolveRecommendedValue(model_spec_catalog_test::qs({"国行", "港版"}), QStringLiteral("version"), model_spec_catalog_test::q("国")), QString());
 }
 
 TEST(ModelSpecCatalog, Compatibility)
@@ -139,15 +136,15 @@ TEST(ModelSpecCatalog, Compatibility)
     EXPECT_TRUE(ModelSpecCatalog::isCompatible({QStringLiteral("128GB"), QStringLiteral("256GB")}, QStringLiteral("storage"),
                                                QStringLiteral("8G+256G")));
     EXPECT_FALSE(ModelSpecCatalog::isCompatible({QStringLiteral("8G+256G")}, QStringLiteral("storage"), QStringLiteral("256G")));
-    EXPECT_TRUE(ModelSpecCatalog::isCompatible(qs({"黑色"}), QStringLiteral("color"), q("黑")));
-    EXPECT_FALSE(ModelSpecCatalog::isCompatible(qs({"黑色"}), QStringLiteral("color"), q("白")));
-    EXPECT_TRUE(ModelSpecCatalog::isCompatible(qs({"国行"}), QStringLiteral("version"), q("港版")));
+    EXPECT_TRUE(ModelSpecCatalog::isCompatible(model_spec_catalog_test::qs({"黑色"}), QStringLiteral("color"), model_spec_catalog_test::q("黑")));
+    EXPECT_FALSE(ModelSpecCatalog::isCompatible(model_spec_catalog_test::qs({"黑色"}), QStringLiteral("color"), model_spec_catalog_test::q("白")));
+    EXPECT_TRUE(ModelSpecCatalog::isCompatible(model_spec_catalog_test::qs({"国行"}), QStringLiteral("version"), model_spec_catalog_test::q("港版")));
 }
 
 TEST(ModelSpecCatalog, DedupeSuggestions)
 {
-    EXPECT_EQ(ModelSpecCatalog::dedupeSuggestions(QStringLiteral("color"), qs({"黑色", "黑", " Black ", "black", ""})),
-              qs({"黑色", "Black"}));
-    EXPECT_EQ(ModelSpecCatalog::dedupeSuggestions(QStringLiteral("storage"), qs({"8G+256G", "8GB/256GB", "256GB", "256 gb"})),
-              qs({"8G+256G", "256GB"}));
+    EXPECT_EQ(ModelSpecCatalog::dedupeSuggestions(QStringLiteral("color"), model_spec_catalog_test::qs({"黑色", "黑", " Black ", "black", ""})),
+              model_spec_catalog_test::qs({"黑色", "Black"}));
+    EXPECT_EQ(ModelSpecCatalog::dedupeSuggestions(QStringLiteral("storage"), model_spec_catalog_test::qs({"8G+256G", "8GB/256GB", "256GB", "256 gb"})),
+              model_spec_catalog_test::qs({"8G+256G", "256GB"}));
 }

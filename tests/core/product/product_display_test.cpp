@@ -3,12 +3,8 @@
 #include <gtest/gtest.h>
 
 // Readable QString values in failure messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
+namespace product_display_test {
 
 json::object record(const char *jsonText)
 {
@@ -55,6 +51,7 @@ QString q(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
+} // namespace product_display_test
 } // namespace
 
 // ---- reading primitives and vocabulary ---------------------------------------------------------------------
@@ -79,7 +76,7 @@ TEST(ProductText, TextFormOfEveryKind)
         {"18446744073709551615", "18446744073709551615"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(normalizeProductText(value(c.json)), q(c.text)) << c.json;
+        EXPECT_EQ(normalizeProductText(product_display_test::value(c.json)), product_display_test::q(c.text)) << c.json;
 }
 
 TEST(ProductText, PickFirstCountsTheTextNullAsAValue)
@@ -99,27 +96,27 @@ TEST(ProductSpecVocabulary, CanonicalFieldKeys)
         {"Model Name", "model"}, {"保修", "repair_status"}, {"", ""},               {"颜 色", ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(productSpecificationFieldKey(q(c.text)), q(c.key)) << c.text;
+        EXPECT_EQ(productSpecificationFieldKey(product_display_test::q(c.text)), product_display_test::q(c.key)) << c.text;
 }
 
 TEST(ProductSpecVocabulary, FieldKeyOfDefinitionsAndRows)
 {
     // The first non-empty alias decides, so a non-canonical fieldKey hides a canonical label.
-    EXPECT_EQ(productSpecificationFieldKey(value(R"({"fieldKey":"custom1","name":"颜色"})")), QString());
-    EXPECT_EQ(productSpecificationFieldKey(value(R"({"fieldKey":"","name":"颜色"})")), QStringLiteral("color"));
-    EXPECT_EQ(productSpecificationFieldKey(ProductSpecification{{}, q("内存"), {}, {}, {}}), QStringLiteral("storage"));
-    EXPECT_EQ(productSpecificationFieldKey(ProductSpecification{{}, q("容量"), {}, {}, QStringLiteral("storage")}),
+    EXPECT_EQ(productSpecificationFieldKey(product_display_test::value(R"({"fieldKey":"custom1","name":"颜色"})")), QString());
+    EXPECT_EQ(productSpecificationFieldKey(product_display_test::value(R"({"fieldKey":"","name":"颜色"})")), QStringLiteral("color"));
+    EXPECT_EQ(productSpecificationFieldKey(ProductSpecification{{}, product_display_test::q("内存"), {}, {}, {}}), QStringLiteral("storage"));
+    EXPECT_EQ(productSpecificationFieldKey(ProductSpecification{{}, product_display_test::q("容量"), {}, {}, QStringLiteral("storage")}),
               QStringLiteral("storage"));
 }
 
 TEST(ProductSpecVocabulary, MergeKeys)
 {
-    EXPECT_EQ(productSpecificationMergeKey(q("颜色")), QStringLiteral("field:color"));
+    EXPECT_EQ(productSpecificationMergeKey(product_display_test::q("颜色")), QStringLiteral("field:color"));
     EXPECT_EQ(productSpecificationMergeKey(QStringLiteral("Colour")), QStringLiteral("field:color"));
-    EXPECT_EQ(productSpecificationMergeKey(q("屏幕 尺寸")), q("name:屏幕尺寸"));
-    EXPECT_EQ(productSpecificationMergeKey(q("屏幕尺寸")), q("name:屏幕尺寸"));
-    EXPECT_EQ(productSpecificationMergeKey(value(R"({"name":"Screen Size"})")), QStringLiteral("name:screensize"));
-    EXPECT_EQ(productSpecificationMergeKey(value(R"({"id":"x"})")), QString());
+    EXPECT_EQ(productSpecificationMergeKey(product_display_test::q("屏幕 尺寸")), product_display_test::q("name:屏幕尺寸"));
+    EXPECT_EQ(productSpecificationMergeKey(product_display_test::q("屏幕尺寸")), product_display_test::q("name:屏幕尺寸"));
+    EXPECT_EQ(productSpecificationMergeKey(product_display_test::value(R"({"name":"Screen Size"})")), QStringLiteral("name:screensize"));
+    EXPECT_EQ(productSpecificationMergeKey(product_display_test::value(R"({"id":"x"})")), QString());
 }
 
 TEST(ProductSpecVocabulary, ContainerMetadataAndDemoMarkers)
@@ -134,8 +131,8 @@ TEST(ProductSpecVocabulary, ContainerMetadataAndDemoMarkers)
     EXPECT_TRUE(isInternalProductDescription(QStringLiteral("[test_demo_x] source=seed type=new")));
     EXPECT_FALSE(isInternalProductDescription(QStringLiteral("[TEST_DEMO_x]source=seed type=new")));
     EXPECT_FALSE(isInternalProductDescription(QString()));
-    EXPECT_TRUE(isProductIdentitySpecification(value(R"({"name":"品牌"})")));
-    EXPECT_FALSE(isProductIdentitySpecification(value(R"({"name":"颜色"})")));
+    EXPECT_TRUE(isProductIdentitySpecification(product_display_test::value(R"({"name":"品牌"})")));
+    EXPECT_FALSE(isProductIdentitySpecification(product_display_test::value(R"({"name":"颜色"})")));
 }
 
 // ---- extraction --------------------------------------------------------------------------------------------
@@ -143,149 +140,149 @@ TEST(ProductSpecVocabulary, ContainerMetadataAndDemoMarkers)
 TEST(ProductSpecExtraction, CustomSpecsJsonTextWinsOverPlainFields)
 {
     const json::object product =
-        record(R"({"custom_specs":"[{\"name\":\"颜色\",\"value\":\"黑色\"},{\"name\":\"内存\",\"value\":\"256G\"}]",
+        product_display_test::record(R"({"custom_specs":"[{\"name\":\"颜色\",\"value\":\"黑色\"},{\"name\":\"内存\",\"value\":\"256G\"}]",
                    "color":"white"})");
-    const std::vector<Row> expected = {
-        {QStringLiteral("actual_0"), q("颜色"), q("黑色"), QStringLiteral("custom_specs.0"), QStringLiteral("color")},
-        {QStringLiteral("actual_1"), q("内存"), QStringLiteral("256G"), QStringLiteral("custom_specs.1"),
+    const std::vector<product_display_test::Row> expected = {
+        {QStringLiteral("actual_0"), product_display_test::q("颜色"), product_display_test::q("黑色"), QStringLiteral("custom_specs.0"), QStringLiteral("color")},
+        {QStringLiteral("actual_1"), product_display_test::q("内存"), QStringLiteral("256G"), QStringLiteral("custom_specs.1"),
          QStringLiteral("storage")},
     };
-    expectRows(extractProductSpecifications(product), expected);
-    expectRows(extractExistingProductSpecifications(product), expected);
+    product_display_test::expectRows(extractProductSpecifications(product), expected);
+    product_display_test::expectRows(extractExistingProductSpecifications(product), expected);
 
     // A configured definition lends its id and label; the plain `color` is then a duplicate of it.
-    expectRows(extractProductSpecifications(product, {.configuredSpecs = list(R"([{"id":"s1","name":"颜色"}])")}),
-               {{QStringLiteral("s1"), q("颜色"), q("黑色"), QStringLiteral("custom_specs.0"), QStringLiteral("color")},
-                {QStringLiteral("actual_1"), q("内存"), QStringLiteral("256G"), QStringLiteral("custom_specs.1"),
+    product_display_test::expectRows(extractProductSpecifications(product, {.configuredSpecs = product_display_test::list(R"([{"id":"s1","name":"颜色"}])")}),
+               {{QStringLiteral("s1"), product_display_test::q("颜色"), product_display_test::q("黑色"), QStringLiteral("custom_specs.0"), QStringLiteral("color")},
+                {QStringLiteral("actual_1"), product_display_test::q("内存"), QStringLiteral("256G"), QStringLiteral("custom_specs.1"),
                  QStringLiteral("storage")}});
 }
 
 TEST(ProductSpecExtraction, ContainerShapes)
 {
     // An item map directly under custom_specs carries the container key itself and is dropped.
-    EXPECT_TRUE(extractProductSpecifications(record(R"({"custom_specs":{"name":"颜色","value":"黑色"}})")).isEmpty());
-    expectRows(extractProductSpecifications(record(R"({"specs":{"name":"颜色","value":"黑色"}})")),
-               {{QStringLiteral("actual_0"), q("颜色"), q("黑色"), QStringLiteral("specs"), QStringLiteral("color")}});
-    EXPECT_TRUE(extractProductSpecifications(record(R"({"custom_specs":"很新的机器"})")).isEmpty());
-    expectRows(extractProductSpecifications(record(R"({"specs":"很新的机器"})")),
-               {{QStringLiteral("actual_0"), q("规格"), q("很新的机器"), QStringLiteral("specs"), QString()}});
+    EXPECT_TRUE(extractProductSpecifications(product_display_test::record(R"({"custom_specs":{"name":"颜色","value":"黑色"}})")).isEmpty());
+    product_display_test::expectRows(extractProductSpecifications(product_display_test::record(R"({"specs":{"name":"颜色","value":"黑色"}})")),
+               {{QStringLiteral("actual_0"), product_display_test::q("颜色"), product_display_test::q("黑色"), QStringLiteral("specs"), QStringLiteral("color")}});
+    EXPECT_TRUE(extractProductSpecifications(product_display_test::record(R"({"custom_specs":"很新的机器"})")).isEmpty());
+    product_display_test::expectRows(extractProductSpecifications(product_display_test::record(R"({"specs":"很新的机器"})")),
+               {{QStringLiteral("actual_0"), product_display_test::q("规格"), product_display_test::q("很新的机器"), QStringLiteral("specs"), QString()}});
     // Empty-value words and bookkeeping keys never become rows; 0 is a value.
-    expectRows(extractProductSpecifications(record(
+    product_display_test::expectRows(extractProductSpecifications(product_display_test::record(
                    R"({"specs":{"a":" NULL ","b":"undefined","c":"[object Object]","d":"[]","e":"{}","f":"",
                        "g":null,"supplier_name":"x","h":0,"i":"0"}})")),
                {{QStringLiteral("actual_0"), QStringLiteral("h"), QStringLiteral("0"), QStringLiteral("h"), QString()},
                 {QStringLiteral("actual_1"), QStringLiteral("i"), QStringLiteral("0"), QStringLiteral("i"), QString()}});
     // Legacy containers are skipped on request.
-    EXPECT_TRUE(extractProductSpecifications(record(R"({"specs":{"颜色":"黑"}})"),
+    EXPECT_TRUE(extractProductSpecifications(product_display_test::record(R"({"specs":{"颜色":"黑"}})"),
                                              {.includeLegacySpecContainers = false})
                     .isEmpty());
 }
 
 TEST(ProductSpecExtraction, DescriptionLines)
 {
-    const json::object labelled = record(R"({"description":"颜色：黑色 | 内存：256G\n很新"})");
-    expectRows(extractProductSpecifications(labelled),
-               {{QStringLiteral("actual_0"), q("颜色"), q("黑色"), q("颜色"), QStringLiteral("color")},
-                {QStringLiteral("actual_1"), q("内存"), QStringLiteral("256G"), q("内存"), QStringLiteral("storage")}});
+    const json::object labelled = product_display_test::record(R"({"description":"颜色：黑色 | 内存：256G\n很新"})");
+    product_display_test::expectRows(extractProductSpecifications(labelled),
+               {{QStringLiteral("actual_0"), product_display_test::q("颜色"), product_display_test::q("黑色"), product_display_test::q("颜色"), QStringLiteral("color")},
+                {QStringLiteral("actual_1"), product_display_test::q("内存"), QStringLiteral("256G"), product_display_test::q("内存"), QStringLiteral("storage")}});
 
-    const json::object plain = record(R"({"description":"成色很好"})");
+    const json::object plain = product_display_test::record(R"({"description":"成色很好"})");
     EXPECT_TRUE(extractProductSpecifications(plain).isEmpty());
-    expectRows(extractProductSpecifications(plain, {.configuredSpecs = list(R"([{"id":"d1","name":"描述"}])")}),
-               {{QStringLiteral("d1"), q("描述"), q("成色很好"), QStringLiteral("description"),
+    product_display_test::expectRows(extractProductSpecifications(plain, {.configuredSpecs = product_display_test::list(R"([{"id":"d1","name":"描述"}])")}),
+               {{QStringLiteral("d1"), product_display_test::q("描述"), product_display_test::q("成色很好"), QStringLiteral("description"),
                  QStringLiteral("description")}});
 }
 
 TEST(ProductSpecExtraction, SortedByDisplayRank)
 {
-    const json::object product = record(R"({"specs":{"备注":"无","屏幕":"6.1","型号":"A2849"}})");
+    const json::object product = product_display_test::record(R"({"specs":{"备注":"无","屏幕":"6.1","型号":"A2849"}})");
     QStringList names;
     for (const ProductSpecification &spec : extractProductSpecifications(product))
         names << spec.name;
-    EXPECT_EQ(names, (QStringList{q("型号"), q("备注"), q("屏幕")}));
+    EXPECT_EQ(names, (QStringList{product_display_test::q("型号"), product_display_test::q("备注"), product_display_test::q("屏幕")}));
 }
 
 TEST(ProductSpecExtraction, ExistingRowsAddPlainFieldsOnce)
 {
     // An empty battery_health does not fall through to battery.
     const json::object product =
-        record(R"({"battery_health":"","battery":"90","model":"A2849","specs":{"Colour":"黑","颜色":"白"},
+        product_display_test::record(R"({"battery_health":"","battery":"90","model":"A2849","specs":{"Colour":"黑","颜色":"白"},
                    "note":"无划痕"})");
-    expectRows(extractExistingProductSpecifications(product),
-               {{QStringLiteral("actual_1"), q("型号"), QStringLiteral("A2849"), QStringLiteral("model"),
+    product_display_test::expectRows(extractExistingProductSpecifications(product),
+               {{QStringLiteral("actual_1"), product_display_test::q("型号"), QStringLiteral("A2849"), QStringLiteral("model"),
                  QStringLiteral("model")},
-                {QStringLiteral("actual_0"), QStringLiteral("Colour"), q("黑"), QStringLiteral("Colour"),
+                {QStringLiteral("actual_0"), QStringLiteral("Colour"), product_display_test::q("黑"), QStringLiteral("Colour"),
                  QStringLiteral("color")},
-                {QStringLiteral("actual_2"), q("备注"), q("无划痕"), QStringLiteral("notes"), QStringLiteral("notes")}});
+                {QStringLiteral("actual_2"), product_display_test::q("备注"), product_display_test::q("无划痕"), QStringLiteral("notes"), QStringLiteral("notes")}});
 }
 
 TEST(ProductSpecEditing, EditableRowsFromCustomValues)
 {
-    const json::object product = record(R"({"custom_specs":"{\"颜色\":\"黑色\",\"电池\":\"90%\"}"})");
-    const json::array definitions = list(R"([{"name":"颜色"}])");
-    expectRows(buildEditableProductSpecifications(product, {.configuredSpecs = definitions}),
-               {{QStringLiteral("configured_0"), q("颜色"), q("黑色"), q("颜色"), QStringLiteral("color")}});
-    expectRows(buildEditableProductSpecifications(product,
+    const json::object product = product_display_test::record(R"({"custom_specs":"{\"颜色\":\"黑色\",\"电池\":\"90%\"}"})");
+    const json::array definitions = product_display_test::list(R"([{"name":"颜色"}])");
+    product_display_test::expectRows(buildEditableProductSpecifications(product, {.configuredSpecs = definitions}),
+               {{QStringLiteral("configured_0"), product_display_test::q("颜色"), product_display_test::q("黑色"), product_display_test::q("颜色"), QStringLiteral("color")}});
+    product_display_test::expectRows(buildEditableProductSpecifications(product,
                                                   {.configuredSpecs = definitions, .includeUnconfiguredExisting = true}),
-               {{QStringLiteral("configured_0"), q("颜色"), q("黑色"), q("颜色"), QStringLiteral("color")},
-                {QStringLiteral("actual_custom_1"), q("电池"), QStringLiteral("90%"), q("电池"),
+               {{QStringLiteral("configured_0"), product_display_test::q("颜色"), product_display_test::q("黑色"), product_display_test::q("颜色"), QStringLiteral("color")},
+                {QStringLiteral("actual_custom_1"), product_display_test::q("电池"), QStringLiteral("90%"), product_display_test::q("电池"),
                  QStringLiteral("battery")}});
 }
 
 TEST(ProductSpecEditing, EditableValueFallsBackToRecordFields)
 {
     // A definition without a custom value reads the record field of its edit field, then its own id.
-    const json::object product = record(R"({"battery_health":"88%","s9":"6.1寸","custom_specs":[{"name":"品牌","value":"苹果"}]})");
+    const json::object product = product_display_test::record(R"({"battery_health":"88%","s9":"6.1寸","custom_specs":[{"name":"品牌","value":"苹果"}]})");
     const json::array definitions =
-        list(R"([{"id":"s8","name":"Battery Health"},{"id":"s9","name":"屏幕"},{"name":""},{"name":"版本"}])");
-    expectRows(buildEditableProductSpecifications(product,
+        product_display_test::list(R"([{"id":"s8","name":"Battery Health"},{"id":"s9","name":"屏幕"},{"name":""},{"name":"版本"}])");
+    product_display_test::expectRows(buildEditableProductSpecifications(product,
                                                   {.configuredSpecs = definitions, .includeUnconfiguredExisting = true}),
                {{QStringLiteral("s8"), QStringLiteral("Battery Health"), QStringLiteral("88%"), QStringLiteral("s8"),
                  QStringLiteral("battery")},
-                {QStringLiteral("s9"), q("屏幕"), q("6.1寸"), QStringLiteral("s9"), QString()},
-                {QStringLiteral("configured_3"), q("版本"), QString(), q("版本"), QStringLiteral("version")}});
+                {QStringLiteral("s9"), product_display_test::q("屏幕"), product_display_test::q("6.1寸"), QStringLiteral("s9"), QString()},
+                {QStringLiteral("configured_3"), product_display_test::q("版本"), QString(), product_display_test::q("版本"), QStringLiteral("version")}});
 }
 
 TEST(ProductSpecEditing, MergeKeepsParentOrderWithChildDefinitions)
 {
     const json::array merged = mergeConfiguredProductSpecifications(
-        list(R"([{"id":"p1","name":"颜色"},{"id":"p2","name":"屏幕"},{"foo":1}])"),
-        list(R"([{"id":"c1","name":"Colour"},{"id":"c3"}])"));
+        product_display_test::list(R"([{"id":"p1","name":"颜色"},{"id":"p2","name":"屏幕"},{"foo":1}])"),
+        product_display_test::list(R"([{"id":"c1","name":"Colour"},{"id":"c3"}])"));
     EXPECT_EQ(toJsonText(merged),
               QString::fromUtf8(R"([{"id":"c1","name":"Colour"},{"id":"p2","name":"屏幕"},{"id":"c3"}])"));
 }
 
 TEST(ProductSpecEditing, EditFieldNeedsTheBooleanFlag)
 {
-    EXPECT_EQ(productEditInventoryFieldKey(record(R"({"name":"颜色"})")), QString());
-    EXPECT_EQ(productEditInventoryFieldKey(record(R"({"name":"颜色","isConfiguredSpec":"true"})")), QString());
-    EXPECT_EQ(productEditInventoryFieldKey(record(R"({"name":"Battery Health","isConfiguredSpec":true})")),
+    EXPECT_EQ(productEditInventoryFieldKey(product_display_test::record(R"({"name":"颜色"})")), QString());
+    EXPECT_EQ(productEditInventoryFieldKey(product_display_test::record(R"({"name":"颜色","isConfiguredSpec":"true"})")), QString());
+    EXPECT_EQ(productEditInventoryFieldKey(product_display_test::record(R"({"name":"Battery Health","isConfiguredSpec":true})")),
               QStringLiteral("battery"));
-    EXPECT_EQ(productEditInventoryFieldKey(record(R"({"name":"model name","isConfiguredSpec":true})")),
+    EXPECT_EQ(productEditInventoryFieldKey(product_display_test::record(R"({"name":"model name","isConfiguredSpec":true})")),
               QStringLiteral("model"));
 }
 
 TEST(ProductSpecEditing, ConfiguredRowByIdThenName)
 {
     const ProductSpecification row{QStringLiteral(" s1 "), QStringLiteral("Colour"), {}, {}, {}};
-    EXPECT_TRUE(isConfiguredProductEditSpecification(row, list(R"([{"spec_id":"s1"}])")));
-    EXPECT_TRUE(isConfiguredProductEditSpecification(row, list(R"([{"id":"x","displayName":"COLOUR"}])")));
-    EXPECT_FALSE(isConfiguredProductEditSpecification(row, list(R"([{"id":"x","name":"颜色"}])")));
+    EXPECT_TRUE(isConfiguredProductEditSpecification(row, product_display_test::list(R"([{"spec_id":"s1"}])")));
+    EXPECT_TRUE(isConfiguredProductEditSpecification(row, product_display_test::list(R"([{"id":"x","displayName":"COLOUR"}])")));
+    EXPECT_FALSE(isConfiguredProductEditSpecification(row, product_display_test::list(R"([{"id":"x","name":"颜色"}])")));
     EXPECT_TRUE(isConfiguredProductEditSpecification(
         row, QList<ProductSpecification>{{QStringLiteral("x"), QStringLiteral("colour"), {}, {}, {}}}));
 }
 
 TEST(ProductSpecValue, NamedValues)
 {
-    const QStringList colour{q("颜色")};
-    EXPECT_EQ(extractProductSpecValue(json::value(toJsonString(q("颜色：黑色 内存：256G"))), colour), q("黑色"));
-    EXPECT_EQ(extractProductSpecValue(value(R"([{"name":"适用机型","value":"iPhone 15"}])"), {q("适用机型")}),
+    const QStringList colour{product_display_test::q("颜色")};
+    EXPECT_EQ(extractProductSpecValue(json::value(toJsonString(product_display_test::q("颜色：黑色 内存：256G"))), colour), product_display_test::q("黑色"));
+    EXPECT_EQ(extractProductSpecValue(product_display_test::value(R"([{"name":"适用机型","value":"iPhone 15"}])"), {product_display_test::q("适用机型")}),
               QStringLiteral("iPhone 15"));
-    EXPECT_EQ(extractProductSpecValue(json::value(toJsonString(q("颜色：黑色\n很新"))), colour), QString());
-    EXPECT_EQ(extractProductSpecValue(json::value(toJsonString(q("【颜色】 远峰蓝\n【内存】256G"))), colour),
-              q("远峰蓝"));
-    EXPECT_EQ(extractProductSpecValue(value(R"({"颜色":{"value":"白"},"内存":"1T"})"), {q("内存")}), QStringLiteral("1T"));
+    EXPECT_EQ(extractProductSpecValue(json::value(toJsonString(product_display_test::q("颜色：黑色\n很新"))), colour), QString());
+    EXPECT_EQ(extractProductSpecValue(json::value(toJsonString(product_display_test::q("【颜色】 远峰蓝\n【内存】256G"))), colour),
+              product_display_test::q("远峰蓝"));
+    EXPECT_EQ(extractProductSpecValue(product_display_test::value(R"({"颜色":{"value":"白"},"内存":"1T"})"), {product_display_test::q("内存")}), QStringLiteral("1T"));
     // Pattern characters in a name are taken literally.
-    EXPECT_EQ(extractProductSpecValue(json::value(toJsonString(q("型号(A)：X1 颜色：黑"))), {q("型号(A)")}),
+    EXPECT_EQ(extractProductSpecValue(json::value(toJsonString(product_display_test::q("型号(A)：X1 颜色：黑"))), {product_display_test::q("型号(A)")}),
               QStringLiteral("X1"));
     EXPECT_EQ(extractProductSpecValue(json::value(), colour), QString());
 }
@@ -311,8 +308,8 @@ TEST(ProductNames, DisplayNames)
         {R"({"foo":1})", "未知商品"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(getProductDisplayName(record(c.product)), q(c.name)) << c.product;
-    EXPECT_EQ(getProductDetailDisplayName(json::object()), q("未知商品"));
+        EXPECT_EQ(getProductDisplayName(product_display_test::record(c.product)), product_display_test::q(c.name)) << c.product;
+    EXPECT_EQ(getProductDetailDisplayName(json::object()), product_display_test::q("未知商品"));
 }
 
 TEST(ProductNames, SaleRowNames)
@@ -327,7 +324,7 @@ TEST(ProductNames, SaleRowNames)
         {R"({})", "未知商品"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(getSaleDisplayName(record(c.row)), q(c.name)) << c.row;
+        EXPECT_EQ(getSaleDisplayName(product_display_test::record(c.row)), product_display_test::q(c.name)) << c.row;
 }
 
 TEST(ProductNames, TitleAndPartRules)
@@ -340,26 +337,26 @@ TEST(ProductNames, TitleAndPartRules)
         {"iPhone 15 / 256G", "iPhone 15 256G"}, {"X 1 1", "X 1 1"}, {" \u3000 ", ""}, {"/ -", "/ -"},
     };
     for (const auto &c : titles)
-        EXPECT_EQ(normalizeProductNameTitle(q(c.in)), q(c.out)) << c.in;
+        EXPECT_EQ(normalizeProductNameTitle(product_display_test::q(c.in)), product_display_test::q(c.out)) << c.in;
 
-    EXPECT_EQ(combineProductNamePart(q("华为"), q("华为 Mate 60")), q("华为 Mate 60"));
+    EXPECT_EQ(combineProductNamePart(product_display_test::q("华为"), product_display_test::q("华为 Mate 60")), product_display_test::q("华为 Mate 60"));
     EXPECT_EQ(combineProductNamePart(QStringLiteral("A"), QStringLiteral("AB")), QStringLiteral("A AB"));
     EXPECT_EQ(combineProductNamePart(QStringLiteral("iPhone"), QStringLiteral("IPHONE")), QStringLiteral("iPhone"));
     EXPECT_EQ(combineProductNamePart(QStringLiteral("iPhone 15 Pro"), QStringLiteral("15 Pro")),
               QStringLiteral("iPhone 15 Pro"));
-    EXPECT_EQ(uniqueProductNameParts({q("苹果"), QStringLiteral("iPhone-15"), QStringLiteral("iphone 15"), QString()}),
-              (QStringList{q("苹果"), QStringLiteral("iPhone-15")}));
-    EXPECT_EQ(compactProductNameKey(q("A-b_c/d\\e|f·g•h,i.j，k。l:m：n;o；p(q)r[s]t{u}v（w）")),
-              q("abcdefghijklmnopqrstuv（w）"));
+    EXPECT_EQ(uniqueProductNameParts({product_display_test::q("苹果"), QStringLiteral("iPhone-15"), QStringLiteral("iphone 15"), QString()}),
+              (QStringList{product_display_test::q("苹果"), QStringLiteral("iPhone-15")}));
+    EXPECT_EQ(compactProductNameKey(product_display_test::q("A-b_c/d\\e|f·g•h,i.j，k。l:m：n;o；p(q)r[s]t{u}v（w）")),
+              product_display_test::q("abcdefghijklmnopqrstuv（w）"));
     EXPECT_FALSE(isSameProductNamePart(QString(), QString()));
 }
 
 TEST(ProductNames, SaleListSuffix)
 {
-    EXPECT_EQ(stripSaleListSuffix(q("iPhone 15（出库 2 台）")), QStringLiteral("iPhone 15"));
-    EXPECT_EQ(stripSaleListSuffix(q("iPhone 15 (出库3件) 备注")), QStringLiteral("iPhone 15"));
-    EXPECT_EQ(stripSaleListSuffix(q("壳 出库 2 个x")), q("壳"));
-    EXPECT_EQ(stripSaleListSuffix(q("  iPhone   15  ")), QStringLiteral("iPhone 15"));
+    EXPECT_EQ(stripSaleListSuffix(product_display_test::q("iPhone 15（出库 2 台）")), QStringLiteral("iPhone 15"));
+    EXPECT_EQ(stripSaleListSuffix(product_display_test::q("iPhone 15 (出库3件) 备注")), QStringLiteral("iPhone 15"));
+    EXPECT_EQ(stripSaleListSuffix(product_display_test::q("壳 出库 2 个x")), product_display_test::q("壳"));
+    EXPECT_EQ(stripSaleListSuffix(product_display_test::q("  iPhone   15  ")), QStringLiteral("iPhone 15"));
 }
 
 TEST(ProductTypes, NewPhoneAndAccessoryTests)
@@ -382,10 +379,10 @@ TEST(ProductTypes, NewPhoneAndAccessoryTests)
         {R"({})", false, false},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(isNewPhoneProduct(record(c.product)), c.newPhone) << c.product;
-        EXPECT_EQ(isAccessoryProduct(record(c.product)), c.accessory) << c.product;
+        EXPECT_EQ(isNewPhoneProduct(product_display_test::record(c.product)), c.newPhone) << c.product;
+        EXPECT_EQ(isAccessoryProduct(product_display_test::record(c.product)), c.accessory) << c.product;
     }
     // An accessory-category product is named by the accessory rule even when it is marked new.
-    EXPECT_EQ(getProductDisplayName(record(R"({"product_type":"new","category_name":"手机配件","model":"充电头"})")),
-              q("手机配件 充电头"));
+    EXPECT_EQ(getProductDisplayName(product_display_test::record(R"({"product_type":"new","category_name":"手机配件","model":"充电头"})")),
+              product_display_test::q("手机配件 充电头"));
 }

@@ -5,12 +5,14 @@
 using namespace identity;
 
 namespace {
+namespace identity_rules_test {
 
 QString base64Url(const QByteArray &bytes)
 {
     return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
+} // namespace identity_rules_test
 } // namespace
 
 TEST(IdentityRules, StaffTypes)
@@ -38,25 +40,25 @@ TEST(IdentityRules, Base64UrlFillsMissingPadding)
 {
     // 1, 2 and 3 bytes encode to lengths 2, 3, 4 without padding.
     for (const QByteArray plain : {QByteArray("a"), QByteArray("ab"), QByteArray("abc"), QByteArray("{\"sub\":\"?>\"}")})
-        EXPECT_EQ(decodeBase64Url(base64Url(plain)), QString::fromUtf8(plain)) << plain.constData();
+        EXPECT_EQ(decodeBase64Url(identity_rules_test::base64Url(plain)), QString::fromUtf8(plain)) << plain.constData();
     EXPECT_EQ(decodeBase64Url(QStringLiteral("  ")), QString());
     EXPECT_EQ(decodeBase64Url(QStringLiteral("a$b!")), QString());
-    EXPECT_EQ(decodeBase64Url(base64Url(QByteArray("\xff\xfe"))), QString());  // not UTF-8
+    EXPECT_EQ(decodeBase64Url(identity_rules_test::base64Url(QByteArray("\xff\xfe"))), QString());  // not UTF-8
 }
 
 TEST(IdentityRules, UserIdFromToken)
 {
     const auto jwt = [](const QByteArray &claims) {
-        return base64Url(R"({"alg":"HS256"})") + QLatin1Char('.') + base64Url(claims) + QStringLiteral(".sig");
+        return identity_rules_test::base64Url(R"({"alg":"HS256"})") + QLatin1Char('.') + identity_rules_test::base64Url(claims) + QStringLiteral(".sig");
     };
     const std::pair<QString, const char *> cases[] = {
         {jwt(R"({"sub":42})"), "42"},
         {jwt(R"({"uid":"u7","sub":42})"), "u7"},
         {jwt(R"({"id":"store_user_9"})"), "9"},
         {jwt(R"({"exp":1})"), ""},                        // no id claim; the whole token is no base64
-        {base64Url(R"({"user_id":"15"})"), "15"},         // a bare claims object
-        {base64Url("88:s3cr3t"), "88"},                    // "id:secret"
-        {base64Url("[1,2]"), ""},
+        {identity_rules_test::base64Url(R"({"user_id":"15"})"), "15"},         // a bare claims object
+        {identity_rules_test::base64Url("88:s3cr3t"), "88"},                    // "id:secret"
+        {identity_rules_test::base64Url("[1,2]"), ""},
         {QStringLiteral("not base64 at all!"), ""},
         {QStringLiteral("   "), ""},
     };

@@ -3,6 +3,7 @@
 #include "core/utils/json_value.h"
 
 namespace {
+namespace session_snapshot_test {
 
 QString stored(QLatin1StringView key)
 {
@@ -27,6 +28,7 @@ QString base64Url(const QByteArray &bytes)
     return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
+} // namespace session_snapshot_test
 } // namespace
 
 TEST_F(StorageTest, StaffLoginActsAsTheBoss)
@@ -35,10 +37,10 @@ TEST_F(StorageTest, StaffLoginActsAsTheBoss)
                                  jsonObject(R"({"user_type":"staff","id":"S1","staff_id":"S1","boss_user_id":"B7",
                                                "name":"小李","permissions":"{\"can_sell\":true}"})"),
                                  QStringLiteral("boss")));
-    EXPECT_EQ(stored(StorageKeys::userId), QStringLiteral("B7"));
-    EXPECT_EQ(stored(StorageKeys::storeId), QStringLiteral("store_user_B7"));
-    EXPECT_EQ(stored(StorageKeys::staffId), QStringLiteral("S1"));
-    EXPECT_EQ(stored(StorageKeys::userType), QStringLiteral("staff"));
+    EXPECT_EQ(session_snapshot_test::stored(StorageKeys::userId), QStringLiteral("B7"));
+    EXPECT_EQ(session_snapshot_test::stored(StorageKeys::storeId), QStringLiteral("store_user_B7"));
+    EXPECT_EQ(session_snapshot_test::stored(StorageKeys::staffId), QStringLiteral("S1"));
+    EXPECT_EQ(session_snapshot_test::stored(StorageKeys::userType), QStringLiteral("staff"));
     EXPECT_EQ(AppStorage::getBool(StorageKeys::isLoggedIn), true);
     EXPECT_EQ(AppStorage::userId(), QStringLiteral("B7"));
     EXPECT_EQ(AppStorage::storeId(), QStringLiteral("store_user_B7"));
@@ -48,27 +50,27 @@ TEST_F(StorageTest, StaffLoginActsAsTheBoss)
     // The staff record is built from the user record, its rights map decoded.
     const auto staff = AppStorage::staffInfo();
     ASSERT_TRUE(staff);
-    EXPECT_EQ(field(staff, "id"), QStringLiteral("S1"));
-    EXPECT_EQ(field(staff, "staffId"), QStringLiteral("S1"));
-    EXPECT_EQ(field(staff, "bossUserId"), QStringLiteral("B7"));
-    EXPECT_EQ(field(staff, "name"), QStringLiteral("小李"));
+    EXPECT_EQ(session_snapshot_test::field(staff, "id"), QStringLiteral("S1"));
+    EXPECT_EQ(session_snapshot_test::field(staff, "staffId"), QStringLiteral("S1"));
+    EXPECT_EQ(session_snapshot_test::field(staff, "bossUserId"), QStringLiteral("B7"));
+    EXPECT_EQ(session_snapshot_test::field(staff, "name"), QStringLiteral("小李"));
     EXPECT_TRUE(staff->at("permissions").is_object());
 
     const auto snapshot = AppStorage::loginInfo();
     ASSERT_TRUE(snapshot);
-    EXPECT_EQ(keysOf(*snapshot), (std::vector<std::string>{"userInfo", "token", "userType", "isLoggedIn", "id", "user_id",
+    EXPECT_EQ(session_snapshot_test::keysOf(*snapshot), (std::vector<std::string>{"userInfo", "token", "userType", "isLoggedIn", "id", "user_id",
                                                             "userId", "boss_user_id", "store_id", "storeId", "staff_id",
                                                             "staffId", "staff_info", "staffInfo"}));
-    EXPECT_EQ(field(snapshot, "userType"), QStringLiteral("staff"));
+    EXPECT_EQ(session_snapshot_test::field(snapshot, "userType"), QStringLiteral("staff"));
     EXPECT_EQ(snapshot->at("isLoggedIn"), json::value(true));
 }
 
 TEST_F(StorageTest, BossStoreIdAlwaysFollowsTheUserId)
 {
     runTask(AppStorage::saveAuth(QStringLiteral("tok"), jsonObject(R"({"id":42,"store_id":"shop-9","type":"1"})"), {}));
-    EXPECT_EQ(stored(StorageKeys::userId), QStringLiteral("42"));
-    EXPECT_EQ(stored(StorageKeys::storeId), QStringLiteral("store_user_42"));
-    EXPECT_EQ(stored(StorageKeys::staffId), QStringLiteral("<absent>"));
+    EXPECT_EQ(session_snapshot_test::stored(StorageKeys::userId), QStringLiteral("42"));
+    EXPECT_EQ(session_snapshot_test::stored(StorageKeys::storeId), QStringLiteral("store_user_42"));
+    EXPECT_EQ(session_snapshot_test::stored(StorageKeys::staffId), QStringLiteral("<absent>"));
     EXPECT_EQ(AppStorage::storeId(), QStringLiteral("store_user_42"));
     EXPECT_EQ(AppStorage::resolveStoreIdByUserId(QStringLiteral(" 9 ")), QStringLiteral("store_user_9"));
     EXPECT_EQ(AppStorage::resolveStoreIdByUserId(), QStringLiteral("store_user_42"));
@@ -80,7 +82,7 @@ TEST_F(StorageTest, BossStoreIdAlwaysFollowsTheUserId)
 
 TEST_F(StorageTest, ALoneTokenStillNamesTheUser)
 {
-    const QString token = base64Url(R"({"alg":"none"})") + QLatin1Char('.') + base64Url(R"({"sub":42})") + QStringLiteral(".x");
+    const QString token = session_snapshot_test::base64Url(R"({"alg":"none"})") + QLatin1Char('.') + session_snapshot_test::base64Url(R"({"sub":42})") + QStringLiteral(".x");
     runTask(AppStorage::setString(StorageKeys::token, token));
     EXPECT_EQ(AppStorage::userId(), QStringLiteral("42"));
     EXPECT_EQ(AppStorage::storeId(), QStringLiteral("store_user_42"));
@@ -103,7 +105,7 @@ TEST_F(StorageTest, OlderStoredFormsStillRead)
 {
     // A user record kept as JSON inside a JSON string.
     runTask(AppStorage::setString(StorageKeys::userInfo, QStringLiteral(R"("{\"id\":\"31\",\"nickname\":\"阿强\"}")")));
-    EXPECT_EQ(field(AppStorage::userInfo(), "nickname"), QStringLiteral("阿强"));
+    EXPECT_EQ(session_snapshot_test::field(AppStorage::userInfo(), "nickname"), QStringLiteral("阿强"));
     EXPECT_EQ(AppStorage::userId(), QStringLiteral("31"));
 
     // A damaged record of a staff account: the boss id is found by pattern.
@@ -117,9 +119,9 @@ TEST_F(StorageTest, OlderStoredFormsStillRead)
     runTask(AppStorage::setJson(StorageKeys::loginInfo,
                                 jsonObject(R"({"userInfo":{"nickname":"新"},"nickname":"旧","user_id":"61","shop_id":"s"})")));
     const auto user = AppStorage::userInfo();
-    EXPECT_EQ(field(user, "nickname"), QStringLiteral("新"));
-    EXPECT_EQ(field(user, "id"), QStringLiteral("61"));
-    EXPECT_EQ(field(user, "store_id"), QStringLiteral("store_user_61"));
+    EXPECT_EQ(session_snapshot_test::field(user, "nickname"), QStringLiteral("新"));
+    EXPECT_EQ(session_snapshot_test::field(user, "id"), QStringLiteral("61"));
+    EXPECT_EQ(session_snapshot_test::field(user, "store_id"), QStringLiteral("store_user_61"));
 
     // Only a store id.
     runTask(AppStorage::remove(StorageKeys::loginInfo));
@@ -133,16 +135,16 @@ TEST_F(StorageTest, UpsertsMergeAndKeepKeysConsistent)
                                  jsonObject(R"({"user_type":"staff","staff_id":"S1","boss_user_id":"B7"})"), {}));
     runTask(AppStorage::upsertStaffInfo(jsonObject(R"({"can_sell":false,"permissions":"{\"can_delete\":true}"})")));
     auto staff = AppStorage::staffInfo();
-    EXPECT_EQ(field(staff, "staff_id"), QStringLiteral("S1"));
+    EXPECT_EQ(session_snapshot_test::field(staff, "staff_id"), QStringLiteral("S1"));
     EXPECT_EQ(staff->at("can_sell"), json::value(false));
     EXPECT_TRUE(staff->at("permissions").is_object());
-    EXPECT_EQ(field(AppStorage::loginInfo(), "staffId"), QStringLiteral("S1"));
+    EXPECT_EQ(session_snapshot_test::field(AppStorage::loginInfo(), "staffId"), QStringLiteral("S1"));
     EXPECT_EQ(AppStorage::loginInfo()->at("staff_info").at("can_sell"), json::value(false));
 
     runTask(AppStorage::upsertUserInfo(jsonObject(R"({"nickname":"李四"})")));
-    EXPECT_EQ(field(AppStorage::userInfo(), "nickname"), QStringLiteral("李四"));
+    EXPECT_EQ(session_snapshot_test::field(AppStorage::userInfo(), "nickname"), QStringLiteral("李四"));
     EXPECT_EQ(AppStorage::userId(), QStringLiteral("B7"));
-    EXPECT_EQ(field(AppStorage::getJson(StorageKeys::staffInfo), "staff_id"), QStringLiteral("S1"));
+    EXPECT_EQ(session_snapshot_test::field(AppStorage::getJson(StorageKeys::staffInfo), "staff_id"), QStringLiteral("S1"));
 }
 
 TEST_F(StorageTest, UpsertWithoutAnyTypeDropsTheStaffRecord)
@@ -152,7 +154,7 @@ TEST_F(StorageTest, UpsertWithoutAnyTypeDropsTheStaffRecord)
     runTask(AppStorage::setJson(StorageKeys::staffInfo, jsonObject(R"({"id":"S"})")));
     runTask(AppStorage::upsertUserInfo(jsonObject(R"({"phone":"138"})")));
     EXPECT_EQ(AppStorage::getJson(StorageKeys::staffInfo), std::nullopt);
-    EXPECT_EQ(stored(StorageKeys::storeId), QStringLiteral("store_user_9"));
+    EXPECT_EQ(session_snapshot_test::stored(StorageKeys::storeId), QStringLiteral("store_user_9"));
     EXPECT_EQ(AppStorage::getBool(StorageKeys::isLoggedIn), true);
 }
 
@@ -189,17 +191,17 @@ TEST_F(StorageTest, LegacyMigrationRewritesAnOlderSnapshotOnce)
                                      "\\\"staff_id\\\":3,\\\"boss_user_id\\\":\\\"15\\\"}\"\n"));
     AppStorage::scheduleLegacyMigration();
     ASSERT_TRUE(waitUntil([] { return AppStorage::legacyMigrationFinishedForTesting(); }));
-    EXPECT_EQ(stored(StorageKeys::userId), QStringLiteral("15"));
-    EXPECT_EQ(stored(StorageKeys::storeId), QStringLiteral("store_user_15"));
-    EXPECT_EQ(stored(StorageKeys::userType), QStringLiteral("Employee"));
-    EXPECT_EQ(stored(StorageKeys::staffId), QStringLiteral("3"));
+    EXPECT_EQ(session_snapshot_test::stored(StorageKeys::userId), QStringLiteral("15"));
+    EXPECT_EQ(session_snapshot_test::stored(StorageKeys::storeId), QStringLiteral("store_user_15"));
+    EXPECT_EQ(session_snapshot_test::stored(StorageKeys::userType), QStringLiteral("Employee"));
+    EXPECT_EQ(session_snapshot_test::stored(StorageKeys::staffId), QStringLiteral("3"));
     EXPECT_EQ(AppStorage::getBool(StorageKeys::isLoggedIn), true);
-    EXPECT_EQ(field(AppStorage::getJson(StorageKeys::userInfo), "id"), QStringLiteral("15"));
-    EXPECT_EQ(field(AppStorage::loginInfo(), "storeId"), QStringLiteral("store_user_15"));
+    EXPECT_EQ(session_snapshot_test::field(AppStorage::getJson(StorageKeys::userInfo), "id"), QStringLiteral("15"));
+    EXPECT_EQ(session_snapshot_test::field(AppStorage::loginInfo(), "storeId"), QStringLiteral("store_user_15"));
 
     // Later calls in the same process do nothing.
     runTask(AppStorage::remove(StorageKeys::userId));
     AppStorage::scheduleLegacyMigration();
     pumpEvents(20);
-    EXPECT_EQ(stored(StorageKeys::userId), QStringLiteral("<absent>"));
+    EXPECT_EQ(session_snapshot_test::stored(StorageKeys::userId), QStringLiteral("<absent>"));
 }

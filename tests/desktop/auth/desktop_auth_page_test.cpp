@@ -10,6 +10,7 @@
 #include <QDir>
 
 namespace {
+namespace desktop_auth_page_test {
 
 const std::string loginPath = "/api/auth/login.php";
 const std::string staffLoginPath = "/api/staff-login-v2.php";
@@ -23,6 +24,7 @@ json::object bodyOf(const TestBackend::Request &request)
     return jsonObj(request.body);
 }
 
+} // namespace desktop_auth_page_test
 } // namespace
 
 TEST(DesktopAuthPageRules, LoginFailureTexts)
@@ -73,8 +75,8 @@ TEST_F(DesktopAuthPageTest, LoginChecksStopBeforeAnyRequest)
 
 TEST_F(DesktopAuthPageTest, WrongPasswordShowsOneSentence)
 {
-    backend.on("POST", loginPath, TestBackend::json(R"({"success":false,"message":"用户不存在"})", 200));
-    backend.on("POST", staffLoginPath, TestBackend::json(R"({"success":false,"message":"密码错误"})", 200));
+    backend.on("POST", desktop_auth_page_test::loginPath, TestBackend::json(R"({"success":false,"message":"用户不存在"})", 200));
+    backend.on("POST", desktop_auth_page_test::staffLoginPath, TestBackend::json(R"({"success":false,"message":"密码错误"})", 200));
     open(DesktopAuthMode::login);
     type("loginPhone", QStringLiteral("13800000000"));
     type("loginPassword", QStringLiteral("secret1"));
@@ -104,11 +106,11 @@ TEST_F(DesktopAuthPageTest, SignInOpensTheMainWindowThenThePendingQuickActionAnd
     EXPECT_EQ(stack, (QStringList{QStringLiteral("replace /pages/index/index"), QStringLiteral("push /pages/inventory/inventory")}));
     EXPECT_TRUE(page.isNull());
     EXPECT_EQ(consumed, 1);
-    EXPECT_EQ(bodyOf(backend.requestsTo(loginPath).front())["password"], "secret1");
+    EXPECT_EQ(desktop_auth_page_test::bodyOf(backend.requestsTo(desktop_auth_page_test::loginPath).front())["password"], "secret1");
     EXPECT_TRUE(AppStorage::isLoggedIn());
 
-    ASSERT_TRUE(waitUntil([&] { return backend.countTo(inventoryPath) > 0; }));
-    const auto warm = backend.requestsTo(inventoryPath).front();
+    ASSERT_TRUE(waitUntil([&] { return backend.countTo(desktop_auth_page_test::inventoryPath) > 0; }));
+    const auto warm = backend.requestsTo(desktop_auth_page_test::inventoryPath).front();
     EXPECT_EQ(warm.queryValue("page"), "1");
     EXPECT_EQ(warm.queryValue("store_id"), "store_user_10001");
 }
@@ -186,7 +188,7 @@ TEST_F(DesktopAuthPageTest, RegistrationChecksInOrder)
 
 TEST_F(DesktopAuthPageTest, RegistrationWithoutTokenReturnsToLogin)
 {
-    backend.on("POST", registerPath, TestBackend::json(R"({"success":true})"));
+    backend.on("POST", desktop_auth_page_test::registerPath, TestBackend::json(R"({"success":true})"));
     open(DesktopAuthMode::register_);
     type("regStoreName", QString(100, QChar(u'店')));
     type("regOwnerName", QStringLiteral(" 张三 "));
@@ -199,7 +201,7 @@ TEST_F(DesktopAuthPageTest, RegistrationWithoutTokenReturnsToLogin)
     EXPECT_EQ(page->successMessage(), QStringLiteral("注册成功"));
     EXPECT_TRUE(child<QLabel>("authSuccessAlert")->isVisible());
     EXPECT_TRUE(child("loginPhone")->text().isEmpty());
-    const json::object sent = bodyOf(backend.requestsTo(registerPath).front());
+    const json::object sent = desktop_auth_page_test::bodyOf(backend.requestsTo(desktop_auth_page_test::registerPath).front());
     EXPECT_EQ(sent.at("nickname"), "张三");
     EXPECT_EQ(sent.at("password"), "secret1");
     EXPECT_TRUE(stack.isEmpty());
@@ -207,7 +209,7 @@ TEST_F(DesktopAuthPageTest, RegistrationWithoutTokenReturnsToLogin)
 
 TEST_F(DesktopAuthPageTest, RegistrationCodeLocksTheButtonForSixtyTicksAcrossModes)
 {
-    backend.on("POST", smsPath, TestBackend::json(R"({"success":1})"));
+    backend.on("POST", desktop_auth_page_test::smsPath, TestBackend::json(R"({"success":1})"));
     DesktopAuthPageOptions options;
     options.countdownTickMs = 100000; // ticked by hand below
     open(DesktopAuthMode::register_, options);
@@ -215,7 +217,7 @@ TEST_F(DesktopAuthPageTest, RegistrationCodeLocksTheButtonForSixtyTicksAcrossMod
     press("regSmsSend");
     ASSERT_TRUE(waitUntil([&] { return page->regSmsCountdown() == 60; }));
     EXPECT_EQ(page->successMessage(), QStringLiteral("验证码已发送"));
-    EXPECT_EQ(bodyOf(backend.requestsTo(smsPath).front()).at("type"), "register");
+    EXPECT_EQ(desktop_auth_page_test::bodyOf(backend.requestsTo(desktop_auth_page_test::smsPath).front()).at("type"), "register");
     auto *send = child<QPushButton>("regSmsSend");
     EXPECT_FALSE(send->isEnabled());
     EXPECT_EQ(send->text(), QStringLiteral("60秒"));
@@ -251,11 +253,11 @@ TEST_F(DesktopAuthPageTest, AccountTypeQuestionResendsWithTheChosenType)
     for (const bool asFailure : {false, true}) {
         SCOPED_TRACE(asFailure);
         backend.clearRequests();
-        backend.onSequence("POST", smsPath,
+        backend.onSequence("POST", desktop_auth_page_test::smsPath,
                            {asFailure ? TestBackend::json(R"({"success":false,"requires_account_type":true})", 400)
                                       : TestBackend::json(R"({"success":false,"requires_account_type":"1"})"),
                             TestBackend::json(R"({"success":true,"message":"验证码已发送"})")});
-        backend.on("POST", resetPath, TestBackend::json(R"({"success":true})"));
+        backend.on("POST", desktop_auth_page_test::resetPath, TestBackend::json(R"({"success":true})"));
         open(DesktopAuthMode::forgot);
         type("forgotPhone", QStringLiteral("13800000000"));
         press("forgotSmsSend");
@@ -273,18 +275,18 @@ TEST_F(DesktopAuthPageTest, AccountTypeQuestionResendsWithTheChosenType)
         QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("accountTypeStaff")), Qt::LeftButton);
 
         ASSERT_TRUE(waitUntil([&] { return page->forgotSmsCountdown() == 60; }));
-        const auto sends = backend.requestsTo(smsPath);
+        const auto sends = backend.requestsTo(desktop_auth_page_test::smsPath);
         ASSERT_EQ(sends.size(), 2u);
-        EXPECT_FALSE(bodyOf(sends[0]).contains("account_type"));
-        EXPECT_EQ(bodyOf(sends[1]).at("account_type"), "staff");
-        EXPECT_EQ(bodyOf(sends[1]).at("type"), "reset_password");
+        EXPECT_FALSE(desktop_auth_page_test::bodyOf(sends[0]).contains("account_type"));
+        EXPECT_EQ(desktop_auth_page_test::bodyOf(sends[1]).at("account_type"), "staff");
+        EXPECT_EQ(desktop_auth_page_test::bodyOf(sends[1]).at("type"), "reset_password");
 
         type("forgotSmsCode", QStringLiteral("123456"));
         type("forgotNewPassword", QStringLiteral("secret1 "));
         type("forgotConfirm", QStringLiteral("secret1"));
         press("resetButton");
         ASSERT_TRUE(waitUntil([&] { return page->mode() == DesktopAuthMode::login; }));
-        const json::object reset = bodyOf(backend.requestsTo(resetPath).front());
+        const json::object reset = desktop_auth_page_test::bodyOf(backend.requestsTo(desktop_auth_page_test::resetPath).front());
         EXPECT_EQ(reset.at("account_type"), "staff");
         // Set as it will be typed at the sign-in: without the blank.
         EXPECT_EQ(reset.at("newPassword"), "secret1");
@@ -296,7 +298,7 @@ TEST_F(DesktopAuthPageTest, AccountTypeQuestionResendsWithTheChosenType)
 
 TEST_F(DesktopAuthPageTest, DismissingTheAccountTypeQuestionSendsNothing)
 {
-    backend.on("POST", smsPath, TestBackend::json(R"({"success":false,"requires_account_type":1})"));
+    backend.on("POST", desktop_auth_page_test::smsPath, TestBackend::json(R"({"success":false,"requires_account_type":1})"));
     open(DesktopAuthMode::forgot);
     type("forgotPhone", QStringLiteral("13800000000"));
     press("forgotSmsSend");
@@ -304,7 +306,7 @@ TEST_F(DesktopAuthPageTest, DismissingTheAccountTypeQuestionSendsNothing)
     ASSERT_TRUE(waitUntil([&] { return (chooser = window->findChild<AppDialogFrame *>(QStringLiteral("accountTypeChooser"))); }));
     chooser->reject();
     pumpEvents(20);
-    EXPECT_EQ(backend.countTo(smsPath), 1);
+    EXPECT_EQ(backend.countTo(desktop_auth_page_test::smsPath), 1);
     EXPECT_EQ(page->forgotSmsCountdown(), 0);
     EXPECT_TRUE(page->forgotAccountType().isEmpty());
     EXPECT_TRUE(child<QPushButton>("forgotSmsSend")->isEnabled());
@@ -313,7 +315,7 @@ TEST_F(DesktopAuthPageTest, DismissingTheAccountTypeQuestionSendsNothing)
 TEST_F(DesktopAuthPageTest, ChangePasswordModeUsesTheBoundNumber)
 {
     storeBoss(QStringLiteral("12"), R"({"phone":"12345","mobile":"13912345678"})");
-    backend.on("POST", resetPath, TestBackend::json(R"({"success":true})"));
+    backend.on("POST", desktop_auth_page_test::resetPath, TestBackend::json(R"({"success":true})"));
     open(DesktopAuthMode::forgot);
     EXPECT_EQ(child("forgotPhone")->text(), QStringLiteral("13912345678"));
     EXPECT_TRUE(child("forgotPhone")->isReadOnly());

@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 namespace {
+namespace change_password_dialog_test {
 
 constexpr const char *smsPath = "/api/send-sms.php";
 constexpr const char *resetPath = "/api/reset-password-wechat.php";
@@ -57,6 +58,9 @@ protected:
     bool closed = false;
 };
 
+} // namespace change_password_dialog_test
+// gtest pastes a fixture's name into its own names: the fixture is named without its namespace.
+using change_password_dialog_test::ChangePasswordFixture;
 } // namespace
 
 TEST_F(ChangePasswordFixture, BoundNumberAndStoredTypeDecideWhatTheCodeRequestCarries)
@@ -73,7 +77,7 @@ TEST_F(ChangePasswordFixture, BoundNumberAndStoredTypeDecideWhatTheCodeRequestCa
         {R"({"phone":"13900000004","user_type":"manager"})", "boss", "13900000004", ""},
         {R"({"phone":"abc"})", "boss", "", ""},
     };
-    backend.on("POST", smsPath, TestBackend::json(R"({"success":true})"));
+    backend.on("POST", change_password_dialog_test::smsPath, TestBackend::json(R"({"success":true})"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.record);
         backend.clearRequests();
@@ -89,9 +93,9 @@ TEST_F(ChangePasswordFixture, BoundNumberAndStoredTypeDecideWhatTheCodeRequestCa
             type("changePasswordPhone", QStringLiteral("13900000005"));
         }
         QTest::mouseClick(button("changePasswordSend"), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return backend.countTo(smsPath) == 1 && !button("changePasswordSend")->isEnabled()
+        ASSERT_TRUE(waitUntil([&] { return backend.countTo(change_password_dialog_test::smsPath) == 1 && !button("changePasswordSend")->isEnabled()
                                            && button("changePasswordSend")->text().endsWith(QStringLiteral("秒")); }));
-        const json::object body = bodyOf(backend.requestsTo(smsPath).front());
+        const json::object body = bodyOf(backend.requestsTo(change_password_dialog_test::smsPath).front());
         EXPECT_EQ(body.at("type"), "reset_password");
         if (*c.accountType)
             EXPECT_EQ(body.at("account_type"), c.accountType);
@@ -119,7 +123,7 @@ TEST_F(ChangePasswordFixture, RefusedOrFailedSendsShowTheirReasonInTheDialog)
     ASSERT_NE(open(), nullptr);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.error);
-        backend.on("POST", smsPath, c.reply);
+        backend.on("POST", change_password_dialog_test::smsPath, c.reply);
         QTest::mouseClick(button("changePasswordSend"), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return !error().isEmpty(); }));
         EXPECT_EQ(error(), QString::fromUtf8(c.error));
@@ -133,10 +137,10 @@ TEST_F(ChangePasswordFixture, RefusedOrFailedSendsShowTheirReasonInTheDialog)
 TEST_F(ChangePasswordFixture, SendQuestionAsksWhichAccountAndADismissalSendsNothingMore)
 {
     storeBoss(QStringLiteral("12"), R"({"phone":"13900000001","user_type":"manager"})");
-    backend.onSequence("POST", smsPath,
+    backend.onSequence("POST", change_password_dialog_test::smsPath,
                        {TestBackend::json(R"({"success":false,"requires_account_type":"true"})"),
                         TestBackend::json(R"({"success":true,"message":"已发送","account_type":"staff"})")});
-    backend.on("POST", resetPath, TestBackend::json(R"({"success":true})"));
+    backend.on("POST", change_password_dialog_test::resetPath, TestBackend::json(R"({"success":true})"));
     ASSERT_NE(open(), nullptr);
     for (const bool answer : {false, true}) {
         SCOPED_TRACE(answer);
@@ -148,23 +152,23 @@ TEST_F(ChangePasswordFixture, SendQuestionAsksWhichAccountAndADismissalSendsNoth
         if (!answer) {
             chooser->reject();
             pumpEvents(30);
-            EXPECT_EQ(backend.countTo(smsPath), 1);
+            EXPECT_EQ(backend.countTo(change_password_dialog_test::smsPath), 1);
             EXPECT_TRUE(button("changePasswordSend")->isEnabled());
-            backend.onSequence("POST", smsPath,
+            backend.onSequence("POST", change_password_dialog_test::smsPath,
                                {TestBackend::json(R"({"success":false,"requires_account_type":1})"),
                                 TestBackend::json(R"({"success":true,"message":"已发送","account_type":"staff"})")});
             continue;
         }
         QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("accountTypeUser")), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return backend.countTo(smsPath) == 2; }));
-        EXPECT_EQ(bodyOf(backend.requestsTo(smsPath)[1]).at("account_type"), "user");
+        ASSERT_TRUE(waitUntil([&] { return backend.countTo(change_password_dialog_test::smsPath) == 2; }));
+        EXPECT_EQ(bodyOf(backend.requestsTo(change_password_dialog_test::smsPath)[1]).at("account_type"), "user");
     }
     // The successful reply named the account: the reset uses it.
     ASSERT_TRUE(waitUntil([] { return AppToast::visible() && AppToast::visible()->text == QStringLiteral("已发送"); }));
     fillValidForm();
     QTest::mouseClick(button("changePasswordSubmit"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return closed; }));
-    EXPECT_EQ(bodyOf(backend.requestsTo(resetPath).front()).at("account_type"), "staff");
+    EXPECT_EQ(bodyOf(backend.requestsTo(change_password_dialog_test::resetPath).front()).at("account_type"), "staff");
 }
 
 TEST_F(ChangePasswordFixture, SubmitChecksInOrderThenResetsAndKeepsTheSession)
@@ -190,17 +194,17 @@ TEST_F(ChangePasswordFixture, SubmitChecksInOrderThenResetsAndKeepsTheSession)
         pumpEvents(5);
         EXPECT_EQ(error(), QString::fromUtf8(c.error));
     }
-    EXPECT_EQ(backend.countTo(resetPath), 0);
+    EXPECT_EQ(backend.countTo(change_password_dialog_test::resetPath), 0);
 
     // A refusal shows its message even when it asks for the account type: only a failed request asks.
-    backend.on("POST", resetPath, TestBackend::json(R"({"success":false,"message":"验证码错误","requires_account_type":1})"));
+    backend.on("POST", change_password_dialog_test::resetPath, TestBackend::json(R"({"success":false,"message":"验证码错误","requires_account_type":1})"));
     fillValidForm();
     QTest::keyClick(edit("changePasswordConfirm"), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !error().isEmpty(); }));
     EXPECT_EQ(error(), QStringLiteral("验证码错误"));
     EXPECT_EQ(window->findChild<AppDialogFrame *>(QStringLiteral("accountTypeChooser")), nullptr);
 
-    backend.onSequence("POST", resetPath,
+    backend.onSequence("POST", change_password_dialog_test::resetPath,
                        {TestBackend::json(R"({"success":false,"requires_account_type":true})", 400),
                         TestBackend::json(R"({"success":true})")});
     backend.clearRequests();
@@ -210,7 +214,7 @@ TEST_F(ChangePasswordFixture, SubmitChecksInOrderThenResetsAndKeepsTheSession)
     EXPECT_FALSE(button("changePasswordSubmit")->isEnabled()); // still submitting while the question is open
     QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("accountTypeStaff")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return closed; }));
-    const auto resets = backend.requestsTo(resetPath);
+    const auto resets = backend.requestsTo(change_password_dialog_test::resetPath);
     ASSERT_EQ(resets.size(), 2u);
     const json::object body = bodyOf(resets[1]);
     EXPECT_EQ(body.at("account_type"), "staff");

@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 namespace {
+namespace profile_edit_dialog_test {
 
 constexpr const char *infoPath = "/api/get-user-info.php";
 constexpr const char *smsPath = "/api/send-sms.php";
@@ -52,14 +53,17 @@ protected:
     bool finished = false;
 };
 
+} // namespace profile_edit_dialog_test
+// gtest pastes a fixture's name into its own names: the fixture is named without its namespace.
+using profile_edit_dialog_test::ProfileEditFixture;
 } // namespace
 
 TEST_F(ProfileEditFixture, ChangedPhoneNeedsTheCodeSentToTheOldNumber)
 {
     storeBoss(QStringLiteral("12"), R"({"nickname":"张三","phone":"13800000000"})");
-    backend.on("GET", infoPath, TestBackend::json(R"({"success":true,"data":{"id":"12","nickname":"张三","phone":"13800000000"}})"));
-    backend.on("POST", smsPath, TestBackend::json(R"({"success":"TRUE ","masked_phone":null})"));
-    backend.on("POST", savePath, TestBackend::json(R"({"success":true})"));
+    backend.on("GET", profile_edit_dialog_test::infoPath, TestBackend::json(R"({"success":true,"data":{"id":"12","nickname":"张三","phone":"13800000000"}})"));
+    backend.on("POST", profile_edit_dialog_test::smsPath, TestBackend::json(R"({"success":"TRUE ","masked_phone":null})"));
+    backend.on("POST", profile_edit_dialog_test::savePath, TestBackend::json(R"({"success":true})"));
     ASSERT_NE(open(), nullptr);
     auto *block = dialog->findChild<Text *>(QStringLiteral("profilePhoneNote"));
     EXPECT_FALSE(block->isVisibleTo(dialog));
@@ -69,7 +73,7 @@ TEST_F(ProfileEditFixture, ChangedPhoneNeedsTheCodeSentToTheOldNumber)
     EXPECT_EQ(block->sourceText(), QStringLiteral("更换手机号需先验证原手机号 138****0000，验证通过后才会保存"));
     click("profileSave");
     EXPECT_TRUE(waitUntil([this] { return toastIs(QStringLiteral("请输入原手机号收到的6位验证码")); }));
-    EXPECT_EQ(backend.countTo(savePath), 0);
+    EXPECT_EQ(backend.countTo(profile_edit_dialog_test::savePath), 0);
 
     // Going back to the old number hides the code row and forgets the code.
     type("profileCode", QStringLiteral("123456"));
@@ -80,7 +84,7 @@ TEST_F(ProfileEditFixture, ChangedPhoneNeedsTheCodeSentToTheOldNumber)
     type("profilePhone", QStringLiteral("13900000000"));
     click("profileSendCode");
     ASSERT_TRUE(waitUntil([this] { return toastIs(QStringLiteral("验证码已发送至138****0000")); }));
-    const json::object sms = bodyOf(backend.requestsTo(smsPath).front());
+    const json::object sms = bodyOf(backend.requestsTo(profile_edit_dialog_test::smsPath).front());
     EXPECT_EQ(sms.at("phone"), "13800000000"); // the old number, not the new one
     EXPECT_EQ(sms.at("type"), "change_phone");
     EXPECT_EQ(button("profileSendCode")->text(), QStringLiteral("60秒"));
@@ -90,7 +94,7 @@ TEST_F(ProfileEditFixture, ChangedPhoneNeedsTheCodeSentToTheOldNumber)
     click("profileSave");
     ASSERT_TRUE(waitUntil([this] { return finished; }));
     EXPECT_EQ(result, std::optional<bool>(true));
-    const json::object body = bodyOf(backend.requestsTo(savePath).front());
+    const json::object body = bodyOf(backend.requestsTo(profile_edit_dialog_test::savePath).front());
     EXPECT_EQ(body.at("token"), "tok-boss");
     EXPECT_EQ(body.at("user_id"), "12");
     EXPECT_EQ(body.at("user_type"), "boss");
@@ -105,7 +109,7 @@ TEST_F(ProfileEditFixture, ChangedPhoneNeedsTheCodeSentToTheOldNumber)
 TEST_F(ProfileEditFixture, SendRefusalsAndOriginalNumberProblems)
 {
     storeBoss(QStringLiteral("12"), R"({"nickname":"张三","phone":"0991123456"})");
-    backend.on("GET", infoPath, TestBackend::json(R"({"success":true,"data":{}})"));
+    backend.on("GET", profile_edit_dialog_test::infoPath, TestBackend::json(R"({"success":true,"data":{}})"));
     ASSERT_NE(open(), nullptr);
     type("profilePhone", QStringLiteral("13900000000"));
     // No masked number to show when the original is not a mainland mobile number.
@@ -113,13 +117,13 @@ TEST_F(ProfileEditFixture, SendRefusalsAndOriginalNumberProblems)
               QStringLiteral("更换手机号需先验证原手机号，验证通过后才会保存"));
     click("profileSendCode");
     EXPECT_TRUE(waitUntil([this] { return toastIs(QStringLiteral("当前账号未绑定有效手机号")); }));
-    EXPECT_EQ(backend.countTo(smsPath), 0);
+    EXPECT_EQ(backend.countTo(profile_edit_dialog_test::smsPath), 0);
     // An empty phone is saved as such, without a code.
-    backend.on("POST", savePath, TestBackend::json(R"({"success":true})"));
+    backend.on("POST", profile_edit_dialog_test::savePath, TestBackend::json(R"({"success":true})"));
     edit("profilePhone")->clear();
     click("profileSave");
     ASSERT_TRUE(waitUntil([this] { return finished; }));
-    const json::object body = bodyOf(backend.requestsTo(savePath).front());
+    const json::object body = bodyOf(backend.requestsTo(profile_edit_dialog_test::savePath).front());
     EXPECT_EQ(body.at("phone"), "");
     EXPECT_FALSE(body.contains("sms_code"));
 }
@@ -128,14 +132,14 @@ TEST_F(ProfileEditFixture, StaffEditsTheirNameAndWritesCarryTheBossAndStaffIds)
 {
     storeStaff(QStringLiteral("12"), QStringLiteral("77"), R"({"name":"小王"})",
                R"({"name":"小王","nickname":"店长的店","phone":"13800000000"})");
-    backend.on("GET", infoPath, TestBackend::json(R"({"success":true,"data":{"name":"小王","phone":"13800000000"}})"));
-    backend.on("POST", savePath, TestBackend::json(R"({"success":true})"));
+    backend.on("GET", profile_edit_dialog_test::infoPath, TestBackend::json(R"({"success":true,"data":{"name":"小王","phone":"13800000000"}})"));
+    backend.on("POST", profile_edit_dialog_test::savePath, TestBackend::json(R"({"success":true})"));
     ASSERT_NE(open(), nullptr);
     EXPECT_EQ(edit("profileNickname")->text(), QStringLiteral("小王"));
     edit("profileNickname")->setText(QStringLiteral("王五")); // keyClicks takes ASCII only
     click("profileSave");
     ASSERT_TRUE(waitUntil([this] { return finished; }));
-    const json::object body = bodyOf(backend.requestsTo(savePath).front());
+    const json::object body = bodyOf(backend.requestsTo(profile_edit_dialog_test::savePath).front());
     EXPECT_EQ(body.at("user_id"), "12");
     EXPECT_EQ(body.at("boss_user_id"), "12");
     EXPECT_EQ(body.at("staff_id"), "77");
@@ -160,7 +164,7 @@ TEST_F(ProfileEditFixture, RefreshKeepsAPendingOrOnlyLocalAvatar)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.record);
         storeBoss(QStringLiteral("12"), c.record);
-        backend.on("GET", infoPath, TestBackend::json(std::string(R"({"success":true,"data":)") + c.server + "}"));
+        backend.on("GET", profile_edit_dialog_test::infoPath, TestBackend::json(std::string(R"({"success":true,"data":)") + c.server + "}"));
         ASSERT_NE(open(), nullptr);
         EXPECT_EQ(valueText(AppStorage::userInfo()->if_contains("avatar")), QString::fromLatin1(c.avatar));
         click("profileCancel");
@@ -192,7 +196,7 @@ TEST_F(ProfileEditFixture, AvatarShowsTheRemotePictureUnderItsVersionElseTheInit
         if (*c.cacheKey)
             EXPECT_EQ(remote->options().cacheKey, QString::fromLatin1(c.cacheKey));
         EXPECT_EQ(button("profileAvatar")->text(), QString::fromUtf8(c.initial));
-        EXPECT_EQ(backend.countTo(infoPath), 0);
+        EXPECT_EQ(backend.countTo(profile_edit_dialog_test::infoPath), 0);
         dialog->reject();
         ASSERT_TRUE(waitUntil([this] { return finished; }));
         EXPECT_FALSE(result.has_value()); // dismissed, not closed with a button

@@ -9,6 +9,7 @@
 using namespace std::chrono_literals;
 
 namespace {
+namespace auth_service_test {
 
 const std::string bossPath = "/api/auth/login.php";
 const std::string staffPath = "/api/staff-login-v2.php";
@@ -28,18 +29,21 @@ protected:
     AuthService service;
 };
 
+} // namespace auth_service_test
+// gtest pastes a fixture's name into its own names: the fixture is named without its namespace.
+using auth_service_test::AuthServiceTest;
 } // namespace
 
 TEST_F(AuthServiceTest, BossLoginStoresTheSessionWithoutAskingTheStaffEndpoint)
 {
-    answer(bossPath, R"({"success":true,"data":{"token":"T-boss","user":{"id":12,"nickname":"老板"}}})");
+    answer(auth_service_test::bossPath, R"({"success":true,"data":{"token":"T-boss","user":{"id":12,"nickname":"老板"}}})");
     const AuthResult result = login();
     EXPECT_TRUE(result.success);
     EXPECT_EQ(result.message, QStringLiteral("登录成功"));
     EXPECT_EQ(result.token, QStringLiteral("T-boss"));
-    EXPECT_EQ(backend.countTo(staffPath), 0);
+    EXPECT_EQ(backend.countTo(auth_service_test::staffPath), 0);
 
-    const auto sent = backend.requestsTo(bossPath).front();
+    const auto sent = backend.requestsTo(auth_service_test::bossPath).front();
     EXPECT_EQ(sent.body, R"({"phone":"13800000000","password":"pw","platform":"desktop"})");
     EXPECT_EQ(sent.header("Authorization"), "");
     EXPECT_EQ(AppStorage::token(), QStringLiteral("T-boss"));
@@ -55,15 +59,15 @@ TEST_F(AuthServiceTest, BossLoginFailingThenStaffLoginSucceedingStoresTheStaffSe
         SCOPED_TRACE(bossStatus);
         runTask(AppStorage::clearAuth());
         backend.clearRequests();
-        answer(bossPath, R"({"success":false,"message":"账号或密码错误"})", bossStatus);
-        answer(staffPath, R"({"success":true,"data":{"token":"T-staff","staff":{"id":77,"boss_user_id":12,)"
+        answer(auth_service_test::bossPath, R"({"success":false,"message":"账号或密码错误"})", bossStatus);
+        answer(auth_service_test::staffPath, R"({"success":true,"data":{"token":"T-staff","staff":{"id":77,"boss_user_id":12,)"
                           R"("name":"小王","permissions":{"delete":1}}}})");
         const AuthResult result = login();
         ASSERT_TRUE(result.success) << result.message.toStdString();
         EXPECT_EQ(result.token, QStringLiteral("T-staff"));
         ASSERT_EQ(backend.requests().size(), 2u);
-        EXPECT_EQ(backend.requests()[0].path, bossPath);
-        EXPECT_EQ(backend.requests()[1].path, staffPath);
+        EXPECT_EQ(backend.requests()[0].path, auth_service_test::bossPath);
+        EXPECT_EQ(backend.requests()[1].path, auth_service_test::staffPath);
         EXPECT_EQ(backend.requests()[1].body, backend.requests()[0].body);
 
         EXPECT_TRUE(AppStorage::isStaff());
@@ -94,8 +98,8 @@ TEST_F(AuthServiceTest, FailedLoginsShowTheMostSpecificMessage)
         {R"({"message":"登录成功","data":{}})", R"({"success":false,"message":"员工账号不存在"})", "员工账号不存在"},
     };
     for (const auto &c : cases) {
-        answer(bossPath, c.boss);
-        answer(staffPath, c.staff);
+        answer(auth_service_test::bossPath, c.boss);
+        answer(auth_service_test::staffPath, c.staff);
         const AuthResult result = login();
         EXPECT_FALSE(result.success) << c.boss;
         EXPECT_EQ(result.message, QString::fromUtf8(c.expected)) << c.boss;
@@ -105,13 +109,13 @@ TEST_F(AuthServiceTest, FailedLoginsShowTheMostSpecificMessage)
 
 TEST_F(AuthServiceTest, AFailedStaffRequestShowsTheBossFailureFirst)
 {
-    answer(bossPath, R"({"success":false,"message":"密码错误"})", 400);
-    answer(staffPath, R"({"success":false,"message":"员工服务维护中"})", 404);
+    answer(auth_service_test::bossPath, R"({"success":false,"message":"密码错误"})", 400);
+    answer(auth_service_test::staffPath, R"({"success":false,"message":"员工服务维护中"})", 404);
     const AuthResult withBossFailure = login();
     EXPECT_FALSE(withBossFailure.success);
     EXPECT_EQ(withBossFailure.message, QStringLiteral("密码错误"));
 
-    answer(bossPath, R"({"success":false,"message":"老板账号不存在"})");
+    answer(auth_service_test::bossPath, R"({"success":false,"message":"老板账号不存在"})");
     const AuthResult withoutBossFailure = login();
     EXPECT_EQ(withoutBossFailure.message, QStringLiteral("员工服务维护中"));
 }
@@ -135,12 +139,12 @@ TEST_F(AuthServiceTest, AcceptsLooseSuccessFormsAndReportsIncompleteReplies)
     for (const auto &c : cases) {
         runTask(AppStorage::clearAuth());
         backend.clearRequests();
-        answer(bossPath, c.reply);
-        answer(staffPath, R"({"success":false,"message":"不应使用"})");
+        answer(auth_service_test::bossPath, c.reply);
+        answer(auth_service_test::staffPath, R"({"success":false,"message":"不应使用"})");
         const AuthResult result = login();
         EXPECT_EQ(result.success, c.success) << c.reply;
         EXPECT_EQ(result.message, QString::fromUtf8(c.message)) << c.reply;
-        EXPECT_EQ(backend.countTo(staffPath), 0) << "the boss reply was taken as a login: " << c.reply;
+        EXPECT_EQ(backend.countTo(auth_service_test::staffPath), 0) << "the boss reply was taken as a login: " << c.reply;
         EXPECT_EQ(AppStorage::isLoggedIn(), c.success) << c.reply;
     }
 }
@@ -149,8 +153,8 @@ TEST_F(AuthServiceTest, ANewStaffLoginDoesNotInheritThePreviousStaffRights)
 {
     storeStaff(QStringLiteral("12"), QStringLiteral("70"), R"({"can_delete":true,"can_view_cost":true})");
     ASSERT_TRUE(checkDeletePermission());
-    answer(bossPath, R"({"success":false})");
-    answer(staffPath, R"({"success":true,"data":{"token":"T2","user":{"id":71,"boss_user_id":12}}})");
+    answer(auth_service_test::bossPath, R"({"success":false})");
+    answer(auth_service_test::staffPath, R"({"success":true,"data":{"token":"T2","user":{"id":71,"boss_user_id":12}}})");
     ASSERT_TRUE(login().success);
     EXPECT_EQ(valueText(AppStorage::staffInfo().value_or(json::object()).at("id")), QStringLiteral("71"));
     EXPECT_FALSE(checkDeletePermission());
@@ -162,7 +166,7 @@ TEST_F(AuthServiceTest, LoginEmptiesTheReadCache)
     storeBoss();
     backend.on("GET", "/api/get-store-simple.php", TestBackend::json(R"({"success":true,"data":{"name":"店"}})"));
     runTask(ApiClient::instance().get(QStringLiteral("/api/get-store-simple.php"), {.cacheTtl = 60s}));
-    answer(bossPath, R"({"success":true,"data":{"token":"T3","user":{"id":13}}})");
+    answer(auth_service_test::bossPath, R"({"success":true,"data":{"token":"T3","user":{"id":13}}})");
     ASSERT_TRUE(login().success);
     runTask(ApiClient::instance().get(QStringLiteral("/api/get-store-simple.php"), {.cacheTtl = 60s}));
     EXPECT_EQ(backend.countTo("/api/get-store-simple.php"), 2);

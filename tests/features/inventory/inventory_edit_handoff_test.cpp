@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace inventory_edit_handoff_test {
 
 const QString key = QStringLiteral("pending_inventory_edit_handoffs_v1");
 constexpr qint64 dayMs = 86'400'000;
@@ -62,12 +63,15 @@ protected:
     qint64 nowMs = 1'700'000'000'000;
 };
 
+} // namespace inventory_edit_handoff_test
+// gtest pastes a fixture's name into its own names: the fixture is named without its namespace.
+using inventory_edit_handoff_test::InventoryEditHandoffTest;
 } // namespace
 
 TEST_F(InventoryEditHandoffTest, StoresTheEntryInItsDocumentedShape)
 {
     enqueue(R"({"id":88,"model":"iPhone 15","price":"5999"})", QStringLiteral(" 12 "), true);
-    const auto stored = AppStorage::getJson(key);
+    const auto stored = AppStorage::getJson(inventory_edit_handoff_test::key);
     ASSERT_TRUE(stored);
     EXPECT_EQ(toJsonText(*stored),
               QStringLiteral(R"({"version":1,"entries":[{"user_id":"12","product_id":"88",)"
@@ -93,7 +97,7 @@ TEST_F(InventoryEditHandoffTest, WithoutAUserOrAProductIdNothingIsStored)
                                         std::pair{R"({"id":"  "})", "12"}, std::pair{R"({"id":5})", "  "}}) {
         enqueue(product, QString::fromUtf8(user));
     }
-    EXPECT_FALSE(AppStorage::getString(key).has_value());
+    EXPECT_FALSE(AppStorage::getString(inventory_edit_handoff_test::key).has_value());
 }
 
 TEST_F(InventoryEditHandoffTest, ATwentyFirstEntryDropsTheOldest)
@@ -113,7 +117,7 @@ TEST_F(InventoryEditHandoffTest, EntriesOlderThanADayAreDroppedAtTheNextWrite)
     enqueue(R"({"id":"old"})");
     nowMs += 1;
     enqueue(R"({"id":"edge"})");
-    nowMs += dayMs; // "old" is now a day and 1 ms old, "edge" exactly a day
+    nowMs += inventory_edit_handoff_test::dayMs; // "old" is now a day and 1 ms old, "edge" exactly a day
     enqueue(R"({"id":"new"})");
     EXPECT_EQ(ids(), (QStringList{"12/edge", "12/new"}));
 }
@@ -149,7 +153,7 @@ TEST_F(InventoryEditHandoffTest, DamagedStoredTextIsReplacedByTheNextWrite)
     for (const QString damaged : {QStringLiteral("{not json"), QStringLiteral("[1,2]"),
                                   QStringLiteral(R"({"entries":{"a":1}})")}) {
         SCOPED_TRACE(damaged.toStdString());
-        runTask(AppStorage::setString(key, damaged));
+        runTask(AppStorage::setString(inventory_edit_handoff_test::key, damaged));
         enqueue(R"({"id":1})");
         EXPECT_EQ(ids(), QStringList{"12/1"});
     }

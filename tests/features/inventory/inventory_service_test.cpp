@@ -21,6 +21,7 @@
 using namespace std::chrono_literals;
 
 namespace {
+namespace inventory_service_test {
 
 const std::string inventoryPath = "/api/get-inventory.php";
 const std::string operatorPath = "/api/get-products-by-operator.php";
@@ -72,14 +73,17 @@ protected:
 
 const char *emptyPage = R"({"success":true,"data":{"products":[],"total":0}})";
 
+} // namespace inventory_service_test
+// gtest pastes a fixture's name into its own names: the fixture is named without its namespace.
+using inventory_service_test::InventoryServiceTest;
 } // namespace
 
 TEST_F(InventoryServiceTest, UnfilteredListTriesEveryStoreWithBothStatusWordsUntilOneHasRows)
 {
-    backend.on("GET", inventoryPath, [](const TestBackend::Request &request) {
+    backend.on("GET", inventory_service_test::inventoryPath, [](const TestBackend::Request &request) {
         if (request.queryValue("store_id") == "store_legacy_9" && request.queryValue("status") == "in_stock")
             return TestBackend::json(R"({"success":true,"data":{"products":[{"id":5,"model":"iPhone 13"}]}})");
-        return TestBackend::json(emptyPage);
+        return TestBackend::json(inventory_service_test::emptyPage);
     });
 
     const json::object reply = fetch(1, QStringLiteral(" In_Stock "), QStringLiteral("store_legacy_9"));
@@ -112,23 +116,23 @@ TEST_F(InventoryServiceTest, APositiveTotalCountsAsDataAndAZeroTotalDoesNot)
         SCOPED_TRACE(c.reply);
         backend.clearRequests();
         client.clearCache();
-        backend.on("GET", inventoryPath, TestBackend::json(c.reply));
+        backend.on("GET", inventory_service_test::inventoryPath, TestBackend::json(c.reply));
         const json::object reply = fetch(1, QStringLiteral("available"), QStringLiteral("store_user_12"));
-        EXPECT_EQ(backend.countTo(inventoryPath), int(c.requests));
+        EXPECT_EQ(backend.countTo(inventory_service_test::inventoryPath), int(c.requests));
         // With no data anywhere the last reply is answered as it came.
-        EXPECT_EQ(toJsonText(reply), toJsonText(obj(c.reply)));
+        EXPECT_EQ(toJsonText(reply), toJsonText(inventory_service_test::obj(c.reply)));
     }
 }
 
 TEST_F(InventoryServiceTest, AStaffIdAsksOnlyTheOperatorEndpointOnce)
 {
-    backend.on("GET", operatorPath, TestBackend::json(emptyPage));
+    backend.on("GET", inventory_service_test::operatorPath, TestBackend::json(inventory_service_test::emptyPage));
 
     fetch(1, QStringLiteral("available"), QStringLiteral("store_user_12"), {.staffId = QStringLiteral(" 7 ")});
 
-    ASSERT_EQ(backend.countTo(operatorPath), 1);
-    EXPECT_EQ(backend.countTo(inventoryPath), 0);
-    const auto sent = backend.requestsTo(operatorPath).front();
+    ASSERT_EQ(backend.countTo(inventory_service_test::operatorPath), 1);
+    EXPECT_EQ(backend.countTo(inventory_service_test::inventoryPath), 0);
+    const auto sent = backend.requestsTo(inventory_service_test::operatorPath).front();
     EXPECT_EQ(sent.queryValue("user_id"), "12");
     EXPECT_EQ(sent.queryValue("operator_id"), "7");
     EXPECT_EQ(sent.queryValue("status"), "available");
@@ -136,13 +140,13 @@ TEST_F(InventoryServiceTest, AStaffIdAsksOnlyTheOperatorEndpointOnce)
 
     backend.clearRequests();
     fetch(1, QStringLiteral("available"), QStringLiteral("store_user_12"), {.staffId = QStringLiteral("all")});
-    EXPECT_EQ(backend.countTo(operatorPath), 0);
-    EXPECT_GE(backend.countTo(inventoryPath), 1);
+    EXPECT_EQ(backend.countTo(inventory_service_test::operatorPath), 0);
+    EXPECT_GE(backend.countTo(inventory_service_test::inventoryPath), 1);
 }
 
 TEST_F(InventoryServiceTest, FailuresEverywhereGiveAnEmptyResultWithoutRaising)
 {
-    backend.on("GET", inventoryPath, TestBackend::json(R"({"success":false,"message":"boom"})", 500));
+    backend.on("GET", inventory_service_test::inventoryPath, TestBackend::json(R"({"success":false,"message":"boom"})", 500));
 
     json::object reply;
     EXPECT_NO_THROW(reply = fetch(1, QString(), QStringLiteral("store_legacy_9")));
@@ -154,11 +158,11 @@ TEST_F(InventoryServiceTest, FailuresEverywhereGiveAnEmptyResultWithoutRaising)
     // A failure between two empty replies is skipped; the last reply that did come is answered.
     backend.clearRequests();
     client.clearCache();
-    backend.onSequence("GET", inventoryPath,
-                       {TestBackend::json(emptyPage), TestBackend::json("{}", 404), TestBackend::json("{}", 404),
+    backend.onSequence("GET", inventory_service_test::inventoryPath,
+                       {TestBackend::json(inventory_service_test::emptyPage), TestBackend::json("{}", 404), TestBackend::json("{}", 404),
                         TestBackend::json("{}", 404)});
     reply = fetch(1, QString(), QStringLiteral("store_legacy_9"));
-    EXPECT_EQ(toJsonText(reply), toJsonText(obj(emptyPage)));
+    EXPECT_EQ(toJsonText(reply), toJsonText(inventory_service_test::obj(inventory_service_test::emptyPage)));
 }
 
 TEST_F(InventoryServiceTest, WhatEachListRequestCarries)
@@ -210,9 +214,9 @@ TEST_F(InventoryServiceTest, WhatEachListRequestCarries)
         SCOPED_TRACE(c.name);
         backend.clearRequests();
         client.clearCache();
-        backend.on("GET", inventoryPath, TestBackend::json(emptyPage));
+        backend.on("GET", inventory_service_test::inventoryPath, TestBackend::json(inventory_service_test::emptyPage));
         fetch(c.page, QString::fromUtf8(c.status), QStringLiteral("store_legacy_9"), c.options);
-        const auto sent = backend.requestsTo(inventoryPath);
+        const auto sent = backend.requestsTo(inventory_service_test::inventoryPath);
         ASSERT_EQ(int(sent.size()), c.requests);
         EXPECT_EQ(sent.front().queryValue("store_id"), "store_user_12");
         for (const auto &[key, value] : c.has)
@@ -224,10 +228,10 @@ TEST_F(InventoryServiceTest, WhatEachListRequestCarries)
 
 TEST_F(InventoryServiceTest, SearchSendsTheServerKeywordAndIsNeverCached)
 {
-    backend.on("GET", inventoryPath, TestBackend::json(emptyPage));
+    backend.on("GET", inventory_service_test::inventoryPath, TestBackend::json(inventory_service_test::emptyPage));
     fetch(1, QStringLiteral("available"), {}, {.search = QStringLiteral("  iPhone 13 ")});
     fetch(1, QStringLiteral("available"), {}, {.search = QStringLiteral("  iPhone 13 ")});
-    const auto sent = backend.requestsTo(inventoryPath);
+    const auto sent = backend.requestsTo(inventory_service_test::inventoryPath);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_FALSE(sent.front().queryValue("search").empty());
     EXPECT_EQ(sent.front().queryValue("search").find("  "), std::string::npos);
@@ -235,21 +239,21 @@ TEST_F(InventoryServiceTest, SearchSendsTheServerKeywordAndIsNeverCached)
 
 TEST_F(InventoryServiceTest, PlainPagesAreCachedAndAForcedReloadBypassesTheCacheWithATimeStamp)
 {
-    backend.on("GET", inventoryPath,
+    backend.on("GET", inventory_service_test::inventoryPath,
                TestBackend::json(R"({"success":true,"data":{"products":[{"id":1}],"total":1}})"));
     fetch(1, QStringLiteral("available"), {});
     fetch(1, QStringLiteral("available"), {});
-    EXPECT_EQ(backend.countTo(inventoryPath), 1);
+    EXPECT_EQ(backend.countTo(inventory_service_test::inventoryPath), 1);
 
     fetch(1, QStringLiteral("available"), {}, {.forceRefresh = true});
-    const auto sent = backend.requestsTo(inventoryPath);
+    const auto sent = backend.requestsTo(inventory_service_test::inventoryPath);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent.back().queryValue("t"), "1700000000123");
     EXPECT_FALSE(sent.front().hasQuery("t"));
 
     // The forced reload dropped the cached page: the next plain read asks again.
     fetch(1, QStringLiteral("available"), {});
-    EXPECT_EQ(backend.countTo(inventoryPath), 3);
+    EXPECT_EQ(backend.countTo(inventory_service_test::inventoryPath), 3);
 }
 
 TEST_F(InventoryServiceTest, FacetsAreAskedOnlyForOneProductTypeAndPassFailuresOn)

@@ -9,6 +9,7 @@
 using namespace std::chrono_literals;
 
 namespace {
+namespace profile_service_test {
 
 const std::string dashboardPath = "/api/get-dashboard-stats.php";
 const std::string customersPath = "/api/get-customers.php";
@@ -40,11 +41,14 @@ protected:
     ProfileService service{nullptr, 10ms};
 };
 
+} // namespace profile_service_test
+// gtest pastes a fixture's name into its own names: the fixture is named without its namespace.
+using profile_service_test::ProfileServiceTest;
 } // namespace
 
 TEST_F(ProfileServiceTest, LoadsTheFourFiguresSideBySide)
 {
-    for (const auto &path : {dashboardPath, customersPath, staffV3Path, inventoryPath}) {
+    for (const auto &path : {profile_service_test::dashboardPath, profile_service_test::customersPath, profile_service_test::staffV3Path, profile_service_test::inventoryPath}) {
         TestBackend::Response slow = TestBackend::json(R"({"success":true,"data":{"n":1}})");
         slow.delayMs = 150;
         backend.on("GET", path, slow);
@@ -61,32 +65,32 @@ TEST_F(ProfileServiceTest, LoadsTheFourFiguresSideBySide)
     for (const auto &field : result)
         EXPECT_FALSE(ProfileService::isLoadFailure(field.value().as_object())) << field.key();
 
-    const auto dashboard = backend.requestsTo(dashboardPath).front();
+    const auto dashboard = backend.requestsTo(profile_service_test::dashboardPath).front();
     EXPECT_EQ(dashboard.queryValue("user_id"), "12");
     EXPECT_EQ(dashboard.queryValue("period"), "month");
-    EXPECT_EQ(backend.requestsTo(customersPath).front().queryValue("store_id"), "store_user_12");
-    EXPECT_EQ(backend.requestsTo(inventoryPath).front().queryValue("store_id"), "store_user_12");
-    EXPECT_EQ(backend.requestsTo(staffV3Path).front().queryValue("user_id"), "12");
-    EXPECT_EQ(backend.countTo(staffPath), 0);
+    EXPECT_EQ(backend.requestsTo(profile_service_test::customersPath).front().queryValue("store_id"), "store_user_12");
+    EXPECT_EQ(backend.requestsTo(profile_service_test::inventoryPath).front().queryValue("store_id"), "store_user_12");
+    EXPECT_EQ(backend.requestsTo(profile_service_test::staffV3Path).front().queryValue("user_id"), "12");
+    EXPECT_EQ(backend.countTo(profile_service_test::staffPath), 0);
 
     // Within 20 s the figures come from the read cache.
     stats();
-    EXPECT_EQ(backend.countTo(dashboardPath), 1);
+    EXPECT_EQ(backend.countTo(profile_service_test::dashboardPath), 1);
 }
 
 TEST_F(ProfileServiceTest, EachFigureFailsOnItsOwn)
 {
-    backend.onSequence("GET", dashboardPath,
+    backend.onSequence("GET", profile_service_test::dashboardPath,
                        {TestBackend::json(R"({"success":false,"message":"统计维护中"})", 400),
                         TestBackend::json(R"({"success":false,"message":"统计暂停服务"})", 400)});
-    backend.on("GET", staffV3Path, TestBackend::json(R"({"success":false,"message":"没有此接口"})", 404));
-    backend.on("GET", staffPath, TestBackend::json(R"({"success":true,"data":[{"id":8}]})"));
-    backend.on("GET", inventoryPath, TestBackend::json("{}"));
+    backend.on("GET", profile_service_test::staffV3Path, TestBackend::json(R"({"success":false,"message":"没有此接口"})", 404));
+    backend.on("GET", profile_service_test::staffPath, TestBackend::json(R"({"success":true,"data":[{"id":8}]})"));
+    backend.on("GET", profile_service_test::inventoryPath, TestBackend::json("{}"));
 
     const json::object result = stats();
     EXPECT_EQ(errorOf(result, "dashboard"), QStringLiteral("统计暂停服务"));
-    EXPECT_EQ(backend.countTo(dashboardPath), 2);
-    EXPECT_TRUE(backend.requestsTo(dashboardPath).back().hasQuery("t")) << "the retry bypasses the cached copy";
+    EXPECT_EQ(backend.countTo(profile_service_test::dashboardPath), 2);
+    EXPECT_TRUE(backend.requestsTo(profile_service_test::dashboardPath).back().hasQuery("t")) << "the retry bypasses the cached copy";
     EXPECT_FALSE(ProfileService::isLoadFailure(result.at("customers").as_object()));
     EXPECT_EQ(valueText(result.at("staff").at("data").as_array().at(0).at("id")), QStringLiteral("8"));
     EXPECT_EQ(errorOf(result, "inventory_status"), QStringLiteral("个人中心数据暂时未返回，请重试"));
@@ -94,15 +98,15 @@ TEST_F(ProfileServiceTest, EachFigureFailsOnItsOwn)
 
 TEST_F(ProfileServiceTest, RetriesAnEmptyFigureAndTakesTheSecondAnswer)
 {
-    backend.onSequence("GET", dashboardPath, {TestBackend::json("{}"), TestBackend::json(R"({"success":true,"data":{"sales":5}})")});
-    backend.on("GET", staffV3Path, TestBackend::json("{}"));
-    backend.on("GET", staffPath, TestBackend::json("{}"));
+    backend.onSequence("GET", profile_service_test::dashboardPath, {TestBackend::json("{}"), TestBackend::json(R"({"success":true,"data":{"sales":5}})")});
+    backend.on("GET", profile_service_test::staffV3Path, TestBackend::json("{}"));
+    backend.on("GET", profile_service_test::staffPath, TestBackend::json("{}"));
 
     const json::object result = stats();
     EXPECT_EQ(valueText(result.at("dashboard").at("data").at("sales")), QStringLiteral("5"));
     EXPECT_EQ(errorOf(result, "staff"), QStringLiteral("个人中心数据暂时未返回，请重试"));
-    EXPECT_EQ(backend.countTo(staffV3Path), 1);
-    EXPECT_EQ(backend.countTo(staffPath), 1);
+    EXPECT_EQ(backend.countTo(profile_service_test::staffV3Path), 1);
+    EXPECT_EQ(backend.countTo(profile_service_test::staffPath), 1);
 }
 
 TEST_F(ProfileServiceTest, FetchUserInfoReturnsTheReplyAndPassesFailuresOn)

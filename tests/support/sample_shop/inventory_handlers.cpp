@@ -16,14 +16,6 @@ constexpr std::int64_t kLargestPage = 100000; // keeps the row arithmetic far fr
 constexpr std::int64_t kLargestQuantity = 99999;
 
 // Fields a staff member without the cost right never gets.
-constexpr std::string_view kCostFields[] = {"cost_price", "cost", "purchase_price", "wholesale_price"};
-
-void withoutCosts(json::object &record)
-{
-    for (std::string_view key : kCostFields)
-        record.erase(key);
-}
-
 bool mayViewCost(const SampleCall &call)
 {
     return !call.account || call.account->may("view_cost");
@@ -32,11 +24,6 @@ bool mayViewCost(const SampleCall &call)
 bool isSold(const json::object &product)
 {
     return sample::text(product, "status") == "sold";
-}
-
-bool isAccessory(const json::object &product)
-{
-    return sample::text(product, "product_type") == "accessory";
 }
 
 std::int64_t quantityOf(const json::object &record)
@@ -109,7 +96,7 @@ struct ListFilter {
             return false;
         if (sold && unsettledOnly && sample::text(row, "credit_status") != "unsettled")
             return false;
-        if (!sold && !zeroStockAccessories && isAccessory(row) && quantityOf(row) < 1)
+        if (!sold && !zeroStockAccessories && sample::isAccessory(row) && quantityOf(row) < 1)
             return false;
         if (!operatorId.empty() && sample::text(row, "operator_id") != operatorId)
             return false;
@@ -213,7 +200,7 @@ TestBackend::Response inventoryList(SampleShop &shop, const SampleCall &call)
     for (std::int64_t i = first; i < end; ++i) {
         json::object row = rows[std::size_t(i)].as_object();
         if (!withCost)
-            withoutCosts(row);
+            sample::withoutCosts(row);
         pageRows.push_back(std::move(row));
     }
     data["products"] = std::move(pageRows);
@@ -262,7 +249,7 @@ TestBackend::Response productDetail(SampleShop &shop, const SampleCall &call)
         }
     }
     if (!mayViewCost(call))
-        withoutCosts(detail);
+        sample::withoutCosts(detail);
     return sample::ok(std::move(detail));
 }
 

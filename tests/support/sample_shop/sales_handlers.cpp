@@ -5,20 +5,12 @@
 
 namespace {
 
-constexpr std::string_view kCostFields[] = {"cost_price", "cost", "purchase_price", "wholesale_price"};
-
-bool isAccessory(const json::object &product)
-{
-    return sample::text(product, "product_type") == "accessory";
-}
-
 // The record as the client reads it, without costs for a staff member who may not see them.
 json::object shown(const json::object &sale, const SampleCall &call)
 {
     json::object record = sale;
     if (call.account && !call.account->may("view_cost")) {
-        for (std::string_view key : kCostFields)
-            record.erase(key);
+        sample::withoutCosts(record);
     }
     return record;
 }
@@ -82,7 +74,7 @@ TestBackend::Response addSale(SampleShop &shop, const SampleCall &call)
     const std::int64_t left = inStock - sold;
     (*product)["quantity"] = left;
     (*product)["stock"] = left;
-    if (left == 0 && !isAccessory(*product))
+    if (left == 0 && !sample::isAccessory(*product))
         (*product)["status"] = "sold";
     shop.sales().insert(shop.sales().begin(), json::value(std::move(sale)));
 

@@ -257,6 +257,17 @@ std::string SampleShop::now()
 
 namespace sample {
 
+bool isAccessory(const json::object &product)
+{
+    return text(product, "product_type") == "accessory";
+}
+
+void withoutCosts(json::object &record)
+{
+    for (std::string_view key : {"cost_price", "cost", "purchase_price", "wholesale_price"})
+        record.erase(key);
+}
+
 std::string text(const json::object &record, std::string_view key)
 {
     const json::value *value = record.if_contains(key);

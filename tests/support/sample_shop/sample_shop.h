@@ -119,5 +119,9 @@ std::optional<std::int64_t> integer(const json::object &record, std::string_view
 std::optional<std::int64_t> integer(const std::string &text);
 // Money as the backend writes it: "1999.00".
 std::string money(double amount);
+// Whether a stock row is an accessory (counted stock) rather than a phone.
+bool isAccessory(const json::object &product);
+// Removes the cost members a staff member without the cost right may not see.
+void withoutCosts(json::object &record);
 
 } // namespace sample

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 namespace {
+namespace app_local_image_thumb_test {
 
 // Red left half, blue right half.
 QImage twoColour(QSize size)
@@ -63,13 +64,16 @@ protected:
     QTemporaryDir dir;
 };
 
+} // namespace app_local_image_thumb_test
+// gtest pastes a fixture's name into its own names: the fixture is named without its namespace.
+using app_local_image_thumb_test::ThumbTest;
 } // namespace
 
 TEST_F(ThumbTest, ChoosesWhatToShowInOrder)
 {
-    const QString greenFile = writeFile(QStringLiteral("green.png"), solidPng(Qt::green));
+    const QString greenFile = writeFile(QStringLiteral("green.png"), app_local_image_thumb_test::solidPng(Qt::green));
     const QString brokenFile = writeFile(QStringLiteral("broken.png"), QByteArrayLiteral("not a picture"));
-    const QString dataAddress = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(solidPng(Qt::yellow).toBase64());
+    const QString dataAddress = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(app_local_image_thumb_test::solidPng(Qt::yellow).toBase64());
     struct Case {
         const char *name;
         QString path;
@@ -77,7 +81,7 @@ TEST_F(ThumbTest, ChoosesWhatToShowInOrder)
         std::optional<QColor> shown; // nullopt: the fallback
     };
     const Case cases[] = {
-        {"bytes win over the path", greenFile, solidPng(Qt::magenta), QColor(Qt::magenta)},
+        {"bytes win over the path", greenFile, app_local_image_thumb_test::solidPng(Qt::magenta), QColor(Qt::magenta)},
         {"empty bytes fall through to the file", greenFile, QByteArray(), QColor(Qt::green)},
         {"file path with spaces around it", QStringLiteral("  ") + greenFile + QStringLiteral(" "), std::nullopt,
          QColor(Qt::green)},
@@ -99,7 +103,7 @@ TEST_F(ThumbTest, ChoosesWhatToShowInOrder)
         if (c.shown) {
             EXPECT_EQ(thumb.display(), AppLocalImageThumb::Display::picture);
             EXPECT_TRUE(fallback->isHidden());
-            EXPECT_EQ(centreColour(thumb), *c.shown);
+            EXPECT_EQ(app_local_image_thumb_test::centreColour(thumb), *c.shown);
         } else {
             EXPECT_EQ(thumb.display(), AppLocalImageThumb::Display::fallback);
             EXPECT_FALSE(fallback->isHidden());
@@ -111,7 +115,7 @@ TEST_F(ThumbTest, ChoosesWhatToShowInOrder)
 TEST_F(ThumbTest, CoverFillsTheBoxAndCropsTheOverflow)
 {
     // A 40 × 20 picture in a 20 × 20 box: scaled to cover, the middle half shows, red left, blue right.
-    AppLocalImageThumb thumb(QString(), pngOf(twoColour({40, 20})), 20.0, 20.0);
+    AppLocalImageThumb thumb(QString(), app_local_image_thumb_test::pngOf(app_local_image_thumb_test::twoColour({40, 20})), 20.0, 20.0);
     const QImage frame = thumb.grab().toImage();
     EXPECT_EQ(QColor(frame.pixel(1, 10)), QColor(Qt::red));
     EXPECT_EQ(QColor(frame.pixel(18, 10)), QColor(Qt::blue));
@@ -121,7 +125,7 @@ TEST_F(ThumbTest, CoverFillsTheBoxAndCropsTheOverflow)
 
 TEST_F(ThumbTest, LargeFileDecodesOffTheUiThreadAtTheThumbnailSize)
 {
-    const QString path = writeFile(QStringLiteral("camera.png"), pngOf(twoColour({1600, 1200})));
+    const QString path = writeFile(QStringLiteral("camera.png"), app_local_image_thumb_test::pngOf(app_local_image_thumb_test::twoColour({1600, 1200})));
     AppLocalImageThumb thumb(path, std::nullopt, 40.0, 30.0);
     EXPECT_EQ(thumb.display(), AppLocalImageThumb::Display::loading);
     ASSERT_TRUE(waitUntil([&] { return thumb.display() != AppLocalImageThumb::Display::loading; }));
@@ -138,7 +142,7 @@ TEST_F(NetworkThumbTest, WebAddressIsTrimmedAndShownThroughTheCachedNetworkEleme
 {
     // The picture is in the disk cache under the binding the network element looks up (its HTTPS form; the
     // test backend speaks plain HTTP).
-    backend.on("GET", "/img/red.png", TestBackend::Response{200, solidPng(Qt::red).toStdString(), "image/png"});
+    backend.on("GET", "/img/red.png", TestBackend::Response{200, app_local_image_thumb_test::solidPng(Qt::red).toStdString(), "image/png"});
     const QString plain = backend.baseUrl() + QStringLiteral("/img/red.png");
     const QString secure = AppImageUrl::normalizeHttps(plain);
     ASSERT_FALSE(runTask(NetworkImageFileCache::ensureCached(stableHash(secure), plain,
@@ -158,7 +162,7 @@ TEST_F(NetworkThumbTest, WebAddressIsTrimmedAndShownThroughTheCachedNetworkEleme
     EXPECT_EQ(network->options().cacheNamespace, QStringLiteral("app_network_image"));
     EXPECT_EQ(network->options().fadeInDurationMs, 150);
     EXPECT_EQ(network->display(), AppNetworkImage::Display::file);
-    EXPECT_EQ(centreColour(thumb), QColor(Qt::red));
+    EXPECT_EQ(app_local_image_thumb_test::centreColour(thumb), QColor(Qt::red));
     // The thumbnail's fallback went to the network element.
     EXPECT_EQ(fallback->parentWidget(), network);
 }

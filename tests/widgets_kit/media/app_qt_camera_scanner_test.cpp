@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace app_qt_camera_scanner_test {
 
 bool machineHasCamera()
 {
@@ -37,11 +38,12 @@ struct WrittenCodes {
     }
 };
 
+} // namespace app_qt_camera_scanner_test
 } // namespace
 
 TEST(ScanQtCamera, WithoutCameraEveryStartIsUnsupportedAndTheRestIsHarmless)
 {
-    if (machineHasCamera())
+    if (app_qt_camera_scanner_test::machineHasCamera())
         GTEST_SKIP() << "this machine has a camera";
     AppQtCameraScanner scanner;
     EXPECT_EQ(runTask(scanner.permissionState()), 1);
@@ -76,7 +78,7 @@ TEST(ScanQtCamera, WithoutCameraEveryStartIsUnsupportedAndTheRestIsHarmless)
 
 TEST(ScanQtCamera, AnalyzesPictureFilesWithZxing)
 {
-    WrittenCodes codes;
+    app_qt_camera_scanner_test::WrittenCodes codes;
     AppQtCameraScanner scanner;
 
     const std::optional<AppScanCapture> qr = runTask(scanner.analyzeImage(codes.qrPath));
@@ -140,9 +142,9 @@ TEST(ScanQtCamera, FramesAreReadOneAtATimeAndNoMoreOftenThanTheInterval)
 
 TEST(ScanQtCamera, PageShowsItsNoCameraStateAndStillReadsTheGallery)
 {
-    if (machineHasCamera())
+    if (app_qt_camera_scanner_test::machineHasCamera())
         GTEST_SKIP() << "this machine has a camera";
-    WrittenCodes codes;
+    app_qt_camera_scanner_test::WrittenCodes codes;
     struct Case {
         QString path;
         QString result;
@@ -155,7 +157,7 @@ TEST(ScanQtCamera, PageShowsItsNoCameraStateAndStillReadsTheGallery)
         timings.retryDelayMs = 40;
         const QString path = c.path;
         AppScanPage page(new AppQtCameraScanner, QString(), AppScanProfile::standard,
-                         LocalTextRecognitionValueKind::any, timings, [path](QWidget *) { return pickedFile(path); });
+                         LocalTextRecognitionValueKind::any, timings, [path](QWidget *) { return app_qt_camera_scanner_test::pickedFile(path); });
         page.resize(400, 800);
         page.show();
         ASSERT_TRUE(waitUntil([&] { return page.startErrorCode() == QStringLiteral("unsupported"); }));
@@ -178,15 +180,17 @@ TEST(ScanQtCamera, PageShowsItsNoCameraStateAndStillReadsTheGallery)
 
 TEST(ScanQtCamera, OpeningWithoutAScannerUsesTheRealCamera)
 {
-    if (machineHasCamera())
+    if (app_qt_camera_scanner_test::machineHasCamera())
         GTEST_SKIP() << "this machine has a camera";
     QWidget window;
     window.resize(480, 800);
     window.show();
     std::optional<std::optional<QString>> outcome;
-    auto opening = [&]() -> QCoro::Task<void> {
+    // The closure outlives the coroutine that uses its captures.
+    auto open = [&]() -> QCoro::Task<void> {
         outcome = co_await openAppScanPage(&window, QStringLiteral("扫码出库"));
-    }();
+    };
+    auto opening = open();
     AppScanPage *page = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         page = window.findChild<AppScanPage *>();

@@ -9,6 +9,7 @@
 #include "widgets_kit/media/scan_test_codes.h"
 
 #include <QBuffer>
+#include <QMetaObject>
 #include <QDir>
 #include <QFileInfo>
 #include <QWheelEvent>
@@ -20,14 +21,32 @@
 #include <qcoro/qcorosignal.h>
 #include <gtest/gtest.h>
 
+#include <coroutine>
+#include <vector>
+
 #include <cmath>
 
 namespace {
+namespace app_scan_page_test {
 
 // A camera that starts when told to (or never, or with an error), and reports what the test feeds it.
 class FakeScanner : public AppCameraScanner
 {
+    // Parks a hanging start; the destructor resumes it through the application object.
+    struct Hang {
+        std::vector<std::coroutine_handle<>> *parked;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) { parked->push_back(handle); }
+        void await_resume() const noexcept {}
+    };
+    std::vector<std::coroutine_handle<>> m_hung;
+
 public:
+    ~FakeScanner() override
+    {
+        for (std::coroutine_handle<> hung : m_hung)
+            QMetaObject::invokeMethod(qApp, [hung] { hung.resume(); }, Qt::QueuedConnection);
+    }
     // The next this many starts never finish; the page's time limit decides.
     int hangingStarts = 0;
     // The next this many starts fail with `failCode`.
@@ -63,8 +82,10 @@ public:
         ++starts;
         if (hangingStarts > 0) {
             --hangingStarts;
-            QTimer never;
-            co_await qCoro(&never, &QTimer::timeout);   // resumes never
+            // Hangs until the scanner goes away, then fails as a closed camera does (this object is gone by
+            // then: nothing below touches it). A start that never ends would keep its frame forever.
+            co_await Hang{&m_hung};
+            throw AppScannerException(QStringLiteral("controllerDisposed"), QStringLiteral("the camera was closed"));
         }
         if (failingStarts > 0) {
             --failingStarts;
@@ -144,6 +165,9 @@ struct ScanFixture : ::testing::Test {
     FakeScanner *scanner = pending.get();
 };
 
+} // namespace app_scan_page_test
+// gtest pastes a fixture's name into its own names: the fixture is named without its namespace.
+using app_scan_page_test::ScanFixture;
 } // namespace
 
 TEST_F(ScanFixture, OneQrCodeClosesThePage)
@@ -151,8 +175,8 @@ TEST_F(ScanFixture, OneQrCodeClosesThePage)
     auto page = open();
     ASSERT_TRUE(waitUntil([&] { return scanner->running; }));
     QSignalSpy finished(page.get(), &AppScanPage::finished);
-    Q_EMIT scanner->detected({QSizeF(400, 800), {code(QStringLiteral("ABC123"), true, QRectF(10, 10, 20, 20))}});
-    Q_EMIT scanner->detected({QSizeF(400, 800), {code(QStringLiteral("OTHER"), true, QRectF(10, 10, 20, 20))}});
+    Q_EMIT scanner->detected({QSizeF(400, 800), {app_scan_page_test::code(QStringLiteral("ABC123"), true, QRectF(10, 10, 20, 20))}});
+    Q_EMIT scanner->detected({QSizeF(400, 800), {app_scan_page_test::code(QStringLiteral("OTHER"), true, QRectF(10, 10, 20, 20))}});
     ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
     pumpEvents(30);
     ASSERT_EQ(finished.count(), 1);
@@ -169,9 +193,9 @@ TEST_F(ScanFixture, ThreeCodesFreezeWithThreeButtons)
     auto page = open();
     ASSERT_TRUE(waitUntil([&] { return scanner->running; }));
     Q_EMIT scanner->detected({QSizeF(400, 800),
-                              {code(QStringLiteral("111111"), false, QRectF(0, 0, 40, 20)),
-                               code(QStringLiteral("222222"), false, QRectF(100, 300, 200, 80)),
-                               code(QStringLiteral("333333"), false, QRectF(50, 500, 100, 40))}});
+                              {app_scan_page_test::code(QStringLiteral("111111"), false, QRectF(0, 0, 40, 20)),
+                               app_scan_page_test::code(QStringLiteral("222222"), false, QRectF(100, 300, 200, 80)),
+                               app_scan_page_test::code(QStringLiteral("333333"), false, QRectF(50, 500, 100, 40))}});
     ASSERT_TRUE(waitUntil([&] { return page->isMultiCodeLocked(); }));
     EXPECT_FALSE(scanner->running);
     // The still picture stands in for the stopped camera.
@@ -234,7 +258,7 @@ TEST_F(ScanFixture, FailedStartsAreRetriedUnlessPermissionIsRefused)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code.toStdString());
-        pending = std::make_unique<FakeScanner>();
+        pending = std::make_unique<app_scan_page_test::FakeScanner>();
         scanner = pending.get();
         scanner->failingStarts = 1;
         scanner->failCode = c.code;
@@ -270,10 +294,10 @@ TEST_F(ScanFixture, GalleryPhotoGivesItsLargestCodeWithoutLocking)
                                                   {twoPath, QStringLiteral("20240002")}};
     for (const auto &[path, expected] : photos) {
         SCOPED_TRACE(expected.toStdString());
-        pending = std::make_unique<FakeScanner>();
+        pending = std::make_unique<app_scan_page_test::FakeScanner>();
         scanner = pending.get();
         const QString picked = path;
-        auto page = open({}, LocalTextRecognitionValueKind::any, [picked](QWidget *) { return pickedFile(picked); });
+        auto page = open({}, LocalTextRecognitionValueKind::any, [picked](QWidget *) { return app_scan_page_test::pickedFile(picked); });
         ASSERT_TRUE(waitUntil([&] { return scanner->running; }));
         QSignalSpy finished(page.get(), &AppScanPage::finished);
         page->findChild<QPushButton *>(QStringLiteral("scanGallery"))->click();
@@ -294,7 +318,7 @@ TEST_F(ScanFixture, GalleryWithoutCodesFallsBackToText)
 
     // Cancelling the gallery restarts the camera and says nothing.
     {
-        auto page = open({}, LocalTextRecognitionValueKind::any, [](QWidget *) { return pickedFile(QString()); });
+        auto page = open({}, LocalTextRecognitionValueKind::any, [](QWidget *) { return app_scan_page_test::pickedFile(QString()); });
         ASSERT_TRUE(waitUntil([&] { return scanner->running; }));
         AppToast::dismiss();
         page->findChild<QPushButton *>(QStringLiteral("scanGallery"))->click();
@@ -332,9 +356,9 @@ TEST_F(ScanFixture, GalleryWithoutCodesFallsBackToText)
         } else {
             MethodChannelRegistry::removeHandler(LocalTextRecognition::channelName);
         }
-        pending = std::make_unique<FakeScanner>();
+        pending = std::make_unique<app_scan_page_test::FakeScanner>();
         scanner = pending.get();
-        auto page = open({}, c.kind, [blankPath](QWidget *) { return pickedFile(blankPath); });
+        auto page = open({}, c.kind, [blankPath](QWidget *) { return app_scan_page_test::pickedFile(blankPath); });
         ASSERT_TRUE(waitUntil([&] { return scanner->running; }));
         AppToast::dismiss();
         QSignalSpy finished(page.get(), &AppScanPage::finished);
@@ -359,7 +383,7 @@ TEST_F(ScanFixture, GalleryWithoutCodesFallsBackToText)
 TEST_F(ScanFixture, SmallBarcodeZoomsOnceInTheStandardProfileOnly)
 {
     // 40 px of a 400 px view: 10 % wide.
-    const AppScanCapture small{QSizeF(400, 800), {code(QStringLiteral("69012345"), false, QRectF(180, 300, 40, 30))}};
+    const AppScanCapture small{QSizeF(400, 800), {app_scan_page_test::code(QStringLiteral("69012345"), false, QRectF(180, 300, 40, 30))}};
     {
         AppScanPageTimings timings;
         timings.zoomResetMs = 200;
@@ -376,7 +400,7 @@ TEST_F(ScanFixture, SmallBarcodeZoomsOnceInTheStandardProfileOnly)
         // Without a result the zoom goes back after the reset delay.
         ASSERT_TRUE(waitUntil([&] { return scanner->zoom == 0; }, 1000));
     }
-    pending = std::make_unique<FakeScanner>();
+    pending = std::make_unique<app_scan_page_test::FakeScanner>();
     scanner = pending.get();
     {
         auto page = open();
@@ -389,7 +413,7 @@ TEST_F(ScanFixture, SmallBarcodeZoomsOnceInTheStandardProfileOnly)
         ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
         EXPECT_EQ(finished.at(0).at(0).toString(), QStringLiteral("69012345"));
     }
-    pending = std::make_unique<FakeScanner>();
+    pending = std::make_unique<app_scan_page_test::FakeScanner>();
     scanner = pending.get();
     {
         auto page = open({}, LocalTextRecognitionValueKind::any, {}, AppScanProfile::inventorySearch);
@@ -422,8 +446,8 @@ TEST_F(ScanFixture, LeavingTheApplicationStopsTheCameraAndComingBackStartsIt)
     auto page = open();
     ASSERT_TRUE(waitUntil([&] { return scanner->running; }));
     Q_EMIT scanner->detected({QSizeF(400, 800),
-                              {code(QStringLiteral("111111"), false, QRectF(0, 0, 40, 20)),
-                               code(QStringLiteral("222222"), false, QRectF(100, 300, 200, 80))}});
+                              {app_scan_page_test::code(QStringLiteral("111111"), false, QRectF(0, 0, 40, 20)),
+                               app_scan_page_test::code(QStringLiteral("222222"), false, QRectF(100, 300, 200, 80))}});
     ASSERT_TRUE(waitUntil([&] { return page->isMultiCodeLocked(); }));
     const int starts = scanner->starts;
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
@@ -448,6 +472,7 @@ TEST(ScanRules, ZoomStepsAndBytes)
 }
 
 namespace {
+namespace app_scan_page_test {
 
 QCoro::Task<void> captureScan(QCoro::Task<std::optional<QString>> task, std::optional<std::optional<QString>> *out)
 {
@@ -471,6 +496,7 @@ QStringList ocrFrameFiles()
     return QDir(QDir::tempPath()).entryList({QStringLiteral("qnz_ocr_*.jpg")}, QDir::Files);
 }
 
+} // namespace app_scan_page_test
 } // namespace
 
 // The purpose dialog comes only when the camera is not yet allowed; a refusal, by the user or by the system,
@@ -499,16 +525,16 @@ TEST(ScanOpening, AsksForThePermissionOnlyWhenNeeded)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedWindow w;
+        app_scan_page_test::ScopedWindow w;
         AppToast::dismiss();
-        auto *scanner = new FakeScanner;
+        auto *scanner = new app_scan_page_test::FakeScanner;
         scanner->permission = c.permission;
         scanner->grants = c.grants;
         int requests = 0;
         scanner->permissionRequests = &requests;
-        QPointer<FakeScanner> watched(scanner);
+        QPointer<app_scan_page_test::FakeScanner> watched(scanner);
         std::optional<std::optional<QString>> result;
-        auto running = captureScan(openAppScanPage(&w.window, c.purposeLabel, {}, AppScanProfile::standard,
+        auto running = app_scan_page_test::captureScan(openAppScanPage(&w.window, c.purposeLabel, {}, AppScanProfile::standard,
                                                    LocalTextRecognitionValueKind::any, scanner),
                                    &result);
         if (c.answer) {
@@ -594,11 +620,11 @@ TEST_F(ScanFixture, ShutterReadsTheFrameAndAlwaysDeletesItsFile)
     QBuffer buffer(&frameBytes);
     buffer.open(QIODevice::WriteOnly);
     frame.save(&buffer, "JPG");
-    const QStringList filesBefore = ocrFrameFiles();
+    const QStringList filesBefore = app_scan_page_test::ocrFrameFiles();
 
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        pending = std::make_unique<FakeScanner>();
+        pending = std::make_unique<app_scan_page_test::FakeScanner>();
         scanner = pending.get();
         scanner->still = c.frame ? frameBytes : QByteArray();
         AppScanPageTimings timings;
@@ -646,7 +672,7 @@ TEST_F(ScanFixture, ShutterReadsTheFrameAndAlwaysDeletesItsFile)
             EXPECT_FALSE(enabledWhileReading);
         }
         pumpEvents(20);
-        EXPECT_EQ(ocrFrameFiles(), filesBefore);
+        EXPECT_EQ(app_scan_page_test::ocrFrameFiles(), filesBefore);
         AppToast::dismiss();
     }
     MethodChannelRegistry::removeHandler(LocalTextRecognition::channelName);
@@ -656,9 +682,9 @@ TEST_F(ScanFixture, ShutterReadsTheFrameAndAlwaysDeletesItsFile)
 TEST(ScanTexts, CaptionsStayAsWrittenInEveryLanguage)
 {
     // The kit's pages hand their captions straight to the toolkit: only the app's text element translates.
-    ScopedWindow w;
+    app_scan_page_test::ScopedWindow w;
     runTask(w.controller.setLanguage(QStringLiteral("en")));
-    auto *scanner = new FakeScanner;
+    auto *scanner = new app_scan_page_test::FakeScanner;
     scanner->failingStarts = 1;
     scanner->failCode = QStringLiteral("permissionDenied");
     auto *page = new AppScanPage(scanner, {}, AppScanProfile::standard, LocalTextRecognitionValueKind::any, {}, {},

@@ -2,6 +2,7 @@
 #include "core/localization/dictionaries_a/part_a_tables.h"
 
 namespace {
+namespace en_full_a {
 
 // accessoryEntryPage
 const TranslationRow k_accessoryEntryPage[] = {
@@ -837,35 +838,36 @@ const TranslationRow k_inventoryPage[] = {
     {"inventoryPage.title", "Inventory"},
 };
 
+} // namespace en_full_a
 } // namespace
 
 std::vector<TranslationRows> enFullRowsA()
 {
     return {
-        {k_accessoryEntryPage, std::size(k_accessoryEntryPage)},
-        {k_accountValidator, std::size(k_accountValidator)},
-        {k_addDebtPage, std::size(k_addDebtPage)},
-        {k_addRecyclePage, std::size(k_addRecyclePage)},
-        {k_addRepairPage, std::size(k_addRepairPage)},
-        {k_addSalePage, std::size(k_addSalePage)},
-        {k_addStaffPage, std::size(k_addStaffPage)},
-        {k_appIntroPage, std::size(k_appIntroPage)},
-        {k_barcodePrintPage, std::size(k_barcodePrintPage)},
-        {k_batchEntryPage, std::size(k_batchEntryPage)},
-        {k_common, std::size(k_common)},
-        {k_customerDetailPage, std::size(k_customerDetailPage)},
-        {k_customerForm, std::size(k_customerForm)},
-        {k_customerListPage, std::size(k_customerListPage)},
-        {k_customerSelectPage, std::size(k_customerSelectPage)},
-        {k_debtDetailPage, std::size(k_debtDetailPage)},
-        {k_deviceManager, std::size(k_deviceManager)},
-        {k_entrySelectPage, std::size(k_entrySelectPage)},
-        {k_financeDetailPage, std::size(k_financeDetailPage)},
-        {k_financeListPage, std::size(k_financeListPage)},
-        {k_financeStatsPage, std::size(k_financeStatsPage)},
-        {k_forgotPasswordPage, std::size(k_forgotPasswordPage)},
-        {k_homePage, std::size(k_homePage)},
-        {k_inventoryEntryPage, std::size(k_inventoryEntryPage)},
-        {k_inventoryPage, std::size(k_inventoryPage)},
+        {en_full_a::k_accessoryEntryPage, std::size(en_full_a::k_accessoryEntryPage)},
+        {en_full_a::k_accountValidator, std::size(en_full_a::k_accountValidator)},
+        {en_full_a::k_addDebtPage, std::size(en_full_a::k_addDebtPage)},
+        {en_full_a::k_addRecyclePage, std::size(en_full_a::k_addRecyclePage)},
+        {en_full_a::k_addRepairPage, std::size(en_full_a::k_addRepairPage)},
+        {en_full_a::k_addSalePage, std::size(en_full_a::k_addSalePage)},
+        {en_full_a::k_addStaffPage, std::size(en_full_a::k_addStaffPage)},
+        {en_full_a::k_appIntroPage, std::size(en_full_a::k_appIntroPage)},
+        {en_full_a::k_barcodePrintPage, std::size(en_full_a::k_barcodePrintPage)},
+        {en_full_a::k_batchEntryPage, std::size(en_full_a::k_batchEntryPage)},
+        {en_full_a::k_common, std::size(en_full_a::k_common)},
+        {en_full_a::k_customerDetailPage, std::size(en_full_a::k_customerDetailPage)},
+        {en_full_a::k_customerForm, std::size(en_full_a::k_customerForm)},
+        {en_full_a::k_customerListPage, std::size(en_full_a::k_customerListPage)},
+        {en_full_a::k_customerSelectPage, std::size(en_full_a::k_customerSelectPage)},
+        {en_full_a::k_debtDetailPage, std::size(en_full_a::k_debtDetailPage)},
+        {en_full_a::k_deviceManager, std::size(en_full_a::k_deviceManager)},
+        {en_full_a::k_entrySelectPage, std::size(en_full_a::k_entrySelectPage)},
+        {en_full_a::k_financeDetailPage, std::size(en_full_a::k_financeDetailPage)},
+        {en_full_a::k_financeListPage, std::size(en_full_a::k_financeListPage)},
+        {en_full_a::k_financeStatsPage, std::size(en_full_a::k_financeStatsPage)},
+        {en_full_a::k_forgotPasswordPage, std::size(en_full_a::k_forgotPasswordPage)},
+        {en_full_a::k_homePage, std::size(en_full_a::k_homePage)},
+        {en_full_a::k_inventoryEntryPage, std::size(en_full_a::k_inventoryEntryPage)},
+        {en_full_a::k_inventoryPage, std::size(en_full_a::k_inventoryPage)},
     };
 }

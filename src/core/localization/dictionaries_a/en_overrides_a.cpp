@@ -2,6 +2,7 @@
 #include "core/localization/dictionaries_a/part_a_tables.h"
 
 namespace {
+namespace en_overrides_a {
 
 // about
 const TranslationRow k_about[] = {
@@ -228,17 +229,18 @@ const TranslationRow k_inventoryPage[] = {
     {"inventoryPage.title", "Inventory"},
 };
 
+} // namespace en_overrides_a
 } // namespace
 
 std::vector<TranslationRows> enOverridesRowsA()
 {
     return {
-        {k_about, std::size(k_about)},
-        {k_aiAssistant, std::size(k_aiAssistant)},
-        {k_barcodePrintPage, std::size(k_barcodePrintPage)},
-        {k_common, std::size(k_common)},
-        {k_financeListPage, std::size(k_financeListPage)},
-        {k_homePage, std::size(k_homePage)},
-        {k_inventoryPage, std::size(k_inventoryPage)},
+        {en_overrides_a::k_about, std::size(en_overrides_a::k_about)},
+        {en_overrides_a::k_aiAssistant, std::size(en_overrides_a::k_aiAssistant)},
+        {en_overrides_a::k_barcodePrintPage, std::size(en_overrides_a::k_barcodePrintPage)},
+        {en_overrides_a::k_common, std::size(en_overrides_a::k_common)},
+        {en_overrides_a::k_financeListPage, std::size(en_overrides_a::k_financeListPage)},
+        {en_overrides_a::k_homePage, std::size(en_overrides_a::k_homePage)},
+        {en_overrides_a::k_inventoryPage, std::size(en_overrides_a::k_inventoryPage)},
     };
 }

@@ -105,7 +105,8 @@ def write_if_changed(path, text):
 
 
 def emit_table(stem, function, blocks):
-    out = [HEADER, '#include "core/localization/dictionaries_a/part_a_tables.h"\n\n', "namespace {\n"]
+    # The tables sit in a namespace named after their file: files compiled in one unity batch share a scope.
+    out = [HEADER, '#include "core/localization/dictionaries_a/part_a_tables.h"\n\n', f"namespace {{\nnamespace {stem} {{\n"]
     names = []
     for name, rows in blocks:
         if not rows:
@@ -115,10 +116,10 @@ def emit_table(stem, function, blocks):
         for key, text in rows:
             out.append(f"    {{{cpp_string(key)}, {cpp_string(text)}}},\n")
         out.append("};\n")
-    out.append("\n} // namespace\n\n")
+    out.append(f"\n}} // namespace {stem}\n}} // namespace\n\n")
     out.append(f"std::vector<TranslationRows> {function}()\n{{\n    return {{\n")
     for name in names:
-        out.append(f"        {{{name}, std::size({name})}},\n")
+        out.append(f"        {{{stem}::{name}, std::size({stem}::{name})}},\n")
     out.append("    };\n}\n")
     write_if_changed(HERE / f"{stem}.cpp", "".join(out))
 

@@ -2,6 +2,7 @@
 #include "core/localization/dictionaries_a/part_a_tables.h"
 
 namespace {
+namespace literals_en_primary {
 
 // literals_en_primary
 const TranslationRow k_literals_en_primary[] = {
@@ -104,11 +105,12 @@ const TranslationRow k_literals_en_primary[] = {
     {"件", "pcs"},
 };
 
+} // namespace literals_en_primary
 } // namespace
 
 std::vector<TranslationRows> primaryEnglishLiteralRowsA()
 {
     return {
-        {k_literals_en_primary, std::size(k_literals_en_primary)},
+        {literals_en_primary::k_literals_en_primary, std::size(literals_en_primary::k_literals_en_primary)},
     };
 }

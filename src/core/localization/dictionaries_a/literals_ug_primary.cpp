@@ -2,6 +2,7 @@
 #include "core/localization/dictionaries_a/part_a_tables.h"
 
 namespace {
+namespace literals_ug_primary {
 
 // literals_ug_primary
 const TranslationRow k_literals_ug_primary[] = {
@@ -36,11 +37,12 @@ const TranslationRow k_literals_ug_primary[] = {
     {"输入坐标", "كوئوردىنات كىرگۈزۈش"},
 };
 
+} // namespace literals_ug_primary
 } // namespace
 
 std::vector<TranslationRows> primaryUyghurLiteralRowsA()
 {
     return {
-        {k_literals_ug_primary, std::size(k_literals_ug_primary)},
+        {literals_ug_primary::k_literals_ug_primary, std::size(literals_ug_primary::k_literals_ug_primary)},
     };
 }

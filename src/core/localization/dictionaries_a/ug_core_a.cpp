@@ -2,6 +2,7 @@
 #include "core/localization/dictionaries_a/part_a_tables.h"
 
 namespace {
+namespace ug_core_a {
 
 // about
 const TranslationRow k_about[] = {
@@ -164,21 +165,22 @@ const TranslationRow k_inventoryPage[] = {
     {"inventoryPage.list.debtInfoRight", " نېسى）"},
 };
 
+} // namespace ug_core_a
 } // namespace
 
 std::vector<TranslationRows> ugCoreRowsA()
 {
     return {
-        {k_about, std::size(k_about)},
-        {k_aiAssistant, std::size(k_aiAssistant)},
-        {k_app, std::size(k_app)},
-        {k_auth, std::size(k_auth)},
-        {k_barcodePrintPage, std::size(k_barcodePrintPage)},
-        {k_common, std::size(k_common)},
-        {k_financeListPage, std::size(k_financeListPage)},
-        {k_home, std::size(k_home)},
-        {k_homePage, std::size(k_homePage)},
-        {k_inventory, std::size(k_inventory)},
-        {k_inventoryPage, std::size(k_inventoryPage)},
+        {ug_core_a::k_about, std::size(ug_core_a::k_about)},
+        {ug_core_a::k_aiAssistant, std::size(ug_core_a::k_aiAssistant)},
+        {ug_core_a::k_app, std::size(ug_core_a::k_app)},
+        {ug_core_a::k_auth, std::size(ug_core_a::k_auth)},
+        {ug_core_a::k_barcodePrintPage, std::size(ug_core_a::k_barcodePrintPage)},
+        {ug_core_a::k_common, std::size(ug_core_a::k_common)},
+        {ug_core_a::k_financeListPage, std::size(ug_core_a::k_financeListPage)},
+        {ug_core_a::k_home, std::size(ug_core_a::k_home)},
+        {ug_core_a::k_homePage, std::size(ug_core_a::k_homePage)},
+        {ug_core_a::k_inventory, std::size(ug_core_a::k_inventory)},
+        {ug_core_a::k_inventoryPage, std::size(ug_core_a::k_inventoryPage)},
     };
 }

@@ -2,6 +2,7 @@
 #include "core/localization/dictionaries_a/part_a_tables.h"
 
 namespace {
+namespace ug_full_a {
 
 // accessoryEntryPage
 const TranslationRow k_accessoryEntryPage[] = {
@@ -780,34 +781,35 @@ const TranslationRow k_inventoryPage[] = {
     {"inventoryPage.title", "ئامبار"},
 };
 
+} // namespace ug_full_a
 } // namespace
 
 std::vector<TranslationRows> ugFullRowsA()
 {
     return {
-        {k_accessoryEntryPage, std::size(k_accessoryEntryPage)},
-        {k_accountValidator, std::size(k_accountValidator)},
-        {k_addDebtPage, std::size(k_addDebtPage)},
-        {k_addRecyclePage, std::size(k_addRecyclePage)},
-        {k_addRepairPage, std::size(k_addRepairPage)},
-        {k_addSalePage, std::size(k_addSalePage)},
-        {k_addStaffPage, std::size(k_addStaffPage)},
-        {k_barcodePrintPage, std::size(k_barcodePrintPage)},
-        {k_batchEntryPage, std::size(k_batchEntryPage)},
-        {k_common, std::size(k_common)},
-        {k_customerDetailPage, std::size(k_customerDetailPage)},
-        {k_customerForm, std::size(k_customerForm)},
-        {k_customerListPage, std::size(k_customerListPage)},
-        {k_customerSelectPage, std::size(k_customerSelectPage)},
-        {k_debtDetailPage, std::size(k_debtDetailPage)},
-        {k_deviceManager, std::size(k_deviceManager)},
-        {k_entrySelectPage, std::size(k_entrySelectPage)},
-        {k_financeDetailPage, std::size(k_financeDetailPage)},
-        {k_financeListPage, std::size(k_financeListPage)},
-        {k_financeStatsPage, std::size(k_financeStatsPage)},
-        {k_forgotPasswordPage, std::size(k_forgotPasswordPage)},
-        {k_homePage, std::size(k_homePage)},
-        {k_inventoryEntryPage, std::size(k_inventoryEntryPage)},
-        {k_inventoryPage, std::size(k_inventoryPage)},
+        {ug_full_a::k_accessoryEntryPage, std::size(ug_full_a::k_accessoryEntryPage)},
+        {ug_full_a::k_accountValidator, std::size(ug_full_a::k_accountValidator)},
+        {ug_full_a::k_addDebtPage, std::size(ug_full_a::k_addDebtPage)},
+        {ug_full_a::k_addRecyclePage, std::size(ug_full_a::k_addRecyclePage)},
+        {ug_full_a::k_addRepairPage, std::size(ug_full_a::k_addRepairPage)},
+        {ug_full_a::k_addSalePage, std::size(ug_full_a::k_addSalePage)},
+        {ug_full_a::k_addStaffPage, std::size(ug_full_a::k_addStaffPage)},
+        {ug_full_a::k_barcodePrintPage, std::size(ug_full_a::k_barcodePrintPage)},
+        {ug_full_a::k_batchEntryPage, std::size(ug_full_a::k_batchEntryPage)},
+        {ug_full_a::k_common, std::size(ug_full_a::k_common)},
+        {ug_full_a::k_customerDetailPage, std::size(ug_full_a::k_customerDetailPage)},
+        {ug_full_a::k_customerForm, std::size(ug_full_a::k_customerForm)},
+        {ug_full_a::k_customerListPage, std::size(ug_full_a::k_customerListPage)},
+        {ug_full_a::k_customerSelectPage, std::size(ug_full_a::k_customerSelectPage)},
+        {ug_full_a::k_debtDetailPage, std::size(ug_full_a::k_debtDetailPage)},
+        {ug_full_a::k_deviceManager, std::size(ug_full_a::k_deviceManager)},
+        {ug_full_a::k_entrySelectPage, std::size(ug_full_a::k_entrySelectPage)},
+        {ug_full_a::k_financeDetailPage, std::size(ug_full_a::k_financeDetailPage)},
+        {ug_full_a::k_financeListPage, std::size(ug_full_a::k_financeListPage)},
+        {ug_full_a::k_financeStatsPage, std::size(ug_full_a::k_financeStatsPage)},
+        {ug_full_a::k_forgotPasswordPage, std::size(ug_full_a::k_forgotPasswordPage)},
+        {ug_full_a::k_homePage, std::size(ug_full_a::k_homePage)},
+        {ug_full_a::k_inventoryEntryPage, std::size(ug_full_a::k_inventoryEntryPage)},
+        {ug_full_a::k_inventoryPage, std::size(ug_full_a::k_inventoryPage)},
     };
 }

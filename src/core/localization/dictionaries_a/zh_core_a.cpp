@@ -2,6 +2,7 @@
 #include "core/localization/dictionaries_a/part_a_tables.h"
 
 namespace {
+namespace zh_core_a {
 
 // about
 const TranslationRow k_about[] = {
@@ -164,21 +165,22 @@ const TranslationRow k_inventoryPage[] = {
     {"inventoryPage.list.debtInfoRight", "赊账）"},
 };
 
+} // namespace zh_core_a
 } // namespace
 
 std::vector<TranslationRows> zhCoreRowsA()
 {
     return {
-        {k_about, std::size(k_about)},
-        {k_aiAssistant, std::size(k_aiAssistant)},
-        {k_app, std::size(k_app)},
-        {k_auth, std::size(k_auth)},
-        {k_barcodePrintPage, std::size(k_barcodePrintPage)},
-        {k_common, std::size(k_common)},
-        {k_financeListPage, std::size(k_financeListPage)},
-        {k_home, std::size(k_home)},
-        {k_homePage, std::size(k_homePage)},
-        {k_inventory, std::size(k_inventory)},
-        {k_inventoryPage, std::size(k_inventoryPage)},
+        {zh_core_a::k_about, std::size(zh_core_a::k_about)},
+        {zh_core_a::k_aiAssistant, std::size(zh_core_a::k_aiAssistant)},
+        {zh_core_a::k_app, std::size(zh_core_a::k_app)},
+        {zh_core_a::k_auth, std::size(zh_core_a::k_auth)},
+        {zh_core_a::k_barcodePrintPage, std::size(zh_core_a::k_barcodePrintPage)},
+        {zh_core_a::k_common, std::size(zh_core_a::k_common)},
+        {zh_core_a::k_financeListPage, std::size(zh_core_a::k_financeListPage)},
+        {zh_core_a::k_home, std::size(zh_core_a::k_home)},
+        {zh_core_a::k_homePage, std::size(zh_core_a::k_homePage)},
+        {zh_core_a::k_inventory, std::size(zh_core_a::k_inventory)},
+        {zh_core_a::k_inventoryPage, std::size(zh_core_a::k_inventoryPage)},
     };
 }

@@ -2,6 +2,7 @@
 #include "core/localization/dictionaries_a/part_a_tables.h"
 
 namespace {
+namespace zh_full_a {
 
 // accessoryEntryPage
 const TranslationRow k_accessoryEntryPage[] = {
@@ -782,34 +783,35 @@ const TranslationRow k_inventoryPage[] = {
     {"inventoryPage.title", "库存"},
 };
 
+} // namespace zh_full_a
 } // namespace
 
 std::vector<TranslationRows> zhFullRowsA()
 {
     return {
-        {k_accessoryEntryPage, std::size(k_accessoryEntryPage)},
-        {k_accountValidator, std::size(k_accountValidator)},
-        {k_addDebtPage, std::size(k_addDebtPage)},
-        {k_addRecyclePage, std::size(k_addRecyclePage)},
-        {k_addRepairPage, std::size(k_addRepairPage)},
-        {k_addSalePage, std::size(k_addSalePage)},
-        {k_addStaffPage, std::size(k_addStaffPage)},
-        {k_barcodePrintPage, std::size(k_barcodePrintPage)},
-        {k_batchEntryPage, std::size(k_batchEntryPage)},
-        {k_common, std::size(k_common)},
-        {k_customerDetailPage, std::size(k_customerDetailPage)},
-        {k_customerForm, std::size(k_customerForm)},
-        {k_customerListPage, std::size(k_customerListPage)},
-        {k_customerSelectPage, std::size(k_customerSelectPage)},
-        {k_debtDetailPage, std::size(k_debtDetailPage)},
-        {k_deviceManager, std::size(k_deviceManager)},
-        {k_entrySelectPage, std::size(k_entrySelectPage)},
-        {k_financeDetailPage, std::size(k_financeDetailPage)},
-        {k_financeListPage, std::size(k_financeListPage)},
-        {k_financeStatsPage, std::size(k_financeStatsPage)},
-        {k_forgotPasswordPage, std::size(k_forgotPasswordPage)},
-        {k_homePage, std::size(k_homePage)},
-        {k_inventoryEntryPage, std::size(k_inventoryEntryPage)},
-        {k_inventoryPage, std::size(k_inventoryPage)},
+        {zh_full_a::k_accessoryEntryPage, std::size(zh_full_a::k_accessoryEntryPage)},
+        {zh_full_a::k_accountValidator, std::size(zh_full_a::k_accountValidator)},
+        {zh_full_a::k_addDebtPage, std::size(zh_full_a::k_addDebtPage)},
+        {zh_full_a::k_addRecyclePage, std::size(zh_full_a::k_addRecyclePage)},
+        {zh_full_a::k_addRepairPage, std::size(zh_full_a::k_addRepairPage)},
+        {zh_full_a::k_addSalePage, std::size(zh_full_a::k_addSalePage)},
+        {zh_full_a::k_addStaffPage, std::size(zh_full_a::k_addStaffPage)},
+        {zh_full_a::k_barcodePrintPage, std::size(zh_full_a::k_barcodePrintPage)},
+        {zh_full_a::k_batchEntryPage, std::size(zh_full_a::k_batchEntryPage)},
+        {zh_full_a::k_common, std::size(zh_full_a::k_common)},
+        {zh_full_a::k_customerDetailPage, std::size(zh_full_a::k_customerDetailPage)},
+        {zh_full_a::k_customerForm, std::size(zh_full_a::k_customerForm)},
+        {zh_full_a::k_customerListPage, std::size(zh_full_a::k_customerListPage)},
+        {zh_full_a::k_customerSelectPage, std::size(zh_full_a::k_customerSelectPage)},
+        {zh_full_a::k_debtDetailPage, std::size(zh_full_a::k_debtDetailPage)},
+        {zh_full_a::k_deviceManager, std::size(zh_full_a::k_deviceManager)},
+        {zh_full_a::k_entrySelectPage, std::size(zh_full_a::k_entrySelectPage)},
+        {zh_full_a::k_financeDetailPage, std::size(zh_full_a::k_financeDetailPage)},
+        {zh_full_a::k_financeListPage, std::size(zh_full_a::k_financeListPage)},
+        {zh_full_a::k_financeStatsPage, std::size(zh_full_a::k_financeStatsPage)},
+        {zh_full_a::k_forgotPasswordPage, std::size(zh_full_a::k_forgotPasswordPage)},
+        {zh_full_a::k_homePage, std::size(zh_full_a::k_homePage)},
+        {zh_full_a::k_inventoryEntryPage, std::size(zh_full_a::k_inventoryEntryPage)},
+        {zh_full_a::k_inventoryPage, std::size(zh_full_a::k_inventoryPage)},
     };
 }

@@ -17,6 +17,7 @@
 Q_LOGGING_CATEGORY(lcAuthService, "qnz.auth.service")
 
 namespace {
+namespace auth_service {
 
 const QString loginFailed = QStringLiteral("登录失败");
 const QString loginFailedRetry = QStringLiteral("登录失败，请重试");
@@ -99,6 +100,7 @@ QString lowerTrimmed(const json::value &value)
     return valueText(value).trimmed().toLower();
 }
 
+} // namespace auth_service
 } // namespace
 
 AuthService::AuthService(ApiClient *client)
@@ -128,12 +130,12 @@ bool AuthService::isSuccess(const json::object &reply)
     case json::kind::double_:
         return success->get_double() == 1.0;
     case json::kind::string: {
-        const QString text = lowerTrimmed(*success);
+        const QString text = auth_service::lowerTrimmed(*success);
         return text == QLatin1String("1") || text == QLatin1String("true") || text == QLatin1String("ok")
                || text == QLatin1String("success") || text == QLatin1String("yes");
     }
     default: {
-        const QString text = lowerTrimmed(*success);
+        const QString text = auth_service::lowerTrimmed(*success);
         return text == QLatin1String("true") || text == QLatin1String("1") || text == QLatin1String("ok")
                || text == QLatin1String("success");
     }
@@ -143,7 +145,7 @@ bool AuthService::isSuccess(const json::object &reply)
 QString AuthService::messageOf(const json::object &reply)
 {
     for (std::string_view key : {"message", "msg", "error"}) {
-        if (const json::value *value = present(reply, key)) {
+        if (const json::value *value = auth_service::present(reply, key)) {
             const QString text = valueText(*value).trimmed();
             if (!text.isEmpty())
                 return text;
@@ -154,7 +156,7 @@ QString AuthService::messageOf(const json::object &reply)
 
 QString AuthService::extractToken(const json::object &reply)
 {
-    const json::object &data = dataPart(reply);
+    const json::object &data = auth_service::dataPart(reply);
     const QString direct = firstNonEmptyText(
         {firstNonEmptyText(data, {"token", "access_token", "accessToken", "desktop_token", "app_token"},
                            EmptyTexts::blankOrNull),
@@ -178,7 +180,7 @@ bool AuthService::looksLikeAuthSuccess(const json::object &reply)
     const QString message = messageOf(reply);
     const bool saysSuccess = message.contains(QStringLiteral("登录成功"))
                              || message.toLower().contains(QLatin1String("login success"));
-    return saysSuccess && !dataPart(reply).empty();
+    return saysSuccess && !auth_service::dataPart(reply).empty();
 }
 
 // ---- login ------------------------------------------------------------------------------------------------
@@ -186,8 +188,8 @@ bool AuthService::looksLikeAuthSuccess(const json::object &reply)
 QCoro::Task<AuthResult> AuthService::loginByPassword(QString phone, QString password)
 {
     json::object body;
-    setText(body, "phone", phone.trimmed());
-    setText(body, "password", password);
+    auth_service::setText(body, "phone", phone.trimmed());
+    auth_service::setText(body, "password", password);
     body["platform"] = "desktop";
 
     // Options are built as named values: a braced temporary inside a co_await expression is destroyed twice
@@ -216,10 +218,10 @@ QCoro::Task<AuthResult> AuthService::loginByPassword(QString phone, QString pass
         staffError = std::current_exception();
     }
     if (staffError)
-        co_return failure(userFacingErrorMessage(bossError ? bossError : staffError, loginFailedRetry));
+        co_return auth_service::failure(userFacingErrorMessage(bossError ? bossError : staffError, auth_service::loginFailedRetry));
     if (looksLikeAuthSuccess(*staffReply))
         co_return co_await persistAuthResult(std::move(*staffReply), QStringLiteral("staff"));
-    co_return failure(firstNonEmptyText({messageOf(*staffReply), bossMessage, loginFailed}, EmptyTexts::blankOrNull));
+    co_return auth_service::failure(firstNonEmptyText({messageOf(*staffReply), bossMessage, auth_service::loginFailed}, EmptyTexts::blankOrNull));
 }
 
 QCoro::Task<AuthResult> AuthService::persistAuthResult(json::object reply, QString typeHint)
@@ -230,17 +232,17 @@ QCoro::Task<AuthResult> AuthService::persistAuthResult(json::object reply, QStri
         if (result.success)
             co_return result;
         const QString message = result.message.trimmed();
-        co_return failure(message.isEmpty() ? savedLocallyFailed : message);
+        co_return auth_service::failure(message.isEmpty() ? auth_service::savedLocallyFailed : message);
     } catch (...) {
         error = std::current_exception();
     }
     qCWarning(lcAuthService) << "a login could not be stored";
-    co_return failure(userFacingErrorMessage(error, savedLocallyFailed));
+    co_return auth_service::failure(userFacingErrorMessage(error, auth_service::savedLocallyFailed));
 }
 
 QCoro::Task<AuthResult> AuthService::persistAuth(json::object reply, QString typeHint)
 {
-    const json::object data = dataPart(reply);
+    const json::object data = auth_service::dataPart(reply);
     const QString token = extractToken(reply);
 
     json::object userPart;
@@ -301,14 +303,14 @@ QCoro::Task<AuthResult> AuthService::persistAuth(json::object reply, QString typ
                 staffId = ownId;
         }
         if (!bossId.isEmpty()) {
-            setText(user, "id", bossId);
-            setText(user, "user_id", bossId);
-            setText(user, "boss_user_id", bossId);
-            setText(user, "store_id", storeIdFor(user, data, bossId));
+            auth_service::setText(user, "id", bossId);
+            auth_service::setText(user, "user_id", bossId);
+            auth_service::setText(user, "boss_user_id", bossId);
+            auth_service::setText(user, "store_id", auth_service::storeIdFor(user, data, bossId));
         }
         if (!staffId.isEmpty())
-            setText(user, "staff_id", staffId);
-        if (const json::value *permissions = ownOrFallback(user, data, "permissions")) {
+            auth_service::setText(user, "staff_id", staffId);
+        if (const json::value *permissions = auth_service::ownOrFallback(user, data, "permissions")) {
             if (permissions->is_object()) {
                 json::object rights = permissions->get_object();
                 user["permissions"] = std::move(rights);
@@ -320,7 +322,7 @@ QCoro::Task<AuthResult> AuthService::persistAuth(json::object reply, QString typ
             }
         }
         for (std::string_view key : {"can_view_cost", "can_add_inventory", "can_sell", "can_delete"}) {
-            if (const json::value *value = ownOrFallback(user, data, key))
+            if (const json::value *value = auth_service::ownOrFallback(user, data, key))
                 user[key] = json::value(*value);
         }
         user["user_type"] = "staff";
@@ -332,12 +334,12 @@ QCoro::Task<AuthResult> AuthService::persistAuth(json::object reply, QString typ
                                                    EmptyTexts::blankOrNull)},
                                 EmptyTexts::blankOrNull);
         if (!id.isEmpty()) {
-            setText(user, "id", id);
-            setText(user, "user_id", id);
-            setText(user, "store_id", storeIdFor(user, data, id));
+            auth_service::setText(user, "id", id);
+            auth_service::setText(user, "user_id", id);
+            auth_service::setText(user, "store_id", auth_service::storeIdFor(user, data, id));
         }
     }
-    setText(user, "user_type", accountType);
+    auth_service::setText(user, "user_type", accountType);
 
     const QString finalUserId = firstNonEmptyText(
         {staff ? firstNonEmptyText(user, {"boss_user_id"}, EmptyTexts::blankOrNull) : QString(),
@@ -345,9 +347,9 @@ QCoro::Task<AuthResult> AuthService::persistAuth(json::object reply, QString typ
          firstNonEmptyText(data, {"id", "user_id", "userId", "boss_user_id"}, EmptyTexts::blankOrNull)},
         EmptyTexts::blankOrNull);
     if (!finalUserId.isEmpty()) {
-        setText(user, "id", finalUserId);
-        setText(user, "user_id", finalUserId);
-        setText(user, "store_id", storeIdFor(user, data, finalUserId));
+        auth_service::setText(user, "id", finalUserId);
+        auth_service::setText(user, "user_id", finalUserId);
+        auth_service::setText(user, "store_id", auth_service::storeIdFor(user, data, finalUserId));
     }
 
     if (token.isEmpty() || finalUserId.isEmpty()) {
@@ -356,10 +358,10 @@ QCoro::Task<AuthResult> AuthService::persistAuth(json::object reply, QString typ
             missing << QStringLiteral("token");
         if (finalUserId.isEmpty())
             missing << QStringLiteral("user_id");
-        co_return failure(QStringLiteral("登录返回数据不完整(") + missing.join(QLatin1Char(',')) + QLatin1Char(')'));
+        co_return auth_service::failure(QStringLiteral("登录返回数据不完整(") + missing.join(QLatin1Char(',')) + QLatin1Char(')'));
     }
 
-    const json::object staffSnapshot = staff ? buildStaffInfoSnapshot(data, user) : json::object();
+    const json::object staffSnapshot = staff ? auth_service::buildStaffInfoSnapshot(data, user) : json::object();
     // A new login replaces the staff record of any session still stored; merging would hand rights of the
     // previous staff member to this one wherever the new reply is silent.
     if (staff)
@@ -380,13 +382,13 @@ QCoro::Task<AuthResult> AuthService::registerAccount(QString phone, QString smsC
                                                      QString confirmPassword, QString storeName)
 {
     json::object body;
-    setText(body, "phone", phone);
-    setText(body, "sms_code", smsCode);
-    setText(body, "nickname", nickname);
+    auth_service::setText(body, "phone", phone);
+    auth_service::setText(body, "sms_code", smsCode);
+    auth_service::setText(body, "nickname", nickname);
     if (!storeName.trimmed().isEmpty())
-        setText(body, "store_name", storeName.trimmed());
-    setText(body, "password", password);
-    setText(body, "confirmPassword", confirmPassword);
+        auth_service::setText(body, "store_name", storeName.trimmed());
+    auth_service::setText(body, "password", password);
+    auth_service::setText(body, "confirmPassword", confirmPassword);
 
     json::object reply;
     std::exception_ptr error;
@@ -398,13 +400,13 @@ QCoro::Task<AuthResult> AuthService::registerAccount(QString phone, QString smsC
         error = std::current_exception();
     }
     if (error)
-        co_return failure(userFacingErrorMessage(error, QStringLiteral("注册失败，请重试")));
+        co_return auth_service::failure(userFacingErrorMessage(error, QStringLiteral("注册失败，请重试")));
 
-    const json::value *message = present(reply, "message");
+    const json::value *message = auth_service::present(reply, "message");
     if (!isSuccess(reply))
-        co_return failure(message ? valueText(*message) : QStringLiteral("注册失败"));
+        co_return auth_service::failure(message ? valueText(*message) : QStringLiteral("注册失败"));
 
-    const json::object &data = dataPart(reply);
+    const json::object &data = auth_service::dataPart(reply);
     const QString token = firstNonEmptyText({firstNonEmptyText(data, {"token"}, EmptyTexts::blankOrNull),
                                              firstNonEmptyText(reply, {"token"}, EmptyTexts::blankOrNull),
                                              firstNonEmptyText(data, {"access_token"}, EmptyTexts::blankOrNull),
@@ -418,10 +420,10 @@ QCoro::Task<AuthResult> AuthService::registerAccount(QString phone, QString smsC
 QCoro::Task<json::object> AuthService::sendSmsCode(QString phone, QString type, QString accountType)
 {
     json::object body;
-    setText(body, "phone", phone);
-    setText(body, "type", type);
+    auth_service::setText(body, "phone", phone);
+    auth_service::setText(body, "type", type);
     if (!accountType.trimmed().isEmpty())
-        setText(body, "account_type", accountType);
+        auth_service::setText(body, "account_type", accountType);
     ApiPostOptions options;
     options.body = std::move(body);
     co_return co_await client().post(QStringLiteral("/api/send-sms.php"), std::move(options));
@@ -431,16 +433,16 @@ QCoro::Task<json::object> AuthService::resetPassword(QString phone, QString smsC
                                                      QString confirmPassword, QString accountType)
 {
     json::object body;
-    setText(body, "phone", phone);
+    auth_service::setText(body, "phone", phone);
     if (!accountType.trimmed().isEmpty())
-        setText(body, "account_type", accountType);
+        auth_service::setText(body, "account_type", accountType);
     if (!smsCode.trimmed().isEmpty()) {
-        setText(body, "code", smsCode);
-        setText(body, "sms_code", smsCode);
+        auth_service::setText(body, "code", smsCode);
+        auth_service::setText(body, "sms_code", smsCode);
     }
-    setText(body, "newPassword", newPassword);
-    setText(body, "confirmPassword", confirmPassword);
-    setText(body, "password", newPassword);
+    auth_service::setText(body, "newPassword", newPassword);
+    auth_service::setText(body, "confirmPassword", confirmPassword);
+    auth_service::setText(body, "password", newPassword);
     ApiPostOptions options;
     options.body = std::move(body);
     co_return co_await client().post(QStringLiteral("/api/reset-password-wechat.php"), std::move(options));

@@ -18,6 +18,7 @@ Q_LOGGING_CATEGORY(lcInventory, "qnz.inventory")
 using namespace std::chrono_literals;
 
 namespace {
+namespace inventory_service {
 
 const QString inventoryPath = QStringLiteral("/api/get-inventory.php");
 const QString operatorPath = QStringLiteral("/api/get-products-by-operator.php");
@@ -76,6 +77,7 @@ QString failureText(std::exception_ptr error)
     }
 }
 
+} // namespace inventory_service
 } // namespace
 
 InventoryService::InventoryService(ApiClient &apiClient, QObject *parent)
@@ -104,8 +106,8 @@ QCoro::Task<json::object> InventoryService::fetchInventory(int page, int limit, 
     const bool force = options.forceRefresh;
 
     if (force) {
-        client->clearCache(inventoryPath);
-        client->clearCache(operatorPath);
+        client->clearCache(inventory_service::inventoryPath);
+        client->clearCache(inventory_service::operatorPath);
     }
     const std::optional<qint64> stamp = force ? std::optional<qint64>(m_now()) : std::nullopt;
 
@@ -125,14 +127,14 @@ QCoro::Task<json::object> InventoryService::fetchInventory(int page, int limit, 
     const QString normalizedStatus = normalizedInventoryStatus(status);
     const QString creditStatus = options.creditStatus.trimmed().toLower();
     const QString staffId = options.staffId.trimmed();
-    const bool operatorMode = !staffId.isEmpty() && staffId != allWord;
+    const bool operatorMode = !staffId.isEmpty() && staffId != inventory_service::allWord;
     const QString &productType = options.productType;
     const QString startDate = options.startDate.trimmed();
     const QString endDate = options.endDate.trimmed();
 
-    const json::object userInfo = storedUserInfo();
-    const QString actingUserId = firstNonEmptyText({userId, storedUserId(), recordText(userInfo, "boss_user_id"),
-                                                    recordText(userInfo, "user_id"), recordText(userInfo, "id")},
+    const json::object userInfo = inventory_service::storedUserInfo();
+    const QString actingUserId = firstNonEmptyText({userId, inventory_service::storedUserId(), inventory_service::recordText(userInfo, "boss_user_id"),
+                                                    inventory_service::recordText(userInfo, "user_id"), inventory_service::recordText(userInfo, "id")},
                                                    EmptyTexts::blankOrNull);
 
     // ---- the query every attempt shares, in the order the backend's logs show it ----
@@ -140,7 +142,7 @@ QCoro::Task<json::object> InventoryService::fetchInventory(int page, int limit, 
         isLocalCategoryId(categoryId)
         || std::any_of(categoryPieces.cbegin(), categoryPieces.cend(), [](const QString &p) { return isLocalCategoryId(p); });
     const bool clientFilteringPending = localCategoryAmong
-                                        || (productType == allWord && normalizedStatus != statusSold)
+                                        || (productType == inventory_service::allWord && normalizedStatus != inventory_service::statusSold)
                                         || productType == QLatin1String("new") || !searchText.isEmpty();
     const int includeSummary = page == 1 ? 1 : 0;
 
@@ -159,9 +161,9 @@ QCoro::Task<json::object> InventoryService::fetchInventory(int page, int limit, 
         shared["include_summary"] = includeSummary;
     }
     shared["fields"] = "list";
-    if (productType != allWord)
+    if (productType != inventory_service::allWord)
         shared["product_type"] = toJsonString(productType);
-    if (!categoryId.isEmpty() && categoryId != allWord && categoryId != QLatin1String("multiple")
+    if (!categoryId.isEmpty() && categoryId != inventory_service::allWord && categoryId != QLatin1String("multiple")
         && !isLocalCategoryId(categoryId)) {
         shared["category_id"] = toJsonString(categoryId);
     } else if (categoryId == QLatin1String("multiple")) {
@@ -179,17 +181,17 @@ QCoro::Task<json::object> InventoryService::fetchInventory(int page, int limit, 
         shared["start_date"] = toJsonString(startDate);
         shared["end_date"] = toJsonString(endDate);
     }
-    if (normalizedStatus == statusSold && creditStatus == QLatin1String("unsettled"))
+    if (normalizedStatus == inventory_service::statusSold && creditStatus == QLatin1String("unsettled"))
         shared["credit_status"] = "unsettled";
-    if (productType == QLatin1String("accessory") && normalizedStatus == statusAvailable)
+    if (productType == QLatin1String("accessory") && normalizedStatus == inventory_service::statusAvailable)
         shared["include_zero_stock_accessory"] = 1;
 
     // ---- which attempts to make ----
-    const bool filtered = productType != allWord || !searchText.isEmpty()
-                          || (!categoryId.isEmpty() && categoryId != allWord) || anyCategoryPiece || operatorMode
+    const bool filtered = productType != inventory_service::allWord || !searchText.isEmpty()
+                          || (!categoryId.isEmpty() && categoryId != inventory_service::allWord) || anyCategoryPiece || operatorMode
                           || creditStatus == QLatin1String("unsettled") || !startDate.isEmpty()
-                          || !endDate.isEmpty() || normalizedStatus == statusSold;
-    const QStringList statuses = filtered ? QStringList{normalizedStatus} : QStringList{statusAvailable, statusInStock};
+                          || !endDate.isEmpty() || normalizedStatus == inventory_service::statusSold;
+    const QStringList statuses = filtered ? QStringList{normalizedStatus} : QStringList{inventory_service::statusAvailable, inventory_service::statusInStock};
 
     struct Attempt {
         QString path;
@@ -206,7 +208,7 @@ QCoro::Task<json::object> InventoryService::fetchInventory(int page, int limit, 
             query["status"] = toJsonString(candidate);
             if (stamp)
                 query["t"] = *stamp;
-            attempts.push_back({operatorPath, std::move(query)});
+            attempts.push_back({inventory_service::operatorPath, std::move(query)});
         }
     } else {
         const QStringList stores = filtered ? strictCandidateStoreIds(storeId, actingUserId, userInfo)
@@ -223,7 +225,7 @@ QCoro::Task<json::object> InventoryService::fetchInventory(int page, int limit, 
                 query["status"] = toJsonString(candidate);
                 if (stamp)
                     query["t"] = *stamp;
-                attempts.push_back({inventoryPath, std::move(query)});
+                attempts.push_back({inventory_service::inventoryPath, std::move(query)});
             }
         }
     }
@@ -234,7 +236,7 @@ QCoro::Task<json::object> InventoryService::fetchInventory(int page, int limit, 
         std::exception_ptr failure;
         try {
             json::object reply =
-                co_await client->get(attempt.path, readOptions(std::move(attempt.query), cacheTtl, dedupe));
+                co_await client->get(attempt.path, inventory_service::readOptions(std::move(attempt.query), cacheTtl, dedupe));
             if (hasPayload(reply))
                 co_return reply;
             last = std::move(reply);
@@ -242,7 +244,7 @@ QCoro::Task<json::object> InventoryService::fetchInventory(int page, int limit, 
             failure = std::current_exception();
         }
         if (failure)
-            qCInfo(lcInventory).noquote() << "inventory attempt skipped:" << attempt.path << failureText(failure);
+            qCInfo(lcInventory).noquote() << "inventory attempt skipped:" << attempt.path << inventory_service::failureText(failure);
     }
     co_return last.value_or(json::object());
 }
@@ -251,29 +253,29 @@ QCoro::Task<json::object> InventoryService::fetchInventoryCategoryFacets(QString
                                                                          QString status, bool forceRefresh)
 {
     const QString type = normalizedProductType(productType);
-    if (type == allWord)
+    if (type == inventory_service::allWord)
         co_return json::object();
     ApiClient *client = &m_apiClient;
     if (forceRefresh)
-        client->clearCache(facetsPath);
+        client->clearCache(inventory_service::facetsPath);
     json::object query;
     query["store_id"] = toJsonString(storeId);
     query["status"] = toJsonString(normalizedInventoryStatus(status));
     query["product_type"] = toJsonString(type);
-    co_return co_await client->get(facetsPath, readOptions(std::move(query), 0ms, !forceRefresh));
+    co_return co_await client->get(inventory_service::facetsPath, inventory_service::readOptions(std::move(query), 0ms, !forceRefresh));
 }
 
 QCoro::Task<json::object> InventoryService::fetchCategoriesWithStock(QString storeId, QString productType,
                                                                      QString status, bool forceRefresh)
 {
-    return fetchCategoryList(categoriesWithStockPath, std::move(storeId), std::move(productType), std::move(status),
+    return fetchCategoryList(inventory_service::categoriesWithStockPath, std::move(storeId), std::move(productType), std::move(status),
                              forceRefresh);
 }
 
 QCoro::Task<json::object> InventoryService::fetchAvailableCategories(QString storeId, QString productType,
                                                                      QString status, bool forceRefresh)
 {
-    return fetchCategoryList(availableCategoriesPath, std::move(storeId), std::move(productType), std::move(status),
+    return fetchCategoryList(inventory_service::availableCategoriesPath, std::move(storeId), std::move(productType), std::move(status),
                              forceRefresh);
 }
 
@@ -284,9 +286,9 @@ QCoro::Task<json::object> InventoryService::fetchCategoryList(QString endpoint, 
     ApiClient *client = &m_apiClient;
     const QString normalizedStatus = normalizedInventoryStatus(status);
     const QString type = normalizedProductType(productType);
-    const json::object userInfo = storedUserInfo();
-    const QString actingUserId = firstNonEmptyText({storedUserId(), recordText(userInfo, "boss_user_id"),
-                                                    recordText(userInfo, "user_id"), recordText(userInfo, "id")},
+    const json::object userInfo = inventory_service::storedUserInfo();
+    const QString actingUserId = firstNonEmptyText({inventory_service::storedUserId(), inventory_service::recordText(userInfo, "boss_user_id"),
+                                                    inventory_service::recordText(userInfo, "user_id"), inventory_service::recordText(userInfo, "id")},
                                                    EmptyTexts::blankOrNull);
     const QStringList stores = candidateStoreIds(storeId, actingUserId, userInfo);
 
@@ -295,12 +297,12 @@ QCoro::Task<json::object> InventoryService::fetchCategoryList(QString endpoint, 
         json::object query;
         query["store_id"] = toJsonString(store);
         query["status"] = toJsonString(normalizedStatus);
-        if (type != allWord)
+        if (type != inventory_service::allWord)
             query["product_type"] = toJsonString(type);
         std::exception_ptr failure;
         try {
             json::object reply = co_await client->get(
-                endpoint, readOptions(std::move(query), forceRefresh ? 0ms : 120'000ms, !forceRefresh));
+                endpoint, inventory_service::readOptions(std::move(query), forceRefresh ? 0ms : 120'000ms, !forceRefresh));
             if (!ResponseParser::extractList(reply, categoryKeys).empty())
                 co_return reply;
             last = std::move(reply);
@@ -308,7 +310,7 @@ QCoro::Task<json::object> InventoryService::fetchCategoryList(QString endpoint, 
             failure = std::current_exception();
         }
         if (failure)
-            qCInfo(lcInventory).noquote() << "category list attempt skipped:" << endpoint << failureText(failure);
+            qCInfo(lcInventory).noquote() << "category list attempt skipped:" << endpoint << inventory_service::failureText(failure);
     }
     co_return last.value_or(json::object());
 }
@@ -322,17 +324,17 @@ QStringList InventoryService::candidateStoreIds(const QString &storeId, const QS
         if (!trimmed.isEmpty() && !ids.contains(trimmed))
             ids << trimmed;
     };
-    const QStringList users{userId, recordText(userInfo, "boss_user_id"), recordText(userInfo, "user_id"),
-                            recordText(userInfo, "id"), storedUserId()};
+    const QStringList users{userId, inventory_service::recordText(userInfo, "boss_user_id"), inventory_service::recordText(userInfo, "user_id"),
+                            inventory_service::recordText(userInfo, "id"), inventory_service::storedUserId()};
     for (const QString &user : users) {
         const QString id = firstNonEmptyText({user}, EmptyTexts::blankOrNull);
         if (!id.isEmpty())
-            add(storeUserPrefix + id);
+            add(inventory_service::storeUserPrefix + id);
     }
     add(storeId);
-    add(storedStoreId());
+    add(inventory_service::storedStoreId());
     add(firstNonEmptyText(
-        {recordText(userInfo, "store_id"), recordText(userInfo, "storeId"), recordText(userInfo, "shop_id")},
+        {inventory_service::recordText(userInfo, "store_id"), inventory_service::recordText(userInfo, "storeId"), inventory_service::recordText(userInfo, "shop_id")},
         EmptyTexts::blankOrNull));
     return ids;
 }
@@ -341,8 +343,8 @@ QStringList InventoryService::strictCandidateStoreIds(const QString &storeId, co
                                                       const json::object &userInfo)
 {
     const QString first =
-        firstNonEmptyText({canonicalStoreId(userId), storeId, storedStoreId(), recordText(userInfo, "store_id"),
-                             recordText(userInfo, "storeId"), recordText(userInfo, "shop_id")},
+        firstNonEmptyText({canonicalStoreId(userId), storeId, inventory_service::storedStoreId(), inventory_service::recordText(userInfo, "store_id"),
+                             inventory_service::recordText(userInfo, "storeId"), inventory_service::recordText(userInfo, "shop_id")},
                             EmptyTexts::blankOrNull);
     if (!first.isEmpty())
         return {first};
@@ -352,7 +354,7 @@ QStringList InventoryService::strictCandidateStoreIds(const QString &storeId, co
 QString InventoryService::canonicalStoreId(const QString &userId)
 {
     const QString id = userId.trimmed();
-    return id.isEmpty() ? QString() : storeUserPrefix + id;
+    return id.isEmpty() ? QString() : inventory_service::storeUserPrefix + id;
 }
 
 bool InventoryService::hasPayload(const json::object &reply)
@@ -384,7 +386,7 @@ bool InventoryService::hasPayload(const json::object &reply)
 
 QString InventoryService::normalizedInventoryStatus(const QString &status)
 {
-    return status.trimmed().toLower() == statusSold ? statusSold : statusAvailable;
+    return status.trimmed().toLower() == inventory_service::statusSold ? inventory_service::statusSold : inventory_service::statusAvailable;
 }
 
 QString InventoryService::normalizedProductType(const QString &type)
@@ -392,7 +394,7 @@ QString InventoryService::normalizedProductType(const QString &type)
     const QString word = type.trimmed().toLower();
     if (word == QLatin1String("new") || word == QLatin1String("used") || word == QLatin1String("accessory"))
         return word;
-    return allWord;
+    return inventory_service::allWord;
 }
 
 bool InventoryService::isLocalCategoryId(const QString &id)

@@ -28,6 +28,7 @@
 #include <cmath>
 
 namespace {
+namespace mock_inventory_page {
 
 const QString inventoryKey = QStringLiteral("mockInventory");
 const QString soldKey = QStringLiteral("mockSoldList");
@@ -63,6 +64,7 @@ void clearLayout(QLayout *layout)
     }
 }
 
+} // namespace mock_inventory_page
 } // namespace
 
 // The two-step sale sheet: pick one unit of the group, then enter price, customer and remark. It lives while
@@ -87,7 +89,7 @@ public:
         column->setContentsMargins(14, 12, 14, 12);
 
         auto *header = new QHBoxLayout;
-        m_stepTitle = styledText(QStringLiteral("选择具体商品"), QStringLiteral("font-weight: 600; font-size: 16px;"));
+        m_stepTitle = mock_inventory_page::styledText(QStringLiteral("选择具体商品"), QStringLiteral("font-weight: 600; font-size: 16px;"));
         m_stepTitle->setObjectName(QStringLiteral("mockInventorySellStepTitle"));
         auto *close = new QPushButton;
         close->setObjectName(QStringLiteral("mockInventorySellClose"));
@@ -217,7 +219,7 @@ private:
     void refilter()
     {
         const QString keyword = m_search->text().trimmed();
-        clearLayout(m_rows);
+        mock_inventory_page::clearLayout(m_rows);
         for (size_t i = 0; i < m_units.size(); ++i) {
             const json::object &item = m_units[i].item;
             const QString colour = MockInventoryPage::txt(item.if_contains("color"));
@@ -226,7 +228,7 @@ private:
             if (!keyword.isEmpty() && !SearchMatcher::matchesKeyword(keyword, QStringList{colour, storage, imei}))
                 continue;
             if (m_rows->count() > 0)
-                m_rows->addWidget(horizontalDivider());
+                m_rows->addWidget(mock_inventory_page::horizontalDivider());
             m_rows->addWidget(unitRow(int(i), colour, storage, imei));
         }
         m_rows->addStretch(1);
@@ -246,14 +248,14 @@ private:
         layout->setContentsMargins(4, 8, 4, 8);
         auto *mark = new QLabel;
         mark->setFixedSize(18, 18);
-        mark->setStyleSheet(selected ? QStringLiteral("border-radius: 9px; background: %1;").arg(amber.name())
-                                     : QStringLiteral("border-radius: 9px; border: 2px solid %1;").arg(greyText.name()));
+        mark->setStyleSheet(selected ? QStringLiteral("border-radius: 9px; background: %1;").arg(mock_inventory_page::amber.name())
+                                     : QStringLiteral("border-radius: 9px; border: 2px solid %1;").arg(mock_inventory_page::greyText.name()));
         layout->addWidget(mark);
         auto *texts = new QVBoxLayout;
         texts->addWidget(new Text((colour + QLatin1Char(' ') + storage).trimmed()));
-        texts->addWidget(styledText(QStringLiteral("串码: ") + imei + QStringLiteral("  成本: ¥")
+        texts->addWidget(mock_inventory_page::styledText(QStringLiteral("串码: ") + imei + QStringLiteral("  成本: ¥")
                                         + MockInventoryPage::money(MockInventoryPage::toDouble(item.if_contains("cost_price"))),
-                                    QStringLiteral("color: %1; font-size: 12px;").arg(greyText.name())));
+                                    QStringLiteral("color: %1; font-size: 12px;").arg(mock_inventory_page::greyText.name())));
         layout->addLayout(texts, 1);
         row->setMinimumHeight(layout->sizeHint().height());
         connect(row, &QPushButton::clicked, this, [this, unitIndex] {
@@ -275,7 +277,7 @@ private:
         m_profit->setText(QStringLiteral("预计毛利: ¥") + MockInventoryPage::money(profit));
         m_profit->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; padding: 10px; border-radius: 10px;"
                                                " background: #F5F7FA;")
-                                    .arg((profit >= 0 ? profitGreen : lossRed).name()));
+                                    .arg((profit >= 0 ? mock_inventory_page::profitGreen : mock_inventory_page::lossRed).name()));
     }
 
     void confirm()
@@ -365,7 +367,7 @@ MockInventoryPage::MockInventoryPage(QWidget *parent, std::function<QDateTime()>
     bar->setStyleSheet(QStringLiteral("#mockInventoryTopBar { background: #FFF8DA; }"));
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(16, 8, 8, 8);
-    barLayout->addWidget(styledText(QStringLiteral("模拟库存"), QStringLiteral("font-size: 17px; font-weight: 600;")), 1);
+    barLayout->addWidget(mock_inventory_page::styledText(QStringLiteral("模拟库存"), QStringLiteral("font-size: 17px; font-weight: 600;")), 1);
     auto *refresh = new QToolButton;
     refresh->setObjectName(QStringLiteral("mockInventoryRefresh"));
     refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
@@ -388,7 +390,7 @@ MockInventoryPage::MockInventoryPage(QWidget *parent, std::function<QDateTime()>
     auto *groups = new QFrame;
     groups->setObjectName(QStringLiteral("mockInventoryGroups"));
     auto *groupsColumn = new QVBoxLayout(groups);
-    groupsColumn->addWidget(styledText(QStringLiteral("在库型号分组"), QStringLiteral("font-weight: 600;")));
+    groupsColumn->addWidget(mock_inventory_page::styledText(QStringLiteral("在库型号分组"), QStringLiteral("font-weight: 600;")));
     m_groupRows = new QVBoxLayout;
     m_groupRows->setSpacing(0);
     groupsColumn->addLayout(m_groupRows);
@@ -398,8 +400,8 @@ MockInventoryPage::MockInventoryPage(QWidget *parent, std::function<QDateTime()>
     sold->setObjectName(QStringLiteral("mockInventorySold"));
     auto *soldColumn = new QVBoxLayout(sold);
     auto *soldHeader = new QHBoxLayout;
-    soldHeader->addWidget(styledText(QStringLiteral("出库记录"), QStringLiteral("font-weight: 600;")), 1);
-    m_soldCountText = styledText(QString(), QStringLiteral("color: %1;").arg(greyText.name()));
+    soldHeader->addWidget(mock_inventory_page::styledText(QStringLiteral("出库记录"), QStringLiteral("font-weight: 600;")), 1);
+    m_soldCountText = mock_inventory_page::styledText(QString(), QStringLiteral("color: %1;").arg(mock_inventory_page::greyText.name()));
     m_soldCountText->setObjectName(QStringLiteral("mockInventorySoldCountLine"));
     soldHeader->addWidget(m_soldCountText);
     soldColumn->addLayout(soldHeader);
@@ -460,7 +462,7 @@ QWidget *MockInventoryPage::statItem(QLabel *value, const QString &label)
     auto *item = new QWidget;
     auto *column = new QVBoxLayout(item);
     column->addWidget(value);
-    auto *caption = styledText(label, QStringLiteral("color: %1; font-size: 12px;").arg(greyText.name()));
+    auto *caption = mock_inventory_page::styledText(label, QStringLiteral("color: %1; font-size: 12px;").arg(mock_inventory_page::greyText.name()));
     caption->setAlignment(Qt::AlignCenter);
     column->addWidget(caption);
     return item;
@@ -477,8 +479,8 @@ QWidget *MockInventoryPage::verticalDivider()
 
 void MockInventoryPage::loadInventory()
 {
-    std::vector<json::object> stock = decodeList(AppStorage::getString(inventoryKey));
-    std::vector<json::object> sold = decodeList(AppStorage::getString(soldKey));
+    std::vector<json::object> stock = decodeList(AppStorage::getString(mock_inventory_page::inventoryKey));
+    std::vector<json::object> sold = decodeList(AppStorage::getString(mock_inventory_page::soldKey));
 
     std::vector<Group> groups;
     QHash<QString, size_t> groupIndex;
@@ -521,15 +523,15 @@ void MockInventoryPage::loadInventory()
 
 void MockInventoryPage::rebuildGroupSection()
 {
-    clearLayout(m_groupRows);
+    mock_inventory_page::clearLayout(m_groupRows);
     if (m_groups.empty()) {
-        m_groupRows->addWidget(styledText(QStringLiteral("暂无模拟库存"), QStringLiteral("color: %1;").arg(greyText.name())));
+        m_groupRows->addWidget(mock_inventory_page::styledText(QStringLiteral("暂无模拟库存"), QStringLiteral("color: %1;").arg(mock_inventory_page::greyText.name())));
         return;
     }
     for (size_t i = 0; i < m_groups.size(); ++i) {
         const Group &group = m_groups[i];
         if (i > 0)
-            m_groupRows->addWidget(horizontalDivider());
+            m_groupRows->addWidget(mock_inventory_page::horizontalDivider());
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("mockInventoryGroupRow"));
         auto *layout = new QHBoxLayout(row);
@@ -538,9 +540,9 @@ void MockInventoryPage::rebuildGroupSection()
         auto *title = new Text((group.brand + QLatin1Char(' ') + group.model).trimmed());
         title->setObjectName(QStringLiteral("mockInventoryGroupTitle"));
         texts->addWidget(title);
-        auto *subtitle = styledText(QStringLiteral("在库 ") + QString::number(group.inStockCount)
+        auto *subtitle = mock_inventory_page::styledText(QStringLiteral("在库 ") + QString::number(group.inStockCount)
                                         + QStringLiteral(" 台  成本 ¥") + money(group.totalCost),
-                                    QStringLiteral("color: %1; font-size: 12px;").arg(greyText.name()));
+                                    QStringLiteral("color: %1; font-size: 12px;").arg(mock_inventory_page::greyText.name()));
         subtitle->setObjectName(QStringLiteral("mockInventoryGroupSubtitle"));
         texts->addWidget(subtitle);
         layout->addLayout(texts, 1);
@@ -557,32 +559,32 @@ void MockInventoryPage::rebuildGroupSection()
 
 void MockInventoryPage::rebuildSoldSection()
 {
-    clearLayout(m_soldRows);
+    mock_inventory_page::clearLayout(m_soldRows);
     m_soldCountText->setText(QString::number(m_sold.size()) + QStringLiteral(" 条"));
     if (m_sold.empty()) {
-        m_soldRows->addWidget(styledText(QStringLiteral("暂无出库记录"), QStringLiteral("color: %1;").arg(greyText.name())));
+        m_soldRows->addWidget(mock_inventory_page::styledText(QStringLiteral("暂无出库记录"), QStringLiteral("color: %1;").arg(mock_inventory_page::greyText.name())));
         return;
     }
     for (size_t i = 0; i < m_sold.size(); ++i) {
         const json::object &record = m_sold[i];
         if (i > 0)
-            m_soldRows->addWidget(horizontalDivider());
+            m_soldRows->addWidget(mock_inventory_page::horizontalDivider());
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("mockInventorySoldRow"));
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 6, 0, 6);
         auto *texts = new QVBoxLayout;
         texts->addWidget(new Text((txt(record.if_contains("brand")) + QLatin1Char(' ') + txt(record.if_contains("model"))).trimmed()));
-        auto *subtitle = styledText(txt(record.if_contains("sell_time")) + QStringLiteral("  客户: ")
+        auto *subtitle = mock_inventory_page::styledText(txt(record.if_contains("sell_time")) + QStringLiteral("  客户: ")
                                         + txt(record.if_contains("customer_name"), QStringLiteral("散客")),
-                                    QStringLiteral("color: %1; font-size: 12px;").arg(greyText.name()));
+                                    QStringLiteral("color: %1; font-size: 12px;").arg(mock_inventory_page::greyText.name()));
         subtitle->setObjectName(QStringLiteral("mockInventorySoldSubtitle"));
         subtitle->setWordWrap(true);
         subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 2 + 2);
         texts->addWidget(subtitle);
         layout->addLayout(texts, 1);
-        auto *amount = styledText(QStringLiteral("¥") + money(toDouble(record.if_contains("sell_price"))),
-                                  QStringLiteral("color: %1; font-weight: 700;").arg(profitGreen.name()));
+        auto *amount = mock_inventory_page::styledText(QStringLiteral("¥") + money(toDouble(record.if_contains("sell_price"))),
+                                  QStringLiteral("color: %1; font-weight: 700;").arg(mock_inventory_page::profitGreen.name()));
         amount->setObjectName(QStringLiteral("mockInventorySoldAmount"));
         layout->addWidget(amount);
         m_soldRows->addWidget(row);
@@ -647,8 +649,8 @@ QCoro::Task<void> MockInventoryPage::saveStorage()
 {
     json::array stock(m_stock.begin(), m_stock.end());
     json::array sold(m_sold.begin(), m_sold.end());
-    co_await AppStorage::setString(inventoryKey, toJsonText(stock));
-    co_await AppStorage::setString(soldKey, toJsonText(sold));
+    co_await AppStorage::setString(mock_inventory_page::inventoryKey, toJsonText(stock));
+    co_await AppStorage::setString(mock_inventory_page::soldKey, toJsonText(sold));
 }
 
 QCoro::Task<void> MockInventoryPage::confirmClearAll()
@@ -663,8 +665,8 @@ QCoro::Task<void> MockInventoryPage::confirmClearAll()
     const bool yes = co_await showAppConfirmDialog(this, options);
     if (!yes || !self)
         co_return;
-    co_await AppStorage::remove(inventoryKey);
-    co_await AppStorage::remove(soldKey);
+    co_await AppStorage::remove(mock_inventory_page::inventoryKey);
+    co_await AppStorage::remove(mock_inventory_page::soldKey);
     if (!self)
         co_return;
     loadInventory();

@@ -27,6 +27,7 @@ QList<LegalRun> buildParagraphRuns(const QString &paragraph)
 }
 
 namespace {
+namespace legal_document_page {
 
 Text *styledText(const QString &text, const QString &css, QWidget *parent)
 {
@@ -55,6 +56,7 @@ Text *paragraphText(const QString &paragraph, QWidget *parent)
     return label;
 }
 
+} // namespace legal_document_page
 } // namespace
 
 LegalDocumentContent::LegalDocumentContent(LegalDocumentType type, const QMargins &padding, bool embedded,
@@ -91,12 +93,12 @@ LegalDocumentContent::LegalDocumentContent(LegalDocumentType type, const QMargin
     }
 
     if (!embedded) {
-        auto *title = styledText(legalDocumentTitle(type), QStringLiteral("font-size: 20px; font-weight: 700;"), body);
+        auto *title = legal_document_page::styledText(legalDocumentTitle(type), QStringLiteral("font-size: 20px; font-weight: 700;"), body);
         title->setObjectName(QStringLiteral("legalTitle"));
         column->addWidget(title);
         column->addSpacing(8);
     }
-    auto *dates = styledText(QStringLiteral("更新日期：2026-03-25\n生效日期：2026-03-25"),
+    auto *dates = legal_document_page::styledText(QStringLiteral("更新日期：2026-03-25\n生效日期：2026-03-25"),
                              QStringLiteral("font-size: 12px; color: #666666;"), body);
     dates->setObjectName(QStringLiteral("legalDates"));
     column->addWidget(dates);
@@ -106,19 +108,19 @@ LegalDocumentContent::LegalDocumentContent(LegalDocumentType type, const QMargin
     for (qsizetype i = 0; i < sections.size(); ++i) {
         if (i > 0)
             column->addSpacing(18);
-        auto *heading = styledText(sections[i].title, QStringLiteral("font-size: 15px; font-weight: 700;"), body);
+        auto *heading = legal_document_page::styledText(sections[i].title, QStringLiteral("font-size: 15px; font-weight: 700;"), body);
         heading->setObjectName(QStringLiteral("legalSectionTitle"));
         column->addWidget(heading);
         column->addSpacing(8);
         for (qsizetype p = 0; p < sections[i].paragraphs.size(); ++p) {
-            column->addWidget(paragraphText(sections[i].paragraphs[p], body));
+            column->addWidget(legal_document_page::paragraphText(sections[i].paragraphs[p], body));
             if (p + 1 < sections[i].paragraphs.size())
                 column->addSpacing(8);
         }
     }
 
     column->addSpacing(20);
-    auto *note = styledText(legalDocumentNote(type),
+    auto *note = legal_document_page::styledText(legalDocumentNote(type),
                             QStringLiteral("font-size: 13px; background: #F6F8FC; border-radius: 12px; padding: 14px;"),
                             body);
     note->setObjectName(QStringLiteral("legalNote"));

@@ -14,6 +14,7 @@ Q_LOGGING_CATEGORY(lcProfileService, "qnz.profile.service")
 using namespace std::chrono_literals;
 
 namespace {
+namespace profile_service {
 
 constexpr std::chrono::milliseconds kFigureCacheTtl = 20s;
 
@@ -22,6 +23,7 @@ qint64 nowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
+} // namespace profile_service
 } // namespace
 
 ProfileService::ProfileService(ApiClient *client, std::chrono::milliseconds retryPause)
@@ -56,7 +58,7 @@ QCoro::Task<json::object> ProfileService::fetchUserInfo()
     ApiGetOptions options;
     if (const QString userId = AppStorage::userId(); !userId.isEmpty())
         options.query["user_id"] = toJsonString(userId);
-    options.query["t"] = nowMs();
+    options.query["t"] = profile_service::nowMs();
     options.dedupe = false;
     co_return co_await client().get(QStringLiteral("/api/get-user-info.php"), std::move(options));
 }
@@ -92,7 +94,7 @@ QCoro::Task<json::object> ProfileService::safeGet(QString endpoint, json::object
     try {
         ApiGetOptions options;
         options.query = query;
-        options.cacheTtl = kFigureCacheTtl;
+        options.cacheTtl = profile_service::kFigureCacheTtl;
         json::object reply = co_await client().get(endpoint, std::move(options));
         if (!reply.empty())
             co_return reply;
@@ -105,8 +107,8 @@ QCoro::Task<json::object> ProfileService::safeGet(QString endpoint, json::object
     try {
         ApiGetOptions options;
         options.query = std::move(query);
-        options.query["t"] = nowMs(); // a distinct request, past the cached copy
-        options.cacheTtl = kFigureCacheTtl;
+        options.query["t"] = profile_service::nowMs(); // a distinct request, past the cached copy
+        options.cacheTtl = profile_service::kFigureCacheTtl;
         options.dedupe = false;
         json::object reply = co_await client().get(endpoint, std::move(options));
         if (!reply.empty())
@@ -124,7 +126,7 @@ QCoro::Task<json::object> ProfileService::safeGetMany(QStringList endpoints, jso
         try {
             ApiGetOptions options;
             options.query = query;
-            options.cacheTtl = kFigureCacheTtl;
+            options.cacheTtl = profile_service::kFigureCacheTtl;
             options.dedupe = false;
             json::object reply = co_await client().get(endpoint, std::move(options));
             if (!reply.empty())

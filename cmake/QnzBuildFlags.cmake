@@ -1,0 +1,39 @@
+# Compile flags, sanitizers and unity batches shared by every target of the project.
+# Each target calls qnz_apply_build_flags(<target>) right after it is created.
+
+option(QNZ_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer (the test build)" OFF)
+option(QNZ_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)
+set(QNZ_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+
+if(QNZ_SANITIZE)
+  # The sanitizers need frame pointers for useful stacks; -O1 keeps the tests quick without costly optimisation,
+  # and -g1 (lines and functions only) is all a sanitizer report needs. These come after the build type's own
+  # -O2 -g and win. The test build is configured as RelWithDebInfo: asserts are off as in the shipped build
+  # (Qt's inline asserts cost a third more compile time under the sanitizers).
+  set(QNZ_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  # AddressSanitizer checks memory accesses through calls instead of inline code: the same reports, a fifth less
+  # compile time on test sources, somewhat slower tests.
+  set(QNZ_SANITIZE_COMPILE_FLAGS ${QNZ_SANITIZE_FLAGS} -O1 -g1 --param=asan-instrumentation-with-call-threshold=0)
+  # Environment of every test run (child processes such as the app and the sample backend inherit it):
+  # the first report stops the process with a failing exit code.
+  set(QNZ_SANITIZE_TEST_ENV
+    "ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:check_initialization_order=1:strict_string_checks=1"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+endif()
+
+function(qnz_apply_build_flags target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  if(QNZ_SANITIZE)
+    target_compile_options(${target} PRIVATE ${QNZ_SANITIZE_COMPILE_FLAGS})
+    target_link_options(${target} PRIVATE ${QNZ_SANITIZE_FLAGS})
+  endif()
+  if(QNZ_UNITY_BUILD)
+    # In a batch every source is an included file to GCC, so coroutine frames of file-local types would all warn.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON
+      UNITY_BUILD_MODE BATCH
+      UNITY_BUILD_BATCH_SIZE ${QNZ_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
