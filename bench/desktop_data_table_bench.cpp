@@ -1,5 +1,6 @@
 // The desktop data table with the row counts the workbenches list: building it over a 10,000-row model
 // (first frame included) and scrolling through it a page at a time.
+#include "bench_table.h"
 #include "desktop/widgets/desktop_data_table.h"
 
 #include <QAbstractTableModel>
@@ -82,17 +83,7 @@ void BM_DesktopDataTableScrollPage(benchmark::State &state)
     table.setModel(&model);
     table.resize(1200, 720);
     table.show();
-    QPixmap frame(1200, 720);
-    QScrollBar *bar = table.view()->verticalScrollBar();
-    const int page = table.view()->viewport()->height();
-    for (auto _ : state) {
-        int next = bar->value() + page;
-        if (next > bar->maximum())
-            next = 0;
-        bar->setValue(next);
-        table.view()->viewport()->render(&frame);
-        benchmark::DoNotOptimize(frame);
-    }
+    scrollTableByPages(state, table);
 }
 BENCHMARK(BM_DesktopDataTableScrollPage)->Unit(benchmark::kMillisecond);
 

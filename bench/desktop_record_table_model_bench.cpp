@@ -4,6 +4,7 @@
 // within twice the bare model's time.
 #include "bench_app.h"
 #include "core/utils/json_value.h"
+#include "bench_table.h"
 #include "desktop/widgets/desktop_data_table.h"
 #include "desktop/widgets/desktop_record_table_model.h"
 
@@ -146,17 +147,7 @@ void scrollPages(benchmark::State &state, Model &model)
     table.resize(1200, 720);
     table.show();
     benchApp().processEvents();
-    QPixmap frame(1200, 720);
-    QScrollBar *bar = table.view()->verticalScrollBar();
-    const int page = table.view()->viewport()->height();
-    for (auto _ : state) {
-        int next = bar->value() + page;
-        if (next > bar->maximum())
-            next = 0;
-        bar->setValue(next);
-        table.view()->viewport()->render(&frame);
-        benchmark::DoNotOptimize(frame);
-    }
+    scrollTableByPages(state, table);
 }
 
 void BM_RecordTableAppend10kInPagesOf50(benchmark::State &state)
