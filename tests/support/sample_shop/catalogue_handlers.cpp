@@ -1,5 +1,5 @@
 // The catalogue: categories (the tree, the main categories, the model categories with stock and the stock facets),
-// the spec rows of a category and the store's own record.
+// the specification fields configured for a category and the store's own record.
 #include "support/sample_shop/sample_shop_routes.h"
 
 #include <map>
