@@ -1,56 +1,21 @@
 #include "platform/desktop_text_recognition.h"
 
-#include "core/recognition/local_text_recognition.h"
 #include "core/channels/method_channel.h"
+#include "core/recognition/local_text_recognition.h"
+#include "core/utils/on_demand_library.h"
+#include "platform/text_recognition_engine.h"
 
 #include <QCoroFuture>
-#include <QImage>
-#include <QImageReader>
 #include <QLoggingCategory>
-#include <QPainter>
-#include <QRectF>
 #include <QThreadPool>
-#include <QTransform>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <tesseract/baseapi.h>
-#include <tesseract/resultiterator.h>
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <memory>
 
 Q_LOGGING_CATEGORY(lcTextRecognition, "qnz.platform.text_recognition")
 
 namespace {
-
-// Without a size from the caller, the recogniser works at most at these long sides; `fast` trades detail
-// for time.
-constexpr int accurateLongSide = 2400;
-constexpr int fastLongSide = 1600;
-
-struct RecognitionRequest {
-    QString path;
-    bool fast = false;
-    bool preferChinese = false;
-    double maxPixelSize = 0;
-    double minTextHeight = 0;
-    double rotationDegrees = 0;
-    std::optional<QRectF> crop; // fractions of the picture
-};
-
-struct RecognizedLine {
-    QString text;
-    QRectF box; // fractions
-};
-
-struct RecognitionOutcome {
-    QString errorCode; // empty on success
-    QString errorMessage;
-    QString text;
-    QList<RecognizedLine> lines;
-};
 
 std::optional<double> numberOf(const ChannelValue &value)
 {
@@ -62,9 +27,9 @@ std::optional<double> numberOf(const ChannelValue &value)
     return std::nullopt;
 }
 
-RecognitionRequest readRequest(const ChannelValue &arguments)
+TextRecognitionRequest readRequest(const ChannelValue &arguments)
 {
-    RecognitionRequest request;
+    TextRecognitionRequest request;
     request.path = arguments.value(QStringLiteral("path")).toString();
     request.fast = arguments.value(QStringLiteral("fast")).toBool();
     request.preferChinese = arguments.value(QStringLiteral("preferChinese")).toBool();
@@ -88,149 +53,19 @@ RecognitionRequest readRequest(const ChannelValue &arguments)
     return request;
 }
 
-QString languagesFor(const RecognitionRequest &request)
+// Runs on a worker thread: the recogniser's library is loaded by the first call.
+TextRecognitionOutcome recognize(const TextRecognitionRequest &request)
 {
-    if (request.fast)
-        return request.preferChinese ? QStringLiteral("chi_sim+eng") : QStringLiteral("eng");
-    return request.preferChinese ? QStringLiteral("chi_sim+eng") : QStringLiteral("eng+chi_sim");
-}
-
-// The engines of the current worker thread, one per language set, loaded at first use. Only this thread
-// ever touches them.
-tesseract::TessBaseAPI *engineFor(const QString &languages)
-{
-    thread_local std::map<QString, std::unique_ptr<tesseract::TessBaseAPI>> engines;
-    auto found = engines.find(languages);
-    if (found != engines.end())
-        return found->second.get();
-    auto engine = std::make_unique<tesseract::TessBaseAPI>();
-    if (engine->Init(nullptr, languages.toUtf8().constData(), tesseract::OEM_LSTM_ONLY) != 0) {
-        qCWarning(lcTextRecognition) << "cannot load the recognition data for" << languages;
-        return nullptr;
-    }
-    engine->SetPageSegMode(tesseract::PSM_AUTO);
-    // Chinese lines keep the spacing the recogniser saw instead of one blank per ideograph.
-    engine->SetVariable("preserve_interword_spaces", "1");
-    return engines.emplace(languages, std::move(engine)).first->second.get();
-}
-
-bool isIdeograph(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0x3400 && u <= 0x4DBF) || (u >= 0x3000 && u <= 0x303F)
-           || (u >= 0xFF00 && u <= 0xFFEF);
-}
-
-// The recogniser separates Chinese characters by blanks ("序 列 号"); labels are matched without them.
-QString joinIdeographs(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char(' ') && !out.isEmpty() && isIdeograph(out.back()) && i + 1 < text.size()
-            && isIdeograph(text.at(i + 1)))
-            continue;
-        out += c;
-    }
-    return out.trimmed();
-}
-
-QString takeText(char *utf8)
-{
-    const QString text = QString::fromUtf8(utf8);
-    delete[] utf8;
-    return text;
-}
-
-// Runs on a worker thread.
-RecognitionOutcome recognize(const RecognitionRequest &request)
-{
-    RecognitionOutcome outcome;
-    QImageReader reader(request.path);
-    reader.setAutoTransform(true); // the orientation the camera recorded
-    QImage image = reader.read();
-    if (image.isNull()) {
-        outcome.errorCode = QStringLiteral("IMAGE_UNREADABLE");
-        outcome.errorMessage = reader.errorString();
-        return outcome;
-    }
-
-    // The crop is taken from the upright picture; line boxes are given as fractions of the whole picture.
-    QRectF region(0, 0, 1, 1);
-    if (request.crop) {
-        const QRect pixels = QRectF(request.crop->x() * image.width(), request.crop->y() * image.height(),
-                                    request.crop->width() * image.width(), request.crop->height() * image.height())
-                                 .toAlignedRect()
-                                 .intersected(image.rect());
-        if (!pixels.isEmpty()) {
-            image = image.copy(pixels);
-            region = request.crop->intersected(QRectF(0, 0, 1, 1));
-        }
-    }
-
-    // A rotated picture has no axis-aligned way back: its boxes are fractions of the rotated region.
-    const bool rotated = std::abs(request.rotationDegrees) > 0.01;
-    if (rotated) {
-        QTransform rotation;
-        rotation.rotate(request.rotationDegrees);
-        const QRect bounds = rotation.mapRect(QRectF(image.rect())).toAlignedRect();
-        QImage canvas(bounds.size(), QImage::Format_RGB32);
-        canvas.fill(Qt::white);
-        QPainter painter(&canvas);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.translate(canvas.width() / 2.0, canvas.height() / 2.0);
-        painter.rotate(request.rotationDegrees);
-        painter.drawImage(QPointF(-image.width() / 2.0, -image.height() / 2.0), image);
-        painter.end();
-        image = canvas;
-        region = QRectF(0, 0, 1, 1);
-    }
-
-    const int sourceHeight = image.height();
-    const double limit = request.maxPixelSize > 0 ? request.maxPixelSize : (request.fast ? fastLongSide : accurateLongSide);
-    if (std::max(image.width(), image.height()) > limit)
-        image = image.scaled(QSize(int(limit), int(limit)), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    image = image.convertToFormat(QImage::Format_Grayscale8);
-    const double toSourcePixels = double(sourceHeight) / image.height();
-
-    tesseract::TessBaseAPI *engine = engineFor(languagesFor(request));
+    TextRecognitionOutcome outcome;
+    QString error;
+    const auto engine = reinterpret_cast<text_recognition_engine::RecognizeFunction>(on_demand::resolve(
+        QLatin1String(text_recognition_engine::libraryName), text_recognition_engine::recognizeSymbol, &error));
     if (!engine) {
         outcome.errorCode = QStringLiteral("RECOGNIZER_UNAVAILABLE");
-        outcome.errorMessage = QStringLiteral("The text recognition data is not installed.");
+        outcome.errorMessage = QStringLiteral("The text recogniser is not installed: ") + error;
         return outcome;
     }
-    engine->SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
-    engine->SetSourceResolution(300);
-    if (engine->Recognize(nullptr) != 0) {
-        engine->Clear();
-        outcome.errorCode = QStringLiteral("RECOGNITION_FAILED");
-        return outcome;
-    }
-
-    QStringList texts;
-    std::unique_ptr<tesseract::ResultIterator> lines(engine->GetIterator());
-    if (lines) {
-        do {
-            char *raw = lines->GetUTF8Text(tesseract::RIL_TEXTLINE);
-            if (!raw)
-                continue;
-            const QString text = joinIdeographs(takeText(raw));
-            int left = 0, top = 0, right = 0, bottom = 0;
-            if (text.isEmpty() || !lines->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
-                continue;
-            if (request.minTextHeight > 0 && (bottom - top) * toSourcePixels < request.minTextHeight)
-                continue;
-            const QRectF inRegion(QPointF(double(left) / image.width(), double(top) / image.height()),
-                                  QPointF(double(right) / image.width(), double(bottom) / image.height()));
-            const QRectF box(region.x() + inRegion.x() * region.width(), region.y() + inRegion.y() * region.height(),
-                             inRegion.width() * region.width(), inRegion.height() * region.height());
-            outcome.lines.append({text, box});
-            texts.append(text);
-        } while (lines->Next(tesseract::RIL_TEXTLINE));
-    }
-    outcome.text = texts.join(QLatin1Char('\n'));
-    engine->Clear();
+    engine(request, outcome);
     return outcome;
 }
 
@@ -246,10 +81,10 @@ QThreadPool &recognitionPool()
     return *pool;
 }
 
-ChannelValue replyOf(const RecognitionOutcome &outcome)
+ChannelValue replyOf(const TextRecognitionOutcome &outcome)
 {
     ChannelValue::List lines;
-    for (const RecognizedLine &line : outcome.lines) {
+    for (const RecognizedTextLine &line : outcome.lines) {
         ChannelValue entry;
         entry.insert(QStringLiteral("text"), line.text);
         entry.insert(QStringLiteral("left"), line.box.left());
@@ -268,12 +103,12 @@ QCoro::Task<ChannelValue> handleCall(QString method, ChannelValue arguments)
 {
     if (method != QLatin1String("recognizeText"))
         throw MissingPluginException(LocalTextRecognition::channelName, method);
-    const RecognitionRequest request = readRequest(arguments);
+    const TextRecognitionRequest request = readRequest(arguments);
     if (request.path.trimmed().isEmpty())
         throw PlatformException(QStringLiteral("INVALID_ARGUMENT"), QStringLiteral("No image path was given."));
     // A named future: GCC 12 destroys temporaries of a co_await expression twice.
-    QFuture<RecognitionOutcome> recognizing = QtConcurrent::run(&recognitionPool(), recognize, request);
-    const RecognitionOutcome outcome = co_await recognizing;
+    QFuture<TextRecognitionOutcome> recognizing = QtConcurrent::run(&recognitionPool(), recognize, request);
+    const TextRecognitionOutcome outcome = co_await recognizing;
     if (!outcome.errorCode.isEmpty()) {
         qCInfo(lcTextRecognition) << "recognition failed:" << outcome.errorCode << outcome.errorMessage;
         throw PlatformException(outcome.errorCode, outcome.errorMessage);

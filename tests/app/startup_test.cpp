@@ -79,6 +79,22 @@ TEST(Startup, StagesRunInOrderUpToTheFirstFrame)
         << marker.toStdString();
 }
 
+// Text recognition and the camera, with the libraries behind them, are loaded when first used, not to show the
+// sign-in page.
+TEST(Startup, TheFirstScreenLoadsNeitherTextRecognitionNorTheCamera)
+{
+    QTemporaryDir data;
+    AppProcess app(data.path());
+    ASSERT_TRUE(waitUntil([&] { return app.output.contains(QStringLiteral("QNZ_BOOT app_post_frame")); }, 10000))
+        << app.output.toStdString();
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(app.process.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QString mapped = QString::fromUtf8(maps.readAll());
+    EXPECT_TRUE(mapped.contains(QStringLiteral("libQt6Widgets"))) << "the map should list the loaded libraries";
+    for (const char *library : {"libqnz_text_recognition", "libtesseract", "libqnz_camera", "libQt6Multimedia"})
+        EXPECT_FALSE(mapped.contains(QLatin1String(library))) << library;
+}
+
 TEST(Startup, WithoutAPreferencesStoreTheProcessEndsInsteadOfLingering)
 {
     QTemporaryDir data;

@@ -178,6 +178,26 @@ QString AppTheme::styleSheet() const
         .arg(navigationLabelSelected.toCss());
 }
 
+namespace {
+namespace app_theme {
+
+// A family that holds the Chinese glyphs, put first: with the platform's Latin-only default first, every Chinese
+// character on a page sends the text engine through the fallback fonts, a large share of the first frame's time.
+QString chineseFontFamily()
+{
+    static const QString family = [] {
+        for (const char *candidate : {"Noto Sans CJK SC", "Source Han Sans SC", "WenQuanYi Micro Hei"}) {
+            if (QFontDatabase::hasFamily(QLatin1String(candidate)))
+                return QString::fromLatin1(candidate);
+        }
+        return QString();
+    }();
+    return family;
+}
+
+} // namespace app_theme
+} // namespace
+
 bool registerBundledFonts()
 {
     static const bool registered = [] {
@@ -201,13 +221,17 @@ bool registerBundledFonts()
 
 void applyAppTheme(QApplication &app, const AppI18n &i18n)
 {
-    registerBundledFonts();
+    // The bundled Uyghur fonts are read only when Uyghur is shown.
+    if (i18n.isUyghur())
+        registerBundledFonts();
     // The platform's font (and its text scale) is the base; only the family changes with the language.
     static const QFont platformFont = QApplication::font();
     const AppTheme theme = AppTheme::light(i18n.fontFamily(), i18n.isUyghur());
     QFont font = platformFont;
     if (!theme.fontFamily.isEmpty())
         font.setFamilies({theme.fontFamily});
+    else if (const QString chinese = app_theme::chineseFontFamily(); !chinese.isEmpty())
+        font.setFamilies({chinese, platformFont.family()});
     QApplication::setFont(font);
     QApplication::setPalette(theme.palette());
     app.setStyleSheet(theme.styleSheet());

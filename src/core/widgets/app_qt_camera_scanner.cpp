@@ -1,17 +1,14 @@
 #include "core/widgets/app_qt_camera_scanner.h"
 
+#include "core/utils/on_demand_library.h"
+#include "core/widgets/app_camera_device.h"
+
 #include <QBuffer>
-#include <QCamera>
-#include <QCameraDevice>
 #include <QFutureWatcher>
 #include <QImageReader>
 #include <QLoggingCategory>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
 #include <QPainter>
 #include <QTimer>
-#include <QVideoFrame>
-#include <QVideoSink>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -28,16 +25,6 @@ namespace {
 double clampUnit(double value)
 {
     return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
-}
-
-QCameraDevice pickDevice(const QList<QCameraDevice> &devices)
-{
-    for (const QCameraDevice &device : devices) {
-        if (device.position() == QCameraDevice::BackFace)
-            return device;
-    }
-    const QCameraDevice preferred = QMediaDevices::defaultVideoInput();
-    return preferred.isNull() ? devices.first() : preferred;
 }
 
 // The live picture, scaled to cover its box; plain black while the camera gives no frame.
@@ -123,10 +110,50 @@ AppQtCameraScanner::AppQtCameraScanner(QObject *parent)
 AppQtCameraScanner::~AppQtCameraScanner()
 {
     m_generation.invalidate();
-    if (m_camera) {
-        m_camera->disconnect(this);
-        m_camera->stop();
+    // The device stops the camera and sends no more events once it is gone.
+    m_device.reset();
+}
+
+AppCameraDevice *AppQtCameraScanner::device()
+{
+    if (m_device || m_deviceMissing)
+        return m_device.get();
+    QString error;
+    const auto create = reinterpret_cast<app_camera_device::CreateFunction>(on_demand::resolve(
+        QLatin1String(app_camera_device::libraryName), app_camera_device::createSymbol, &error));
+    if (!create) {
+        qCWarning(lcCameraScanner) << "no camera support:" << error;
+        m_deviceMissing = true;
+        return nullptr;
     }
+    AppCameraDevice::Events events;
+    events.activeChanged = [this](bool active) { handleActiveChanged(active); };
+    events.errorOccurred = [this](const QString &text) { handleDeviceError(text); };
+    events.torchChanged = [this] { Q_EMIT stateChanged(); };
+    events.frameArrived = [this] { handleFrame(); };
+    m_device.reset(create(std::move(events)));
+    return m_device.get();
+}
+
+void AppQtCameraScanner::handleActiveChanged(bool active)
+{
+    if (active && m_startGate)
+        m_startGate->start(0);
+    if (m_starting)
+        return;   // the pending start reports it
+    if (!active)
+        dropFrame();
+    Q_EMIT stateChanged();
+}
+
+void AppQtCameraScanner::handleDeviceError(const QString &text)
+{
+    if (m_startGate) {
+        *m_startFailure = text.trimmed().isEmpty() ? QStringLiteral("camera error") : text;
+        m_startGate->start(0);
+    }
+    if (!m_starting)
+        handleCameraError(text);
 }
 
 QCoro::Task<int> AppQtCameraScanner::permissionState()
@@ -149,19 +176,6 @@ void AppQtCameraScanner::configure(const AppScannerSettings &settings)
     // Qt's camera has no automatic zoom; the initial zoom is applied by the page once a run starts.
 }
 
-void AppQtCameraScanner::ensureCamera()
-{
-    if (!m_sink) {
-        m_sink = std::make_unique<QVideoSink>();
-        // Backends may deliver frames on their own thread: the connection hands them to this thread.
-        connect(m_sink.get(), &QVideoSink::videoFrameChanged, this, &AppQtCameraScanner::handleFrame);
-    }
-    if (!m_session) {
-        m_session = std::make_unique<QMediaCaptureSession>();
-        m_session->setVideoSink(m_sink.get());
-    }
-}
-
 QCoro::Task<void> AppQtCameraScanner::start()
 {
     if (m_starting)
@@ -171,29 +185,10 @@ QCoro::Task<void> AppQtCameraScanner::start()
     m_errorCode.clear();
     m_errorMessage.clear();
 
-    const QList<QCameraDevice> devices = QMediaDevices::videoInputs();
-    if (devices.isEmpty())
+    AppCameraDevice *camera = device();
+    if (!camera || !camera->selectDevice())
         throw AppScannerException(QStringLiteral("unsupported"), QStringLiteral("no camera device"));
-    const QCameraDevice device = pickDevice(devices);
-    ensureCamera();
-    if (!m_camera || m_camera->cameraDevice() != device) {
-        m_camera.reset();
-        m_camera = std::make_unique<QCamera>(device);
-        m_session->setCamera(m_camera.get());
-        connect(m_camera.get(), &QCamera::activeChanged, this, [this](bool active) {
-            if (m_starting)
-                return;   // the pending start reports it
-            if (!active)
-                dropFrame();
-            Q_EMIT stateChanged();
-        });
-        connect(m_camera.get(), &QCamera::errorOccurred, this, [this](QCamera::Error, const QString &text) {
-            if (!m_starting)
-                handleCameraError(text);
-        });
-        connect(m_camera.get(), &QCamera::torchModeChanged, this, &AppCameraScanner::stateChanged);
-    }
-    if (!m_camera->isAvailable())
+    if (!camera->isAvailable())
         throw AppScannerException(QStringLiteral("unsupported"), QStringLiteral("the camera backend is not available"));
 
     const quint64 generation = m_generation.next();
@@ -205,39 +200,34 @@ QCoro::Task<void> AppQtCameraScanner::start()
     QTimer gate;
     gate.setSingleShot(true);
     QString failure;
-    connect(m_camera.get(), &QCamera::activeChanged, &gate, [&gate](bool active) {
-        if (active)
-            gate.start(0);
-    });
-    connect(m_camera.get(), &QCamera::errorOccurred, &gate, [&gate, &failure](QCamera::Error, const QString &text) {
-        failure = text.trimmed().isEmpty() ? QStringLiteral("camera error") : text;
-        gate.start(0);
-    });
+    m_startGate = &gate;
+    m_startFailure = &failure;
     connect(this, &AppCameraScanner::stateChanged, &gate, [this, &gate, generation] {
         if (!m_generation.isCurrent(generation))
             gate.start(0);
     });
     gate.start(kStartLimitMs);
-    m_camera->start();
-    if (!m_camera->isActive() && failure.isEmpty() && m_generation.isCurrent(generation))
+    camera->start();
+    if (!camera->isActive() && failure.isEmpty() && m_generation.isCurrent(generation))
         co_await qCoro(&gate, &QTimer::timeout);
 
     if (!self)
         throw AppScannerException(QStringLiteral("controllerDisposed"), QStringLiteral("the camera scanner was closed"));
+    m_startGate = nullptr;
+    m_startFailure = nullptr;
     if (!m_generation.isCurrent(generation))
         co_return;   // stopped meanwhile: not a failure, the camera simply is not running
     m_starting = false;
-    if (!failure.isEmpty() || !m_camera->isActive()) {
+    if (!failure.isEmpty() || !camera->isActive()) {
         m_generation.invalidate();
-        m_camera->stop();
+        camera->stop();
         dropFrame();
         Q_EMIT stateChanged();
         if (!failure.isEmpty())
             throw AppScannerException(QStringLiteral("cameraError"), failure);
         throw AppScannerException(QStringLiteral("scannerStartTimeout"), QStringLiteral("the camera did not start"));
     }
-    if (m_camera->isTorchModeSupported(QCamera::TorchOn))
-        m_camera->setTorchMode(QCamera::TorchOff);
+    camera->setTorchOn(false);
     Q_EMIT stateChanged();
 }
 
@@ -245,8 +235,8 @@ QCoro::Task<void> AppQtCameraScanner::stop()
 {
     m_generation.invalidate();
     m_starting = false;
-    if (m_camera)
-        m_camera->stop();
+    if (m_device)
+        m_device->stop();
     dropFrame();
     Q_EMIT stateChanged();
     co_return;
@@ -254,7 +244,7 @@ QCoro::Task<void> AppQtCameraScanner::stop()
 
 bool AppQtCameraScanner::isRunning() const
 {
-    return m_camera && m_camera->isActive();
+    return m_device && m_device->isActive();
 }
 
 void AppQtCameraScanner::handleCameraError(const QString &text)
@@ -263,71 +253,65 @@ void AppQtCameraScanner::handleCameraError(const QString &text)
     m_errorCode = QStringLiteral("cameraError");
     m_errorMessage = text.trimmed().isEmpty() ? QStringLiteral("camera error") : text;
     m_generation.invalidate();
-    if (m_camera)
-        m_camera->stop();
+    if (m_device)
+        m_device->stop();
     dropFrame();
     Q_EMIT stateChanged();
 }
 
 AppScannerTorchState AppQtCameraScanner::torchState() const
 {
-    if (!m_camera || !m_camera->isTorchModeSupported(QCamera::TorchOn))
+    if (!m_device || !m_device->hasTorch())
         return AppScannerTorchState::unavailable;
-    return m_camera->torchMode() == QCamera::TorchOn ? AppScannerTorchState::on : AppScannerTorchState::off;
+    return m_device->isTorchOn() ? AppScannerTorchState::on : AppScannerTorchState::off;
 }
 
 void AppQtCameraScanner::toggleTorch()
 {
-    if (!m_camera || !m_camera->isTorchModeSupported(QCamera::TorchOn))
-        return;
-    m_camera->setTorchMode(m_camera->torchMode() == QCamera::TorchOn ? QCamera::TorchOff : QCamera::TorchOn);
+    if (m_device && m_device->hasTorch())
+        m_device->setTorchOn(!m_device->isTorchOn());
 }
 
 double AppQtCameraScanner::zoomScale() const
 {
-    if (!m_camera)
+    if (!m_device)
         return 0;
-    const double low = m_camera->minimumZoomFactor();
-    const double high = m_camera->maximumZoomFactor();
+    const double low = m_device->minimumZoom();
+    const double high = m_device->maximumZoom();
     if (!(high > low))
         return 0;
-    return clampUnit((m_camera->zoomFactor() - low) / (high - low));
+    return clampUnit((m_device->zoom() - low) / (high - low));
 }
 
 QCoro::Task<void> AppQtCameraScanner::setZoomScale(double scale)
 {
-    if (m_camera) {
-        const double low = m_camera->minimumZoomFactor();
-        const double high = m_camera->maximumZoomFactor();
+    if (m_device) {
+        const double low = m_device->minimumZoom();
+        const double high = m_device->maximumZoom();
         if (high > low)
-            m_camera->setZoomFactor(float(low + clampUnit(scale) * (high - low)));
+            m_device->setZoom(low + clampUnit(scale) * (high - low));
     }
     co_return;
 }
 
 QCoro::Task<void> AppQtCameraScanner::resetZoom()
 {
-    if (m_camera && m_camera->maximumZoomFactor() > m_camera->minimumZoomFactor())
-        m_camera->setZoomFactor(m_camera->minimumZoomFactor());
+    if (m_device && m_device->maximumZoom() > m_device->minimumZoom())
+        m_device->setZoom(m_device->minimumZoom());
     co_return;
 }
 
 QCoro::Task<void> AppQtCameraScanner::setFocusPoint(QPointF point)
 {
-    if (m_camera && m_camera->supportedFeatures().testFlag(QCamera::Feature::CustomFocusPoint))
-        m_camera->setCustomFocusPoint(QPointF(clampUnit(point.x()), clampUnit(point.y())));
+    if (m_device && m_device->supportsFocusPoint())
+        m_device->setFocusPoint(QPointF(clampUnit(point.x()), clampUnit(point.y())));
     co_return;
 }
 
-void AppQtCameraScanner::handleFrame(const QVideoFrame &frame)
+void AppQtCameraScanner::handleFrame()
 {
-    if (!isRunning() || !frame.isValid())
+    if (!isRunning())
         return;
-    if (m_frame)
-        *m_frame = frame;
-    else
-        m_frame = std::make_unique<QVideoFrame>(frame);
-    m_imageStale = true;
     updateViews();
     if (m_decoder->isDue())
         m_decoder->offer(currentImage());
@@ -335,20 +319,15 @@ void AppQtCameraScanner::handleFrame(const QVideoFrame &frame)
 
 QImage AppQtCameraScanner::currentImage()
 {
-    if (m_imageStale && m_frame) {
-        m_image = m_frame->toImage();
-        m_imageStale = false;
-    }
-    return m_image;
+    return m_device ? m_device->frameImage() : QImage();
 }
 
 void AppQtCameraScanner::dropFrame()
 {
     // Whatever is still being read belongs to a run that is over.
     m_decoder->invalidate();
-    m_frame.reset();
-    m_image = QImage();
-    m_imageStale = false;
+    if (m_device)
+        m_device->dropFrame();
     updateViews();
 }
 

@@ -1,6 +1,7 @@
-// The camera scanner on top of Qt Multimedia: the first back-facing camera (else the default one) feeds a video
-// sink; frames are shown by a painting view and read by zxing-cpp on a worker thread, at most one frame at a time
-// and no more often than the detection time-out allows. A machine without a camera answers every start with the
+// The camera scanner on top of Qt Multimedia (through AppCameraDevice, loaded with its library when a scan first
+// starts): the first back-facing camera (else the default one) feeds a video sink; frames are shown by a painting
+// view and read by zxing-cpp on a worker thread, at most one frame at a time and no more often than the detection
+// time-out allows. A machine without a camera (or without the camera library) answers every start with the
 // "unsupported" error; torch, zoom and focus follow what the camera supports and are no-ops otherwise.
 #pragma once
 
@@ -14,10 +15,8 @@
 
 #include <memory>
 
-class QCamera;
-class QMediaCaptureSession;
-class QVideoFrame;
-class QVideoSink;
+class AppCameraDevice;
+class QTimer;
 
 // Reads camera frames for codes on a worker thread: one frame at a time, and the next one only when the interval
 // has passed since the last one was taken, so that a slow machine skips frames instead of queueing them.
@@ -84,17 +83,21 @@ public:
     QImage currentImage();
 
 private:
-    void ensureCamera();
-    void handleFrame(const QVideoFrame &frame);
+    // The device, created (and its library loaded) on first use; nullptr when the library is missing.
+    AppCameraDevice *device();
+    void handleActiveChanged(bool active);
+    void handleDeviceError(const QString &text);
+    void handleFrame();
     void handleCameraError(const QString &text);
     void dropFrame();
     void updateViews();
 
     AppScannerSettings m_settings;
-    // Declared in this order so that the camera goes first, then the session, then the sink it feeds.
-    std::unique_ptr<QVideoSink> m_sink;
-    std::unique_ptr<QMediaCaptureSession> m_session;
-    std::unique_ptr<QCamera> m_camera;
+    std::unique_ptr<AppCameraDevice> m_device;
+    bool m_deviceMissing = false;
+    // While a start waits for the camera: the timer that ends the wait, and where a camera error is written.
+    QTimer *m_startGate = nullptr;
+    QString *m_startFailure = nullptr;
 
     bool m_starting = false;
     // Counts starts and stops, so that a start waiting for the camera and a frame being decoded can tell that
@@ -103,9 +106,6 @@ private:
     QString m_errorCode;
     QString m_errorMessage;
 
-    std::unique_ptr<QVideoFrame> m_frame;
-    QImage m_image;
-    bool m_imageStale = false;
     AppScanFrameDecoder *m_decoder;
     QList<QPointer<QWidget>> m_views;
 };
