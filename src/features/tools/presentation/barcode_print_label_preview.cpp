@@ -275,6 +275,13 @@ BarcodeLabelModel computeBarcodeLabel(const BarcodeLabelInputs &in, const std::f
                     widths << w;
                     sum += w;
                 }
+                // Segments wider together than the line share it in proportion (each is drawn shrunk into
+                // its own box), so none runs into the next.
+                if (sum > specBox.width() && sum > 0) {
+                    for (double &w : widths)
+                        w *= specBox.width() / sum;
+                    sum = specBox.width();
+                }
                 const double gap = std::max(specBox.width() - sum, 0.0) / (segments.size() - 1);
                 if (!in.rtl) {
                     double cursor = specBox.left();

@@ -140,8 +140,12 @@ void InvoiceTicketPreview::paintEvent(QPaintEvent *)
     ink.text({120, 10, 450, 28}, t("receiptPrintPage.invoice.docTitle"), 24, 800, ink111, Qt::AlignCenter);
     painter.fillRect(QRectF(245, 41, 200, 2), rule);
     painter.fillRect(QRectF(245, 46, 200, 1), rule);
+    QFont titleFont;
+    titleFont.setPixelSize(24);
+    titleFont.setWeight(QFont::ExtraBold);
+    const double titleWidth = std::min(430.0, QFontMetricsF(titleFont).horizontalAdvance(t("receiptPrintPage.invoice.docTitle")));
     painter.save();
-    painter.translate(450, 24);
+    painter.translate(345 + titleWidth / 2 + 20, 15);
     painter.rotate(-0.24 * 180 / M_PI);
     painter.setBrush(QColor(0xFE, 0xF2, 0xF2, 0x40));
     painter.setPen(QPen(QColor(0xDC, 0x26, 0x26, 0xB8), 2));

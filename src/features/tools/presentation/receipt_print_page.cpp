@@ -504,6 +504,7 @@ void ToolReceiptPrintPage::buildScreen()
     auto *scroll = new QScrollArea(left);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *list = new QWidget(scroll);
     auto *listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, 0, 0, 0);
@@ -527,9 +528,20 @@ void ToolReceiptPrintPage::buildScreen()
                                       : QStringLiteral("receiptPrintPage.size.invoiceName"));
         const QString desc = t(i == 0 ? QStringLiteral("receiptPrintPage.size.receiptDesc")
                                       : QStringLiteral("receiptPrintPage.size.invoiceDesc"));
-        auto *tile = new QPushButton(name + QLatin1Char('\n') + QStringLiteral("%1×%2mm · ").arg(option.widthMm).arg(option.heightMm)
-                                         + desc,
-                                     sizePanel);
+        auto *tile = new QPushButton(sizePanel);
+        auto *tileColumn = new QVBoxLayout(tile);
+        tileColumn->setContentsMargins(8, 6, 8, 6);
+        tileColumn->setSpacing(2);
+        auto *tileName = receipt_print_page::text(name, 12, 700, QStringLiteral("#111827"), tile);
+        auto *tileDesc = receipt_print_page::text(
+            QStringLiteral("%1×%2mm · ").arg(option.widthMm).arg(option.heightMm) + desc, 11, 400,
+            QStringLiteral("#6B7280"), tile);
+        tileDesc->setWordWrap(true);
+        for (QWidget *part : {static_cast<QWidget *>(tileName), static_cast<QWidget *>(tileDesc)}) {
+            part->setAttribute(Qt::WA_TransparentForMouseEvents);
+            tileColumn->addWidget(part);
+        }
+        tile->setMinimumHeight(64);
         tile->setObjectName(QStringLiteral("receiptSizeTile"));
         tile->setProperty("sizeName", name);
         tile->setCursor(Qt::PointingHandCursor);
@@ -545,6 +557,7 @@ void ToolReceiptPrintPage::buildScreen()
     auto *noticeText = receipt_print_page::text(QStringLiteral("电脑/网页将调用系统打印机；蓝牙热敏直打仅手机 App。"), 12,
                                                 400, QStringLiteral("#6B7280"), notice);
     noticeText->setWordWrap(true);
+    noticeText->setMinimumWidth(1);
     noticeColumn->addWidget(noticeText);
     listColumn->addWidget(notice);
 
@@ -628,6 +641,7 @@ void ToolReceiptPrintPage::refresh()
         auto *key = receipt_print_page::text(label, 12, 400, QStringLiteral("#6B7280"), m_salesPanel);
         key->setFixedWidth(64);
         auto *shown = new QLabel(dash(value), m_salesPanel);
+        shown->setMinimumWidth(1);
         shown->setObjectName(QStringLiteral("receiptFact"));
         shown->setWordWrap(true);
         shown->setStyleSheet(QStringLiteral("color: #111827; font-size: 12px;"));
