@@ -94,8 +94,10 @@ void BM_BarcodeLabel60x40LayoutAndCapture(benchmark::State &state)
     BarcodeLabelPreview preview;
     preview.show();
     const double ratio = 709.0 / 336.0; // 60 mm at 300 dpi over the preview's width
+    BarcodeLabelInputs inputs = print_render_bench::label();
     for (auto _ : state) {
-        preview.setInputs(print_render_bench::label());
+        inputs.showPrice = !inputs.showPrice; // new inputs: the label is laid out again every time
+        preview.setInputs(inputs);
         benchmark::DoNotOptimize(print_render_bench::capture(&preview, ratio));
     }
 }

@@ -7,6 +7,7 @@
 #include "support/async_test.h"
 
 #include <QImage>
+#include <ZXing/ReadBarcode.h>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -194,4 +195,16 @@ TEST_F(ReceiptHandoff, TrustsAHandoffForOneMinute)
     EXPECT_FALSE(consumeReceiptHandoff({}, {}, now).has_value());
     pumpEvents(5);
     EXPECT_FALSE(AppStorage::getJson(QStringLiteral("receipt_print_data")).has_value());
+}
+
+TEST(ReceiptPrintData, TheInvoiceQrCodeIsAtLevelL)
+{
+    const QImage qr = BarcodeImages::qrCode(QStringLiteral("356789012345678"), 240, 4)
+                          .convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_FALSE(qr.isNull());
+    const ZXing::ImageView view(qr.constBits(), qr.width(), qr.height(), ZXing::ImageFormat::Lum, int(qr.bytesPerLine()));
+    const ZXing::Result result = ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode));
+    ASSERT_TRUE(result.isValid());
+    EXPECT_EQ(QString::fromStdString(result.text()), QStringLiteral("356789012345678"));
+    EXPECT_EQ(result.ecLevel(), "L");
 }
