@@ -602,6 +602,7 @@ void RepairPrintPage::refresh()
     m_header->setBadge(QStringLiteral("%1×%2mm").arg(size.widthMm).arg(size.heightMm));
     m_sizes->setSizes(sizes(), m_sizeIndex);
     const AppScope *scope = AppScope::maybeOf(this);
+    setLayoutDirection(scope && scope->i18n().isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     RepairLabelPreview::Inputs inputs;
     inputs.prefix = t(QStringLiteral("repairPrintPage.preview.repairPrefix"));
     inputs.repairNo = repairNo();
@@ -624,4 +625,10 @@ void RepairPrintPage::refresh()
     m_footer->setState(t(m_printing ? QStringLiteral("repairPrintPage.actions.printing")
                                     : QStringLiteral("repairPrintPage.actions.startPrint")),
                        m_device.has_value() && !m_printing, m_printing);
+}
+
+void RepairPrintPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    refresh();
 }

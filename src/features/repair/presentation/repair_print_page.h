@@ -80,6 +80,9 @@ Q_SIGNALS:
     void loaded();
     void printFinished();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QCoro::Task<void> bootstrap();
     QCoro::Task<boost::json::object> resolveRepair();

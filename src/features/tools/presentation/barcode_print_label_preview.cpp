@@ -1,10 +1,12 @@
 #include "features/tools/presentation/barcode_print_label_preview.h"
 
 #include "core/images/barcode_images.h"
+#include "core/scope/app_scope.h"
 #include "features/tools/data/label_print_layout.h"
 #include "features/tools/presentation/barcode_print_texts.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QPainterPath>
 
 #include <cmath>
@@ -255,7 +257,7 @@ BarcodeLabelModel computeBarcodeLabel(const BarcodeLabelInputs &in, const std::f
         const BalancedVerticalLayout &v = *model.vertical;
         using barcode_print_label_preview::textRect;
         const QRectF titleBox = textRect(t, m, u, rec.centerXMm, v.titleY, true);
-        model.texts.append({QStringLiteral("title"), titleLine, titleBox, t * o, 900, Qt::AlignHCenter});
+        model.texts.append({QStringLiteral("title"), shownText(titleLine), titleBox, t * o, 900, Qt::AlignHCenter});
         builder.text(QStringLiteral("title"), shownText(titleLine), titleBox, textStyle(t * o, 900), Qt::AlignHCenter);
         const QRectF topRule(rec.separatorXMm * m, v.separatorY * o, rec.separatorWidthMm * m, 1);
         model.separators.append(topRule);
@@ -288,7 +290,7 @@ BarcodeLabelModel computeBarcodeLabel(const BarcodeLabelInputs &in, const std::f
                     for (int i = 0; i < segments.size(); ++i) {
                         const bool last = i == segments.size() - 1;
                         const double w = last ? std::max(widths[i], specBox.right() - cursor) : widths[i];
-                        model.texts.append({QStringLiteral("specSegment"), segments[i],
+                        model.texts.append({QStringLiteral("specSegment"), shownText(segments[i]),
                                             QRectF(cursor, specBox.top(), w, specBox.height()), specFont * o, 700,
                                             last ? Qt::AlignRight : Qt::AlignLeft});
                         cursor += widths[i] + gap;
@@ -298,24 +300,24 @@ BarcodeLabelModel computeBarcodeLabel(const BarcodeLabelInputs &in, const std::f
                     for (int i = 0; i < segments.size(); ++i) {
                         const bool last = i == segments.size() - 1;
                         const double w = last ? std::max(widths[i], cursor - specBox.left()) : widths[i];
-                        model.texts.append({QStringLiteral("specSegment"), segments[i],
+                        model.texts.append({QStringLiteral("specSegment"), shownText(segments[i]),
                                             QRectF(cursor - w, specBox.top(), w, specBox.height()), specFont * o, 700,
                                             last ? Qt::AlignLeft : Qt::AlignRight});
                         cursor -= widths[i] + gap;
                     }
                 }
             } else {
-                model.texts.append({QStringLiteral("spec"), specLine, specBox, specFont * o, 700, sideAlign});
+                model.texts.append({QStringLiteral("spec"), shownText(specLine), specBox, specFont * o, 700, sideAlign});
             }
         }
         if (v.remarkY) {
             const QRectF box = textRect(l, m, u, h, *v.remarkY, false);
-            model.texts.append({QStringLiteral("remark"), remarkLine, box, l * o, 700, sideAlign});
+            model.texts.append({QStringLiteral("remark"), shownText(remarkLine), box, l * o, 700, sideAlign});
             builder.text(QStringLiteral("remark"), shownText(remarkLine), box, textStyle(l * o, 700), sideAlign);
         }
         if (v.imeiY) {
             const QRectF box = textRect(l, m, u, h, *v.imeiY, false);
-            model.texts.append({QStringLiteral("imei"), imeiLine, box, l * o, 700, sideAlign});
+            model.texts.append({QStringLiteral("imei"), shownText(imeiLine), box, l * o, 700, sideAlign});
             builder.text(QStringLiteral("imei"), shownText(imeiLine), box, textStyle(l * o, 700), sideAlign);
         }
         if (barcodeShown && v.barcodeY) {
@@ -331,7 +333,7 @@ BarcodeLabelModel computeBarcodeLabel(const BarcodeLabelInputs &in, const std::f
         }
         if (v.storeY) {
             const QRectF box = textRect(rec.storeFontMm, m, u, wMm / 2.0, *v.storeY, true);
-            model.texts.append({QStringLiteral("store"), storeLine, box, rec.storeFontMm * o, 700, Qt::AlignHCenter});
+            model.texts.append({QStringLiteral("store"), shownText(storeLine), box, rec.storeFontMm * o, 700, Qt::AlignHCenter});
             builder.text(QStringLiteral("store"), shownText(storeLine), box, textStyle(rec.storeFontMm * o, 700),
                          Qt::AlignHCenter);
         }
@@ -351,7 +353,11 @@ void BarcodeLabelPreview::setInputs(const BarcodeLabelInputs &inputs)
     if (m_inputs && *m_inputs == inputs)
         return;
     m_inputs = inputs;
-    m_model = computeBarcodeLabel(inputs);
+    // Texts are shown, and written to the document, in the current language.
+    QPointer<BarcodeLabelPreview> self(this);
+    m_model = computeBarcodeLabel(inputs, [self](const QString &text) {
+        return AppScope::maybeOf(self.data()) ? AppScope::literal(self.data(), text) : text;
+    });
     const QSize size(int(std::round(m_model.size.width())), int(std::round(m_model.size.height())));
     setFixedSize(size);
     update();

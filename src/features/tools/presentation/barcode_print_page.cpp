@@ -693,6 +693,8 @@ void ToolBarcodePrintPage::refreshPreview()
 
 void ToolBarcodePrintPage::refresh()
 {
+    const AppScope *scope = AppScope::maybeOf(this);
+    setLayoutDirection(scope && scope->i18n().isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     m_connectionBar->setState(m_device.has_value(), m_connecting, connectionText(),
                               t(m_device ? QStringLiteral("barcodePrintPage.connection.disconnect")
                                          : QStringLiteral("barcodePrintPage.connection.connect")));
@@ -710,4 +712,12 @@ void ToolBarcodePrintPage::refresh()
     m_footer->setState(t(m_printing ? QStringLiteral("barcodePrintPage.actions.printing")
                                     : QStringLiteral("barcodePrintPage.actions.start")),
                        m_device.has_value() && !m_printing, m_printing);
+}
+
+void ToolBarcodePrintPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The preview follows the room it has; unchanged inputs cost nothing.
+    if (!m_loading)
+        refreshPreview();
 }

@@ -610,6 +610,8 @@ void ToolReceiptPrintPage::buildScreen()
 
 void ToolReceiptPrintPage::refresh()
 {
+    const AppScope *pageScope = AppScope::maybeOf(this);
+    setLayoutDirection(pageScope && pageScope->i18n().isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     m_stack->setCurrentIndex(m_loading ? 0 : 1);
     const bool busy = m_loading || m_saving || m_printing;
 
