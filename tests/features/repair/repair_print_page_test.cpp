@@ -1,6 +1,7 @@
 #include "features/repair/presentation/repair_print_page.h"
 
 #include "core/channels/method_channel.h"
+#include "features/tools/fake_ble_printer.h"
 #include "core/widgets/app_toast.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
@@ -86,4 +87,24 @@ TEST_F(RepairPrintPageScreen, ConnectingOnTheDesktopSaysThePlatformHasNoPrinter)
     RepairPrintPage *english = openPage({{QStringLiteral("id"), QStringLiteral("990001")}});
     QTest::qWait(50);
     EXPECT_TRUE(english->grab().save(QStringLiteral("/work/shots/27/repair_page_en.png")));
+}
+
+TEST_F(RepairPrintPageScreen, PrintsTheSampleLabelWithoutALayout)
+{
+    FakeBlePrinter fake;
+    RepairPrintPage *page = openPage({});
+    runTask(page->connectPrinter({"p1", "NIIMBOT M2", "jingchen", "精臣"}));
+    runTask(page->startPrint());
+    EXPECT_EQ(toast(), QStringLiteral("打印完成"));
+    EXPECT_EQ(page->progress(), 100);
+    const QList<FakeBlePrinter::Call> prints = fake.callsTo(QStringLiteral("print"));
+    ASSERT_EQ(prints.size(), 1);
+    const ChannelValue &job = prints[0].arguments;
+    EXPECT_TRUE(job.value(QStringLiteral("structuredLayout")).isNull());
+    const ChannelValue payload = job.value(QStringLiteral("payload"));
+    EXPECT_EQ(payload.value(QStringLiteral("repairNo")).toString(), QStringLiteral("R20260318001"));
+    EXPECT_EQ(payload.value(QStringLiteral("deviceModel")).toString(), QStringLiteral("设备型号"));
+    EXPECT_EQ(payload.value(QStringLiteral("printerName")).toString(), QStringLiteral("NIIMBOT M2"));
+    // An M2 prints at 300 dpi: 50 mm is 591 dots.
+    EXPECT_EQ(QImage::fromData(job.value(QStringLiteral("imageBytes")).toBytes(), "PNG").width(), 591);
 }

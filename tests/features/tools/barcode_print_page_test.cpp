@@ -1,11 +1,16 @@
 #include "features/tools/presentation/barcode_print_page.h"
 #include "features/tools/presentation/barcode_print_texts.h"
+#include "features/tools/print_routes.h"
+#include "core/routing/app_route_registry.h"
 
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_toast.h"
 #include "features/tools/fake_ble_printer.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
+
+#include <QDialog>
+#include <QPushButton>
 
 namespace {
 namespace barcode_print_page_test {
@@ -147,4 +152,58 @@ TEST_F(BarcodePrintPageScreen, ShowsTheProductLabelInChineseAndEnglish)
     ToolBarcodePrintPage *english = openPage({{QStringLiteral("id"), QStringLiteral("880001")}});
     QTest::qWait(50);
     EXPECT_TRUE(english->grab().save(QStringLiteral("/work/shots/27/barcode_page_en.png")));
+}
+
+TEST(PrintRoutes, BuildTheRealPagesUnderTheirNames)
+{
+    AppRouteRegistry routes;
+    registerPrintRoutes(routes);
+    for (const auto &[path, name] : {std::pair{"/pkg-tools/barcode-print/barcode-print", "ToolBarcodePrintPage"},
+                                     std::pair{"/pkg-repair/repair-print/repair-print", "RepairPrintPage"}}) {
+        const AppRouteRegistry::Row *row = routes.find(QString::fromLatin1(path));
+        ASSERT_NE(row, nullptr) << path;
+        AppRouteRequest request;
+        request.path = QString::fromLatin1(path);
+        request.query = {{QStringLiteral("id"), QStringLiteral("7")}};
+        const AppRouteSpec spec = (*row)(request);
+        EXPECT_EQ(spec.pageName, QString::fromLatin1(name));
+        ASSERT_TRUE(bool(spec.build));
+        std::unique_ptr<QWidget> page(spec.build(nullptr));
+        EXPECT_EQ(page->objectName(), QString::fromLatin1(path).contains(QLatin1String("repair")) ? QStringLiteral("repairPrintPage")
+                                                                                               : QStringLiteral("toolBarcodePrintPage"));
+    }
+}
+
+TEST_F(BarcodePrintPageScreen, ScansListsAndConnectsThePickedPrinter)
+{
+    FakeBlePrinter fake;
+    const auto printer = [](const char *id, const char *name, const char *brand) {
+        return ChannelValue(ChannelValue::Map{{QStringLiteral("id"), id}, {QStringLiteral("name"), name},
+                                              {QStringLiteral("brand"), brand}});
+    };
+    fake.state->scanAnswer = ChannelValue::List{printer("j1", "B21", "jingchen"), printer("s1", "T50", "supvan"),
+                                                printer("j2", "A1", "jingchen")};
+    ToolBarcodePrintPage *page = openPage({});
+    startDetached(page->scanPrinter());
+    QDialog *dialog = waitFor<QDialog>(QStringLiteral("printerSelectionDialog"));
+    ASSERT_NE(dialog, nullptr);
+    const QList<QPushButton *> tiles = dialog->findChildren<QPushButton *>(QStringLiteral("printerTile"));
+    ASSERT_EQ(tiles.size(), 3);
+    EXPECT_TRUE(tiles[0]->text().startsWith(QStringLiteral("T50\n硕方 · ")));
+    EXPECT_TRUE(tiles[1]->text().startsWith(QStringLiteral("A1")));
+    EXPECT_TRUE(tiles[2]->text().startsWith(QStringLiteral("B21")));
+    QTest::mouseClick(tiles[0], Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->device().has_value() && !page->isConnecting(); }, 3000));
+    EXPECT_EQ(page->device()->id, QStringLiteral("s1"));
+    const json::object stored = AppStorage::getJson(QStringLiteral("blePrinterState")).value_or(json::object{});
+    EXPECT_EQ(valueText(stored.if_contains("brand")), QStringLiteral("supvan"));
+
+    // Picking the printer that is already connected only sets it again.
+    const int connects = int(fake.callsTo(QStringLiteral("connect")).size());
+    runTask(page->connectPrinter({"s1", "T50", "supvan", "硕方"}));
+    EXPECT_EQ(fake.callsTo(QStringLiteral("connect")).size(), connects);
+
+    runTask(page->disconnectPrinter());
+    EXPECT_FALSE(page->device().has_value());
+    EXPECT_FALSE(AppStorage::getJson(QStringLiteral("blePrinterState")).has_value());
 }
