@@ -70,3 +70,33 @@ QImage qrCode(const QString &text, int side, int quietZoneModules)
 }
 
 } // namespace BarcodeImages
+
+namespace BarcodeImages {
+
+std::optional<Code128Runs> code128Runs(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    for (const QChar c : text)
+        if (c.unicode() > 127)
+            return std::nullopt;
+    const std::optional<ZXing::BitMatrix> matrix = barcode_images::encode(ZXing::BarcodeFormat::Code128, text);
+    if (!matrix)
+        return std::nullopt;
+    Code128Runs runs;
+    runs.modules = matrix->width();
+    int x = 0;
+    while (x < runs.modules) {
+        if (!matrix->get(x, 0)) {
+            ++x;
+            continue;
+        }
+        const int start = x;
+        while (x < runs.modules && matrix->get(x, 0))
+            ++x;
+        runs.bars.append({start, x - start});
+    }
+    return runs;
+}
+
+} // namespace BarcodeImages

@@ -1,0 +1,77 @@
+// The texts of a product barcode label, read from product records in any of the shapes they arrive in (full
+// backend records, trimmed previews, direct spec fields, spec maps and lists, JSON or loose labelled text):
+// the product name, price, product code (the barcode's content), IMEI, spec line and remark, and the label's
+// title line, price text and spec segments. Pure functions of texts and records.
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <boost/json.hpp>
+
+#include <functional>
+#include <utility>
+
+namespace BarcodePrintTexts {
+
+// Key -> label text in the current language (the spec labels and the name fallback).
+using Translate = std::function<QString(const QString &key, const QString &chinese)>;
+
+// ---- shared text rules ---------------------------------------------------------------------------------------
+// Trimmed texts; the first neither empty nor exactly "null".
+QString firstNonEmpty(const QStringList &values);
+QString fieldText(const boost::json::object &record, std::string_view key);
+QString firstField(const boost::json::object &record, std::initializer_list<std::string_view> keys);
+QString normalizeRemarkText(const QString &text);
+QString normalizeSpecKey(const QString &key);
+// A map from JSON text, URI-encoded or not; empty when it is no map.
+boost::json::object decodeMap(const QString &text);
+
+// ---- spec line and remark ------------------------------------------------------------------------------------
+boost::json::object decodeSpecMap(const boost::json::value &value);
+boost::json::object extractSpecPairsFromText(const QString &text);
+QString normalizePrintSpecValue(const QString &key, const QString &value);
+QString sanitizeLooseSpecText(const boost::json::value &value);
+QString mergeConditionIntoSpecText(const QString &spec, const QString &condition);
+QList<std::pair<QString, QString>> buildOrderedPrintSpecs(const boost::json::object &product, const Translate &t);
+QString formatSpec(const boost::json::object &product, const Translate &t);
+QString resolveProductRemark(const boost::json::object &product);
+
+// ---- product texts -------------------------------------------------------------------------------------------
+QString productTitleKey(const QString &text);
+QString joinUniqueText(const QStringList &texts);
+QString normalizePrice(const QString &text);
+QString normalizeStoreId(const QString &value);
+QString resolveProductStoreId(const boost::json::object &record);
+bool isGenericPrintCategoryName(const QString &name);
+QString pickMoreCompleteProductName(const QString &a, const QString &b);
+QString stripPrintTitleNoisePrefix(const QString &title);
+QString normalizePrintProductTitle(const QString &title);
+QString formatInventoryProductName(const boost::json::object &product);
+QString formatProductName(const boost::json::object &product, const Translate &t);
+bool isSupportedBarcodeValue(const QString &text);
+QString firstBarcodeValue(const QStringList &values);
+// `today` is used when the record has no readable creation date.
+QString generateProductCode(const boost::json::object &product, const QDate &today = QDate::currentDate());
+boost::json::object normalizeProduct(const boost::json::object &source, const Translate &t);
+boost::json::object sampleProduct(const QString &productId, const Translate &t);
+
+// The label's readings of a normalised product.
+QString productName(const boost::json::object &product, const Translate &t);
+QString productSpec(const boost::json::object &product);
+QString productCode(const boost::json::object &product);
+QString productImei(const boost::json::object &product);
+QString productPrice(const boost::json::object &product);
+QString productRemark(const boost::json::object &product);
+
+// ---- the label's own lines -----------------------------------------------------------------------------------
+QString normalizePrintTitleForLabel(const QString &title);
+QString formatPrintPriceText(const QString &price);
+QString buildTitlePriceText(const QString &title, const QString &price, bool priceShown);
+// At most three segments: memory, battery, condition, version, colour first, then network and others.
+QStringList buildSpecSegments(const QString &specText);
+double estimateNativeSpecTextWidthMm(const QString &text, double fontMm);
+bool fitsNativeDistributedSpec(const QStringList &segments, double fontMm, double availableMm, int labelWidthMm);
+
+} // namespace BarcodePrintTexts
