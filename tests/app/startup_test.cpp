@@ -79,9 +79,9 @@ TEST(Startup, StagesRunInOrderUpToTheFirstFrame)
         << marker.toStdString();
 }
 
-// Text recognition and the camera, with the libraries behind them, are loaded when first used, not to show the
-// sign-in page.
-TEST(Startup, TheFirstScreenLoadsNeitherTextRecognitionNorTheCamera)
+// Text recognition, the camera and printing, with the libraries behind them, are loaded when first used, not to
+// show the sign-in page.
+TEST(Startup, TheFirstScreenLoadsNoTextRecognitionCameraOrPrinting)
 {
     QTemporaryDir data;
     AppProcess app(data.path());
@@ -91,7 +91,8 @@ TEST(Startup, TheFirstScreenLoadsNeitherTextRecognitionNorTheCamera)
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     const QString mapped = QString::fromUtf8(maps.readAll());
     EXPECT_TRUE(mapped.contains(QStringLiteral("libQt6Widgets"))) << "the map should list the loaded libraries";
-    for (const char *library : {"libqnz_text_recognition", "libtesseract", "libqnz_camera", "libQt6Multimedia"})
+    for (const char *library : {"libqnz_text_recognition", "libtesseract", "libqnz_camera", "libQt6Multimedia",
+                                "libqnz_system_print", "libQt6PrintSupport"})
         EXPECT_FALSE(mapped.contains(QLatin1String(library))) << library;
 }
 

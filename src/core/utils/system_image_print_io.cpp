@@ -1,15 +1,14 @@
 #include "core/utils/system_image_print_io.h"
 
+#include "core/utils/on_demand_library.h"
+#include "core/utils/system_print_engine.h"
+
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLoggingCategory>
-#include <QPageLayout>
-#include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QUrl>
 
 #include <algorithm>
@@ -20,15 +19,16 @@ Q_LOGGING_CATEGORY(lcSystemPrint, "qnz.print.system")
 namespace {
 namespace system_image_print_io {
 
-constexpr double pictureDpi = 203.0;
-
-bool printOnDefaultPrinter(const QImage &image)
+bool printThroughLibrary(const QImage &image, const QString &pdfPath, bool *landscape)
 {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
+    QString error;
+    const auto print = reinterpret_cast<system_print_engine::PrintFunction>(on_demand::resolve(
+        QLatin1String(system_print_engine::libraryName), system_print_engine::printSymbol, &error));
+    if (!print) {
+        qCWarning(lcSystemPrint) << "no print support:" << error;
         return false;
-    QPrinter printer(info, QPrinter::HighResolution);
-    return printImageOnPrinter(printer, image);
+    }
+    return print(image, pdfPath, landscape);
 }
 
 std::optional<SystemImagePrintRoads> &testRoads()
@@ -40,24 +40,9 @@ std::optional<SystemImagePrintRoads> &testRoads()
 } // namespace system_image_print_io
 } // namespace
 
-bool printImageOnPrinter(QPrinter &printer, const QImage &image)
+bool printImageToPdf(const QImage &image, const QString &path, bool *landscape)
 {
-    if (image.isNull())
-        return false;
-    printer.setPageOrientation(image.width() > image.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setDocName(QStringLiteral("Quindaroz"));
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const double dpi = printer.resolution();
-    QSizeF size(image.width() / system_image_print_io::pictureDpi * dpi,
-                image.height() / system_image_print_io::pictureDpi * dpi);
-    const double shrink = std::min({1.0, page.width() / size.width(), page.height() / size.height()});
-    size *= shrink;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, shrink < 1.0);
-    painter.drawImage(QRectF(QPointF(0, 0), size), image);
-    return painter.end();
+    return !path.isEmpty() && system_image_print_io::printThroughLibrary(image, path, landscape);
 }
 
 QCoro::Task<void> printPngBytes(QByteArray bytes)
@@ -66,7 +51,7 @@ QCoro::Task<void> printPngBytes(QByteArray bytes)
         throw SystemImagePrintException(QStringLiteral("没有可打印的内容"));
     const std::optional<SystemImagePrintRoads> &roads = system_image_print_io::testRoads();
     const QImage image = QImage::fromData(bytes, "PNG");
-    const bool printed = roads && roads->print ? roads->print(image) : system_image_print_io::printOnDefaultPrinter(image);
+    const bool printed = roads && roads->print ? roads->print(image) : system_image_print_io::printThroughLibrary(image, QString(), nullptr);
     if (printed)
         co_return;
 

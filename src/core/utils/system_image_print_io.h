@@ -1,5 +1,6 @@
 // Printing a picture on the computer's own printer: PNG bytes (a receipt or an invoice sheet rendered at 203 dpi)
-// go to the default printer in this process, without a dialog. Where nothing can print, the picture is written
+// go to the default printer in this process, without a dialog (Qt's print support is loaded with
+// libqnz_system_print.so the first time). Where nothing can print, the picture is written
 // to the temporary folder and opened with its default program so the user can print it by hand; the call then
 // fails with a sentence that says so.
 #pragma once
@@ -12,7 +13,6 @@
 #include <stdexcept>
 
 class QImage;
-class QPrinter;
 class QUrl;
 
 class SystemImagePrintException : public std::runtime_error
@@ -25,9 +25,10 @@ public:
 // picture ("qnz_system_print_<ms>.png" in the temporary folder) when it could not be printed.
 QCoro::Task<void> printPngBytes(QByteArray bytes);
 
-// One page: the picture at its 203 dpi size, landscape when wider than tall, shrunk to fit the page. False when
-// the printer cannot be painted on.
-bool printImageOnPrinter(QPrinter &printer, const QImage &image);
+// The page the default printer would get, written into the PDF file `path` instead: the picture at its 203 dpi
+// size, landscape when wider than tall (`landscape` says which was used), shrunk to fit the page. False when
+// nothing could be written.
+bool printImageToPdf(const QImage &image, const QString &path, bool *landscape = nullptr);
 
 // The two roads out of the process, replaceable by tests: printing a decoded picture (true when it printed) and
 // opening a file with its default program.

@@ -5,7 +5,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QPrinter>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -88,11 +87,9 @@ TEST_F(SystemImagePrint, PrintsOnePageAtThePicturesOwnSize)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("receipt.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    ASSERT_TRUE(printImageOnPrinter(printer, QImage::fromData(system_image_print_io_test::png(1918, 1119), "PNG")));
-    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    bool landscape = false;
+    ASSERT_TRUE(printImageToPdf(QImage::fromData(system_image_print_io_test::png(1918, 1119), "PNG"), path, &landscape));
+    EXPECT_TRUE(landscape);
     QFile pdf(path);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     const QByteArray content = pdf.readAll();
