@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 
@@ -90,4 +91,39 @@ TEST_F(InventoryOperationScreenTest, OwnerSeesTheStockDetailOfASampleProductInCh
     EXPECT_TRUE(translated);
     const QString en = shoot(page, QStringLiteral("en"));
     std::cout << "pictures: " << zh.toStdString() << " " << en.toStdString() << std::endl;
+}
+
+TEST_F(InventoryOperationScreenTest, ShopFacingDetailAndQuickMenuOfTheSampleShop)
+{
+    SampleBackendProcess sample;
+    ASSERT_FALSE(sample.baseUrl().isEmpty()) << sample.output().toStdString();
+    ApiClient::instance().setBaseUrlForTesting(sample.baseUrl());
+    AppImageUrl::setImageHostForTesting(sample.baseUrl() + QStringLiteral("/images"));
+    const json::object owner =
+        jsonObj(R"({"id":10001,"user_id":10001,"user_type":"boss","nickname":"演示店主","store_id":"store_user_10001"})");
+    runTask(AppStorage::saveAuth(QStringLiteral("sample-shop-session-10001"), owner, QStringLiteral("boss")));
+
+    auto *page = new InventoryOperationPage(QStringLiteral("/pages/product-detail/product-detail"), {{"id", "880067"}},
+                                            window.get());
+    page->resize(window->size());
+    QSignalSpy finished(page, &InventoryOperationPage::detailLoadFinished);
+    page->show();
+    ASSERT_TRUE(finished.wait(10000));
+    // The owner's store name arrives by itself after the record.
+    EXPECT_TRUE(QTest::qWaitFor([page] { return page->state().storeName == QStringLiteral("Quindaroz 演示店"); }, 5000));
+    QTest::qWait(300);
+    const QStringList texts = textsOf(page);
+    for (const char *text : {"首页", "分享", "下载", "微信", "电话", "商品规格", "全新未拆封", "Quindaroz 演示店"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
+    EXPECT_FALSE(texts.contains("库存详情"));
+    EXPECT_TRUE(window->grab().save(QCoreApplication::applicationDirPath() + "/inventory_operation_display_zh.png"));
+
+    auto *menu = new InventoryOperationPage(QStringLiteral("/pages/entry-select/entry-select"), {}, window.get());
+    menu->resize(window->size());
+    menu->show();
+    menu->raise();
+    runTask(languages->setLanguage(QStringLiteral("en")));
+    QTest::qWait(300);
+    EXPECT_EQ(menu->findChildren<QPushButton *>().size(), 9);
+    EXPECT_TRUE(window->grab().save(QCoreApplication::applicationDirPath() + "/inventory_operation_menu_en.png"));
 }

@@ -27,23 +27,8 @@ void installSessionHandlers(SampleShopRoutes &routes)
     for (const char *path : {"/api/auth/login.php", "/api/staff-login-v2.php"}) {
         routes.open("POST", path, [](SampleShop &shop, const SampleCall &call) { return signIn(shop, call); });
     }
-    routes.read("/api/get-user-info.php", [](SampleShop &shop, const SampleCall &call) {
-        if (call.account)
-            return TestBackend::json(call.account->userRecord);
-        // Without a session, `user_id` asks for the public face of a shop owner (the owner card of a product):
-        // name and picture, nothing else.
-        const std::string userId = call.param("user_id");
-        for (const SampleAccount &account : shop.accounts()) {
-            if (userId.empty() || account.isStaff() || sample::text(account.user, "id") != userId)
-                continue;
-            json::object face;
-            face["id"] = account.user.at("id");
-            face["user_id"] = account.user.at("id");
-            for (std::string_view key : {"nickname", "name", "avatar"})
-                face[key] = sample::text(account.user, key);
-            return sample::ok(std::move(face));
-        }
-        return sample::signedOut();
+    routes.read("/api/get-user-info.php", [](SampleShop &, const SampleCall &call) {
+        return call.account ? TestBackend::json(call.account->userRecord) : sample::signedOut();
     });
     routes.read("/api/check-user-status.php", [](SampleShop &, const SampleCall &call) {
         return call.account ? TestBackend::json(kActive) : sample::signedOut();

@@ -20,6 +20,7 @@
 
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -112,7 +113,7 @@ InventoryOperationPage::InventoryOperationPage(QString routePath, RouteQuery que
             pop();
     });
     bar->addWidget(m_backButton);
-    m_title = new Text(m_appBar);
+    m_title = new QLabel(m_appBar);
     m_title->setObjectName(QStringLiteral("inventoryOperationTitle"));
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; color: #222222;"));
@@ -412,7 +413,7 @@ void InventoryOperationPage::scheduleRebuild()
 void InventoryOperationPage::updateAppBar()
 {
     m_appBar->setVisible(!m_route.isProductDetailPage());
-    m_title->setText(appBarTitle());
+    m_title->setText(literal(appBarTitle())); // the page rebuilds when the language changes
     const bool custom = showsCustomBackArrow();
     m_backButton->setVisible(custom || canPop());
     m_trailingBox->setVisible(custom || canPop());
