@@ -30,7 +30,7 @@ protected:
 
     QString shoot(QWidget *page, const QString &name)
     {
-        QTest::qWait(50);
+        QTest::qWait(400);
         const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/inventory_operation_") + name + ".png";
         // The whole scrolling column, the inventory card at its end included.
         const QScrollArea *scroll = page->findChild<QScrollArea *>();
