@@ -2,11 +2,14 @@
 // staff rights remove or refuse, the sale detail's sources, the product detail's sharing and the quick-operation
 // menu.
 #include "core/routing/app_navigator.h"
+#include "core/routing/app_route_registry.h"
+#include "core/routing/app_router.h"
 #include "core/storage/app_storage.h"
 #include "core/widgets/app_toast.h"
 #include "features/inventory/presentation/entry_select_menu.h"
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"
+#include "features/inventory/presentation/inventory_routes.h"
 #include "features/inventory/presentation/product_detail_sharing.h"
 #include "features/inventory/presentation/product_detail_view.h"
 #include "support/widget_fixture.h"
@@ -296,4 +299,32 @@ TEST_F(InventoryOperationPageTest, StockInBackArrowReturnsToTheCategoryStep)
     EXPECT_EQ(edit->state().entryStep, 2);
     EXPECT_FALSE(edit->showsCustomBackArrow());
     EXPECT_EQ(edit->appBarTitle(), "编辑配件");
+}
+
+TEST_F(InventoryOperationPageTest, RoutesBuildThePageFromItsPathAndQuery)
+{
+    storeBoss();
+    AppRouteRegistry routes;
+    registerInventoryRoutes(routes);
+    const AppRouter router(nullptr, routes);
+    AppRouteSpec spec = router.onGenerateRoute(
+        AppRouteSettings{QStringLiteral("/pages/accessory-entry/accessory-entry?productId=7&id="), {}});
+    // An empty `id` is present: no accessory edit, so no edit-right guard.
+    EXPECT_EQ(spec.pageName, "InventoryOperationPage");
+    std::unique_ptr<QWidget> built(spec.build(nullptr));
+    auto *page = qobject_cast<InventoryOperationPage *>(built.get());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->route().path(), "/pages/accessory-entry/accessory-entry");
+    EXPECT_EQ(page->appBarTitle(), "配件入库");
+
+    // The manifest fallback asks for the page by name; it gets the page, not the placeholder.
+    spec = routes.pendingPageRoute(AppRouteSettings{QStringLiteral("/pages/other/other"), {}},
+                                   QStringLiteral("InventoryOperationPage"),
+                                   {{QStringLiteral("path"), QStringLiteral("/pages/other/other")},
+                                    {QStringLiteral("query"), QVariantMap{{QStringLiteral("type"), QStringLiteral("new")}}}},
+                                   QStringLiteral("/pages/other/other"));
+    built.reset(spec.build(nullptr));
+    page = qobject_cast<InventoryOperationPage *>(built.get());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->appBarTitle(), "入库新机");
 }

@@ -7,6 +7,7 @@
 #include "core/storage/app_storage.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/app_keyboard_lift.h"
 #include "core/widgets/app_scan_page.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/i18n_text.h"
@@ -135,7 +136,11 @@ InventoryOperationPage::InventoryOperationPage(QString routePath, RouteQuery que
     rebuildNow();
 }
 
-InventoryOperationPage::~InventoryOperationPage() = default;
+InventoryOperationPage::~InventoryOperationPage()
+{
+    // A lift left by the new-phone drawer must not outlive the page.
+    AppKeyboardLift::set(0);
+}
 
 void InventoryOperationPage::initState()
 {
