@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QUrl>
 
 namespace {
 namespace inventory_operation_page_test {
@@ -327,4 +328,28 @@ TEST_F(InventoryOperationPageTest, RoutesBuildThePageFromItsPathAndQuery)
     page = qobject_cast<InventoryOperationPage *>(built.get());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->appBarTitle(), "入库新机");
+}
+
+TEST_F(InventoryOperationPageTest, ShopHomeBackAndPayloadFollowTheRouteShare)
+{
+    storeBoss();
+    backend.on("GET", "/api/get-product-detail.php",
+               TestBackend::json(R"({"success":true,"data":{"id":5,"name":"X","user_id":12,"retail_price":""}})"));
+    // The only page, opened from a peer share: back falls to the owner's shop with the share; 首页 reads only
+    // `shareType`, which this route lacks.
+    InventoryOperationPage *page = open("/pages/product-detail/product-detail",
+                                        {{"id", "5"}, {"ownerUserId", "12"}, {"share_type", "peer"}, {"s", "tk"}});
+    page->state().storeName.clear();
+    page->state().storeInfo = json::object();
+    EXPECT_EQ(ProductDetailSharing::openProductShopHome(*page), "/pkg-tools/store/store");
+    page->state().storeName = QStringLiteral("小店A");
+    EXPECT_EQ(ProductDetailSharing::openProductShopHome(*page),
+              "/pkg-tools/shop-display/shop-display?userId=12&shopName=" + QUrl::toPercentEncoding("小店A"));
+    EXPECT_EQ(ProductDetailSharing::handleProductDetailBackTap(*page),
+              "/pkg-tools/shop-display/shop-display?userId=12&shopName=" + QUrl::toPercentEncoding("小店A")
+                  + "&shareType=peer&share_token=tk");
+    const json::object payload = ProductDetailSharing::buildProductSharePayload(*page);
+    EXPECT_EQ(firstNonEmptyText(payload, {"retail"}), "0");
+    EXPECT_EQ(firstNonEmptyText(payload, {"ownerUserId"}), "12");
+    EXPECT_EQ(firstNonEmptyText(payload, {"storeName"}), "小店A");
 }

@@ -77,7 +77,7 @@ protected:
     }
 };
 
-QPushButton *shareOption(InventoryOperationPage &page, QWidget *parent, const QString &objectName, const QString &title,
+QPushButton *shareOption(QWidget *parent, const QString &objectName, const QString &title,
                          const QString &subtitle, bool divider)
 {
     auto *row = new QPushButton(parent);
@@ -108,7 +108,6 @@ QPushButton *shareOption(InventoryOperationPage &page, QWidget *parent, const QS
     auto *chevron = new QLabel(row);
     chevron->setPixmap(appIcon(QStringLiteral("arrow_forward"), QColor(0xBB, 0xBB, 0xBB)).pixmap(16, 16));
     layout->addWidget(chevron);
-    Q_UNUSED(page);
     return row;
 }
 
@@ -250,12 +249,12 @@ QWidget *ProductDetailSharing::showProductShareOptions(InventoryOperationPage &p
                 }(self, type),
                 QStringLiteral("product mini-program share"));
     };
-    QPushButton *customer = shareOption(page, panel, QStringLiteral("productShareCustomer"), QStringLiteral("顾客分享"),
+    QPushButton *customer = shareOption(panel, QStringLiteral("productShareCustomer"), QStringLiteral("顾客分享"),
                                         QStringLiteral("顾客查看时只显示零售价"), true);
     QObject::connect(customer, &QPushButton::clicked, layer, [startShare] { startShare(QStringLiteral("customer")); });
     column->addWidget(customer);
     if (!page.isViewingOtherProductForShare()) {
-        QPushButton *peer = shareOption(page, panel, QStringLiteral("productSharePeer"), QStringLiteral("同行分享"),
+        QPushButton *peer = shareOption(panel, QStringLiteral("productSharePeer"), QStringLiteral("同行分享"),
                                         QStringLiteral("同行查看时显示零售价和同行价"), false);
         QObject::connect(peer, &QPushButton::clicked, layer, [startShare] { startShare(QStringLiteral("peer")); });
         column->addWidget(peer);
