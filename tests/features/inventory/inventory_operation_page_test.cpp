@@ -7,6 +7,7 @@
 #include "core/storage/app_storage.h"
 #include "core/widgets/app_toast.h"
 #include "features/inventory/presentation/entry_select_menu.h"
+#include "features/inventory/presentation/inventory_operation_hooks.h"
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"
 #include "features/inventory/presentation/inventory_routes.h"
@@ -352,4 +353,36 @@ TEST_F(InventoryOperationPageTest, ShopHomeBackAndPayloadFollowTheRouteShare)
     EXPECT_EQ(firstNonEmptyText(payload, {"retail"}), "0");
     EXPECT_EQ(firstNonEmptyText(payload, {"ownerUserId"}), "12");
     EXPECT_EQ(firstNonEmptyText(payload, {"storeName"}), "小店A");
+}
+
+TEST_F(InventoryOperationPageTest, ReturnFromAPageAboveReloadsOnlyWhenAsked)
+{
+    storeBoss();
+    backend.on("GET", "/api/get-product-detail.php", TestBackend::json(R"({"success":true,"data":{"id":5,"name":"X","user_id":12}})"));
+    InventoryOperationPage *detail = open("/pages/product-detail/product-detail", {{"id", "5"}});
+    detail->didPopNext();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(backend.countTo("/api/get-product-detail.php"), 1);
+    runTask(AppStorage::setBool(QString(StorageKeys::needRefreshInventory), true));
+    QSignalSpy reloaded(detail, &InventoryOperationPage::detailLoadFinished);
+    detail->didPopNext();
+    ASSERT_TRUE(reloaded.wait(5000));
+    EXPECT_EQ(backend.countTo("/api/get-product-detail.php"), 2);
+    EXPECT_EQ(AppStorage::getBool(QString(StorageKeys::needRefreshInventory)), true); // read, never cleared
+
+    // The new-phone list reloads through its hook on every return, and at start.
+    int loads = 0;
+    json::object seenPreview;
+    InventoryOperationHooks::saleModes().loadNewPhoneItems = [&loads](InventoryOperationPage &) { ++loads; };
+    InventoryOperationHooks::saleModes().hydrateNewPhoneRouteSeed = [&seenPreview](InventoryOperationPage &, const json::object &preview) {
+        seenPreview = preview;
+    };
+    InventoryOperationPage *list = open("/pages/new-phone-detail/new-phone-detail",
+                                        {{"brand", "%E5%8D%8E%E4%B8%BA"}, {"model", "Mate 60"}, {"preview", R"({"id":"1"})"}}, false);
+    QCoreApplication::processEvents();
+    list->didPopNext();
+    InventoryOperationHooks::resetForTesting();
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(firstNonEmptyText(seenPreview, {"id"}), "1");
+    EXPECT_EQ(list->appBarTitle(), "华为 Mate 60");
 }

@@ -6,6 +6,7 @@
 #include "e2e/sample_backend_process.h"
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"
+#include "features/inventory/presentation/product_detail_sharing.h"
 #include "support/widget_fixture.h"
 
 #include <QCoreApplication>
@@ -117,6 +118,11 @@ TEST_F(InventoryOperationScreenTest, ShopFacingDetailAndQuickMenuOfTheSampleShop
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
     EXPECT_FALSE(texts.contains("库存详情"));
     EXPECT_TRUE(window->grab().save(QCoreApplication::applicationDirPath() + "/inventory_operation_display_zh.png"));
+    QWidget *sheet = ProductDetailSharing::showProductShareOptions(*page);
+    QTest::qWait(200);
+    EXPECT_NE(sheet->findChild<QPushButton *>("productSharePeer"), nullptr); // the owner's own product
+    EXPECT_TRUE(window->grab().save(QCoreApplication::applicationDirPath() + "/inventory_operation_share_zh.png"));
+    delete sheet;
 
     auto *menu = new InventoryOperationPage(QStringLiteral("/pages/entry-select/entry-select"), {}, window.get());
     menu->resize(window->size());
