@@ -19,6 +19,8 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QUrl>
 
@@ -385,4 +387,22 @@ TEST_F(InventoryOperationPageTest, ReturnFromAPageAboveReloadsOnlyWhenAsked)
     EXPECT_EQ(loads, 2);
     EXPECT_EQ(firstNonEmptyText(seenPreview, {"id"}), "1");
     EXPECT_EQ(list->appBarTitle(), "华为 Mate 60");
+}
+
+TEST_F(InventoryOperationPageTest, ARebuildKeepsTheReadersPlace)
+{
+    storeBoss();
+    backend.on("GET", "/api/get-product-detail.php",
+               TestBackend::json(R"({"success":true,"data":{"id":5,"name":"X","user_id":12,"imei":"356100730937826"}})"));
+    InventoryOperationPage *page = open("/pages/product-detail/product-detail", {{"id", "5"}, {"source", "inventory"}});
+    QTest::qWait(50);
+    auto *scroll = page->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 100);
+    scroll->verticalScrollBar()->setValue(100);
+    page->state().update([page] { page->state().ownerName = QStringLiteral("店主"); });
+    EXPECT_TRUE(QTest::qWaitFor([page] {
+        auto *now = page->findChild<QScrollArea *>();
+        return now && now->verticalScrollBar()->value() == 100;
+    }, 2000));
 }

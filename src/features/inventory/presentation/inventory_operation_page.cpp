@@ -22,6 +22,8 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -47,6 +49,14 @@ QWidget *titledStandIn(const QString &title, const QString &message, QWidget *pa
         layout->addWidget(InventoryOperationPage::messageCard(message, body));
     layout->addStretch(1);
     return body;
+}
+
+// The body's scrolling list: the body itself or the first one inside it.
+QScrollArea *scrollAreaOf(QWidget *body)
+{
+    if (auto *scroll = qobject_cast<QScrollArea *>(body))
+        return scroll;
+    return body->findChild<QScrollArea *>();
 }
 
 } // namespace inventory_operation_page
@@ -437,6 +447,12 @@ void InventoryOperationPage::rebuildNow()
 {
     m_rebuildScheduled = false;
     updateAppBar();
+    // A rebuild keeps the reader's place: the owner's name or a picture arriving must not scroll the body back.
+    int scrolled = 0;
+    if (m_body) {
+        if (const QScrollArea *scroll = inventory_operation_page::scrollAreaOf(m_body))
+            scrolled = scroll->verticalScrollBar()->value();
+    }
     if (m_body) {
         m_bodyHost->removeWidget(m_body);
         m_body->deleteLater();
@@ -448,8 +464,16 @@ void InventoryOperationPage::rebuildNow()
         m_bottomBar = nullptr;
     }
     m_body = buildBody();
-    if (m_body)
+    if (m_body) {
         m_bodyHost->addWidget(m_body);
+        if (QScrollArea *scroll = scrolled > 0 ? inventory_operation_page::scrollAreaOf(m_body) : nullptr) {
+            const QPointer<QScrollArea> target(scroll);
+            QTimer::singleShot(0, scroll, [target, scrolled] {
+                if (target)
+                    target->verticalScrollBar()->setValue(scrolled);
+            });
+        }
+    }
     const InventoryStockInHooks &stockIn = InventoryOperationHooks::stockIn();
     if (m_route.isProductEdit() && stockIn.editBottomBar)
         m_bottomBar = stockIn.editBottomBar(*this);
