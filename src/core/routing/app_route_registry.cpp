@@ -136,7 +136,17 @@ AppRouteSpec AppRouteRegistry::pendingPageRoute(const AppRouteSettings &settings
     AppRouteSpec spec = placeholderRoute(settings, entry);
     spec.pageName = pageName;
     spec.pageArguments = pageArguments;
+    if (const auto named = m_namedPages.constFind(pageName); named != m_namedPages.cend()) {
+        spec.build = [factory = named.value(), pageArguments](AppRoute *route) -> QWidget * {
+            return factory(route, pageArguments);
+        };
+    }
     return spec;
+}
+
+void AppRouteRegistry::setNamedPage(const QString &pageName, NamedPageFactory factory)
+{
+    m_namedPages.insert(pageName, std::move(factory));
 }
 
 AppRouteSpec AppRouteRegistry::placeholderRoute(const AppRouteSettings &settings, const MiniappRouteSpec &entry) const

@@ -47,6 +47,8 @@ public:
     using SignInPageFactory = std::function<QWidget *(AppRoute *route, AuthService *authService, const QString &mode)>;
     // The page that stands in for a page not built yet, showing the manifest's entry of its route.
     using PlaceholderPageFactory = std::function<QWidget *(const MiniappRouteSpec &entry)>;
+    // A page that an area builds for every route asking for it by name (given the route's page arguments).
+    using NamedPageFactory = std::function<QWidget *(AppRoute *route, const QVariantMap &pageArguments)>;
 
     AppRouteRegistry();
 
@@ -64,13 +66,17 @@ public:
     void setRootShell(RootShellFactory factory) { m_rootShell = std::move(factory); }
     void setSignInPage(SignInPageFactory factory) { m_signInPage = std::move(factory); }
     void setPlaceholderPage(PlaceholderPageFactory factory) { m_placeholderPage = std::move(factory); }
+    // From now on a route that asks for `pageName` as a page still to come (the default rows and the manifest
+    // fallback) builds it with `factory` instead of the placeholder; the page name stays.
+    void setNamedPage(const QString &pageName, NamedPageFactory factory);
 
     // ---- the route forms rows and the generator's guards share --------------------------------------------
     // The main window on tab `tab` ("RootTabScaffold").
     AppRouteSpec rootShellRoute(AppRouteKind kind, const AppRouteSettings &settings, int tab) const;
     // The sign-in page ("DesktopAuthPage") in `mode`.
     AppRouteSpec signInRoute(const AppRouteSettings &settings, const QString &mode, AuthService *authService) const;
-    // A page not built yet: named `pageName`, showing the placeholder with the manifest's entry of `path`.
+    // A page not built yet: named `pageName`, showing the placeholder with the manifest's entry of `path` (or the
+    // page itself once an area set it with setNamedPage).
     AppRouteSpec pendingPageRoute(const AppRouteSettings &settings, const QString &pageName,
                                   const QVariantMap &pageArguments, const QString &path) const;
     // The placeholder for a manifest entry, named "ParityPage".
@@ -98,6 +104,7 @@ private:
     RootShellFactory m_rootShell;
     SignInPageFactory m_signInPage;
     PlaceholderPageFactory m_placeholderPage;
+    QHash<QString, NamedPageFactory> m_namedPages;
 };
 
 // Logged in with a session token in the store: what the account pages need before they open.

@@ -1,0 +1,135 @@
+// The product detail as the shop's owner sees it from the stock list, against the sample backend process, in
+// Chinese and in English. The pictures are kept next to the test binary.
+#include "core/images/app_image_url.h"
+#include "core/localization/language_controller.h"
+#include "core/widgets/app_network_image.h"
+#include "e2e/sample_backend_process.h"
+#include "features/inventory/presentation/inventory_operation_page.h"
+#include "features/inventory/presentation/inventory_operation_state.h"
+#include "features/inventory/presentation/product_detail_sharing.h"
+#include "support/widget_fixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+
+#include <iostream>
+
+namespace {
+namespace inventory_operation_screen_test {
+
+class Fixture : public WidgetFixture
+{
+protected:
+    void TearDown() override
+    {
+        AppImageUrl::setImageHostForTesting(QString());
+        WidgetFixture::TearDown();
+    }
+
+    QString shoot(QWidget *page, const QString &name)
+    {
+        QTest::qWait(400);
+        const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/inventory_operation_") + name + ".png";
+        // The whole scrolling column, the inventory card at its end included.
+        const QScrollArea *scroll = page->findChild<QScrollArea *>();
+        QWidget *target = scroll && scroll->widget() ? scroll->widget() : page->window();
+        EXPECT_TRUE(target->grab().save(path));
+        return path;
+    }
+};
+
+} // namespace inventory_operation_screen_test
+} // namespace
+
+
+using InventoryOperationScreenTest = inventory_operation_screen_test::Fixture;
+
+TEST_F(InventoryOperationScreenTest, OwnerSeesTheStockDetailOfASampleProductInChineseAndEnglish)
+{
+    SampleBackendProcess sample;
+    ASSERT_FALSE(sample.baseUrl().isEmpty()) << sample.output().toStdString();
+    ApiClient::instance().setBaseUrlForTesting(sample.baseUrl());
+    AppImageUrl::setImageHostForTesting(sample.baseUrl() + QStringLiteral("/images"));
+    const json::object owner =
+        jsonObj(R"({"id":10001,"user_id":10001,"user_type":"boss","nickname":"演示店主","store_id":"store_user_10001"})");
+    runTask(AppStorage::saveAuth(QStringLiteral("sample-shop-session-10001"), owner, QStringLiteral("boss")));
+
+    auto *page = new InventoryOperationPage(QStringLiteral("/pages/product-detail/product-detail"),
+                                            {{"id", "880022"}, {"source", "inventory"}}, window.get());
+    page->resize(window->size());
+    QSignalSpy finished(page, &InventoryOperationPage::detailLoadFinished);
+    page->show();
+    ASSERT_TRUE(finished.wait(10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(firstNonEmptyText(page->state().productDetail, {"product_name"}), "三星 Galaxy S24 Ultra 256G 钛灰");
+
+    // The gallery's first picture arrives from the sample shop.
+    const auto shownPictures = [page] {
+        int shown = 0;
+        for (AppNetworkImage *image : page->findChildren<AppNetworkImage *>())
+            shown += image->display() != AppNetworkImage::Display::placeholder
+                     && image->display() != AppNetworkImage::Display::fallback;
+        return shown;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownPictures() >= 1; }, 10000));
+
+    const QStringList chinese = textsOf(page);
+    for (const char *text : {"库存详情", "成本价", "商品信息", "商品图片", "IMEI", "供应商"})
+        EXPECT_TRUE(chinese.contains(QString::fromUtf8(text))) << text;
+    EXPECT_FALSE(chinese.contains("首页")); // no shop bar in the stock view
+    const QString zh = shoot(page, QStringLiteral("zh"));
+
+    runTask(languages->setLanguage(QStringLiteral("en")));
+    QTest::qWait(100);
+    page->rebuildNow();
+    QTest::qWait(300);
+    bool translated = false;
+    for (QLabel *label : page->findChildren<QLabel *>())
+        translated |= label->text() == QLatin1String("Stock Details");
+    EXPECT_TRUE(translated);
+    const QString en = shoot(page, QStringLiteral("en"));
+    std::cout << "pictures: " << zh.toStdString() << " " << en.toStdString() << std::endl;
+}
+
+TEST_F(InventoryOperationScreenTest, ShopFacingDetailAndQuickMenuOfTheSampleShop)
+{
+    SampleBackendProcess sample;
+    ASSERT_FALSE(sample.baseUrl().isEmpty()) << sample.output().toStdString();
+    ApiClient::instance().setBaseUrlForTesting(sample.baseUrl());
+    AppImageUrl::setImageHostForTesting(sample.baseUrl() + QStringLiteral("/images"));
+    const json::object owner =
+        jsonObj(R"({"id":10001,"user_id":10001,"user_type":"boss","nickname":"演示店主","store_id":"store_user_10001"})");
+    runTask(AppStorage::saveAuth(QStringLiteral("sample-shop-session-10001"), owner, QStringLiteral("boss")));
+
+    auto *page = new InventoryOperationPage(QStringLiteral("/pages/product-detail/product-detail"), {{"id", "880067"}},
+                                            window.get());
+    page->resize(window->size());
+    QSignalSpy finished(page, &InventoryOperationPage::detailLoadFinished);
+    page->show();
+    ASSERT_TRUE(finished.wait(10000));
+    // The owner's store name arrives by itself after the record.
+    EXPECT_TRUE(QTest::qWaitFor([page] { return page->state().storeName == QStringLiteral("Quindaroz 演示店"); }, 5000));
+    QTest::qWait(300);
+    const QStringList texts = textsOf(page);
+    for (const char *text : {"首页", "分享", "下载", "微信", "电话", "商品规格", "全新未拆封", "Quindaroz 演示店"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
+    EXPECT_FALSE(texts.contains("库存详情"));
+    EXPECT_TRUE(window->grab().save(QCoreApplication::applicationDirPath() + "/inventory_operation_display_zh.png"));
+    QWidget *sheet = ProductDetailSharing::showProductShareOptions(*page);
+    QTest::qWait(200);
+    EXPECT_NE(sheet->findChild<QPushButton *>("productSharePeer"), nullptr); // the owner's own product
+    EXPECT_TRUE(window->grab().save(QCoreApplication::applicationDirPath() + "/inventory_operation_share_zh.png"));
+    delete sheet;
+
+    auto *menu = new InventoryOperationPage(QStringLiteral("/pages/entry-select/entry-select"), {}, window.get());
+    menu->resize(window->size());
+    menu->show();
+    menu->raise();
+    runTask(languages->setLanguage(QStringLiteral("en")));
+    QTest::qWait(300);
+    EXPECT_EQ(menu->findChildren<QPushButton *>().size(), 9);
+    EXPECT_TRUE(window->grab().save(QCoreApplication::applicationDirPath() + "/inventory_operation_menu_en.png"));
+}
