@@ -82,7 +82,7 @@ std::int64_t recordsOf(SampleShop &shop, const std::string &target)
 std::vector<std::string> chosenTargets(const json::object &body)
 {
     std::vector<std::string> targets;
-    if (const json::array *list = memberArray(body, "targets")) {
+    if (const json::array *list = body.contains("targets") ? body.at("targets").if_array() : nullptr) {
         for (const json::value &value : *list) {
             const std::string key = valueText(value).trimmed().toStdString();
             if (std::find(targetKeys().begin(), targetKeys().end(), key) != targetKeys().end())

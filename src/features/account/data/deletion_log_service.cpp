@@ -404,7 +404,7 @@ QList<std::pair<QString, QString>> snapshotFields(const json::object &record)
 {
     using deletion_log_service::filled;
     QList<std::pair<QString, QString>> rows;
-    if (const json::array *list = memberArray(record, "snapshot_fields")) {
+    if (const json::array *list = record.contains("snapshot_fields") ? record.at("snapshot_fields").if_array() : nullptr) {
         for (const json::value &element : *list) {
             const json::object *field = element.if_object();
             if (!field)
@@ -554,6 +554,14 @@ QCoro::Task<json::object> DeletionLogService::fetchDetail(QString id)
     for (std::string_view key : {"detail", "data", "log"}) {
         if (const json::value *value = reply.if_contains(key)) {
             json::object record = ResponseParser::asMap(*value);
+            // A data map that only wraps the record under `detail` or `log` is unwrapped once more.
+            for (std::string_view inner : {"detail", "log"}) {
+                if (key == "data" && record.size() == 1 && record.contains(inner) && record.at(inner).is_object()) {
+                    json::object unwrapped = record.at(inner).as_object();
+                    record = std::move(unwrapped);
+                    break;
+                }
+            }
             if (!record.empty())
                 co_return record;
             break;

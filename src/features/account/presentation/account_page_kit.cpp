@@ -9,6 +9,7 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
 #include "core/utils/user_facing_error.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/i18n_text.h"
 #include "features/auth/data/auth_service.h"
@@ -31,6 +32,15 @@ QString literal(const QObject *context, const QString &chinese)
 
 } // namespace account_page_kit
 } // namespace
+
+QLabel *accountIcon(const QString &name, int size, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("accountIcon_") + name);
+    label->setPixmap(appIcon(name, color).pixmap(size, size));
+    label->setFixedSize(size, size);
+    return label;
+}
 
 QWidget *accountCard(const QString &title, QWidget *body, QWidget *parent)
 {
@@ -101,7 +111,7 @@ AccountCheckRow::AccountCheckRow(const QString &label, bool lastRow, QWidget *pa
 void AccountCheckRow::setChecked(bool checked)
 {
     m_checked = checked;
-    m_box->setText(checked ? QStringLiteral("✓") : QString());
+    m_box->setPixmap(checked ? appIcon(QStringLiteral("check"), Qt::white).pixmap(14, 14) : QPixmap());
     m_box->setStyleSheet(checked ? QStringLiteral("background: #F53F3F; color: white; border-radius: 4px;"
                                                   " font-weight: 800;")
                                  : QStringLiteral("background: white; border: 1.5px solid #C9CDD4; border-radius: 4px;"));
@@ -142,7 +152,7 @@ DangerSmsBlock::DangerSmsBlock(const QString &note, std::function<QString()> pur
     , m_purpose(std::move(purpose))
     , m_auth(std::make_unique<AuthService>())
     , m_countdown(new SmsCountdown(this, countdownTickMs))
-    , m_label(new Text(this))
+    , m_label(new QLabel(this))
     , m_code(new QLineEdit(this))
     , m_send(new QPushButton(this))
 {
@@ -230,9 +240,10 @@ void DangerSmsBlock::refreshPhone()
 
 void DangerSmsBlock::refresh()
 {
-    m_label->setText(m_maskedPhone.isEmpty() ? QStringLiteral("短信验证码（发送至绑定手机号）")
-                                             : QStringLiteral("短信验证码（发送至 ") + m_maskedPhone
-                                                   + QStringLiteral("）"));
+    using account_page_kit::literal;
+    m_label->setText(m_maskedPhone.isEmpty() ? literal(this, QStringLiteral("短信验证码（发送至绑定手机号）"))
+                                             : literal(this, QStringLiteral("短信验证码（发送至 ")) + m_maskedPhone
+                                                   + literal(this, QStringLiteral("）")));
     m_code->setEnabled(!m_submitting);
     m_code->setPlaceholderText(account_page_kit::literal(this, QStringLiteral("请输入6位验证码")));
     const int remaining = m_countdown->remaining();
@@ -283,7 +294,7 @@ QCoro::Task<void> DangerSmsBlock::send()
             QString masked;
             if (const json::value *value = reply.if_contains("masked_phone"); value && !value->is_null())
                 masked = valueText(*value).trimmed();
-            else if (const json::object *data = memberObject(reply, "data"))
+            else if (const json::object *data = reply.contains("data") ? reply.at("data").if_object() : nullptr)
                 masked = valueText(data->if_contains("masked_phone")).trimmed();
             if (!masked.isEmpty())
                 m_maskedPhone = masked;

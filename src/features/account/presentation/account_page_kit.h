@@ -3,6 +3,7 @@
 // closing a page that sits either in a host dialog or on the navigator's stack.
 #pragma once
 
+#include <QColor>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -19,6 +20,9 @@ class QPushButton;
 class QVBoxLayout;
 class SmsCountdown;
 class Text;
+
+// An icon of the app's set (appIcon) as a label of `size` pixels.
+QLabel *accountIcon(const QString &name, int size, const QColor &color, QWidget *parent = nullptr);
 
 // A white rounded card: the title in bold above `body`.
 QWidget *accountCard(const QString &title, QWidget *body, QWidget *parent = nullptr);
@@ -89,7 +93,7 @@ private:
     std::function<QString()> m_purpose;
     std::unique_ptr<AuthService> m_auth;
     SmsCountdown *m_countdown;
-    Text *m_label;
+    QLabel *m_label;
     QLineEdit *m_code;
     QPushButton *m_send;
     QString m_phone;

@@ -12,6 +12,7 @@
 #include "core/utils/json_value.h"
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/i18n_text.h"
 #include "features/account/presentation/account_page_kit.h"
@@ -129,6 +130,7 @@ ClearDataTargetPage::ClearDataTargetPage(const QString &initialMode, bool embedd
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("clearDataContent"));
@@ -471,7 +473,7 @@ void ClearDataTargetPage::refresh()
                                           : QStringLiteral("background: #F2F3F5; color: #4E5969; border-radius: 8px;"
                                                            " font-weight: 800;"));
         if (auto *check = tile->findChild<QLabel *>(QStringLiteral("clearTargetCheck"))) {
-            check->setText(selected ? QStringLiteral("✓") : QString());
+            check->setPixmap(selected ? appIcon(QStringLiteral("check"), Qt::white).pixmap(14, 14) : QPixmap());
             check->setStyleSheet(selected ? QStringLiteral("background: #1F2329; color: white; border-radius: 11px;")
                                           : QStringLiteral("border: 1.5px solid #C9CDD4; border-radius: 11px;"));
         }
@@ -667,7 +669,7 @@ QCoro::Task<void> ClearDataTargetPage::loadEstimate()
     m_estimatedTotal = parseInt(firstPresent({"estimated_total", "total_estimate", "total"}));
     m_estimatedFiles = parseInt(firstPresent({"estimated_files", "files", "estimated_file_count"}));
     QMap<QString, int> perTarget;
-    if (const json::object *targets = memberObject(data, "estimated_targets")) {
+    if (const json::object *targets = data.contains("estimated_targets") ? data.at("estimated_targets").if_object() : nullptr) {
         for (const auto &entry : *targets) {
             const json::value &value = entry.value();
             const json::object *map = value.if_object();

@@ -83,6 +83,7 @@ DeleteAccountPage::DeleteAccountPage(bool embedded, std::function<void()> closeH
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("deleteAccountContent"));
     content->setStyleSheet(QStringLiteral("#deleteAccountContent { background: #F5F6F8; }"));

@@ -40,7 +40,7 @@ Tone operatorTone(const QString &type)
 // Draws a pill at `x` on the row at `y`; answers the x after it.
 int drawPill(QPainter *painter, int x, int y, const QString &text, const Tone &tone, int maxRight)
 {
-    const QFontMetrics metrics(painter->font());
+    const QFontMetrics metrics = painter->fontMetrics();
     const int width = qMin(metrics.horizontalAdvance(text) + 14, qMax(0, maxRight - x));
     if (width <= 14)
         return x;
@@ -141,7 +141,7 @@ void DeletionLogCardDelegate::paint(QPainter *painter, const QStyleOptionViewIte
                                                                                    : R::entityTypeOf(*record))
                                  : R::pick(*record, {"entity_type_label"});
     const QString time = R::timeOf(*record);
-    const int timeWidth = time.isEmpty() ? 0 : QFontMetrics(small).horizontalAdvance(time);
+    const int timeWidth = time.isEmpty() ? 0 : painter->fontMetrics().horizontalAdvance(time);
     int x = drawPill(painter, inner.left(), inner.top(), literal(typeText), statusTone(QStringLiteral("active")),
                      inner.right() - timeWidth - 8);
     drawPill(painter, x, inner.top(), literal(R::statusTextOf(*record)), statusTone(R::statusOf(*record)),
@@ -158,7 +158,7 @@ void DeletionLogCardDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     titleFont.setBold(true);
     painter->setFont(titleFont);
     painter->setPen(QColor(0x1F, 0x23, 0x29));
-    const QFontMetrics titleMetrics(titleFont);
+    const QFontMetrics titleMetrics = painter->fontMetrics();
     painter->drawText(QRect(inner.left(), inner.top() + 26, inner.width(), titleMetrics.height()),
                       Qt::AlignLeft | Qt::AlignVCenter,
                       titleMetrics.elidedText(R::titleOf(*record), Qt::ElideRight, inner.width()));
@@ -167,7 +167,7 @@ void DeletionLogCardDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     if (!summary.isEmpty()) {
         painter->setPen(QColor(0x86, 0x90, 0x9C));
         painter->drawText(QRect(inner.left(), inner.top() + 50, inner.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(small).elidedText(summary, Qt::ElideRight, inner.width()));
+                          painter->fontMetrics().elidedText(summary, Qt::ElideRight, inner.width()));
     }
 
     // Meta pills: operator, source, entity id.

@@ -214,6 +214,7 @@ void DeletionLogDetailPage::rebuild()
         m_current = buildContent();
     }
     m_body->addWidget(m_current);
+    m_current->show();
 }
 
 QWidget *DeletionLogDetailPage::buildContent()
@@ -228,6 +229,7 @@ QWidget *DeletionLogDetailPage::buildContent()
     auto *scroll = new QScrollArea(root);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget"
                                          " { background: transparent; }"));
     auto *content = new QWidget(scroll);

@@ -9,6 +9,7 @@
 #include "core/utils/json_value.h"
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/auth_page_background.h"
 #include "core/widgets/i18n_text.h"
@@ -57,8 +58,7 @@ QWidget *actionRow(const QString &icon, const QString &title, const QString &des
                                       " #F2F3F5; text-align: left; }"));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(4, 6, 4, 6);
-    auto *iconLabel = new QLabel(icon, row);
-    iconLabel->setStyleSheet(QStringLiteral("font-size: 20px;"));
+    QLabel *iconLabel = accountIcon(icon, 22, QColor(0x4E, 0x59, 0x69), row);
     auto *texts = new QVBoxLayout;
     auto *titleText = new Text(title, row);
     titleText->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 700; color: #1F2329;"));
@@ -90,7 +90,7 @@ XianyuPage::XianyuPage(QWidget *parent)
     title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700;"));
     auto *refreshButton = new QToolButton(titleRow);
     refreshButton->setObjectName(QStringLiteral("xianyuRefresh"));
-    refreshButton->setText(QStringLiteral("⟳"));
+    refreshButton->setIcon(appIcon(QStringLiteral("sync")));
     refreshButton->setToolTip(QStringLiteral("刷新"));
     refreshButton->setAutoRaise(true);
     connect(refreshButton, &QToolButton::clicked, this,
@@ -288,6 +288,7 @@ void XianyuPage::rebuild()
         m_current = scroll;
     }
     m_body->addWidget(m_current);
+    m_current->show();
 }
 
 QWidget *XianyuPage::buildUnbound()
@@ -300,9 +301,7 @@ QWidget *XianyuPage::buildUnbound()
     auto *head = new QWidget;
     auto *headLayout = new QVBoxLayout(head);
     headLayout->setContentsMargins(0, 0, 0, 0);
-    auto *fish = new QLabel(QStringLiteral("🐟"), head);
-    fish->setAlignment(Qt::AlignCenter);
-    fish->setStyleSheet(QStringLiteral("font-size: 40px;"));
+    QLabel *fish = accountIcon(QStringLiteral("store"), 44, QColor(0xFF, 0xB4, 0x00), head);
     auto *title = new Text(QStringLiteral("连接闲鱼账号"), head);
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 800;"));
@@ -316,7 +315,7 @@ QWidget *XianyuPage::buildUnbound()
     bindButton->setMinimumHeight(44);
     bindButton->setStyleSheet(QStringLiteral("QPushButton { background: #FFE34D; border-radius: 22px; font-weight: 700; }"));
     connect(bindButton, &QPushButton::clicked, this, [this] { startDetached(bind(), QStringLiteral("xianyu bind")); });
-    headLayout->addWidget(fish);
+    headLayout->addWidget(fish, 0, Qt::AlignCenter);
     headLayout->addWidget(title);
     headLayout->addWidget(text);
     headLayout->addWidget(bindButton);
@@ -325,13 +324,13 @@ QWidget *XianyuPage::buildUnbound()
     auto *privileges = new QWidget;
     auto *privilegeLayout = new QVBoxLayout(privileges);
     privilegeLayout->setContentsMargins(0, 0, 0, 0);
-    const QList<QStringList> rows = {{QStringLiteral("📱"), QStringLiteral("一键发布"), QStringLiteral("库存商品可快速推送到闲鱼")},
-                                     {QStringLiteral("🔄"), QStringLiteral("状态同步"), QStringLiteral("授权状态与发布数据自动同步")},
-                                     {QStringLiteral("💰"), QStringLiteral("价格快捷填充"), QStringLiteral("自动带入门店预设价格信息")},
-                                     {QStringLiteral("📊"), QStringLiteral("发布统计"), QStringLiteral("查看已发布、已售和待处理数量")}};
+    const QList<QStringList> rows = {{QStringLiteral("phone"), QStringLiteral("一键发布"), QStringLiteral("库存商品可快速推送到闲鱼")},
+                                     {QStringLiteral("sync"), QStringLiteral("状态同步"), QStringLiteral("授权状态与发布数据自动同步")},
+                                     {QStringLiteral("sale"), QStringLiteral("价格快捷填充"), QStringLiteral("自动带入门店预设价格信息")},
+                                     {QStringLiteral("statistics"), QStringLiteral("发布统计"), QStringLiteral("查看已发布、已售和待处理数量")}};
     for (const QStringList &row : rows) {
         auto *line = new QHBoxLayout;
-        auto *icon = new QLabel(row[0], privileges);
+        QLabel *icon = accountIcon(row[0], 22, QColor(0xFF, 0xB4, 0x00), privileges);
         auto *texts = new QVBoxLayout;
         auto *name = new Text(row[1], privileges);
         name->setStyleSheet(QStringLiteral("font-weight: 700;"));
@@ -339,15 +338,14 @@ QWidget *XianyuPage::buildUnbound()
         desc->setStyleSheet(QStringLiteral("font-size: 12px; color: #86909C;"));
         texts->addWidget(name);
         texts->addWidget(desc);
-        auto *tick = new QLabel(QStringLiteral("✓"), privileges);
-        tick->setStyleSheet(QStringLiteral("color: #00B42A; font-weight: 800;"));
+        QLabel *tick = accountIcon(QStringLiteral("check"), 18, QColor(0x00, 0xB4, 0x2A), privileges);
         line->addWidget(icon);
         line->addLayout(texts, 1);
         line->addWidget(tick);
         privilegeLayout->addLayout(line);
     }
-    layout->addWidget(accountCard(QStringLiteral("🐟 功能特权"), privileges, content));
-    layout->addWidget(accountBulletCard(QStringLiteral("📌 绑定说明"),
+    layout->addWidget(accountCard(QStringLiteral("功能特权"), privileges, content));
+    layout->addWidget(accountBulletCard(QStringLiteral("绑定说明"),
                                         {QStringLiteral("1. 点击“绑定闲鱼账号”复制授权链接"),
                                          QStringLiteral("2. 在浏览器中打开并完成闲鱼授权"),
                                          QStringLiteral("3. 返回本页刷新，状态变为“有效”即可发布")},
@@ -368,9 +366,12 @@ QWidget *XianyuPage::buildBound()
     auto *head = new QWidget;
     auto *headLayout = new QVBoxLayout(head);
     headLayout->setContentsMargins(0, 0, 0, 0);
-    auto *title = new Text(QStringLiteral("✅ 闲鱼账号已绑定"), head);
+    auto *titleRow = new QHBoxLayout;
+    auto *title = new Text(QStringLiteral("闲鱼账号已绑定"), head);
     title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 800;"));
-    headLayout->addWidget(title);
+    titleRow->addWidget(accountIcon(QStringLiteral("check"), 22, QColor(0x00, 0xB4, 0x2A), head));
+    titleRow->addWidget(title, 1);
+    headLayout->addLayout(titleRow);
     const QList<std::pair<QString, QString>> rows = {
         {QStringLiteral("账号"), m_nickname.isEmpty() ? lit(this, QStringLiteral("未命名账号")) : m_nickname},
         {QStringLiteral("用户ID"), m_userId.isEmpty() ? QStringLiteral("--") : m_userId},
@@ -409,19 +410,19 @@ QWidget *XianyuPage::buildBound()
     auto *actionLayout = new QVBoxLayout(actions);
     actionLayout->setContentsMargins(0, 0, 0, 0);
     actionLayout->setSpacing(0);
-    QWidget *publish = xianyu_page::actionRow(QStringLiteral("📤"), QStringLiteral("发布商品"), QStringLiteral("前往库存选择商品发布"),
+    QWidget *publish = xianyu_page::actionRow(QStringLiteral("import_export"), QStringLiteral("发布商品"), QStringLiteral("前往库存选择商品发布"),
                                               QStringLiteral("xianyuPublish"), actions);
     connect(static_cast<QPushButton *>(publish), &QPushButton::clicked, this, [this] {
         if (AppNavigator *navigator = AppNavigator::of(this))
             navigator->pushNamed(QStringLiteral("/pages/inventory/inventory?mode=xianyu_publish"));
     });
-    QWidget *published = xianyu_page::actionRow(QStringLiteral("📋"), QStringLiteral("查看已发布"), QStringLiteral("查看闲鱼发布商品清单"),
+    QWidget *published = xianyu_page::actionRow(QStringLiteral("document"), QStringLiteral("查看已发布"), QStringLiteral("查看闲鱼发布商品清单"),
                                                 QStringLiteral("xianyuPublished"), actions);
     connect(static_cast<QPushButton *>(published), &QPushButton::clicked, this, [this] { toast(QStringLiteral("该功能开发中")); });
     actionLayout->addWidget(publish);
     actionLayout->addWidget(published);
     if (!m_tokenValid) {
-        QWidget *renew = xianyu_page::actionRow(QStringLiteral("🔄"), QStringLiteral("重新授权"), QStringLiteral("当前令牌已失效，重新绑定授权"),
+        QWidget *renew = xianyu_page::actionRow(QStringLiteral("sync"), QStringLiteral("重新授权"), QStringLiteral("当前令牌已失效，重新绑定授权"),
                                                 QStringLiteral("xianyuRenew"), actions);
         connect(static_cast<QPushButton *>(renew), &QPushButton::clicked, this, [this] { startDetached(bind(), QStringLiteral("xianyu bind")); });
         actionLayout->addWidget(renew);

@@ -8,11 +8,13 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
 #include "core/utils/user_facing_error.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/auth_page_background.h"
 #include "core/widgets/i18n_text.h"
 #include "features/auth/data/auth_service.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -68,10 +70,10 @@ RegisterPage::RegisterPage(AuthService *authService, QWidget *parent, int countd
     welcome->setStyleSheet(QStringLiteral("font-size: 12px; color: #86909C;"));
     layout->addWidget(welcome);
 
-    m_store = field(QStringLiteral("registerStore"), QStringLiteral("例如：诚信手机店"), QStringLiteral("🏪"));
+    m_store = field(QStringLiteral("registerStore"), QStringLiteral("例如：诚信手机店"), QStringLiteral("store"));
     m_store->setMaxLength(100);
-    m_owner = field(QStringLiteral("registerOwner"), QStringLiteral("请输入店主姓名或称呼"), QStringLiteral("👤"));
-    m_phone = field(QStringLiteral("registerPhone"), QStringLiteral("请输入手机号"), QStringLiteral("📱"));
+    m_owner = field(QStringLiteral("registerOwner"), QStringLiteral("请输入店主姓名或称呼"), QStringLiteral("profile"));
+    m_phone = field(QStringLiteral("registerPhone"), QStringLiteral("请输入手机号"), QStringLiteral("phone"));
     m_phone->setMaxLength(11);
     m_phone->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,11}")), m_phone));
     layout->addWidget(m_store);
@@ -86,7 +88,7 @@ RegisterPage::RegisterPage(AuthService *authService, QWidget *parent, int countd
                                           " border-radius: 12px; }"));
     auto *codeLayout = new QHBoxLayout(codeRow);
     codeLayout->setContentsMargins(0, 0, 6, 0);
-    m_code = field(QStringLiteral("registerCode"), QStringLiteral("请输入6位验证码"), QStringLiteral("✉"));
+    m_code = field(QStringLiteral("registerCode"), QStringLiteral("请输入6位验证码"), QStringLiteral("mail"));
     m_code->setMaxLength(6);
     m_code->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), m_code));
     m_code->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; padding: 0 12px;"
@@ -107,15 +109,12 @@ RegisterPage::RegisterPage(AuthService *authService, QWidget *parent, int countd
     note->setStyleSheet(QStringLiteral("font-size: 12px; color: #86909C;"));
     layout->addWidget(note);
 
-    m_password = field(QStringLiteral("registerPassword"), QStringLiteral("请输入密码（至少6位）"), QStringLiteral("🔒"));
-    m_confirm = field(QStringLiteral("registerConfirm"), QStringLiteral("请再次输入密码"), QStringLiteral("🔒"));
+    m_password = field(QStringLiteral("registerPassword"), QStringLiteral("请输入密码（至少6位）"), QStringLiteral("lock"));
+    m_confirm = field(QStringLiteral("registerConfirm"), QStringLiteral("请再次输入密码"), QStringLiteral("lock"));
     for (auto [edit, eye] : {std::pair{m_password, &m_passwordEye}, std::pair{m_confirm, &m_confirmEye}}) {
         edit->setEchoMode(QLineEdit::Password);
-        *eye = new QToolButton(edit);
-        (*eye)->setAutoRaise(true);
-        (*eye)->setCursor(Qt::PointingHandCursor);
-        (*eye)->setIconSize(QSize(20, 20));
-        connect(*eye, &QToolButton::clicked, this, [this, edit] {
+        *eye = edit->addAction(QIcon(), QLineEdit::TrailingPosition);
+        connect(*eye, &QAction::triggered, this, [this, edit] {
             edit->setEchoMode(edit->echoMode() == QLineEdit::Password ? QLineEdit::Normal : QLineEdit::Password);
             refresh();
         });
@@ -198,10 +197,11 @@ QLineEdit *RegisterPage::field(const QString &name, const QString &hint, const Q
     edit->setObjectName(name);
     edit->setProperty("hint", hint);
     edit->setStyleSheet(register_page::kFieldStyle);
-    auto *prefix = new QLabel(icon, edit);
-    prefix->setStyleSheet(QStringLiteral("color: #D48806; font-size: 16px; background: transparent;"));
-    edit->setTextMargins(26, 0, 0, 0);
-    prefix->move(12, 14);
+    auto *prefix = new QLabel(edit);
+    prefix->setPixmap(appIcon(icon, QColor(0xFF, 0xB4, 0x00)).pixmap(20, 20));
+    prefix->setStyleSheet(QStringLiteral("background: transparent;"));
+    edit->setTextMargins(28, 0, 0, 0);
+    prefix->setGeometry(12, 13, 20, 20);
     return edit;
 }
 
@@ -235,14 +235,11 @@ void RegisterPage::refresh()
     using register_page::lit;
     for (QLineEdit *edit : {m_store, m_owner, m_phone, m_code, m_password, m_confirm})
         edit->setPlaceholderText(lit(this, edit->property("hint").toString()));
-    for (QToolButton *eye : {m_passwordEye, m_confirmEye}) {
-        auto *edit = static_cast<QLineEdit *>(eye->parentWidget());
+    for (auto [eye, edit] : {std::pair{m_passwordEye, m_password}, std::pair{m_confirmEye, m_confirm}}) {
         const bool hidden = edit->echoMode() == QLineEdit::Password;
         eye->setIcon(QIcon(hidden ? QStringLiteral(":/assets/images/yanjing-biyan.png")
                                   : QStringLiteral(":/assets/images/a-1_yanjing-2.png")));
         eye->setToolTip(lit(this, hidden ? QStringLiteral("显示密码") : QStringLiteral("隐藏密码")));
-        eye->move(edit->width() - 36, (edit->height() - 28) / 2);
-        eye->resize(28, 28);
     }
     const int remaining = m_countdown->remaining();
     m_send->setEnabled(!m_sending && remaining < 1 && !m_submitting);

@@ -10,7 +10,7 @@
 class AuthService;
 class QLineEdit;
 class QPushButton;
-class QToolButton;
+class QAction;
 class SmsCountdown;
 
 class RegisterPage : public QWidget
@@ -44,8 +44,8 @@ private:
     QLineEdit *m_store = nullptr;
     QLineEdit *m_password = nullptr;
     QLineEdit *m_confirm = nullptr;
-    QToolButton *m_passwordEye = nullptr;
-    QToolButton *m_confirmEye = nullptr;
+    QAction *m_passwordEye = nullptr;
+    QAction *m_confirmEye = nullptr;
     QPushButton *m_send = nullptr;
     QPushButton *m_submit = nullptr;
     QPushButton *m_login = nullptr;
