@@ -4,6 +4,7 @@
 #include "core/routing/app_routes.h"
 #include "features/account/presentation/deletion_log_detail_page.h"
 #include "features/account/presentation/deletion_logs_page.h"
+#include "features/account/presentation/profile_edit_page.h"
 #include "features/account/presentation/xianyu_page.h"
 #include "features/auth/presentation/register_page.h"
 
@@ -49,6 +50,12 @@ void registerAccountRoutes(AppRouteRegistry &routes)
     routes.add({"/pages/register"}, [](const AppRouteRequest &r) {
         AuthService *auth = r.authService;
         return page(r, QStringLiteral("RegisterPage"), [auth] { return new RegisterPage(auth); });
+    });
+    routes.add({"/pkg-account/profile-edit/profile-edit"}, [](const AppRouteRequest &r) {
+        if (!hasStoredSession())
+            return r.routes->signInRoute(AppRouteSettings{QStringLiteral("/pages/login/login"), {}}, QStringLiteral("login"),
+                                         r.authService);
+        return page(r, QStringLiteral("ProfileEditPage"), [] { return new ProfileEditPage; });
     });
     routes.add({"/pkg-account/xianyu/xianyu", "/pkg-account/xianyu-list/xianyu-list"}, [](const AppRouteRequest &r) {
         return page(r, QStringLiteral("XianyuPage"), [] { return new XianyuPage; });
