@@ -41,7 +41,8 @@ Tone operatorTone(const QString &type)
 int drawPill(QPainter *painter, int x, int y, const QString &text, const Tone &tone, int maxRight)
 {
     const QFontMetrics metrics = painter->fontMetrics();
-    const int width = qMin(metrics.horizontalAdvance(text) + 14, qMax(0, maxRight - x));
+    // A few pixels of slack: advances are rounded, and a text measured to the pixel may still be elided.
+    const int width = qMin(metrics.horizontalAdvance(text) + 18, qMax(0, maxRight - x));
     if (width <= 14)
         return x;
     const QRect box(x, y, width, 20);
@@ -49,8 +50,8 @@ int drawPill(QPainter *painter, int x, int y, const QString &text, const Tone &t
     painter->setBrush(tone.background);
     painter->drawRoundedRect(box, 10, 10);
     painter->setPen(tone.foreground);
-    painter->drawText(box.adjusted(7, 0, -7, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                      metrics.elidedText(text, Qt::ElideRight, width - 14));
+    painter->drawText(box.adjusted(7, 0, -5, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                      metrics.elidedText(text, Qt::ElideRight, width - 12));
     return x + width + 6;
 }
 

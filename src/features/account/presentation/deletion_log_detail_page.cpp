@@ -71,6 +71,8 @@ DeletionLogDetailPage::DeletionLogDetailPage(QString logId, QWidget *parent)
     setObjectName(QStringLiteral("deletionLogDetailPage"));
     auto *title = new Text(QStringLiteral("删除详情"));
     title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700;"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setMinimumWidth(280); // room for the title in every language
     auto *bar = new AuthPageNavBar(title);
     connect(bar, &AuthPageNavBar::backRequested, this, [this] { closeAccountPage(this, {}); });
     auto *inner = new QWidget;

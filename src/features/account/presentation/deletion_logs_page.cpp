@@ -90,6 +90,8 @@ DeletionLogsPage::DeletionLogsPage(Options options, QWidget *parent)
     if (!m_options.embedded) {
         auto *title = new Text(QStringLiteral("最近删除"));
         title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700;"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setMinimumWidth(280); // room for the title in every language
         auto *bar = new AuthPageNavBar(title);
         bar->setObjectName(QStringLiteral("deletionLogsNavBar"));
         connect(bar, &AuthPageNavBar::backRequested, this, [this] { closeAccountPage(this, {}); });
@@ -226,6 +228,7 @@ DeletionLogsPage::DeletionLogsPage(Options options, QWidget *parent)
     m_list->setUniformItemSizes(true);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setMouseTracking(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));

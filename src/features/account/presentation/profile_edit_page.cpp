@@ -126,6 +126,8 @@ ProfileEditPage::ProfileEditPage(Options options, QWidget *parent)
     setObjectName(QStringLiteral("profileEditPage"));
     auto *title = new Text(QStringLiteral("编辑资料"));
     title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700;"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setMinimumWidth(280); // room for the title in every language
     auto *bar = new AuthPageNavBar(title);
     connect(bar, &AuthPageNavBar::backRequested, this, [this] { closeAccountPage(this, {}); });
 

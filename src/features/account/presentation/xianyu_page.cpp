@@ -88,6 +88,8 @@ XianyuPage::XianyuPage(QWidget *parent)
     titleLayout->setContentsMargins(0, 0, 0, 0);
     auto *title = new Text(QStringLiteral("闲鱼发布"), titleRow);
     title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700;"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setMinimumWidth(220); // room for the title in every language
     auto *refreshButton = new QToolButton(titleRow);
     refreshButton->setObjectName(QStringLiteral("xianyuRefresh"));
     refreshButton->setIcon(appIcon(QStringLiteral("sync")));

@@ -49,6 +49,8 @@ RegisterPage::RegisterPage(AuthService *authService, QWidget *parent, int countd
     setObjectName(QStringLiteral("registerPage"));
     auto *title = new Text(QStringLiteral("注册"));
     title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700;"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setMinimumWidth(280); // room for the title in every language
     auto *bar = new AuthPageNavBar(title);
     connect(bar, &AuthPageNavBar::backRequested, this, [this] {
         if (AppNavigator *navigator = AppNavigator::of(this); navigator && navigator->canPop())
