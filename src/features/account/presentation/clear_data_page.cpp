@@ -614,7 +614,7 @@ QCoro::Task<void> ClearDataTargetPage::blockAndClose(QString text, QString title
     QPointer<ClearDataTargetPage> self(this);
     co_await showAppAlertDialog(this, QStringLiteral("确定"), text, title);
     if (self)
-        close(false);
+        closePage(false);
 }
 
 QCoro::Task<void> ClearDataTargetPage::loadEstimate()
@@ -784,7 +784,7 @@ QCoro::Task<void> ClearDataTargetPage::performPartial()
         co_return;
     m_submitting = false;
     refresh();
-    close(true);
+    closePage(true);
 }
 
 QCoro::Task<void> ClearDataTargetPage::performFactory()
@@ -819,10 +819,10 @@ QCoro::Task<void> ClearDataTargetPage::performFactory()
         co_return;
     m_submitting = false;
     refresh();
-    close(true);
+    closePage(true);
 }
 
-void ClearDataTargetPage::close(bool result)
+void ClearDataTargetPage::closePage(bool result)
 {
     closeAccountPage(this, m_closeHost, result);
 }

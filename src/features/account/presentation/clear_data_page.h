@@ -68,7 +68,7 @@ private:
     QCoro::Task<void> performFactory();
     QCoro::Task<void> markBusinessStale(bool includeStaff);
     QCoro::Task<void> blockAndClose(QString text, QString title);
-    void close(bool result);
+    void closePage(bool result);
 
     std::function<void()> m_closeHost;
     bool m_embedded;

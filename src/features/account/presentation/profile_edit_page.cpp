@@ -151,6 +151,20 @@ ProfileEditPage::ProfileEditPage(Options options, QWidget *parent)
     m_avatarBox->layout()->setContentsMargins(3, 3, 3, 3);
     connect(static_cast<QPushButton *>(m_avatarBox), &QPushButton::clicked, this,
             [this] { startDetached(pickAvatar(), QStringLiteral("profile avatar")); });
+    // The veil while an upload runs, and the camera badge at the lower right corner.
+    m_avatarVeil = new QLabel(m_avatarBox);
+    m_avatarVeil->setObjectName(QStringLiteral("profileAvatarVeil"));
+    m_avatarVeil->setGeometry(3, 3, 86, 86);
+    m_avatarVeil->setAlignment(Qt::AlignCenter);
+    m_avatarVeil->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_avatarVeil->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 120); color: white; border-radius: 43px;"
+                                               " font-size: 12px;"));
+    m_avatarBadge = new QLabel(m_avatarBox);
+    m_avatarBadge->setGeometry(66, 66, 24, 24);
+    m_avatarBadge->setAlignment(Qt::AlignCenter);
+    m_avatarBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_avatarBadge->setPixmap(appIcon(QStringLiteral("camera"), QColor(0x1F, 0x23, 0x29)).pixmap(14, 14));
+    m_avatarBadge->setStyleSheet(QStringLiteral("background: #FFD100; border-radius: 12px;"));
     formLayout->addWidget(m_avatarBox, 0, Qt::AlignCenter);
     m_avatarCaption = new Text(form);
     m_avatarCaption->setAlignment(Qt::AlignCenter);
@@ -741,6 +755,10 @@ void ProfileEditPage::refresh()
         m_avatarBox->layout()->addWidget(m_avatarImage);
     }
     m_avatarBox->setEnabled(!m_uploading);
+    m_avatarVeil->setText(lit(this, QStringLiteral("上传中")));
+    m_avatarVeil->setVisible(m_uploading);
+    m_avatarVeil->raise();
+    m_avatarBadge->raise();
     m_avatarCaption->setText(m_uploading ? QStringLiteral("头像上传中...") : QStringLiteral("点击更换头像"));
 
     m_nickname->setPlaceholderText(lit(this, QStringLiteral("请输入昵称")));

@@ -82,6 +82,8 @@ private:
     QWidget *m_avatarBox = nullptr;
     QWidget *m_avatarImage = nullptr;
     QString m_avatarSource;
+    QLabel *m_avatarVeil = nullptr;
+    QLabel *m_avatarBadge = nullptr;
     Text *m_avatarCaption = nullptr;
     QLineEdit *m_nickname = nullptr;
     QLabel *m_counter = nullptr;

@@ -42,7 +42,8 @@ const QString kFieldStyle = QStringLiteral(
 
 RegisterPage::RegisterPage(AuthService *authService, QWidget *parent, int countdownTickMs)
     : QWidget(parent)
-    , m_auth(authService)
+    , m_ownAuth(authService ? nullptr : std::make_unique<AuthService>())
+    , m_auth(authService ? authService : m_ownAuth.get())
     , m_countdown(new SmsCountdown(this, countdownTickMs))
 {
     using namespace register_page;

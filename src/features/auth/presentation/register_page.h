@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+
 class AuthService;
 class QLineEdit;
 class QPushButton;
@@ -17,7 +19,7 @@ class RegisterPage : public QWidget
 {
     Q_OBJECT
 public:
-    // `authService`: the application's; the page does not own it.
+    // `authService`: the application's; the page does not own it (null: the page makes its own).
     explicit RegisterPage(AuthService *authService, QWidget *parent = nullptr, int countdownTickMs = 1000);
     ~RegisterPage() override;
 
@@ -36,6 +38,7 @@ private:
     void refresh();
     void show(const QString &message);
 
+    std::unique_ptr<AuthService> m_ownAuth;
     AuthService *m_auth;
     SmsCountdown *m_countdown;
     QLineEdit *m_phone = nullptr;
