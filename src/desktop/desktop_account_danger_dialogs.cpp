@@ -4,6 +4,8 @@
 #include "core/widgets/i18n_text.h"
 #include "desktop/desktop_barrier_dialog.h"
 #include "desktop/settings/settings_dialog_support.h"
+#include "features/account/presentation/clear_data_page.h"
+#include "features/account/presentation/delete_account_page.h"
 
 #include <QLayout>
 #include <QPointer>
@@ -85,14 +87,18 @@ QCoro::Task<void> showDesktopClearDataDialog(QWidget *parent, QString initialMod
     const QString subtitle = factory ? QStringLiteral("清空经营数据并恢复到刚注册状态（账号本身会保留）")
                                      : QStringLiteral("选择模块清理经营数据，操作前需短信验证");
     const QSize size(820, 760);
-    AccountToolPageFactory page = desktop_account_danger_dialogs::placeholderPage(title);
+    AccountToolPageFactory page = [initialMode](const std::function<void()> &closeHost) -> QWidget * {
+        return new ClearDataTargetPage(initialMode, true, closeHost);
+    };
     co_await showAccountToolDialog(parent, title, subtitle, size, page);
 }
 
 QCoro::Task<void> showDesktopDeleteAccountDialog(QWidget *parent)
 {
     const QSize size(720, 720);
-    AccountToolPageFactory page = desktop_account_danger_dialogs::placeholderPage(QStringLiteral("注销账号"));
+    AccountToolPageFactory page = [](const std::function<void()> &closeHost) -> QWidget * {
+        return new DeleteAccountPage(true, closeHost);
+    };
     co_await showAccountToolDialog(parent, QStringLiteral("注销账号"),
                                    QStringLiteral("永久删除账号与数据，需短信验证，操作不可恢复"), size, page);
 }

@@ -26,6 +26,7 @@
 #include "desktop/settings/settings_dialog_support.h"
 #include "desktop/widgets/desktop_form_fields.h"
 #include "desktop/widgets/desktop_spinner.h"
+#include "features/profile/data/profile_mutation.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -50,55 +51,9 @@ QSize profileSizeRule(const QSize &window, int)
     return {window.width() >= 900 ? 760 : window.width() - 48, window.height() >= 860 ? 720 : window.height() - 48};
 }
 
-json::object merged(json::object base, const json::object &patch)
-{
-    for (const auto &entry : patch)
-        base[entry.key()] = entry.value();
-    return base;
-}
-
-// The identity part of every write body, read at the moment of the write.
-json::object mutationContext(const json::object &record)
-{
-    const json::object login = AppStorage::loginInfo().value_or(json::object());
-    const json::object user = AppStorage::userInfo().value_or(record);
-    const json::object staff = AppStorage::staffInfo().value_or(json::object());
-    QString userId =
-        firstNonEmptyText(user, {"boss_user_id", "bossUserId", "user_id", "userId", "id"}, EmptyTexts::blankOrNull);
-    if (userId.isEmpty())
-        userId = firstNonEmptyText(login, {"boss_user_id", "bossUserId", "user_id", "userId", "id"},
-                                   EmptyTexts::blankOrNull);
-    if (userId.isEmpty())
-        userId = AppStorage::userId();
-    QString staffId = firstNonEmptyText(staff, {"staff_id", "staffId", "id"}, EmptyTexts::blankOrNull);
-    if (staffId.isEmpty())
-        staffId = firstNonEmptyText(user, {"staff_id", "staffId"}, EmptyTexts::blankOrNull);
-    if (staffId.isEmpty())
-        staffId = firstNonEmptyText(login, {"staff_id", "staffId"}, EmptyTexts::blankOrNull);
-    const QString storeId = AppStorage::resolveStoreIdByUserId(userId);
-    json::object context;
-    if (const QString token = ecmaTrim(AppStorage::token().value_or(QString())); !token.isEmpty())
-        context["token"] = toJsonString(token);
-    if (!storeId.isEmpty())
-        context["store_id"] = toJsonString(storeId);
-    context["user_type"] = toJsonString(AppStorage::userType());
-    if (!userId.isEmpty())
-        context["user_id"] = toJsonString(userId);
-    if (AppStorage::isStaff()) {
-        if (!userId.isEmpty())
-            context["boss_user_id"] = toJsonString(userId);
-        if (!staffId.isEmpty())
-            context["staff_id"] = toJsonString(staffId);
-    }
-    return context;
-}
-
-QCoro::Task<void> storePatch(json::object patch)
-{
-    co_await AppStorage::upsertUserInfo(patch);
-    if (AppStorage::isStaff())
-        co_await AppStorage::upsertStaffInfo(patch);
-}
+using ProfileMutation::merged;
+using ProfileMutation::mutationContext;
+using ProfileMutation::storePatch;
 
 QCoro::Task<std::optional<QString>> pickWithFileDialog(QWidget *context, AppImagePickerSource source)
 {
@@ -652,110 +607,33 @@ private:
             toast(QStringLiteral("店铺信息缺失，无法上传头像"));
             co_return;
         }
-        const QString previousLocal = avatarLocalPath();
-        const QString previousRemote = avatarRemoteUrl();
-        const QString version = QString::number(QDateTime::currentMSecsSinceEpoch());
-        const auto versionKeys = [&version](json::object &patch) {
-            for (const char *key : {"avatar_version", "avatarVersion", "avatar_updated_at"})
-                patch[key] = toJsonString(version);
+        ProfileAvatarAttempt attempt;
+        attempt.file = file;
+        attempt.sourceType = sourceType;
+        attempt.userId = userId;
+        attempt.storeId = storeId;
+        attempt.current = m_user;
+        if (m_options.avatarRoad.upload)
+            attempt.upload = m_options.avatarRoad.upload;
+        attempt.shown = [self](const json::object &patch) {
+            if (self) {
+                self->m_user = merged(self->m_user, patch);
+                self->refresh();
+            }
         };
-        const auto localKeys = [](json::object &patch, const QString &path, bool pending) {
-            patch["avatar_local_path"] = toJsonString(path);
-            patch["avatarLocalPath"] = toJsonString(path);
-            patch["avatar_local_pending"] = pending;
-            patch["avatarLocalPending"] = pending;
-        };
-        {
-            json::object shown;
-            localKeys(shown, file, true);
-            versionKeys(shown);
-            m_user = merged(m_user, shown);
-            m_uploading = true;
-            refresh();
-        }
-        QString cachedPath;
+        m_uploading = true;
+        refresh();
         std::exception_ptr failure;
         try {
-            const PreparedUploadImage prepared = co_await AppImageUploadPipeline::preparePath(
-                QFileInfo(file).fileName(), file, sourceType, 320, true, 88);
-            const QString uploadPath = ecmaTrim(prepared.path).isEmpty() ? file : prepared.path;
-            cachedPath = co_await AvatarCacheHelper::persistLocalAvatarPreview(uploadPath, userId, version);
-            const QString localPath = !cachedPath.isEmpty() ? cachedPath
-                                      : !ecmaTrim(prepared.path).isEmpty() ? prepared.path
-                                                                           : file;
-            json::object pendingPatch;
-            if (!previousRemote.isEmpty())
-                pendingPatch["avatar"] = toJsonString(previousRemote);
-            localKeys(pendingPatch, localPath, true);
-            versionKeys(pendingPatch);
-            co_await storePatch(pendingPatch);
-            if (self)
-                m_user = merged(m_user, pendingPatch);
-
-            json::object fields;
-            fields["type"] = "avatar";
-            fields["business_type"] = "avatar";
-            fields["store_id"] = toJsonString(storeId);
-            fields["user_id"] = toJsonString(userId);
-            fields["user_type"] = toJsonString(AppStorage::userType());
-            QCoro::Task<AppImageUploadResult> uploading = m_options.avatarRoad.upload
-                                                              ? m_options.avatarRoad.upload(prepared, fields)
-                                                              : AppImageUploadClient::upload(prepared, fields);
-            const AppImageUploadResult result = co_await std::move(uploading);
-            if (!result.isSuccess())
-                throw AppImageUploadException(result.message().isEmpty() ? QStringLiteral("服务器未接受该头像")
-                                                                         : result.message());
-            QString address =
-                firstNonEmptyText(result.data(), {"url", "wechat_permanent_url"}, EmptyTexts::blankOrNull);
-            if (address.isEmpty())
-                address = firstNonEmptyText(result.payload(), {"url"}, EmptyTexts::blankOrNull);
-            address = AppImageUrl::normalizeHttps(address);
-            if (address.isEmpty())
-                throw AppImageUploadException(QStringLiteral("服务器未返回头像地址，请重试"));
-
-            json::object done;
-            done["avatar"] = toJsonString(address);
-            versionKeys(done);
-            localKeys(done, QString(), false);
-            co_await storePatch(done);
-            const json::object context = mutationContext(self ? m_user : json::object());
-            if (!firstNonEmptyText(context, {"user_id"}, EmptyTexts::blankOrNull).isEmpty()) {
-                json::object body = context;
-                body["avatar"] = toJsonString(address);
-                ApiPostOptions postOptions;
-                postOptions.body = body;
-                co_await ApiClient::instance().post(QStringLiteral("/api/update-avatar.php"), postOptions);
-            }
-            if (!previousLocal.isEmpty() && previousLocal != cachedPath)
-                co_await AvatarCacheHelper::deleteCachedAvatar(previousLocal);
-            if (self) {
-                m_user = merged(m_user, done);
-                m_uploading = false;
-                refresh();
-                toast(QStringLiteral("头像上传成功"));
-            }
+            co_await uploadProfileAvatar(std::move(attempt));
         } catch (...) {
             failure = std::current_exception();
         }
-        if (failure) {
-            if (!cachedPath.isEmpty())
-                co_await AvatarCacheHelper::deleteCachedAvatar(cachedPath);
-            json::object rollback;
-            if (!previousRemote.isEmpty())
-                rollback["avatar"] = toJsonString(previousRemote);
-            localKeys(rollback, previousLocal, false);
-            try {
-                co_await storePatch(rollback);
-            } catch (...) {
-                qWarning("profile edit: the avatar rollback could not be stored");
-            }
-            if (self) {
-                m_user = merged(m_user, rollback);
-                m_uploading = false;
-                refresh();
-                toast(userFacingActionErrorMessage(failure, QStringLiteral("上传头像")));
-            }
-        }
+        if (!self)
+            co_return;
+        m_uploading = false;
+        refresh();
+        toast(failure ? userFacingActionErrorMessage(failure, QStringLiteral("上传头像")) : QStringLiteral("头像上传成功"));
     }
 
     QPointer<DesktopBarrierDialog> m_dialog;

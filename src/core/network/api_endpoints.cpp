@@ -30,6 +30,8 @@ enum class Domain {
     repair,
     recycle,
     referral,
+    deletionLog,
+    marketplace,
 };
 
 const std::map<Domain, QStringList> &domainReads()
@@ -62,6 +64,8 @@ const std::map<Domain, QStringList> &domainReads()
         map[Domain::recycle] = api({"get-recycles", "get-recycle-detail"});
         map[Domain::referral] = api({"referral/get-earnings", "referral/get-referral-list",
                                      "referral/get-withdraw-status", "referral/get-withdrawal-records"});
+        map[Domain::deletionLog] = api({"get-deletion-logs", "get-deletion-log-detail"});
+        map[Domain::marketplace] = api({"xianyu/get-auth-status", "xianyu/get-oauth-url"});
         return map;
     }();
     return reads;
@@ -105,6 +109,15 @@ const QHash<QString, QList<Domain>> &writeDomains()
         add({"update-profile", "update-avatar", "save-store-simple", "upload-store-simple"},
             {D::profile, D::dashboard, D::shop, D::community});
         add({"clear-qrcode-cache", "manage-combined-poster-cache"}, {D::shop, D::community});
+        // A restore recreates data of any kind from its snapshot; a purge only changes the logs.
+        add({"restore-deletion-log"},
+            {D::deletionLog, D::dashboard, D::inventory, D::shop, D::community, D::finance, D::customer,
+             D::supplier, D::repair, D::recycle, D::staff});
+        add({"purge-deletion-log", "purge-all-deletion-logs"}, {D::deletionLog});
+        add({"emergency-delete-account"},
+            {D::profile, D::dashboard, D::inventory, D::shop, D::community, D::finance, D::customer, D::supplier,
+             D::repair, D::recycle, D::staff, D::referral, D::deletionLog, D::marketplace});
+        add({"xianyu/unbind"}, {D::marketplace});
         add({"referral/apply-withdraw", "referral/bind-referral", "referral/generate-invite-code"}, {D::referral});
         return map;
     }();

@@ -288,6 +288,12 @@ TEST_F(AppRouterTest, RegisteredRowsBuildTheirRealPages)
     } cases[] = {
         {"/pages/batch-entry/mock-inventory", "MockInventoryPage"},
         {"/route-catalog", "RouteCatalogPage"},
+        {"/pages/register", "RegisterPage"},
+        {"/pkg-account/profile-edit/profile-edit", "ProfileEditPage"},
+        {"/pkg-account/deletion-logs/deletion-logs", "DeletionLogsPage"},
+        {"/pkg-account/deletion-log-detail/deletion-log-detail?id=9", "DeletionLogDetailPage"},
+        {"/pkg-account/xianyu/xianyu", "XianyuPage"},
+        {"/pkg-account/xianyu-list/xianyu-list", "XianyuPage"},
     };
     for (const auto &c : cases) {
         const AppRouteSpec spec = route(QString::fromLatin1(c.route));

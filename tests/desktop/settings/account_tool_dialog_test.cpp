@@ -24,18 +24,21 @@ TEST_F(AccountToolFixture, EachTaskOpensItsPageTitledAndSizedAndEndsOnClose)
         const char *title;
         const char *subtitle;
         QSize card;
+        const char *page;
     } cases[] = {
         {"clear data, no mode", [](QWidget *w) { return showDesktopClearDataDialog(w); }, {800, 600}, "数据清理",
-         "选择模块清理经营数据，操作前需短信验证", {760, 564}},
+         "选择模块清理经营数据，操作前需短信验证", {760, 564}, "clearDataPage"},
         {"factory reset", [](QWidget *w) { return showDesktopClearDataDialog(w, QStringLiteral("factory")); },
-         {1280, 900}, "恢复初始", "清空经营数据并恢复到刚注册状态（账号本身会保留）", {820, 760}},
+         {1280, 900}, "恢复初始", "清空经营数据并恢复到刚注册状态（账号本身会保留）", {820, 760}, "clearDataPage"},
         {"delete account", [](QWidget *w) { return showDesktopDeleteAccountDialog(w); }, {1280, 900}, "注销账号",
-         "永久删除账号与数据，需短信验证，操作不可恢复", {720, 720}},
+         "永久删除账号与数据，需短信验证，操作不可恢复", {720, 720}, "deleteAccountPage"},
         {"inventory io", [](QWidget *w) { return showDesktopInventoryIoDialog(w); }, {800, 600}, "库存导入导出",
-         "Excel / CSV 导出与批量导入（只新增，不覆盖已有 IMEI）· 仅店主", {760, 564}},
+         "Excel / CSV 导出与批量导入（只新增，不覆盖已有 IMEI）· 仅店主", {760, 564}, "accountToolPage"},
         {"inventory io, large window", [](QWidget *w) { return showDesktopInventoryIoDialog(w); }, {1200, 900},
-         "库存导入导出", "Excel / CSV 导出与批量导入（只新增，不覆盖已有 IMEI）· 仅店主", {1080, 820}},
+         "库存导入导出", "Excel / CSV 导出与批量导入（只新增，不覆盖已有 IMEI）· 仅店主", {1080, 820},
+         "accountToolPage"},
     };
+    storeBoss(); // the clear-data page lets only an owner in
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         window->resize(c.window);
@@ -51,9 +54,8 @@ TEST_F(AccountToolFixture, EachTaskOpensItsPageTitledAndSizedAndEndsOnClose)
         EXPECT_EQ(dialog->findChild<Text *>(QStringLiteral("desktopDialogTitle"))->sourceText(), QString::fromUtf8(c.title));
         EXPECT_EQ(dialog->findChild<Text *>(QStringLiteral("desktopDialogCaption"))->sourceText(),
                   QString::fromUtf8(c.subtitle));
-        // The maintenance page itself is not built yet: its title stands in for it.
-        EXPECT_EQ(dialog->findChild<Text *>(QStringLiteral("accountToolPageTitle"))->sourceText(),
-                  QString::fromUtf8(c.title));
+        // The task's page (the inventory import and export still a stand-in).
+        EXPECT_NE(dialog->findChild<QWidget *>(QString::fromUtf8(c.page)), nullptr);
         auto *close = dialog->findChild<QPushButton *>(QStringLiteral("desktopDialogClose"));
         EXPECT_EQ(close->toolTip(), QStringLiteral("关闭"));
         pumpEvents(5);

@@ -1,0 +1,210 @@
+#include "features/profile/data/profile_mutation.h"
+
+#include "core/images/app_image_url.h"
+#include "core/images/avatar_cache_helper.h"
+#include "core/network/api_client.h"
+#include "core/storage/app_storage.h"
+#include "core/utils/ecma_regex.h"
+#include "core/utils/json_value.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+namespace {
+namespace profile_mutation {
+
+QString first(const json::object &record, std::initializer_list<std::string_view> keys)
+{
+    return firstNonEmptyText(record, keys, EmptyTexts::blankOrNull);
+}
+
+bool readBool(const json::value *value)
+{
+    if (!value || value->is_null())
+        return false;
+    if (value->is_bool())
+        return value->get_bool();
+    if (value->is_number())
+        return value->to_number<double>() != 0;
+    const QString text = valueText(*value).trimmed().toLower();
+    return text == QLatin1String("1") || text == QLatin1String("true") || text == QLatin1String("yes");
+}
+
+void setVersion(json::object &patch, const QString &version)
+{
+    for (const char *key : {"avatar_updated_at", "avatar_version", "avatarVersion"})
+        patch[key] = toJsonString(version);
+}
+
+void setLocal(json::object &patch, const QString &path, bool pending)
+{
+    patch["avatar_local_path"] = toJsonString(path);
+    patch["avatarLocalPath"] = toJsonString(path);
+    patch["avatar_local_pending"] = pending;
+    patch["avatarLocalPending"] = pending;
+}
+
+} // namespace profile_mutation
+} // namespace
+
+namespace ProfileMutation {
+
+json::object mutationContext(const json::object &fallbackUser)
+{
+    using profile_mutation::first;
+    const json::object login = AppStorage::loginInfo().value_or(json::object());
+    const json::object user = AppStorage::userInfo().value_or(fallbackUser);
+    const json::object staff = AppStorage::staffInfo().value_or(json::object());
+    QString userId = first(user, {"boss_user_id", "bossUserId", "user_id", "userId", "id"});
+    if (userId.isEmpty())
+        userId = first(login, {"boss_user_id", "bossUserId", "user_id", "userId", "id"});
+    if (userId.isEmpty())
+        userId = AppStorage::userId();
+    QString staffId = first(staff, {"staff_id", "staffId", "id"});
+    if (staffId.isEmpty())
+        staffId = first(user, {"staff_id", "staffId"});
+    if (staffId.isEmpty())
+        staffId = first(login, {"staff_id", "staffId"});
+    const QString storeId = AppStorage::resolveStoreIdByUserId(userId);
+    json::object context;
+    if (const QString token = ecmaTrim(AppStorage::token().value_or(QString())); !token.isEmpty())
+        context["token"] = toJsonString(token);
+    if (!storeId.isEmpty())
+        context["store_id"] = toJsonString(storeId);
+    context["user_type"] = toJsonString(AppStorage::userType());
+    if (!userId.isEmpty())
+        context["user_id"] = toJsonString(userId);
+    if (AppStorage::isStaff()) {
+        if (!userId.isEmpty())
+            context["boss_user_id"] = toJsonString(userId);
+        if (!staffId.isEmpty())
+            context["staff_id"] = toJsonString(staffId);
+    }
+    return context;
+}
+
+json::object merged(json::object base, const json::object &patch)
+{
+    for (const auto &entry : patch)
+        base[entry.key()] = entry.value();
+    return base;
+}
+
+QCoro::Task<void> storePatch(json::object patch)
+{
+    co_await AppStorage::upsertUserInfo(patch);
+    if (AppStorage::isStaff())
+        co_await AppStorage::upsertStaffInfo(patch);
+}
+
+json::object avatarSnapshot(const json::object &user)
+{
+    using profile_mutation::first;
+    json::object patch;
+    patch["avatar"] = toJsonString(first(user, {"avatar", "avatar_url"}));
+    patch["avatar_local_path"] = toJsonString(first(user, {"avatar_local_path", "avatarLocalPath"}));
+    patch["avatarLocalPath"] = toJsonString(first(user, {"avatarLocalPath", "avatar_local_path"}));
+    patch["avatar_local_pending"] = profile_mutation::readBool(user.if_contains("avatar_local_pending"));
+    patch["avatarLocalPending"] = profile_mutation::readBool(user.if_contains("avatarLocalPending"));
+    patch["avatar_updated_at"] = toJsonString(first(user, {"avatar_updated_at", "avatar_version", "avatarVersion"}));
+    patch["avatar_version"] = toJsonString(first(user, {"avatar_version", "avatar_updated_at", "avatarVersion"}));
+    patch["avatarVersion"] = toJsonString(first(user, {"avatarVersion", "avatar_version", "avatar_updated_at"}));
+    return patch;
+}
+
+QString avatarAddress(const QString &raw)
+{
+    const QString text = raw.trimmed();
+    if (text.startsWith(QLatin1Char('/')) && !text.startsWith(QLatin1String("//")))
+        return ApiClient::instance().adminUrl(text);
+    if (text.startsWith(QLatin1String("http://")))
+        return QStringLiteral("https://") + text.mid(7);
+    return text;
+}
+
+} // namespace ProfileMutation
+
+QCoro::Task<QString> uploadProfileAvatar(ProfileAvatarAttempt attempt)
+{
+    using namespace ProfileMutation;
+    using profile_mutation::first;
+    const auto show = [&attempt](const json::object &patch) {
+        if (attempt.shown)
+            attempt.shown(patch);
+    };
+    const json::object snapshot = avatarSnapshot(attempt.current);
+    const QString previousLocal = first(attempt.current, {"avatar_local_path", "avatarLocalPath"});
+    const QString previousRemote = first(attempt.current, {"avatar", "avatar_url"});
+    const QString version = QString::number(QDateTime::currentMSecsSinceEpoch());
+    {
+        json::object picked;
+        profile_mutation::setLocal(picked, attempt.file, true);
+        profile_mutation::setVersion(picked, version);
+        show(picked);
+    }
+    QString previewPath;
+    std::exception_ptr failure;
+    QString address;
+    try {
+        const PreparedUploadImage prepared = co_await AppImageUploadPipeline::preparePath(
+            QFileInfo(attempt.file).fileName(), attempt.file, attempt.sourceType, 320, true, 88);
+        const QString uploadPath = ecmaTrim(prepared.path).isEmpty() ? attempt.file : prepared.path;
+        previewPath = co_await AvatarCacheHelper::persistLocalAvatarPreview(uploadPath, attempt.userId, version);
+        const QString localPath = !previewPath.isEmpty() ? previewPath : uploadPath;
+        json::object pending;
+        if (!previousRemote.isEmpty())
+            pending["avatar"] = toJsonString(previousRemote);
+        profile_mutation::setLocal(pending, localPath, true);
+        profile_mutation::setVersion(pending, version);
+        co_await storePatch(pending);
+        show(pending);
+
+        json::object fields;
+        fields["type"] = "avatar";
+        fields["business_type"] = "avatar";
+        fields["store_id"] = toJsonString(attempt.storeId);
+        fields["user_id"] = toJsonString(attempt.userId);
+        fields["user_type"] = toJsonString(AppStorage::userType());
+        QCoro::Task<AppImageUploadResult> uploading =
+            attempt.upload ? attempt.upload(prepared, fields) : AppImageUploadClient::upload(prepared, fields);
+        const AppImageUploadResult result = co_await std::move(uploading);
+        if (!result.isSuccess())
+            throw AppImageUploadException(result.message().isEmpty() ? QStringLiteral("服务器未接受该头像")
+                                                                     : result.message());
+        address = first(result.data(), {"url", "wechat_permanent_url"});
+        if (address.isEmpty())
+            address = first(result.payload(), {"url"});
+        address = avatarAddress(address);
+        if (address.isEmpty())
+            throw AppImageUploadException(QStringLiteral("服务器未返回头像地址，请重试"));
+
+        json::object done;
+        done["avatar"] = toJsonString(address);
+        profile_mutation::setVersion(done, version);
+        profile_mutation::setLocal(done, QString(), false);
+        co_await storePatch(done);
+        const json::object context = mutationContext(attempt.current);
+        if (!first(context, {"user_id"}).isEmpty()) {
+            ApiPostOptions options;
+            options.body = context;
+            options.body["avatar"] = toJsonString(address);
+            co_await ApiClient::instance().post(QStringLiteral("/api/update-avatar.php"), options);
+        }
+        if (!previousLocal.isEmpty() && previousLocal != previewPath)
+            co_await AvatarCacheHelper::deleteCachedAvatar(previousLocal);
+        show(done);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return address;
+    if (!previewPath.isEmpty() && previewPath != previousLocal)
+        co_await AvatarCacheHelper::deleteCachedAvatar(previewPath);
+    try {
+        co_await storePatch(snapshot);
+    } catch (...) {
+        qWarning("profile: the avatar snapshot could not be stored again");
+    }
+    show(snapshot);
+    std::rethrow_exception(failure);
+}
