@@ -480,6 +480,9 @@ void DesktopInventoryWorkbench::rebuildTableIfNeeded()
     m_table->setObjectName(QStringLiteral("inventoryTable"));
     m_table->setModel(m_model);
     m_table->setRowHeight(56);
+    // Four rows are 224 px: the 240 px rule of the scroll position decides, the table's own signal only
+    // covers a first page too short to scroll.
+    m_table->setNearEndThreshold(4);
 
     m_emptyState = new QWidget;
     auto *emptyLayout = new QVBoxLayout(m_emptyState);
