@@ -182,6 +182,24 @@ void DesktopInventoryWorkbench::updateModuleArgs(const DesktopModuleArgs &args)
     }
 }
 
+void DesktopInventoryWorkbench::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shellConnected)
+        return;
+    // Asked for again while current: a keyword scanned meanwhile becomes the search.
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto *shell = qobject_cast<DesktopRootShell *>(up)) {
+            m_shellConnected = true;
+            connect(shell, &DesktopRootShell::moduleRequestedAgain, this, [this](const QString &id) {
+                if (id == QLatin1String("inventory"))
+                    takePendingScanKeyword();
+            });
+            break;
+        }
+    }
+}
+
 void DesktopInventoryWorkbench::takePendingScanKeyword()
 {
     if (!AppStorage::isInitialized())
@@ -347,7 +365,11 @@ void DesktopInventoryWorkbench::rebuildFilterBar()
         QString shown = AppScope::literal(this, label);
         const QFontMetrics metrics(font());
         shown = metrics.elidedText(shown, Qt::ElideRight, 110);
-        auto *button = new QPushButton(clear ? shown : shown + QStringLiteral("  ▾"), m_filterButtons->parentWidget());
+        auto *button = new QPushButton(shown, m_filterButtons->parentWidget());
+        if (!clear) {
+            button->setIcon(appIcon(QStringLiteral("chevron_down"), active ? QColor(0xB45309) : QColor(0x374151)));
+            button->setLayoutDirection(Qt::RightToLeft);
+        }
         button->setObjectName(name);
         button->setProperty("sourceLabel", label);
         button->setFixedHeight(32);

@@ -93,6 +93,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     struct AuthContext {
@@ -149,6 +150,7 @@ private:
     int m_refreshToken = 0;
     bool m_isActive = false;
     bool m_started = false;
+    bool m_shellConnected = false;
 
     // Filters.
     QString m_status = QStringLiteral("in_stock");

@@ -7,6 +7,7 @@
 #include "core/utils/dashboard_refresh_helper.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/user_facing_error.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_input_formatters.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/dialog_finished.h"
@@ -147,6 +148,8 @@ public:
         column->addWidget(desktopFieldLabel(QStringLiteral("客户"), false, content));
         m_customerBox = new QPushButton(content);
         m_customerBox->setObjectName(QStringLiteral("saleCustomerBox"));
+        m_customerBox->setIcon(appIcon(QStringLiteral("arrow_forward"), QColor(0x9CA3AF)));
+        m_customerBox->setLayoutDirection(Qt::RightToLeft);
         m_customerBox->setStyleSheet(QStringLiteral("QPushButton { text-align: left; background: #F8F8F8; border-radius: 8px; padding: 10px 12px; }"));
         connect(m_customerBox, &QPushButton::clicked, this, [this] { startPickCustomer(); });
         column->addWidget(m_customerBox);
@@ -235,7 +238,7 @@ private:
         QString shown = AppScope::literal(parentWidget(), name);
         if (!m_customerPhone.trimmed().isEmpty())
             shown += QStringLiteral("  ") + m_customerPhone.trimmed();
-        m_customerBox->setText(shown + QStringLiteral("  ›"));
+        m_customerBox->setText(shown);
         for (QWidget *control : {static_cast<QWidget *>(m_price), static_cast<QWidget *>(m_cash), static_cast<QWidget *>(m_credit),
                                  static_cast<QWidget *>(m_creditAmount), static_cast<QWidget *>(m_customerBox),
                                  static_cast<QWidget *>(m_extraCost), static_cast<QWidget *>(m_extraNote), static_cast<QWidget *>(m_remark)})

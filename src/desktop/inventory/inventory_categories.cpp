@@ -1,6 +1,7 @@
 #include "desktop/inventory/inventory_categories.h"
 
 #include "core/scope/app_scope.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/desktop_barrier_dialog.h"
@@ -305,9 +306,11 @@ QCoro::Task<std::optional<InventoryCategoryChoice>> showInventoryCategoryPicker(
                 QString label = childName;
                 if (!query.isEmpty() || state->open == QLatin1String("all"))
                     label += QStringLiteral("\n") + parentName;
-                if (selected)
-                    label += QStringLiteral("  ✓");
                 auto *line = new QPushButton(label, right);
+                if (selected) {
+                    line->setIcon(appIcon(QStringLiteral("check"), QColor(0xB45309)));
+                    line->setLayoutDirection(Qt::RightToLeft);
+                }
                 line->setObjectName(QStringLiteral("categoryChild"));
                 line->setProperty("childId", id);
                 line->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; border-bottom: 1px solid #EEF0F4; padding: 8px; font-weight: %1; }")
