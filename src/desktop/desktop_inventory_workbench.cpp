@@ -31,6 +31,7 @@
 #include "desktop/inventory/inventory_anchored_menu.h"
 #include "desktop/inventory/inventory_categories.h"
 #include "desktop/inventory/inventory_date_range_dialog.h"
+#include "desktop/inventory/inventory_table_columns.h"
 #include "desktop/inventory/inventory_rows.h"
 #include "desktop/widgets/desktop_buttons.h"
 #include "desktop/widgets/desktop_data_table.h"
@@ -435,63 +436,9 @@ void DesktopInventoryWorkbench::rebuildTableIfNeeded()
         m_model->deleteLater();
         m_model = nullptr;
     }
-    QList<DesktopRecordColumn> columns;
-    columns.append({.title = QStringLiteral("商品"),
-                    .text = [](const json::object &r) {
-                        const QString title = titleOf(r).isEmpty() ? QStringLiteral("未命名商品") : titleOf(r);
-                        const QString spec = specText(r);
-                        return spec.isEmpty() || spec == QLatin1String("--") ? title : title + QLatin1Char('\n') + spec;
-                    },
-                    .flex = 42,
-                    .thumbnail = [this](const json::object &r) {
-                        const QString image = imageOf(r);
-                        return image;
-                    }});
-    columns.append({.title = QStringLiteral("类型"),
-                    .text = [](const json::object &r) { return typeLook(productTypeOf(r)).text; },
-                    .flex = 10,
-                    .color = [](const json::object &r) { return typeLook(productTypeOf(r)).color; },
-                    .fontWeight = QFont::Bold});
-    if (cost && !sold) {
-        columns.append({.title = QStringLiteral("进货价"),
-                        .text = [](const json::object &r) { return moneyText(firstNonEmpty(r, {"cost_price", "cost"})); },
-                        .flex = 12});
-    }
-    columns.append({.title = sold ? QStringLiteral("售价") : QStringLiteral("零售价"),
-                    .text = [sold](const json::object &r) { return priceTextOf(r, sold); },
-                    .flex = 12,
-                    .fontWeight = QFont::Bold});
-    columns.append({.title = sold ? QStringLiteral("数量") : QStringLiteral("库存"),
-                    .text = [sold](const json::object &r) { return sold ? soldQuantityText(r) : QString::number(qty(r)); },
-                    .flex = 8,
-                    .fontWeight = QFont::Bold});
-    columns.append({.title = QStringLiteral("时间"),
-                    .text = [sold](const json::object &r) { return timeText(r, sold); },
-                    .flex = 14,
-                    .color = [](const json::object &) { return QColor(0x9CA3AF); },
-                    .fontPixelSize = 12});
-    columns.append({.title = QStringLiteral("操作"),
-                    .flex = sold ? 30 : 25,
-                    .alignment = Qt::AlignRight,
-                    .chips = [this](const json::object &r) {
-                        QList<DesktopChipSpec> chips;
-                        const QStringList labels = rowActionLabels(r);
-                        for (const QString &label : labels) {
-                            static const QHash<QString, std::pair<QString, std::pair<QColor, QColor>>> looks{
-                                {QStringLiteral("编辑"), {QStringLiteral("edit"), {QColor(0xEFF6FF), QColor(0x2563EB)}}},
-                                {QStringLiteral("详情"), {QStringLiteral("saleDetail"), {QColor(0xF5F3FF), QColor(0x7C3AED)}}},
-                                {QStringLiteral("撤回"), {QStringLiteral("return"), {QColor(0xFFF7ED), QColor(0xEA580C)}}},
-                                {QStringLiteral("结清"), {QStringLiteral("settle"), {QColor(0xFEF2F2), QColor(0xDC2626)}}},
-                                {QStringLiteral("打印票"), {QStringLiteral("printReceipt"), {QColor(0xECFDF5), QColor(0x059669)}}},
-                                {QStringLiteral("删除"), {QStringLiteral("delete"), {QColor(0xFEF2F2), QColor(0xDC2626)}}},
-                                {QStringLiteral("详细"), {QStringLiteral("detail"), {QColor(0xF5F3FF), QColor(0x6D28D9)}}},
-                                {QStringLiteral("推广"), {QStringLiteral("promote"), {QColor(0xECFDF5), QColor(0x059669)}}},
-                                {QStringLiteral("出库"), {QStringLiteral("sell"), {QColor(0xFFEB3B), QColor(0x111827)}}}};
-                            const auto look = looks.value(label);
-                            chips << chip(look.first, label, look.second.first, look.second.second);
-                        }
-                        return chips;
-                    }});
+    QList<DesktopRecordColumn> columns = inventoryTableColumns(sold, cost);
+    // Painting reads the rights as they were at the last refresh of the list, not the stored record per cell.
+    columns.append(inventoryActionColumn(sold, [this](const json::object &r) { return actionLabelsFor(r, m_paintMayDelete, m_paintMaySell); }));
     m_model = new DesktopRecordTableModel(columns, this);
     m_model->setRowBackground([this](const json::object &record, int) {
         if (m_selected && rowId(*m_selected) == rowId(record))
@@ -557,7 +504,12 @@ bool DesktopInventoryWorkbench::hasMore() const
 
 QStringList DesktopInventoryWorkbench::rowActionLabels(const json::object &row) const
 {
-    const bool mayDelete = AppStorage::isInitialized() && checkDeletePermission();
+    return actionLabelsFor(row, AppStorage::isInitialized() && checkDeletePermission(),
+                           AppStorage::isInitialized() && checkSellPermission());
+}
+
+QStringList DesktopInventoryWorkbench::actionLabelsFor(const json::object &row, bool mayDelete, bool maySell) const
+{
     QStringList labels;
     if (m_status == QLatin1String("sold")) {
         if (mayDelete)
@@ -573,7 +525,7 @@ QStringList DesktopInventoryWorkbench::rowActionLabels(const json::object &row) 
     labels << QStringLiteral("详细") << QStringLiteral("推广");
     if (mayDelete)
         labels << QStringLiteral("编辑");
-    if (AppStorage::isInitialized() && checkSellPermission() && !InventoryRows::isAccessoryZeroStock(row))
+    if (maySell && !InventoryRows::isAccessoryZeroStock(row))
         labels << QStringLiteral("出库");
     return labels;
 }
@@ -588,6 +540,8 @@ QStringList DesktopInventoryWorkbench::columnLabels() const
 
 void DesktopInventoryWorkbench::applyRows()
 {
+    m_paintMayDelete = AppStorage::isInitialized() && checkDeletePermission();
+    m_paintMaySell = AppStorage::isInitialized() && checkSellPermission();
     rebuildTableIfNeeded();
     m_model->setRows(m_rows);
     m_table->setLoading(m_loading && m_rows.empty());
@@ -961,7 +915,9 @@ QCoro::Task<void> DesktopInventoryWorkbench::load(bool reset, bool forceRefresh)
         if (row && !row->empty())
             pageRows.push_back(InventoryRows::normalizeInventoryRow(*row));
     }
-    const json::array display = m_status == QLatin1String("sold") ? pageRows : InventoryRows::buildDisplayItems(pageRows, m_type);
+    json::array display = m_status == QLatin1String("sold") ? pageRows : InventoryRows::buildDisplayItems(pageRows, m_type);
+    for (json::value &row : display)
+        InventoryRows::rememberImage(row.as_object());
     if (reset) {
         const json::object summary = InventoryListReply::summary(m_lastReply);
         if (m_status == QLatin1String("sold")) {

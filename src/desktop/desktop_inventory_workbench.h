@@ -68,6 +68,7 @@ public:
     QLineEdit *searchField() const { return m_search; }
     // The action chips of a row as shown ("详细", "推广", "出库", ...).
     QStringList rowActionLabels(const json::object &row) const;
+    QStringList actionLabelsFor(const json::object &row, bool mayDelete, bool maySell) const;
     // The labels of the table's columns.
     QStringList columnLabels() const;
 
@@ -151,6 +152,8 @@ private:
     bool m_isActive = false;
     bool m_started = false;
     bool m_shellConnected = false;
+    bool m_paintMayDelete = false;
+    bool m_paintMaySell = false;
 
     // Filters.
     QString m_status = QStringLiteral("in_stock");

@@ -348,6 +348,11 @@ json::object normalizeInventoryRow(const json::object &row)
     return copy;
 }
 
+void rememberImage(json::object &row)
+{
+    row["_image"] = toJsonString(imageOf(row));
+}
+
 json::array buildDisplayItems(const json::array &rows, const QString &typeFilter)
 {
     if (rows.empty())

@@ -46,6 +46,8 @@ double creditAmountOf(const json::object &row);
 bool isCreditSale(const json::object &row);
 
 json::object normalizeInventoryRow(const json::object &row);
+// The display row with its picture found once ("_image"), so painting never walks the picture fields again.
+void rememberImage(json::object &row);
 // The display rows of one in-stock page for a type filter ("all", "new", "used", "accessory").
 json::array buildDisplayItems(const json::array &rows, const QString &typeFilter);
 json::array groupNewPhoneItems(const json::array &rows);
