@@ -83,6 +83,9 @@ public:
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         auto *content = new QWidget(scroll);
+        content->setObjectName(QStringLiteral("saleDialogContent"));
+        content->setStyleSheet(QStringLiteral("QWidget#saleDialogContent { background: white; }"));
+        scroll->viewport()->setStyleSheet(QStringLiteral("background: white;"));
         auto *column = new QVBoxLayout(content);
         column->setContentsMargins(18, 14, 18, 14);
         column->setSpacing(8);
@@ -177,6 +180,7 @@ public:
         bar->setContentsMargins(18, 8, 18, 14);
         auto *cancel = new QPushButton(AppScope::literal(parent, QStringLiteral("取消")), card());
         cancel->setObjectName(QStringLiteral("saleCancel"));
+        cancel->setStyleSheet(QStringLiteral("QPushButton { background: #F3F4F6; color: #374151; border-radius: 8px; padding: 8px 18px; }"));
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
         m_confirm = new QPushButton(card());
         m_confirm->setObjectName(QStringLiteral("saleConfirm"));
