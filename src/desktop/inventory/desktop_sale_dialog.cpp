@@ -91,7 +91,7 @@ public:
         column->setSpacing(8);
 
         if (!m_editing) {
-            auto *pill = new Text(QStringLiteral("库存 %1").arg(m_stock), content);
+            auto *pill = new QLabel(AppScope::literal(parent, QStringLiteral("库存")) + QLatin1Char(' ') + QString::number(m_stock), content);
             pill->setObjectName(QStringLiteral("saleStockPill"));
             pill->setStyleSheet(QStringLiteral("background: #EFF6FF; color: #1D4ED8; border-radius: 10px; padding: 2px 10px; font-weight: 700;"));
             column->addWidget(pill, 0, Qt::AlignLeft);
@@ -120,7 +120,9 @@ public:
         quantityRow->addWidget(m_quantityText);
         quantityRow->addWidget(m_plus);
         quantityRow->addStretch(1);
-        auto *hint = new Text(m_editing ? QStringLiteral("已售数量") : QStringLiteral("可售 %1").arg(m_stock), content);
+        auto *hint = new QLabel(m_editing ? AppScope::literal(parent, QStringLiteral("已售数量"))
+                                          : AppScope::literal(parent, QStringLiteral("可售")) + QLatin1Char(' ') + QString::number(m_stock),
+                                content);
         hint->setObjectName(QStringLiteral("saleStockHint"));
         hint->setStyleSheet(QStringLiteral("color: #6B7280;"));
         quantityRow->addWidget(hint);

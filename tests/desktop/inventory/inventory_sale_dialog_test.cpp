@@ -64,8 +64,8 @@ TEST_F(InventorySaleDialog, ANewSaleOnCreditPostsTheDesktopBodyAndReloads)
     auto *quantity = inDialogs<QLabel>(QStringLiteral("saleQuantity"));
     ASSERT_NE(quantity, nullptr);
     EXPECT_EQ(quantity->text(), QStringLiteral("1"));
-    EXPECT_EQ(inDialogs<Text>(QStringLiteral("saleStockPill"))->sourceText(), QStringLiteral("库存 3"));
-    EXPECT_EQ(inDialogs<Text>(QStringLiteral("saleStockHint"))->sourceText(), QStringLiteral("可售 3"));
+    EXPECT_EQ(inDialogs<QLabel>(QStringLiteral("saleStockPill"))->text(), QStringLiteral("库存 3"));
+    EXPECT_EQ(inDialogs<QLabel>(QStringLiteral("saleStockHint"))->text(), QStringLiteral("可售 3"));
     auto *plus = inDialogs<QPushButton>(QStringLiteral("salePlus"));
     auto *minus = inDialogs<QPushButton>(QStringLiteral("saleMinus"));
     EXPECT_FALSE(minus->isEnabled());
@@ -128,7 +128,7 @@ TEST_F(InventorySaleDialog, ARefusedSaleKeepsTheDialogAndEditingPostsTheUpdate)
     ASSERT_NE(quantity, nullptr);
     EXPECT_EQ(quantity->text(), QStringLiteral("2"));
     EXPECT_EQ(inDialogs<QLineEdit>(QStringLiteral("salePrice"))->text(), QStringLiteral("1500.00"));
-    EXPECT_EQ(inDialogs<Text>(QStringLiteral("saleStockHint"))->sourceText(), QStringLiteral("已售数量"));
+    EXPECT_EQ(inDialogs<QLabel>(QStringLiteral("saleStockHint"))->text(), QStringLiteral("已售数量"));
     EXPECT_TRUE(inDialogs<QPushButton>(QStringLiteral("salePlus"))->isEnabled());
     QTest::mouseClick(inDialogs<QPushButton>(QStringLiteral("saleConfirm")), Qt::LeftButton);
     runTask(std::move(edit));
