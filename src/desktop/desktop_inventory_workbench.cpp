@@ -347,7 +347,12 @@ void DesktopInventoryWorkbench::rebuildFilterBar()
         return;
     auto *segments = m_filterHost->findChild<QWidget *>(QStringLiteral("inventoryStatusSegments"));
     if (segments) {
-        qDeleteAll(segments->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly));
+        // The pressed button may be the one being replaced: it goes once its signal has returned.
+        for (QPushButton *old : segments->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly)) {
+            segments->layout()->removeWidget(old);
+            old->hide();
+            old->deleteLater();
+        }
         auto *layout = static_cast<QHBoxLayout *>(segments->layout());
         for (const auto &[status, label] : {std::pair{QStringLiteral("in_stock"), QStringLiteral("在库")},
                                             std::pair{QStringLiteral("sold"), QStringLiteral("已售")}}) {
@@ -356,10 +361,14 @@ void DesktopInventoryWorkbench::rebuildFilterBar()
             button->setStyleSheet(desktop_inventory_workbench::segStyle(m_status == status));
             connect(button, &QPushButton::clicked, this, [this, status] { setStatus(status); });
             layout->addWidget(button);
+            button->show();
         }
     }
     while (QLayoutItem *item = m_filterButtons->takeAt(0)) {
-        delete item->widget();
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
         delete item;
     }
     const auto addButton = [this](const QString &name, const QString &label, bool active, bool clear, std::function<void(QPushButton *)> onTap) {
@@ -377,6 +386,7 @@ void DesktopInventoryWorkbench::rebuildFilterBar()
         button->setStyleSheet(desktop_inventory_workbench::filterStyle(active, clear));
         connect(button, &QPushButton::clicked, this, [button, onTap] { onTap(button); });
         m_filterButtons->addWidget(button);
+        button->show();
     };
     const QString typeLabel = m_type == QLatin1String("used")        ? QStringLiteral("二手")
                               : m_type == QLatin1String("new")       ? QStringLiteral("全新")
@@ -429,6 +439,7 @@ void DesktopInventoryWorkbench::rebuildTableIfNeeded()
         return;
     m_tableSignature = signature;
     if (m_table) {
+        m_table->hide();
         m_table->deleteLater();
         m_table = nullptr;
     }

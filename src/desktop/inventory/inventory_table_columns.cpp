@@ -93,7 +93,7 @@ DesktopRecordColumn inventoryActionColumn(bool sold, std::function<QStringList(c
 {
     QList<DesktopRecordColumn> columns;
     columns.append({.title = QStringLiteral("操作"),
-                    .flex = sold ? 30 : 25,
+                    .flex = sold ? 36 : 32,
                     .alignment = Qt::AlignRight,
                     .chips = [labelsOf](const json::object &r) {
                         QList<DesktopChipSpec> chips;

@@ -326,3 +326,25 @@ TEST_F(InventoryWorkbench, TheSidePanelNeedsElevenHundredPixels)
         EXPECT_EQ(panel->isVisible(), shown) << width;
     }
 }
+
+TEST_F(InventoryWorkbench, TheFilterBarsOwnButtonsSwitchTheStatusAndClearTheFilters)
+{
+    storeBoss();
+    backend.on("GET", "/api/get-inventory.php", TestBackend::json(inventory_workbench_test::page(inventory_workbench_test::rows(1, 1), false)));
+    DesktopInventoryWorkbench *bench = build();
+    ASSERT_TRUE(waitUntil([&] { return !bench->isLoading(); }));
+    QTest::mouseClick(waitFor<QPushButton>(QStringLiteral("inventoryStatus_sold")), Qt::LeftButton);
+    EXPECT_EQ(bench->statusFilter(), QStringLiteral("sold"));
+    // The search alone is no filter; a payment filter on sold records is, and the bar's clear button resets it.
+    EXPECT_EQ(window->findChild<QPushButton *>(QStringLiteral("inventoryFilterClear")), nullptr);
+    bench->setCreditFilter(QStringLiteral("unsettled"));
+    QPushButton *clear = waitFor<QPushButton>(QStringLiteral("inventoryFilterClear"));
+    ASSERT_NE(clear, nullptr);
+    QTest::mouseClick(clear, Qt::LeftButton);
+    pumpEvents(5);
+    EXPECT_EQ(waitFor<QPushButton>(QStringLiteral("inventoryFilterCredit"))->property("sourceLabel").toString(), QStringLiteral("收款"));
+    QTest::mouseClick(waitFor<QPushButton>(QStringLiteral("inventoryStatus_in_stock")), Qt::LeftButton);
+    EXPECT_EQ(bench->statusFilter(), QStringLiteral("in_stock"));
+    pumpEvents(5);
+    EXPECT_EQ(waitFor<QPushButton>(QStringLiteral("inventoryFilterCredit"), 100), nullptr);
+}
