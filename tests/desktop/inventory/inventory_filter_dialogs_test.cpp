@@ -1,3 +1,4 @@
+#include "desktop/inventory/inventory_anchored_menu.h"
 #include "desktop/inventory/inventory_categories.h"
 #include "desktop/inventory/inventory_date_range_dialog.h"
 #include "support/widget_fixture.h"
@@ -91,4 +92,15 @@ TEST_F(InventoryFilterDialogs, TheRangeDialogKeepsItsEndAfterItsStart)
     ASSERT_TRUE(range.has_value());
     EXPECT_EQ(range->first, QDate(2026, 3, 14));
     EXPECT_EQ(range->second, QDate(2026, 3, 20));
+}
+
+TEST(InventoryAnchoredMenu, AMenuNearTheRightEdgeStaysInsideTheWindow)
+{
+    const QRect place = InventoryAnchoredMenu::placement(QSize(1000, 700), QRect(950, 40, 60, 32), 120, 4);
+    EXPECT_EQ(place.left(), 1000 - 120 - 8);
+    EXPECT_EQ(place.top(), 40 + 32 + 4);
+    EXPECT_EQ(place.width(), 120);
+    // Width between 96 and 220 whatever the anchor.
+    EXPECT_EQ(InventoryAnchoredMenu::placement(QSize(1000, 700), QRect(10, 10, 400, 30), 110, 2).width(), 220);
+    EXPECT_EQ(InventoryAnchoredMenu::placement(QSize(1000, 700), QRect(0, 10, 20, 30), 50, 2).left(), 8);
 }

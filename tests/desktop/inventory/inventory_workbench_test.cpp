@@ -348,3 +348,19 @@ TEST_F(InventoryWorkbench, TheFilterBarsOwnButtonsSwitchTheStatusAndClearTheFilt
     pumpEvents(5);
     EXPECT_EQ(waitFor<QPushButton>(QStringLiteral("inventoryFilterCredit"), 100), nullptr);
 }
+
+TEST_F(InventoryWorkbench, StaffOptionsFallBackToTheSecondListAndKeepEachIdOnce)
+{
+    storeBoss();
+    backend.on("GET", "/api/get-inventory.php", TestBackend::json(inventory_workbench_test::page(json::array(), false)));
+    backend.on("GET", "/api/get-staff-list-v3-with-boss.php", TestBackend::json(R"({"success": false, "message": "x"})", 404));
+    backend.on("GET", "/api/get-staff-list.php",
+               TestBackend::json(R"({"success": true, "data": {"staffs": [{"staff_id": "7", "nickname": "小王"}, {"id": "7", "name": "重复"},
+                                                                          {"id": "8"}, {"user_id": "9", "staff_name": "小李"}]}})"));
+    DesktopInventoryWorkbench *bench = build();
+    runTask(bench->loadStaffs());
+    ASSERT_EQ(bench->staffOptions().size(), 2u);
+    EXPECT_EQ(firstNonEmptyText(bench->staffOptions()[0], {"name"}), QStringLiteral("小王"));
+    EXPECT_EQ(firstNonEmptyText(bench->staffOptions()[1], {"id"}), QStringLiteral("9"));
+    EXPECT_EQ(backend.requestsTo("/api/get-staff-list.php").back().queryValue("user_id"), "12");
+}
