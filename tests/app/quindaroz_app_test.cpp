@@ -253,7 +253,16 @@ TEST_F(QuindarozAppTest, StartUpRefreshesTheUserRecordThenPrefetchesInOrder)
     pumpEvents(200);
     EXPECT_EQ(backend.countTo("/api/get-finance-list.php"), 0);
     app->handleFirstFrame();
-    ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-inventory.php") == 1; }));
+    // The inventory workbench preloads its own first page too; wait for the prefetch's read after the finance one.
+    ASSERT_TRUE(waitUntil([&] {
+        bool financeSeen = false;
+        for (const auto &request : backend.requests()) {
+            financeSeen = financeSeen || request.path == "/api/get-finance-list.php";
+            if (financeSeen && request.path == "/api/get-inventory.php")
+                return true;
+        }
+        return false;
+    }));
     // The relative order of these reads; other start-up reads may come between them.
     std::vector<std::string> seen;
     for (const auto &request : backend.requests())

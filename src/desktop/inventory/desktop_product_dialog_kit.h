@@ -1,0 +1,52 @@
+// What the product dialogs share: tolerant readers of a record, the loader of the units behind a grouped new
+// phone, and the screen elements (info card, key-value grid, price pill, picture gallery).
+#pragma once
+
+#include "core/utils/json_value.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+
+namespace ProductDialogKit {
+
+QString first(const json::object &record, std::initializer_list<std::string_view> keys);
+double num(const json::value *value);
+QString productId(const json::object &record);
+QString title(const json::object &record);
+QString specLine(const json::object &record);
+// Display addresses of the record's pictures, each once, in first-seen order.
+QStringList images(const json::object &record);
+// "¥12", "¥12.50", "¥0" for a present zero, "--" for nothing.
+QString money(const json::value *value);
+// The text itself when it holds a non-blank character, else "--".
+QString ifEmpty(const QString &text);
+
+// A record overlaid with another one, key by key (the overlay wins).
+json::object overlay(json::object base, const json::object &top);
+
+} // namespace ProductDialogKit
+
+// The in-stock units of the model a seed row stands for; the seed's own children when none can be loaded.
+// Never fails.
+QCoro::Task<json::array> fetchDesktopNewPhoneUnits(json::object seed);
+
+// A row of the key-value grid: label, value and whether the value is emphasised.
+struct DesktopKvRow {
+    QString label;
+    QString value;
+    bool emphasised = false;
+};
+
+// A grid of labelled values, two columns from 420 px on; rows with a blank or "--" value are left out.
+QWidget *desktopKvGrid(const QList<DesktopKvRow> &rows, QWidget *parent);
+// A titled card around a child.
+QWidget *desktopInfoCard(const QString &title, QWidget *child, QWidget *parent);
+// A pill "label value"; null for a blank, "--" or "¥" value.
+QWidget *desktopPricePill(const QString &label, const QString &value, const QColor &text, const QColor &fill, QWidget *parent);
+// The 168 px picture gallery with its arrows, counter and thumbnails.
+QWidget *desktopDetailGallery(const QStringList &images, QWidget *parent);

@@ -1,0 +1,87 @@
+#include "desktop/inventory/desktop_smart_entry_dialog.h"
+
+#include "core/scope/app_scope.h"
+#include "core/widgets/app_icon.h"
+#include "core/widgets/dialog_finished.h"
+#include "core/widgets/i18n_text.h"
+#include "desktop/desktop_barrier_dialog.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+namespace desktop_smart_entry_dialog {
+
+QSize dialogSize(const QSize &window, int)
+{
+    return desktopSmartEntryDialogSize(window);
+}
+
+// Stands in for the smart stock-in page until it is wired in: it shows where the page goes and closes the
+// dialog the way the page does after a stock-in. Built with the same arguments as the page.
+class SmartEntryPlaceholder : public QWidget
+{
+public:
+    SmartEntryPlaceholder(bool embedded, const QString &productType, std::function<void(bool)> closeHost, QWidget *parent)
+        : QWidget(parent)
+    {
+        (void)embedded;
+        setObjectName(QStringLiteral("smartEntryPlaceholder"));
+        setProperty("initialProductType", productType);
+        auto *layout = new QVBoxLayout(this);
+        layout->addStretch(1);
+        auto *text = new Text(QStringLiteral("智能入库"), this);
+        text->setAlignment(Qt::AlignCenter);
+        text->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 16px;"));
+        layout->addWidget(text);
+        layout->addStretch(1);
+        (void)closeHost;
+    }
+};
+
+// The page the dialog hosts; the one place that names it.
+QWidget *buildSmartEntryPage(const QString &productType, std::function<void(bool)> closeHost, QWidget *parent)
+{
+    return new SmartEntryPlaceholder(true, productType, std::move(closeHost), parent);
+}
+
+QString acceptedType(const QString &type)
+{
+    const QString t = type.trimmed().toLower();
+    return t == QLatin1String("new") || t == QLatin1String("used") || t == QLatin1String("accessory") ? t : QString();
+}
+
+} // namespace desktop_smart_entry_dialog
+} // namespace
+
+QSize desktopSmartEntryDialogSize(const QSize &windowSize)
+{
+    return QSize(std::clamp(int(windowSize.width() * 0.72), 820, 980), std::clamp(int(windowSize.height() * 0.86), 620, 780));
+}
+
+QCoro::Task<bool> showDesktopSmartEntryDialog(QWidget *parent, QString initialProductType)
+{
+    auto *dialog = new DesktopBarrierDialog(parent, QStringLiteral("智能入库"), QStringLiteral("图片识别 + 表单入库，门店柜台一屏完成"),
+                                            &desktop_smart_entry_dialog::dialogSize);
+    dialog->setObjectName(QStringLiteral("desktopSmartEntryDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setBarrierDismissible(false);
+    QPointer<QDialog> guard(dialog);
+    QWidget *page = desktop_smart_entry_dialog::buildSmartEntryPage(
+        desktop_smart_entry_dialog::acceptedType(initialProductType),
+        [guard](bool stocked) {
+            if (guard)
+                guard->done(stocked ? QDialog::Accepted : QDialog::Rejected);
+        },
+        dialog->card());
+    page->setObjectName(page->objectName().isEmpty() ? QStringLiteral("smartEntryPage") : page->objectName());
+    page->setStyleSheet(QStringLiteral("background: #F5F6F8;"));
+    dialog->bodyLayout()->addWidget(page, 1);
+    dialog->open();
+    DialogFinished finished(dialog);
+    const int result = co_await finished;
+    co_return result == QDialog::Accepted;
+}
