@@ -123,6 +123,7 @@ TEST_F(ShopPosterPageTest, PosterCapturesAt1500By2400AndSharesThroughTheDesktop)
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("shopPosterMoments")), Qt::LeftButton);
     EXPECT_EQ(waitToast(), QStringLiteral("微信朋友圈分享失败"));
     QTest::qWaitFor([page] { return page->busyAction().isEmpty(); }, 3000);
+    QTest::qWait(200);
     keepShot(page, QStringLiteral("shop_poster_dialog_zh"));
 }
 
@@ -141,7 +142,7 @@ TEST_F(ShopPosterPageTest, ActionsRefusedUntilTheCodeIsReadyAndEnglishTexts)
     EXPECT_EQ(waitToast(), QStringLiteral("保存失败：二维码还没有加载完成"));
 
     setEnglish(true);
-    QTest::qWait(20);
+    QTest::qWaitFor([this] { return window->findChild<QPushButton *>(QStringLiteral("shopPosterFriend"))->text() == QLatin1String("Friend"); }, 2000);
     EXPECT_EQ(window->findChild<QPushButton *>(QStringLiteral("shopPosterFriend"))->text(), QStringLiteral("Friend"));
     EXPECT_EQ(window->findChild<QPushButton *>(QStringLiteral("shopPosterMoments"))->text(), QStringLiteral("Moments"));
     EXPECT_EQ(window->findChild<QPushButton *>(QStringLiteral("shopPosterSave"))->text(), QStringLiteral("Save"));
@@ -151,5 +152,6 @@ TEST_F(ShopPosterPageTest, ActionsRefusedUntilTheCodeIsReadyAndEnglishTexts)
     Q_EMIT page->canvas(0)->retryRequested();
     ASSERT_TRUE(QTest::qWaitFor([page] { return page->qrReady(); }, 5000));
     page->goToPoster(2);
+    QTest::qWait(200);
     keepShot(page, QStringLiteral("shop_poster_page_en"));
 }

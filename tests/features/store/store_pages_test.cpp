@@ -65,6 +65,7 @@ TEST_F(StorePagesTest, StorePageLoadsChecksThePhoneAndSavesThePickedPlace)
     EXPECT_EQ(page->form().name, QStringLiteral("Quindaroz 演示店"));
     EXPECT_EQ(page->form().phone, QStringLiteral("029-88886666"));
     ASSERT_TRUE(QTest::qWaitFor([page] { return !page->form().city.isEmpty(); }, 3000));
+    QTest::qWait(200);
     keepShot(page, QStringLiteral("store_page_zh"));
 
     auto *phone = page->findChild<QLineEdit *>(QStringLiteral("storePhone"));
@@ -102,6 +103,7 @@ TEST_F(StorePagesTest, StorePageLoadsChecksThePhoneAndSavesThePickedPlace)
     page->hide();
     page->show();
     QTest::qWait(50);
+    QTest::qWait(200);
     keepShot(page, QStringLiteral("store_page_en"));
 }
 
@@ -130,6 +132,7 @@ TEST_F(StorePagesTest, PickerSearchesNearbyAndFallsBackOnRefusals)
     ASSERT_TRUE(QTest::qWaitFor([picker] { return picker->currentResult().has_value() && !picker->nearbyResults().empty(); }, 5000));
     EXPECT_EQ(picker->currentResult()->address, QStringLiteral("陕西省西安市雁塔区小寨东路88号"));
     EXPECT_EQ(StoreProfile::displaySubtitle(picker->nearbyResults().front()), QStringLiteral("351m内 | 雁塔区小寨东路1号"));
+    QTest::qWait(200);
     keepShot(picker, QStringLiteral("store_location_picker"));
 
     // Two characters typed less than the pause apart: one search, for both.

@@ -64,6 +64,7 @@ TEST_F(ShareToolsPagesTest, ProductShareShowsTheStoredProductAndCopiesItsText)
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("productShareAction")), Qt::LeftButton);
     EXPECT_EQ(waitToast(), QStringLiteral("暂无可保存的图片"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), page->derived().shareText);
+    QTest::qWait(200);
     keepShot(page, QStringLiteral("product_share_zh"));
 }
 
@@ -80,6 +81,7 @@ TEST_F(ShareToolsPagesTest, ProductShareOfASampleProductWithPicturesInEnglish)
     EXPECT_EQ(page->derived().images.size(), 2);
     EXPECT_EQ(page->findChild<QPushButton *>(QStringLiteral("productShareAction"))->text(), QStringLiteral("Copy Text and Save Images"));
     QTest::qWait(300);
+    QTest::qWait(200);
     keepShot(page, QStringLiteral("product_share_en"));
 
     // Both pictures are downloaded and saved (on the desktop: copied into Pictures).
@@ -110,6 +112,7 @@ TEST_F(ShareToolsPagesTest, PosterTemplatesSelectDeleteAndPreview)
     EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("posterTemplateCurrent"))->text(), QStringLiteral("当前模板: 系统默认模板"));
     EXPECT_EQ(page->findChild<QPushButton *>(QStringLiteral("posterTemplateDelete0")), nullptr);
     EXPECT_EQ(page->findChild<QPushButton *>(QStringLiteral("posterTemplateDelete3")), nullptr) << "public";
+    QTest::qWait(200);
     keepShot(page, QStringLiteral("poster_templates_zh"));
 
     runTask(page->deleteTemplate(page->templates().at(0).as_object()));
@@ -131,5 +134,6 @@ TEST_F(ShareToolsPagesTest, PosterTemplatesSelectDeleteAndPreview)
     page->hide();
     page->show();
     QTest::qWait(50);
+    QTest::qWait(200);
     keepShot(page, QStringLiteral("poster_templates_en"));
 }

@@ -272,11 +272,12 @@ void ShopPosterPage::showEvent(QShowEvent *event)
                 canvas->setPosterWidth(m_width);
         }
     }
-    if (const AppScope *scope = AppScope::maybeOf(this)) {
-        connect(scope, &AppScope::changed, this, [this] { refreshTexts(); refreshContent(); }, Qt::UniqueConnection);
+    const AppScope *scope = AppScope::maybeOf(this);
+    if (scope && scope != m_boundScope) {
+        m_boundScope = scope;
+        connect(scope, &AppScope::changed, this, [this] { refreshTexts(); refreshContent(); });
         if (LanguageController *languages = scope->languageController())
-            connect(languages, &LanguageController::languageChanged, this, [this] { refreshTexts(); refreshContent(); },
-                    Qt::UniqueConnection);
+            connect(languages, &LanguageController::languageChanged, this, [this] { refreshTexts(); refreshContent(); });
     }
     refreshTexts();
     refreshContent();

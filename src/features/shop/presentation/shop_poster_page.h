@@ -100,6 +100,7 @@ private:
     QString m_qrError;
     int m_generation = 0;
     bool m_started = false;
+    const QObject *m_boundScope = nullptr;
     QImage m_storefrontImage;
 
     QLabel *m_title = nullptr;

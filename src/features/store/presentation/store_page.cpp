@@ -308,6 +308,12 @@ void StorePage::refresh()
 
 void StorePage::rebuildImages()
 {
+    // Rebuilt only when a picture or the language changed: refresh() runs on every change of the form.
+    const QString signature = QStringList{m_form.storefront, m_form.serviceQrCode, m_form.license,
+                                          tr(QStringLiteral("店铺门牌"))}.join(QLatin1Char('\n'));
+    if (signature == m_imagesSignature && m_imagesLayout->count() > 0)
+        return;
+    m_imagesSignature = signature;
     while (QLayoutItem *item = m_imagesLayout->takeAt(0)) {
         if (QWidget *widget = item->widget())
             widget->deleteLater();

@@ -85,6 +85,7 @@ private:
     bool m_redirectingToLogin = false;
     bool m_started = false;
     QString m_notice;
+    QString m_imagesSignature;
     DeviceLocationService m_locationService;
     std::shared_ptr<AppImagePicker> m_picker;
 

@@ -499,7 +499,7 @@ void ToolPosterTemplatePage::rebuild()
             currentName = text(entry.as_object().if_contains("template_name"));
     if (currentName.isEmpty())
         currentName = m_selectedId != 0 ? tr(QStringLiteral("自定义模板")) : tr(tool_poster_template_page::builtInName);
-    auto *current = new QLabel(tr(QStringLiteral("当前模板: ")) + currentName, m_list);
+    auto *current = new QLabel(tr(QStringLiteral("当前模板: ")) + tr(currentName), m_list);
     current->setObjectName(QStringLiteral("posterTemplateCurrent"));
     current->setStyleSheet(QStringLiteral("background: #FFF8D6; border-radius: 12px; padding: 14px; font-size: 15px; font-weight: 700;"));
     m_listLayout->addWidget(current);
@@ -544,7 +544,7 @@ void ToolPosterTemplatePage::rebuild()
             upperLayout->addWidget(thumb);
         }
         auto *texts = new QVBoxLayout;
-        auto *nameLabel = new QLabel(name, upper);
+        auto *nameLabel = new QLabel(tr(name), upper);
         nameLabel->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700; background: transparent; border: none;"));
         const QString created = text(record.if_contains("created_at"));
         auto *createdLabel = new QLabel(created.isEmpty() ? QStringLiteral("-") : created, upper);

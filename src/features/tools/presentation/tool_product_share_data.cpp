@@ -357,7 +357,7 @@ QString generateShareText(const json::object &record, const std::vector<SpecItem
     QString name = getProductDisplayName(record);
     if (name == QStringLiteral("未知商品"))
         name = valueText(record.if_contains("name"));
-    QStringList out{QStringLiteral("📱 ") + name, QString()};
+    QStringList out{QString::fromUtf8("\xF0\x9F\x93\xB1 ") + name, QString()};
     for (const SpecItem &line : lines)
         if (line.label != QStringLiteral("商品"))
             out << QStringLiteral("【%1】%2").arg(line.label, line.value);
@@ -397,10 +397,10 @@ QString generateStoreText(const json::object &record, const std::vector<SpecItem
     QString name = text({record.if_contains("name")});
     if (name.isEmpty())
         name = labels(QStringLiteral("storeNameFallback"), QStringLiteral("店铺名称"));
-    QStringList out{QStringLiteral("🏪 ") + name, QString()};
+    QStringList out{QString::fromUtf8("\xF0\x9F\x8F\xAA ") + name, QString()};
     for (const SpecItem &line : lines)
         out << QStringLiteral("【%1】%2").arg(line.label, line.value);
-    out << QString() << QStringLiteral("📱 ") + labels(QStringLiteral("storeWelcome"), QStringLiteral("欢迎光临，更多商品欢迎咨询！"));
+    out << QString() << QString::fromUtf8("\xF0\x9F\x93\xB1 ") + labels(QStringLiteral("storeWelcome"), QStringLiteral("欢迎光临，更多商品欢迎咨询！"));
     return out.join(QLatin1Char('\n')).trimmed();
 }
 

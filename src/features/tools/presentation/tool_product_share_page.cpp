@@ -12,6 +12,7 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
 #include "core/utils/user_facing_error.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_image_preview.h"
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/app_toast.h"
@@ -39,9 +40,6 @@ namespace tool_product_share_page {
 
 constexpr int cardWidth = 420;
 
-// "📱 " and "🏪 ": written as escapes so that no source draws a pictograph as an icon; they belong to the text.
-const QString phoneMark = QString::fromUtf8("\xF0\x9F\x93\xB1 ");
-const QString storeMark = QString::fromUtf8("\xF0\x9F\x8F\xAA ");
 
 // One picture of the grid: a press opens the preview, a right press saves the picture.
 class GridCell : public QWidget
@@ -323,19 +321,25 @@ void ToolProductSharePage::rebuildCard()
 
     const QString name = valueText(m_data.record.if_contains("name"));
     if (m_data.storeMode || !name.trimmed().isEmpty()) {
-        QString identity;
+        // The share text starts with a pictograph; the card draws the same mark as an icon, since the
+        // desktop's fonts may lack the pictograph.
+        QString identity = name;
         if (m_data.storeMode) {
             const QString storeName = ProductShare::text({m_data.record.if_contains("name")});
-            identity = storeMark + (storeName.isEmpty() ? label(QStringLiteral("storeNameFallback"), QStringLiteral("店铺名称")) : storeName);
-        } else {
-            identity = phoneMark + name;
+            identity = storeName.isEmpty() ? label(QStringLiteral("storeNameFallback"), QStringLiteral("店铺名称")) : storeName;
         }
+        auto *row = new QHBoxLayout;
+        auto *mark = new QLabel(m_card);
+        mark->setPixmap(appIcon(m_data.storeMode ? QStringLiteral("store") : QStringLiteral("phone"), QColor(0x20, 0x21, 0x24))
+                            .pixmap(20, 20));
+        row->addWidget(mark);
         auto *line = textLabel(identity, QStringLiteral("font-size: 18px; font-weight: 700; color: #202124;"), m_card);
         line->setObjectName(QStringLiteral("productShareIdentity"));
-        inner->addWidget(line);
+        row->addWidget(line, 1);
+        inner->addLayout(row);
     }
     if (m_data.specs.empty()) {
-        inner->addWidget(textLabel(phoneMark + name, QStringLiteral("font-size: 15px; color: #374151;"), m_card));
+        inner->addWidget(textLabel(name, QStringLiteral("font-size: 15px; color: #374151;"), m_card));
         inner->addWidget(textLabel(QStringLiteral("【") + label(QStringLiteral("specs.price"), QStringLiteral("价格")) + QStringLiteral("】￥0"),
                                    QStringLiteral("font-size: 17px; font-weight: 700; color: #111111;"), m_card));
     }
