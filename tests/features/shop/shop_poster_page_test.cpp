@@ -4,9 +4,12 @@
 
 #include "core/images/barcode_images.h"
 #include "core/widgets/app_toast.h"
+#include "desktop/share/shop_poster_dialog.h"
 #include "features/shop/shop_sample_fixture.h"
 
 #include <QBuffer>
+#include <QDialog>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -154,4 +157,26 @@ TEST_F(ShopPosterPageTest, ActionsRefusedUntilTheCodeIsReadyAndEnglishTexts)
     page->goToPoster(2);
     QTest::qWait(200);
     keepShot(page, QStringLiteral("shop_poster_page_en"));
+}
+
+TEST_F(ShopPosterPageTest, DialogShowsThePosterAndClosesFromItsHeader)
+{
+    const json::object arguments = jsonObj(R"({"userId":"10001","shopName":"演示店","shareType":"customer","store_info":{"phone":"029-1"}})");
+    bool closed = false;
+    auto open = [&]() -> QCoro::Task<void> {
+        co_await showShopPosterDialog(window.get(), arguments);
+        closed = true;
+    };
+    QCoro::Task<void> running = open();
+    auto *dialog = waitFor<QDialog>(QStringLiteral("shopPosterDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("shopPosterTitle"))->text(), QStringLiteral("小店海报"));
+    EXPECT_EQ(toJsonText(lastShopPosterArguments()), toJsonText(arguments));
+    auto *page = dialog->findChild<ShopPosterPage *>();
+    ASSERT_TRUE(waitReady(page));
+    EXPECT_FALSE(page->canvas(0)->content().peer);
+    EXPECT_EQ(page->canvas(0)->content().phone, QStringLiteral("029-1"));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("shopPosterClose")), Qt::LeftButton);
+    runTask(std::move(running));
+    EXPECT_TRUE(closed);
 }
