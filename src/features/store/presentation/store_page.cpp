@@ -8,6 +8,7 @@
 #include "core/network/response_parser.h"
 #include "core/product/community_city_helper.h"
 #include "core/routing/app_navigator.h"
+#include "core/localization/language_controller.h"
 #include "core/scope/app_scope.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/fire_and_forget.h"
@@ -246,6 +247,10 @@ QString &StorePage::imageOf(const QString &kind)
 void StorePage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (const AppScope *scope = AppScope::maybeOf(this); scope && scope != m_boundScope && scope->languageController()) {
+        m_boundScope = scope;
+        connect(scope->languageController(), &LanguageController::languageChanged, this, [this] { refresh(); });
+    }
     refresh();
     if (!m_started) {
         m_started = true;

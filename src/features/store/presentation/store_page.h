@@ -84,6 +84,7 @@ private:
     bool m_uploading = false;
     bool m_redirectingToLogin = false;
     bool m_started = false;
+    const QObject *m_boundScope = nullptr;
     QString m_notice;
     QString m_imagesSignature;
     DeviceLocationService m_locationService;

@@ -4,6 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/network/response_parser.h"
 #include "core/routing/app_navigator.h"
+#include "core/localization/language_controller.h"
 #include "core/scope/app_scope.h"
 #include "core/share/share_image_source.h"
 #include "core/share/share_media_service.h"
@@ -163,6 +164,10 @@ void ToolPosterTemplatePage::toast(const QString &text)
 void ToolPosterTemplatePage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (const AppScope *scope = AppScope::maybeOf(this); scope && scope != m_boundScope && scope->languageController()) {
+        m_boundScope = scope;
+        connect(scope->languageController(), &LanguageController::languageChanged, this, [this] { m_title->setText(tr(QStringLiteral("海报模板"))); rebuild(); });
+    }
     m_title->setText(tr(QStringLiteral("海报模板")));
     if (!m_started) {
         m_started = true;

@@ -69,6 +69,7 @@ private:
     std::int64_t m_selectedId = 0;
     QString m_previewUrl;
     bool m_started = false;
+    const QObject *m_boundScope = nullptr;
 
     QLabel *m_title = nullptr;
     QWidget *m_list = nullptr;

@@ -4,6 +4,7 @@
 #include "core/images/widget_capture.h"
 #include "core/network/api_client.h"
 #include "core/network/response_parser.h"
+#include "core/localization/language_controller.h"
 #include "core/scope/app_scope.h"
 #include "core/share/share_image_source.h"
 #include "core/share/share_media_service.h"
@@ -195,6 +196,10 @@ void ToolProductSharePage::toast(const QString &text)
 void ToolProductSharePage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (const AppScope *scope = AppScope::maybeOf(this); scope && scope != m_boundScope && scope->languageController()) {
+        m_boundScope = scope;
+        connect(scope->languageController(), &LanguageController::languageChanged, this, [this] { m_title->setText(label(QStringLiteral("title"), QStringLiteral("商品分享"))); refreshAction(); });
+    }
     m_title->setText(label(QStringLiteral("title"), QStringLiteral("商品分享")));
     refreshAction();
     if (!m_started) {

@@ -68,6 +68,7 @@ private:
     bool m_busy = false;
     bool m_autoShareTaken = false;
     bool m_started = false;
+    const QObject *m_boundScope = nullptr;
     std::shared_ptr<QNetworkAccessManager> m_http;
     std::unique_ptr<StubShareMediaService> m_share;
 
