@@ -2,12 +2,16 @@
 // card with its two image ladders and its response wait, and the local files an image value may name.
 #include "core/share/wechat_share_service.h"
 
+#include "core/share/share_image_source.h"
+#include "core/utils/timeout_exception.h"
 #include "support/async_test.h"
+#include "support/test_backend.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QNetworkAccessManager>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -170,4 +174,17 @@ TEST_F(WechatShareServiceTest, ImageSharesReadOnlyAllowedLocalFiles)
     EXPECT_FALSE(runTask(WechatShareService::resolveImageBytes(QStringLiteral("/etc/hosts"))).has_value());
     EXPECT_FALSE(runTask(WechatShareService::shareImageToSession(QStringLiteral("/etc/hosts"), QString(), QString())));
     EXPECT_EQ(sdk->images.size(), 1u);
+}
+
+TEST(ShareImageDownload, AStalledDownloadEndsAtItsLimit)
+{
+    TestBackend backend;
+    TestBackend::Response slow;
+    slow.body = "late";
+    slow.contentType = "image/png";
+    slow.delayMs = 800;
+    backend.on("GET", "/img/slow.png", slow);
+    backend.start();
+    auto http = std::make_shared<QNetworkAccessManager>();
+    EXPECT_THROW(runTask(downloadImageBytes(http, backend.baseUrl() + QStringLiteral("/img/slow.png"), 150ms)), TimeoutException);
 }

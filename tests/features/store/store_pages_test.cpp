@@ -148,3 +148,14 @@ TEST_F(StorePagesTest, PickerSearchesNearbyAndFallsBackOnRefusals)
     ASSERT_TRUE(QTest::qWaitFor([refused] { return !refused->loadingCurrent() && !refused->searchResults().empty(); }, 3000));
     EXPECT_EQ(refused->currentError(), QStringLiteral("定位权限已被永久拒绝，请到系统设置开启"));
 }
+
+TEST_F(StorePagesTest, ALoginWithoutAUserIsClearedWhenThePageShows)
+{
+    runTask(AppStorage::clearAuth());
+    runTask(AppStorage::saveAuth(QStringLiteral("tok-without-user"), json::object(), QStringLiteral("boss")));
+    ASSERT_FALSE(AppStorage::token().value_or(QString()).isEmpty());
+    auto *page = new StorePage(window.get());
+    page->show();
+    EXPECT_TRUE(QTest::qWaitFor([] { return AppStorage::token().value_or(QString()).isEmpty(); }, 3000));
+    EXPECT_EQ(backend.countTo("/api/get-store-simple.php"), 0);
+}
