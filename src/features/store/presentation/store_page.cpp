@@ -162,7 +162,6 @@ StorePage::StorePage(QWidget *parent)
     connect(locate, &QPushButton::clicked, this, [this] { startDetached(openLocationPicker(), QStringLiteral("store location")); });
     section("门店定位", m_location);
     m_phone = line("storePhone");
-    m_phone->setMaxLength(11);
     m_phone->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,11}")), m_phone));
     connect(m_phone, &QLineEdit::textEdited, this, [this] { readFields(); });
     section("客服电话", m_phone);
