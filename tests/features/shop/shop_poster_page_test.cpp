@@ -180,3 +180,13 @@ TEST_F(ShopPosterPageTest, DialogShowsThePosterAndClosesFromItsHeader)
     runTask(std::move(running));
     EXPECT_TRUE(closed);
 }
+
+TEST_F(ShopPosterPageTest, CodeLoadsFromTheSampleImageHostAsInALocalRun)
+{
+    ShopPosterPage::setQrBytesLoaderForTesting(nullptr);
+    ShopPosterPage *page = openPage(true);
+    ASSERT_TRUE(waitReady(page));
+    EXPECT_TRUE(page->qrReady()) << page->qrError().toStdString();
+    EXPECT_TRUE(page->qrUrl().startsWith(backend.baseUrl() + QStringLiteral("/images/"))) << page->qrUrl().toStdString();
+    EXPECT_GT(page->canvas(0)->content().qrImage.width(), 100);
+}
