@@ -2,6 +2,7 @@
 
 #include "core/images/local_image_path.h"
 #include "core/network/http_client_error.h"
+#include "core/utils/timeout_exception.h"
 
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -15,12 +16,18 @@ bool isWebImageSource(const QString &source)
     return source.startsWith(QLatin1String("http://")) || source.startsWith(QLatin1String("https://"));
 }
 
-QCoro::Task<QByteArray> downloadImageBytes(std::shared_ptr<QNetworkAccessManager> http, QString address)
+QCoro::Task<QByteArray> downloadImageBytes(std::shared_ptr<QNetworkAccessManager> http, QString address,
+                                           std::chrono::milliseconds timeLimit)
 {
     QNetworkRequest request{QUrl(address)};
+    request.setRawHeader("Accept", "image/*,*/*");
     QNetworkReply *reply = http->get(request);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) { r->deleteLater(); });
-    co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
+    const bool finished = co_await qCoro(reply).waitForFinished(timeLimit);
+    if (!finished && !reply->isFinished()) {
+        reply->abort();
+        throw TimeoutException(QStringLiteral("image download timed out"));
+    }
     const QByteArray bytes = reply->readAll();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (reply->error() != QNetworkReply::NoError || !status.isValid() || status.toInt() < 200 || status.toInt() > 299)

@@ -128,8 +128,25 @@ QString ShareDesktopServices::picturesFolder() const
 
 // ---- the service -----------------------------------------------------------------------------------------
 
+namespace share_media_service {
+
+std::shared_ptr<ShareDesktopServices> &defaultDesktop()
+{
+    static std::shared_ptr<ShareDesktopServices> desktop;
+    return desktop;
+}
+
+} // namespace share_media_service
+
+void StubShareMediaService::setDefaultDesktopForTesting(std::shared_ptr<ShareDesktopServices> desktop)
+{
+    share_media_service::defaultDesktop() = std::move(desktop);
+}
+
 StubShareMediaService::StubShareMediaService(std::shared_ptr<ShareDesktopServices> desktop)
-    : m_desktop(desktop ? std::move(desktop) : std::make_shared<ShareDesktopServices>())
+    : m_desktop(desktop                                     ? std::move(desktop)
+                : share_media_service::defaultDesktop() ? share_media_service::defaultDesktop()
+                                                        : std::make_shared<ShareDesktopServices>())
     , m_http(std::make_shared<QNetworkAccessManager>())
 {
 }

@@ -61,8 +61,13 @@ QString copyIntoFolderUnderFreeName(const QString &file, const QString &folder);
 class StubShareMediaService
 {
 public:
-    // `desktop` null: the system's. Downloads use a client of the service's own, with no time limit.
+    // `desktop` null: the process's (the system's unless a test replaced it). Downloads use a client of the
+    // service's own and end after 20 s.
     explicit StubShareMediaService(std::shared_ptr<ShareDesktopServices> desktop = {});
+
+    // The desktop seam of services created without one (screens' tests record instead of using the clipboard
+    // and the file manager); null restores the system's.
+    static void setDefaultDesktopForTesting(std::shared_ptr<ShareDesktopServices> desktop);
     ~StubShareMediaService();
 
     // Fails with textEmpty, or with shareUnavailable (always, on the desktop).

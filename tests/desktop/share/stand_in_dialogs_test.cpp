@@ -1,7 +1,7 @@
 // The stand-ins of dialogs that later work builds: each shows its real title, can only be dismissed, and
-// answers what its real dialog answers on a dismissal.
+// answers what its real dialog answers on a dismissal. (The shop poster dialog is real now: its tests are the
+// shop area's.)
 #include "desktop/desktop_customer_picker.h"
-#include "desktop/share/shop_poster_dialog.h"
 
 #include "core/utils/json_value.h"
 #include "support/async_test.h"
@@ -32,17 +32,10 @@ void dismissSoon(QString &title)
 
 } // namespace
 
-TEST(StandInDialogs, CustomerPickerAndShopPosterShowTheirTitles)
+TEST(StandInDialogs, CustomerPickerShowsItsTitle)
 {
     QString title;
     dismissSoon(title);
     EXPECT_FALSE(runTask(showDesktopCustomerPickerDialog(nullptr)).has_value());
     EXPECT_EQ(title, QStringLiteral("选择客户"));
-
-    const boost::json::object arguments =
-        parseJson(std::string_view(R"({"user_id":"7","shop_name":"演示店","share_type":"peer","share_token":"tk"})"))->as_object();
-    dismissSoon(title);
-    runTask(showShopPosterDialog(nullptr, arguments));
-    EXPECT_EQ(title, QStringLiteral("小店海报"));
-    EXPECT_EQ(toJsonText(lastShopPosterArguments()), toJsonText(arguments));
 }

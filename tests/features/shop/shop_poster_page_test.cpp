@@ -1,0 +1,192 @@
+// The shop poster over the sample shop: the preview width, the QR code from the shop's reply (bytes fed by
+// the test), the 1500 x 2400 PNG, the two shares with WeChat unavailable, and the two languages.
+#include "features/shop/presentation/shop_poster_page.h"
+
+#include "core/images/barcode_images.h"
+#include "core/widgets/app_toast.h"
+#include "desktop/share/shop_poster_dialog.h"
+#include "features/shop/shop_sample_fixture.h"
+
+#include <QBuffer>
+#include <QDialog>
+#include <QLabel>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+namespace shop_poster_page_test {
+
+QByteArray qrPng()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    BarcodeImages::qrCode(QStringLiteral("https://www.quindaroz.com/mini/shop?userId=10001"), 300).save(&buffer, "PNG");
+    return bytes;
+}
+
+class ShopPosterPageTest : public SampleShopWidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        SampleShopWidgetFixture::SetUp();
+        ShopPosterPage::setQrBytesLoaderForTesting([this](QString url) -> QCoro::Task<QByteArray> {
+            requestedQr << url;
+            co_return failQr ? QByteArray() : qrPng();
+        });
+    }
+    void TearDown() override
+    {
+        ShopPosterPage::setQrBytesLoaderForTesting(nullptr);
+        SampleShopWidgetFixture::TearDown();
+    }
+    ShopPosterPage *openPage(bool dialog, json::object arguments = {})
+    {
+        if (arguments.empty()) {
+            arguments["user_id"] = "10001";
+            arguments["shop_name"] = "Quindaroz 演示店";
+            arguments["share_type"] = "peer";
+            arguments["share_token"] = "peer-10001-sample-token";
+            arguments["owner_name"] = "演示店主";
+            arguments["phone"] = "029-88886666";
+            arguments["address"] = "西安市雁塔区小寨东路 88 号 数码广场 1 层 A12";
+        }
+        auto *page = new ShopPosterPage(arguments, dialog, 1000, window.get());
+        page->resize(560, 860);
+        page->show();
+        return page;
+    }
+    bool waitReady(ShopPosterPage *page)
+    {
+        return QTest::qWaitFor([page] { return page->qrReady() || !page->qrError().isEmpty(); }, 5000);
+    }
+    QString waitToast()
+    {
+        QString text;
+        (void)QTest::qWaitFor([&] {
+            const auto visible = AppToast::visible();
+            text = visible ? visible->text : QString();
+            return !text.isEmpty();
+        }, 5000);
+        AppToast::dismiss();
+        return text;
+    }
+
+    QStringList requestedQr;
+    bool failQr = false;
+};
+
+} // namespace shop_poster_page_test
+} // namespace
+
+using shop_poster_page_test::ShopPosterPageTest;
+
+TEST(ShopPosterRules, PreviewWidthAndFileParts)
+{
+    EXPECT_EQ(ShopPosterPage::previewWidth(1000, true), 360);
+    EXPECT_EQ(ShopPosterPage::previewWidth(1000, false), 370);
+    EXPECT_EQ(ShopPosterPage::previewWidth(300, true), 280);
+    EXPECT_EQ(ShopPosterPage::previewWidth(300, false), 300);
+    EXPECT_EQ(ShopPosterPage::safeFilePart(QStringLiteral(" a b/c ")), QStringLiteral("a_b_c"));
+    EXPECT_EQ(ShopPosterPage::safeFilePart(QStringLiteral("  ")), QStringLiteral("shop"));
+}
+
+TEST_F(ShopPosterPageTest, PosterCapturesAt1500By2400AndSharesThroughTheDesktop)
+{
+    ShopPosterPage *page = openPage(true);
+    EXPECT_EQ(page->posterWidth(), 360);
+    EXPECT_EQ(page->canvas(0)->size(), QSize(360, 576));
+    ASSERT_TRUE(waitReady(page));
+    ASSERT_TRUE(page->qrReady()) << page->qrError().toStdString();
+    const auto asked = backend.requestsTo("/api/generate-shop-wechat-qrcode.php");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(valueText(bodyOf(asked.front()).if_contains("share_token")), QStringLiteral("peer-10001-sample-token"));
+    ASSERT_EQ(requestedQr.size(), 1);
+
+    const QString file = runTask(page->captureCurrentPosterFile());
+    EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("shop_poster_10001_")));
+    EXPECT_EQ(QImage(file).size(), QSize(1500, 2400));
+    // Artefacts beside the test binary: the peer poster as shared, and the three designs.
+    const QDir artefacts(QCoreApplication::applicationDirPath());
+    QFile::remove(artefacts.filePath(QStringLiteral("shop_poster_peer.png")));
+    QFile::copy(file, artefacts.filePath(QStringLiteral("shop_poster_peer.png")));
+    for (int i = 0; i < 3; ++i)
+        page->canvas(i)->grab().save(artefacts.filePath(QStringLiteral("shop_poster_design_%1.png").arg(i)));
+
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("shopPosterFriend")), Qt::LeftButton);
+    EXPECT_EQ(waitToast(), QStringLiteral("已拉起分享"));
+    ASSERT_EQ(desktop->files.size(), 1);
+    EXPECT_EQ(desktop->texts.last(), QStringLiteral("小店海报"));
+    QTest::qWaitFor([page] { return page->busyAction().isEmpty(); }, 3000);
+
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("shopPosterMoments")), Qt::LeftButton);
+    EXPECT_EQ(waitToast(), QStringLiteral("微信朋友圈分享失败"));
+    QTest::qWaitFor([page] { return page->busyAction().isEmpty(); }, 3000);
+    QTest::qWait(200);
+    keepShot(page, QStringLiteral("shop_poster_dialog_zh"));
+}
+
+TEST_F(ShopPosterPageTest, ActionsRefusedUntilTheCodeIsReadyAndEnglishTexts)
+{
+    failQr = true;
+    ShopPosterPage *page = openPage(false);
+    ASSERT_TRUE(waitReady(page));
+    EXPECT_FALSE(page->qrReady());
+    EXPECT_EQ(requestedQr.size(), 2) << "one automatic forced attempt";
+    const auto asked = backend.requestsTo("/api/generate-shop-wechat-qrcode.php");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(valueText(bodyOf(asked.back()).if_contains("force_regenerate")), QStringLiteral("true"));
+
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("shopPosterSave")), Qt::LeftButton);
+    EXPECT_EQ(waitToast(), QStringLiteral("保存失败：二维码还没有加载完成"));
+
+    setEnglish(true);
+    QTest::qWaitFor([this] { return window->findChild<QPushButton *>(QStringLiteral("shopPosterFriend"))->text() == QLatin1String("Friend"); }, 2000);
+    EXPECT_EQ(window->findChild<QPushButton *>(QStringLiteral("shopPosterFriend"))->text(), QStringLiteral("Friend"));
+    EXPECT_EQ(window->findChild<QPushButton *>(QStringLiteral("shopPosterMoments"))->text(), QStringLiteral("Moments"));
+    EXPECT_EQ(window->findChild<QPushButton *>(QStringLiteral("shopPosterSave"))->text(), QStringLiteral("Save"));
+
+    // A retry after the failure loads the code (reset automatic retry, forced).
+    failQr = false;
+    Q_EMIT page->canvas(0)->retryRequested();
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->qrReady(); }, 5000));
+    page->goToPoster(2);
+    QTest::qWait(200);
+    keepShot(page, QStringLiteral("shop_poster_page_en"));
+}
+
+TEST_F(ShopPosterPageTest, DialogShowsThePosterAndClosesFromItsHeader)
+{
+    const json::object arguments = jsonObj(R"({"userId":"10001","shopName":"演示店","shareType":"customer","store_info":{"phone":"029-1"}})");
+    bool closed = false;
+    auto open = [&]() -> QCoro::Task<void> {
+        co_await showShopPosterDialog(window.get(), arguments);
+        closed = true;
+    };
+    QCoro::Task<void> running = open();
+    auto *dialog = waitFor<QDialog>(QStringLiteral("shopPosterDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("shopPosterTitle"))->text(), QStringLiteral("小店海报"));
+    EXPECT_EQ(toJsonText(lastShopPosterArguments()), toJsonText(arguments));
+    auto *page = dialog->findChild<ShopPosterPage *>();
+    ASSERT_TRUE(waitReady(page));
+    EXPECT_FALSE(page->canvas(0)->content().peer);
+    EXPECT_EQ(page->canvas(0)->content().phone, QStringLiteral("029-1"));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("shopPosterClose")), Qt::LeftButton);
+    runTask(std::move(running));
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(ShopPosterPageTest, CodeLoadsFromTheSampleImageHostAsInALocalRun)
+{
+    ShopPosterPage::setQrBytesLoaderForTesting(nullptr);
+    ShopPosterPage *page = openPage(true);
+    ASSERT_TRUE(waitReady(page));
+    EXPECT_TRUE(page->qrReady()) << page->qrError().toStdString();
+    EXPECT_TRUE(page->qrUrl().startsWith(backend.baseUrl() + QStringLiteral("/images/"))) << page->qrUrl().toStdString();
+    EXPECT_GT(page->canvas(0)->content().qrImage.width(), 100);
+}

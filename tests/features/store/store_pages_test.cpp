@@ -1,0 +1,161 @@
+// The store page over the sample shop (load, the phone check, the save with the picked location) and the
+// location picker with a fake place search.
+#include "features/store/presentation/store_location_picker_page.h"
+#include "features/store/presentation/store_page.h"
+
+#include "core/channels/method_channel.h"
+#include "core/widgets/app_toast.h"
+#include "features/shop/shop_sample_fixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+namespace store_pages_test {
+
+class DeniedPositions : public DevicePositionProvider
+{
+public:
+    QCoro::Task<bool> isServiceEnabled() override { co_return true; }
+    QCoro::Task<LocationPermission> checkPermission() override { co_return LocationPermission::deniedForever; }
+    QCoro::Task<LocationPermission> requestPermission() override { co_return LocationPermission::deniedForever; }
+    QCoro::Task<GeoPoint> currentPosition() override { co_return GeoPoint{}; }
+};
+
+class StorePagesTest : public SampleShopWidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        SampleShopWidgetFixture::SetUp();
+        StorePage::setCloseAfterSaveForTesting(false);
+    }
+    void TearDown() override
+    {
+        StorePage::setCloseAfterSaveForTesting(true);
+        StorePage::setPickPlaceForTesting(nullptr);
+        MethodChannelRegistry::removeHandler(DeviceLocationService::channelName);
+        SampleShopWidgetFixture::TearDown();
+    }
+    QString waitToast()
+    {
+        QString text;
+        (void)QTest::qWaitFor([&] {
+            const auto visible = AppToast::visible();
+            text = visible ? visible->text : QString();
+            return !text.isEmpty();
+        }, 5000);
+        AppToast::dismiss();
+        return text;
+    }
+};
+
+} // namespace store_pages_test
+} // namespace
+
+using store_pages_test::StorePagesTest;
+
+TEST_F(StorePagesTest, StorePageLoadsChecksThePhoneAndSavesThePickedPlace)
+{
+    auto *page = new StorePage(window.get());
+    page->resize(520, 900);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading() && !page->form().name.isEmpty(); }, 5000))
+        << page->loadNotice().toStdString() << " user " << page->resolvedUserId().toStdString() << " loading " << page->isLoading() << " gets " << backend.countTo("/api/get-store-simple.php") << " requests " << backend.requests().size();
+    EXPECT_EQ(page->form().name, QStringLiteral("Quindaroz 演示店"));
+    EXPECT_EQ(page->form().phone, QStringLiteral("029-88886666"));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->form().city.isEmpty(); }, 3000));
+    QTest::qWait(200);
+    keepShot(page, QStringLiteral("store_page_zh"));
+
+    auto *phone = page->findChild<QLineEdit *>(QStringLiteral("storePhone"));
+    phone->clear();
+    QTest::keyClicks(phone, QStringLiteral("12812345678"));
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("storeSave")), Qt::LeftButton);
+    EXPECT_EQ(waitToast(), QStringLiteral("请输入11位手机号"));
+    EXPECT_EQ(backend.countTo("/api/save-store-simple.php"), 0);
+
+    phone->clear();
+    QTest::keyClicks(phone, QStringLiteral("13912345678"));
+    // The location picker hands back a bare position: the location text holds its coordinates.
+    StorePage::setPickPlaceForTesting([](QWidget *, QString, std::optional<GeoPoint>) -> QCoro::Task<std::optional<AddressResult>> {
+        co_return AddressResult{QString(), std::nullopt, QString(), QString(), GeoPoint{22.54313, 114.05792}};
+    });
+    runTask(page->openLocationPicker());
+    EXPECT_EQ(page->form().location, QStringLiteral("纬度:22.5431 经度:114.0579"));
+    runTask(page->saveStoreInfo());
+    const auto saves = backend.requestsTo("/api/save-store-simple.php");
+    ASSERT_EQ(saves.size(), 1u);
+    const json::object sent = bodyOf(saves.front());
+    EXPECT_EQ(valueText(sent.if_contains("latitude")), QStringLiteral("22.5431"));
+    EXPECT_EQ(valueText(sent.if_contains("longitude")), QStringLiteral("114.0579"));
+    EXPECT_EQ(valueText(sent.if_contains("phone")), QStringLiteral("13912345678"));
+    const std::optional<json::object> stored = AppStorage::getJson(QStringLiteral("storeInfo"));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(toJsonText(stored->at("region")), QStringLiteral("[]"));
+    EXPECT_EQ(valueText(stored->if_contains("latitude")), QStringLiteral("22.5431"));
+    EXPECT_EQ(toJsonText(*AppStorage::getJson(QStringLiteral("store_info"))), toJsonText(*stored));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/manage-combined-poster-cache.php") == 1; }, 3000));
+    EXPECT_EQ(valueText(bodyOf(backend.requestsTo("/api/manage-combined-poster-cache.php").front()).if_contains("reason")),
+              QStringLiteral("store_info_saved"));
+
+    setEnglish(true);
+    page->hide();
+    page->show();
+    QTest::qWait(50);
+    QTest::qWait(200);
+    keepShot(page, QStringLiteral("store_page_en"));
+}
+
+TEST_F(StorePagesTest, PickerSearchesNearbyAndFallsBackOnRefusals)
+{
+    int searches = 0;
+    MethodChannelRegistry::setHandler(DeviceLocationService::channelName, [&](QString method, ChannelValue arguments) -> QCoro::Task<ChannelValue> {
+        ChannelValue place;
+        if (method == QLatin1String("searchLocations")) {
+            ++searches;
+            place.insert(QStringLiteral("name"), arguments.value(QStringLiteral("query")).toString() + QStringLiteral("大厦"));
+        } else {
+            place.insert(QStringLiteral("name"), QStringLiteral("小寨数码广场"));
+            place.insert(QStringLiteral("address"), QStringLiteral("雁塔区小寨东路1号"));
+            place.insert(QStringLiteral("distance"), 350.5);
+        }
+        place.insert(QStringLiteral("latitude"), 34.22);
+        place.insert(QStringLiteral("longitude"), 108.95);
+        co_return ChannelValue(ChannelValue::List{place});
+    });
+    auto *picker = new StoreLocationPickerPage(DeviceLocationService(nullptr, std::make_shared<store_pages_test::DeniedPositions>()),
+                                               QString(), GeoPoint{34.2229, 108.9514}, window.get());
+    picker->resize(480, 760);
+    picker->setDebounceMs(60);
+    picker->show();
+    ASSERT_TRUE(QTest::qWaitFor([picker] { return picker->currentResult().has_value() && !picker->nearbyResults().empty(); }, 5000));
+    EXPECT_EQ(picker->currentResult()->address, QStringLiteral("陕西省西安市雁塔区小寨东路88号"));
+    EXPECT_EQ(StoreProfile::displaySubtitle(picker->nearbyResults().front()), QStringLiteral("351m内 | 雁塔区小寨东路1号"));
+    QTest::qWait(200);
+    keepShot(picker, QStringLiteral("store_location_picker"));
+
+    // Two characters typed less than the pause apart: one search, for both.
+    picker->searchField()->setText(QStringLiteral("银"));
+    picker->searchField()->setText(QStringLiteral("银行"));
+    ASSERT_TRUE(QTest::qWaitFor([picker] { return !picker->searchResults().empty(); }, 3000));
+    EXPECT_EQ(searches, 1) << "typing quickly sends one search";
+    EXPECT_EQ(picker->searchResults().front().name, QStringLiteral("银行大厦"));
+
+    // Without a saved point and with the permission denied for good: the refusal shows, search still works.
+    auto *refused = new StoreLocationPickerPage(DeviceLocationService(nullptr, std::make_shared<store_pages_test::DeniedPositions>()),
+                                                QStringLiteral("商场"), std::nullopt, window.get());
+    ASSERT_TRUE(QTest::qWaitFor([refused] { return !refused->loadingCurrent() && !refused->searchResults().empty(); }, 3000));
+    EXPECT_EQ(refused->currentError(), QStringLiteral("定位权限已被永久拒绝，请到系统设置开启"));
+}
+
+TEST_F(StorePagesTest, ALoginWithoutAUserIsClearedWhenThePageShows)
+{
+    runTask(AppStorage::clearAuth());
+    runTask(AppStorage::saveAuth(QStringLiteral("tok-without-user"), json::object(), QStringLiteral("boss")));
+    ASSERT_FALSE(AppStorage::token().value_or(QString()).isEmpty());
+    auto *page = new StorePage(window.get());
+    page->show();
+    EXPECT_TRUE(QTest::qWaitFor([] { return AppStorage::token().value_or(QString()).isEmpty(); }, 3000));
+    EXPECT_EQ(backend.countTo("/api/get-store-simple.php"), 0);
+}
