@@ -886,7 +886,7 @@ QWidget *DesktopDashboardPage::buildRecentRow(bool canViewCost, bool isSale, con
     }
     titleRow->addStretch(1);
     middle->addLayout(titleRow);
-    if (const QString meta = recentMetaOf(row, isSale); !meta.isEmpty())
+    if (const QString meta = recentMetaOf(row, isSale, AppScope::literal(this, QStringLiteral("店员 "))); !meta.isEmpty())
         middle->addWidget(label(meta, desktop_dashboard_page::lightGrey, 12, QFont::Normal));
     layout->addLayout(middle, 1);
     layout->addSpacing(10);

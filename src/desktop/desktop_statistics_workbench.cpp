@@ -839,7 +839,7 @@ QWidget *DesktopStatisticsWorkbench::buildInventory(bool cost)
             10),
         QMargins(16, 4, 16, 14), false);
 
-    auto *ageCard = new DesktopDistributionCard(QStringLiteral("库龄分析"), QStringLiteral("在库时长结构"), stockAgeSlices(ages),
+    auto *ageCard = new DesktopDistributionCard(QStringLiteral("库龄分析"), QStringLiteral("在库时长结构"), statsStockAgeSlices(ages),
                                                 false, {}, {}, 220);
     ageCard->setObjectName(QStringLiteral("statsAgeCard"));
     auto *brandCard = new DesktopDistributionCard(QStringLiteral("品牌库存分布"), QStringLiteral("Top 品牌库存"),
@@ -979,7 +979,7 @@ QWidget *DesktopStatisticsWorkbench::rankList(const json::array &rows, std::init
         nameLabel->setMinimumWidth(40);
         nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         rowLayout->addWidget(nameLabel, 1);
-        rowLayout->addWidget(label(display(pick(row, countKeys)) + unit, desktop_statistics_workbench::greyText, 12.5,
+        rowLayout->addWidget(label(display(pick(row, countKeys)) + AppScope::literal(this, unit), desktop_statistics_workbench::greyText, 12.5,
                                    QFont::Normal));
         auto *amount = label(money(pick(row, amountKeys), showProfit ? false : !cost), desktop_statistics_workbench::darkText,
                              13.5, QFont::Bold);

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -70,17 +71,22 @@ void rawImageCandidates(const json::value &value, QStringList &out)
     }
 }
 
-QList<DesktopChartSlice> positiveBuckets(const json::object &ages,
-                                         const QList<std::pair<QString, dashboard_home::Keys>> &buckets,
+struct AgeBucket {
+    QString label;
+    std::array<std::string_view, 3> keys;
+};
+
+QList<DesktopChartSlice> positiveBuckets(const json::object &ages, const QList<AgeBucket> &buckets,
                                          const QList<QColor> &colors, bool &anyAbove)
 {
     QList<DesktopChartSlice> slices;
     anyAbove = false;
     for (int i = 0; i < buckets.size(); ++i) {
-        const double value = dashboard_home::readNumber(firstNonNull(ages, buckets.at(i).second));
+        const auto &keys = buckets.at(i).keys;
+        const double value = dashboard_home::readNumber(firstNonNull(ages, {keys[0], keys[1], keys[2]}));
         if (value > 0) {
             anyAbove = true;
-            slices.append({buckets.at(i).first, value, colors.at(i)});
+            slices.append({buckets.at(i).label, value, colors.at(i)});
         }
     }
     return slices;
@@ -294,10 +300,10 @@ json::object cacheRecord(const HomeParts &parts, qint64 timestampMs)
 
 std::optional<HomeParts> partsFromCache(const json::object &record)
 {
-    const json::object *store = memberObject(record, "store");
-    const json::object *today = memberObject(record, "today");
-    const json::object *month = memberObject(record, "month");
-    const json::object *repair = memberObject(record, "repair");
+    const json::object *store = dashboard_home::objectAt(record, "store");
+    const json::object *today = dashboard_home::objectAt(record, "today");
+    const json::object *month = dashboard_home::objectAt(record, "month");
+    const json::object *repair = dashboard_home::objectAt(record, "repair");
     if (!store || !today || !month || !repair)
         return std::nullopt;
     HomeParts parts;
@@ -306,7 +312,7 @@ std::optional<HomeParts> partsFromCache(const json::object &record)
     parts.month = *month;
     parts.repair = *repair;
     auto optionalMap = [&](std::string_view key) {
-        const json::object *map = memberObject(record, key);
+        const json::object *map = dashboard_home::objectAt(record, key);
         return map ? *map : json::object();
     };
     parts.inventory = optionalMap("inventory");
@@ -340,7 +346,7 @@ double firstNum(const json::object &map, Keys keys, double fallback)
 json::object firstMap(const json::object &map, Keys keys)
 {
     for (std::string_view key : keys)
-        if (const json::object *inner = memberObject(map, key))
+        if (const json::object *inner = dashboard_home::objectAt(map, key))
             return *inner;
     return {};
 }
@@ -492,13 +498,13 @@ json::array brandList(const json::object &data)
 {
     auto firstList = [](const json::object &map) -> const json::array * {
         for (std::string_view key : {"topBrands", "top_brands", "brands"})
-            if (const json::array *list = memberArray(map, key); list && !list->empty())
+            if (const json::array *list = dashboard_home::arrayAt(map, key); list && !list->empty())
                 return list;
         return nullptr;
     };
     if (const json::array *list = firstList(data))
         return *list;
-    const json::object *inventory = memberObject(data, "inventory");
+    const json::object *inventory = dashboard_home::objectAt(data, "inventory");
     const json::object inner = dataOf(inventory ? *inventory : data);
     if (const json::array *list = firstList(inner))
         return *list;
@@ -532,7 +538,7 @@ json::object stockAgeMap(const json::object &data)
 {
     auto firstMapOf = [](const json::object &map) -> const json::object * {
         for (std::string_view key : {"stockAge", "stock_age", "ageStats"})
-            if (const json::object *inner = memberObject(map, key); inner && !inner->empty())
+            if (const json::object *inner = dashboard_home::objectAt(map, key); inner && !inner->empty())
                 return inner;
         return nullptr;
     };
@@ -604,7 +610,7 @@ QStringList readHomeMenuOrderIds(const std::optional<json::object> &record)
     QStringList ids;
     if (!record)
         return ids;
-    const json::array *order = memberArray(*record, "order");
+    const json::array *order = dashboard_home::arrayAt(*record, "order");
     if (!order)
         return ids;
     for (const json::value &element : *order) {
@@ -675,7 +681,7 @@ QString recentTitleOf(const json::object &row)
     return brandModel.isEmpty() ? QStringLiteral("未命名商品") : brandModel;
 }
 
-QString recentMetaOf(const json::object &row, bool isSale)
+QString recentMetaOf(const json::object &row, bool isSale, const QString &sellerPrefix)
 {
     using dashboard_home_rules::firstFilled;
     QStringList parts;
@@ -685,7 +691,7 @@ QString recentMetaOf(const json::object &row, bool isSale)
             parts << part;
     const QString operatorName = firstFilled(row, {"operator_name", "staff_name", "seller_name", "created_by_name"});
     if (!operatorName.isEmpty())
-        parts << (isSale ? QStringLiteral("店员 ") + operatorName : operatorName);
+        parts << (isSale ? sellerPrefix + operatorName : operatorName);
     return parts.join(QStringLiteral(" · "));
 }
 

@@ -18,6 +18,19 @@ namespace dashboard_home {
 
 using Keys = std::initializer_list<std::string_view>;
 
+// A member of a record that is a map or a list; null otherwise. (The json_value readers take a json::value: a
+// record passed to them is copied into a temporary that is gone when the pointer is used.)
+inline const boost::json::object *objectAt(const boost::json::object &map, std::string_view key)
+{
+    const boost::json::value *value = map.if_contains(key);
+    return value ? value->if_object() : nullptr;
+}
+inline const boost::json::array *arrayAt(const boost::json::object &map, std::string_view key)
+{
+    const boost::json::value *value = map.if_contains(key);
+    return value ? value->if_array() : nullptr;
+}
+
 // ---- parts and their failures ---------------------------------------------------------------------------------
 
 // The eight data maps the home page shows (always unwrapped data maps, never envelopes or failure markers).
@@ -154,7 +167,8 @@ int toolsColumns(int width, int count);
 // ---- recent rows ----------------------------------------------------------------------------------------------
 
 QString recentTitleOf(const boost::json::object &row);
-QString recentMetaOf(const boost::json::object &row, bool isSale);
+// `sellerPrefix` comes before the seller on a sales row (the translated "店员 ").
+QString recentMetaOf(const boost::json::object &row, bool isSale, const QString &sellerPrefix = QStringLiteral("店员 "));
 QString recentMoneyOf(const boost::json::object &row, Keys keys);
 QString formatRecentAmount(double value);
 QString shortTime(const QString &text);

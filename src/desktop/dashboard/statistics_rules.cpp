@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 
@@ -115,14 +116,14 @@ const json::object &findRoot(const json::object &reply, Keys markers)
 json::array listFromKeys(const json::object &map, Keys keys)
 {
     for (std::string_view key : keys)
-        if (const json::array *list = memberArray(map, key))
+        if (const json::array *list = dashboard_home::arrayAt(map, key))
             return *list;
     for (const auto &field : map) {
         const json::object *child = field.value().if_object();
         if (!child || child->empty())
             continue;
         for (std::string_view key : keys)
-            if (const json::array *list = memberArray(*child, key))
+            if (const json::array *list = dashboard_home::arrayAt(*child, key))
                 return *list;
     }
     return {};
@@ -131,14 +132,14 @@ json::array listFromKeys(const json::object &map, Keys keys)
 json::object mapFromKeys(const json::object &map, Keys keys)
 {
     for (std::string_view key : keys)
-        if (const json::object *inner = memberObject(map, key); inner && !inner->empty())
+        if (const json::object *inner = dashboard_home::objectAt(map, key); inner && !inner->empty())
             return *inner;
     for (const auto &field : map) {
         const json::object *child = field.value().if_object();
         if (!child || child->empty())
             continue;
         for (std::string_view key : keys)
-            if (const json::object *inner = memberObject(*child, key); inner && !inner->empty())
+            if (const json::object *inner = dashboard_home::objectAt(*child, key); inner && !inner->empty())
                 return *inner;
     }
     return {};
@@ -239,7 +240,7 @@ bool dashboardHasSalesByType(const json::object &reply)
     };
     if (test(reply))
         return true;
-    if (const json::object *data = memberObject(reply, "data"))
+    if (const json::object *data = dashboard_home::objectAt(reply, "data"))
         return test(*data);
     return false;
 }
@@ -298,7 +299,7 @@ json::object buildSalesProductTypes(const json::object &soldResult)
 
 json::object salesTypesFromDashboardOrSold(const json::object &reply, const json::object &soldResult)
 {
-    const json::object *data = memberObject(reply, "data");
+    const json::object *data = dashboard_home::objectAt(reply, "data");
     const json::object &root = data ? *data : reply;
     const json::value *breakdown = root.if_contains("sales_by_type");
     if (!breakdown || breakdown->is_null())
@@ -308,7 +309,7 @@ json::object salesTypesFromDashboardOrSold(const json::object &reply, const json
     json::object record;
     record["available"] = true;
     for (std::string_view key : {"new", "used", "accessory"}) {
-        const json::object *type = memberObject(breakdown->get_object(), key);
+        const json::object *type = dashboard_home::objectAt(breakdown->get_object(), key);
         json::object entry;
         if (!type) {
             entry["count"] = 0;
@@ -443,10 +444,10 @@ bool statsBundleUsable(const json::object &reply)
 
 std::optional<json::object> bundleBlockOrNull(const json::object &reply, std::string_view key)
 {
-    const json::object *data = memberObject(reply, "data");
+    const json::object *data = dashboard_home::objectAt(reply, "data");
     if (!data)
         return std::nullopt;
-    const json::object *block = memberObject(*data, key);
+    const json::object *block = dashboard_home::objectAt(*data, key);
     if (!block)
         return std::nullopt;
     json::object wrapped;
@@ -525,19 +526,23 @@ int kpiColumns(int width, int count)
     return std::max(1, std::min(columns, count));
 }
 
-QList<DesktopChartSlice> stockAgeSlices(const json::object &ages)
+QList<DesktopChartSlice> statsStockAgeSlices(const json::object &ages)
 {
-    const QList<std::tuple<QString, Keys, QColor>> buckets{
-        {QStringLiteral("30天内"), {"within30", "lt30", "day_30"}, QColor(0x10B981)},
-        {QStringLiteral("60天内"), {"within60", "lt60", "day_60"}, QColor(0x3B82F6)},
-        {QStringLiteral("90天内"), {"within90", "lt90", "day_90"}, QColor(0xF59E0B)},
-        {QStringLiteral("90天以上"), {"over90", "gt90", "day_over_90"}, QColor(0xEF4444)}};
+    struct Bucket {
+        QString label;
+        std::array<std::string_view, 3> keys;
+        QColor color;
+    };
+    const Bucket buckets[] = {{QStringLiteral("30天内"), {"within30", "lt30", "day_30"}, QColor(0x10B981)},
+                              {QStringLiteral("60天内"), {"within60", "lt60", "day_60"}, QColor(0x3B82F6)},
+                              {QStringLiteral("90天内"), {"within90", "lt90", "day_90"}, QColor(0xF59E0B)},
+                              {QStringLiteral("90天以上"), {"over90", "gt90", "day_over_90"}, QColor(0xEF4444)}};
     QList<DesktopChartSlice> slices;
     bool anyAbove = false;
-    for (const auto &[name, keys, color] : buckets) {
-        const double value = toAmount(pick(ages, keys));
+    for (const Bucket &bucket : buckets) {
+        const double value = toAmount(pick(ages, {bucket.keys[0], bucket.keys[1], bucket.keys[2]}));
         anyAbove = anyAbove || value > 0;
-        slices.append({name, value, color});
+        slices.append({bucket.label, value, bucket.color});
     }
     return anyAbove ? slices : QList<DesktopChartSlice>();
 }

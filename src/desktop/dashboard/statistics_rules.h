@@ -79,7 +79,7 @@ QString display(const boost::json::value *value);
 QString profitRateText(const boost::json::object &sales, bool canViewCost);
 int kpiColumns(int width, int count);
 // Stock-age slices of the statistics screen: all four buckets when any is above 0, else none.
-QList<DesktopChartSlice> stockAgeSlices(const boost::json::object &ages);
+QList<DesktopChartSlice> statsStockAgeSlices(const boost::json::object &ages);
 // The finance composition: the breakdown rows sorted by amount, largest first.
 boost::json::array sortedBreakdown(const boost::json::object &finance, bool expense);
 // Ring segments of the first eight rows with a positive amount, coloured by position.

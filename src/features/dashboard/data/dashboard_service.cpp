@@ -53,6 +53,12 @@ bool batchFlag(const json::value *value)
     return false;
 }
 
+const json::object *objectAt(const json::object &map, std::string_view key)
+{
+    const json::value *value = map.if_contains(key);
+    return value ? value->if_object() : nullptr;
+}
+
 bool holdsPeriodFigures(const json::object &half)
 {
     return half.contains("inventoryCount") || half.contains("sales");
@@ -95,11 +101,11 @@ std::optional<std::pair<json::object, json::object>> DashboardService::extractBa
         return std::nullopt;
     if (!dashboard_service::batchFlag(reply.if_contains("batch")))
         return std::nullopt;
-    const json::object *data = memberObject(reply, "data");
+    const json::object *data = dashboard_service::objectAt(reply, "data");
     if (!data)
         return std::nullopt;
-    const json::object *today = memberObject(*data, "today");
-    const json::object *month = memberObject(*data, "month");
+    const json::object *today = dashboard_service::objectAt(*data, "today");
+    const json::object *month = dashboard_service::objectAt(*data, "month");
     if (!today || !month)
         return std::nullopt;
     if (!dashboard_service::holdsPeriodFigures(*today) || !dashboard_service::holdsPeriodFigures(*month))

@@ -1,0 +1,148 @@
+// The home page on screen: the staff layout, the guest's shortcuts, the tools' order and the sample shop's home
+// in both languages (pictures kept beside the test binary as dashboard_home_<language>.png).
+#include "core/routing/desktop_module_request.h"
+#include "core/storage/app_storage.h"
+#include "desktop/desktop_dashboard_page.h"
+#include "desktop/widgets/desktop_metric_card.h"
+#include "support/sample_shop/sample_shop_routes.h"
+#include "support/widget_fixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+using namespace std::chrono_literals;
+
+namespace {
+namespace desktop_dashboard_page_test {
+
+class DesktopDashboardPageTest : public WidgetFixture
+{
+protected:
+    DesktopDashboardPage *page(bool start = true)
+    {
+        DesktopDashboardOptions options;
+        options.autoStart = start;
+        options.load.watchdog = 5000ms;
+        options.load.silentRetry = 60000ms;
+        options.hooks.pushRoute = [this](QWidget *, QString route) -> QCoro::Task<void> {
+            pushed << route;
+            co_return;
+        };
+        options.hooks.showAiAssistant = [this](QWidget *) -> QCoro::Task<void> {
+            ++assistantOpened;
+            co_return;
+        };
+        auto *shown = new DesktopDashboardPage(0, options, window.get());
+        shown->resize(window->size());
+        shown->show();
+        return shown;
+    }
+    static QStringList valuesOf(QWidget *panel)
+    {
+        QStringList values;
+        for (Text *text : panel->findChildren<Text *>(QStringLiteral("dashboardValue")))
+            values << text->sourceText();
+        return values;
+    }
+    void keep(QWidget *widget, const QString &name)
+    {
+        widget->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(name));
+    }
+
+    QStringList pushed;
+    int assistantOpened = 0;
+};
+
+} // namespace desktop_dashboard_page_test
+using desktop_dashboard_page_test::DesktopDashboardPageTest;
+} // namespace
+
+TEST_F(DesktopDashboardPageTest, StaffWithoutTheCostRightSeeFewerCardsAndNoCosts)
+{
+    storeStaff(QStringLiteral("12"), QStringLiteral("77"), R"({"can_view_cost":0})");
+    backend.on("GET", "/api/get-dashboard-stats.php",
+               TestBackend::json(R"({"success":true,"batch":1,"data":{"today":{"sales":2,"amount":500,"debtAmount":300,
+                   "profit":80,"inventoryCount":9},"month":{"sales":5,"inventoryCount":9}}})"));
+    backend.on("GET", "/api/get-store-simple.php", TestBackend::json(R"({"success":true,"data":{"name":"样店"}})"));
+    DesktopDashboardPage *home = page();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home->loadCycle()->parts().hasMainPayload(); }, 5000));
+    QStringList cards;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            cards.clear();
+            for (DesktopMetricCard *card : home->findChildren<DesktopMetricCard *>())
+                if (card->isVisible())
+                    cards << card->objectName();
+            return cards.size() == 7;
+        },
+        3000));
+    EXPECT_EQ(cards.size(), 7) << cards.join(',').toStdString();
+    EXPECT_FALSE(cards.contains(QStringLiteral("metricProfit")));
+    EXPECT_EQ(waitFor<QWidget>(QStringLiteral("dashboardStoreSettings"), 50), nullptr);
+    auto *inventory = waitFor<QWidget>(QStringLiteral("panelInventory"));
+    ASSERT_NE(inventory, nullptr);
+    EXPECT_EQ(valuesOf(inventory).mid(2), (QStringList{"无权限", "--", "无权限"}));
+    EXPECT_EQ(valuesOf(waitFor<QWidget>(QStringLiteral("panelSales"))).at(3), QStringLiteral("无权限"));
+    EXPECT_NE(waitFor<QWidget>(QStringLiteral("panelReminder")), nullptr);
+    auto *amount = waitFor<DesktopMetricCard>(QStringLiteral("metricSalesAmount"));
+    ASSERT_NE(amount, nullptr);
+    EXPECT_TRUE(textsOf(amount).contains(QStringLiteral("今日"))) << "no debt hint in the staff layout";
+}
+
+TEST_F(DesktopDashboardPageTest, AGuestIsSentToTheSignInPageByEveryShortcut)
+{
+    DesktopDashboardPage *home = page(false);
+    DesktopModuleRequest::take();
+    for (const QString &id : home->shownMenuIds())
+        runTask(home->openHomeMenu(id));
+    home->openDesktopModule(QStringLiteral("statistics"));
+    QTest::qWait(10);
+    EXPECT_EQ(pushed, QStringList(8, QStringLiteral("/pages/login/login")));
+    EXPECT_EQ(assistantOpened, 0);
+    EXPECT_TRUE(DesktopModuleRequest::pendingModule().isEmpty());
+    // With a session, a tool opens its module or dialog.
+    storeBoss(QStringLiteral("12"));
+    runTask(home->openHomeMenu(QStringLiteral("warrantyQuery")));
+    EXPECT_EQ(DesktopModuleRequest::take(), QStringLiteral("warranty"));
+    runTask(home->openHomeMenu(QStringLiteral("aiAssistant")));
+    EXPECT_EQ(assistantOpened, 1);
+    runTask(home->openHomeMenu(QStringLiteral("imeiTrace")));
+    EXPECT_EQ(pushed.last(), QStringLiteral("/pkg-tools/imei-trace/imei-trace"));
+}
+
+TEST_F(DesktopDashboardPageTest, TheStoredOrderArrangesTheTools)
+{
+    storeBoss(QStringLiteral("12"));
+    runTask(AppStorage::setJson(QStringLiteral("dashboard_home_menu_order_v1_12_store_user_12_boss"),
+                                jsonObj(R"({"order":["warrantyQuery","myShop","bogus","myShop",""]})")));
+    DesktopDashboardPage *home = page(false);
+    EXPECT_EQ(home->shownMenuIds(), (QStringList{"warrantyQuery", "myShop", "community", "recycleQuote", "stocktake",
+                                                 "imeiTrace", "aiAssistant"}));
+}
+
+TEST_F(DesktopDashboardPageTest, ShowsTheSampleShopInBothLanguages)
+{
+    SampleShop shop(QNZ_FIXTURES_DIR "/sample_shop");
+    installSampleShop(shop, backend);
+    storeBoss(QStringLiteral("10001"));
+    window->resize(1440, 1000);
+    DesktopDashboardPage *home = page();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !home->recentSales().empty() && !home->isRecentLoading(); }, 8000));
+    QTest::qWait(50);
+    auto *name = waitFor<Text>(QStringLiteral("dashboardStoreName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->sourceText(), QStringLiteral("Quindaroz 演示店"));
+    EXPECT_EQ(waitFor<QWidget>(QStringLiteral("dashboardLoadBanner"), 50), nullptr);
+    EXPECT_FALSE(valuesOf(waitFor<QWidget>(QStringLiteral("panelInventory"))).contains(QStringLiteral("--")));
+    keep(home, QStringLiteral("dashboard_home_zh.png"));
+
+    runTask(languages->setLanguage(QStringLiteral("en")));
+    QTest::qWait(400);
+    auto *tools = waitFor<QWidget>(QStringLiteral("dashboardTools"));
+    ASSERT_NE(tools, nullptr);
+    QStringList shown;
+    for (QLabel *label : tools->findChildren<QLabel *>())
+        shown << label->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Common Tools"))) << shown.join('|').toStdString();
+    keep(home, QStringLiteral("dashboard_home_en.png"));
+}
