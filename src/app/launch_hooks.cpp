@@ -56,7 +56,8 @@ bool shellIsSettled(QWidget *window)
 {
     DesktopRootShell *shell = shownShell(window);
     QWidget *page = shell ? shell->currentPage() : nullptr;
-    return shell && shell->startupDone() && page && page->isVisible();
+    // A page may hold the capture back while its first data comes in (property "qnzBusy").
+    return shell && shell->startupDone() && page && page->isVisible() && !page->property("qnzBusy").toBool();
 }
 
 json::array textsOf(const QList<QString> &texts)

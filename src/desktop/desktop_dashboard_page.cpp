@@ -299,6 +299,7 @@ DesktopDashboardPage::DesktopDashboardPage(int refreshToken, DesktopDashboardOpt
     connect(m_cycle, &DashboardLoadCycle::changed, this, &DesktopDashboardPage::scheduleRebuild);
     connect(m_cycle, &DashboardLoadCycle::identityResolved, this, &DesktopDashboardPage::restoreHomeMenuOrder);
     connect(m_cycle, &DashboardLoadCycle::loadSucceeded, this, [this](bool forced) {
+        m_recentPending = true;
         startDetached(loadRecentLists(forced), QStringLiteral("dashboard recent lists"));
     });
     connect(m_cycle, &DashboardLoadCycle::loggedOut, this, [this] {
@@ -354,6 +355,16 @@ bool DesktopDashboardPage::isLoggedInSession()
     return AppStorage::isLoggedIn() && !AppStorage::token().value_or(QString()).trimmed().isEmpty();
 }
 
+bool DesktopDashboardPage::isBusy() const
+{
+    if (!m_bootstrapDone || m_cycle->isLoading() || m_recentLoading || m_recentPending)
+        return true;
+    for (AppNetworkImage *thumb : findChildren<AppNetworkImage *>(QStringLiteral("recentThumb")))
+        if (thumb->isVisible() && thumb->display() == AppNetworkImage::Display::placeholder)
+            return true;
+    return false;
+}
+
 void DesktopDashboardPage::updateModuleArgs(const DesktopModuleArgs &args)
 {
     if (args.refreshToken == m_refreshToken)
@@ -373,7 +384,14 @@ void DesktopDashboardPage::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, [this] {
         if (AppScope *scope = AppScope::maybeOf(this))
             m_cycle->setService(scope->dashboardService());
-        startDetached(m_cycle->bootstrapInitialLoad(), QStringLiteral("dashboard first load"));
+        QPointer<DesktopDashboardPage> self(this);
+        startDetached(
+            [](QPointer<DesktopDashboardPage> page) -> QCoro::Task<void> {
+                co_await page->m_cycle->bootstrapInitialLoad();
+                if (page)
+                    page->m_bootstrapDone = true;
+            }(self),
+            QStringLiteral("dashboard first load"));
     });
 }
 
@@ -977,8 +995,12 @@ QCoro::Task<void> DesktopDashboardPage::loadRecentLists(bool forceRefresh)
     AuthResolveOptions resolveOptions;
     resolveOptions.requireStoreId = true;
     const ResolvedAuthContext auth = co_await AuthContextResolver::resolve(resolveOptions);
-    if (!self || auth.userId.isEmpty())
+    if (!self)
         co_return;
+    if (auth.userId.isEmpty()) {
+        m_recentPending = false;
+        co_return;
+    }
     m_recentLoading = true;
     m_recentError.reset();
     scheduleRebuild();
@@ -1008,6 +1030,7 @@ QCoro::Task<void> DesktopDashboardPage::loadRecentLists(bool forceRefresh)
     if (!self)
         co_return;
     m_recentLoading = false;
+    m_recentPending = false;
     if (failure) {
         m_recentError = userFacingActionErrorMessage(failure, QStringLiteral("加载"));
     } else {

@@ -42,6 +42,9 @@ struct DesktopDashboardOptions {
 class DesktopDashboardPage : public QWidget, public DesktopModulePage
 {
     Q_OBJECT
+    // True until the first load, its recent lists and their thumbnails have come in (the window capture of the
+    // launch hooks waits for it).
+    Q_PROPERTY(bool qnzBusy READ isBusy)
 public:
     explicit DesktopDashboardPage(int refreshToken = 0, DesktopDashboardOptions options = {},
                                   QWidget *parent = nullptr);
@@ -71,6 +74,7 @@ public:
     void restoreHomeMenuOrder();
 
     static bool isLoggedInSession();
+    bool isBusy() const;
 
 Q_SIGNALS:
     void rebuilt();
@@ -105,6 +109,8 @@ private:
     DashboardLoadCycle *m_cycle = nullptr;
     int m_refreshToken;
     bool m_started = false;
+    bool m_bootstrapDone = false;
+    bool m_recentPending = false;
     bool m_autoStart;
     QString m_period = QStringLiteral("today");
     bool m_showProfit = true;
