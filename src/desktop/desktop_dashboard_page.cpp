@@ -63,6 +63,14 @@ Text *label(const QString &text, const QColor &color, qreal size, int weight, QW
     return shown;
 }
 
+// A label that may be cut rather than widen the page.
+Text *shrinkable(Text *text)
+{
+    text->setSizePolicy(QSizePolicy::Ignored, text->sizePolicy().verticalPolicy());
+    text->setMinimumWidth(24);
+    return text;
+}
+
 // A white rounded card holding `child`.
 class WhiteCard : public QWidget
 {
@@ -119,7 +127,7 @@ QWidget *kvRow(const QString &labelText, const QString &value, bool dense = fals
     auto *layout = new QHBoxLayout(row);
     const int pad = dense ? 5 : 6;
     layout->setContentsMargins(0, pad, 0, pad);
-    auto *name = label(labelText, greyText, dense ? 13 : 14, QFont::Normal);
+    auto *name = shrinkable(label(labelText, greyText, dense ? 13 : 14, QFont::Normal));
     auto *shown = label(value, valueColor.value_or(darkText), dense ? 14 : 15.5, QFont::Black);
     shown->setObjectName(QStringLiteral("dashboardValue"));
     layout->addWidget(name, 1);
@@ -146,8 +154,13 @@ QWidget *grid(const QList<QWidget *> &cards, int columns)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     columns = std::max(1, columns);
-    for (int i = 0; i < cards.size(); ++i)
-        layout->addWidget(cards.at(i), i / columns, i % columns);
+    for (int i = 0; i < cards.size(); ++i) {
+        // Cells share the width evenly; a long caption is cut rather than widening the whole page.
+        QSizePolicy policy = cards.at(i)->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        cards.at(i)->setSizePolicy(policy);
+        layout->addWidget(cards.at(i), i / columns, i % columns, Qt::AlignTop);
+    }
     for (int c = 0; c < columns; ++c)
         layout->setColumnStretch(c, 1);
     return box;
@@ -701,10 +714,11 @@ QWidget *DesktopDashboardPage::buildToolbar(bool isStaff)
     auto *titles = new QVBoxLayout(titleBlock);
     titles->setContentsMargins(0, 0, 0, 0);
     titles->setSpacing(2);
-    auto *name = label(storeName(), desktop_dashboard_page::darkText, 17, QFont::Black);
+    auto *name = desktop_dashboard_page::shrinkable(label(storeName(), desktop_dashboard_page::darkText, 17, QFont::Black));
     name->setObjectName(QStringLiteral("dashboardStoreName"));
     titles->addWidget(name);
-    titles->addWidget(label(QStringLiteral("经营总览 · 大屏工作台"), desktop_dashboard_page::greyText, 12, QFont::Normal));
+    titles->addWidget(desktop_dashboard_page::shrinkable(
+        label(QStringLiteral("经营总览 · 大屏工作台"), desktop_dashboard_page::greyText, 12, QFont::Normal)));
 
     auto *chips = new QWidget;
     auto *chipRow = new QHBoxLayout(chips);
@@ -749,7 +763,9 @@ QWidget *DesktopDashboardPage::buildToolbar(bool isStaff)
     connect(publish, &QPushButton::clicked, this, [] { DesktopModuleRequest::open(QStringLiteral("quick")); });
     buttonRow->addWidget(publish);
 
-    if (wide) {
+    // One row only when the chips and buttons leave the title some room (English captions are wider).
+    const int needed = chips->sizeHint().width() + 12 + buttons->sizeHint().width() + 260 + 32;
+    if (wide && needed <= contentWidth()) {
         auto *row = new QHBoxLayout(toolbar);
         row->setContentsMargins(16, 12, 16, 14);
         row->setSpacing(0);
@@ -893,7 +909,7 @@ QWidget *DesktopDashboardPage::buildRecentRow(bool canViewCost, bool isSale, con
     middle->setSpacing(3);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    auto *title = label(recentTitleOf(row), desktop_dashboard_page::darkText, 13.5, QFont::Bold);
+    auto *title = desktop_dashboard_page::shrinkable(label(recentTitleOf(row), desktop_dashboard_page::darkText, 13.5, QFont::Bold));
     title->setObjectName(QStringLiteral("recentTitle"));
     titleRow->addWidget(title);
     if (const QString badge = recentTypeLabel(row); !badge.isEmpty()) {
@@ -905,7 +921,7 @@ QWidget *DesktopDashboardPage::buildRecentRow(bool canViewCost, bool isSale, con
     titleRow->addStretch(1);
     middle->addLayout(titleRow);
     if (const QString meta = recentMetaOf(row, isSale, AppScope::literal(this, QStringLiteral("店员 "))); !meta.isEmpty())
-        middle->addWidget(label(meta, desktop_dashboard_page::lightGrey, 12, QFont::Normal));
+        middle->addWidget(desktop_dashboard_page::shrinkable(label(meta, desktop_dashboard_page::lightGrey, 12, QFont::Normal)));
     layout->addLayout(middle, 1);
     layout->addSpacing(10);
 
