@@ -137,12 +137,17 @@ TEST_F(DesktopDashboardPageTest, ShowsTheSampleShopInBothLanguages)
     keep(home, QStringLiteral("dashboard_home_zh.png"));
 
     runTask(languages->setLanguage(QStringLiteral("en")));
-    QTest::qWait(400);
-    auto *tools = waitFor<QWidget>(QStringLiteral("dashboardTools"));
-    ASSERT_NE(tools, nullptr);
     QStringList shown;
-    for (QLabel *label : tools->findChildren<QLabel *>())
-        shown << label->text();
-    EXPECT_TRUE(shown.contains(QStringLiteral("Common Tools"))) << shown.join('|').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            shown.clear();
+            if (auto *tools = waitFor<QWidget>(QStringLiteral("dashboardTools"), 10))
+                for (QLabel *label : tools->findChildren<QLabel *>())
+                    shown << label->text();
+            return shown.contains(QStringLiteral("Common Tools"));
+        },
+        4000))
+        << shown.join('|').toStdString();
+    QTest::qWait(100);
     keep(home, QStringLiteral("dashboard_home_en.png"));
 }

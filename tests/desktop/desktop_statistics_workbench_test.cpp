@@ -130,11 +130,17 @@ TEST_F(DesktopStatisticsWorkbenchTest, ShowsTheSampleShopsTabsInBothLanguages)
         runTask(languages->setLanguage(language));
         for (const QString &tab : {QStringLiteral("inventory"), QStringLiteral("sales"), QStringLiteral("finance")}) {
             w->setTab(tab);
-            QTest::qWait(150);
             int shown = 0;
-            for (QLabel *label : w->findChildren<QLabel *>())
-                shown += label->isVisible() ? 1 : 0;
-            EXPECT_GT(shown, 10) << tab.toStdString() << " " << language.toStdString();
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    shown = 0;
+                    for (QLabel *label : w->findChildren<QLabel *>())
+                        shown += label->isVisible() ? 1 : 0;
+                    return shown > 10;
+                },
+                3000))
+                << tab.toStdString() << " " << language.toStdString();
+            QTest::qWait(50);
             keep(w, QStringLiteral("statistics_%1_%2.png").arg(tab, language));
         }
     }

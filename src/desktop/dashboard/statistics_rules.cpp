@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <charconv>
 #include <deque>
+#include <string>
 
 namespace {
 namespace statistics_rules_impl {
@@ -91,6 +93,32 @@ const json::value *pick(const json::object &map, Keys keys)
 
 double toAmount(const json::value *value)
 {
+    // Texts are read straight from the record (no QString on the way): most figures come as "1,299.00".
+    if (value && value->is_string()) {
+        const json::string &text = value->get_string();
+        std::string cleaned;
+        cleaned.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == ',')
+                continue;
+            if (c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xA5') { // "¥" in UTF-8
+                ++i;
+                continue;
+            }
+            cleaned += c;
+        }
+        const auto begin = cleaned.find_first_not_of(" \t\r\n");
+        if (begin == std::string::npos)
+            return 0;
+        const auto end = cleaned.find_last_not_of(" \t\r\n");
+        const std::string_view trimmed(cleaned.data() + begin, end - begin + 1);
+        double number = 0;
+        const auto [rest, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), number);
+        if (error != std::errc() || rest != trimmed.data() + trimmed.size() || !std::isfinite(number))
+            return dashboard_home::readNumber(value); // forms from_chars does not read ("+5", "1e3 ")
+        return number;
+    }
     return dashboard_home::readNumber(value);
 }
 
@@ -221,8 +249,18 @@ json::array extractRanking(const json::object &reply)
     return rows;
 }
 
+// The rows under "products" when the reply holds them there directly (the sold-items result always does).
+static const json::array *directProducts(const json::object &reply)
+{
+    return dashboard_home::arrayAt(reply, "products");
+}
+
 json::array extractSoldItems(const json::object &reply)
 {
+    if (const json::array *direct = directProducts(reply)) {
+        if (std::all_of(direct->begin(), direct->end(), [](const json::value &row) { return row.is_object(); }))
+            return *direct;
+    }
     json::array rows;
     for (const json::value &row : ResponseParser::extractList(reply, {"products", "list", "items", "records", "data"}))
         if (row.is_object())
@@ -260,7 +298,11 @@ json::object emptySalesTypes()
 
 json::object buildSalesProductTypes(const json::object &soldResult)
 {
-    const json::array rows = ResponseParser::extractList(soldResult, {"products", "list", "items", "records", "data"});
+    json::array found;
+    const json::array *direct = directProducts(soldResult);
+    if (!direct)
+        found = ResponseParser::extractList(soldResult, {"products", "list", "items", "records", "data"});
+    const json::array &rows = direct ? *direct : found;
     if (rows.empty())
         return emptySalesTypes();
     double counts[3] = {0, 0, 0};  // new, used, accessory
