@@ -1,5 +1,6 @@
 // The home page on screen: the staff layout, the guest's shortcuts, the tools' order and the sample shop's home
 // in both languages (pictures kept beside the test binary as dashboard_home_<language>.png).
+#include "core/images/app_image_url.h"
 #include "core/routing/desktop_module_request.h"
 #include "core/storage/app_storage.h"
 #include "desktop/desktop_dashboard_page.h"
@@ -124,10 +125,12 @@ TEST_F(DesktopDashboardPageTest, ShowsTheSampleShopInBothLanguages)
 {
     SampleShop shop(QNZ_FIXTURES_DIR "/sample_shop");
     installSampleShop(shop, backend);
+    // The thumbnails come from the sample shop's pictures, and are all in before the test ends.
+    AppImageUrl::setImageHostForTesting(backend.baseUrl() + QStringLiteral("/images"));
     storeBoss(QStringLiteral("10001"));
     window->resize(1440, 1000);
     DesktopDashboardPage *home = page();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !home->recentSales().empty() && !home->isRecentLoading(); }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !home->recentSales().empty() && !home->isBusy(); }, 8000));
     QTest::qWait(50);
     auto *name = waitFor<Text>(QStringLiteral("dashboardStoreName"));
     ASSERT_NE(name, nullptr);
@@ -150,4 +153,6 @@ TEST_F(DesktopDashboardPageTest, ShowsTheSampleShopInBothLanguages)
         << shown.join('|').toStdString();
     QTest::qWait(100);
     keep(home, QStringLiteral("dashboard_home_en.png"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !home->isBusy(); }, 8000));
+    AppImageUrl::setImageHostForTesting({});
 }
