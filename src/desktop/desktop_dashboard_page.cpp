@@ -2,6 +2,7 @@
 
 #include "core/auth/auth_context_resolver.h"
 #include "core/auth/staff_permission.h"
+#include "core/images/network_image_file_cache.h"
 #include "core/network/api_client.h"
 #include "core/network/response_parser.h"
 #include "core/routing/app_navigator.h"
@@ -372,9 +373,17 @@ bool DesktopDashboardPage::isBusy() const
 {
     if (!m_bootstrapDone || m_cycle->isLoading() || m_recentLoading || m_recentPending)
         return true;
-    for (AppNetworkImage *thumb : findChildren<AppNetworkImage *>(QStringLiteral("recentThumb")))
+    const QList<AppNetworkImage *> thumbs = findChildren<AppNetworkImage *>(QStringLiteral("recentThumb"));
+    for (AppNetworkImage *thumb : thumbs)
         if (thumb->isVisible() && thumb->display() == AppNetworkImage::Display::placeholder)
             return true;
+    // The thumbnails' downloads finish writing their files after the pictures show; a capture that quits the
+    // application waits for them too.
+    if (!thumbs.isEmpty()) {
+        const auto queue = NetworkImageFileCache::downloadQueueStateForTesting();
+        if (queue.running + queue.critical + queue.foreground + queue.background > 0)
+            return true;
+    }
     return false;
 }
 

@@ -818,7 +818,7 @@ QWidget *DesktopStatisticsWorkbench::buildInventory(bool cost)
         kpi(QStringLiteral("总成本"), money(costValue, !cost), cost ? QStringLiteral("进货成本合计") : noRight,
             QStringLiteral("document"), QColor(0x8B5CF6)),
         kpi(QStringLiteral("总售价"), money(retailValue), QStringLiteral("标价合计"), QStringLiteral("sale"), QColor(0xF59E0B)),
-        kpi(QStringLiteral("预估毛利"), expected, cost ? QStringLiteral("售价 − 成本") : noRight, QStringLiteral("statistics"),
+        kpi(QStringLiteral("预估毛利"), expected, cost ? QStringLiteral("售价 - 成本") : noRight, QStringLiteral("statistics"),
             QColor(0x10B981))};
 
     auto typeAmount = [&](const json::object &type, std::string_view specific) {
@@ -1036,7 +1036,7 @@ QWidget *DesktopStatisticsWorkbench::buildFinance(bool cost)
                                QStringLiteral("download"), QColor(0x10B981)),
                            kpi(QStringLiteral("支出合计"), money(m_finance.if_contains("expense")), monthLabel,
                                QStringLiteral("arrow_forward"), QColor(0xEF4444)),
-                           kpi(QStringLiteral("结余"), money(m_finance.if_contains("netProfit")), QStringLiteral("收入 − 支出"),
+                           kpi(QStringLiteral("结余"), money(m_finance.if_contains("netProfit")), QStringLiteral("收入 - 支出"),
                                QStringLiteral("statistics"), QColor(0x3B82F6))};
 
     // The ring with its centre texts and caption.

@@ -151,6 +151,7 @@ TEST_F(DesktopDashboardPageTest, ShowsTheSampleShopInBothLanguages)
         },
         4000))
         << shown.join('|').toStdString();
+    EXPECT_NE(waitFor<DesktopMetricCard>(QStringLiteral("metricSalesCount"), 4000), nullptr);
     QTest::qWait(100);
     keep(home, QStringLiteral("dashboard_home_en.png"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !home->isBusy(); }, 8000));

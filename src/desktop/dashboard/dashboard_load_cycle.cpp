@@ -24,12 +24,14 @@ namespace dashboard_load_cycle {
 
 // A pause inside a load: a timer of the coroutine's own frame, so it resumes even when the cycle is gone (the
 // load then checks and stops).
-QCoro::Task<void> pause(std::chrono::milliseconds delay)
+QCoro::Task<void> pause(std::chrono::milliseconds delay, std::shared_ptr<QList<QPointer<QTimer>>> registry)
 {
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(delay);
+    registry->append(&timer);
     co_await timer;
+    registry->removeAll(&timer);
 }
 
 HomeParts mergeFirst(const HomeParts &shown, const DashboardBundle &bundle)
@@ -54,6 +56,8 @@ DashboardLoadCycle::DashboardLoadCycle(DashboardService *service, DashboardLoadO
     , m_service(service)
     , m_options(options)
 {
+    if (service)
+        m_abandonService = service->abandonHandle();
     m_watchdog.setSingleShot(true);
     m_silentRetry.setSingleShot(true);
     m_loadingBar.setSingleShot(true);
@@ -70,7 +74,21 @@ DashboardLoadCycle::DashboardLoadCycle(DashboardService *service, DashboardLoadO
     });
 }
 
-DashboardLoadCycle::~DashboardLoadCycle() = default;
+DashboardLoadCycle::~DashboardLoadCycle()
+{
+    // Loads in progress stop at their next wait; end those waits now, and the service's pending repeats.
+    for (const QPointer<QTimer> &pause : std::exchange(*m_pauses, {}))
+        if (pause)
+            pause->start(0);
+    if (m_abandonService)
+        m_abandonService();
+}
+
+void DashboardLoadCycle::setService(DashboardService *service)
+{
+    m_service = service;
+    m_abandonService = service ? service->abandonHandle() : std::function<void()>();
+}
 
 bool DashboardLoadCycle::hasToken()
 {
@@ -226,7 +244,8 @@ QCoro::Task<void> DashboardLoadCycle::load(DashboardLoadRequest request)
     if (auth.userId.isEmpty()) {
         stopWatchdog(generation);
         if (tokenStored && request.attempt < 2) {
-            co_await dashboard_load_cycle::pause(m_options.identityRetry);
+            auto wait = dashboard_load_cycle::pause(m_options.identityRetry, m_pauses);
+            co_await std::move(wait);
             if (stale())
                 co_return;
             DashboardLoadRequest next{request.attempt + 1, std::nullopt, request.forceRefresh, request.silentRefresh};
@@ -295,7 +314,8 @@ QCoro::Task<void> DashboardLoadCycle::load(DashboardLoadRequest request)
     if (failure) {
         stopWatchdog(generation);
         if (request.attempt == 0) {
-            co_await dashboard_load_cycle::pause(m_options.errorRetry);
+            auto wait = dashboard_load_cycle::pause(m_options.errorRetry, m_pauses);
+            co_await std::move(wait);
             if (stale())
                 co_return;
             DashboardLoadRequest next{1, std::nullopt, true, request.silentRefresh};
@@ -314,7 +334,8 @@ QCoro::Task<void> DashboardLoadCycle::load(DashboardLoadRequest request)
 
     if (climbLadder) {
         stopWatchdog(generation);
-        co_await dashboard_load_cycle::pause(m_options.ladderStep * (request.attempt + 1));
+        auto wait = dashboard_load_cycle::pause(m_options.ladderStep * (request.attempt + 1), m_pauses);
+            co_await std::move(wait);
         if (stale())
             co_return;
         DashboardLoadRequest next{request.attempt + 1, std::nullopt, true, request.silentRefresh};

@@ -10,11 +10,15 @@
 #include "core/auth/auth_context_resolver.h"
 #include "desktop/dashboard/dashboard_home_rules.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class DashboardService;
@@ -47,7 +51,7 @@ public:
     DashboardLoadCycle(DashboardService *service, DashboardLoadOptions options = {}, QObject *parent = nullptr);
     ~DashboardLoadCycle() override;
 
-    void setService(DashboardService *service) { m_service = service; }
+    void setService(DashboardService *service);
 
     const dashboard_home::HomeParts &parts() const { return m_parts; }
     bool isLoading() const { return m_loading; }
@@ -89,6 +93,9 @@ private:
     static bool hasToken();
 
     DashboardService *m_service;
+    std::function<void()> m_abandonService;
+    // The pauses of running loads; ended at once when the cycle goes, so no load waits on after it.
+    std::shared_ptr<QList<QPointer<QTimer>>> m_pauses = std::make_shared<QList<QPointer<QTimer>>>();
     DashboardLoadOptions m_options;
     dashboard_home::HomeParts m_parts;
     bool m_loading = false;

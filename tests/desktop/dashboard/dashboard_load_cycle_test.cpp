@@ -97,6 +97,7 @@ TEST_F(DashboardLoadCycleTest, NothingUsableClimbsTheLadderThenRetriesQuietly)
     });
     backend.on("GET", "/api/get-repair-stats.php", TestBackend::json(R"({"success":false,"message":"统计服务异常"})"));
     DashboardLoadOptions options = fast();
+    options.ladderStep = 300ms;
     options.silentRetry = 150ms;
     DashboardLoadCycle *c = cycle(options);
     runTask(c->load());
@@ -112,9 +113,9 @@ TEST_F(DashboardLoadCycleTest, NothingUsableClimbsTheLadderThenRetriesQuietly)
     auto gap = [&](int a, int b) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(firstTries.at(b) - firstTries.at(a)).count();
     };
-    EXPECT_LT(gap(0, 1), 90) << "the forced refetch follows at once";
-    EXPECT_GE(gap(1, 2), 100);
-    EXPECT_GE(gap(2, 3), 200);
+    EXPECT_LT(gap(0, 1), 300) << "the forced refetch follows at once";
+    EXPECT_GE(gap(1, 2), 300);
+    EXPECT_GE(gap(2, 3), 600);
     // Then a quiet retry after each failed load.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {

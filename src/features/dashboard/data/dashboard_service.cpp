@@ -113,7 +113,24 @@ std::optional<std::pair<json::object, json::object>> DashboardService::extractBa
     return std::make_pair(dashboard_service::wrappedHalf(*month), dashboard_service::wrappedHalf(*today));
 }
 
-QCoro::Task<json::object> DashboardService::safeGet(QString endpoint, json::object query,
+void DashboardService::abandonPending()
+{
+    abandonHandle()();
+}
+
+std::function<void()> DashboardService::abandonHandle() const
+{
+    return [pending = m_pending] {
+        ++pending->epoch;
+        for (const QPointer<QTimer> &pause : std::exchange(pending->pauses, {}))
+            if (pause)
+                pause->start(0);
+    };
+}
+
+QCoro::Task<json::object> DashboardService::safeGet(ApiClient *client, std::chrono::milliseconds retryPause,
+                                                    std::shared_ptr<Pending> pending, QString endpoint,
+                                                    json::object query,
                                                     std::chrono::milliseconds cacheTtl, bool forceRefresh)
 {
     try {
@@ -121,17 +138,22 @@ QCoro::Task<json::object> DashboardService::safeGet(QString endpoint, json::obje
         options.query = query;
         options.cacheTtl = cacheTtl;
         options.dedupe = !forceRefresh;
-        json::object reply = co_await client().get(endpoint, std::move(options));
+        json::object reply = co_await client->get(endpoint, std::move(options));
         if (!reply.empty())
             co_return reply;
     } catch (const std::exception &error) {
         qCInfo(lcDashboardService).noquote() << "read failed, asking again:" << endpoint << error.what();
     }
 
+    const quint64 epoch = pending->epoch;
     QTimer pause;
     pause.setSingleShot(true);
-    pause.start(m_options.retryPause);
+    pause.start(retryPause);
+    pending->pauses.append(&pause);
     co_await pause;
+    pending->pauses.removeAll(&pause);
+    if (pending->epoch != epoch)
+        co_return failureMarker(nullptr);
 
     std::exception_ptr failure;
     try {
@@ -139,7 +161,7 @@ QCoro::Task<json::object> DashboardService::safeGet(QString endpoint, json::obje
         options.query = std::move(query);
         options.cacheTtl = cacheTtl;
         options.dedupe = false;
-        json::object reply = co_await client().get(endpoint, std::move(options));
+        json::object reply = co_await client->get(endpoint, std::move(options));
         if (!reply.empty())
             co_return reply;
     } catch (...) {
@@ -148,18 +170,23 @@ QCoro::Task<json::object> DashboardService::safeGet(QString endpoint, json::obje
     co_return failureMarker(failure);
 }
 
-QCoro::Task<std::pair<json::object, json::object>> DashboardService::fetchTodayAndMonth(bool forceRefresh, qint64 stamp,
-                                                                                     QString userId)
+QCoro::Task<std::pair<json::object, json::object>>
+DashboardService::fetchTodayAndMonth(ApiClient *client, std::chrono::milliseconds retryPause,
+                                     std::shared_ptr<Pending> pending, bool forceRefresh, qint64 stamp, QString userId)
 {
+    const quint64 epochAtStart = pending->epoch;
     const auto ttl = forceRefresh ? 0ms : 30s;
     json::object batchQuery;
     batchQuery["user_id"] = toJsonString(userId);
     batchQuery["periods"] = "today,month";
     if (forceRefresh)
         batchQuery["t"] = stamp;
-    const json::object batch = co_await safeGet(dashboard_service::statsEndpoint, batchQuery, ttl, forceRefresh);
+    auto batchRead = safeGet(client, retryPause, pending, dashboard_service::statsEndpoint, batchQuery, ttl, forceRefresh);
+    const json::object batch = co_await std::move(batchRead);
     if (auto halves = extractBatchTodayMonth(batch))
         co_return std::move(*halves);
+    if (pending->epoch != epochAtStart)
+        co_return std::make_pair(failureMarker(nullptr), failureMarker(nullptr));
 
     json::object todayQuery;
     todayQuery["user_id"] = toJsonString(userId);
@@ -171,8 +198,8 @@ QCoro::Task<std::pair<json::object, json::object>> DashboardService::fetchTodayA
         todayQuery["t"] = stamp;
         monthQuery["t"] = stamp;
     }
-    auto todayRead = safeGet(dashboard_service::statsEndpoint, todayQuery, ttl, forceRefresh);
-    auto monthRead = safeGet(dashboard_service::statsEndpoint, monthQuery, ttl, forceRefresh);
+    auto todayRead = safeGet(client, retryPause, pending, dashboard_service::statsEndpoint, todayQuery, ttl, forceRefresh);
+    auto monthRead = safeGet(client, retryPause, pending, dashboard_service::statsEndpoint, monthQuery, ttl, forceRefresh);
     json::object today = co_await std::move(todayRead);
     json::object month = co_await std::move(monthRead);
     co_return std::make_pair(std::move(month), std::move(today));
@@ -228,17 +255,20 @@ QCoro::Task<DashboardBundle> DashboardService::fetchBundle(QString userId, bool 
     allQuery["user_id"] = user;
     allQuery["period"] = "all";
 
+    ApiClient *api = &client();
+    const std::chrono::milliseconds pause = m_options.retryPause;
+    const std::shared_ptr<Pending> pending = m_pending;
     // Each read starts running when it is created; the seven are in flight together and collected in turn.
-    auto storeRead = safeGet(QStringLiteral("/api/get-store-simple.php"), stamped(storeQuery), ttl(300s), forceRefresh);
-    auto periodsRead = fetchTodayAndMonth(forceRefresh, stamp, userId);
-    auto repairRead = safeGet(QStringLiteral("/api/get-repair-stats.php"), stamped(repairQuery), ttl(20s), forceRefresh);
+    auto storeRead = safeGet(api, pause, pending, QStringLiteral("/api/get-store-simple.php"), stamped(storeQuery), ttl(300s), forceRefresh);
+    auto periodsRead = fetchTodayAndMonth(api, pause, pending, forceRefresh, stamp, userId);
+    auto repairRead = safeGet(api, pause, pending, QStringLiteral("/api/get-repair-stats.php"), stamped(repairQuery), ttl(20s), forceRefresh);
     auto inventoryRead =
-        safeGet(QStringLiteral("/api/get-statistics.php"), stamped(inventoryQuery), ttl(45s), forceRefresh);
+        safeGet(api, pause, pending, QStringLiteral("/api/get-statistics.php"), stamped(inventoryQuery), ttl(45s), forceRefresh);
     auto financeMonthRead =
-        safeGet(QStringLiteral("/api/get-finance-stats.php"), stamped(financeMonthQuery), ttl(45s), forceRefresh);
+        safeGet(api, pause, pending, QStringLiteral("/api/get-finance-stats.php"), stamped(financeMonthQuery), ttl(45s), forceRefresh);
     auto financeTotalRead =
-        safeGet(QStringLiteral("/api/get-finance-stats.php"), stamped(financeTotalQuery), ttl(120s), forceRefresh);
-    auto allRead = safeGet(dashboard_service::statsEndpoint, stamped(allQuery), ttl(120s), forceRefresh);
+        safeGet(api, pause, pending, QStringLiteral("/api/get-finance-stats.php"), stamped(financeTotalQuery), ttl(120s), forceRefresh);
+    auto allRead = safeGet(api, pause, pending, dashboard_service::statsEndpoint, stamped(allQuery), ttl(120s), forceRefresh);
 
     DashboardBundle bundle;
     bundle.store = co_await std::move(storeRead);

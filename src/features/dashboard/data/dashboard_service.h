@@ -9,6 +9,9 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
 #include <QString>
 #include <boost/json.hpp>
 #include <qcoro/qcorotask.h>
@@ -16,6 +19,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -53,6 +57,12 @@ public:
     // "nothing came back" sentence.
     static boost::json::object failureMarker(std::exception_ptr error);
     static bool isFailureMarker(const boost::json::object &part);
+
+    // Calls in progress give up their pending repeats (their waits end at once and nothing more is sent); the
+    // reads already sent finish. For the home page going away: nothing of its loads outlives it for long.
+    void abandonPending();
+    // The same as a function that stays safe to call after the service is gone.
+    std::function<void()> abandonHandle() const;
     // The (month, today) halves of a batch reply wrapped as {"success": true, "batch_source": true, "data": half},
     // or none when the reply is not a usable batch.
     static std::optional<std::pair<boost::json::object, boost::json::object>>
@@ -60,13 +70,23 @@ public:
 
 private:
     ApiClient &client() const;
-    QCoro::Task<boost::json::object> safeGet(QString endpoint, boost::json::object query,
-                                             std::chrono::milliseconds cacheTtl, bool forceRefresh);
+    // Static, with what they need passed in: the reads of a call may outlive the service (the start-up
+    // prefetch's call when the application closes), so nothing after a wait may touch the service.
+    // Pending repeats: the epoch that abandonPending() raises, and the pauses it ends.
+    struct Pending {
+        quint64 epoch = 0;
+        QList<QPointer<QTimer>> pauses;
+    };
+    static QCoro::Task<boost::json::object> safeGet(ApiClient *client, std::chrono::milliseconds retryPause,
+                                                    std::shared_ptr<Pending> pending,
+                                                    QString endpoint, boost::json::object query,
+                                                    std::chrono::milliseconds cacheTtl, bool forceRefresh);
     // (month, today)
-    QCoro::Task<std::pair<boost::json::object, boost::json::object>> fetchTodayAndMonth(bool forceRefresh,
-                                                                                        qint64 stamp,
-                                                                                        QString userId);
+    static QCoro::Task<std::pair<boost::json::object, boost::json::object>>
+    fetchTodayAndMonth(ApiClient *client, std::chrono::milliseconds retryPause, std::shared_ptr<Pending> pending,
+                       bool forceRefresh, qint64 stamp, QString userId);
 
     ApiClient *m_client;
     DashboardServiceOptions m_options;
+    std::shared_ptr<Pending> m_pending = std::make_shared<Pending>();
 };
