@@ -243,15 +243,21 @@ void captureMainWindowThenQuit(QWidget *window, AppNavigator *navigator, const Q
         if (!settled && elapsed->elapsed() < limit.count())
             return;
         poll->stop();
-        poll->deleteLater();
         if (!settled) {
             captureAndQuit(guardWindow, guardNavigator, folder, false);
             return;
         }
-        // Lets the start-up requests (user record, rights, status check) land before the picture is taken.
+        // Lets the start-up requests (user record, rights, status check) land before the picture is taken; a
+        // page that became busy again meanwhile is waited for once more (within the limit).
         QTimer::singleShot(settle, guardWindow, [=] {
-            if (guardWindow)
-                captureAndQuit(guardWindow, guardNavigator, folder, shellIsSettled(guardWindow));
+            if (!guardWindow)
+                return;
+            const bool still = shellIsSettled(guardWindow);
+            if (!still && elapsed->elapsed() < limit.count()) {
+                poll->start();
+                return;
+            }
+            captureAndQuit(guardWindow, guardNavigator, folder, still);
         });
     });
     poll->start();
