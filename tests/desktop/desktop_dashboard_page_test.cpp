@@ -139,7 +139,9 @@ TEST_F(DesktopDashboardPageTest, ShowsTheSampleShopInBothLanguages)
     EXPECT_FALSE(valuesOf(waitFor<QWidget>(QStringLiteral("panelInventory"))).contains(QStringLiteral("--")));
     keep(home, QStringLiteral("dashboard_home_zh.png"));
 
+    const int rebuilds = home->rebuildCount();
     runTask(languages->setLanguage(QStringLiteral("en")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return home->rebuildCount() > rebuilds; }, 4000));
     QStringList shown;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -152,7 +154,7 @@ TEST_F(DesktopDashboardPageTest, ShowsTheSampleShopInBothLanguages)
         4000))
         << shown.join('|').toStdString();
     EXPECT_NE(waitFor<DesktopMetricCard>(QStringLiteral("metricSalesCount"), 4000), nullptr);
-    QTest::qWait(100);
+    QTest::qWait(150);
     keep(home, QStringLiteral("dashboard_home_en.png"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !home->isBusy(); }, 8000));
     AppImageUrl::setImageHostForTesting({});

@@ -130,17 +130,11 @@ TEST_F(DesktopStatisticsWorkbenchTest, ShowsTheSampleShopsTabsInBothLanguages)
         runTask(languages->setLanguage(language));
         for (const QString &tab : {QStringLiteral("inventory"), QStringLiteral("sales"), QStringLiteral("finance")}) {
             w->setTab(tab);
-            int shown = 0;
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&] {
-                    shown = 0;
-                    for (QLabel *label : w->findChildren<QLabel *>())
-                        shown += label->isVisible() ? 1 : 0;
-                    return shown > 10;
-                },
-                3000))
-                << tab.toStdString() << " " << language.toStdString();
-            QTest::qWait(50);
+            const QString marker = tab == QLatin1String("inventory") ? QStringLiteral("statsAgeCard")
+                                   : tab == QLatin1String("sales")   ? QStringLiteral("statsTrend")
+                                                                     : QStringLiteral("statsFinancePanel");
+            EXPECT_NE(waitFor<QWidget>(marker, 4000), nullptr) << tab.toStdString() << " " << language.toStdString();
+            QTest::qWait(100);
             keep(w, QStringLiteral("statistics_%1_%2.png").arg(tab, language));
         }
     }
