@@ -920,14 +920,13 @@ QWidget *DesktopDashboardPage::buildRecentRow(bool canViewCost, bool isSale, con
     titleRow->setSpacing(6);
     auto *title = desktop_dashboard_page::shrinkable(label(recentTitleOf(row), desktop_dashboard_page::darkText, 13.5, QFont::Bold));
     title->setObjectName(QStringLiteral("recentTitle"));
-    titleRow->addWidget(title);
+    titleRow->addWidget(title, 1);
     if (const QString badge = recentTypeLabel(row); !badge.isEmpty()) {
         auto *pill = label(badge, desktop_dashboard_page::greyText, 10.5, QFont::Medium);
         pill->setStyleSheet(pill->styleSheet()
                             + QStringLiteral("background: #F3F4F6; border-radius: 6px; padding: 1px 6px;"));
         titleRow->addWidget(pill);
     }
-    titleRow->addStretch(1);
     middle->addLayout(titleRow);
     if (const QString meta = recentMetaOf(row, isSale, AppScope::literal(this, QStringLiteral("店员 "))); !meta.isEmpty())
         middle->addWidget(desktop_dashboard_page::shrinkable(label(meta, desktop_dashboard_page::lightGrey, 12, QFont::Normal)));
