@@ -88,6 +88,8 @@ TEST_F(DesktopDashboardPageTest, StaffWithoutTheCostRightSeeFewerCardsAndNoCosts
     auto *amount = waitFor<DesktopMetricCard>(QStringLiteral("metricSalesAmount"));
     ASSERT_NE(amount, nullptr);
     EXPECT_TRUE(textsOf(amount).contains(QStringLiteral("今日"))) << "no debt hint in the staff layout";
+    // The recent lists' reads are over before the test ends (none may reach the next test's backend).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !home->isBusy(); }, 8000));
 }
 
 TEST_F(DesktopDashboardPageTest, AGuestIsSentToTheSignInPageByEveryShortcut)
