@@ -161,3 +161,38 @@ TEST_F(DesktopDashboardPageTest, ShowsTheSampleShopInBothLanguages)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !home->isBusy(); }, 8000));
     AppImageUrl::setImageHostForTesting({});
 }
+
+TEST_F(DesktopDashboardPageTest, ThePosterGetsTheStoresFactsAndThePeerTokenOnlyForPeers)
+{
+    storeBoss(QStringLiteral("12"), R"({"name":"老板","phone":"13800000000"})");
+    QList<json::object> posters;
+    DesktopDashboardOptions options;
+    options.autoStart = false;
+    options.hooks.showPoster = [&](QWidget *, json::object arguments) -> QCoro::Task<void> {
+        posters.append(std::move(arguments));
+        co_return;
+    };
+    options.hooks.resolveShareToken = [](QString userId) -> QCoro::Task<QString> {
+        co_return userId == QLatin1String("12") ? QStringLiteral("peer-token") : QString();
+    };
+    options.hooks.pushRoute = [this](QWidget *, QString route) -> QCoro::Task<void> {
+        pushed << route;
+        co_return;
+    };
+    auto *home = new DesktopDashboardPage(0, options, window.get());
+    runTask(home->generateShopPoster(QStringLiteral("customer"), QStringLiteral("我的手机店"), QStringLiteral("12")));
+    runTask(home->generateShopPoster(QStringLiteral("peer"), QStringLiteral("我的手机店"), QStringLiteral("12")));
+    ASSERT_EQ(posters.size(), 2);
+    EXPECT_FALSE(posters.at(0).contains("share_token"));
+    EXPECT_EQ(valueText(posters.at(0).at("share_type")), QStringLiteral("customer"));
+    EXPECT_EQ(valueText(posters.at(1).at("share_token")), QStringLiteral("peer-token"));
+    EXPECT_EQ(valueText(posters.at(1).at("owner_name")), QStringLiteral("老板"));
+    EXPECT_EQ(valueText(posters.at(1).at("phone")), QStringLiteral("13800000000"));
+    EXPECT_EQ(valueText(posters.at(1).at("store_info").at("name")), QStringLiteral("我的手机店"));
+
+    runTask(home->openStoreSettings());
+    EXPECT_EQ(pushed, QStringList{QStringLiteral("/pkg-tools/store/store")});
+    storeStaff(QStringLiteral("12"), QStringLiteral("77"));
+    runTask(home->openStoreSettings());
+    EXPECT_EQ(pushed.size(), 1) << "staff get the toast and nothing opens";
+}
