@@ -56,7 +56,8 @@ bool shellIsSettled(QWidget *window)
 {
     DesktopRootShell *shell = shownShell(window);
     QWidget *page = shell ? shell->currentPage() : nullptr;
-    return shell && shell->startupDone() && page && page->isVisible();
+    // A page may hold the capture back while its first data comes in (property "qnzBusy").
+    return shell && shell->startupDone() && page && page->isVisible() && !page->property("qnzBusy").toBool();
 }
 
 json::array textsOf(const QList<QString> &texts)
@@ -242,15 +243,21 @@ void captureMainWindowThenQuit(QWidget *window, AppNavigator *navigator, const Q
         if (!settled && elapsed->elapsed() < limit.count())
             return;
         poll->stop();
-        poll->deleteLater();
         if (!settled) {
             captureAndQuit(guardWindow, guardNavigator, folder, false);
             return;
         }
-        // Lets the start-up requests (user record, rights, status check) land before the picture is taken.
+        // Lets the start-up requests (user record, rights, status check) land before the picture is taken; a
+        // page that became busy again meanwhile is waited for once more (within the limit).
         QTimer::singleShot(settle, guardWindow, [=] {
-            if (guardWindow)
-                captureAndQuit(guardWindow, guardNavigator, folder, shellIsSettled(guardWindow));
+            if (!guardWindow)
+                return;
+            const bool still = shellIsSettled(guardWindow);
+            if (!still && elapsed->elapsed() < limit.count()) {
+                poll->start();
+                return;
+            }
+            captureAndQuit(guardWindow, guardNavigator, folder, still);
         });
     });
     poll->start();

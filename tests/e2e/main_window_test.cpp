@@ -16,10 +16,13 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -31,7 +34,35 @@ struct Account {
     QString password;
     QString userName;
     bool staff;
+    QString language = QStringLiteral("zh");
 };
+
+bool hasChinese(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+}
+
+// Every text of the sample shop's own records (names, models, colours, staff): what may stay Chinese in English.
+QSet<QString> sampleShopTexts()
+{
+    QSet<QString> out;
+    std::function<void(const json::value &)> walk = [&](const json::value &value) {
+        if (value.is_string())
+            out.insert(valueText(value).trimmed());
+        else if (value.is_array())
+            for (const json::value &item : value.get_array())
+                walk(item);
+        else if (value.is_object())
+            for (const auto &field : value.get_object())
+                walk(field.value());
+    };
+    for (const char *file : {"products.json", "sales.json", "store.json", "staff.json"}) {
+        QFile data(QStringLiteral(QNZ_FIXTURES_DIR "/sample_shop/shop/") + QLatin1String(file));
+        if (data.open(QIODevice::ReadOnly))
+            walk(parseJson(data.readAll()).value_or(nullptr));
+    }
+    return out;
+}
 
 void PrintTo(const Account &account, std::ostream *out) { *out << account.name; }
 
@@ -109,6 +140,7 @@ TEST_P(MainWindowEndToEnd, AStoredSessionOpensTheRailAndTheDashboard)
     ASSERT_TRUE(login.success) << login.message.toStdString();
     ASSERT_EQ(AppStorage::isStaff(), account.staff);
     ASSERT_TRUE(AppStorage::tokenKeptInFile());
+    runTask(AppStorage::setLanguage(account.language));
     AppStorage::resetForTesting();
 
     QProcess app;
@@ -137,9 +169,42 @@ TEST_P(MainWindowEndToEnd, AStoredSessionOpensTheRailAndTheDashboard)
     EXPECT_TRUE(over->get_array().empty()) << toJsonText(*over).toStdString();
     EXPECT_EQ(firstNonEmptyText(shown, {"route"}), QStringLiteral("/pages/index/index"));
     EXPECT_EQ(firstNonEmptyText(shown, {"module"}), QStringLiteral("dashboard"));
-    EXPECT_EQ(firstNonEmptyText(shown, {"title"}), QStringLiteral("仪表盘"));
     EXPECT_EQ(valueText(member(shown, "pageVisible")), QStringLiteral("true"));
-    EXPECT_TRUE(texts(shown, "pageTexts").contains(QStringLiteral("仪表盘"))) << texts(shown, "pageTexts").join(u'|').toStdString();
+    // The home dashboard with the sample store's figures, its tools and its latest rows; no load banner.
+    const QStringList pageTexts = texts(shown, "pageTexts");
+    SCOPED_TRACE(pageTexts.join(u'|').toStdString());
+    EXPECT_TRUE(pageTexts.contains(QStringLiteral("Quindaroz 演示店")));
+    EXPECT_FALSE(pageTexts.contains(QStringLiteral("--")));
+    EXPECT_TRUE(std::any_of(pageTexts.begin(), pageTexts.end(), [](const QString &text) {
+        return text.contains(QStringLiteral("演示店员"));
+    })) << "a recent sale row with its seller";
+    EXPECT_FALSE(std::any_of(pageTexts.begin(), pageTexts.end(), [](const QString &text) {
+        return text.startsWith(QStringLiteral("首页数据")) || text.contains(QStringLiteral("失败"));
+    }));
+    const QString kept = QDir(QCoreApplication::applicationDirPath())
+                             .filePath(QStringLiteral("e2e_main_window_%1.png").arg(QLatin1String(account.name)));
+    QFile::remove(kept);
+    EXPECT_TRUE(QFile::copy(QDir(path("capture")).filePath(QStringLiteral("main-window.png")), kept));
+    if (account.language == QLatin1String("en")) {
+        EXPECT_TRUE(pageTexts.contains(QStringLiteral("Common Tools")));
+        const QSet<QString> own = sampleShopTexts();
+        for (const QString &text : pageTexts) {
+            if (!hasChinese(text))
+                continue;
+            QString rest = text;
+            if (rest.startsWith(QStringLiteral("Staff ")))
+                rest = rest.mid(6);
+            for (QString piece : rest.split(QStringLiteral(" · "))) {
+                piece = piece.trimmed();
+                if (piece.startsWith(QStringLiteral("Staff ")))
+                    piece = piece.mid(6);
+                EXPECT_TRUE(!hasChinese(piece) || own.contains(piece)) << text.toStdString();
+            }
+        }
+        return;
+    }
+    EXPECT_TRUE(pageTexts.contains(QStringLiteral("常用工具")));
+    EXPECT_EQ(firstNonEmptyText(shown, {"title"}), QStringLiteral("仪表盘"));
     const json::value *topBar = member(shown, "topBar");
     ASSERT_TRUE(topBar);
     EXPECT_EQ(firstNonEmptyText(*topBar, {"userName"}), account.userName);
@@ -161,10 +226,6 @@ TEST_P(MainWindowEndToEnd, AStoredSessionOpensTheRailAndTheDashboard)
     ASSERT_TRUE(window);
     EXPECT_EQ(picture.width(), firstNonEmptyText(*window, {"width"}).toInt());
     EXPECT_EQ(picture.height(), firstNonEmptyText(*window, {"height"}).toInt());
-    const QString kept = QDir(QCoreApplication::applicationDirPath())
-                             .filePath(QStringLiteral("e2e_main_window_%1.png").arg(QLatin1String(account.name)));
-    QFile::remove(kept);
-    EXPECT_TRUE(QFile::copy(capture.filePath(QStringLiteral("main-window.png")), kept));
 
     // The start-up requests (user record, rights, account status) kept the session, and the token stayed
     // in the file: no keychain was written.
@@ -179,7 +240,9 @@ INSTANTIATE_TEST_SUITE_P(SampleAccounts, MainWindowEndToEnd,
                          ::testing::Values(Account{"boss", QStringLiteral("13800000000"), QStringLiteral("demo123456"),
                                                    QStringLiteral("演示店主"), false},
                                            Account{"staff", QStringLiteral("13900000000"), QStringLiteral("staff123456"),
-                                                   QStringLiteral("演示店员"), true}),
+                                                   QStringLiteral("演示店员"), true},
+                                           Account{"boss_en", QStringLiteral("13800000000"), QStringLiteral("demo123456"),
+                                                   QStringLiteral("演示店主"), false, QStringLiteral("en")}),
                          [](const ::testing::TestParamInfo<Account> &info) { return std::string(info.param.name); });
 
 } // namespace

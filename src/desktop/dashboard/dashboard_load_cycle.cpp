@@ -1,0 +1,378 @@
+#include "desktop/dashboard/dashboard_load_cycle.h"
+
+#include "core/auth/auth_context_resolver.h"
+#include "core/auth/staff_permission.h"
+#include "core/storage/app_storage.h"
+#include "core/utils/dashboard_refresh_helper.h"
+#include "core/utils/fire_and_forget.h"
+#include "core/utils/json_value.h"
+#include "core/utils/user_facing_error.h"
+#include "core/widget_support/dashboard_home_widget_sync.h"
+#include "features/dashboard/data/dashboard_service.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <qcoro/qcorotimer.h>
+
+Q_LOGGING_CATEGORY(lcDashboardLoad, "qnz.dashboard.load")
+
+using namespace dashboard_home;
+
+namespace {
+namespace dashboard_load_cycle {
+
+// A pause inside a load: a timer of the coroutine's own frame, so it resumes even when the cycle is gone (the
+// load then checks and stops).
+QCoro::Task<void> pause(std::chrono::milliseconds delay, std::shared_ptr<QList<QPointer<QTimer>>> registry)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(delay);
+    registry->append(&timer);
+    co_await timer;
+    registry->removeAll(&timer);
+}
+
+HomeParts mergeFirst(const HomeParts &shown, const DashboardBundle &bundle)
+{
+    HomeParts merged;
+    merged.store = pickUsablePayload(shown.store, bundle.store, storeKeys());
+    merged.today = pickUsablePayload(shown.today, bundle.today, periodKeys());
+    merged.month = pickUsablePayload(shown.month, bundle.month, periodKeys());
+    merged.repair = pickUsablePayload(shown.repair, bundle.repair, repairKeys());
+    merged.inventory = pickOtherPart(shown.inventory, bundle.inventory);
+    merged.financeMonth = pickOtherPart(shown.financeMonth, bundle.financeMonth);
+    merged.financeTotal = pickOtherPart(shown.financeTotal, bundle.financeTotal);
+    merged.salesTotal = pickOtherPart(shown.salesTotal, bundle.dashboardAll);
+    return merged;
+}
+
+} // namespace dashboard_load_cycle
+} // namespace
+
+DashboardLoadCycle::DashboardLoadCycle(DashboardService *service, DashboardLoadOptions options, QObject *parent)
+    : QObject(parent)
+    , m_service(service)
+    , m_options(options)
+{
+    if (service)
+        m_abandonService = service->abandonHandle();
+    m_watchdog.setSingleShot(true);
+    m_silentRetry.setSingleShot(true);
+    m_loadingBar.setSingleShot(true);
+    connect(&m_watchdog, &QTimer::timeout, this, &DashboardLoadCycle::watchdogFired);
+    connect(&m_silentRetry, &QTimer::timeout, this, [this] {
+        if (!m_loading)
+            startDetached(load(), QStringLiteral("dashboard silent retry"));
+    });
+    connect(&m_loadingBar, &QTimer::timeout, this, [this] {
+        if (m_loading && !m_showLoadingBar) {
+            m_showLoadingBar = true;
+            Q_EMIT changed();
+        }
+    });
+}
+
+DashboardLoadCycle::~DashboardLoadCycle()
+{
+    // Loads in progress stop at their next wait; end those waits now, and the service's pending repeats.
+    for (const QPointer<QTimer> &pause : std::exchange(*m_pauses, {}))
+        if (pause)
+            pause->start(0);
+    if (m_abandonService)
+        m_abandonService();
+}
+
+void DashboardLoadCycle::setService(DashboardService *service)
+{
+    m_service = service;
+    m_abandonService = service ? service->abandonHandle() : std::function<void()>();
+}
+
+bool DashboardLoadCycle::hasToken()
+{
+    return !AppStorage::token().value_or(QString()).trimmed().isEmpty();
+}
+
+void DashboardLoadCycle::setLoading()
+{
+    if (m_loading)
+        return;
+    m_loading = true;
+    m_loadingBar.start(m_options.loadingBarDelay);
+}
+
+void DashboardLoadCycle::scheduleSilentRetry()
+{
+    if (!hasToken())
+        return;
+    m_silentRetry.start(m_options.silentRetry);
+}
+
+void DashboardLoadCycle::startWatchdog(quint64 generation)
+{
+    m_watchdogGeneration = generation;
+    m_watchdog.start(m_options.watchdog);
+}
+
+void DashboardLoadCycle::stopWatchdog(quint64 generation)
+{
+    if (generation == m_generation)
+        m_watchdog.stop();
+}
+
+void DashboardLoadCycle::watchdogFired()
+{
+    if (m_watchdogGeneration != m_generation)
+        return;
+    ++m_generation; // the running load's result is dropped
+    m_loading = false;
+    m_showLoadingBar = false;
+    m_loadingBar.stop();
+    m_loadError = m_parts.anyNonEmpty() ? QStringLiteral("数据更新超时，当前显示上次首页数据")
+                                        : QStringLiteral("首页数据加载超时，请重试");
+    Q_EMIT changed();
+    scheduleSilentRetry();
+}
+
+QString DashboardLoadCycle::resolvedWidgetStoreName() const
+{
+    const json::object store = dataOf(m_parts.store);
+    const json::object user = AppStorage::userInfo().value_or(json::object());
+    return firstNonEmptyText(
+        {valueText(store.if_contains("name")), valueText(store.if_contains("store_name")),
+         valueText(store.if_contains("shop_name")), valueText(user.if_contains("store_name")),
+         valueText(user.if_contains("shop_name")), AppStorage::getString(QStringLiteral("store_name")).value_or(QString()),
+         valueText(user.if_contains("name")), QStringLiteral("Quindaroz")},
+        EmptyTexts::blankOrNull);
+}
+
+void DashboardLoadCycle::syncHomeSummary()
+{
+    HomeWidgetSummary summary;
+    summary.canViewCost = resolveStaffPermission(AppStorage::userInfo(), "can_view_cost");
+    summary.language = AppStorage::language();
+    summary.month = m_parts.month;
+    summary.store = m_parts.store;
+    summary.storeName = resolvedWidgetStoreName();
+    summary.today = m_parts.today;
+    startDetached(DashboardHomeWidgetSync::sync(std::move(summary)), QStringLiteral("home summary"));
+}
+
+bool DashboardLoadCycle::hydrateCache(const QString &userId)
+{
+    const std::optional<json::object> record = AppStorage::getJson(cacheKey(userId));
+    if (!record)
+        return false;
+    std::optional<HomeParts> parts = partsFromCache(*record);
+    if (!parts)
+        return false;
+    m_parts = std::move(*parts);
+    m_loading = false;
+    m_showLoadingBar = false;
+    Q_EMIT changed();
+    syncHomeSummary();
+    return true;
+}
+
+void DashboardLoadCycle::saveCache(const QString &userId)
+{
+    const json::object record = cacheRecord(m_parts, QDateTime::currentMSecsSinceEpoch());
+    startDetached(AppStorage::setJson(cacheKey(userId), record), QStringLiteral("dashboard cache"));
+}
+
+QCoro::Task<void> DashboardLoadCycle::bootstrapInitialLoad()
+{
+    QPointer<DashboardLoadCycle> self(this);
+    ResolvedAuthContext context = AuthContextResolver::readLocal();
+    if (!context.userId.isEmpty()) {
+        hydrateCache(context.userId);
+    } else {
+        AuthResolveOptions options;
+        context = co_await AuthContextResolver::resolve(options);
+        if (self && !context.userId.isEmpty())
+            hydrateCache(context.userId);
+    }
+    if (!self)
+        co_return;
+    Q_EMIT identityResolved();
+    DashboardLoadRequest request;
+    request.authContext = context;
+    request.silentRefresh = m_parts.hasMainPayload();
+    co_await load(std::move(request));
+}
+
+QCoro::Task<void> DashboardLoadCycle::refreshOnShow()
+{
+    if (m_refreshOnShowRunning)
+        co_return;
+    m_refreshOnShowRunning = true;
+    QPointer<DashboardLoadCycle> self(this);
+    if (DashboardRefreshHelper::hasPendingRefresh())
+        co_await DashboardRefreshHelper::clearPendingRefresh();
+    if (!self)
+        co_return;
+    DashboardLoadRequest request;
+    request.forceRefresh = true;
+    request.silentRefresh = true;
+    co_await load(std::move(request));
+    if (self)
+        m_refreshOnShowRunning = false;
+}
+
+QCoro::Task<void> DashboardLoadCycle::load(DashboardLoadRequest request)
+{
+    const quint64 generation = ++m_generation;
+    startWatchdog(generation);
+    m_silentRetry.stop();
+    QPointer<DashboardLoadCycle> self(this);
+    const auto stale = [&self, generation] { return !self || self->m_generation != generation; };
+
+    const bool hadData = m_parts.anyNonEmpty();
+    const bool tokenStored = hasToken();
+    ResolvedAuthContext auth;
+    if (request.authContext) {
+        auth = *request.authContext;
+    } else {
+        AuthResolveOptions options;
+        auth = co_await AuthContextResolver::resolve(options);
+        if (stale())
+            co_return;
+    }
+
+    if (auth.userId.isEmpty()) {
+        stopWatchdog(generation);
+        if (tokenStored && request.attempt < 2) {
+            auto wait = dashboard_load_cycle::pause(m_options.identityRetry, m_pauses);
+            co_await std::move(wait);
+            if (stale())
+                co_return;
+            DashboardLoadRequest next{request.attempt + 1, std::nullopt, request.forceRefresh, request.silentRefresh};
+            co_await load(std::move(next));
+            co_return;
+        }
+        m_loading = false;
+        m_showLoadingBar = false;
+        m_loadingBar.stop();
+        if (tokenStored) {
+            m_loadError = hadData ? QStringLiteral("数据更新失败，当前显示上次首页数据")
+                                  : QStringLiteral("门店信息获取失败，请重新登录后重试");
+            Q_EMIT changed();
+            scheduleSilentRetry();
+        } else {
+            m_loadError.reset();
+            m_parts = HomeParts();
+            Q_EMIT loggedOut();
+            Q_EMIT changed();
+        }
+        co_return;
+    }
+
+    if (!hadData || (request.forceRefresh && !request.silentRefresh)) {
+        if (!request.silentRefresh)
+            setLoading();
+        else
+            m_loading = true;
+        Q_EMIT changed();
+    } else if (!request.forceRefresh && !request.silentRefresh) {
+        Q_EMIT changed();
+    }
+
+    const QString userId = auth.userId;
+    const bool forced = request.forceRefresh || request.attempt >= 1;
+    if (!m_service) {
+        qCWarning(lcDashboardLoad) << "no dashboard service";
+        co_return;
+    }
+    DashboardService *service = m_service;
+
+    std::exception_ptr failure;
+    bool climbLadder = false;
+    DashboardBundle bundle;
+    HomeParts merged;
+    bool hasPayload = false;
+    try {
+        bundle = co_await service->fetchBundle(userId, forced);
+        if (stale())
+            co_return;
+        merged = dashboard_load_cycle::mergeFirst(m_parts, bundle);
+        hasPayload = merged.hasMainPayload();
+        if (!hasPayload && request.attempt == 0) {
+            DashboardBundle second = co_await service->fetchBundle(userId, true);
+            if (stale())
+                co_return;
+            merged = dashboard_load_cycle::mergeFirst(merged, second);
+            hasPayload = merged.hasMainPayload();
+            bundle = std::move(second);
+        }
+        climbLadder = !hasPayload && request.attempt < 2;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    if (failure) {
+        stopWatchdog(generation);
+        if (request.attempt == 0) {
+            auto wait = dashboard_load_cycle::pause(m_options.errorRetry, m_pauses);
+            co_await std::move(wait);
+            if (stale())
+                co_return;
+            DashboardLoadRequest next{1, std::nullopt, true, request.silentRefresh};
+            co_await load(std::move(next));
+            co_return;
+        }
+        const QString text = userFacingErrorMessage(failure, QStringLiteral("首页数据加载失败，请稍后重试"));
+        m_loading = false;
+        m_showLoadingBar = false;
+        m_loadingBar.stop();
+        m_loadError = hadData ? QStringLiteral("数据更新失败，当前显示上次首页数据。") + text : text;
+        Q_EMIT changed();
+        scheduleSilentRetry();
+        co_return;
+    }
+
+    if (climbLadder) {
+        stopWatchdog(generation);
+        auto wait = dashboard_load_cycle::pause(m_options.ladderStep * (request.attempt + 1), m_pauses);
+            co_await std::move(wait);
+        if (stale())
+            co_return;
+        DashboardLoadRequest next{request.attempt + 1, std::nullopt, true, request.silentRefresh};
+        co_await load(std::move(next));
+        co_return;
+    }
+
+    stopWatchdog(generation);
+    const QStringList failures = loadFailures(bundle.month, bundle.repair, bundle.store, bundle.today);
+    const bool allFailed = isReportedLoadFailure(bundle.store) && isReportedLoadFailure(bundle.today)
+                           && isReportedLoadFailure(bundle.month) && isReportedLoadFailure(bundle.repair);
+    const std::optional<QString> message = bannerMessage(failures, allFailed, hadData, hasPayload);
+
+    const bool differs = fingerprint(merged) != fingerprint(m_parts);
+    if (!request.silentRefresh || differs) {
+        m_parts = std::move(merged);
+        m_loading = false;
+        m_showLoadingBar = false;
+        m_loadingBar.stop();
+        m_loadError = message;
+        Q_EMIT changed();
+    } else if (m_loading || m_loadError != message) {
+        m_loading = false;
+        m_showLoadingBar = false;
+        m_loadingBar.stop();
+        m_loadError = message;
+        Q_EMIT changed();
+    }
+
+    if (hasPayload) {
+        m_silentRetry.stop();
+        if (!allFailed) {
+            saveCache(userId);
+            Q_EMIT loadSucceeded(forced);
+            syncHomeSummary();
+        }
+    } else {
+        scheduleSilentRetry();
+    }
+}

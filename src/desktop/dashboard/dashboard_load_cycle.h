@@ -1,0 +1,110 @@
+// The home dashboard's data and its load cycle: the last per-user copy shows at once, a fresh bundle is merged
+// in part by part (a failing part never wipes good figures), one sentence names the parts that failed, every
+// load is guarded by a watchdog, retried along a short ladder and, while nothing usable came, retried quietly.
+// Only the newest load writes: each load takes a generation and stops at its next wait once a newer load or
+// the watchdog has taken over. The page owns one cycle and redraws on changed().
+//
+// All delays come from DashboardLoadOptions, so tests run them in milliseconds.
+#pragma once
+
+#include "core/auth/auth_context_resolver.h"
+#include "desktop/dashboard/dashboard_home_rules.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DashboardService;
+
+
+struct DashboardLoadOptions {
+    std::chrono::milliseconds watchdog{12000};
+    std::chrono::milliseconds silentRetry{1200};
+    std::chrono::milliseconds loadingBarDelay{320};
+    // The ladder waits (attempt + 1) times this before the next forced fetch.
+    std::chrono::milliseconds ladderStep{700};
+    // After an error raised on the first attempt.
+    std::chrono::milliseconds errorRetry{450};
+    // Between tries to resolve the identity while a token is stored.
+    std::chrono::milliseconds identityRetry{320};
+};
+
+struct DashboardLoadRequest {
+    int attempt = 0;
+    std::optional<ResolvedAuthContext> authContext;
+    bool forceRefresh = false;
+    bool silentRefresh = false;
+};
+
+class DashboardLoadCycle : public QObject
+{
+    Q_OBJECT
+public:
+    // `service` null: the scope's service is looked up by the page and handed in later with setService().
+    DashboardLoadCycle(DashboardService *service, DashboardLoadOptions options = {}, QObject *parent = nullptr);
+    ~DashboardLoadCycle() override;
+
+    void setService(DashboardService *service);
+
+    const dashboard_home::HomeParts &parts() const { return m_parts; }
+    bool isLoading() const { return m_loading; }
+    bool showsLoadingBar() const { return m_showLoadingBar; }
+    const std::optional<QString> &loadError() const { return m_loadError; }
+    quint64 generation() const { return m_generation; }
+    bool isRefreshOnShowRunning() const { return m_refreshOnShowRunning; }
+
+    // Shows the cached copy of the stored (or resolved) user, then runs the first load, silent when the cache
+    // showed something.
+    QCoro::Task<void> bootstrapInitialLoad();
+    QCoro::Task<void> load(DashboardLoadRequest request = {});
+    // A forced, silent load; a second trigger while one runs is ignored.
+    QCoro::Task<void> refreshOnShow();
+
+    bool hydrateCache(const QString &userId);
+    void saveCache(const QString &userId);
+
+    // The store name handed to the home summary bridge (falls back to "Quindaroz").
+    QString resolvedWidgetStoreName() const;
+
+Q_SIGNALS:
+    // Something the page shows has changed: redraw.
+    void changed();
+    // The identity of the first load is known (the page restores its tools' order).
+    void identityResolved();
+    // A load ended with usable data (not all four main parts failed): the recent lists follow, with `forced`.
+    void loadSucceeded(bool forced);
+    // No token is stored any more: the page empties what it shows beside the parts.
+    void loggedOut();
+
+private:
+    void setLoading();
+    void scheduleSilentRetry();
+    void startWatchdog(quint64 generation);
+    void stopWatchdog(quint64 generation);
+    void watchdogFired();
+    void syncHomeSummary();
+    static bool hasToken();
+
+    DashboardService *m_service;
+    std::function<void()> m_abandonService;
+    // The pauses of running loads; ended at once when the cycle goes, so no load waits on after it.
+    std::shared_ptr<QList<QPointer<QTimer>>> m_pauses = std::make_shared<QList<QPointer<QTimer>>>();
+    DashboardLoadOptions m_options;
+    dashboard_home::HomeParts m_parts;
+    bool m_loading = false;
+    bool m_showLoadingBar = false;
+    std::optional<QString> m_loadError;
+    bool m_refreshOnShowRunning = false;
+    quint64 m_generation = 0;
+    quint64 m_watchdogGeneration = 0;
+    QTimer m_watchdog;
+    QTimer m_silentRetry;
+    QTimer m_loadingBar;
+};

@@ -1,0 +1,14 @@
+// The home dashboard and the statistics workbench in the main window's module table.
+#include "desktop/desktop_dashboard_page.h"
+#include "desktop/desktop_module_registry.h"
+#include "desktop/desktop_statistics_workbench.h"
+
+void registerDashboardModules(DesktopModuleRegistry &modules)
+{
+    modules.addWorkbench(QStringLiteral("statistics"), [](const QString &, QWidget *parent) -> QWidget * {
+        return new DesktopStatisticsWorkbench(0, false, {}, parent);
+    });
+    modules.addWorkbench(QStringLiteral("dashboard"), [](const QString &, QWidget *parent) -> QWidget * {
+        return new DesktopDashboardPage(0, {}, parent);
+    });
+}

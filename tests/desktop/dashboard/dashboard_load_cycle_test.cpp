@@ -1,0 +1,159 @@
+// The home load cycle against the test backend, with delays in milliseconds: the banner sentences, the cache,
+// the retry ladder with its silent retries, and the watchdog that drops a late reply.
+#include "core/auth/session_fixture.h"
+#include "core/storage/app_storage.h"
+#include "desktop/dashboard/dashboard_load_cycle.h"
+#include "features/dashboard/data/dashboard_service.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <chrono>
+#include <mutex>
+
+using namespace std::chrono_literals;
+
+namespace {
+namespace dashboard_load_cycle_test {
+
+class DashboardLoadCycleTest : public SessionFixture
+{
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        storeBoss(QStringLiteral("12"));
+        serve("/api/get-store-simple.php", R"({"success":true,"data":{"name":"Fresh"}})");
+        serve("/api/get-repair-stats.php", R"({"success":true,"data":{"pendingCount":1}})");
+        serve("/api/get-statistics.php", R"({"success":true,"data":{"totalCount":3}})");
+        serve("/api/get-finance-stats.php", R"({"success":true,"data":{"income":1}})");
+        backend.on("GET", "/api/get-dashboard-stats.php",
+                   TestBackend::json(R"({"success":true,"batch":1,"data":{"today":{"sales":1},"month":{"sales":2}}})"));
+        serviceOptions.retryPause = 5ms;
+    }
+    void serve(const std::string &path, const char *body) { backend.on("GET", path, TestBackend::json(body)); }
+
+    DashboardLoadCycle *cycle(DashboardLoadOptions options)
+    {
+        service = std::make_unique<DashboardService>(nullptr, serviceOptions);
+        owned = std::make_unique<DashboardLoadCycle>(service.get(), options);
+        return owned.get();
+    }
+    static DashboardLoadOptions fast()
+    {
+        DashboardLoadOptions options;
+        options.watchdog = 3000ms;
+        options.silentRetry = 5000ms;
+        options.loadingBarDelay = 20ms;
+        options.ladderStep = 100ms;
+        options.errorRetry = 10ms;
+        options.identityRetry = 10ms;
+        return options;
+    }
+    static QString shownStore(const DashboardLoadCycle *c) { return valueText(c->parts().store.if_contains("name")); }
+
+    DashboardServiceOptions serviceOptions;
+    std::unique_ptr<DashboardService> service;
+    std::unique_ptr<DashboardLoadCycle> owned;
+};
+
+} // namespace dashboard_load_cycle_test
+using dashboard_load_cycle_test::DashboardLoadCycleTest;
+} // namespace
+
+TEST_F(DashboardLoadCycleTest, APartThatFailsIsNamedAndTheRestIsShownAndCached)
+{
+    backend.on("GET", "/api/get-repair-stats.php", TestBackend::json(R"({"success":false,"message":"维修服务维护中"})"));
+    DashboardLoadCycle *c = cycle(fast());
+    QSignalSpy succeeded(c, &DashboardLoadCycle::loadSucceeded);
+    runTask(c->load());
+    EXPECT_EQ(c->loadError().value_or(QString()),
+              QStringLiteral("部分首页数据更新失败，当前显示已获取或上次数据。维修数据：维修服务维护中"));
+    EXPECT_EQ(shownStore(c), QStringLiteral("Fresh"));
+    EXPECT_FALSE(c->isLoading());
+    EXPECT_EQ(succeeded.count(), 1);
+    const auto cached = AppStorage::getJson(QStringLiteral("cache_dashboard_v1_12"));
+    ASSERT_TRUE(cached.has_value());
+    EXPECT_EQ(valueText(cached->at("store").as_object().if_contains("name")), QStringLiteral("Fresh"));
+    EXPECT_TRUE(cached->at("repair").as_object().empty()) << "a failure marker is never cached";
+}
+
+TEST_F(DashboardLoadCycleTest, NothingUsableClimbsTheLadderThenRetriesQuietly)
+{
+    using Clock = std::chrono::steady_clock;
+    std::mutex lock;
+    std::vector<Clock::time_point> storeReads;
+    backend.on("GET", "/api/get-store-simple.php", [&](const TestBackend::Request &) {
+        std::lock_guard guard(lock);
+        storeReads.push_back(Clock::now());
+        return TestBackend::json(R"({"success":false,"message":"店铺服务异常"})");
+    });
+    backend.on("GET", "/api/get-dashboard-stats.php", [](const TestBackend::Request &request) {
+        if (request.queryValue("period") == "month")
+            return TestBackend::json(R"({"success":false,"message":"统计服务异常"})");
+        if (request.queryValue("period") == "all")
+            return TestBackend::json(R"({"success":true,"data":{"amount":1}})");
+        return TestBackend::json(R"({"success":false,"message":"店铺服务异常"})");
+    });
+    backend.on("GET", "/api/get-repair-stats.php", TestBackend::json(R"({"success":false,"message":"统计服务异常"})"));
+    DashboardLoadOptions options = fast();
+    options.ladderStep = 300ms;
+    options.silentRetry = 150ms;
+    DashboardLoadCycle *c = cycle(options);
+    runTask(c->load());
+    EXPECT_EQ(c->loadError().value_or(QString()),
+              QStringLiteral("首页数据加载失败。店铺信息、今日数据：店铺服务异常；本月数据、维修数据：统计服务异常"));
+    std::vector<Clock::time_point> firstTries;
+    {
+        std::lock_guard guard(lock);
+        ASSERT_EQ(storeReads.size(), 8u) << "four bundles, each read asked twice";
+        for (std::size_t i = 0; i < storeReads.size(); i += 2)
+            firstTries.push_back(storeReads.at(i));
+    }
+    auto gap = [&](int a, int b) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(firstTries.at(b) - firstTries.at(a)).count();
+    };
+    EXPECT_LT(gap(0, 1), 300) << "the forced refetch follows at once";
+    EXPECT_GE(gap(1, 2), 300);
+    EXPECT_GE(gap(2, 3), 600);
+    // Then a quiet retry after each failed load.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::lock_guard guard(lock);
+            return storeReads.size() > 8;
+        },
+        3000));
+    owned.reset();
+    QTest::qWait(50);
+}
+
+TEST_F(DashboardLoadCycleTest, TheWatchdogKeepsTheShownDataAndDropsTheLateReply)
+{
+    runTask(AppStorage::setJson(QStringLiteral("cache_dashboard_v1_12"),
+                                jsonObj(R"({"store":{"name":"Cached"},"today":{"sales":1},"month":{},"repair":{}})")));
+    TestBackend::Response slow = TestBackend::json(R"({"success":true,"data":{"name":"Late"}})");
+    slow.delayMs = 400;
+    backend.on("GET", "/api/get-store-simple.php", slow);
+    DashboardLoadOptions options = fast();
+    options.watchdog = 150ms;
+    DashboardLoadCycle *c = cycle(options);
+    ASSERT_TRUE(c->hydrateCache(QStringLiteral("12")));
+    DashboardLoadRequest request;
+    request.forceRefresh = true;
+    request.silentRefresh = true;
+    runTask(c->load(request));
+    EXPECT_EQ(c->loadError().value_or(QString()), QStringLiteral("数据更新超时，当前显示上次首页数据"));
+    EXPECT_EQ(shownStore(c), QStringLiteral("Cached"));
+}
+
+TEST_F(DashboardLoadCycleTest, LoggedOutEmptiesEverything)
+{
+    runTask(AppStorage::clearAuth());
+    DashboardLoadCycle *c = cycle(fast());
+    QSignalSpy loggedOut(c, &DashboardLoadCycle::loggedOut);
+    runTask(c->load());
+    EXPECT_EQ(loggedOut.count(), 1);
+    EXPECT_FALSE(c->loadError().has_value());
+    EXPECT_FALSE(c->parts().anyNonEmpty());
+    EXPECT_EQ(backend.requests().size(), 0u);
+}

@@ -1,0 +1,198 @@
+// The home page on screen: the staff layout, the guest's shortcuts, the tools' order and the sample shop's home
+// in both languages (pictures kept beside the test binary as dashboard_home_<language>.png).
+#include "core/images/app_image_url.h"
+#include "core/routing/desktop_module_request.h"
+#include "core/storage/app_storage.h"
+#include "desktop/desktop_dashboard_page.h"
+#include "desktop/widgets/desktop_metric_card.h"
+#include "support/sample_shop/sample_shop_routes.h"
+#include "support/widget_fixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+using namespace std::chrono_literals;
+
+namespace {
+namespace desktop_dashboard_page_test {
+
+class DesktopDashboardPageTest : public WidgetFixture
+{
+protected:
+    DesktopDashboardPage *page(bool start = true)
+    {
+        DesktopDashboardOptions options;
+        options.autoStart = start;
+        options.load.watchdog = 5000ms;
+        options.load.silentRetry = 60000ms;
+        options.hooks.pushRoute = [this](QWidget *, QString route) -> QCoro::Task<void> {
+            pushed << route;
+            co_return;
+        };
+        options.hooks.showAiAssistant = [this](QWidget *) -> QCoro::Task<void> {
+            ++assistantOpened;
+            co_return;
+        };
+        auto *shown = new DesktopDashboardPage(0, options, window.get());
+        shown->resize(window->size());
+        shown->show();
+        return shown;
+    }
+    static QStringList valuesOf(QWidget *panel)
+    {
+        QStringList values;
+        for (Text *text : panel->findChildren<Text *>(QStringLiteral("dashboardValue")))
+            values << text->sourceText();
+        return values;
+    }
+    void keep(QWidget *widget, const QString &name)
+    {
+        widget->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(name));
+    }
+
+    QStringList pushed;
+    int assistantOpened = 0;
+};
+
+} // namespace desktop_dashboard_page_test
+using desktop_dashboard_page_test::DesktopDashboardPageTest;
+} // namespace
+
+TEST_F(DesktopDashboardPageTest, StaffWithoutTheCostRightSeeFewerCardsAndNoCosts)
+{
+    storeStaff(QStringLiteral("12"), QStringLiteral("77"), R"({"can_view_cost":0})");
+    backend.on("GET", "/api/get-dashboard-stats.php",
+               TestBackend::json(R"({"success":true,"batch":1,"data":{"today":{"sales":2,"amount":500,"debtAmount":300,
+                   "profit":80,"inventoryCount":9},"month":{"sales":5,"inventoryCount":9}}})"));
+    backend.on("GET", "/api/get-store-simple.php", TestBackend::json(R"({"success":true,"data":{"name":"样店"}})"));
+    DesktopDashboardPage *home = page();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home->loadCycle()->parts().hasMainPayload(); }, 5000));
+    QStringList cards;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            cards.clear();
+            for (DesktopMetricCard *card : home->findChildren<DesktopMetricCard *>())
+                if (card->isVisible())
+                    cards << card->objectName();
+            return cards.size() == 7;
+        },
+        3000));
+    EXPECT_EQ(cards.size(), 7) << cards.join(',').toStdString();
+    EXPECT_FALSE(cards.contains(QStringLiteral("metricProfit")));
+    EXPECT_EQ(waitFor<QWidget>(QStringLiteral("dashboardStoreSettings"), 50), nullptr);
+    auto *inventory = waitFor<QWidget>(QStringLiteral("panelInventory"));
+    ASSERT_NE(inventory, nullptr);
+    EXPECT_EQ(valuesOf(inventory).mid(2), (QStringList{"无权限", "--", "无权限"}));
+    EXPECT_EQ(valuesOf(waitFor<QWidget>(QStringLiteral("panelSales"))).at(3), QStringLiteral("无权限"));
+    EXPECT_NE(waitFor<QWidget>(QStringLiteral("panelReminder")), nullptr);
+    auto *amount = waitFor<DesktopMetricCard>(QStringLiteral("metricSalesAmount"));
+    ASSERT_NE(amount, nullptr);
+    EXPECT_TRUE(textsOf(amount).contains(QStringLiteral("今日"))) << "no debt hint in the staff layout";
+    // The recent lists' reads are over before the test ends (none may reach the next test's backend).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !home->isBusy(); }, 8000));
+}
+
+TEST_F(DesktopDashboardPageTest, AGuestIsSentToTheSignInPageByEveryShortcut)
+{
+    DesktopDashboardPage *home = page(false);
+    DesktopModuleRequest::take();
+    for (const QString &id : home->shownMenuIds())
+        runTask(home->openHomeMenu(id));
+    home->openDesktopModule(QStringLiteral("statistics"));
+    QTest::qWait(10);
+    EXPECT_EQ(pushed, QStringList(8, QStringLiteral("/pages/login/login")));
+    EXPECT_EQ(assistantOpened, 0);
+    EXPECT_TRUE(DesktopModuleRequest::pendingModule().isEmpty());
+    // With a session, a tool opens its module or dialog.
+    storeBoss(QStringLiteral("12"));
+    runTask(home->openHomeMenu(QStringLiteral("warrantyQuery")));
+    EXPECT_EQ(DesktopModuleRequest::take(), QStringLiteral("warranty"));
+    runTask(home->openHomeMenu(QStringLiteral("aiAssistant")));
+    EXPECT_EQ(assistantOpened, 1);
+    runTask(home->openHomeMenu(QStringLiteral("imeiTrace")));
+    EXPECT_EQ(pushed.last(), QStringLiteral("/pkg-tools/imei-trace/imei-trace"));
+}
+
+TEST_F(DesktopDashboardPageTest, TheStoredOrderArrangesTheTools)
+{
+    storeBoss(QStringLiteral("12"));
+    runTask(AppStorage::setJson(QStringLiteral("dashboard_home_menu_order_v1_12_store_user_12_boss"),
+                                jsonObj(R"({"order":["warrantyQuery","myShop","bogus","myShop",""]})")));
+    DesktopDashboardPage *home = page(false);
+    EXPECT_EQ(home->shownMenuIds(), (QStringList{"warrantyQuery", "myShop", "community", "recycleQuote", "stocktake",
+                                                 "imeiTrace", "aiAssistant"}));
+}
+
+TEST_F(DesktopDashboardPageTest, ShowsTheSampleShopInBothLanguages)
+{
+    SampleShop shop(QNZ_FIXTURES_DIR "/sample_shop");
+    installSampleShop(shop, backend);
+    // The thumbnails come from the sample shop's pictures, and are all in before the test ends.
+    AppImageUrl::setImageHostForTesting(backend.baseUrl() + QStringLiteral("/images"));
+    storeBoss(QStringLiteral("10001"));
+    window->resize(1440, 1000);
+    DesktopDashboardPage *home = page();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !home->recentSales().empty() && !home->isBusy(); }, 8000));
+    QTest::qWait(50);
+    auto *name = waitFor<Text>(QStringLiteral("dashboardStoreName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->sourceText(), QStringLiteral("Quindaroz 演示店"));
+    EXPECT_EQ(waitFor<QWidget>(QStringLiteral("dashboardLoadBanner"), 50), nullptr);
+    EXPECT_FALSE(valuesOf(waitFor<QWidget>(QStringLiteral("panelInventory"))).contains(QStringLiteral("--")));
+    keep(home, QStringLiteral("dashboard_home_zh.png"));
+
+    const int rebuilds = home->rebuildCount();
+    runTask(languages->setLanguage(QStringLiteral("en")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return home->rebuildCount() > rebuilds; }, 4000));
+    QStringList shown;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            shown.clear();
+            if (auto *tools = waitFor<QWidget>(QStringLiteral("dashboardTools"), 10))
+                for (QLabel *label : tools->findChildren<QLabel *>())
+                    shown << label->text();
+            return shown.contains(QStringLiteral("Common Tools"));
+        },
+        4000))
+        << shown.join('|').toStdString();
+    EXPECT_NE(waitFor<DesktopMetricCard>(QStringLiteral("metricSalesCount"), 4000), nullptr);
+    QTest::qWait(150);
+    keep(home, QStringLiteral("dashboard_home_en.png"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !home->isBusy(); }, 8000));
+    AppImageUrl::setImageHostForTesting({});
+}
+
+TEST_F(DesktopDashboardPageTest, ThePosterGetsTheStoresFactsAndThePeerTokenOnlyForPeers)
+{
+    storeBoss(QStringLiteral("12"), R"({"name":"老板","phone":"13800000000"})");
+    QList<json::object> posters;
+    DesktopDashboardOptions options;
+    options.autoStart = false;
+    options.hooks.showPoster = [&](QWidget *, json::object arguments) -> QCoro::Task<void> {
+        posters.append(std::move(arguments));
+        co_return;
+    };
+    options.hooks.resolveShareToken = [](QString userId) -> QCoro::Task<QString> {
+        co_return userId == QLatin1String("12") ? QStringLiteral("peer-token") : QString();
+    };
+    options.hooks.pushRoute = [this](QWidget *, QString route) -> QCoro::Task<void> {
+        pushed << route;
+        co_return;
+    };
+    auto *home = new DesktopDashboardPage(0, options, window.get());
+    runTask(home->generateShopPoster(QStringLiteral("customer"), QStringLiteral("我的手机店"), QStringLiteral("12")));
+    runTask(home->generateShopPoster(QStringLiteral("peer"), QStringLiteral("我的手机店"), QStringLiteral("12")));
+    ASSERT_EQ(posters.size(), 2);
+    EXPECT_FALSE(posters.at(0).contains("share_token"));
+    EXPECT_EQ(valueText(posters.at(0).at("share_type")), QStringLiteral("customer"));
+    EXPECT_EQ(valueText(posters.at(1).at("share_token")), QStringLiteral("peer-token"));
+    EXPECT_EQ(valueText(posters.at(1).at("owner_name")), QStringLiteral("老板"));
+    EXPECT_EQ(valueText(posters.at(1).at("phone")), QStringLiteral("13800000000"));
+    EXPECT_EQ(valueText(posters.at(1).at("store_info").at("name")), QStringLiteral("我的手机店"));
+
+    runTask(home->openStoreSettings());
+    EXPECT_EQ(pushed, QStringList{QStringLiteral("/pkg-tools/store/store")});
+    storeStaff(QStringLiteral("12"), QStringLiteral("77"));
+    runTask(home->openStoreSettings());
+    EXPECT_EQ(pushed.size(), 1) << "staff get the toast and nothing opens";
+}
