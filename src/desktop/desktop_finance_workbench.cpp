@@ -149,13 +149,11 @@ void DesktopFinanceWorkbench::applyPendingFinanceQuery()
 
 json::array DesktopFinanceWorkbench::visibleItems() const
 {
-    const QString query = m_search.trimmed().toLower();
-    if (query.isEmpty())
+    if (m_search.trimmed().isEmpty())
         return m_items;
     json::array rows;
-    for (qsizetype i = 0; i < m_searchTexts.size(); ++i)
-        if (m_searchTexts.at(i).contains(query))
-            rows.push_back(m_items[std::size_t(i)]);
+    for (int position : finance::filterSearchTexts(m_searchTexts, m_search))
+        rows.push_back(m_items[std::size_t(position)]);
     return rows;
 }
 
@@ -181,7 +179,10 @@ void DesktopFinanceWorkbench::changed()
 
 void DesktopFinanceWorkbench::rowsChanged()
 {
-    const json::array rows = visibleItems();
+    // Without a search the rows go to the table as they are, without another copy.
+    const bool all = m_search.trimmed().isEmpty();
+    json::array filtered = all ? json::array() : visibleItems();
+    const json::array &rows = all ? m_items : filtered;
     if (m_section == FinanceSection::debt)
         m_debtView->setRows(rows);
     else
@@ -291,11 +292,10 @@ QCoro::Task<void> DesktopFinanceWorkbench::loadFinance(bool force, quint64 gener
     ApiGetOptions options;
     options.query = std::move(query);
     options.cacheTtl = force ? 0ms : 8000ms;
-    const json::object reply =
-        co_await ApiClient::instance().get(QStringLiteral("/api/get-finance-list.php"), options);
+    json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-finance-list.php"), options);
     if (!self || !m_loadGeneration.isCurrent(generation))
         co_return;
-    finance::LedgerPage result = finance::readLedgerPage(reply, page);
+    finance::LedgerPage result = finance::readLedgerPage(std::move(reply), page);
     if (reset) {
         setItems(std::move(result.records));
         m_incomeTotal = result.income;

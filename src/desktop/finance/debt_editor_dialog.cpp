@@ -16,6 +16,7 @@
 #include "core/widgets/i18n_text.h"
 #include "desktop/desktop_barrier_dialog.h"
 #include "desktop/finance/finance_rules.h"
+#include "desktop/finance/partner_form.h"
 #include "desktop/widgets/desktop_paint.h"
 #include "desktop/widgets/desktop_spinner.h"
 
@@ -62,6 +63,7 @@ public:
         , m_pickImages(std::move(setup.pickImages))
     {
         setObjectName(QStringLiteral("debtEditor"));
+        translateDialogClose(this, parent);
         const json::object initial = setup.initial.value_or(json::object());
         m_id = finance::debtIdOf(initial);
         QString amount = finance::firstOf(initial, {"amount", "final_amount", "money"});

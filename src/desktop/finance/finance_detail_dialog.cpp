@@ -9,6 +9,7 @@
 #include "core/widgets/i18n_text.h"
 #include "desktop/desktop_barrier_dialog.h"
 #include "desktop/finance/finance_rules.h"
+#include "desktop/finance/partner_form.h"
 #include "desktop/widgets/desktop_paint.h"
 
 #include <QGridLayout>
@@ -74,6 +75,7 @@ QCoro::Task<FinanceDetailAction> showFinanceDetailDialog(QWidget *parent, json::
     QPointer<DesktopBarrierDialog> dialog = new DesktopBarrierDialog(
         parent, debtView ? QStringLiteral("欠款详细") : QStringLiteral("记账详细"), QString(), &detailSize);
     dialog->setObjectName(QStringLiteral("financeDetailDialog"));
+    translateDialogClose(dialog, parent);
     auto action = std::make_shared<FinanceDetailAction>(FinanceDetailAction::none);
 
     auto *scroll = new QScrollArea(dialog);

@@ -41,7 +41,7 @@ QToolButton *iconButton(const QString &icon, QWidget *parent)
     return button;
 }
 
-QList<DesktopRecordColumn> columns(DesktopFinanceWorkbench *wb)
+QList<DesktopRecordColumn> columns(std::shared_ptr<const bool> canDelete)
 {
     using finance::firstOf;
     QList<DesktopRecordColumn> list;
@@ -104,11 +104,10 @@ QList<DesktopRecordColumn> columns(DesktopFinanceWorkbench *wb)
     list << DesktopRecordColumn{.title = QStringLiteral("操作"),
                                 .flex = 14,
                                 .alignment = Qt::AlignRight,
-                                .chips = [wb](const json::object &r) {
-                                    Q_UNUSED(wb);
+                                .chips = [canDelete](const json::object &r) {
                                     QList<DesktopChipSpec> chips{
                                         DesktopChipSpec::details(QStringLiteral("detail"), QStringLiteral("详细"))};
-                                    if (checkDeletePermission() && !finance::isAutoRecord(r))
+                                    if (*canDelete && !finance::isAutoRecord(r))
                                         chips << DesktopChipSpec::remove(QStringLiteral("delete"), QStringLiteral("删除"));
                                     return chips;
                                 }};
@@ -117,6 +116,11 @@ QList<DesktopRecordColumn> columns(DesktopFinanceWorkbench *wb)
 
 } // namespace finance_ledger_view
 } // namespace
+
+QList<DesktopRecordColumn> financeLedgerColumns(std::shared_ptr<const bool> canDelete)
+{
+    return finance_ledger_view::columns(std::move(canDelete));
+}
 
 FinanceLedgerView::FinanceLedgerView(DesktopFinanceWorkbench *workbench)
     : QWidget(workbench)
@@ -278,7 +282,7 @@ QWidget *FinanceLedgerView::buildBody()
     m_errorText->setAlignment(Qt::AlignCenter);
     m_errorText->setWordWrap(true);
     styleDesktopLabel(m_errorText, QColor(0xDC2626), 13, 600);
-    m_model = new DesktopRecordTableModel(columns(m_wb), this);
+    m_model = new DesktopRecordTableModel(financeLedgerColumns(m_canDelete), this);
     m_model->setRowBackground([](const json::object &, int row) {
         return row % 2 == 1 ? QColor(0xFCFCFD) : QColor();
     });
@@ -363,6 +367,8 @@ void FinanceLedgerView::syncSearch(const QString &text)
 
 void FinanceLedgerView::setRows(const json::array &rows)
 {
+    // The delete right is read once per listing, not per painted cell.
+    *m_canDelete = checkDeletePermission();
     m_visibleCount = int(rows.size());
     m_model->setRows(rows);
 }

@@ -5,6 +5,9 @@
 
 #include "core/utils/json_value.h"
 
+#include <QList>
+
+#include <memory>
 #include <QWidget>
 
 class DesktopDataTable;
@@ -18,6 +21,11 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class Text;
+
+struct DesktopRecordColumn;
+
+// The columns of the ledger table; the "删除" chip shows while `*canDelete` holds.
+QList<DesktopRecordColumn> financeLedgerColumns(std::shared_ptr<const bool> canDelete);
 
 class FinanceLedgerView : public QWidget
 {
@@ -65,4 +73,5 @@ private:
     Text *m_footerText = nullptr;
     QPushButton *m_loadMore = nullptr;
     int m_visibleCount = 0;
+    std::shared_ptr<bool> m_canDelete = std::make_shared<bool>(false);
 };

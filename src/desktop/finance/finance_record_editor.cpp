@@ -14,6 +14,7 @@
 #include "core/widgets/i18n_text.h"
 #include "desktop/desktop_barrier_dialog.h"
 #include "desktop/finance/finance_rules.h"
+#include "desktop/finance/partner_form.h"
 #include "desktop/widgets/desktop_date_picker.h"
 #include "desktop/widgets/desktop_paint.h"
 #include "desktop/widgets/desktop_spinner.h"
@@ -58,6 +59,7 @@ public:
         : DesktopBarrierDialog(parent, titleOf(setup), QString(), &editorSize)
     {
         setObjectName(QStringLiteral("financeRecordEditor"));
+        translateDialogClose(this, parent);
         const json::object initial = setup.initial.value_or(json::object());
         m_id = finance::firstOf(initial, {"id", "record_id"});
         QString amount = finance::firstOf(initial, {"amount", "money"});

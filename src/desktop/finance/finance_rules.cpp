@@ -21,6 +21,40 @@ bool parseWhole(const json::value *value, int &out)
     return ok;
 }
 
+// The deepest non-empty map down the `data` members (at most 8 levels), read in place: the reply's own
+// unwrapDataMap would copy it, list included.
+const json::object &dataMapOf(const json::object &reply)
+{
+    const json::object *current = &reply;
+    for (int level = 0; level < 8; ++level) {
+        const json::value *data = current->if_contains("data");
+        const json::object *inner = data ? data->if_object() : nullptr;
+        if (!inner || inner->empty())
+            break;
+        current = inner;
+    }
+    return *current;
+}
+
+// desktopMoney of an amount, without its pattern test for the plain numbers that make up nearly every ledger
+// (the search text of each row is prepared as a page arrives).
+QString fastMoneyText(const json::value *value)
+{
+    if (value && value->is_string()) {
+        const json::string &raw = value->get_string();
+        bool plain = !raw.empty();
+        for (char c : raw)
+            plain = plain && ((c >= '0' && c <= '9') || c == '.');
+        if (plain) {
+            bool ok = false;
+            const double number = QByteArray::fromRawData(raw.data(), qsizetype(raw.size())).toDouble(&ok);
+            if (ok && std::isfinite(number))
+                return QStringLiteral("¥") + QString::number(number, 'f', std::floor(number) == number ? 0 : 2);
+        }
+    }
+    return value ? desktopMoney(*value) : QStringLiteral("--");
+}
+
 QString twoDigits(int n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -160,10 +194,25 @@ QString moneyTextOf(const json::object &record)
 
 QString searchTextOf(const json::object &record)
 {
-    const QStringList parts = {firstOf(record, {"category_name", "category", "title"}),
-                               firstOf(record, {"remark", "notes"}),
-                               firstOf(record, {"customer_name", "name", "phone"}), moneyTextOf(record)};
-    return parts.join(QLatin1Char(' ')).toLower();
+    QString text = firstOf(record, {"category_name", "category", "title"});
+    text += QLatin1Char(' ');
+    text += firstOf(record, {"remark", "notes"});
+    text += QLatin1Char(' ');
+    text += firstOf(record, {"customer_name", "name", "phone"});
+    text += QLatin1Char(' ');
+    text += finance_rules::fastMoneyText(amountOf(record));
+    return text.toLower();
+}
+
+std::vector<int> filterSearchTexts(const QStringList &texts, const QString &query)
+{
+    const QString needle = query.trimmed().toLower();
+    std::vector<int> positions;
+    positions.reserve(std::size_t(texts.size()));
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        if (needle.isEmpty() || texts.at(i).contains(needle))
+            positions.push_back(int(i));
+    return positions;
 }
 
 // ---- period ---------------------------------------------------------------------------------------------------
@@ -253,11 +302,24 @@ LedgerFilters filtersFromQuery(const QMap<QString, QString> &query, QDate today)
 
 // ---- ledger pages ---------------------------------------------------------------------------------------------
 
-LedgerPage readLedgerPage(const json::object &reply, int page)
+LedgerPage readLedgerPage(json::object reply, int page)
 {
     LedgerPage out;
+    // What the envelope says is read before its list is moved out of it.
+    const json::object &data = finance_rules::dataMapOf(reply);
+    const double backendIncome = toDouble(firstPresent(data, {"total_income", "income_total"}));
+    const double backendExpense = toDouble(firstPresent(data, {"total_expense", "expense_total"}));
+    const std::optional<bool> stated = ResponseParser::extractHasMore(reply);
+    int totalDays = 0;
+    int perPage = 0;
+    const bool hasTotal = finance_rules::parseWhole(data.if_contains("total_days"), totalDays);
+    const bool hasPerPage = finance_rules::parseWhole(data.if_contains("days_per_page"), perPage);
+    int total = 0;
+    if (finance_rules::parseWhole(data.if_contains("total"), total))
+        out.totalCount = total;
+
     static const ResponseParser::Keys keys = {"list", "days", "groups", "data", "items"};
-    const json::array entries = ResponseParser::extractList(reply, keys);
+    json::array entries = ResponseParser::extractList(std::move(reply), keys);
     auto take = [&out](json::object record) {
         const double amount = toDouble(amountOf(record));
         if (isIncomeRecord(record))
@@ -266,56 +328,44 @@ LedgerPage readLedgerPage(const json::object &reply, int page)
             out.expense += amount;
         out.records.push_back(std::move(record));
     };
-    for (const json::value &entry : entries) {
-        const json::object *map = entry.if_object();
+    out.records.reserve(entries.size());
+    for (json::value &entry : entries) {
+        json::object *map = entry.if_object();
         if (!map)
             continue;
-        const json::value *group = firstPresent(*map, {"records", "items", "list"});
+        json::value *group = const_cast<json::value *>(firstPresent(*map, {"records", "items", "list"}));
         if (group && group->is_array()) {
             const QString day = firstOf(*map, {"date", "day", "record_date"});
-            for (const json::value &inner : group->as_array()) {
+            const json::string groupDay = toJsonString(day);
+            for (json::value &inner : group->as_array()) {
                 if (!inner.is_object())
                     continue;
-                json::object record = inner.as_object();
-                record["day"] = toJsonString(
-                    firstNonEmptyText(QStringList{day, valueText(record.if_contains("date")),
-                                                  valueText(record.if_contains("record_date"))},
-                                      EmptyTexts::blankOrNull));
+                json::object record = std::move(inner.as_object());
+                if (!day.isEmpty())
+                    record["day"] = groupDay;
+                else
+                    record["day"] = toJsonString(firstOf(record, {"date", "record_date"}));
                 take(std::move(record));
             }
             continue;
         }
         if (firstOf(*map, {"amount", "category", "title"}).isEmpty())
             continue;
-        take(*map);
+        take(std::move(*map));
     }
 
-    const json::value unwrapped = ResponseParser::unwrapDataMap(reply);
-    const json::object &data = objectOrEmpty(unwrapped);
-    const double income = toDouble(firstPresent(data, {"total_income", "income_total"}));
-    const double expense = toDouble(firstPresent(data, {"total_expense", "expense_total"}));
-    if (income > 0 || expense > 0) {
-        if (income > 0)
-            out.income = income;
-        if (expense > 0)
-            out.expense = expense;
+    if (backendIncome > 0 || backendExpense > 0) {
+        if (backendIncome > 0)
+            out.income = backendIncome;
+        if (backendExpense > 0)
+            out.expense = backendExpense;
     }
-
-    if (const std::optional<bool> stated = ResponseParser::extractHasMore(reply)) {
+    if (stated)
         out.hasMore = *stated;
-    } else {
-        int totalDays = 0;
-        int perPage = 0;
-        const bool hasTotal = finance_rules::parseWhole(data.if_contains("total_days"), totalDays);
-        const bool hasPerPage = finance_rules::parseWhole(data.if_contains("days_per_page"), perPage);
-        if (hasTotal && hasPerPage)
-            out.hasMore = qint64(page) * perPage < totalDays;
-        else
-            out.hasMore = entries.size() >= 30;
-    }
-    int total = 0;
-    if (finance_rules::parseWhole(data.if_contains("total"), total))
-        out.totalCount = total;
+    else if (hasTotal && hasPerPage)
+        out.hasMore = qint64(page) * perPage < totalDays;
+    else
+        out.hasMore = entries.size() >= 30;
     return out;
 }
 

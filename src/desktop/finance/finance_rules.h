@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace finance {
 
@@ -43,6 +44,8 @@ QString moneyTextOf(const json::object &record);
 
 // The lower-cased text a search is matched against: category, note, person and the money text of the amount.
 QString searchTextOf(const json::object &record);
+// The positions of the prepared texts that contain `query` (trimmed, lower-cased); all of them for a blank one.
+std::vector<int> filterSearchTexts(const QStringList &texts, const QString &query);
 
 // ---- period ---------------------------------------------------------------------------------------------------
 
@@ -86,7 +89,7 @@ struct LedgerPage {
 // One page of /api/get-finance-list.php: day groups flattened (each record carries its `day`), flat rows without
 // amount, category and title skipped, the page's totals (the backend's when it states them) and whether more
 // pages follow.
-LedgerPage readLedgerPage(const json::object &reply, int page);
+LedgerPage readLedgerPage(json::object reply, int page); // the records are moved out of `reply`
 // `existing` followed by the records of `page` whose id is new (records without an id are always added).
 json::array appendNewById(const json::array &existing, const json::array &page);
 

@@ -94,6 +94,12 @@ void KeepOpenWhileSavingFormDialog::keyPressEvent(QKeyEvent *event)
     DesktopFormDialog::keyPressEvent(event);
 }
 
+void translateDialogClose(QWidget *dialog, const QWidget *scope)
+{
+    if (auto *close = dialog->findChild<QPushButton *>(QStringLiteral("desktopDialogClose")))
+        close->setToolTip(AppScope::literal(scope, QStringLiteral("关闭")));
+}
+
 // ---- detail dialog ------------------------------------------------------------------------------------------------
 
 QCoro::Task<PartnerDetailAction> showPartnerDetailDialog(QWidget *parent, PartnerDetailSpec spec)
@@ -107,6 +113,7 @@ QCoro::Task<PartnerDetailAction> showPartnerDetailDialog(QWidget *parent, Partne
             return QSize(std::min(maxWidth, width), int(window.height() * heightShare));
         });
     dialog->setObjectName(spec.objectName);
+    translateDialogClose(dialog, parent);
     auto action = std::make_shared<PartnerDetailAction>(PartnerDetailAction::none);
 
     auto *scroll = new QScrollArea(dialog);

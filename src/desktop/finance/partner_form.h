@@ -65,6 +65,9 @@ QCoro::Task<std::optional<T>> showKeepOpenFormDialog(QWidget *parent, QString ti
     co_return std::move(*result);
 }
 
+// The close button of a DesktopBarrierDialog with its tooltip in the language of `scope`.
+void translateDialogClose(QWidget *dialog, const QWidget *scope);
+
 // ---- the detail dialog of a customer or a supplier -------------------------------------------------------------
 
 enum class PartnerDetailAction { none, remove, edit };

@@ -103,6 +103,7 @@ PartnerPickerDialog::PartnerPickerDialog(QWidget *parent, PartnerPickerConfig co
     , m_index(m_config.haystackValues, m_config.idOf)
 {
     setObjectName(m_config.objectName);
+    translateDialogClose(this, parent);
     m_searchDebounce = new Debouncer(220ms, this);
     PagedListLoader::Options options;
     options.pageSize = m_config.pageSize;

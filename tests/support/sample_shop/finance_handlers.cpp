@@ -109,11 +109,11 @@ void make(Book &book)
     for (QDate date = first; date <= today; date = date.addDays(1)) {
         const int n = int(first.daysTo(date));
         if (n % 9 != 4) // a few days without any sale
-            rows.push_back(record(id++, date, kCategories[0], 180 + (n * 37) % 420, "手机销售利润", true));
+            rows.push_back(record(id++, date, kCategories[0], 260 + (n * 37) % 520, "手机销售利润", true));
         if (n % 2 == 0)
             rows.push_back(record(id++, date, kCategories[1], 60 + (n * 13) % 140, "换屏维修", false));
-        if (n % 5 == 1)
-            rows.push_back(record(id++, date, kCategories[3], 1500 + (n * 71) % 2600, "进货：二手苹果机", false));
+        if (n % 7 == 1)
+            rows.push_back(record(id++, date, kCategories[3], 900 + (n * 71) % 1200, "进货：二手苹果机", false));
         if (n % 7 == 3)
             rows.push_back(record(id++, date, kCategories[7], 80 + (n * 11) % 160, "屏幕总成、电池", false));
         if (date.day() == 1) {
