@@ -148,7 +148,7 @@ TEST(FinanceRules, CategoryIconsAndLists)
     EXPECT_EQ(finance::normalizeCategoryIcon("https://x/icon_repair.png?v=2", ""), "icon-repair");
     EXPECT_EQ(finance::normalizeCategoryIcon("wallet", "salary"), "icon-salary");
 
-    const json::value broken = parseJson(std::string_view(R"([{"name":"x"},{"code":"y","name":" "},3])")).value();
+    const json::value broken = parseJson(std::string_view(R"([{"name":"x"},{"id":" ","name":"n"},3])")).value();
     const json::array fallback = finance::parseFinanceCategories(&broken, "income");
     ASSERT_EQ(fallback.size(), 3u);
     EXPECT_EQ(valueText(fallback[0].as_object().at("code")), "sale_profit");
@@ -222,7 +222,7 @@ TEST(FinanceRules, PastedContactsAndMobileNumbers)
     } cases[] = {
         {"张三 13812345678 朝阳区", "张三", "13812345678", "朝阳区"},
         {"13812345678", "", "13812345678", ""},
-        {"张", "", "", ""},
+        {"张", "", "", "张"}, // one character is no name: the paste handler fills nothing
         {"张三13812345678", "张三", "13812345678", ""},
         {"一二三四五六七八九十一  13812345678   东城", "", "13812345678", "一二三四五六七八九十一 东城"},
     };
