@@ -124,10 +124,10 @@ void BM_CustomerPickerSearch5k(benchmark::State &state)
             return values;
         },
         [](const json::object &row) { return valueText(row.if_contains("id")); });
-    index.filter(QStringLiteral("x"), rows); // every row prepared once, as loaded rows are
+    index.setRows(rows); // every row prepared once, as its page arrives
     const QString keyword = QStringLiteral("张客户12");
     for (auto _ : state) {
-        const std::vector<int> visible = index.filter(keyword, rows);
+        const std::vector<int> visible = index.filter(keyword);
         benchmark::DoNotOptimize(visible.data());
     }
 }

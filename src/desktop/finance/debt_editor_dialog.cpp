@@ -125,6 +125,7 @@ public:
         m_column->addWidget(m_photoBox);
         m_column->addStretch(1);
         scroll->setWidget(content);
+        whiteScrollBody(scroll);
         bodyLayout()->addWidget(scroll, 1);
 
         m_save = new QPushButton(this);

@@ -180,6 +180,7 @@ QCoro::Task<FinanceDetailAction> showFinanceDetailDialog(QWidget *parent, json::
     column->addWidget(info);
     column->addStretch(1);
     scroll->setWidget(content);
+    whiteScrollBody(scroll);
     dialog->bodyLayout()->addWidget(scroll, 1);
 
     auto *footer = new QHBoxLayout;

@@ -147,6 +147,7 @@ public:
         column->addLayout(dateRow);
         column->addStretch(1);
         scroll->setWidget(content);
+        whiteScrollBody(scroll);
         bodyLayout()->addWidget(scroll, 1);
 
         m_save = new QPushButton(this);
@@ -261,10 +262,14 @@ public:
             const QString icon = finance::normalizeCategoryIcon(valueText(category.if_contains("icon")), code);
             circleLayout->addWidget(new AssetIcon(financeIconPath(icon), QSize(18, 18), Qt::KeepAspectRatio,
                                                   std::nullopt, circle));
-            auto *name = new Text(finance::firstOf(category, {"name"}).isEmpty() ? code
-                                                                                 : finance::firstOf(category, {"name"}),
-                                  tile);
+            const QString shown = tr(finance::firstOf(category, {"name"}).isEmpty() ? code
+                                                                                    : finance::firstOf(category, {"name"}));
+            auto *name = new Text(tile);
             name->setAlignment(Qt::AlignCenter);
+            QFont small = name->font();
+            small.setPixelSize(12);
+            small.setBold(true);
+            name->setText(QFontMetrics(small).elidedText(shown, Qt::ElideRight, 76));
             tileColumn->addWidget(circle, 0, Qt::AlignHCenter);
             tileColumn->addWidget(name);
             for (QWidget *child : {static_cast<QWidget *>(circle), static_cast<QWidget *>(name)})

@@ -94,6 +94,17 @@ void KeepOpenWhileSavingFormDialog::keyPressEvent(QKeyEvent *event)
     DesktopFormDialog::keyPressEvent(event);
 }
 
+void whiteScrollBody(QScrollArea *scroll)
+{
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: white; }"));
+    if (QWidget *content = scroll->widget()) {
+        content->setObjectName(content->objectName().isEmpty() ? QStringLiteral("scrollBody") : content->objectName());
+        content->setStyleSheet(content->styleSheet() +
+                               QStringLiteral("#%1 { background: white; }").arg(content->objectName()));
+    }
+}
+
 void translateDialogClose(QWidget *dialog, const QWidget *scope)
 {
     if (auto *close = dialog->findChild<QPushButton *>(QStringLiteral("desktopDialogClose")))
@@ -174,6 +185,7 @@ QCoro::Task<PartnerDetailAction> showPartnerDetailDialog(QWidget *parent, Partne
         column->addWidget(spec.extra);
     column->addStretch(1);
     scroll->setWidget(content);
+    whiteScrollBody(scroll);
     dialog->bodyLayout()->addWidget(scroll, 1);
 
     auto *footer = new QHBoxLayout;

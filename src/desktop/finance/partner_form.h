@@ -12,6 +12,7 @@
 
 class QLineEdit;
 class QPlainTextEdit;
+class QScrollArea;
 class QWidget;
 
 struct PartnerFormSpec {
@@ -64,6 +65,9 @@ QCoro::Task<std::optional<T>> showKeepOpenFormDialog(QWidget *parent, QString ti
         co_return std::nullopt;
     co_return std::move(*result);
 }
+
+// A dialog's scrolling body on the white of its card (the scroll area would fill it with the window colour).
+void whiteScrollBody(QScrollArea *scroll);
 
 // The close button of a DesktopBarrierDialog with its tooltip in the language of `scope`.
 void translateDialogClose(QWidget *dialog, const QWidget *scope);

@@ -68,7 +68,7 @@ PartnerSearchIndex::PartnerSearchIndex(Values values, Key key)
 {
 }
 
-const SearchHaystack &PartnerSearchIndex::haystackOf(const json::object &row)
+SearchHaystack PartnerSearchIndex::haystackOf(const json::object &row)
 {
     QString key = m_key ? m_key(row) : QString();
     if (key.isEmpty())
@@ -79,19 +79,26 @@ const SearchHaystack &PartnerSearchIndex::haystackOf(const json::object &row)
     SearchHaystack haystack = SearchMatcher::prepareHaystack(m_values(row));
     if (m_cache.size() > 4000)
         m_cache.clear();
-    return *m_cache.insert(key, std::move(haystack));
+    m_cache.insert(key, haystack);
+    return haystack;
 }
 
-std::vector<int> PartnerSearchIndex::filter(const QString &query, const json::array &rows)
+void PartnerSearchIndex::setRows(const json::array &rows)
+{
+    m_rows.clear();
+    m_rows.reserve(rows.size());
+    for (const json::value &row : rows)
+        m_rows.push_back(haystackOf(objectOrEmpty(row)));
+}
+
+std::vector<int> PartnerSearchIndex::filter(const QString &query) const
 {
     std::vector<int> visible;
-    visible.reserve(rows.size());
+    visible.reserve(m_rows.size());
     const QString keyword = query.trimmed();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const json::object &row = objectOrEmpty(rows[i]);
-        if (keyword.isEmpty() || SearchMatcher::matchesPreparedHaystack(keyword, haystackOf(row)))
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (keyword.isEmpty() || SearchMatcher::matchesPreparedHaystack(keyword, m_rows[i]))
             visible.push_back(int(i));
-    }
     return visible;
 }
 
@@ -203,6 +210,7 @@ QCoro::Task<void> PartnerPickerDialog::load(bool reset)
         m_error = QStringLiteral("请先登录");
         if (reset) {
             m_items = json::array();
+            m_index.setRows(m_items);
             rebuildRows();
         }
         refresh();
@@ -228,6 +236,7 @@ QCoro::Task<void> PartnerPickerDialog::load(bool reset)
         m_items = m_loader->rows();
         if (m_config.sort)
             m_config.sort(m_items);
+        m_index.setRows(m_items);
         m_hasMore = m_loader->hasMore();
     }
     rebuildRows();
@@ -253,7 +262,7 @@ void PartnerPickerDialog::setSearchText(const QString &text)
 json::array PartnerPickerDialog::visibleItems()
 {
     json::array rows;
-    for (int index : m_index.filter(m_query, m_items))
+    for (int index : m_index.filter(m_query))
         rows.push_back(m_items[std::size_t(index)]);
     return rows;
 }

@@ -26,8 +26,8 @@ class QPushButton;
 class QToolButton;
 class Text;
 
-// The prepared search texts of a list of rows: built once per row (keyed by the row's id, or by its content
-// when it has none) and reused on every keystroke.
+// The prepared search texts of a list of rows: one haystack per row, made when the rows arrive (a row seen
+// before under the same id keeps its haystack) and reused on every keystroke.
 class PartnerSearchIndex
 {
 public:
@@ -35,15 +35,18 @@ public:
     using Key = std::function<QString(const json::object &)>;
 
     PartnerSearchIndex(Values values, Key key);
+    void setRows(const json::array &rows);
     // The rows that match `query` (all of them for a blank one), in their order.
-    std::vector<int> filter(const QString &query, const json::array &rows);
-    const SearchHaystack &haystackOf(const json::object &row);
-    int size() const { return int(m_cache.size()); }
+    std::vector<int> filter(const QString &query) const;
+    int size() const { return int(m_rows.size()); }
 
 private:
+    SearchHaystack haystackOf(const json::object &row);
+
     Values m_values;
     Key m_key;
-    QHash<QString, SearchHaystack> m_cache;
+    std::vector<SearchHaystack> m_rows;
+    QHash<QString, SearchHaystack> m_cache; // by id; emptied when it grows past 4000
 };
 
 struct PartnerPickerConfig {

@@ -208,3 +208,55 @@ TEST_F(FinanceScreens, EveryScreenFillsWithTheShopInChineseAndEnglish)
         pumpEvents(50);
     }
 }
+
+TEST_F(FinanceScreens, TheDialogsOverTheShopsRecords)
+{
+    for (const QString language : {QStringLiteral("zh"), QStringLiteral("en")}) {
+        runTask(languages->setLanguage(language));
+        auto *ledger = new DesktopFinanceWorkbench(DesktopFinanceMode::finance, 1, true, false, {}, window.get());
+        place(ledger);
+        ASSERT_TRUE(waitUntil([&] { return !ledger->isLoading() && !ledger->items().empty(); }, 5000));
+        startDetached(ledger->showAddFinanceDialog());
+        QWidget *editor = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == QLatin1String("financeRecordEditor") && widget->isVisible() &&
+                    widget->findChild<QWidget *>("financeCategory_purchase"))
+                    return (editor = widget) != nullptr;
+            return false;
+        }, 5000));
+        pumpEvents(100);
+        save(editor, "record-editor-" + language);
+        static_cast<QDialog *>(editor)->reject();
+        pumpEvents(50);
+        delete ledger;
+
+        auto *debts = new DesktopFinanceWorkbench(DesktopFinanceMode::debt, 1, true, false, {}, window.get());
+        place(debts);
+        ASSERT_TRUE(waitUntil([&] { return !debts->isLoading() && !debts->items().empty(); }, 5000));
+        startDetached(debts->showDetail(debts->items().front().as_object()));
+        QWidget *detail = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == QLatin1String("financeDetailDialog") && widget->isVisible())
+                    return (detail = widget) != nullptr;
+            return false;
+        }));
+        pumpEvents(100);
+        save(detail, "debt-detail-" + language);
+        static_cast<QDialog *>(detail)->reject();
+        startDetached(debts->showAddDebtDialog());
+        QWidget *debtEditor = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == QLatin1String("debtEditor") && widget->isVisible())
+                    return (debtEditor = widget) != nullptr;
+            return false;
+        }));
+        pumpEvents(100);
+        save(debtEditor, "debt-editor-" + language);
+        static_cast<QDialog *>(debtEditor)->reject();
+        pumpEvents(50);
+        delete debts;
+    }
+}

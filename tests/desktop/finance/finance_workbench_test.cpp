@@ -5,13 +5,18 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_toast.h"
 #include "desktop/account/export_preview_nav.h"
+#include "desktop/desktop_customer_workbench.h"
 #include "desktop/desktop_finance_workbench.h"
+#include "desktop/desktop_module_registry.h"
+#include "desktop/desktop_supplier_workbench.h"
 #include "support/qstring_print.h"
 #include "support/widget_fixture.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+void registerFinanceModules(DesktopModuleRegistry &modules);
 
 namespace {
 namespace finance_workbench_test {
@@ -281,4 +286,58 @@ TEST_F(FinanceWorkbench, DebtEditorUploadsPhotosAndSavesTheRoundedAmount)
     EXPECT_DOUBLE_EQ(body.at("amount").to_number<double>(), 12.35);
     EXPECT_EQ(body.at("images").as_array().size(), 5u);
     EXPECT_EQ(valueText(body.at("images").as_array().back()), "https://cdn/new.png");
+}
+
+TEST_F(FinanceWorkbench, TheShellBuildsEachModeOnceAndStartsItWithTheFirstArguments)
+{
+    DesktopModuleRegistry::instance().resetForTesting();
+    registerFinanceModules(DesktopModuleRegistry::instance());
+    QWidget *page = DesktopModuleRegistry::instance().buildWorkbench("debts", window.get());
+    auto *debts = qobject_cast<DesktopFinanceWorkbench *>(page);
+    ASSERT_NE(debts, nullptr);
+    EXPECT_EQ(debts->mode(), DesktopFinanceMode::debt);
+    pumpEvents(50);
+    EXPECT_EQ(backend.countTo("/api/get-debts-simple.php"), 0);
+    debts->updateModuleArgs({.refreshToken = 1, .isActive = true});
+    ASSERT_TRUE(waitUntil([&] { return !debts->isLoading(); }));
+    EXPECT_EQ(backend.countTo("/api/get-debts-simple.php"), 1);
+    EXPECT_NE(qobject_cast<DesktopCustomerWorkbench *>(DesktopModuleRegistry::instance().buildWorkbench("customers", window.get())),
+              nullptr);
+    EXPECT_NE(qobject_cast<DesktopSupplierWorkbench *>(DesktopModuleRegistry::instance().buildWorkbench("suppliers", window.get())),
+              nullptr);
+    DesktopModuleRegistry::instance().resetForTesting();
+}
+
+TEST_F(FinanceWorkbench, AnAutomaticRecordOffersNeitherEditNorDelete)
+{
+    DesktopFinanceWorkbench *workbench = make(DesktopFinanceMode::finance);
+    startDetached(workbench->showDetail(json::object{{"id", 1}, {"type", "income"}, {"amount", 12.5}, {"is_auto", "yes"}}));
+    auto *dialog = visible<QWidget>("financeDetailDialog");
+    ASSERT_NE(dialog, nullptr);
+    QStringList actions;
+    for (auto *button : dialog->findChildren<QPushButton *>())
+        if (button->objectName().startsWith("detailAction_"))
+            actions << button->property("zh").toString();
+    EXPECT_EQ(actions, QStringList{"关闭"});
+    EXPECT_EQ(dialog->findChild<QLabel *>("detailAmount")->text(), "+¥12.50");
+    runTask(workbench->deleteRecord(json::object{{"id", 1}, {"is_auto", 1}}));
+    EXPECT_EQ(AppToast::visible()->text, "系统自动记账不可删除");
+}
+
+TEST_F(FinanceWorkbench, APressOutsideDoesNotCloseTheEditorWhileItsSaveRuns)
+{
+    backend.on("GET", "/api/get-finance-categories.php", finance_workbench_test::ok(R"({"expense":[{"code":"rent","name":"房租"}]})"));
+    backend.on("POST", "/api/add-finance-record.php",
+               TestBackend::Response{200, R"({"success":true,"data":{}})", "application/json", {}, 600});
+    DesktopFinanceWorkbench *workbench = make(DesktopFinanceMode::finance);
+    startDetached(workbench->showAddFinanceDialog());
+    auto *amount = visible<QLineEdit>("financeEditorAmount");
+    ASSERT_NE(visible<QPushButton>("financeCategory_rent"), nullptr);
+    QTest::keyClicks(amount, "8");
+    visible<QPushButton>("financeEditorSave")->click();
+    ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/add-finance-record.php") == 1; }));
+    QWidget *editor = amount->window();
+    QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(toastShown("添加成功")); // the save still ends with its toast and reload
 }

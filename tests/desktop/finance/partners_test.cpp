@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <qcoro/qcorotimer.h>
 
 namespace {
 namespace partners_test {
@@ -124,9 +125,10 @@ TEST_F(Partners, SupplierPickerResolvesTheChosenRowForTheCaller)
     auto pick = [&]() -> QCoro::Task<void> { result = co_await showDesktopSupplierPickerDialog(window.get(), "smart-entry"); };
     startDetached(pick());
     ASSERT_TRUE(waitUntil([&] { return visible<QWidget>("partnerPickerRow") != nullptr; }));
-    QWidget *first = visible<QWidget>("partnerPickerRow");
-    ASSERT_NE(first, nullptr);
-    Partners::press(first);
+    QList<QWidget *> rows = visible<QWidget>("partnerPickerRow")->window()->findChildren<QWidget *>("partnerPickerRow");
+    std::sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    ASSERT_EQ(rows.size(), 2);
+    Partners::press(rows.front());
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     ASSERT_TRUE(result->has_value());
     const json::object &chosen = **result;
@@ -191,4 +193,29 @@ TEST_F(Partners, SupplierLoadStartedBeforeASaveNeverHidesTheNewSupplier)
 
     workbench->setSearchText("新");
     ASSERT_TRUE(waitUntil([&] { return workbench->visibleSuppliers().size() == 1; }));
+}
+
+TEST_F(Partners, TheAddAndChooseFormStaysWhileItsSaveRuns)
+{
+    std::optional<std::optional<bool>> result;
+    auto *body = new QLineEdit;
+    DesktopFormDialogOptions options;
+    options.barrierDismissible = true;
+    std::function<QCoro::Task<std::optional<bool>>()> submit = []() -> QCoro::Task<std::optional<bool>> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(400));
+        co_return true;
+    };
+    auto open = [&]() -> QCoro::Task<void> {
+        result = co_await showKeepOpenFormDialog<bool>(window.get(), "新增并选择", body, [] { return true; }, submit, options);
+    };
+    startDetached(open());
+    auto *confirm = visible<QPushButton>("desktopFormConfirm");
+    ASSERT_NE(confirm, nullptr);
+    QWidget *dialog = confirm->window();
+    confirm->click();
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_FALSE(result.has_value());
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(*result, std::optional<bool>(true));
 }

@@ -1,6 +1,5 @@
 // The stand-ins of dialogs that later work builds: each shows its real title, can only be dismissed, and
 // answers what its real dialog answers on a dismissal.
-#include "desktop/desktop_customer_picker.h"
 #include "desktop/share/shop_poster_dialog.h"
 
 #include "core/utils/json_value.h"
@@ -32,13 +31,9 @@ void dismissSoon(QString &title)
 
 } // namespace
 
-TEST(StandInDialogs, CustomerPickerAndShopPosterShowTheirTitles)
+TEST(StandInDialogs, ShopPosterShowsItsTitle)
 {
     QString title;
-    dismissSoon(title);
-    EXPECT_FALSE(runTask(showDesktopCustomerPickerDialog(nullptr)).has_value());
-    EXPECT_EQ(title, QStringLiteral("选择客户"));
-
     const boost::json::object arguments =
         parseJson(std::string_view(R"({"user_id":"7","shop_name":"演示店","share_type":"peer","share_token":"tk"})"))->as_object();
     dismissSoon(title);
