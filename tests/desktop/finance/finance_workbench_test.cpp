@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <qcoro/qcorotimer.h>
 
 void registerFinanceModules(DesktopModuleRegistry &modules);
 
@@ -340,4 +341,34 @@ TEST_F(FinanceWorkbench, APressOutsideDoesNotCloseTheEditorWhileItsSaveRuns)
     QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_TRUE(editor->isVisible());
     EXPECT_TRUE(toastShown("添加成功")); // the save still ends with its toast and reload
+}
+
+TEST_F(FinanceWorkbench, APressOutsideDoesNotCloseTheDebtEditorWhileItsPhotosUpload)
+{
+    QTemporaryDir files;
+    QFile file(files.filePath("proof.png"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("png");
+    file.close();
+    AppImageUploadClient::setRoadForTesting([](PreparedUploadImage, json::object, int) -> QCoro::Task<AppImageUploadResult> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(500));
+        co_return AppImageUploadResult(200, json::object{{"success", true}, {"data", json::object{{"url", "https://cdn/p.png"}}}});
+    });
+    DesktopFinanceHooks hooks;
+    hooks.pickImages = [&](QWidget *, int) -> QCoro::Task<QList<AppPickedImage>> {
+        co_return QList<AppPickedImage>{{{files.filePath("proof.png"), "proof.png"}}};
+    };
+    DesktopFinanceWorkbench *workbench = make(DesktopFinanceMode::debt, hooks);
+    startDetached(workbench->showAddDebtDialog());
+    auto *add = visible<QPushButton>("debtEditorAddPhoto");
+    ASSERT_NE(add, nullptr);
+    QPointer<QWidget> editor = add->window();
+    add->click();
+    pumpEvents(100);
+    QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_TRUE(editor->isVisible());
+    ASSERT_TRUE(toastShown("已上传1张图片"));
+    EXPECT_EQ(editor->findChildren<QWidget *>("debtEditorPhoto").size(), 1);
+    QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(3, 3)); // idle again: a press outside closes it
+    ASSERT_TRUE(waitUntil([&] { return !editor || !editor->isVisible(); }));
 }
