@@ -74,6 +74,7 @@ public:
     const json::object *category(std::string_view id, const json::object **parent = nullptr) const;
 
     const json::array &suppliers() const { return m_suppliers; }
+    json::array &suppliers() { return m_suppliers; } // the supplier writes change the list
     const json::array &staff() const { return m_staff; }
     const json::object &specs() const { return m_specs; }
     const json::object &store() const { return m_store; }

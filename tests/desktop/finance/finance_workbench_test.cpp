@@ -1,0 +1,374 @@
+// The bookkeeping workbench against a scripted backend: loading the ledger and its totals, the record editor,
+// the export, the debts and their actions.
+#include "core/network/image_upload_client.h"
+#include "core/routing/desktop_module_request.h"
+#include "core/utils/fire_and_forget.h"
+#include "core/widgets/app_toast.h"
+#include "desktop/account/export_preview_nav.h"
+#include "desktop/desktop_customer_workbench.h"
+#include "desktop/desktop_finance_workbench.h"
+#include "desktop/desktop_module_registry.h"
+#include "desktop/desktop_supplier_workbench.h"
+#include "support/qstring_print.h"
+#include "support/widget_fixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <qcoro/qcorotimer.h>
+
+void registerFinanceModules(DesktopModuleRegistry &modules);
+
+namespace {
+namespace finance_workbench_test {
+
+TestBackend::Response ok(std::string_view data)
+{
+    return {200, R"({"success":true,"message":"ok","data":)" + std::string(data) + "}"};
+}
+
+class Fixture : public WidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        DesktopModuleRequest::resetForTesting();
+        resetExportPreviewCallsForTesting();
+        storeBoss("12");
+        backend.on("GET", "/api/get-finance-list.php", ok(R"({"days":[]})"));
+        backend.on("GET", "/api/get-finance-stats.php", ok(R"({"total_income":0,"total_expense":0})"));
+        backend.on("GET", "/api/get-debts-simple.php", ok("[]"));
+    }
+    void TearDown() override
+    {
+        AppImageUploadClient::setRoadForTesting({});
+        WidgetFixture::TearDown();
+    }
+
+    DesktopFinanceWorkbench *make(DesktopFinanceMode mode, DesktopFinanceHooks hooks = {})
+    {
+        if (!hooks.now)
+            hooks.now = [] { return QDateTime(QDate(2024, 2, 10), QTime(9, 30)); };
+        auto *workbench = new DesktopFinanceWorkbench(mode, 1, true, false, hooks, window.get());
+        workbench->setGeometry(window->rect());
+        workbench->show();
+        EXPECT_TRUE(waitUntil([&] { return !workbench->isLoading(); }));
+        return workbench;
+    }
+
+    // Confirms the open question dialog and returns its message.
+    QString confirm()
+    {
+        QString message;
+        EXPECT_TRUE(waitUntil([&] {
+            for (auto *button : QApplication::allWidgets())
+                if (button->objectName() == QLatin1String("appDialogConfirm") && button->isVisible()) {
+                    for (auto *label : button->window()->findChildren<QLabel *>(QStringLiteral("appDialogMessage")))
+                        message = label->text();
+                    static_cast<QPushButton *>(button)->click();
+                    return true;
+                }
+            return false;
+        }));
+        return message;
+    }
+
+    // Whether the toast `text` shows within the wait (toasts vanish by themselves, so watch from the action on).
+    static bool toastShown(const QString &text)
+    {
+        QStringList seen;
+        const bool shown = waitUntil([&] {
+            if (AppToast::visible() && !seen.contains(AppToast::visible()->text))
+                seen << AppToast::visible()->text;
+            return seen.contains(text);
+        });
+        if (!shown)
+            qWarning() << "toasts seen:" << seen;
+        return shown;
+    }
+
+    template<typename T>
+    T *visible(const QString &name)
+    {
+        T *found = nullptr;
+        waitUntil([&] {
+            for (QWidget *widget : QApplication::allWidgets())
+                if (widget->objectName() == name && widget->isVisible())
+                    return (found = qobject_cast<T *>(widget)) != nullptr;
+            return false;
+        });
+        return found;
+    }
+};
+
+} // namespace finance_workbench_test
+} // namespace
+
+using FinanceWorkbench = finance_workbench_test::Fixture;
+
+TEST_F(FinanceWorkbench, LedgerLoadsAMonthPagesInNewRecordsAndTakesTheStatisticsTotals)
+{
+    json::array days;
+    for (int i = 0; i < 30; ++i)
+        days.push_back(json::object{{"date", "2024-02-01"},
+                                    {"records", json::array{json::object{{"id", i}, {"type", "income"}, {"amount", 10}}}}});
+    backend.on("GET", "/api/get-finance-list.php", finance_workbench_test::ok(toJsonBytes(json::object{{"days", days}}).toStdString()));
+    backend.on("GET", "/api/get-finance-stats.php", finance_workbench_test::ok(R"({"total_income":"1,200.50","total_expense":0})"));
+    DesktopFinanceWorkbench *workbench = make(DesktopFinanceMode::finance);
+    ASSERT_TRUE(waitUntil([&] { return !workbench->isStatsLoading() && workbench->incomeTotal() == 1200.5; }));
+    const auto stats = backend.requestsTo("/api/get-finance-stats.php");
+    EXPECT_EQ(stats.front().queryValue("start_date"), "1000-01-01");
+    EXPECT_EQ(stats.front().queryValue("end_date"), "9999-12-31");
+    EXPECT_EQ(workbench->findChild<QLabel *>("financeIncomeTotal")->text(), "¥1200.50");
+    EXPECT_TRUE(workbench->hasMore());
+    EXPECT_EQ(workbench->page(), 2);
+
+    backend.clearRequests();
+    runTask(workbench->setPeriodMode("month"));
+    const auto lists = backend.requestsTo("/api/get-finance-list.php");
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0].queryValue("limit"), "100");
+    EXPECT_EQ(lists[0].queryValue("start_date"), "2024-02-01");
+    EXPECT_EQ(lists[0].queryValue("end_date"), "2024-02-29");
+    EXPECT_EQ(workbench->periodLabel(), "2024年02月");
+
+    // A further page that repeats ids adds only the new ones; 29 groups end the paging.
+    json::array more;
+    for (int i = 25; i < 54; ++i)
+        more.push_back(json::object{{"date", "2024-02-02"},
+                                    {"records", json::array{json::object{{"id", i}, {"type", "expense"}, {"amount", 1}}}}});
+    backend.on("GET", "/api/get-finance-list.php", finance_workbench_test::ok(toJsonBytes(json::object{{"days", more}}).toStdString()));
+    runTask(workbench->load(false));
+    EXPECT_EQ(workbench->items().size(), 54u);
+    EXPECT_FALSE(workbench->hasMore());
+}
+
+TEST_F(FinanceWorkbench, StatisticsSpinnerStopsWhenTheReloadThatSupersededItFails)
+{
+    backend.on("GET", "/api/get-finance-list.php", finance_workbench_test::ok(R"({"days":[{"date":"2024-02-01","records":[{"id":1,"amount":5}]}]})"));
+    backend.on("GET", "/api/get-finance-stats.php",
+               TestBackend::Response{200, R"({"success":true,"data":{"total_income":1}})", "application/json", {}, 600});
+    DesktopFinanceWorkbench *workbench = make(DesktopFinanceMode::finance);
+    ASSERT_TRUE(waitUntil([&] { return workbench->isStatsLoading(); }));
+    backend.on("GET", "/api/get-finance-list.php", TestBackend::Response{500, R"({"success":false,"message":"坏了"})"});
+    ApiClient::instance().clearCache(QStringLiteral("/api/get-finance-list.php")); // no stale copy to fall back on
+    runTask(workbench->load(true, true));
+    EXPECT_TRUE(workbench->error().has_value());
+    pumpEvents(900); // the superseded statistics reply arrives and is dropped
+    EXPECT_FALSE(workbench->isStatsLoading());
+    EXPECT_EQ(workbench->items().size(), 0u);
+}
+
+TEST_F(FinanceWorkbench, QueryTakeOverLeavesADebtQueryForTheDebtsAndShowsTheCategory)
+{
+    DesktopModuleRequest::setPendingFinanceQuery({{"type", "debt"}});
+    DesktopFinanceWorkbench *ledger = make(DesktopFinanceMode::finance);
+    EXPECT_EQ(ledger->period().mode, "all");
+    EXPECT_TRUE(DesktopModuleRequest::pendingFinanceQuery().has_value());
+    DesktopFinanceWorkbench *debts = make(DesktopFinanceMode::debt);
+    EXPECT_EQ(debts->section(), FinanceSection::debt);
+    EXPECT_FALSE(DesktopModuleRequest::pendingFinanceQuery().has_value());
+
+    DesktopModuleRequest::setPendingFinanceQuery({{"category", "other_expense"}});
+    ledger->updateModuleArgs({.refreshToken = 2, .isActive = true});
+    ASSERT_TRUE(waitUntil([&] { return !ledger->isLoading(); }));
+    EXPECT_EQ(ledger->period().mode, "month");
+    EXPECT_EQ(ledger->period().month, 2);
+    EXPECT_EQ(ledger->findChild<QLabel *>("financeCategoryLine")->text(), "当前分类：其他支出 · 上方为所选期间的全部收支汇总");
+    EXPECT_EQ(backend.requestsTo("/api/get-finance-list.php").back().queryValue("category"), "other_expense");
+}
+
+TEST_F(FinanceWorkbench, RecordEditorSavesTwoDecimalsAndTrimmedNotes)
+{
+    backend.on("GET", "/api/get-finance-categories.php", finance_workbench_test::ok(R"({"expense":[{"code":"rent","name":"房租"}]})"));
+    backend.on("POST", "/api/add-finance-record.php", finance_workbench_test::ok("{}"));
+    DesktopFinanceWorkbench *workbench = make(DesktopFinanceMode::finance);
+    startDetached(workbench->showAddFinanceDialog());
+    auto *amount = visible<QLineEdit>("financeEditorAmount");
+    ASSERT_NE(amount, nullptr);
+    ASSERT_NE(visible<QPushButton>("financeCategory_rent"), nullptr);
+    QTest::keyClicks(amount, "5");
+    visible<QLineEdit>("financeEditorNotes")->setText("   ");
+    auto *save = visible<QPushButton>("financeEditorSave");
+    ASSERT_TRUE(save->isEnabled());
+    save->click();
+    EXPECT_TRUE(toastShown("添加成功"));
+    ASSERT_EQ(backend.countTo("/api/add-finance-record.php"), 1);
+    const json::object body = bodyOf(backend.requestsTo("/api/add-finance-record.php").front());
+    EXPECT_EQ(valueText(body.at("amount")), "5.00");
+    EXPECT_EQ(valueText(body.at("notes")), "");
+    EXPECT_EQ(valueText(body.at("type")), "expense");
+    EXPECT_EQ(valueText(body.at("category")), "rent");
+    EXPECT_EQ(valueText(body.at("record_date")), "2024-02-10");
+}
+
+TEST_F(FinanceWorkbench, ExportSendsOnlyTheFiltersInForceAndWarnsOfATruncatedFile)
+{
+    backend.on("POST", "/api/export-finance.php", finance_workbench_test::ok(R"({"content_base64":"UEsDBA==","truncated":true})"));
+    QString toastAtPreview;
+    DesktopFinanceHooks hooks;
+    hooks.openExportPreview = [&](QWidget *, bool asDialog, json::object data) -> QCoro::Task<void> {
+        EXPECT_TRUE(asDialog);
+        EXPECT_EQ(valueText(data.at("content_base64")), "UEsDBA==");
+        toastAtPreview = AppToast::visible() ? AppToast::visible()->text : QString();
+        co_return;
+    };
+    DesktopFinanceWorkbench *workbench = make(DesktopFinanceMode::finance, hooks);
+    runTask(workbench->exportLedger());
+    const json::object body = bodyOf(backend.requestsTo("/api/export-finance.php").front());
+    EXPECT_EQ(body.size(), 5u);
+    EXPECT_EQ(toastAtPreview, "已截断至前 0 条（上限 3000）");
+    EXPECT_FALSE(workbench->isExporting());
+
+    // Without a file the preview does not open.
+    backend.on("POST", "/api/export-finance.php", finance_workbench_test::ok(R"({"content_base64":""})"));
+    toastAtPreview = "none";
+    runTask(workbench->exportLedger());
+    EXPECT_EQ(toastAtPreview, "none");
+    EXPECT_TRUE(AppToast::visible()->text.contains("导出内容为空"));
+}
+
+TEST_F(FinanceWorkbench, DebtsCountStatusesAndMarkingAPaidDebtSendsPending)
+{
+    backend.on("GET", "/api/get-debts-simple.php", finance_workbench_test::ok(R"([{"id":1,"status":" paid ","amount":5},{"id":2,"status":"PAID"},
+        {"id":3,"status":"pending","amount":"¥300"},{"id":4,"amount":"12.5"}])"));
+    backend.on("POST", "/api/debt-update-simple.php", finance_workbench_test::ok("{}"));
+    DesktopFinanceWorkbench *workbench = make(DesktopFinanceMode::debt);
+    EXPECT_EQ(workbench->paidCount(), 1);
+    EXPECT_EQ(workbench->unpaidCount(), 3);
+    EXPECT_EQ(workbench->unpaidAmount(), "312.50");
+    EXPECT_EQ(workbench->findChild<QLabel *>("debtUnpaidAmount")->text(), "¥312.50");
+
+    startDetached(workbench->toggleDebtStatus(workbench->items().front().as_object()));
+    EXPECT_EQ(confirm(), "确定要标记为\"未还清\"吗？");
+    ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/debt-update-simple.php") == 1; }));
+    const json::object body = bodyOf(backend.requestsTo("/api/debt-update-simple.php").front());
+    EXPECT_EQ(valueText(body.at("status")), "pending");
+    EXPECT_EQ(valueText(body.at("id")), "1");
+    ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-debts-simple.php") == 2; }));
+}
+
+TEST_F(FinanceWorkbench, DebtEditorUploadsPhotosAndSavesTheRoundedAmount)
+{
+    QTemporaryDir files;
+    for (const char *name : {"good.png", "bad.png"}) {
+        QFile file(files.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("png");
+    }
+    AppImageUploadClient::setRoadForTesting([](PreparedUploadImage image, json::object, int) -> QCoro::Task<AppImageUploadResult> {
+        if (image.filename.contains("bad"))
+            co_return AppImageUploadResult(200, json::object{{"success", false}, {"message", "拒绝"}});
+        co_return AppImageUploadResult(200, json::object{{"success", true}, {"data", json::object{{"url", "//cdn/new.png"}}}});
+    });
+    backend.on("POST", "/api/update-debt.php", finance_workbench_test::ok("{}"));
+    int pickLimit = 0;
+    DesktopFinanceHooks hooks;
+    hooks.pickImages = [&](QWidget *, int limit) -> QCoro::Task<QList<AppPickedImage>> {
+        pickLimit = limit;
+        co_return QList<AppPickedImage>{{{files.filePath("good.png"), "good.png"}}, {{files.filePath("bad.png"), "bad.png"}}};
+    };
+    DesktopFinanceWorkbench *workbench = make(DesktopFinanceMode::debt, hooks);
+    const json::object debt{{"id", 9},          {"name", "张三"},    {"phone", "13912345678"},
+                            {"amount", "12.3456"}, {"images", "https://a/1.png,https://a/2.png,https://a/3.png,https://a/4.png"}};
+    startDetached(workbench->showAddDebtDialog(debt));
+    auto *add = visible<QPushButton>("debtEditorAddPhoto");
+    ASSERT_NE(add, nullptr);
+    add->click();
+    ASSERT_TRUE(toastShown("已上传1张，失败1张"));
+    EXPECT_EQ(pickLimit, 2);
+    auto *editor = visible<QWidget>("debtEditor");
+    EXPECT_EQ(editor->findChildren<QWidget *>("debtEditorPhoto").size(), 5);
+    visible<QPushButton>("debtEditorSave")->click();
+    EXPECT_TRUE(toastShown("更新成功"));
+    ASSERT_EQ(backend.countTo("/api/update-debt.php"), 1);
+    const json::object body = bodyOf(backend.requestsTo("/api/update-debt.php").front());
+    EXPECT_DOUBLE_EQ(body.at("amount").to_number<double>(), 12.35);
+    EXPECT_EQ(body.at("images").as_array().size(), 5u);
+    EXPECT_EQ(valueText(body.at("images").as_array().back()), "https://cdn/new.png");
+}
+
+TEST_F(FinanceWorkbench, TheShellBuildsEachModeOnceAndStartsItWithTheFirstArguments)
+{
+    DesktopModuleRegistry::instance().resetForTesting();
+    registerFinanceModules(DesktopModuleRegistry::instance());
+    QWidget *page = DesktopModuleRegistry::instance().buildWorkbench("debts", window.get());
+    auto *debts = qobject_cast<DesktopFinanceWorkbench *>(page);
+    ASSERT_NE(debts, nullptr);
+    EXPECT_EQ(debts->mode(), DesktopFinanceMode::debt);
+    pumpEvents(50);
+    EXPECT_EQ(backend.countTo("/api/get-debts-simple.php"), 0);
+    debts->updateModuleArgs({.refreshToken = 1, .isActive = true});
+    ASSERT_TRUE(waitUntil([&] { return !debts->isLoading(); }));
+    EXPECT_EQ(backend.countTo("/api/get-debts-simple.php"), 1);
+    EXPECT_NE(qobject_cast<DesktopCustomerWorkbench *>(DesktopModuleRegistry::instance().buildWorkbench("customers", window.get())),
+              nullptr);
+    EXPECT_NE(qobject_cast<DesktopSupplierWorkbench *>(DesktopModuleRegistry::instance().buildWorkbench("suppliers", window.get())),
+              nullptr);
+    DesktopModuleRegistry::instance().resetForTesting();
+}
+
+TEST_F(FinanceWorkbench, AnAutomaticRecordOffersNeitherEditNorDelete)
+{
+    DesktopFinanceWorkbench *workbench = make(DesktopFinanceMode::finance);
+    startDetached(workbench->showDetail(json::object{{"id", 1}, {"type", "income"}, {"amount", 12.5}, {"is_auto", "yes"}}));
+    auto *dialog = visible<QWidget>("financeDetailDialog");
+    ASSERT_NE(dialog, nullptr);
+    QStringList actions;
+    for (auto *button : dialog->findChildren<QPushButton *>())
+        if (button->objectName().startsWith("detailAction_"))
+            actions << button->property("zh").toString();
+    EXPECT_EQ(actions, QStringList{"关闭"});
+    EXPECT_EQ(dialog->findChild<QLabel *>("detailAmount")->text(), "+¥12.50");
+    runTask(workbench->deleteRecord(json::object{{"id", 1}, {"is_auto", 1}}));
+    EXPECT_EQ(AppToast::visible()->text, "系统自动记账不可删除");
+}
+
+TEST_F(FinanceWorkbench, APressOutsideDoesNotCloseTheEditorWhileItsSaveRuns)
+{
+    backend.on("GET", "/api/get-finance-categories.php", finance_workbench_test::ok(R"({"expense":[{"code":"rent","name":"房租"}]})"));
+    backend.on("POST", "/api/add-finance-record.php",
+               TestBackend::Response{200, R"({"success":true,"data":{}})", "application/json", {}, 600});
+    DesktopFinanceWorkbench *workbench = make(DesktopFinanceMode::finance);
+    startDetached(workbench->showAddFinanceDialog());
+    auto *amount = visible<QLineEdit>("financeEditorAmount");
+    ASSERT_NE(visible<QPushButton>("financeCategory_rent"), nullptr);
+    QTest::keyClicks(amount, "8");
+    visible<QPushButton>("financeEditorSave")->click();
+    ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/add-finance-record.php") == 1; }));
+    QWidget *editor = amount->window();
+    QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(toastShown("添加成功")); // the save still ends with its toast and reload
+}
+
+TEST_F(FinanceWorkbench, APressOutsideDoesNotCloseTheDebtEditorWhileItsPhotosUpload)
+{
+    QTemporaryDir files;
+    QFile file(files.filePath("proof.png"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("png");
+    file.close();
+    AppImageUploadClient::setRoadForTesting([](PreparedUploadImage, json::object, int) -> QCoro::Task<AppImageUploadResult> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(500));
+        co_return AppImageUploadResult(200, json::object{{"success", true}, {"data", json::object{{"url", "https://cdn/p.png"}}}});
+    });
+    DesktopFinanceHooks hooks;
+    hooks.pickImages = [&](QWidget *, int) -> QCoro::Task<QList<AppPickedImage>> {
+        co_return QList<AppPickedImage>{{{files.filePath("proof.png"), "proof.png"}}};
+    };
+    DesktopFinanceWorkbench *workbench = make(DesktopFinanceMode::debt, hooks);
+    startDetached(workbench->showAddDebtDialog());
+    auto *add = visible<QPushButton>("debtEditorAddPhoto");
+    ASSERT_NE(add, nullptr);
+    QPointer<QWidget> editor = add->window();
+    add->click();
+    pumpEvents(100);
+    QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_TRUE(editor->isVisible());
+    ASSERT_TRUE(toastShown("已上传1张图片"));
+    EXPECT_EQ(editor->findChildren<QWidget *>("debtEditorPhoto").size(), 1);
+    QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(3, 3)); // idle again: a press outside closes it
+    ASSERT_TRUE(waitUntil([&] { return !editor || !editor->isVisible(); }));
+}

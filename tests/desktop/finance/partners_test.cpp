@@ -1,0 +1,221 @@
+// The customer and supplier workbenches and pickers against a scripted backend.
+#include "core/storage/app_storage_keys.h"
+#include "core/utils/fire_and_forget.h"
+#include "core/widgets/app_toast.h"
+#include "desktop/desktop_customer_picker.h"
+#include "desktop/desktop_customer_workbench.h"
+#include "desktop/desktop_supplier_picker.h"
+#include "desktop/desktop_supplier_workbench.h"
+#include "desktop/finance/partner_form.h"
+#include "support/qstring_print.h"
+#include "support/widget_fixture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <qcoro/qcorotimer.h>
+
+namespace {
+namespace partners_test {
+
+TestBackend::Response ok(std::string_view data, int delayMs = 0)
+{
+    return {200, R"({"success":true,"message":"ok","data":)" + std::string(data) + "}", "application/json", {}, delayMs};
+}
+
+class Fixture : public WidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        storeBoss("12");
+    }
+
+    template<typename T>
+    T *visible(const QString &name)
+    {
+        T *found = nullptr;
+        waitUntil([&] {
+            for (QWidget *widget : QApplication::allWidgets())
+                if (widget->objectName() == name && widget->isVisible())
+                    return (found = qobject_cast<T *>(widget)) != nullptr;
+            return false;
+        });
+        return found;
+    }
+
+    static void press(QWidget *widget)
+    {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }
+};
+
+} // namespace partners_test
+} // namespace
+
+using Partners = partners_test::Fixture;
+
+TEST_F(Partners, CustomerSearchAsksTheBackendWithTheTrimmedTextAndNarrowsThePage)
+{
+    backend.on("GET", "/api/get-customers.php",
+               partners_test::ok(R"({"customers":[{"id":1,"name":"ABC Trading"},{"id":2,"name":"Other","notes":"abc note"},{"id":3,"name":"x"}]})"));
+    auto *workbench = new DesktopCustomerWorkbench(1, true, window.get());
+    workbench->setGeometry(window->rect());
+    workbench->show();
+    ASSERT_TRUE(waitUntil([&] { return !workbench->isLoading(); }));
+    EXPECT_EQ(workbench->customers().size(), 3u);
+    EXPECT_FALSE(workbench->hasMore());
+
+    workbench->setSearchText(" ABC ");
+    ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-customers.php") == 2 && !workbench->isLoading(); }));
+    const auto requests = backend.requestsTo("/api/get-customers.php");
+    EXPECT_EQ(requests.back().queryValue("search"), "ABC");
+    EXPECT_EQ(requests.back().queryValue("limit"), "30");
+    EXPECT_EQ(workbench->customers().size(), 2u);
+}
+
+TEST_F(Partners, AFailedCustomerSaveIsToldAndKeepsTheInput)
+{
+    backend.on("GET", "/api/get-customers.php", partners_test::ok(R"({"customers":[]})"));
+    backend.on("POST", "/api/add-customer.php", TestBackend::Response{200, R"({"success":false,"message":"手机号已存在"})"});
+    auto *workbench = new DesktopCustomerWorkbench(1, true, window.get());
+    workbench->show();
+    startDetached(workbench->showEditor());
+    auto *name = visible<QLineEdit>("partnerFormName");
+    ASSERT_NE(name, nullptr);
+    name->setText("张三");
+    visible<QLineEdit>("partnerFormPhone")->setText("13912345678");
+    visible<QPushButton>("desktopFormConfirm")->click();
+    ASSERT_TRUE(waitUntil([&] { return AppToast::visible() && AppToast::visible()->text.contains("手机号已存在"); }));
+    EXPECT_TRUE(AppToast::visible()->text.startsWith("保存失败"));
+    EXPECT_TRUE(name->isVisible());
+    EXPECT_EQ(name->text(), "张三");
+}
+
+TEST_F(Partners, PastedContactFillsTheForm)
+{
+    PartnerFormSpec spec;
+    spec.nameLabel = "姓名";
+    const PartnerForm form = buildPartnerForm(spec, window.get());
+    form.body->setParent(window.get());
+    form.notes->setPlainText("keep");
+    QGuiApplication::clipboard()->setText("张三 13812345678 朝阳区");
+    pasteContact(form, window.get());
+    EXPECT_EQ(form.name->text(), "张三");
+    EXPECT_EQ(form.phone->text(), "13812345678");
+    EXPECT_EQ(form.address->text(), "朝阳区");
+    EXPECT_EQ(form.notes->toPlainText(), "keep");
+    EXPECT_EQ(AppToast::visible()->text, "已识别粘贴内容");
+
+    QGuiApplication::clipboard()->setText("张");
+    pasteContact(form, window.get());
+    EXPECT_EQ(AppToast::visible()->text, "未识别到有效客户信息");
+}
+
+TEST_F(Partners, SupplierPickerResolvesTheChosenRowForTheCaller)
+{
+    backend.on("GET", "/api/get-suppliers.php",
+               partners_test::ok(R"({"suppliers":[{"supplier_id":7,"supplier_name":"华强北数码","phone":"13712345678"},{"id":8,"name":"配件城"}]})"));
+    std::optional<std::optional<json::object>> result;
+    auto pick = [&]() -> QCoro::Task<void> { result = co_await showDesktopSupplierPickerDialog(window.get(), "smart-entry"); };
+    startDetached(pick());
+    ASSERT_TRUE(waitUntil([&] { return visible<QWidget>("partnerPickerRow") != nullptr; }));
+    QList<QWidget *> rows = visible<QWidget>("partnerPickerRow")->window()->findChildren<QWidget *>("partnerPickerRow");
+    std::sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    ASSERT_EQ(rows.size(), 2);
+    Partners::press(rows.front());
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(result->has_value());
+    const json::object &chosen = **result;
+    EXPECT_EQ(valueText(chosen.at("from")), "smart-entry");
+    EXPECT_EQ(valueText(chosen.at("id")), "7");
+    EXPECT_EQ(valueText(chosen.at("supplier_id")), "7");
+    EXPECT_EQ(valueText(chosen.at("name")), "华强北数码");
+    EXPECT_EQ(valueText(chosen.at("supplier_name")), "华强北数码");
+    ASSERT_TRUE(waitUntil([] { return AppStorage::getJson(QString(StorageKeys::selectedSupplier)).has_value(); }));
+    EXPECT_EQ(valueText(AppStorage::getJson(QString(StorageKeys::selectedSupplier))->at("id")), "7");
+    const auto request = backend.requestsTo("/api/get-suppliers.php").front();
+    EXPECT_EQ(request.queryValue("status"), "active");
+    EXPECT_EQ(request.queryValue("limit"), "20");
+}
+
+TEST_F(Partners, CustomerPickerListsFrequentBuyersFirstAndFiltersLocally)
+{
+    backend.on("GET", "/api/get-customers.php",
+               partners_test::ok(R"({"customers":[{"id":1,"name":"李四","purchase_count":1},{"customer_id":"3","customer_name":"张三","mobile":"139","purchase_count":4}]})"));
+    std::optional<std::optional<json::object>> result;
+    auto pick = [&]() -> QCoro::Task<void> { result = co_await showDesktopCustomerPickerDialog(window.get()); };
+    startDetached(pick());
+    auto *search = visible<QLineEdit>("partnerPickerSearch");
+    ASSERT_NE(search, nullptr);
+    auto rowsShown = [search] {
+        QList<QWidget *> rows = search->window()->findChildren<QWidget *>("partnerPickerRow");
+        std::sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+        QStringList names;
+        for (QWidget *row : rows)
+            names << row->findChild<QLabel *>("customerPickerName")->text();
+        return names;
+    };
+    ASSERT_TRUE(waitUntil([&] { return rowsShown().size() == 2; }));
+    EXPECT_EQ(rowsShown(), (QStringList{"张三", "李四"}));
+    search->setText("李");
+    Q_EMIT search->textEdited(search->text());
+    ASSERT_TRUE(waitUntil([&] { return rowsShown() == QStringList{"李四"}; }));
+    EXPECT_EQ(backend.countTo("/api/get-customers.php"), 1);
+    visible<QToolButton>("partnerPickerClear")->click();
+    ASSERT_TRUE(waitUntil([&] { return rowsShown().size() == 2; }));
+    QList<QWidget *> rows = search->window()->findChildren<QWidget *>("partnerPickerRow");
+    std::sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    Partners::press(rows.front());
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(result->has_value());
+    EXPECT_EQ(valueText((*result)->at("id")), "3");
+    EXPECT_EQ(valueText((*result)->at("name")), "张三");
+    EXPECT_EQ(valueText((*result)->at("phone")), "139");
+}
+
+TEST_F(Partners, SupplierLoadStartedBeforeASaveNeverHidesTheNewSupplier)
+{
+    backend.on("GET", "/api/get-suppliers.php", partners_test::ok(R"({"suppliers":[{"id":1,"name":"旧"}]})", 500));
+    auto *workbench = new DesktopSupplierWorkbench(1, true, window.get());
+    workbench->show();
+    pumpEvents(50); // the first load is on its way, slowly
+    backend.on("GET", "/api/get-suppliers.php", partners_test::ok(R"({"suppliers":[{"id":1,"name":"旧"},{"id":2,"name":"新"}]})"));
+    runTask(workbench->load(true));
+    EXPECT_EQ(workbench->suppliers().size(), 2u);
+    pumpEvents(700);
+    EXPECT_EQ(workbench->suppliers().size(), 2u);
+
+    workbench->setSearchText("新");
+    ASSERT_TRUE(waitUntil([&] { return workbench->visibleSuppliers().size() == 1; }));
+}
+
+TEST_F(Partners, TheAddAndChooseFormStaysWhileItsSaveRuns)
+{
+    std::optional<std::optional<bool>> result;
+    auto *body = new QLineEdit;
+    DesktopFormDialogOptions options;
+    options.barrierDismissible = true;
+    std::function<QCoro::Task<std::optional<bool>>()> submit = []() -> QCoro::Task<std::optional<bool>> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(400));
+        co_return true;
+    };
+    auto open = [&]() -> QCoro::Task<void> {
+        result = co_await showKeepOpenFormDialog<bool>(window.get(), "新增并选择", body, [] { return true; }, submit, options);
+    };
+    startDetached(open());
+    auto *confirm = visible<QPushButton>("desktopFormConfirm");
+    ASSERT_NE(confirm, nullptr);
+    QWidget *dialog = confirm->window();
+    confirm->click();
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_FALSE(result.has_value());
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(*result, std::optional<bool>(true));
+}
