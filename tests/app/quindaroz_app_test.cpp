@@ -278,7 +278,16 @@ TEST_F(QuindarozAppTest, StartUpRefreshesTheUserRecordThenPrefetchesInOrder)
     EXPECT_EQ(finance.queryValue("type"), "all");
     EXPECT_EQ(finance.queryValue("page"), "1");
     EXPECT_EQ(finance.queryValue("limit"), "20");
-    const auto inventory = backend.requestsTo("/api/get-inventory.php").front();
+    // The prefetch's read is the first after the finance read (the workbench's own may come before or after).
+    const auto requests = backend.requests();
+    const auto financeRead = std::find_if(requests.begin(), requests.end(), [](const auto &request) {
+        return request.path == "/api/get-finance-list.php";
+    });
+    const auto prefetched = std::find_if(financeRead, requests.end(), [](const auto &request) {
+        return request.path == "/api/get-inventory.php";
+    });
+    ASSERT_NE(prefetched, requests.end());
+    const auto &inventory = *prefetched;
     EXPECT_EQ(inventory.queryValue("status"), "available");
     EXPECT_EQ(inventory.queryValue("store_id"), "store_user_7");
 
