@@ -130,6 +130,23 @@ const json::array *memberArray(const json::value &value, std::string_view key)
     return found ? found->if_array() : nullptr;
 }
 
+const json::value *member(const json::object &object, std::string_view key)
+{
+    return object.if_contains(key);
+}
+
+const json::object *memberObject(const json::object &object, std::string_view key)
+{
+    const json::value *found = object.if_contains(key);
+    return found ? found->if_object() : nullptr;
+}
+
+const json::array *memberArray(const json::object &object, std::string_view key)
+{
+    const json::value *found = object.if_contains(key);
+    return found ? found->if_array() : nullptr;
+}
+
 const json::object &objectOrEmpty(const json::value &value)
 {
     static const json::object empty;

@@ -48,10 +48,15 @@ QString firstNonEmptyText(const json::value &record, std::initializer_list<std::
 // record joins through valueText (a missing member or null gives "", which is empty).
 QString firstNonEmptyText(const QStringList &texts, EmptyTexts rule = EmptyTexts::loose);
 
-// Members by name without throwing: null when absent or when `value` is no object.
+// Members by name without throwing: null when absent or when `value` is no object. The pointers point into the
+// argument: the `json::object` forms read a record in place (without them an object argument would be copied into
+// a temporary value that is gone by the time the pointer is used).
 const json::value *member(const json::value &value, std::string_view key);
 const json::object *memberObject(const json::value &value, std::string_view key);
 const json::array *memberArray(const json::value &value, std::string_view key);
+const json::value *member(const json::object &object, std::string_view key);
+const json::object *memberObject(const json::object &object, std::string_view key);
+const json::array *memberArray(const json::object &object, std::string_view key);
 
 // The value as an object (the empty object when it is none) - for readers that treat "not a map" as empty.
 const json::object &objectOrEmpty(const json::value &value);

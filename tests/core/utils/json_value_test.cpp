@@ -85,3 +85,20 @@ TEST(JsonValue, ParseRejectsBrokenTextAndRoundTripsUtf8)
     const QString text = QStringLiteral("ئۇيغۇرچە 中文");
     EXPECT_EQ(toQString(toJsonString(text)), text);
 }
+
+// Members of a record passed as an object point into that record, not into a copy that is gone after the call.
+TEST(JsonValue, MembersOfAnObjectAreReadInPlace)
+{
+    const auto record = parseJson(std::string_view(R"({"summary":{"count":3},"rows":[1,2],"name":"x"})"));
+    ASSERT_TRUE(record);
+    const json::object &object = record->as_object();
+    const json::object *summary = memberObject(object, "summary");
+    const json::array *rows = memberArray(object, "rows");
+    const json::value *name = member(object, "name");
+    ASSERT_TRUE(summary && rows && name);
+    EXPECT_EQ(summary, &object.at("summary").as_object());
+    EXPECT_EQ(rows, &object.at("rows").as_array());
+    EXPECT_EQ(name, &object.at("name"));
+    EXPECT_EQ(memberObject(object, "rows"), nullptr);
+    EXPECT_EQ(memberArray(object, "missing"), nullptr);
+}
