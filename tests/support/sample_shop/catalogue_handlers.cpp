@@ -155,11 +155,6 @@ TestBackend::Response categorySpecs(SampleShop &shop, const SampleCall &call)
     return TestBackend::json(json::serialize(reply));
 }
 
-TestBackend::Response storeRecord(SampleShop &shop, const SampleCall &)
-{
-    return sample::ok(shop.store());
-}
-
 } // namespace
 
 void installCatalogueHandlers(SampleShopRoutes &routes)
@@ -169,5 +164,4 @@ void installCatalogueHandlers(SampleShopRoutes &routes)
     routes.read("/api/get-categories-with-stock.php", categoriesWithStock);
     routes.read("/api/get-inventory-category-facets.php", categoryFacets);
     routes.read("/api/get-specs.php", categorySpecs);
-    routes.read("/api/get-store-simple.php", storeRecord);
 }

@@ -263,55 +263,6 @@ json::object inventoryReport(SampleShop &shop, const SampleCall &call)
     return report;
 }
 
-json::object financeFigures(SampleShop &shop, const Range &range)
-{
-    double income = 0;
-    for (const json::value &value : shop.sales()) {
-        const json::object &sale = value.as_object();
-        if (range.contains(sample::text(sale, "sale_date")))
-            income += sample::number(sale, "total_amount").value_or(0);
-    }
-    std::vector<std::pair<std::string, double>> expenses;
-    double expense = 0;
-    for (const json::value &value : shop.products()) {
-        const json::object &product = value.as_object();
-        if (!range.contains(sample::text(product, "created_at")))
-            continue;
-        const double amount = sample::number(product, "cost_price").value_or(0) * units(product);
-        expense += amount;
-        const std::string category = sample::text(product, "parent_category_name") + "进货";
-        auto found = std::find_if(expenses.begin(), expenses.end(), [&](const auto &row) { return row.first == category; });
-        if (found == expenses.end())
-            expenses.emplace_back(category, amount);
-        else
-            found->second += amount;
-    }
-    json::array incomeRows;
-    if (income > 0) {
-        json::object row;
-        row["category_name"] = "销售收入";
-        row["amount"] = sample::money(income);
-        incomeRows.push_back(row);
-    }
-    json::array expenseRows;
-    for (const auto &[name, amount] : expenses) {
-        json::object row;
-        row["category_name"] = name;
-        row["amount"] = sample::money(amount);
-        expenseRows.push_back(row);
-    }
-    json::object figures;
-    figures["income"] = sample::money(income);
-    figures["expense"] = sample::money(expense);
-    figures["total_income"] = sample::money(income);
-    figures["total_expense"] = sample::money(expense);
-    figures["balance"] = sample::money(income - expense);
-    figures["net_profit"] = sample::money(income - expense);
-    figures["income_breakdown"] = incomeRows;
-    figures["expense_breakdown"] = expenseRows;
-    return figures;
-}
-
 json::object ranking(SampleShop &shop, const SampleCall &call, const Range &range, bool byStaff)
 {
     const bool cost = mayViewCost(call);
@@ -406,9 +357,7 @@ void installDashboardHandlers(SampleShopRoutes &routes)
     routes.read("/api/get-statistics.php", [](SampleShop &shop, const SampleCall &call) {
         return sample::ok(inventoryReport(shop, call));
     });
-    routes.read("/api/get-finance-stats.php", [](SampleShop &shop, const SampleCall &call) {
-        return sample::ok(financeFigures(shop, rangeOf(call, call.param("period"))));
-    });
+    // The finance statistics come from the ledger, which the finance handlers keep.
     routes.read("/api/get-staff-ranking.php", [](SampleShop &shop, const SampleCall &call) {
         return sample::ok(ranking(shop, call, rangeOf(call, call.param("period")), true));
     });

@@ -259,9 +259,33 @@ TestBackend::Response financeStats(Book &book, const SampleCall &call)
 {
     const std::vector<const json::object *> rows = matching(book, call, false);
     const auto [income, expense] = totals(rows);
+    // The totals per category of each type, in the order the categories first appear (the statistics ring and
+    // the home page's books read them).
+    const auto breakdown = [&rows](const char *type) {
+        std::vector<std::pair<std::string, double>> sums;
+        for (const json::object *r : rows) {
+            if (sample::text(*r, "type") != type)
+                continue;
+            const std::string name = sample::text(*r, "category_name");
+            auto found = std::find_if(sums.begin(), sums.end(), [&name](const auto &row) { return row.first == name; });
+            if (found == sums.end())
+                sums.emplace_back(name, sample::number(*r, "amount").value_or(0));
+            else
+                found->second += sample::number(*r, "amount").value_or(0);
+        }
+        json::array out;
+        for (const auto &[name, amount] : sums)
+            out.push_back(json::object{{"category_name", name}, {"amount", money(amount)}});
+        return out;
+    };
     return sample::ok(json::object{{"total_income", money(income)},
                                    {"total_expense", money(expense)},
                                    {"net_profit", money(income - expense)},
+                                   {"income", money(income)},
+                                   {"expense", money(expense)},
+                                   {"balance", money(income - expense)},
+                                   {"income_breakdown", breakdown("income")},
+                                   {"expense_breakdown", breakdown("expense")},
                                    {"record_count", std::int64_t(rows.size())}});
 }
 

@@ -1,6 +1,7 @@
 #include "support/sample_shop/sample_shop_routes.h"
 
 #include <mutex>
+#include <stdexcept>
 
 namespace {
 
@@ -46,18 +47,27 @@ TestBackend::Handler SampleShopRoutes::wrap(SampleHandler handler, bool signedIn
     };
 }
 
+void SampleShopRoutes::claim(const std::string &method, const std::string &path)
+{
+    if (!m_claimed.insert(method + " " + path).second)
+        throw std::logic_error("the sample shop serves " + method + " " + path + " twice");
+}
+
 void SampleShopRoutes::read(const std::string &path, SampleHandler handler)
 {
+    claim("GET", path);
     m_backend.on("GET", path, wrap(std::move(handler), false));
 }
 
 void SampleShopRoutes::write(const std::string &path, SampleHandler handler)
 {
+    claim("POST", path);
     m_backend.on("POST", path, wrap(std::move(handler), true));
 }
 
 void SampleShopRoutes::open(const std::string &method, const std::string &path, SampleHandler handler)
 {
+    claim(method, path);
     m_backend.on(method, path, wrap(std::move(handler), false));
 }
 

@@ -7,6 +7,8 @@
 // bearer token first: a write without the token of a signed-in sample account gets 401 and the signed-out reply.
 #pragma once
 
+#include <set>
+
 #include "support/sample_shop/sample_shop.h"
 #include "support/test_backend.h"
 
@@ -42,9 +44,13 @@ public:
 
 private:
     TestBackend::Handler wrap(SampleHandler handler, bool signedInOnly);
+    // Each endpoint has one home: a second area serving it would silently replace the first one's answer, so a
+    // second registration stops the sample shop (areas extend the file that already serves an endpoint).
+    void claim(const std::string &method, const std::string &path);
 
     SampleShop &m_shop;
     TestBackend &m_backend;
+    std::set<std::string> m_claimed;
 };
 
 // The replies every area shares.
