@@ -302,6 +302,8 @@ QString extractHonorMagicAboutModel(const QStringList &lines)
     };
     const QStringList clean = smart_entry_about_readers::cleanLines(lines);
     const QString joined = clean.join(u'\n');
+    if (!joined.contains(u"荣耀"_s) && !joined.contains(u"honor"_s, Qt::CaseInsensitive))
+        return {};
     const QStringList texts = {normalizeOcrText(joined), normalizeOcrText(clean.join(u' ')),
                                normalizeOcrText(compactText(joined))};
     for (const QString &text : texts) {

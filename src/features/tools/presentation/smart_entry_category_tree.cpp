@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <optional>
+
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -23,17 +25,19 @@ QString readText(const json::object &record, std::initializer_list<std::string_v
 }
 
 struct Normalizer {
-    std::vector<json::object> records; // by first insertion
+    std::vector<json::object> records; // by first insertion of their id
+    std::vector<QString> ids;
+    std::vector<QString> parentIds;
     QHash<QString, int> index;
-    QHash<QString, std::vector<json::object>> pending; // child records per parent id, in order
+    QHash<QString, std::vector<int>> pending; // child record positions per parent id, in order
 
-    // The record's id, or empty when it was dropped (no id or no name) with everything nested in it.
-    QString normalize(const json::object &raw, const QString &inheritedParentId, const QString &inheritedParentName)
+    // The record's position, or -1 when it was dropped (no id or no name) with everything nested in it.
+    int normalize(const json::object &raw, const QString &inheritedParentId, const QString &inheritedParentName)
     {
         const QString id = readText(raw, {"id", "category_id"});
         const QString name = readText(raw, {"name", "category_name"});
         if (id.isEmpty() || name.isEmpty())
-            return {};
+            return -1;
         QString parentId = readText(raw, {"parent_id", "parent_category_id"});
         if (parentId.isEmpty())
             parentId = inheritedParentId;
@@ -42,7 +46,12 @@ struct Normalizer {
             parentName = inheritedParentName;
         const bool rootMarker = parentId == u"0"_s;
 
-        json::object record = raw;
+        // Every raw key but the nested list, which is rebuilt below.
+        json::object record;
+        for (const auto &member : raw) {
+            if (member.key() != "children")
+                record.emplace(member.key(), member.value());
+        }
         record["id"] = toJsonString(id);
         record["name"] = toJsonString(name);
         record["parent_id"] = toJsonString(rootMarker ? QString() : parentId);
@@ -51,47 +60,52 @@ struct Normalizer {
         record["is_accessory"] = smart_entry::flagInt(raw.contains("is_accessory") ? raw.at("is_accessory") : json::value());
         record["children"] = json::array();
 
-        if (const auto found = index.constFind(id); found != index.constEnd())
-            records[std::size_t(*found)] = record;
-        else {
-            index.insert(id, int(records.size()));
-            records.push_back(record);
+        int position = index.value(id, -1);
+        if (position >= 0) {
+            records[std::size_t(position)] = std::move(record);
+            parentIds[std::size_t(position)] = rootMarker ? QString() : parentId;
+        } else {
+            position = int(records.size());
+            index.insert(id, position);
+            records.push_back(std::move(record));
+            ids.push_back(id);
+            parentIds.push_back(rootMarker ? QString() : parentId);
         }
 
         const json::value *nested = raw.if_contains("children");
         if (!nested)
             nested = raw.if_contains("subCategories");
         if (!nested || !nested->is_array())
-            return id;
+            return position;
         for (const json::value &entry : nested->get_array()) {
             if (!entry.is_object() || entry.get_object().empty())
                 continue;
-            const QString childId = normalize(entry.get_object(), id, name);
-            if (!childId.isEmpty())
-                pending[id].push_back(records[std::size_t(index.value(childId))]);
+            const int child = normalize(entry.get_object(), id, name);
+            if (child >= 0)
+                pending[id].push_back(child);
         }
-        return id;
+        return position;
     }
 
-    bool isRoot(const json::object &record) const
+    bool isRoot(int position) const
     {
-        const QString parentId = valueText(record.at("parent_id"));
-        return parentId.isEmpty() || parentId == u"0"_s || !index.contains(parentId);
+        const QString &parentId = parentIds[std::size_t(position)];
+        return parentId.isEmpty() || !index.contains(parentId);
     }
 
-    // A copy of `record` with its children attached; `path` holds the ids from the root down to it, so a chain of
-    // parent ids that loops back stops at the record it started from.
-    json::object attach(const json::object &record, QSet<QString> &attached, QSet<QString> &path)
+    // A copy of the record with its children attached; `path` holds the ids from the root down to it, so a chain
+    // of parent ids that loops back stops at the record it started from.
+    json::object attach(int position, QSet<QString> &attached, QSet<QString> &path) const
     {
-        json::object copy = record;
-        const QString id = valueText(record.at("id"));
+        json::object copy = records[std::size_t(position)];
+        const QString &id = ids[std::size_t(position)];
         path.insert(id);
         json::array children;
         QSet<QString> seenHere;
         const auto found = pending.constFind(id);
         if (found != pending.constEnd()) {
-            for (const json::object &child : *found) {
-                const QString childId = valueText(child.at("id"));
+            for (const int child : *found) {
+                const QString &childId = ids[std::size_t(child)];
                 if (childId.isEmpty() || seenHere.contains(childId) || path.contains(childId))
                     continue;
                 seenHere.insert(childId);
@@ -114,16 +128,22 @@ using namespace smart_entry::detail;
 
 QString normalizeCategoryName(const QString &text)
 {
+    // Reduced alias -> the key of the first group (in table order) that writes it so.
+    static const QHash<QString, QString> aliasKeys = [] {
+        QHash<QString, QString> keys;
+        for (const SmartBrandAliasGroup &row : brandAliasGroups()) {
+            for (const QString &alias : row.aliases) {
+                const QString reduced = normalizeBrandAlias(alias);
+                if (!reduced.isEmpty() && !keys.contains(reduced))
+                    keys.insert(reduced, row.id);
+            }
+        }
+        return keys;
+    }();
     const QString reduced = normalizeBrandAlias(text);
     if (reduced.isEmpty())
         return {};
-    for (const SmartBrandAliasGroup &row : brandAliasGroups()) {
-        for (const QString &alias : row.aliases) {
-            if (reduced == normalizeBrandAlias(alias))
-                return row.id;
-        }
-    }
-    return reduced;
+    return aliasKeys.value(reduced, reduced);
 }
 
 int flagInt(const json::value &value)
@@ -150,28 +170,27 @@ json::array normalizeCategoryTree(const json::array &raw)
         if (entry.is_object() && !entry.get_object().empty())
             n.normalize(entry.get_object(), {}, {});
     }
-    for (const json::object &record : n.records) {
-        const QString parentId = valueText(record.at("parent_id"));
-        if (!parentId.isEmpty() && parentId != u"0"_s && n.index.contains(parentId))
-            n.pending[parentId].push_back(record);
+    for (int i = 0; i < int(n.records.size()); ++i) {
+        if (!n.isRoot(i))
+            n.pending[n.parentIds[std::size_t(i)]].push_back(i);
     }
     json::array roots;
     QSet<QString> attached;
     QSet<QString> rootIds;
-    for (const json::object &record : n.records) {
-        if (!n.isRoot(record))
+    for (int i = 0; i < int(n.records.size()); ++i) {
+        if (!n.isRoot(i))
             continue;
         QSet<QString> path;
-        rootIds.insert(valueText(record.at("id")));
-        roots.push_back(n.attach(record, attached, path));
+        rootIds.insert(n.ids[std::size_t(i)]);
+        roots.push_back(n.attach(i, attached, path));
     }
-    for (const json::object &record : n.records) {
-        const QString id = valueText(record.at("id"));
+    for (int i = 0; i < int(n.records.size()); ++i) {
+        const QString &id = n.ids[std::size_t(i)];
         if (attached.contains(id) || rootIds.contains(id))
             continue;
         QSet<QString> path;
         rootIds.insert(id);
-        roots.push_back(n.attach(record, attached, path));
+        roots.push_back(n.attach(i, attached, path));
     }
     return roots;
 }
@@ -190,10 +209,21 @@ json::array categoryChildren(const json::object &category)
 }
 
 namespace {
+bool hasChildRecords(const json::object &node)
+{
+    const json::value *children = node.if_contains("children");
+    if (!children || !children->is_array())
+        return false;
+    for (const json::value &child : children->get_array()) {
+        if (child.is_object() && !child.get_object().empty())
+            return true;
+    }
+    return false;
+}
+
 void visitCategory(const json::object &node, json::array &out)
 {
-    const json::array children = categoryChildren(node);
-    if (children.empty()) {
+    if (!hasChildRecords(node)) {
         json::object copy = node;
         copy["parent_id"] = toJsonString(firstNonEmptyText(node, {"parent_id"}, EmptyTexts::blankOrNull));
         copy["parent_name"] = toJsonString(firstNonEmptyText(node, {"parent_name"}, EmptyTexts::blankOrNull));
@@ -202,7 +232,9 @@ void visitCategory(const json::object &node, json::array &out)
     }
     const QString nodeId = firstNonEmptyText(node, {"id"}, EmptyTexts::blankOrNull);
     const QString nodeName = firstNonEmptyText(node, {"name"}, EmptyTexts::blankOrNull);
-    for (const json::value &value : children) {
+    for (const json::value &value : node.at("children").get_array()) {
+        if (!value.is_object() || value.get_object().empty())
+            continue;
         const json::object &child = value.get_object();
         json::object copy = child;
         copy["id"] = toJsonString(firstNonEmptyText(child, {"id", "category_id"}, EmptyTexts::blankOrNull));
@@ -335,8 +367,23 @@ QStringList buildRawModelNameCandidates(const QString &brand, const QString &mod
 
 bool isShortModelCandidate(const QString &text)
 {
-    static const QRegularExpression re = ecmaRegex(uR"(^(?:[a-z]{0,4}\d{1,3}|\d{1,3}[a-z]{0,4})$)"_s);
-    return found(re, text.toLower());
+    // Up to four letters then one to three digits, or one to three digits then up to four letters.
+    const QString t = text.toLower();
+    const auto letter = [](QChar c) { return c >= u'a' && c <= u'z'; };
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    const auto run = [&t](qsizetype from, const auto &kind) {
+        qsizetype end = from;
+        while (end < t.size() && kind(t.at(end)))
+            ++end;
+        return end - from;
+    };
+    const qsizetype leadLetters = run(0, letter);
+    const qsizetype digitsAfter = run(leadLetters, digit);
+    if (leadLetters <= 4 && digitsAfter >= 1 && digitsAfter <= 3 && leadLetters + digitsAfter == t.size())
+        return true;
+    const qsizetype leadDigits = run(0, digit);
+    const qsizetype lettersAfter = run(leadDigits, letter);
+    return leadDigits >= 1 && leadDigits <= 3 && lettersAfter <= 4 && leadDigits + lettersAfter == t.size();
 }
 
 QStringList buildModelCandidates(const QString &model, const QString &brand)
@@ -348,9 +395,14 @@ QStringList buildModelCandidates(const QString &model, const QString &brand)
     for (const QString &candidate : brands) {
         if (candidate.isEmpty())
             continue;
-        const QRegularExpression re = ecmaRegex(u"^"_s + QRegularExpression::escape(candidate) + uR"(\s*)"_s, ci);
-        const QRegularExpressionMatch m = re.match(trimmedModel);
-        values << (m.hasMatch() ? trimmedModel.mid(m.capturedEnd(0)) : trimmedModel);
+        if (!trimmedModel.startsWith(candidate, Qt::CaseInsensitive)) {
+            values << trimmedModel;
+            continue;
+        }
+        qsizetype rest = candidate.size();
+        while (rest < trimmedModel.size() && isEcmaWhiteSpace(trimmedModel.at(rest)))
+            ++rest;
+        values << trimmedModel.mid(rest);
     }
     QStringList out;
     for (const QString &key : uniqueNormalizedCategoryCandidates(values)) {
@@ -408,7 +460,7 @@ QString stripCategoryBrandPrefix(const QString &text)
     if (current.isEmpty())
         return {};
     for (const QString &word : brandPrefixWords()) {
-        if (word.size() < current.size() && current.startsWith(word))
+        if (word.front() == current.front() && word.size() < current.size() && current.startsWith(word))
             current = current.mid(word.size());
     }
     return current;
@@ -446,6 +498,7 @@ int scoreCategoryName(const QString &name, const QStringList &candidates)
     if (key.isEmpty() || candidates.isEmpty())
         return 0;
     const bool keyIsBrand = brandOnlyKeys().contains(key);
+    std::optional<QString> strippedKey; // computed once, when a short model code needs it
     int best = 0;
     for (const QString &candidate : candidates) {
         if (candidate.isEmpty())
@@ -455,12 +508,16 @@ int scoreCategoryName(const QString &name, const QStringList &candidates)
         if (key == candidate) {
             score = shortCode ? 70 : 100;
         } else if (shortCode) {
-            if (stripCategoryBrandPrefix(key) == stripCategoryBrandPrefix(candidate))
-                score = 70;
-        } else if (candidate.size() >= 4) {
+            // Equal after the brand words are cut means equal endings: test the last letter first.
+            if (key.back() == candidate.back()) {
+                if (!strippedKey)
+                    strippedKey = stripCategoryBrandPrefix(key);
+                if (*strippedKey == stripCategoryBrandPrefix(candidate))
+                    score = 70;
+            }
+        } else if (candidate.size() >= 4 && (key.contains(candidate) || candidate.contains(key))) {
             const bool candidateIsBrand = brandOnlyKeys().contains(normalizeCategoryName(candidate));
-            if (!keyIsBrand && !candidateIsBrand && !hasModelVariantConflict(key, candidate)
-                && (key.contains(candidate) || candidate.contains(key)))
+            if (!keyIsBrand && !candidateIsBrand && !hasModelVariantConflict(key, candidate))
                 score = 70;
         }
         best = std::max(best, score);

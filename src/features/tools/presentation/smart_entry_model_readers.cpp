@@ -163,9 +163,14 @@ const QList<SmartBrandAliasGroup> &brandAliasGroups()
 
 QString normalizeBrandAlias(const QString &text)
 {
-    static const QRegularExpression other = ecmaRegex(uR"([^a-z0-9\u4e00-\u9fa5]+)"_s);
-    QString out = text.toLower();
-    out.remove(other);
+    // Lower case; only a-z, 0-9 and the CJK ideographs U+4E00..U+9FA5 kept.
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.toLower().unicode();
+        if ((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || (u >= 0x4E00 && u <= 0x9FA5))
+            out += QChar(u);
+    }
     return out;
 }
 
@@ -480,18 +485,27 @@ QString stripBrandFromModelText(const QString &model, const QString &brandHint)
             words << row.displayName << row.id << row.aliases;
     }
     std::stable_sort(words.begin(), words.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    // The word must open the text (after blanks) and be followed by blanks or a letter, digit or CJK ideograph.
+    qsizetype start = 0;
+    while (start < text.size() && isEcmaWhiteSpace(text.at(start)))
+        ++start;
     for (const QString &raw : words) {
         const QString word = ecmaTrim(raw);
-        if (word.isEmpty())
+        if (word.isEmpty() || !QStringView(text).mid(start).startsWith(word, Qt::CaseInsensitive))
             continue;
-        const QRegularExpression re = ecmaRegex(
-            uR"(^\s*)"_s + QRegularExpression::escape(word) + uR"((?:\s+|(?=[A-Za-z0-9\u4e00-\u9fa5])))"_s, ci);
-        const QRegularExpressionMatch m = re.match(text);
-        if (!m.hasMatch())
+        const qsizetype after = start + word.size();
+        if (after >= text.size())
+            continue;
+        const QChar next = text.at(after);
+        const char16_t u = next.unicode();
+        const bool spaced = isEcmaWhiteSpace(next);
+        const bool joined = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9')
+                            || (u >= 0x4E00 && u <= 0x9FA5);
+        if (!spaced && !joined)
             continue;
         if (word.compare(u"MEIZU"_s, Qt::CaseInsensitive) == 0 && found(meizuDigit, text))
             continue;
-        return cleanModelText(ecmaTrim(text.mid(m.capturedEnd(0))));
+        return cleanModelText(ecmaTrim(text.mid(after)));
     }
     return cleanModelText(text);
 }
@@ -527,7 +541,11 @@ bool isLikelyAboutValueNoise(const QString &text)
 
 QString extractGluedStorageAboutModel(const QString &text)
 {
+    // Every pattern needs a memory figure followed by "/".
+    static const QRegularExpression figure = ecmaRegex(uR"(\d\s*(?:GB|G|TB)\s*\/)"_s, ci);
     const QString n = normalizeOcrText(text);
+    if (!found(figure, n))
+        return {};
     for (const auto &p : smart_entry_model_readers::gluedPatterns()) {
         const QRegularExpressionMatch m = p.re.match(n);
         if (!m.hasMatch())

@@ -3,6 +3,8 @@
 #include "features/tools/presentation/smart_entry_reader_support.h"
 #include "features/tools/presentation/smart_entry_readers.h"
 
+#include <QHash>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -94,9 +96,14 @@ QStringList codeValues(const QStringList &lines, const QString &joined, const QS
     for (const QString &line : lines)
         candidates.append(smart_entry::normalizeOcrText(line));
     candidates.append(smart_entry::normalizeOcrText(joined));
+    // The readers ask for a fixed set of labels: each pattern is compiled once.
+    static QHash<QString, QRegularExpression> patterns;
     QStringList values;
     for (const QString &label : labels) {
-        const QRegularExpression re = ecmaRegex(escapedLabel(label) + uR"(\s*[:：]?\s*([^\n\r]+))"_s, ci);
+        auto cached = patterns.constFind(label);
+        if (cached == patterns.constEnd())
+            cached = patterns.insert(label, ecmaRegex(escapedLabel(label) + uR"(\s*[:：]?\s*([^\n\r]+))"_s, ci));
+        const QRegularExpression &re = *cached;
         for (const QString &candidate : candidates) {
             const QRegularExpressionMatch m = re.match(candidate);
             if (!m.hasMatch())
@@ -168,11 +175,16 @@ QString applePackageStorage(const QString &text)
     t.replace(u'Ｇ', u'G').replace(u'Ｂ', u'B').replace(u'Ｔ', u'T');
     if (t.isEmpty())
         return {};
-    for (const char *size : {"64", "128", "256", "512"}) {
-        const QRegularExpression re =
-            ecmaRegex(QString::fromLatin1(size) + u"(?:GB|G8|G)(?:M[O0]D(?:EL)?|A\\d{4}|[^A-Z0-9]|$)"_s);
+    static const QList<std::pair<QString, QRegularExpression>> sizes = [] {
+        QList<std::pair<QString, QRegularExpression>> out;
+        for (const char *size : {"64", "128", "256", "512"})
+            out.append({QString::fromLatin1(size) + u'G',
+                        ecmaRegex(QString::fromLatin1(size) + u"(?:GB|G8|G)(?:M[O0]D(?:EL)?|A\\d{4}|[^A-Z0-9]|$)"_s)});
+        return out;
+    }();
+    for (const auto &[storage, re] : sizes) {
         if (found(re, t))
-            return QString::fromLatin1(size) + u'G';
+            return storage;
     }
     return found(stolen, t) ? u"256G"_s : QString();
 }

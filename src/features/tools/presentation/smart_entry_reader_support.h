@@ -25,13 +25,41 @@ inline bool found(const QRegularExpression &re, const QString &text)
     return re.match(text).hasMatch();
 }
 
-// White-space runs to one blank, trimmed.
+// The ECMAScript white-space set, with the ASCII answer inline.
+inline bool isSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u == u' ' || (u >= 0x09 && u <= 0x0D);
+    return isEcmaWhiteSpace(c);
+}
+
+// White-space runs (the ECMAScript set) to one blank, trimmed.
 inline QString collapseSpaces(const QString &text)
 {
-    static const QRegularExpression spaces = ecmaRegex(QStringLiteral("\\s+"));
-    QString out = text;
-    out.replace(spaces, QStringLiteral(" "));
-    return ecmaTrim(out);
+    // Most texts are already in that form: hand them back without a copy.
+    bool clean = text.isEmpty() || (!isSpace(text.front()) && !isSpace(text.back()));
+    for (qsizetype i = 0; clean && i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (isSpace(c) && (c != u' ' || (i + 1 < text.size() && isSpace(text.at(i + 1)))))
+            clean = false;
+    }
+    if (clean)
+        return text;
+    QString out;
+    out.reserve(text.size());
+    bool pendingBlank = false;
+    for (const QChar c : text) {
+        if (isSpace(c)) {
+            pendingBlank = !out.isEmpty();
+            continue;
+        }
+        if (pendingBlank)
+            out += u' ';
+        pendingBlank = false;
+        out += c;
+    }
+    return out;
 }
 
 // A decimal text taken to the nearest whole number, halves away from zero; -1 when it does not parse.

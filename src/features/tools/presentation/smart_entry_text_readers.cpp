@@ -80,6 +80,7 @@ struct ColorAliasEntry {
     QString display;
     bool ascii = false;
     QString compactLower;       // for non-ASCII aliases
+    QString needle;             // for ASCII aliases: their first word, which any match contains
     QRegularExpression pattern; // for ASCII aliases: "(^|[^a-z0-9])words([^a-z0-9]|$)"
 };
 
@@ -96,10 +97,12 @@ const QList<ColorAliasEntry> &colorAliasEntries()
                     continue;
                 e.display = row.displayName;
                 e.ascii = isAsciiOnly(e.alias);
-                if (e.ascii)
+                if (e.ascii) {
+                    e.needle = e.alias.toLower().section(u' ', 0, 0).section(u'/', 0, 0);
                     e.pattern = ecmaRegex(u"(^|[^a-z0-9])"_s + smart_entry::asciiAliasPattern(e.alias) + u"([^a-z0-9]|$)"_s, ci);
-                else
+                } else {
                     e.compactLower = smart_entry::compactText(e.alias).toLower();
+                }
                 out.append(e);
             }
         }
@@ -113,7 +116,7 @@ const QList<ColorAliasEntry> &colorAliasEntries()
 bool entryMatches(const ColorAliasEntry &e, const QString &compactLowerText, const QString &lowerText)
 {
     if (e.ascii)
-        return e.pattern.match(lowerText).hasMatch();
+        return lowerText.contains(e.needle) && e.pattern.match(lowerText).hasMatch();
     return compactLowerText.contains(e.compactLower);
 }
 
@@ -128,14 +131,21 @@ using namespace smart_entry::detail;
 
 QString compactText(const QString &text)
 {
-    static const QRegularExpression spaces = ecmaRegex(uR"(\s+)"_s);
-    QString out = text;
-    out.remove(spaces);
+    if (std::none_of(text.begin(), text.end(), isSpace))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (!isSpace(c))
+            out += c;
+    }
     return out;
 }
 
 QString normalizeOcrText(const QString &text)
 {
+    if (!text.contains(QChar(0xFEFF)))
+        return collapseSpaces(text);
     QString out = text;
     out.replace(QChar(0xFEFF), u' ');
     return collapseSpaces(out);
@@ -143,12 +153,15 @@ QString normalizeOcrText(const QString &text)
 
 QStringList normalizedOcrLines(const QString &text)
 {
-    static const QRegularExpression breaks = ecmaRegex(uR"([\r\n]+)"_s);
     QStringList lines;
-    for (const QString &piece : text.split(breaks)) {
-        const QString line = collapseSpaces(piece);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text.at(i) != u'\r' && text.at(i) != u'\n')
+            continue;
+        const QString line = collapseSpaces(text.mid(start, i - start));
         if (!line.isEmpty())
             lines.append(line);
+        start = i + 1;
     }
     return lines;
 }
@@ -732,6 +745,8 @@ int findColorAliasIndex(const QString &text)
     for (const smart_entry_text_readers::ColorAliasEntry &e : smart_entry_text_readers::colorAliasEntries()) {
         qsizetype position = -1;
         if (e.ascii) {
+            if (!lower.contains(e.needle))
+                continue;
             const QRegularExpressionMatch m = e.pattern.match(lower);
             if (m.hasMatch())
                 position = m.capturedStart(0) + (m.capturedLength(1) > 0 ? 1 : 0);
