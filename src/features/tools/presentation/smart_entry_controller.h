@@ -101,7 +101,7 @@ public:
     QString text(SmartEntryField field) const;
     // Typing: stores the text and re-checks the publish switches.
     void setText(SmartEntryField field, const QString &text);
-    // "−" / "+": whole number (1 when it is none) plus delta, kept within 1..99999.
+    // The stepper: whole number (1 when it is none) plus delta, kept within 1..99999.
     void stepQuantity(int delta);
     const QString &productType() const { return m_productType; }
     void setProductType(const QString &type);

@@ -156,12 +156,25 @@ QWidget *SmartEntryPage::buildTitleBar()
     bar->setFixedHeight(52);
     bar->setStyleSheet(u"#smart-entry-title-bar{background:white;border-bottom:1px solid #E5E7EB;}"_s);
     auto *row = new QHBoxLayout(bar);
+    // Leaving the full page pops its route without a result.
+    auto *back = new QPushButton(bar);
+    back->setObjectName(u"smart-entry-back"_s);
+    back->setIcon(appIcon(u"arrow_back"_s, QColor(0x11, 0x18, 0x27)));
+    back->setFlat(true);
+    back->setFixedSize(40, 40);
+    back->setCursor(Qt::PointingHandCursor);
+    connect(back, &QPushButton::clicked, this, [this] {
+        if (AppNavigator *navigator = AppNavigator::of(this))
+            navigator->pop();
+    });
     auto *title = new Text(u"智能入库"_s, bar);
     title->setObjectName(u"smart-entry-title"_s);
     title->setStyleSheet(u"font-size:17px;font-weight:600;color:#111827;"_s);
+    row->addWidget(back);
     row->addStretch(1);
     row->addWidget(title);
     row->addStretch(1);
+    row->addSpacing(40);
     return bar;
 }
 
