@@ -5,6 +5,7 @@
 #include "features/tools/presentation/smart_entry_readers.h"
 
 #include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +44,14 @@ ExtractedInfo extractInfo(const QString &text)
     const AppleAboutInfo a = apple ? extractAppleAboutInfo(t) : AppleAboutInfo{};
     const AndroidAboutInfo d = android ? extractAndroidAboutInfo(lines) : AndroidAboutInfo{};
 
+    // The brand of the whole text serves two fields; read it once, when first needed.
+    std::optional<QString> textBrand;
+    const auto brandOfText = [&] {
+        if (!textBrand)
+            textBrand = extractBrand(t);
+        return *textBrand;
+    };
+
     ExtractedInfo info;
     const QString s = firstOf({[&] { return p.storage; }, [&] { return a.storage; }, [&] { return d.storage; },
                               [&] { return extractMemorySpec(t); }});
@@ -56,7 +65,7 @@ ExtractedInfo extractInfo(const QString &text)
         info.brand = d.brand;
     else
         info.brand = firstOf({[&] { return p.brand; }, [&] { return a.brand; }, [&] { return d.brand; },
-                             [&] { return extractBrand(t); }});
+                             [&] { return brandOfText(); }});
     if (android && !d.model.isEmpty())
         info.model = stripBrandFromModelText(d.model, d.brand);
     else if (!p.model.isEmpty())
@@ -64,7 +73,7 @@ ExtractedInfo extractInfo(const QString &text)
     else if (!a.model.isEmpty())
         info.model = a.model;
     else
-        info.model = stripBrandFromModelText(extractModel(t), extractBrand(t));
+        info.model = stripBrandFromModelText(extractModel(t), brandOfText());
     if (!about)
         info.color = firstOf({[&] { return p.color; }, [&] { return extractColor(t); }});
     info.battery = extractBattery(t);

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -102,6 +103,8 @@ public:
             m_pixmap = source.startsWith(u"http"_s) ? QPixmap() : smart_entry_photo_rail::thumbnailOf(source);
         }
         m_retry->setText(AppScope::literal(this, u"重试"_s));
+        m_retry->adjustSize();
+        m_retry->move(8, height() - m_retry->height() - 8);
         m_retry->setVisible(image.uploadStatus == u"failed"_s && image.url.isEmpty());
         update();
     }
@@ -179,13 +182,15 @@ public:
         : QWidget(parent), m_state(state), m_hooks(hooks)
     {
         setObjectName(u"smart-image-grid"_s);
-        m_add = new QPushButton(this);
+        m_add = new QToolButton(this);
         m_add->setObjectName(u"smart-image-add"_s);
         m_add->setIcon(appIcon(u"gallery"_s, QColor(0x6B, 0x72, 0x80)));
         m_add->setIconSize(QSize(24, 24));
+        m_add->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         m_add->setCursor(Qt::PointingHandCursor);
-        m_add->setStyleSheet(u"QPushButton{background:#F3F4F6;border:1px solid #E5E7EB;border-radius:14px;color:#4B5563;}"_s);
-        connect(m_add, &QPushButton::clicked, this, [this] {
+        m_add->setStyleSheet(u"QToolButton{background:#F3F4F6;border:1px solid #E5E7EB;border-radius:14px;color:#4B5563;"
+                             "font-size:11px;padding:2px;}"_s);
+        connect(m_add, &QToolButton::clicked, this, [this] {
             if (m_hooks->pick)
                 m_hooks->pick();
         });
@@ -210,7 +215,7 @@ public:
         for (SmartEntryPhotoTile *gone : std::as_const(m_tiles))
             gone->deleteLater();
         m_tiles = kept;
-        m_add->setText(u"\n"_s + AppScope::literal(this, u"选择图片"_s));
+        m_add->setText(AppScope::literal(this, u"选择图片"_s));
         layoutTiles(false);
     }
 
@@ -361,7 +366,7 @@ private:
 
     SmartEntryController *m_state;
     SmartEntryPhotoRailHooks *m_hooks;
-    QPushButton *m_add;
+    QToolButton *m_add;
     QHash<QString, SmartEntryPhotoTile *> m_tiles;
     QString m_pressedId;
     QPoint m_pressOffset;

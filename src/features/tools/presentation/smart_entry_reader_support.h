@@ -46,19 +46,21 @@ inline QString collapseSpaces(const QString &text)
     }
     if (clean)
         return text;
-    QString out;
-    out.reserve(text.size());
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *write = out.data();
+    qsizetype length = 0;
     bool pendingBlank = false;
     for (const QChar c : text) {
         if (isSpace(c)) {
-            pendingBlank = !out.isEmpty();
+            pendingBlank = length > 0;
             continue;
         }
         if (pendingBlank)
-            out += u' ';
+            write[length++] = u' ';
         pendingBlank = false;
-        out += c;
+        write[length++] = c;
     }
+    out.truncate(length);
     return out;
 }
 

@@ -46,6 +46,7 @@ struct VersionCodePattern {
     int row;
     QString chineseAlias; // set for word aliases, compared by containment
     QRegularExpression code;
+    QString needle; // the code's first part, which any match contains
 };
 
 const QList<VersionCodePattern> &versionPatterns()
@@ -61,13 +62,15 @@ const QList<VersionCodePattern> &versionPatterns()
                 if (a.isEmpty())
                     continue;
                 if (!codeShape.match(a).hasMatch()) {
-                    out.append({r, smart_entry::compactText(a), {}});
+                    out.append({r, smart_entry::compactText(a), {}, {}});
                     continue;
                 }
+                const QStringList raw = a.split(separators, Qt::SkipEmptyParts);
                 QStringList parts;
-                for (const QString &part : a.split(separators, Qt::SkipEmptyParts))
+                for (const QString &part : raw)
                     parts.append(QRegularExpression::escape(part));
-                out.append({r, {}, ecmaRegex(u"(^|[^A-Z0-9])"_s + parts.join(u"[/-]?"_s) + u"([^A-Z0-9]|$)"_s)});
+                out.append({r, {}, ecmaRegex(u"(^|[^A-Z0-9])"_s + parts.join(u"[/-]?"_s) + u"([^A-Z0-9]|$)"_s),
+                            raw.isEmpty() ? QString() : raw.first()});
             }
         }
         return out;
@@ -81,6 +84,7 @@ struct ColorAliasEntry {
     bool ascii = false;
     QString compactLower;       // for non-ASCII aliases
     QString needle;             // for ASCII aliases: their first word, which any match contains
+    QString lower;              // the alias in lower case
     QRegularExpression pattern; // for ASCII aliases: "(^|[^a-z0-9])words([^a-z0-9]|$)"
 };
 
@@ -96,6 +100,7 @@ const QList<ColorAliasEntry> &colorAliasEntries()
                 if (e.alias.isEmpty())
                     continue;
                 e.display = row.displayName;
+                e.lower = e.alias.toLower();
                 e.ascii = isAsciiOnly(e.alias);
                 if (e.ascii) {
                     e.needle = e.alias.toLower().section(u' ', 0, 0).section(u'/', 0, 0);
@@ -133,12 +138,14 @@ QString compactText(const QString &text)
 {
     if (std::none_of(text.begin(), text.end(), isSpace))
         return text;
-    QString out;
-    out.reserve(text.size());
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *write = out.data();
+    qsizetype length = 0;
     for (const QChar c : text) {
         if (!isSpace(c))
-            out += c;
+            write[length++] = c;
     }
+    out.truncate(length);
     return out;
 }
 
@@ -382,7 +389,8 @@ QString matchVersionAlias(const QString &text)
     const QString upper = n.toUpper();
     const QString compact = compactText(upper);
     for (const smart_entry_text_readers::VersionCodePattern &p : smart_entry_text_readers::versionPatterns()) {
-        const bool found = p.chineseAlias.isEmpty() ? p.code.match(upper).hasMatch() : compact.contains(p.chineseAlias);
+        const bool found = p.chineseAlias.isEmpty() ? upper.contains(p.needle) && p.code.match(upper).hasMatch()
+                                                    : compact.contains(p.chineseAlias);
         if (found)
             return smart_entry_text_readers::versionAliasGroups().at(p.row).displayName;
     }
@@ -751,7 +759,7 @@ int findColorAliasIndex(const QString &text)
             if (m.hasMatch())
                 position = m.capturedStart(0) + (m.capturedLength(1) > 0 ? 1 : 0);
         } else {
-            position = lower.indexOf(e.alias.toLower());
+            position = lower.indexOf(e.lower);
         }
         if (position > 0 && (best < 0 || position < best))
             best = int(position);
