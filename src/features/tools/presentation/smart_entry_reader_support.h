@@ -31,6 +31,10 @@ inline bool isSpace(QChar c)
     const char16_t u = c.unicode();
     if (u < 0x80)
         return u == u' ' || (u >= 0x09 && u <= 0x0D);
+    if (u < 0x1680)
+        return u == 0xA0;
+    if (u > 0x3000 && u < 0xFEFF)
+        return false; // CJK text, the bulk of what is read: no space there
     return isEcmaWhiteSpace(c);
 }
 
