@@ -79,8 +79,11 @@ json::array stockedModelCategories(SampleShop &shop, const SampleCall &call)
     return rows;
 }
 
-TestBackend::Response categoryTree(SampleShop &shop, const SampleCall &)
+TestBackend::Response categoryTree(SampleShop &shop, const SampleCall &call)
 {
+    // The tree belongs to one store: another store's id sees no categories.
+    if (const std::string store = call.param("store_id"); !store.empty() && !shop.isOwnStore(store))
+        return sample::ok(withList("categories", json::array()));
     const std::map<std::string, std::int64_t> counts = countsByCategory(shop, false, {});
     json::array tree = shop.categories();
     for (json::value &mainValue : tree) {

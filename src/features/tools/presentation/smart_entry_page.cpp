@@ -1,0 +1,541 @@
+#include "features/tools/presentation/smart_entry_page.h"
+
+#include "core/routing/app_navigator.h"
+#include "core/scope/app_scope.h"
+#include "core/widgets/app_icon.h"
+#include "core/widgets/app_image_preview.h"
+#include "core/widgets/app_scan_page.h"
+#include "core/widgets/app_toast.h"
+#include "core/widgets/i18n_text.h"
+#include "core/widgets/literal_texts.h"
+#include "core/utils/fire_and_forget.h"
+#include "core/utils/json_value.h"
+#include "features/tools/presentation/smart_entry_photo_rail.h"
+
+#include <QCheckBox>
+#include <QDoubleValidator>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+namespace smart_entry_page {
+
+const QString supplierRoute = u"/pkg-supplier/supplier-select/supplier-select?from=smart-entry"_s;
+
+QCoro::Task<std::optional<json::object>> pickSupplierThroughRoute(QWidget *page)
+{
+    AppNavigator *navigator = AppNavigator::of(page);
+    if (!navigator)
+        co_return std::nullopt;
+    const QVariant result = co_await navigator->push(supplierRoute);
+    if (!result.canConvert<json::object>())
+        co_return std::nullopt;
+    co_return result.value<json::object>();
+}
+
+QCoro::Task<std::optional<QString>> scanWithAppPage(QWidget *page, QString label, bool imei)
+{
+    const LocalTextRecognitionValueKind kind =
+        imei ? LocalTextRecognitionValueKind::imeiDigitsOnly : LocalTextRecognitionValueKind::any;
+    co_return co_await openAppScanPage(page, label, {}, AppScanProfile::inventorySearch, kind);
+}
+
+QCoro::Task<void> previewWithAppPage(QWidget *page, QStringList sources, int index)
+{
+    co_await showAppImagePreview(page, sources, index);
+}
+
+QLabel *sectionTitle(const QString &text, QWidget *parent)
+{
+    auto *title = new Text(text, parent);
+    title->setStyleSheet(u"font-size:15.6px;font-weight:700;color:#111827;padding:4px 2px;"_s);
+    return title;
+}
+
+QFrame *card(QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(u"smart-entry-card"_s);
+    frame->setStyleSheet(u"#smart-entry-card{background:white;border:1px solid #E5E7EB;border-radius:12px;}"_s);
+    return frame;
+}
+
+} // namespace smart_entry_page
+} // namespace
+
+SmartEntryPageHooks SmartEntryPageHooks::defaults()
+{
+    SmartEntryPageHooks hooks;
+    hooks.pickSupplier = smart_entry_page::pickSupplierThroughRoute;
+    hooks.scanCode = smart_entry_page::scanWithAppPage;
+    hooks.previewImages = smart_entry_page::previewWithAppPage;
+    return hooks;
+}
+
+SmartEntryPage::SmartEntryPage(bool embedded, QString initialProductType, QWidget *parent, SmartEntryServices services,
+                               SmartEntryPageHooks hooks)
+    : QWidget(parent), m_embedded(embedded),
+      m_state(new SmartEntryController(std::move(services), std::move(initialProductType), this)),
+      m_hooks(std::move(hooks)), m_literals(new LiteralTexts(this))
+{
+    setObjectName(u"SmartEntryPage"_s);
+    setStyleSheet(u"#SmartEntryPage{background:#F5F6F8;}"_s);
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    if (!m_embedded)
+        page->addWidget(buildTitleBar());
+
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(12, 12, 12, 12);
+    body->setSpacing(12);
+    SmartEntryPhotoRailHooks railHooks;
+    railHooks.pick = [this] { startDetached(m_state->pickImages(), u"smart entry pick"_s); };
+    railHooks.preview = [this](int index) {
+        QStringList sources;
+        for (const SmartImage &image : m_state->images()) {
+            const QString source = image.url.isEmpty() ? image.path : image.url;
+            if (!source.isEmpty())
+                sources.append(source);
+        }
+        if (!sources.isEmpty() && m_hooks.previewImages)
+            startDetached(m_hooks.previewImages(this, sources, index), u"smart entry preview"_s);
+    };
+    railHooks.recognizeAll = m_hooks.recognizeAllImages;
+    m_rail = new SmartEntryPhotoRail(m_state, std::move(railHooks), this);
+    m_rail->setFixedWidth(320);
+    body->addWidget(m_rail);
+    body->addWidget(buildForm(), 1);
+    page->addLayout(body, 1);
+    page->addWidget(buildActionBar());
+
+    connect(m_state, &SmartEntryController::changed, this, &SmartEntryPage::refresh);
+    connect(m_state, &SmartEntryController::fieldChanged, this, &SmartEntryPage::onFieldChanged);
+    connect(m_state, &SmartEntryController::toastRequested, this,
+            [this](const QString &message) { AppToast::show(this, AppScope::literal(this, message)); });
+    refresh();
+
+    QPointer<SmartEntryPage> self(this);
+    startDetached(
+        [](QPointer<SmartEntryPage> page, QPointer<SmartEntryController> state) -> QCoro::Task<void> {
+            if (!state)
+                co_return;
+            co_await state->loadOptions();
+            if (page)
+                page->m_optionsLoaded = true;
+        }(self, m_state),
+        u"smart entry options"_s);
+}
+
+SmartEntryPage::~SmartEntryPage() = default;
+
+void SmartEntryPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_literals->bind();
+    // Texts the page composes itself (counts, states, the supplier hint) follow the language too.
+    AppScope *scope = AppScope::maybeOf(this);
+    if (scope != m_scope) {
+        QObject::disconnect(m_scopeConnection);
+        m_scope = scope;
+        if (scope)
+            m_scopeConnection = connect(scope, &AppScope::changed, this, &SmartEntryPage::refresh);
+    }
+    refresh();
+}
+
+QWidget *SmartEntryPage::buildTitleBar()
+{
+    auto *bar = new QFrame(this);
+    bar->setObjectName(u"smart-entry-title-bar"_s);
+    bar->setFixedHeight(52);
+    bar->setStyleSheet(u"#smart-entry-title-bar{background:white;border-bottom:1px solid #E5E7EB;}"_s);
+    auto *row = new QHBoxLayout(bar);
+    // Leaving the full page pops its route without a result.
+    auto *back = new QPushButton(bar);
+    back->setObjectName(u"smart-entry-back"_s);
+    back->setIcon(appIcon(u"arrow_back"_s, QColor(0x11, 0x18, 0x27)));
+    back->setFlat(true);
+    back->setFixedSize(40, 40);
+    back->setCursor(Qt::PointingHandCursor);
+    connect(back, &QPushButton::clicked, this, [this] {
+        if (AppNavigator *navigator = AppNavigator::of(this))
+            navigator->pop();
+    });
+    auto *title = new Text(u"智能入库"_s, bar);
+    title->setObjectName(u"smart-entry-title"_s);
+    title->setStyleSheet(u"font-size:17px;font-weight:600;color:#111827;"_s);
+    row->addWidget(back);
+    row->addStretch(1);
+    row->addWidget(title);
+    row->addStretch(1);
+    row->addSpacing(40);
+    return bar;
+}
+
+QWidget *SmartEntryPage::buildForm()
+{
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(u"smart-entry-form"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(u"QScrollArea{background:transparent;}"_s);
+    auto *holder = new QWidget(scroll);
+    holder->setStyleSheet(u"background:transparent;"_s);
+    auto *outer = new QHBoxLayout(holder);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *column = new QWidget(holder);
+    column->setMaximumWidth(460);
+    auto *stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(12);
+    stack->addWidget(buildBasicSection());
+    stack->addWidget(buildPriceSection());
+    stack->addSpacing(4);
+    stack->addStretch(1);
+    outer->addStretch(1);
+    outer->addWidget(column, 100);
+    outer->addStretch(1);
+    scroll->setWidget(holder);
+    return scroll;
+}
+
+QWidget *SmartEntryPage::formRow(const QString &label, QWidget *child, bool topBorder)
+{
+    auto *row = new QFrame(this);
+    row->setMinimumHeight(46);
+    row->setObjectName(u"smart-entry-row"_s);
+    if (topBorder)
+        row->setStyleSheet(u"#smart-entry-row{border:none;border-top:1px solid #F0F1F3;}"_s);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(12, 0, 12, 0);
+    auto *caption = new Text(label, row);
+    caption->setFixedWidth(72);
+    caption->setStyleSheet(u"font-size:14.5px;font-weight:600;color:#374151;"_s);
+    line->addWidget(caption);
+    line->addWidget(child, 1);
+    return row;
+}
+
+QLineEdit *SmartEntryPage::plainInput(SmartEntryField field, const QString &hint, const QString &objectName)
+{
+    auto *input = new QLineEdit(this);
+    input->setObjectName(objectName);
+    input->setFrame(false);
+    input->setStyleSheet(u"QLineEdit{font-size:15px;background:transparent;border:none;color:#111827;}"_s);
+    m_literals->addPlaceholder(input, hint);
+    input->setPlaceholderText(hint);
+    input->setText(m_state->text(field));
+    connect(input, &QLineEdit::textEdited, this, [this, field](const QString &text) { m_state->setText(field, text); });
+    m_inputs[int(field)] = input;
+    return input;
+}
+
+QWidget *SmartEntryPage::scanRow(SmartEntryField field, bool imei, const QString &label, const QString &objectName)
+{
+    auto *box = new QWidget(this);
+    auto *line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    QLineEdit *input = plainInput(field, u"识别不到可手动输入"_s, objectName);
+    if (imei)
+        input->setInputMethodHints(Qt::ImhDigitsOnly);
+    auto *scan = new QPushButton(box);
+    scan->setObjectName(objectName + u"-scan"_s);
+    scan->setFixedSize(44, 44);
+    scan->setIcon(appIcon(u"barcode"_s, QColor(0x37, 0x41, 0x51)));
+    scan->setFlat(true);
+    scan->setCursor(Qt::PointingHandCursor);
+    connect(scan, &QPushButton::clicked, this, [this, field, imei] { startDetached(scanInto(field, imei), u"smart entry scan"_s); });
+    line->addWidget(input, 1);
+    line->addWidget(scan);
+    return formRow(label, box);
+}
+
+QWidget *SmartEntryPage::typeTabs()
+{
+    auto *tabs = new QWidget(this);
+    auto *line = new QHBoxLayout(tabs);
+    line->setContentsMargins(12, 8, 12, 8);
+    line->setSpacing(8);
+    const QList<std::pair<QString, QString>> types = {{u"used"_s, u"二手"_s}, {u"new"_s, u"全新"_s}, {u"accessory"_s, u"配件"_s}};
+    for (const auto &[type, label] : types) {
+        auto *button = new QPushButton(label, tabs);
+        button->setObjectName(u"smart-entry-type-"_s + type);
+        button->setCheckable(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setProperty("productType", type);
+        button->setStyleSheet(u"QPushButton{border:1px solid #E5E7EB;border-radius:8px;padding:6px 14px;background:#F9FAFB;"
+                              "color:#374151;}QPushButton:checked{background:#FFF7BF;border-color:#FFD54F;color:#8A6200;"
+                              "font-weight:700;}"_s);
+        m_literals->addButton(button, label);
+        const QString chosen = type;
+        connect(button, &QPushButton::clicked, this, [this, chosen] { m_state->setProductType(chosen); });
+        m_typeButtons.append(button);
+        line->addWidget(button);
+    }
+    line->addStretch(1);
+    return tabs;
+}
+
+QWidget *SmartEntryPage::buildBasicSection()
+{
+    auto *section = new QWidget(this);
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(smart_entry_page::sectionTitle(u"基础信息"_s, section));
+    QFrame *box = smart_entry_page::card(section);
+    auto *rows = new QVBoxLayout(box);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    rows->addWidget(typeTabs());
+
+    m_categoryStatus = new Text(u"待匹配"_s, box);
+    m_categoryStatus->setObjectName(u"smart-entry-category-status"_s);
+    m_categoryStatus->setStyleSheet(u"font-size:15px;color:#6B7280;"_s);
+    rows->addWidget(formRow(u"分类"_s, m_categoryStatus));
+
+    // Until the category's own spec rows are drawn, the recognised facts sit in plain rows.
+    const QList<std::tuple<SmartEntryField, QString, QString>> facts = {
+        {SmartEntryField::brand, u"品牌"_s, u"smart-entry-brand"_s},
+        {SmartEntryField::model, u"型号"_s, u"smart-entry-model"_s},
+        {SmartEntryField::color, u"颜色"_s, u"smart-entry-color"_s},
+        {SmartEntryField::storage, u"内存"_s, u"smart-entry-storage"_s},
+        {SmartEntryField::condition, u"成色"_s, u"smart-entry-condition"_s},
+        {SmartEntryField::battery, u"电池"_s, u"smart-entry-battery"_s},
+    };
+    for (const auto &[field, label, name] : facts)
+        rows->addWidget(formRow(label, plainInput(field, u"识别不到可手动输入"_s, name)));
+
+    rows->addWidget(scanRow(SmartEntryField::imei, true, u"IMEI"_s, u"smart-entry-imei"_s));
+    rows->addWidget(formRow(u"备注"_s, plainInput(SmartEntryField::notes, u"机况、来源、保修说明等"_s, u"smart-entry-remark"_s)));
+    rows->addWidget(scanRow(SmartEntryField::barcode, false, u"条码"_s, u"smart-entry-barcode"_s));
+
+    auto *supplier = new QPushButton(box);
+    supplier->setObjectName(u"smart-entry-supplier"_s);
+    supplier->setFlat(true);
+    supplier->setCursor(Qt::PointingHandCursor);
+    supplier->setStyleSheet(u"QPushButton{border:none;text-align:left;}"_s);
+    auto *supplierLine = new QHBoxLayout(supplier);
+    supplierLine->setContentsMargins(0, 0, 0, 0);
+    m_supplierText = new QLabel(supplier);
+    m_supplierText->setObjectName(u"smart-entry-supplier-text"_s);
+    auto *chevron = new QLabel(supplier);
+    chevron->setPixmap(appIcon(u"arrow_forward"_s, QColor(0x9C, 0xA3, 0xAF)).pixmap(16, 16));
+    supplierLine->addWidget(m_supplierText, 1);
+    supplierLine->addWidget(chevron);
+    supplier->setMinimumHeight(40);
+    connect(supplier, &QPushButton::clicked, this, [this] { startDetached(showSupplierPicker(), u"smart entry supplier"_s); });
+    rows->addWidget(formRow(u"供应商"_s, supplier));
+
+    m_quantityRow = quantityRow();
+    rows->addWidget(m_quantityRow);
+    column->addWidget(box);
+    return section;
+}
+
+QWidget *SmartEntryPage::quantityRow()
+{
+    auto *stepper = new QFrame(this);
+    stepper->setObjectName(u"smart-entry-quantity"_s);
+    stepper->setFixedSize(140, 40);
+    stepper->setStyleSheet(u"#smart-entry-quantity{border:1px solid #E5E7EB;border-radius:8px;}"_s);
+    auto *line = new QHBoxLayout(stepper);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(0);
+    const auto button = [this, stepper](const QString &text, int delta, const QString &name) {
+        auto *b = new QPushButton(text, stepper);
+        b->setObjectName(name);
+        b->setFixedSize(42, 40);
+        b->setFlat(true);
+        b->setCursor(Qt::PointingHandCursor);
+        connect(b, &QPushButton::clicked, this, [this, delta] { m_state->stepQuantity(delta); });
+        return b;
+    };
+    auto *field = new QLineEdit(stepper);
+    field->setObjectName(u"smart-entry-quantity-input"_s);
+    field->setAlignment(Qt::AlignCenter);
+    field->setFrame(false);
+    field->setText(m_state->text(SmartEntryField::quantity));
+    connect(field, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_state->setText(SmartEntryField::quantity, text); });
+    m_inputs[int(SmartEntryField::quantity)] = field;
+    line->addWidget(button(u"-"_s, -1, u"smart-entry-quantity-minus"_s));
+    line->addWidget(field, 1);
+    line->addWidget(button(u"+"_s, 1, u"smart-entry-quantity-plus"_s));
+    auto *holder = new QWidget(this);
+    auto *right = new QHBoxLayout(holder);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->addStretch(1);
+    right->addWidget(stepper);
+    return formRow(u"数量"_s, holder);
+}
+
+QWidget *SmartEntryPage::priceField(const QString &label, SmartEntryField field, const QString &objectName, bool required)
+{
+    auto *box = new QWidget(this);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto *captionLine = new QHBoxLayout;
+    auto *caption = new Text(label, box);
+    caption->setStyleSheet(u"font-size:12px;color:#6B7280;"_s);
+    captionLine->addWidget(caption);
+    if (required) {
+        auto *star = new QLabel(u" *"_s, box);
+        star->setStyleSheet(u"color:#DC2626;font-size:12px;"_s);
+        captionLine->addWidget(star);
+    }
+    captionLine->addStretch(1);
+    column->addLayout(captionLine);
+    auto *input = new QLineEdit(box);
+    input->setObjectName(objectName);
+    input->setAlignment(Qt::AlignCenter);
+    input->setPlaceholderText(u"0.00"_s);
+    input->setMinimumHeight(40);
+    input->setStyleSheet(u"QLineEdit{background:white;border:none;border-radius:10px;font-size:15px;}"_s);
+    input->setText(m_state->text(field));
+    connect(input, &QLineEdit::textEdited, this, [this, field](const QString &text) { m_state->setText(field, text); });
+    m_inputs[int(field)] = input;
+    column->addWidget(input);
+    return box;
+}
+
+QWidget *SmartEntryPage::switchTile(const QString &label, QCheckBox *box)
+{
+    auto *tile = new QFrame(this);
+    tile->setObjectName(u"smart-entry-switch"_s);
+    tile->setFixedHeight(58);
+    tile->setStyleSheet(u"#smart-entry-switch{background:#F3F4F6;border-radius:12px;}"_s);
+    auto *line = new QHBoxLayout(tile);
+    line->setContentsMargins(14, 0, 14, 0);
+    auto *caption = new Text(label, tile);
+    caption->setStyleSheet(u"font-size:13px;font-weight:600;color:#1F2937;"_s);
+    line->addWidget(caption, 1);
+    line->addWidget(box);
+    return tile;
+}
+
+QWidget *SmartEntryPage::buildPriceSection()
+{
+    auto *section = new QWidget(this);
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(smart_entry_page::sectionTitle(u"价格与发布"_s, section));
+    QFrame *box = smart_entry_page::card(section);
+    box->setStyleSheet(u"#smart-entry-card{background:#F9FAFB;border:1px solid #E5E7EB;border-radius:12px;}"_s);
+    auto *rows = new QVBoxLayout(box);
+    rows->setContentsMargins(12, 12, 12, 12);
+    rows->setSpacing(10);
+    auto *prices = new QHBoxLayout;
+    prices->setSpacing(10);
+    prices->addWidget(priceField(u"进货价"_s, SmartEntryField::costPrice, u"smart-entry-cost"_s, true));
+    prices->addWidget(priceField(u"同行价"_s, SmartEntryField::peerPrice, u"smart-entry-peer"_s, false));
+    prices->addWidget(priceField(u"零售价"_s, SmartEntryField::retailPrice, u"smart-entry-retail"_s, false));
+    rows->addLayout(prices);
+    auto *switches = new QHBoxLayout;
+    switches->setSpacing(10);
+    m_shopSwitch = new QCheckBox(box);
+    m_shopSwitch->setObjectName(u"smart-entry-publish-shop"_s);
+    m_peerSwitch = new QCheckBox(box);
+    m_peerSwitch->setObjectName(u"smart-entry-publish-peer"_s);
+    connect(m_shopSwitch, &QCheckBox::clicked, this, [this](bool on) { m_state->changePublishToShop(on); });
+    connect(m_peerSwitch, &QCheckBox::clicked, this, [this](bool on) { m_state->changePublishToTonghangquan(on); });
+    switches->addWidget(switchTile(u"上架小店"_s, m_shopSwitch));
+    switches->addWidget(switchTile(u"发布同行圈"_s, m_peerSwitch));
+    rows->addLayout(switches);
+    column->addWidget(box);
+    return section;
+}
+
+QWidget *SmartEntryPage::buildActionBar()
+{
+    auto *bar = new QFrame(this);
+    bar->setObjectName(u"smart-entry-action-bar"_s);
+    bar->setStyleSheet(u"#smart-entry-action-bar{background:white;border-top:1px solid #E5E7EB;}"_s);
+    auto *line = new QHBoxLayout(bar);
+    line->setContentsMargins(16, 10, 16, 10);
+    auto *hint = new Text(u"填完价格后确认入库；图片可继续补传"_s, bar);
+    hint->setStyleSheet(u"font-size:13px;color:#6B7280;"_s);
+    line->addWidget(hint, 1);
+    m_cancelButton = new QPushButton(u"取消"_s, bar);
+    m_cancelButton->setObjectName(u"smart-entry-cancel"_s);
+    m_cancelButton->setFixedSize(120, 44);
+    m_literals->addButton(m_cancelButton, u"取消"_s);
+    connect(m_cancelButton, &QPushButton::clicked, m_state, &SmartEntryController::resetForm);
+    m_confirmButton = new QPushButton(u"确认入库"_s, bar);
+    m_confirmButton->setObjectName(u"smart-entry-confirm"_s);
+    m_confirmButton->setFixedSize(168, 44);
+    m_confirmButton->setStyleSheet(u"QPushButton{background:#FFD54F;border:none;border-radius:10px;font-weight:700;color:#3F2F00;}"
+                                   "QPushButton:disabled{background:#F3E6B0;color:#8C7B45;}"_s);
+    m_literals->addButton(m_confirmButton, u"确认入库"_s);
+    connect(m_confirmButton, &QPushButton::clicked, this, [this] { startDetached(submit(), u"smart entry submit"_s); });
+    line->addWidget(m_cancelButton);
+    line->addWidget(m_confirmButton);
+    return bar;
+}
+
+void SmartEntryPage::onFieldChanged(SmartEntryField field)
+{
+    QLineEdit *input = m_inputs[int(field)];
+    const QString text = m_state->text(field);
+    if (input && input->text() != text)
+        input->setText(text);
+}
+
+void SmartEntryPage::refresh()
+{
+    for (QPushButton *button : std::as_const(m_typeButtons))
+        button->setChecked(button->property("productType").toString() == m_state->productType());
+    m_categoryStatus->setText(m_state->loadingOptions() ? u"加载分类中"_s : m_state->categoryMatchStatus());
+    const QString supplier = m_state->supplierName().isEmpty() ? u"请选择"_s : m_state->supplierName();
+    m_supplierText->setText(m_state->supplierName().isEmpty() ? AppScope::literal(this, supplier) : supplier);
+    m_supplierText->setStyleSheet(m_state->supplierName().isEmpty() ? u"font-size:15px;color:#9CA3AF;"_s
+                                                                   : u"font-size:15px;color:#111827;"_s);
+    m_quantityRow->setVisible(m_state->isAccessory());
+    const QSignalBlocker blockShop(m_shopSwitch);
+    const QSignalBlocker blockPeer(m_peerSwitch);
+    m_shopSwitch->setChecked(m_state->publishToShop());
+    m_peerSwitch->setChecked(m_state->publishToTonghangquan());
+    m_cancelButton->setEnabled(!m_state->submitting());
+    m_confirmButton->setEnabled(bool(m_hooks.submit) && !m_state->submitting() && !m_state->loadingSpecs());
+    m_rail->refresh();
+}
+
+QCoro::Task<void> SmartEntryPage::showSupplierPicker()
+{
+    if (!m_hooks.pickSupplier)
+        co_return;
+    QPointer<SmartEntryPage> self(this);
+    const std::optional<json::object> supplier = co_await m_hooks.pickSupplier(this);
+    if (!self || !supplier)
+        co_return;
+    m_state->applySupplier(*supplier);
+}
+
+QCoro::Task<void> SmartEntryPage::scanInto(SmartEntryField field, bool imei)
+{
+    if (!m_hooks.scanCode)
+        co_return;
+    QPointer<SmartEntryPage> self(this);
+    const QString label = imei ? u"扫码或录入IMEI"_s : u"扫码或录入条码"_s;
+    const std::optional<QString> code = co_await m_hooks.scanCode(this, label, imei);
+    if (!self)
+        co_return;
+    const QString value = code ? code->trimmed() : QString();
+    if (!value.isEmpty())
+        m_state->setText(field, value);
+}
+
+QCoro::Task<void> SmartEntryPage::submit()
+{
+    if (!m_hooks.submit)
+        co_return;
+    co_await m_hooks.submit(this, m_state);
+}

@@ -1,0 +1,104 @@
+// Smart stock-in: one screen that takes a phone or accessory into stock from photos. Left, the photo rail (up to
+// six photos with their uploads, reordered by dragging); right, the form (basic facts, IMEI, remark, barcode,
+// supplier, quantity) and the prices with the two publish switches; at the bottom, "取消" and "确认入库".
+//
+// The page runs as a full page (route "/pkg-tools/smart-entry/smart-entry") or embedded in the desktop smart-entry
+// dialog (`embedded`: no title bar); it asks its host to close through closeRequested(true) after a stock-in.
+#pragma once
+
+#include "features/tools/presentation/smart_entry_controller.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <boost/json/object.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class AppScope;
+class LiteralTexts;
+class QAbstractButton;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class SmartEntryPhotoRail;
+class Text;
+
+// What the page opens over itself; tests answer with fixed values.
+struct SmartEntryPageHooks {
+    // The supplier picker; a row with id/supplier_id and name/supplier_name, or nothing when closed.
+    std::function<QCoro::Task<std::optional<boost::json::object>>(QWidget *page)> pickSupplier;
+    // The code scanner ("扫码或录入IMEI" / "扫码或录入条码"); nothing when cancelled.
+    std::function<QCoro::Task<std::optional<QString>>(QWidget *page, QString label, bool imei)> scanCode;
+    // The full-screen preview of addresses or local paths.
+    std::function<QCoro::Task<void>(QWidget *page, QStringList sources, int index)> previewImages;
+    // The stock-in itself; unset leaves "确认入库" disabled.
+    std::function<QCoro::Task<void>(QWidget *page, SmartEntryController *state)> submit;
+    // Reading every photo again; unset hides "重新识别".
+    std::function<void()> recognizeAllImages;
+
+    // Through the supplier route with `from` "smart-entry", the app's scan page and image preview.
+    static SmartEntryPageHooks defaults();
+};
+
+class SmartEntryPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SmartEntryPage(bool embedded = false, QString initialProductType = {}, QWidget *parent = nullptr,
+                            SmartEntryServices services = SmartEntryServices::defaults(),
+                            SmartEntryPageHooks hooks = SmartEntryPageHooks::defaults());
+    ~SmartEntryPage() override;
+
+    bool embedded() const { return m_embedded; }
+    SmartEntryController *state() const { return m_state; }
+    // The task of the first load of the category tree (tests wait for it).
+    bool optionsLoaded() const { return m_optionsLoaded; }
+
+Q_SIGNALS:
+    // The page is done: `stockedIn` after a successful stock-in. A host dialog closes on it.
+    void closeRequested(bool stockedIn);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *buildTitleBar();
+    QWidget *buildForm();
+    QWidget *buildBasicSection();
+    QWidget *buildPriceSection();
+    QWidget *buildActionBar();
+    QWidget *formRow(const QString &label, QWidget *child, bool topBorder = true);
+    QLineEdit *plainInput(SmartEntryField field, const QString &hint, const QString &objectName);
+    QWidget *scanRow(SmartEntryField field, bool imei, const QString &label, const QString &objectName);
+    QWidget *priceField(const QString &label, SmartEntryField field, const QString &objectName, bool required);
+    QWidget *quantityRow();
+    QWidget *switchTile(const QString &label, QCheckBox *box);
+    QWidget *typeTabs();
+    void refresh();
+    void onFieldChanged(SmartEntryField field);
+    QCoro::Task<void> showSupplierPicker();
+    QCoro::Task<void> scanInto(SmartEntryField field, bool imei);
+    QCoro::Task<void> submit();
+
+    bool m_embedded;
+    SmartEntryController *m_state;
+    SmartEntryPageHooks m_hooks;
+    LiteralTexts *m_literals;
+    bool m_optionsLoaded = false;
+    QPointer<AppScope> m_scope;
+    QMetaObject::Connection m_scopeConnection;
+    QLineEdit *m_inputs[smartEntryFieldCount] = {};
+    SmartEntryPhotoRail *m_rail = nullptr;
+    Text *m_categoryStatus = nullptr;
+    QLabel *m_supplierText = nullptr;
+    QWidget *m_quantityRow = nullptr;
+    QCheckBox *m_shopSwitch = nullptr;
+    QCheckBox *m_peerSwitch = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    QPushButton *m_confirmButton = nullptr;
+    QList<QPushButton *> m_typeButtons;
+};
