@@ -5,6 +5,7 @@
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/desktop_barrier_dialog.h"
+#include "features/tools/presentation/smart_entry_page.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -20,32 +21,14 @@ QSize dialogSize(const QSize &window, int)
     return desktopSmartEntryDialogSize(window);
 }
 
-// Stands in for the smart stock-in page until it is wired in: it shows where the page goes and closes the
-// dialog the way the page does after a stock-in. Built with the same arguments as the page.
-class SmartEntryPlaceholder : public QWidget
-{
-public:
-    SmartEntryPlaceholder(bool embedded, const QString &productType, std::function<void(bool)> closeHost, QWidget *parent)
-        : QWidget(parent)
-    {
-        (void)embedded;
-        setObjectName(QStringLiteral("smartEntryPlaceholder"));
-        setProperty("initialProductType", productType);
-        auto *layout = new QVBoxLayout(this);
-        layout->addStretch(1);
-        auto *text = new Text(QStringLiteral("智能入库"), this);
-        text->setAlignment(Qt::AlignCenter);
-        text->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 16px;"));
-        layout->addWidget(text);
-        layout->addStretch(1);
-        (void)closeHost;
-    }
-};
-
 // The page the dialog hosts; the one place that names it.
 QWidget *buildSmartEntryPage(const QString &productType, std::function<void(bool)> closeHost, QWidget *parent)
 {
-    return new SmartEntryPlaceholder(true, productType, std::move(closeHost), parent);
+    auto *page = new SmartEntryPage(true, productType, parent);
+    QObject::connect(page, &SmartEntryPage::closeRequested, page, [closeHost = std::move(closeHost)](bool stockedIn) {
+        closeHost(stockedIn);
+    });
+    return page;
 }
 
 QString acceptedType(const QString &type)

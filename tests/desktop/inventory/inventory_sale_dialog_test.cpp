@@ -5,6 +5,7 @@
 #include "desktop/inventory/desktop_sale_detail_dialog.h"
 #include "desktop/inventory/desktop_sale_dialog.h"
 #include "desktop/inventory/desktop_smart_entry_dialog.h"
+#include "features/tools/presentation/smart_entry_page.h"
 #include "desktop/desktop_barrier_dialog.h"
 #include "support/widget_fixture.h"
 
@@ -181,8 +182,9 @@ TEST_F(InventorySaleDialog, TheSmartStockInDialogTakesItsSizeFromTheWindow)
     window->resize(1000, 700);
     QTest::qWait(20);
     QCoro::Task<bool> shown = showDesktopSmartEntryDialog(window.get(), QStringLiteral("new"));
-    auto *card = inDialogs<QWidget>(QStringLiteral("smartEntryPlaceholder"));
-    ASSERT_NE(card, nullptr);
+    auto *page = inDialogs<SmartEntryPage>(QStringLiteral("SmartEntryPage"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->embedded());
     DesktopBarrierDialog *dialog = nullptr;
     for (QWidget *top : QApplication::topLevelWidgets())
         if (auto *candidate = qobject_cast<DesktopBarrierDialog *>(top); candidate && candidate->isVisible())
@@ -193,4 +195,11 @@ TEST_F(InventorySaleDialog, TheSmartStockInDialogTakesItsSizeFromTheWindow)
     EXPECT_EQ(desktopSmartEntryDialogSize(QSize(2000, 1200)), QSize(980, 780));
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("desktopDialogClose")), Qt::LeftButton);
     EXPECT_FALSE(runTask(std::move(shown)));
+
+    // The embedded page's close after a stock-in finishes the dialog with true.
+    QCoro::Task<bool> stocked = showDesktopSmartEntryDialog(window.get(), QStringLiteral("used"));
+    auto *second = inDialogs<SmartEntryPage>(QStringLiteral("SmartEntryPage"));
+    ASSERT_NE(second, nullptr);
+    Q_EMIT second->closeRequested(true);
+    EXPECT_TRUE(runTask(std::move(stocked)));
 }
