@@ -51,9 +51,12 @@ TEST_F(AccountToolFixture, EachTaskOpensItsPageTitledAndSizedAndEndsOnClose)
         EXPECT_EQ(dialog->findChild<Text *>(QStringLiteral("desktopDialogTitle"))->sourceText(), QString::fromUtf8(c.title));
         EXPECT_EQ(dialog->findChild<Text *>(QStringLiteral("desktopDialogCaption"))->sourceText(),
                   QString::fromUtf8(c.subtitle));
-        // The maintenance page itself is not built yet: its title stands in for it.
-        EXPECT_EQ(dialog->findChild<Text *>(QStringLiteral("accountToolPageTitle"))->sourceText(),
-                  QString::fromUtf8(c.title));
+        // The inventory page is built; the other maintenance pages are stood in for by their titles.
+        if (auto *inventoryPage = dialog->findChild<QWidget *>(QStringLiteral("inventoryIoPage")))
+            EXPECT_TRUE(inventoryPage->isVisible());
+        else
+            EXPECT_EQ(dialog->findChild<Text *>(QStringLiteral("accountToolPageTitle"))->sourceText(),
+                      QString::fromUtf8(c.title));
         auto *close = dialog->findChild<QPushButton *>(QStringLiteral("desktopDialogClose"));
         EXPECT_EQ(close->toolTip(), QStringLiteral("关闭"));
         pumpEvents(5);
