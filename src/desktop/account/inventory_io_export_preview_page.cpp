@@ -68,8 +68,10 @@ InventoryIoExportPreviewPage::InventoryIoExportPreviewPage(json::object data, bo
         bar->setObjectName(QStringLiteral("exportPreviewTopBar"));
         layout->addWidget(bar);
     }
-    const QString banner = m_data.truncationBanner();
-    if (!banner.isEmpty()) {
+    if (m_data.truncated()) {
+        const QString banner = AppScope::literal(this, QStringLiteral("已截断至前 %1 条（上限 %2），完整数据请缩小筛选分批导出"))
+                                   .arg(m_data.count())
+                                   .arg(m_data.limitText());
         auto *shown = local_preview::label(banner,
                                            QStringLiteral("background: #FFF3CD; color: #8A5A00; font-size: 13px;"
                                                           " font-weight: 600; padding: 10px 20px;"),
@@ -173,8 +175,10 @@ QWidget *InventoryIoExportPreviewPage::buildReportCard()
     if (rows.isEmpty())
         layout->addWidget(local_preview::label(QStringLiteral("暂无数据"), QStringLiteral("color: #999999; padding: 12px;"),
                                                card, Qt::AlignHCenter));
-    const QString note = m_data.previewNote();
-    if (!note.isEmpty()) {
+    if (m_data.previewTruncated()) {
+        const QString note = AppScope::literal(this, QStringLiteral("预览显示前 %1 行，共 %2 条；完整数据见 Excel"))
+                                 .arg(m_data.previewCount())
+                                 .arg(m_data.count());
         auto *shown = local_preview::label(note, QStringLiteral("color: #C45C26; font-size: 12px; font-weight: 600;"), card);
         shown->setObjectName(QStringLiteral("exportPreviewNote"));
         layout->addWidget(shown);

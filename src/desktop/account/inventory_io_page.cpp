@@ -65,6 +65,19 @@ QString sentText(const json::object &data, std::string_view key, const QString &
     return value && !value->is_null() ? valueText(*value) : fallback;
 }
 
+// A button whose caption is kept in Chinese and shown translated (again when the page reaches its scope).
+void caption(QPushButton *button, const QString &chinese)
+{
+    button->setProperty("zhCaption", chinese);
+    button->setText(AppScope::literal(button, chinese));
+}
+
+// A text of the page in the language of `context`'s scope; Chinese without a context.
+QString tr(const QObject *context, const QString &chinese)
+{
+    return context ? AppScope::literal(context, chinese) : chinese;
+}
+
 void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -181,6 +194,37 @@ InventoryIoPage::InventoryIoPage(InventoryIoPageOptions options, QWidget *parent
 
 InventoryIoPage::~InventoryIoPage() = default;
 
+// The page is made before its host puts it under the application's scope: the fixed captions and hints are
+// translated again once it is there, and whenever the language changes.
+void InventoryIoPage::retranslate()
+{
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        const QString chinese = button->property("zhCaption").toString();
+        if (!chinese.isEmpty())
+            button->setText(AppScope::literal(this, chinese));
+    }
+    for (QWidget *field : {static_cast<QWidget *>(m_keyword), static_cast<QWidget *>(m_paste)}) {
+        if (!field)
+            continue;
+        const QString hint = AppScope::literal(this, field->property("zhPlaceholder").toString());
+        if (auto *line = qobject_cast<QLineEdit *>(field))
+            line->setPlaceholderText(hint);
+        else if (auto *box = qobject_cast<QPlainTextEdit *>(field))
+            box->setPlaceholderText(hint);
+    }
+    refresh();
+}
+
+void InventoryIoPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (AppScope *scope = AppScope::maybeOf(this); scope && scope != m_scope) {
+        m_scope = scope;
+        connect(scope, &AppScope::changed, this, &InventoryIoPage::retranslate, Qt::UniqueConnection);
+    }
+    retranslate();
+}
+
 void InventoryIoPage::toast(const QString &chinese)
 {
     AppToast::show(this, AppScope::literal(this, chinese));
@@ -212,7 +256,8 @@ void InventoryIoPage::buildTabs()
     barLayout->setSpacing(0);
     const QStringList titles{QStringLiteral("导出"), QStringLiteral("导入"), QStringLiteral("使用说明")};
     for (int i = 0; i < titles.size(); ++i) {
-        auto *tab = new QPushButton(AppScope::literal(this, titles.at(i)), bar);
+        auto *tab = new QPushButton(bar);
+        io_page::caption(tab, titles.at(i));
         tab->setObjectName(QStringLiteral("inventoryIoTab%1").arg(i));
         tab->setCheckable(true);
         tab->setMinimumHeight(46);
@@ -298,7 +343,7 @@ QWidget *InventoryIoPage::buildFilterCard()
     const auto addRow = [&](const QString &label, QLayout *content) {
         auto *row = new QHBoxLayout;
         auto *caption = io_page::text(label, QStringLiteral("color: #5E6673; font-size: 13px; font-weight: 600;"));
-        caption->setFixedWidth(44);
+        caption->setFixedWidth(64);
         caption->setWordWrap(false);
         row->addWidget(caption, 0, Qt::AlignTop);
         row->addLayout(content, 1);
@@ -309,7 +354,8 @@ QWidget *InventoryIoPage::buildFilterCard()
         auto *row = new QHBoxLayout;
         row->setSpacing(6);
         for (const auto &[value, label] : values) {
-            auto *button = new QPushButton(AppScope::literal(this, label));
+            auto *button = new QPushButton;
+            io_page::caption(button, label);
             button->setObjectName(QStringLiteral("seg_%1_%2").arg(group, value));
             button->setProperty("segGroup", group);
             button->setProperty("segValue", value);
@@ -352,7 +398,8 @@ QWidget *InventoryIoPage::buildFilterCard()
     category->setMinimumHeight(40);
     connect(category, &QPushButton::clicked, this, [this] { openCategoryPicker(); });
     categoryRow->addWidget(category, 1);
-    auto *clear = new QPushButton(AppScope::literal(this, QStringLiteral("清除")));
+    auto *clear = new QPushButton;
+    io_page::caption(clear, QStringLiteral("清除"));
     clear->setObjectName(QStringLiteral("inventoryIoCategoryClear"));
     clear->setStyleSheet(QStringLiteral("QPushButton { background: #EEF0F3; border: none; border-radius: 10px;"
                                         " padding: 3px 10px; font-size: 12px; }"));
@@ -388,7 +435,7 @@ QWidget *InventoryIoPage::buildFilterCard()
                              [this](const QString &v) { setSort(v); });
     m_keyword = new QLineEdit;
     m_keyword->setObjectName(QStringLiteral("inventoryIoKeyword"));
-    m_keyword->setPlaceholderText(AppScope::literal(this, QStringLiteral("搜索名称/IMEI")));
+    m_keyword->setProperty("zhPlaceholder", QStringLiteral("搜索名称/IMEI"));
     m_keyword->setClearButtonEnabled(false);
     m_keyword->setMinimumHeight(34);
     m_keyword->setStyleSheet(QStringLiteral("QLineEdit { background: #F2F3F5; border: none; border-radius: 8px;"
@@ -432,7 +479,7 @@ void InventoryIoPage::refreshFilterCard()
                                                                    : m_filters.sort;
         button->setChecked(value == current);
     }
-    const bool chosen = !m_filters.categoryLabel.isEmpty() && m_filters.categoryLabel != QLatin1String("全部分类");
+    const bool chosen = !m_filters.categoryLabel.isEmpty() && m_filters.categoryLabel != QStringLiteral("全部分类");
     auto *label = m_filterCard->findChild<Text *>(QStringLiteral("inventoryIoCategoryLabel"));
     label->setText(m_categoryLoading ? QStringLiteral("加载中…")
                                      : (m_filters.categoryLabel.isEmpty() ? QStringLiteral("全部分类") : m_filters.categoryLabel));
@@ -516,7 +563,9 @@ void InventoryIoPage::refreshSummary()
         }
         m_summaryFigures->addLayout(stats);
     }
-    m_exportButton->setText(AppScope::literal(this, exportButtonText()));
+    m_exportButton->setText(m_exporting || !m_summary.loaded
+                                ? AppScope::literal(this, exportButtonText())
+                                : AppScope::literal(this, QStringLiteral("导出 %1 条")).arg(m_summary.count));
     m_exportButton->setEnabled(exportButtonEnabled() && !m_exporting);
 }
 
@@ -811,7 +860,7 @@ QWidget *InventoryIoPage::buildImportTab()
 
     m_paste = new QPlainTextEdit;
     m_paste->setObjectName(QStringLiteral("inventoryIoPaste"));
-    m_paste->setPlaceholderText(AppScope::literal(this, QStringLiteral("粘贴完整 CSV（第一行须为表头）")));
+    m_paste->setProperty("zhPlaceholder", QStringLiteral("粘贴完整 CSV（第一行须为表头）"));
     QFont mono(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
     mono.setPixelSize(12);
@@ -885,6 +934,7 @@ void InventoryIoPage::refreshImport()
     dropLayout->setAlignment(Qt::AlignCenter);
     const auto centred = [&](const QString &chinese, const QString &style) {
         Text *shown = io_page::text(chinese, style, drop);
+        shown->setWordWrap(false);
         shown->setAlignment(Qt::AlignCenter);
         shown->setAttribute(Qt::WA_TransparentForMouseEvents);
         dropLayout->addWidget(shown);
@@ -903,8 +953,10 @@ void InventoryIoPage::refreshImport()
         connect(remove, &QPushButton::clicked, this, &InventoryIoPage::clearPicked);
         dropLayout->addWidget(remove, 0, Qt::AlignCenter);
     } else {
-        centred(QStringLiteral("＋"), QStringLiteral("font-size: 26px; color: #5E6673; background: #F2F3F5;"
-                                                     " border-radius: 26px; min-width: 52px; min-height: 52px;"));
+        Text *badge = centred(QStringLiteral("＋"), QStringLiteral("font-size: 26px; color: #5E6673; background: #F2F3F5;"
+                                                                   " border-radius: 26px;"));
+        badge->setFixedSize(52, 52);
+        dropLayout->setAlignment(badge, Qt::AlignHCenter);
         centred(QStringLiteral("选择文件"), QStringLiteral("font-size: 18px; font-weight: 700;"));
         centred(QStringLiteral("Excel（xlsx）或 CSV 都可"), QStringLiteral("color: #5E6673; font-size: 13px;"));
         centred(QStringLiteral("选择本地或分享文件"), QStringLiteral("color: #A0A4AB; font-size: 12px;"));
@@ -955,7 +1007,7 @@ void InventoryIoPage::refreshImport()
         head->addWidget(io_page::text(failing ? QStringLiteral("需修改") : QStringLiteral("可导入"),
                                     QStringLiteral("background: %1; color: white; border-radius: 6px; padding: 2px 6px;"
                                                    " font-size: 11px;").arg(colour)));
-        auto *headline = new Text(QStringLiteral("共 %1 行，有效 %2，失败 %3")
+        auto *headline = new Text(AppScope::literal(this, QStringLiteral("共 %1 行，有效 %2，失败 %3"))
                                       .arg(io_page::sentText(*m_preview, "total"), io_page::sentText(*m_preview, "valid"),
                                            io_page::sentText(*m_preview, "invalid")));
         headline->setObjectName(QStringLiteral("inventoryIoPreviewHeadline"));
@@ -1094,15 +1146,16 @@ QCoro::Task<void> InventoryIoPage::runPreview()
     }
 }
 
-QString InventoryIoPage::commitConfirmation(const json::object &preview)
+QString InventoryIoPage::commitConfirmation(const json::object &preview, const QObject *context)
 {
     const qint64 valid = inventory_io::wholeNumberOf(preview.if_contains("valid")).value_or(0);
-    return QStringLiteral("将新增 %1 条在库商品（只新增，不覆盖已有 IMEI）。确定吗？").arg(valid);
+    return io_page::tr(context, QStringLiteral("将新增 %1 条在库商品（只新增，不覆盖已有 IMEI）。确定吗？")).arg(valid);
 }
 
-QString InventoryIoPage::commitReport(const json::object &data)
+QString InventoryIoPage::commitReport(const json::object &data, const QObject *context)
 {
-    QString report = QStringLiteral("成功新增 %1 条，请回库存列表下拉刷新。").arg(io_page::sentText(data, "inserted_count"));
+    QString report = io_page::tr(context, QStringLiteral("成功新增 %1 条，请回库存列表下拉刷新。"))
+                         .arg(io_page::sentText(data, "inserted_count"));
     QStringList created;
     if (const json::value *list = data.if_contains("created_categories"); list && list->is_array()) {
         for (const json::value &entry : list->get_array()) {
@@ -1112,13 +1165,14 @@ QString InventoryIoPage::commitReport(const json::object &data)
         }
     }
     if (!created.isEmpty()) {
-        report += QStringLiteral("\n新建分类：") + created.mid(0, 6).join(QStringLiteral("、"));
+        report += QLatin1Char('\n') + io_page::tr(context, QStringLiteral("新建分类：")) +
+                  created.mid(0, 6).join(QStringLiteral("、"));
         if (created.size() > 6)
-            report += QStringLiteral(" 等%1个").arg(created.size());
+            report += io_page::tr(context, QStringLiteral(" 等%1个")).arg(created.size());
     }
     const qint64 failed = inventory_io::wholeNumberOf(data.if_contains("failed_count")).value_or(0);
     if (failed > 0)
-        report += QStringLiteral("\n失败 %1 条").arg(failed);
+        report += QLatin1Char('\n') + io_page::tr(context, QStringLiteral("失败 %1 条")).arg(failed);
     return report;
 }
 
@@ -1167,7 +1221,7 @@ QCoro::Task<void> InventoryIoPage::commit()
     QPointer<InventoryIoPage> self(this);
     AppConfirmDialogOptions confirmOptions;
     confirmOptions.title = QStringLiteral("确认导入");
-    confirmOptions.message = commitConfirmation(*m_preview);
+    confirmOptions.message = commitConfirmation(*m_preview, this);
     confirmOptions.confirmText = QStringLiteral("确认导入");
     auto asking = showAppConfirmDialog(this, confirmOptions);
     const bool confirmed = co_await asking;
@@ -1183,7 +1237,7 @@ QCoro::Task<void> InventoryIoPage::commit()
         auto posting = ApiClient::instance().post(io_page::importEndpoint, options);
         const json::object reply = co_await posting;
         if (self) {
-            const QString report = commitReport(io_page::successfulData(reply, QStringLiteral("导入失败")));
+            const QString report = commitReport(io_page::successfulData(reply, QStringLiteral("导入失败")), this);
             auto telling = showAppAlertDialog(this, QStringLiteral("好的"), report, QStringLiteral("导入完成"));
             co_await telling;
             if (self) {

@@ -9,6 +9,7 @@
 #include "core/lists/load_generation.h"
 #include "desktop/account/inventory_io_rules.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class AppScope;
 class Debouncer;
 class QLineEdit;
 class QPlainTextEdit;
@@ -81,15 +83,20 @@ public:
     QCoro::Task<void> downloadTemplateAs(QString format);
 
     // Texts of the import.
-    static QString commitConfirmation(const json::object &preview);
-    static QString commitReport(const json::object &data);
+    // In Chinese, or in the language of `context`'s scope when one is given.
+    static QString commitConfirmation(const json::object &preview, const QObject *context = nullptr);
+    static QString commitReport(const json::object &data, const QObject *context = nullptr);
     static QStringList failingRowLines(const json::object &preview);
 
 Q_SIGNALS:
     // Anything the screen shows changed.
     void stateChanged();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void retranslate();
     void buildBlocked();
     void buildTabs();
     QWidget *buildExportTab();
@@ -107,6 +114,7 @@ private:
     void toast(const QString &chinese);
 
     InventoryIoPageOptions m_options;
+    QPointer<AppScope> m_scope;
     bool m_blocked = false;
     int m_tab = 0;
     inventory_io::ExportFilters m_filters;
