@@ -3,6 +3,7 @@
 #include "core/scope/app_scope.h"
 #include "core/share/share_media_service.h"
 #include "core/utils/user_facing_error.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/account/inventory_io_files.h"
@@ -29,10 +30,13 @@ Text *label(const QString &text, const QString &style, QWidget *parent, Qt::Alig
     return shown;
 }
 
-QPushButton *actionButton(QWidget *context, const QString &name, const QString &symbol, const QString &caption,
+// A wide button with its picture beside the caption (the page's four actions).
+QPushButton *actionButton(QWidget *context, const QString &name, const QString &icon, const QString &caption,
                           bool primary)
 {
-    auto *button = new QPushButton(symbol + QLatin1Char('\n') + AppScope::literal(context, caption));
+    auto *button = new QPushButton(AppScope::literal(context, caption));
+    button->setIcon(appIcon(icon, primary ? QColor(Qt::white) : QColor(0x22, 0x22, 0x22)));
+    button->setIconSize(QSize(18, 18));
     button->setObjectName(name);
     button->setMinimumHeight(52);
     button->setCursor(Qt::PointingHandCursor);
@@ -201,13 +205,13 @@ QWidget *InventoryIoExportPreviewPage::buildActionBar()
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(16, 10, 16, 12);
     layout->setSpacing(10);
-    m_open = local_preview::actionButton(this, QStringLiteral("exportPreviewOpen"), QStringLiteral("▤"),
+    m_open = local_preview::actionButton(this, QStringLiteral("exportPreviewOpen"), QStringLiteral("document"),
                                          QStringLiteral("打开"), false);
-    m_share = local_preview::actionButton(this, QStringLiteral("exportPreviewShare"), QStringLiteral("↗"),
+    m_share = local_preview::actionButton(this, QStringLiteral("exportPreviewShare"), QStringLiteral("arrow_forward"),
                                           QStringLiteral("转发"), false);
-    m_saveImage = local_preview::actionButton(this, QStringLiteral("exportPreviewSaveImage"), QStringLiteral("⇩"),
+    m_saveImage = local_preview::actionButton(this, QStringLiteral("exportPreviewSaveImage"), QStringLiteral("download"),
                                               QStringLiteral("存图"), false);
-    m_shareImage = local_preview::actionButton(this, QStringLiteral("exportPreviewShareImage"), QStringLiteral("▣"),
+    m_shareImage = local_preview::actionButton(this, QStringLiteral("exportPreviewShareImage"), QStringLiteral("gallery"),
                                                QStringLiteral("分享图"), true);
     for (QPushButton *button : {m_open, m_share, m_saveImage, m_shareImage})
         layout->addWidget(button, 1);
@@ -224,8 +228,8 @@ void InventoryIoExportPreviewPage::setImageBusy(bool busy)
     for (QPushButton *button : {m_open, m_share, m_saveImage, m_shareImage})
         button->setEnabled(!busy);
     const QString busyText = AppScope::literal(this, QStringLiteral("生成中"));
-    m_saveImage->setText(QStringLiteral("⇩\n") + (busy ? busyText : AppScope::literal(this, QStringLiteral("存图"))));
-    m_shareImage->setText(QStringLiteral("▣\n") + (busy ? busyText : AppScope::literal(this, QStringLiteral("分享图"))));
+    m_saveImage->setText(busy ? busyText : AppScope::literal(this, QStringLiteral("存图")));
+    m_shareImage->setText(busy ? busyText : AppScope::literal(this, QStringLiteral("分享图")));
 }
 
 QCoro::Task<void> InventoryIoExportPreviewPage::saveExcel()

@@ -8,6 +8,7 @@
 #include "core/storage/app_storage.h"
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -441,7 +443,8 @@ QWidget *InventoryIoPage::buildFilterCard()
     m_keyword->setStyleSheet(QStringLiteral("QLineEdit { background: #F2F3F5; border: none; border-radius: 8px;"
                                             " padding: 0 10px; }"));
     sortRow->insertWidget(sortRow->count() - 1, m_keyword, 1);
-    auto *clearKeywordButton = new QPushButton(QStringLiteral("✕"));
+    auto *clearKeywordButton = new QPushButton;
+    clearKeywordButton->setIcon(appIcon(QStringLiteral("close"), QColor(0x8A, 0x8F, 0x99)));
     clearKeywordButton->setObjectName(QStringLiteral("inventoryIoKeywordClear"));
     clearKeywordButton->setFixedSize(28, 28);
     clearKeywordButton->setStyleSheet(QStringLiteral("QPushButton { border: none; color: #8A8F99; }"));
@@ -457,7 +460,7 @@ QWidget *InventoryIoPage::buildFilterCard()
     });
     addRow(QStringLiteral("排序"), sortRow);
 
-    for (const char *line : {"品牌=主分类、型号=子分类；已售含出售时间/销售价", "默认按时间排序，可选按分类（二手→全新→配件）",
+    for (const char *line : {"品牌=主分类、型号=子分类；已售含出售时间/销售价", "默认按时间排序，可选按分类（二手\u2192全新\u2192配件）",
                              "无进货价权限不导出进货价；导出可能需要几秒"})
         layout->addWidget(io_page::text(QString::fromUtf8(line), QStringLiteral("color: #8A8F99; font-size: 12px;")));
     layout->addStretch(1);
@@ -943,7 +946,10 @@ void InventoryIoPage::refreshImport()
     if (m_picking) {
         centred(QStringLiteral("…"), QStringLiteral("font-size: 24px; color: #8A8F99;"));
     } else if (m_pickedName) {
-        centred(QStringLiteral("📄"), QStringLiteral("font-size: 40px;"));
+        auto *picture = new QLabel(drop);
+        picture->setPixmap(appIcon(QStringLiteral("document")).pixmap(40, 40));
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+        dropLayout->addWidget(picture, 0, Qt::AlignHCenter);
         centred(*m_pickedName, QStringLiteral("font-weight: 700; font-size: 15px;"))->setObjectName(QStringLiteral("inventoryIoDropName"));
         centred(QStringLiteral("点击可重新选择"), QStringLiteral("color: #8A8F99; font-size: 12px;"));
         auto *remove = new QPushButton(AppScope::literal(this, QStringLiteral("移除文件")), drop);
@@ -1330,7 +1336,7 @@ QWidget *InventoryIoPage::buildGuideTab()
         QList<const char *> lines;
     } cards[] = {
         {"导出说明", {"· 可按在库/已售/全部 + 全新/二手/配件 + 分类导出", "· 支持名称 / IMEI / 品牌 / 型号筛选",
-                     "· 排序：默认时间，可选按分类（二手→全新→配件）", "· 品牌=主分类、型号=子分类；无进货价权限不含进货价"}},
+                     "· 排序：默认时间，可选按分类（二手\u2192全新\u2192配件）", "· 品牌=主分类、型号=子分类；无进货价权限不含进货价"}},
         {"导入流程", {"· 1. 下载官方模板（含示例行，xlsx/csv 可选）", "· 2. 用 WPS / Excel 按表头填写", "· 3. 选择文件上传",
                      "· 4. 先预览校验，通过后再确认导入"}},
         {"导入规则", {"· 只新增，不覆盖已有 IMEI / 商品", "· 支持 xlsx / csv；单次最多 500 行",
