@@ -82,12 +82,9 @@ static void BM_InventoryIoBlankPng(benchmark::State &state)
     benchApp();
     const QSize size = inventory_io::planTableImage(ExportPreviewData(inventory_io_bench::exportData(60, 20))).pixelSize;
     for (auto _ : state) {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        QImage image(size, QImage::Format_RGB32);
         image.fill(Qt::white);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+        const QByteArray bytes = inventory_io::encodeTablePng(image);
         benchmark::DoNotOptimize(bytes.size());
     }
 }

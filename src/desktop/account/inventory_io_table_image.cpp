@@ -144,7 +144,7 @@ TableImagePlan planTableImage(const ExportPreviewData &data)
 
 QImage renderTableImage(const TableImagePlan &plan)
 {
-    QImage image(plan.pixelSize, QImage::Format_ARGB32_Premultiplied);
+    QImage image(plan.pixelSize, QImage::Format_RGB32);
     if (image.isNull())
         return image;
     image.fill(Qt::white);
@@ -216,17 +216,23 @@ QImage renderTableImage(const TableImagePlan &plan)
     return image;
 }
 
+QByteArray encodeTablePng(const QImage &image)
+{
+    QByteArray bytes;
+    if (image.isNull())
+        return bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    // Qt maps PNG quality 0..100 onto zlib levels 9..0: 80 is level 1, the fastest that still compresses.
+    if (!image.save(&buffer, "PNG", 80))
+        bytes.clear();
+    return bytes;
+}
+
 QByteArray renderTablePng(const ExportPreviewData &data)
 {
     const TableImagePlan plan = planTableImage(data);
-    QByteArray bytes;
-    {
-        const QImage image = renderTableImage(plan);
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        if (!image.isNull())
-            image.save(&buffer, "PNG");
-    }
+    const QByteArray bytes = encodeTablePng(renderTableImage(plan));
     if (bytes.isEmpty())
         throw std::runtime_error("生成图片失败");
     return bytes;

@@ -273,6 +273,33 @@ TEST_F(Fixture, ImportSourceFileLimitsAndPastedText)
     EXPECT_EQ(toastText(), QStringLiteral("请先选择 Excel/CSV 文件"));
 }
 
+TEST_F(Fixture, ACleanPreviewCommitsAfterTheQuestionAndTheReportClearsTheSource)
+{
+    InventoryIoPage *page = openOwnersPage();
+    backend.on("POST", "/api/import-inventory.php", [](const TestBackend::Request &request) {
+        if (request.body.find("\"commit\"") != std::string::npos)
+            return TestBackend::json(R"({"success":true,"data":{"inserted_count":3,"created_categories":["荣耀"]}})");
+        return TestBackend::json(R"({"success":true,"data":{"total":3,"valid":"3","invalid":"0"}})");
+    });
+    page->setPastedText(QStringLiteral("品牌,型号\na,1\nb,2\nc,3"));
+    runTask(page->runPreview());
+    EXPECT_EQ(toastText(), QStringLiteral("预览完成：有效 3 / 失败 0"));
+    startDetached(page->commit());
+    auto *confirm = waitFor<QPushButton>(QStringLiteral("appDialogConfirm"));
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_TRUE(textsOf(confirm->window()).contains(QStringLiteral("将新增 3 条在库商品（只新增，不覆盖已有 IMEI）。确定吗？")));
+    confirm->click();
+    auto *done = waitFor<QPushButton>(QStringLiteral("appDialogButton"));
+    ASSERT_NE(done, nullptr);
+    EXPECT_TRUE(textsOf(done->window()).contains(QStringLiteral("成功新增 3 条，请回库存列表下拉刷新。\n新建分类：荣耀")));
+    const json::object body = bodyOf(backend.requestsTo("/api/import-inventory.php").back());
+    EXPECT_EQ(valueText(body.at("action")), QStringLiteral("commit"));
+    EXPECT_EQ(valueText(body.at("allow_partial")), QStringLiteral("0"));
+    done->click();
+    ASSERT_TRUE(waitUntil([&] { return !page->importBody(QStringLiteral("commit")).has_value(); }));
+    EXPECT_FALSE(page->importPreview().has_value());
+}
+
 TEST(InventoryIoImportTexts, CommitReportListsSixCreatedCategoriesAndTheCount)
 {
     const json::object eight = jsonObj(R"({"inserted_count":5,"failed_count":"2",
