@@ -4,6 +4,7 @@
 #include "support/widget_fixture.h"
 
 #include "desktop/account/inventory_io_export_preview_page.h"
+#include "core/utils/fire_and_forget.h"
 #include "desktop/account/inventory_io_page.h"
 #include "desktop/desktop_barrier_dialog.h"
 #include "desktop/desktop_settings_workbench.h"
@@ -68,6 +69,16 @@ TEST_F(InventoryIoSampleShop, OwnerExportsFromTheSettingsRowAndSeesThePreviewTab
         auto *tool = waitFor<DesktopBarrierDialog>(QStringLiteral("desktopAccountToolDialog"));
         pumpEvents(50);
         keep(tool, QStringLiteral("inventory_io_export_") + code);
+
+        // The category picker lists the shop's stocked models.
+        startDetached(page->openCategoryPicker());
+        auto *picker = waitFor<DesktopBarrierDialog>(QStringLiteral("inventoryIoCategoryDialog"), 5000);
+        ASSERT_NE(picker, nullptr);
+        EXPECT_FALSE(picker->findChildren<QPushButton *>(QStringLiteral("categorySheetEntry")).isEmpty());
+        pumpEvents(50);
+        keep(picker, QStringLiteral("inventory_io_categories_") + code);
+        picker->reject();
+        ASSERT_TRUE(waitUntil([&] { return !picker->isVisible(); }));
 
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("inventoryIoExport")), Qt::LeftButton);
         auto *preview = waitFor<InventoryIoExportPreviewPage>(QStringLiteral("inventoryIoExportPreviewPage"), 5000);
