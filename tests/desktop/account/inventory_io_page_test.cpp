@@ -101,9 +101,9 @@ protected:
 } // namespace inventory_io_page_test
 } // namespace
 
-using inventory_io_page_test::Fixture;
+using InventoryIoPageTest = inventory_io_page_test::Fixture;
 
-TEST_F(Fixture, SummaryWaitsForTheLastChangeAndOnlyOneRequestGoesOut)
+TEST_F(InventoryIoPageTest, SummaryWaitsForTheLastChangeAndOnlyOneRequestGoesOut)
 {
     InventoryIoPage *page = openOwnersPage();
     EXPECT_EQ(page->exportButtonText(), QStringLiteral("导出 4 条"));
@@ -141,7 +141,7 @@ TEST_F(Fixture, SummaryWaitsForTheLastChangeAndOnlyOneRequestGoesOut)
     EXPECT_EQ(valueText(dated.at("date_to")), QStringLiteral("2026-01-31"));
 }
 
-TEST_F(Fixture, StaffAndSignedOutUsersSeeOnlyTheNoticeAndNothingIsSent)
+TEST_F(InventoryIoPageTest, StaffAndSignedOutUsersSeeOnlyTheNoticeAndNothingIsSent)
 {
     storeStaff();
     InventoryIoPage *page = openPage();
@@ -152,7 +152,7 @@ TEST_F(Fixture, StaffAndSignedOutUsersSeeOnlyTheNoticeAndNothingIsSent)
     EXPECT_EQ(toastText(), QStringLiteral("库存导入导出仅店主可用"));
 }
 
-TEST_F(Fixture, ZeroRowsDisableTheExport)
+TEST_F(InventoryIoPageTest, ZeroRowsDisableTheExport)
 {
     backend.on("POST", "/api/export-inventory.php", TestBackend::json(inventory_io_page_test::summaryReply(0)));
     InventoryIoPage *page = openOwnersPage();
@@ -164,7 +164,7 @@ TEST_F(Fixture, ZeroRowsDisableTheExport)
     EXPECT_EQ(toastText(), QStringLiteral("当前筛选无数据可导出"));
 }
 
-TEST_F(Fixture, ExportWithOnlyAnExportLimitNamesItInTheToastAndTheBanner)
+TEST_F(InventoryIoPageTest, ExportWithOnlyAnExportLimitNamesItInTheToastAndTheBanner)
 {
     InventoryIoPage *page = openOwnersPage();
     backend.on("POST", "/api/export-inventory.php",
@@ -191,7 +191,7 @@ TEST_F(Fixture, ExportWithOnlyAnExportLimitNamesItInTheToastAndTheBanner)
     EXPECT_EQ(page->exportButtonText(), QStringLiteral("导出 2000 条"));
 }
 
-TEST_F(Fixture, AnEmptySpreadsheetFailsTheExportAndKeepsTheSummary)
+TEST_F(InventoryIoPageTest, AnEmptySpreadsheetFailsTheExportAndKeepsTheSummary)
 {
     InventoryIoPage *page = openOwnersPage();
     backend.on("POST", "/api/export-inventory.php",
@@ -202,7 +202,7 @@ TEST_F(Fixture, AnEmptySpreadsheetFailsTheExportAndKeepsTheSummary)
     EXPECT_FALSE(page->exporting());
 }
 
-TEST_F(Fixture, CategoryPickerAsksTheFacetsOfEveryTypeAsAvailableStock)
+TEST_F(InventoryIoPageTest, CategoryPickerAsksTheFacetsOfEveryTypeAsAvailableStock)
 {
     storeBoss();
     backend.on("GET", "/api/get-inventory-category-facets.php", [](const TestBackend::Request &request) {
@@ -235,7 +235,7 @@ TEST_F(Fixture, CategoryPickerAsksTheFacetsOfEveryTypeAsAvailableStock)
     EXPECT_EQ(page->filters().categoryLabel, QStringLiteral("iPhone 15"));
 }
 
-TEST_F(Fixture, ImportSourceFileLimitsAndPastedText)
+TEST_F(InventoryIoPageTest, ImportSourceFileLimitsAndPastedText)
 {
     InventoryIoPage *page = openOwnersPage();
     const auto refusal = [&](qsizetype size) -> QString {
@@ -273,7 +273,7 @@ TEST_F(Fixture, ImportSourceFileLimitsAndPastedText)
     EXPECT_EQ(toastText(), QStringLiteral("请先选择 Excel/CSV 文件"));
 }
 
-TEST_F(Fixture, ACleanPreviewCommitsAfterTheQuestionAndTheReportClearsTheSource)
+TEST_F(InventoryIoPageTest, ACleanPreviewCommitsAfterTheQuestionAndTheReportClearsTheSource)
 {
     InventoryIoPage *page = openOwnersPage();
     backend.on("POST", "/api/import-inventory.php", [](const TestBackend::Request &request) {
@@ -310,7 +310,7 @@ TEST(InventoryIoImportTexts, CommitReportListsSixCreatedCategoriesAndTheCount)
     EXPECT_EQ(InventoryIoPage::commitReport(six), QStringLiteral("成功新增 0 条，请回库存列表下拉刷新。\n新建分类：a、b、c、d、e、f"));
 }
 
-TEST_F(Fixture, TemplateAndExportFilesKeepTheirNamesInsideTheTemporaryFolder)
+TEST_F(InventoryIoPageTest, TemplateAndExportFilesKeepTheirNamesInsideTheTemporaryFolder)
 {
     InventoryIoPage *page = openOwnersPage();
     const QString chosen = dir.filePath(QStringLiteral("kept"));
@@ -346,6 +346,28 @@ TEST_F(Fixture, TemplateAndExportFilesKeepTheirNamesInsideTheTemporaryFolder)
     EXPECT_EQ(toastText(), QStringLiteral("Excel 数据不可用"));
     runTask(broken->saveTableImage(false));
     EXPECT_EQ(toastText(), QStringLiteral("没有可生成的表格"));
+}
+
+TEST_F(InventoryIoPageTest, FailuresOfThePreviewsFileActionsAreToldAsOneSentence)
+{
+    storeBoss();
+    // Folders in the way of the temporary files make both writes fail.
+    const QString stem = QStringLiteral("inventory_io_unwritable_%1").arg(QCoreApplication::applicationPid());
+    QDir temp = QDir::temp();
+    ASSERT_TRUE(temp.mkpath(stem + QStringLiteral(".xlsx")));
+    ASSERT_TRUE(temp.mkpath(stem + QStringLiteral("_表格.png")));
+    json::object data = jsonObj(R"({"content_base64":"aGVsbG8=","headers":["品牌"],"rows":[["Apple"]]})");
+    data["filename"] = toJsonString(stem + QStringLiteral(".xlsx"));
+    auto *preview = new InventoryIoExportPreviewPage(data, true, window.get());
+    preview->setShareDesktopForTesting(desktop);
+    runTask(preview->saveExcel());
+    EXPECT_EQ(toastText(), QStringLiteral("保存文件失败：写入临时文件失败"));
+    runTask(preview->saveTableImage(false));
+    EXPECT_EQ(toastText(), QStringLiteral("存图失败：写入临时文件失败"));
+    EXPECT_FALSE(preview->imageBusy());
+    EXPECT_TRUE(desktop->shared.isEmpty());
+    temp.rmdir(stem + QStringLiteral(".xlsx"));
+    temp.rmdir(stem + QStringLiteral("_表格.png"));
 }
 
 TEST(InventoryIoTableImage, GeometryRowLimitAndClippedCells)
