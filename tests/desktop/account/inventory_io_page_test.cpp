@@ -8,6 +8,7 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_toast.h"
+#include "desktop/account/export_preview_nav.h"
 #include "desktop/account/inventory_io_export_preview_page.h"
 #include "desktop/account/inventory_io_page.h"
 #include "desktop/account/inventory_io_table_image.h"
@@ -298,6 +299,29 @@ TEST_F(InventoryIoPageTest, ACleanPreviewCommitsAfterTheQuestionAndTheReportClea
     done->click();
     ASSERT_TRUE(waitUntil([&] { return !page->importBody(QStringLiteral("commit")).has_value(); }));
     EXPECT_FALSE(page->importPreview().has_value());
+}
+
+TEST_F(InventoryIoPageTest, TheOpenerShowsThePreviewAndEndsWhenItCloses)
+{
+    for (const bool asDialog : {true, false}) {
+        SCOPED_TRACE(asDialog);
+        bool closed = false;
+        auto opener = [&]() -> QCoro::Task<void> {
+            co_await openExportPreviewPage(window.get(), asDialog,
+                                           jsonObj(R"({"headers":["品牌"],"rows":[["Apple"],["vivo"]]})"));
+            closed = true;
+        };
+        startDetached(opener());
+        auto *dialog = waitFor<DesktopBarrierDialog>(QStringLiteral("exportPreviewDialog"));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->findChild<Text *>(QStringLiteral("desktopDialogCaption"))->sourceText(),
+                  QStringLiteral("表格预览 · 下载 Excel 或导出图片"));
+        EXPECT_EQ(dialog->card()->size(), asDialog ? QSize(1080, 768) : window->size());
+        EXPECT_EQ(dialog->findChild<QTableWidget *>(QStringLiteral("exportPreviewTable"))->rowCount(), 2);
+        dialog->reject();
+        ASSERT_TRUE(waitUntil([&] { return closed; }));
+        pumpEvents(5);
+    }
 }
 
 TEST(InventoryIoImportTexts, CommitReportListsSixCreatedCategoriesAndTheCount)
