@@ -2,6 +2,7 @@
 
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
+#include "desktop/account/inventory_io_page.h"
 #include "desktop/desktop_barrier_dialog.h"
 #include "desktop/settings/settings_dialog_support.h"
 #include "features/account/presentation/clear_data_page.h"
@@ -106,7 +107,7 @@ QCoro::Task<void> showDesktopDeleteAccountDialog(QWidget *parent)
 QCoro::Task<void> showDesktopInventoryIoDialog(QWidget *parent)
 {
     const QSize size(1080, 820);
-    AccountToolPageFactory page = desktop_account_danger_dialogs::placeholderPage(QStringLiteral("库存导入导出"));
+    const AccountToolPageFactory page = [](const std::function<void()> &) { return new InventoryIoPage; };
     co_await showAccountToolDialog(parent, QStringLiteral("库存导入导出"),
                                    QStringLiteral("Excel / CSV 导出与批量导入（只新增，不覆盖已有 IMEI）· 仅店主"),
                                    size, page);

@@ -1,22 +1,15 @@
-// The export preview ("导出预览") of an export reply's `data` map: the workbook (`content_base64`) with its file
-// name, table and text lines, to be saved or shared. Completes when the preview closes. Until the preview is
-// built, the placeholder dialog with its title; every call is recorded for the callers' tests.
+// Opens the export preview of an export reply's data: in the preview dialog over the window, or as a page of its
+// own that covers the window and draws its own title bar. Completes when the preview is closed.
 #pragma once
 
-#include "core/utils/json_value.h"
-
+#include <QSize>
+#include <QString>
+#include <boost/json/object.hpp>
 #include <qcoro/qcorotask.h>
-
-#include <vector>
 
 class QWidget;
 
-QCoro::Task<void> openExportPreviewPage(QWidget *parent, bool asDialog, json::object data);
+QCoro::Task<void> openExportPreviewPage(QWidget *context, bool asDialog, boost::json::object data);
 
-struct ExportPreviewCall {
-    bool asDialog = false;
-    json::object data;
-};
-// The calls made so far, oldest first.
-const std::vector<ExportPreviewCall> &exportPreviewCallsForTesting();
-void resetExportPreviewCallsForTesting();
+// The preview dialog with the given subtitle (the inventory export names its own).
+QCoro::Task<void> showExportPreviewDialog(QWidget *context, QString subtitle, boost::json::object data);

@@ -34,7 +34,6 @@ protected:
     {
         WidgetFixture::SetUp();
         DesktopModuleRequest::resetForTesting();
-        resetExportPreviewCallsForTesting();
         storeBoss("12");
         backend.on("GET", "/api/get-finance-list.php", ok(R"({"days":[]})"));
         backend.on("GET", "/api/get-finance-stats.php", ok(R"({"total_income":0,"total_expense":0})"));

@@ -33,10 +33,10 @@ TEST_F(AccountToolFixture, EachTaskOpensItsPageTitledAndSizedAndEndsOnClose)
         {"delete account", [](QWidget *w) { return showDesktopDeleteAccountDialog(w); }, {1280, 900}, "注销账号",
          "永久删除账号与数据，需短信验证，操作不可恢复", {720, 720}, "deleteAccountPage"},
         {"inventory io", [](QWidget *w) { return showDesktopInventoryIoDialog(w); }, {800, 600}, "库存导入导出",
-         "Excel / CSV 导出与批量导入（只新增，不覆盖已有 IMEI）· 仅店主", {760, 564}, "accountToolPage"},
+         "Excel / CSV 导出与批量导入（只新增，不覆盖已有 IMEI）· 仅店主", {760, 564}, "inventoryIoPage"},
         {"inventory io, large window", [](QWidget *w) { return showDesktopInventoryIoDialog(w); }, {1200, 900},
          "库存导入导出", "Excel / CSV 导出与批量导入（只新增，不覆盖已有 IMEI）· 仅店主", {1080, 820},
-         "accountToolPage"},
+         "inventoryIoPage"},
     };
     storeBoss(); // the clear-data page lets only an owner in
     for (const auto &c : cases) {
@@ -54,7 +54,7 @@ TEST_F(AccountToolFixture, EachTaskOpensItsPageTitledAndSizedAndEndsOnClose)
         EXPECT_EQ(dialog->findChild<Text *>(QStringLiteral("desktopDialogTitle"))->sourceText(), QString::fromUtf8(c.title));
         EXPECT_EQ(dialog->findChild<Text *>(QStringLiteral("desktopDialogCaption"))->sourceText(),
                   QString::fromUtf8(c.subtitle));
-        // The task's page (the inventory import and export still a stand-in).
+        // The task's own page.
         EXPECT_NE(dialog->findChild<QWidget *>(QString::fromUtf8(c.page)), nullptr);
         auto *close = dialog->findChild<QPushButton *>(QStringLiteral("desktopDialogClose"));
         EXPECT_EQ(close->toolTip(), QStringLiteral("关闭"));

@@ -124,6 +124,8 @@ TestBackend::Response categoriesWithStock(SampleShop &shop, const SampleCall &ca
 TestBackend::Response categoryFacets(SampleShop &shop, const SampleCall &call)
 {
     json::object data = withList("categories", stockedModelCategories(shop, call));
+    // The inventory export's category picker reads the same rows as stock entries under "products".
+    data["products"] = data["categories"];
     data["product_type"] = typeParam(call);
     data["status"] = isSoldParam(call) ? "sold" : "available";
     return sample::ok(std::move(data));
