@@ -117,12 +117,12 @@ QWidget *typeRow(const QString &amount, const QColor &dot, const QString &count,
     mark->setFixedSize(10, 10);
     mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(dot.name()));
     layout->addWidget(mark);
-    layout->addWidget(label(name, darkText, 13.5, QFont::DemiBold));
+    layout->addWidget(desktop_statistics_workbench::label(name, darkText, 13.5, QFont::DemiBold));
     layout->addStretch(1);
-    layout->addWidget(label(count, darkText, 13.5, QFont::Bold));
-    layout->addWidget(label(unit, greyText, 12.5, QFont::Normal));
+    layout->addWidget(desktop_statistics_workbench::label(count, darkText, 13.5, QFont::Bold));
+    layout->addWidget(desktop_statistics_workbench::label(unit, greyText, 12.5, QFont::Normal));
     layout->addSpacing(16);
-    auto *money = label(amount, darkText, 13.5, QFont::Bold);
+    auto *money = desktop_statistics_workbench::label(amount, darkText, 13.5, QFont::Bold);
     money->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     money->setFixedWidth(100);
     layout->addWidget(money);
@@ -731,7 +731,7 @@ QWidget *DesktopStatisticsWorkbench::errorView()
     icon->setPixmap(appIcon(QStringLiteral("warning"), QColor(0x9C, 0xA3, 0xAF)).pixmap(42, 42));
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     layout->addSpacing(12);
-    auto *text = label(m_error.value_or(QStringLiteral("加载失败")), desktop_statistics_workbench::greyText, 14, QFont::Normal);
+    auto *text = desktop_statistics_workbench::label(m_error.value_or(QStringLiteral("加载失败")), desktop_statistics_workbench::greyText, 14, QFont::Normal);
     text->setObjectName(QStringLiteral("statsError"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
@@ -861,7 +861,7 @@ QWidget *DesktopStatisticsWorkbench::buildInventory(bool cost)
         QMargins(16, 4, 16, 14), false);
 
     const int w = contentWidth();
-    return desktop_statistics_workbench::columnOf({grid(cards, kpiColumns(w, int(cards.size()))), typePanel,
+    return desktop_statistics_workbench::columnOf({desktop_statistics_workbench::grid(cards, kpiColumns(w, int(cards.size()))), typePanel,
                                                    grid({ageCard, brandCard}, 2), grid({brandPanel, supplierPanel}, 2)},
                                                   12);
 }
@@ -871,7 +871,7 @@ QWidget *DesktopStatisticsWorkbench::buildSales(bool cost)
     using desktop_statistics_workbench::grid;
     QList<QWidget *> blocks;
     if (m_period == QLatin1String("custom") && m_customRange)
-        blocks << label(QStringLiteral("自定义区间：") + dayText(m_customRange->first) + QStringLiteral(" ~ ")
+        blocks << desktop_statistics_workbench::label(QStringLiteral("自定义区间：") + dayText(m_customRange->first) + QStringLiteral(" ~ ")
                             + dayText(m_customRange->second),
                         desktop_statistics_workbench::greyText, 13, QFont::Medium);
     const QString noRight = QStringLiteral("无查看权限");
@@ -894,7 +894,7 @@ QWidget *DesktopStatisticsWorkbench::buildSales(bool cost)
             QStringLiteral("inventory"), QColor(0x06B6D4)),
         kpi(QStringLiteral("入库成本"), money(m_sales.if_contains("inboundAmount"), !cost),
             cost ? QStringLiteral("同期入库成本") : noRight, QStringLiteral("document"), QColor(0xEF4444))};
-    blocks << grid(cards, kpiColumns(contentWidth(), int(cards.size())));
+    blocks << desktop_statistics_workbench::grid(cards, kpiColumns(contentWidth(), int(cards.size())));
 
     const bool available = m_salesTypes.contains("available") && m_salesTypes.at("available").is_bool()
                            && m_salesTypes.at("available").get_bool();
@@ -950,7 +950,7 @@ QWidget *DesktopStatisticsWorkbench::rankList(const json::array &rows, std::init
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     if (rows.empty()) {
-        auto *empty = label(emptyText, desktop_statistics_workbench::lightGrey, 13, QFont::Normal);
+        auto *empty = desktop_statistics_workbench::label(emptyText, desktop_statistics_workbench::lightGrey, 13, QFont::Normal);
         empty->setAlignment(Qt::AlignCenter);
         layout->addSpacing(20);
         layout->addWidget(empty);
@@ -975,19 +975,19 @@ QWidget *DesktopStatisticsWorkbench::rankList(const json::array &rows, std::init
         QString name = first(row, nameKeys);
         if (name.isEmpty())
             name = QStringLiteral("未命名");
-        auto *nameLabel = label(name, desktop_statistics_workbench::darkText, 13.5, QFont::DemiBold);
+        auto *nameLabel = desktop_statistics_workbench::label(name, desktop_statistics_workbench::darkText, 13.5, QFont::DemiBold);
         nameLabel->setMinimumWidth(40);
         nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         rowLayout->addWidget(nameLabel, 1);
-        rowLayout->addWidget(label(display(pick(row, countKeys)) + AppScope::literal(this, unit), desktop_statistics_workbench::greyText, 12.5,
+        rowLayout->addWidget(desktop_statistics_workbench::label(display(pick(row, countKeys)) + AppScope::literal(this, unit), desktop_statistics_workbench::greyText, 12.5,
                                    QFont::Normal));
-        auto *amount = label(money(pick(row, amountKeys), showProfit ? false : !cost), desktop_statistics_workbench::darkText,
+        auto *amount = desktop_statistics_workbench::label(money(pick(row, amountKeys), showProfit ? false : !cost), desktop_statistics_workbench::darkText,
                              13.5, QFont::Bold);
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         amount->setFixedWidth(88);
         rowLayout->addWidget(amount);
         if (showProfit) {
-            auto *profit = label(money(pick(row, profitKeys), !cost), cost ? QColor(0x05, 0x96, 0x69) : QColor(0x9C, 0xA3, 0xAF),
+            auto *profit = desktop_statistics_workbench::label(money(pick(row, profitKeys), !cost), cost ? QColor(0x05, 0x96, 0x69) : QColor(0x9C, 0xA3, 0xAF),
                                  13, QFont::Bold);
             profit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             profit->setFixedWidth(80);
@@ -1015,7 +1015,7 @@ QWidget *DesktopStatisticsWorkbench::rankList(const json::array &rows, std::init
 QWidget *DesktopStatisticsWorkbench::buildFinance(bool cost)
 {
     if (!cost) {
-        auto *text = label(QStringLiteral("无查看成本/收支权限"), desktop_statistics_workbench::lightGrey, 14, QFont::Normal);
+        auto *text = desktop_statistics_workbench::label(QStringLiteral("无查看成本/收支权限"), desktop_statistics_workbench::lightGrey, 14, QFont::Normal);
         text->setObjectName(QStringLiteral("statsFinanceNoRight"));
         text->setAlignment(Qt::AlignCenter);
         text->setMinimumHeight(240);
@@ -1048,7 +1048,7 @@ QWidget *DesktopStatisticsWorkbench::buildFinance(bool cost)
                                                                expense ? QStringLiteral("支出") : QStringLiteral("收入"),
                                                                money(&totalValue));
     donutLayout->addWidget(ring, 0, Qt::AlignHCenter);
-    auto *caption = label(rows.empty() ? QStringLiteral("暂无分类数据")
+    auto *caption = desktop_statistics_workbench::label(rows.empty() ? QStringLiteral("暂无分类数据")
                                        : AppScope::literal(this, QStringLiteral("共 ")) + QString::number(rows.size())
                                              + AppScope::literal(this, QStringLiteral(" 个分类")),
                           desktop_statistics_workbench::lightGrey, 12, QFont::Normal);
@@ -1062,7 +1062,7 @@ QWidget *DesktopStatisticsWorkbench::buildFinance(bool cost)
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(10);
     if (rows.empty()) {
-        auto *empty = label(QStringLiteral("暂无明细"), desktop_statistics_workbench::lightGrey, 13, QFont::Normal);
+        auto *empty = desktop_statistics_workbench::label(QStringLiteral("暂无明细"), desktop_statistics_workbench::lightGrey, 13, QFont::Normal);
         empty->setAlignment(Qt::AlignCenter);
         listLayout->addSpacing(24);
         listLayout->addWidget(empty);
@@ -1093,7 +1093,7 @@ QWidget *DesktopStatisticsWorkbench::buildFinance(bool cost)
         QString name = first(row, {"category_name", "name", "title", "type_name", "label"});
         if (name.isEmpty())
             name = QStringLiteral("未命名分类");
-        middle->addWidget(label(name, desktop_statistics_workbench::darkText, 13.5, QFont::Bold));
+        middle->addWidget(desktop_statistics_workbench::label(name, desktop_statistics_workbench::darkText, 13.5, QFont::Bold));
         auto *bar = new QWidget;
         bar->setFixedHeight(6);
         const double fraction = std::clamp(share / 100.0, 0.0, 1.0);
@@ -1106,10 +1106,10 @@ QWidget *DesktopStatisticsWorkbench::buildFinance(bool cost)
         rowLayout->addLayout(middle, 1);
         auto *right = new QVBoxLayout;
         right->setSpacing(2);
-        auto *amountLabel = label(money(amountValue), desktop_statistics_workbench::darkText, 13.5, QFont::Black);
+        auto *amountLabel = desktop_statistics_workbench::label(money(amountValue), desktop_statistics_workbench::darkText, 13.5, QFont::Black);
         amountLabel->setAlignment(Qt::AlignRight);
         right->addWidget(amountLabel);
-        auto *shareLabel = label(QString::number(share, 'f', 1) + QLatin1Char('%'), desktop_statistics_workbench::lightGrey,
+        auto *shareLabel = desktop_statistics_workbench::label(QString::number(share, 'f', 1) + QLatin1Char('%'), desktop_statistics_workbench::lightGrey,
                                  11.5, QFont::Normal);
         shareLabel->setAlignment(Qt::AlignRight);
         right->addWidget(shareLabel);

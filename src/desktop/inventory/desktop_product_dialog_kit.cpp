@@ -209,9 +209,9 @@ json::array seedUnits(const json::object &seed, const QString &brand, const QStr
 QCoro::Task<json::array> fetchDesktopNewPhoneUnits(json::object seed)
 {
     using namespace desktop_product_dialog_kit;
-    const QString brand = first(seed, {"brand", "brand_name"});
-    const QString model = first(seed, {"model", "model_name", "name", "display_name"});
-    const QString categoryId = first(seed, {"category_id", "categoryId"});
+    const QString brand = ProductDialogKit::first(seed, {"brand", "brand_name"});
+    const QString model = ProductDialogKit::first(seed, {"model", "model_name", "name", "display_name"});
+    const QString categoryId = ProductDialogKit::first(seed, {"category_id", "categoryId"});
     try {
         AuthResolveOptions resolveOptions;
         resolveOptions.requireStoreId = true;
@@ -243,7 +243,7 @@ QCoro::Task<json::array> fetchDesktopNewPhoneUnits(json::object seed)
             // Sold units may come back where the query names no status: only units still in stock are offered.
             json::array inStock;
             for (json::value &unit : units) {
-                if (first(unit.get_object(), {"status"}).toLower() != QLatin1String("sold"))
+                if (ProductDialogKit::first(unit.get_object(), {"status"}).toLower() != QLatin1String("sold"))
                     inStock.push_back(std::move(unit));
             }
             if (!inStock.empty())

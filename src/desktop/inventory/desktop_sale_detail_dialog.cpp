@@ -336,7 +336,7 @@ QString money(const QString &value, bool allowZero)
 QString profitOf(const json::object &sale, const json::object &product)
 {
     using namespace desktop_sale_detail_dialog;
-    const QString own = first(sale, {"profit"});
+    const QString own = ProductDialogKit::first(sale, {"profit"});
     if (!own.isEmpty())
         return own;
     const double amount = ProductDialogKit::num(firstPresent(sale, {"sale_price", "total_amount", "amount"}));
@@ -344,7 +344,7 @@ QString profitOf(const json::object &sale, const json::object &product)
     if (!costValue)
         costValue = firstPresent(sale, {"cost_price", "cost"});
     const double cost = ProductDialogKit::num(costValue);
-    QString quantityText = first(sale, {"quantity", "soldQuantity", "sold_quantity"});
+    QString quantityText = ProductDialogKit::first(sale, {"quantity", "soldQuantity", "sold_quantity"});
     const json::value quantityValue(toJsonString(quantityText.isEmpty() ? QStringLiteral("1") : quantityText));
     const double quantity = std::clamp(ProductDialogKit::num(&quantityValue), 1.0, 999999.0);
     const double extra = ProductDialogKit::num(firstPresent(sale, {"extra_cost"}));
@@ -356,15 +356,15 @@ json::object extractRecord(const json::object &reply)
     using namespace desktop_sale_detail_dialog;
     QList<json::object> candidates;
     for (std::string_view key : {"sale_record", "saleRecord", "record", "sale", "data", "detail", "product", "item"})
-        candidates << asMap(reply.if_contains(key));
+        candidates << desktop_sale_detail_dialog::asMap(reply.if_contains(key));
     candidates << reply;
     for (const json::object &c : candidates) {
         if (c.empty())
             continue;
-        const json::object inner = asMap(firstPresent(c, {"sale_record", "record", "data"}));
-        if (!inner.empty() && (!saleIdOf(inner).isEmpty() || !first(inner, {"sale_price", "customer_name"}).isEmpty()))
+        const json::object inner = desktop_sale_detail_dialog::asMap(firstPresent(c, {"sale_record", "record", "data"}));
+        if (!inner.empty() && (!saleIdOf(inner).isEmpty() || !ProductDialogKit::first(inner, {"sale_price", "customer_name"}).isEmpty()))
             return inner;
-        if (!saleIdOf(c).isEmpty() || !first(c, {"sale_price", "customer_name", "sale_date", "total_amount"}).isEmpty())
+        if (!saleIdOf(c).isEmpty() || !ProductDialogKit::first(c, {"sale_price", "customer_name", "sale_date", "total_amount"}).isEmpty())
             return c;
     }
     return reply;

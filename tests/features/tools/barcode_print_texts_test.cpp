@@ -64,7 +64,7 @@ TEST(BarcodePrintTexts, ReadsSpecLinesFromEveryShape)
     EXPECT_EQ(formatSpec(record(R"({"spec":"黑色 256GB 型号：A2890"})"), zh), QStringLiteral("黑色 256GB"));
     EXPECT_EQ(resolveProductRemark(record(R"({"specs":"内存：256GB 备注：屏幕有划痕 颜色：黑色"})")),
               QStringLiteral("屏幕有划痕"));
-    EXPECT_EQ(firstNonEmpty({QStringLiteral("null"), QStringLiteral("NULL")}), QStringLiteral("NULL"));
+    EXPECT_EQ(BarcodePrintTexts::firstNonEmpty({QStringLiteral("null"), QStringLiteral("NULL")}), QStringLiteral("NULL"));
     const json::object decoded = decodeMap(QStringLiteral("%7B%22id%22%3A12%7D"));
     EXPECT_EQ(valueText(decoded.at("id")), QStringLiteral("12"));
     EXPECT_TRUE(decodeMap(QStringLiteral("[1,2]")).empty());

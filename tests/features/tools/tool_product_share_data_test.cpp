@@ -31,7 +31,7 @@ TEST(ProductShareData, ShareTextOfAUsedPhone)
 {
     using namespace tool_product_share_data_test;
     const ProductShare::Derived d = ProductShare::deriveProduct(
-        obj(R"({"name":"iPhone 15","storage":256,"battery_health":92,"color":"黑色","retail":4999})"), ProductShare::chineseLabels());
+        tool_product_share_data_test::obj(R"({"name":"iPhone 15","storage":256,"battery_health":92,"color":"黑色","retail":4999})"), ProductShare::chineseLabels());
     EXPECT_EQ(d.shareText, QStringLiteral("📱 iPhone 15\n\n【内存】256GB\n【颜色】黑色\n【电池】92%\n【价格】￥4999"));
 }
 
@@ -39,20 +39,20 @@ TEST(ProductShareData, SpecSources)
 {
     using namespace tool_product_share_data_test;
     const auto labels = ProductShare::chineseLabels();
-    EXPECT_EQ(lines(ProductShare::parseSpecs(obj(R"({"formattedSpecs":["【IMEI】356789","颜色：蓝色","随便一行"],"model":"X"})"), labels)),
+    EXPECT_EQ(lines(ProductShare::parseSpecs(tool_product_share_data_test::obj(R"({"formattedSpecs":["【IMEI】356789","颜色：蓝色","随便一行"],"model":"X"})"), labels)),
               QStringLiteral("颜色=蓝色"));
-    EXPECT_EQ(lines(ProductShare::parseSpecs(obj(R"({"specs":[{"name":"foo_bar","value":"1"}],"model":"X","storage":"256G","battery_health":"88.5"})"), labels)),
+    EXPECT_EQ(lines(ProductShare::parseSpecs(tool_product_share_data_test::obj(R"({"specs":[{"name":"foo_bar","value":"1"}],"model":"X","storage":"256G","battery_health":"88.5"})"), labels)),
               QStringLiteral("型号=X;内存=256G;电池=88.5%")) << "a specs list without lines falls back to the fields";
-    EXPECT_EQ(lines(ProductShare::parseSpecs(obj(R"({"specs":[{"name":"回收价","value":"100"}],"retail":"5"})"), labels)),
+    EXPECT_EQ(lines(ProductShare::parseSpecs(tool_product_share_data_test::obj(R"({"specs":[{"name":"回收价","value":"100"}],"retail":"5"})"), labels)),
               QStringLiteral("回收价=100")) << "a line with a price means no price line";
 }
 
 TEST(ProductShareData, ImagesAndPayloads)
 {
     using namespace tool_product_share_data_test;
-    EXPECT_EQ(ProductShare::extractImages(obj(R"({"images":"[{\"url\":\"http://a/1.png\"},{\"url\":\"//a/2.png\"}]","image":"http://a/1.png"})")),
+    EXPECT_EQ(ProductShare::extractImages(tool_product_share_data_test::obj(R"({"images":"[{\"url\":\"http://a/1.png\"},{\"url\":\"//a/2.png\"}]","image":"http://a/1.png"})")),
               (QStringList{QStringLiteral("https://a/1.png"), QStringLiteral("https://a/2.png")}));
-    EXPECT_EQ(ProductShare::extractImages(obj(R"({"images":"https://a/x.png"})")), QStringList{QStringLiteral("https://a/x.png")});
+    EXPECT_EQ(ProductShare::extractImages(tool_product_share_data_test::obj(R"({"images":"https://a/x.png"})")), QStringList{QStringLiteral("https://a/x.png")});
     EXPECT_TRUE(ProductShare::fixImageUrl(QStringLiteral("http://tmp/p.png")).endsWith(QStringLiteral("/uploads/inventory/p.png")));
 
     // A plain JSON argument holding a "%" is still read; a URI-encoded one is decoded.
@@ -62,7 +62,7 @@ TEST(ProductShareData, ImagesAndPayloads)
     EXPECT_TRUE(ProductShare::decodeMap(QStringLiteral("[1]")).empty());
 
     const ProductShare::Derived store = ProductShare::deriveStore(
-        obj(R"({"type":"store","name":"A店","storefront":"https://a/f.png","products":[{"image":"https://a/1.png"},{"image":"https://a/f.png"},{"image":""}]})"),
+        tool_product_share_data_test::obj(R"({"type":"store","name":"A店","storefront":"https://a/f.png","products":[{"image":"https://a/1.png"},{"image":"https://a/f.png"},{"image":""}]})"),
         ProductShare::chineseLabels());
     EXPECT_EQ(store.images.size(), 2);
     EXPECT_EQ(store.specs.back().value, QStringLiteral("3+ 款商品"));

@@ -45,7 +45,7 @@ QString firstOf(const json::object &record, std::initializer_list<std::string_vi
     QStringList values;
     for (std::string_view key : keys)
         values << valueText(record.if_contains(key));
-    return firstNonEmpty(values);
+    return repair_print_page::firstNonEmpty(values);
 }
 
 json::object storedMap(const QString &key)

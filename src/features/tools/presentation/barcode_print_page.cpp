@@ -142,14 +142,14 @@ QCoro::Task<json::object> ToolBarcodePrintPage::resolveInitialProduct()
     using namespace BarcodePrintTexts;
     const Translate translate = [this](const QString &key, const QString &) { return t(key); };
     QPointer<ToolBarcodePrintPage> self(this);
-    const QString raw = firstNonEmpty({m_query.value(QStringLiteral("product")), m_query.value(QStringLiteral("productData")),
+    const QString raw = BarcodePrintTexts::firstNonEmpty({m_query.value(QStringLiteral("product")), m_query.value(QStringLiteral("productData")),
                                        m_query.value(QStringLiteral("preview"))});
     const json::object handed = decodeMap(raw);
     if (!handed.empty()) {
         const json::object enriched = co_await enrichProductIfNeeded(handed);
         co_return normalizeProduct(enriched, translate);
     }
-    const QString id = firstNonEmpty({m_query.value(QStringLiteral("id")), m_query.value(QStringLiteral("product_id")),
+    const QString id = BarcodePrintTexts::firstNonEmpty({m_query.value(QStringLiteral("id")), m_query.value(QStringLiteral("product_id")),
                                       m_query.value(QStringLiteral("productId"))});
     if (id.isEmpty())
         co_return sampleProduct(QStringLiteral("demo"), translate);
@@ -209,7 +209,7 @@ QCoro::Task<QString> ToolBarcodePrintPage::resolveStoreName(json::object product
     using namespace BarcodePrintTexts;
     const QString fallback = t(QStringLiteral("barcodePrintPage.preview.storeNameFallback"));
     const QString userId =
-        firstNonEmpty({AppStorage::userId(), fieldText(product, "user_id"), fieldText(product, "boss_user_id")});
+        BarcodePrintTexts::firstNonEmpty({AppStorage::userId(), fieldText(product, "user_id"), fieldText(product, "boss_user_id")});
     if (userId.isEmpty())
         co_return fallback;
     try {
@@ -238,7 +238,7 @@ QCoro::Task<std::optional<BlePrinterDevice>> ToolBarcodePrintPage::restorePrinte
         co_return std::nullopt;
     BlePrinterDevice device;
     device.id = id;
-    device.name = firstNonEmpty({fieldText(stored, "name"), fieldText(stored, "deviceName"),
+    device.name = BarcodePrintTexts::firstNonEmpty({fieldText(stored, "name"), fieldText(stored, "deviceName"),
                                  t(QStringLiteral("print.common.bluetoothPrinter"))});
     device.brand = StubBlePrintService::detectBrand(device.name, fieldText(stored, "brand"));
     device.brandLabel = StubBlePrintService::brandLabelFor(device.brand);
@@ -456,7 +456,7 @@ json::object ToolBarcodePrintPage::payload(const json::object &layout) const
 QCoro::Task<void> ToolBarcodePrintPage::recordPrintLog()
 {
     using namespace BarcodePrintTexts;
-    const QString productId = firstNonEmpty({fieldText(m_product, "id"), fieldText(m_product, "product_id"),
+    const QString productId = BarcodePrintTexts::firstNonEmpty({fieldText(m_product, "id"), fieldText(m_product, "product_id"),
                                              m_query.value(QStringLiteral("id")), m_query.value(QStringLiteral("product_id"))});
     if (productId.isEmpty())
         co_return;

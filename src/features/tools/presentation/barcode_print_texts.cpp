@@ -119,7 +119,7 @@ QString firstField(const json::object &record, std::initializer_list<std::string
     QStringList values;
     for (std::string_view key : keys)
         values << fieldText(record, key);
-    return firstNonEmpty(values);
+    return BarcodePrintTexts::firstNonEmpty(values);
 }
 
 QString normalizeRemarkText(const QString &text)

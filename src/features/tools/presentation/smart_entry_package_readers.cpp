@@ -594,7 +594,7 @@ PackageInfo extractPackageInfo(const QString &text)
             combo = extractMemoryCombo(lines.at(i + 1));
         if (split.model.isEmpty())
             continue;
-        const QString color = firstNonEmpty({normalizePackageColor(split.color), nearbyColorLine(lines, i)});
+        const QString color = smart_entry_package_readers::firstNonEmpty({normalizePackageColor(split.color), nearbyColorLine(lines, i)});
         const QString model = normalizeKnownModel(split.model);
         if (isBrandOnlyModel(model))
             continue;
@@ -606,7 +606,7 @@ PackageInfo extractPackageInfo(const QString &text)
         return mergePackageInfo(info, codes);
     }
     PackageInfo info;
-    info.brand = firstNonEmpty({extractBrand(boxModel), extractBrand(joined)});
+    info.brand = smart_entry_package_readers::firstNonEmpty({extractBrand(boxModel), extractBrand(joined)});
     info.model = boxModel;
     info.color = boxColor;
     applyCombo(info, extractMemoryCombo(joined));
