@@ -1,4 +1,4 @@
-// What the product share page derives from a record: pictures, spec lines, the share text and the store share.
+// What the product share page derives from a record: pictures, attribute lines, the share text and the store share.
 #include "features/tools/presentation/tool_product_share_data.h"
 
 #include "core/utils/json_value.h"

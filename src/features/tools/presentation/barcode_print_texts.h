@@ -1,7 +1,7 @@
 // The texts of a product barcode label, read from product records in any of the shapes they arrive in (full
-// backend records, trimmed previews, direct spec fields, spec maps and lists, JSON or loose labelled text):
-// the product name, price, product code (the barcode's content), IMEI, spec line and remark, and the label's
-// title line, price text and spec segments. Pure functions of texts and records.
+// backend records, trimmed previews, direct attribute fields, attribute maps and lists, JSON or loose labelled text):
+// the product name, price, product code (the barcode's content), IMEI, attribute line and remark, and the label's
+// title line, price text and attribute segments. Pure functions of texts and records.
 #pragma once
 
 #include <QDate>
@@ -15,7 +15,7 @@
 
 namespace BarcodePrintTexts {
 
-// Key -> label text in the current language (the spec labels and the name fallback).
+// Key -> label text in the current language (the attribute labels and the name fallback).
 using Translate = std::function<QString(const QString &key, const QString &chinese)>;
 
 // ---- shared text rules ---------------------------------------------------------------------------------------
@@ -28,7 +28,7 @@ QString normalizeSpecKey(const QString &key);
 // A map from JSON text, URI-encoded or not; empty when it is no map.
 boost::json::object decodeMap(const QString &text);
 
-// ---- spec line and remark ------------------------------------------------------------------------------------
+// ---- attribute line and remark -------------------------------------------------------------------------------
 boost::json::object decodeSpecMap(const boost::json::value &value);
 boost::json::object extractSpecPairsFromText(const QString &text);
 QString normalizePrintSpecValue(const QString &key, const QString &value);

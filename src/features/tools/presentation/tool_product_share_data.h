@@ -1,4 +1,4 @@
-// What the product share page derives from a shared product or store record: its pictures, its spec lines
+// What the product share page derives from a shared product or store record: its pictures, its attribute lines
 // and its share text. Pure functions of the record and of the label texts (Chinese unless the page passes its
 // scope's translation).
 #pragma once
@@ -46,7 +46,7 @@ bool skipSpecName(const QString &label);
 std::vector<SpecItem> parseSpecs(const boost::json::object &record, const Labels &labels);
 QString generateShareText(const boost::json::object &record, const std::vector<SpecItem> &lines);
 
-// A store share: storefront and product pictures, the store's spec lines and its text.
+// A store share: storefront and product pictures, the store's attribute lines and its text.
 QStringList storeImages(const boost::json::object &record);
 std::vector<SpecItem> storeSpecs(const boost::json::object &record, const Labels &labels);
 QString generateStoreText(const boost::json::object &record, const std::vector<SpecItem> &lines, const Labels &labels);
