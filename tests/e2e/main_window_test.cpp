@@ -3,28 +3,14 @@
 // stored the way the application stores it on a box without a keychain (the token in the owner-only
 // preferences file). The application is asked to capture its main window once the first module shows; the
 // picture lands next to the test binary (e2e_main_window_<account>.png).
-#include "core/network/api_client.h"
-#include "core/storage/app_storage.h"
-#include "core/storage/memory_secret_store.h"
-#include "core/utils/json_value.h"
-#include "e2e/sample_backend_process.h"
-#include "features/auth/data/auth_service.h"
-#include "support/async_test.h"
+#include "e2e/captured_app_run.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QSet>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -66,65 +52,13 @@ QSet<QString> sampleShopTexts()
 
 void PrintTo(const Account &account, std::ostream *out) { *out << account.name; }
 
-std::unique_ptr<SecretStore> noKeychain()
-{
-    auto backing = std::make_shared<MemorySecretStore::Backing>();
-    backing->available = false;
-    return std::make_unique<MemorySecretStore>(backing);
-}
-
-QStringList texts(const json::value &record, std::string_view key)
-{
-    QStringList out;
-    if (const json::value *list = member(record, key)) {
-        for (const json::value &item : arrayOrEmpty(*list))
-            out << valueText(item);
-    }
-    return out;
-}
-
 class MainWindowEndToEnd : public ::testing::TestWithParam<Account>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(root.isValid());
-        ASSERT_FALSE(backend.baseUrl().isEmpty()) << backend.output().toStdString();
-        for (const char *folder : {"home", "data", "config", "cache", "runtime", "capture"})
-            ASSERT_TRUE(QDir().mkpath(path(folder)));
-        QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    void SetUp() override { ASSERT_TRUE(app.ready()) << app.problem(); }
+    void TearDown() override { CapturedAppRun::closeStore(); }
 
-    void TearDown() override { AppStorage::resetForTesting(); }
-
-    QString path(const QString &relative) const { return QDir(root.path()).filePath(relative); }
-    // Where the application keeps its preferences: the app-data folder of organisation and application
-    // "Quindaroz" under XDG_DATA_HOME.
-    QString appDataFolder() const { return path("data/Quindaroz/Quindaroz"); }
-
-    QProcessEnvironment appEnvironment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("HOME"), path("home"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
-        // No session bus, so no keychain answers: the application keeps the token in its owner-only file and
-        // never touches the keychain of whoever runs the tests.
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + path("runtime/no-bus"));
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.insert(QStringLiteral("QNZ_API_BASE_URL"), backend.baseUrl());
-        // Product pictures come from the sample backend too, never from the real CDN.
-        env.insert(QStringLiteral("QNZ_IMAGE_BASE_URL"), backend.baseUrl() + QStringLiteral("/images"));
-        env.insert(QStringLiteral("QNZ_CAPTURE_MAIN_WINDOW"), path("capture"));
-        return env;
-    }
-
-    QTemporaryDir root{QDir::tempPath() + QStringLiteral("/qnz-e2e-XXXXXX")};
-    SampleBackendProcess backend;
+    CapturedAppRun app;
 };
 
 TEST_P(MainWindowEndToEnd, AStoredSessionOpensTheRailAndTheDashboard)
@@ -132,34 +66,20 @@ TEST_P(MainWindowEndToEnd, AStoredSessionOpensTheRailAndTheDashboard)
     const Account &account = GetParam();
 
     // Sign in through the client's own login and store the session in the application's folder.
-    runTask(AppStorage::initForTesting(appDataFolder(), noKeychain()));
-    ApiClient client{ApiClientLimits{.request = 5s, .transfer = 5s, .retryStep = 2ms}};
-    client.setBaseUrlForTesting(backend.baseUrl());
-    AuthService auth(&client);
-    const AuthResult login = runTask(auth.loginByPassword(account.phone, account.password));
+    const AuthResult login = app.signIn(account.phone, account.password);
     ASSERT_TRUE(login.success) << login.message.toStdString();
     ASSERT_EQ(AppStorage::isStaff(), account.staff);
     ASSERT_TRUE(AppStorage::tokenKeptInFile());
     runTask(AppStorage::setLanguage(account.language));
-    AppStorage::resetForTesting();
+    CapturedAppRun::closeStore();
 
-    QProcess app;
-    app.setProgram(QStringLiteral(QNZ_APP_BINARY));
-    app.setProcessEnvironment(appEnvironment());
-    app.start();
-    ASSERT_TRUE(app.waitForStarted(10'000));
-    const bool finished = app.waitForFinished(90'000);
-    if (!finished)
-        app.kill();
-    const std::string log = (app.readAllStandardOutput() + app.readAllStandardError()).toStdString();
-    ASSERT_TRUE(finished) << log;
-    ASSERT_EQ(app.exitStatus(), QProcess::NormalExit) << log;
-    EXPECT_EQ(app.exitCode(), 0) << log;
+    const CapturedAppRun::Outcome run = app.run();
+    const std::string &log = run.log;
+    ASSERT_TRUE(run.finished) << log;
+    ASSERT_EQ(run.exitStatus, QProcess::NormalExit) << log;
+    EXPECT_EQ(run.exitCode, 0) << log;
 
-    const QDir capture(path("capture"));
-    QFile report(capture.filePath(QStringLiteral("main-window.json")));
-    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << log;
-    const json::value shown = parseJson(report.readAll()).value_or(nullptr);
+    const json::value shown = app.report();
     ASSERT_TRUE(shown.is_object()) << log;
 
     EXPECT_EQ(valueText(member(shown, "shell")), QStringLiteral("true")) << log;
@@ -171,7 +91,7 @@ TEST_P(MainWindowEndToEnd, AStoredSessionOpensTheRailAndTheDashboard)
     EXPECT_EQ(firstNonEmptyText(shown, {"module"}), QStringLiteral("dashboard"));
     EXPECT_EQ(valueText(member(shown, "pageVisible")), QStringLiteral("true"));
     // The home dashboard with the sample store's figures, its tools and its latest rows; no load banner.
-    const QStringList pageTexts = texts(shown, "pageTexts");
+    const QStringList pageTexts = CapturedAppRun::texts(shown, "pageTexts");
     SCOPED_TRACE(pageTexts.join(u'|').toStdString());
     EXPECT_TRUE(pageTexts.contains(QStringLiteral("Quindaroz 演示店")));
     EXPECT_FALSE(pageTexts.contains(QStringLiteral("--")));
@@ -181,10 +101,7 @@ TEST_P(MainWindowEndToEnd, AStoredSessionOpensTheRailAndTheDashboard)
     EXPECT_FALSE(std::any_of(pageTexts.begin(), pageTexts.end(), [](const QString &text) {
         return text.startsWith(QStringLiteral("首页数据")) || text.contains(QStringLiteral("失败"));
     }));
-    const QString kept = QDir(QCoreApplication::applicationDirPath())
-                             .filePath(QStringLiteral("e2e_main_window_%1.png").arg(QLatin1String(account.name)));
-    QFile::remove(kept);
-    EXPECT_TRUE(QFile::copy(QDir(path("capture")).filePath(QStringLiteral("main-window.png")), kept));
+    EXPECT_TRUE(app.keepPicture(QStringLiteral("e2e_main_window_%1.png").arg(QLatin1String(account.name))));
     if (account.language == QLatin1String("en")) {
         EXPECT_TRUE(pageTexts.contains(QStringLiteral("Common Tools")));
         const QSet<QString> own = sampleShopTexts();
@@ -211,7 +128,7 @@ TEST_P(MainWindowEndToEnd, AStoredSessionOpensTheRailAndTheDashboard)
     EXPECT_EQ(firstNonEmptyText(*topBar, {"secondLine"}), account.staff ? QStringLiteral("店员") : account.phone);
     EXPECT_EQ(firstNonEmptyText(*topBar, {"storeName"}), QStringLiteral("Quindaroz 演示店"));
 
-    const QStringList rail = texts(shown, "rail");
+    const QStringList rail = CapturedAppRun::texts(shown, "rail");
     SCOPED_TRACE(rail.join(u'|').toStdString());
     ASSERT_GE(rail.size(), 2);
     EXPECT_EQ(rail.at(0), QStringLiteral("仪表盘"));
@@ -220,7 +137,7 @@ TEST_P(MainWindowEndToEnd, AStoredSessionOpensTheRailAndTheDashboard)
     for (const QString &bossOnly : {QStringLiteral("记账本"), QStringLiteral("供应商管理"), QStringLiteral("店员管理")})
         EXPECT_EQ(rail.contains(bossOnly), !account.staff) << bossOnly.toStdString();
 
-    const QImage picture(capture.filePath(QStringLiteral("main-window.png")));
+    const QImage picture(app.capturePath(QStringLiteral("main-window.png")));
     ASSERT_FALSE(picture.isNull());
     const json::value *window = member(shown, "window");
     ASSERT_TRUE(window);
@@ -229,7 +146,7 @@ TEST_P(MainWindowEndToEnd, AStoredSessionOpensTheRailAndTheDashboard)
 
     // The start-up requests (user record, rights, account status) kept the session, and the token stayed
     // in the file: no keychain was written.
-    runTask(AppStorage::initForTesting(appDataFolder(), noKeychain()));
+    runTask(AppStorage::initForTesting(app.appDataFolder(), CapturedAppRun::noKeychain()));
     EXPECT_TRUE(AppStorage::isLoggedIn());
     EXPECT_EQ(AppStorage::isStaff(), account.staff);
     EXPECT_EQ(AppStorage::userId(), QStringLiteral("10001"));

@@ -1,0 +1,163 @@
+// One run of the real `quindaroz` binary against the sample backend binary, with a home of its own: its folders,
+// its environment (offscreen, no session bus, so the token stays in the owner-only preferences file and no
+// keychain is touched), a session signed in beforehand through the client's own login, the run itself with
+// QNZ_CAPTURE_MAIN_WINDOW, and the captured window's report and picture.
+#pragma once
+
+#include "core/network/api_client.h"
+#include "core/storage/app_storage.h"
+#include "core/storage/memory_secret_store.h"
+#include "core/utils/json_value.h"
+#include "e2e/sample_backend_process.h"
+#include "features/auth/data/auth_service.h"
+#include "support/async_test.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+class CapturedAppRun
+{
+public:
+    struct Outcome {
+        bool finished = false;
+        QProcess::ExitStatus exitStatus = QProcess::NormalExit;
+        int exitCode = -1;
+        std::string log;
+    };
+
+    CapturedAppRun()
+    {
+        if (!m_root.isValid())
+            return;
+        for (const char *folder : {"home", "data", "config", "cache", "runtime", "capture"}) {
+            if (!QDir().mkpath(path(QLatin1String(folder))))
+                return;
+        }
+        QFile::setPermissions(path(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_foldersReady = true;
+    }
+
+    // Whether the folders and the backend are there; `problem()` says what is missing otherwise.
+    bool ready() const { return m_foldersReady && !m_backend.baseUrl().isEmpty(); }
+    std::string problem()
+    {
+        return m_foldersReady ? m_backend.output().toStdString() : std::string("no temporary folders");
+    }
+
+    const SampleBackendProcess &backend() const { return m_backend; }
+    QString path(const QString &relative) const { return QDir(m_root.path()).filePath(relative); }
+    // Where the application keeps its preferences: the app-data folder of organisation and application
+    // "Quindaroz" under XDG_DATA_HOME.
+    QString appDataFolder() const { return path(QStringLiteral("data/Quindaroz/Quindaroz")); }
+
+    static std::unique_ptr<SecretStore> noKeychain()
+    {
+        auto backing = std::make_shared<MemorySecretStore::Backing>();
+        backing->available = false;
+        return std::make_unique<MemorySecretStore>(backing);
+    }
+
+    // Opens the application's preferences store and signs in there through the client's own login; the store
+    // stays open for further settings until `closeStore()`.
+    AuthResult signIn(const QString &phone, const QString &password)
+    {
+        using namespace std::chrono_literals;
+        runTask(AppStorage::initForTesting(appDataFolder(), noKeychain()));
+        ApiClient client{ApiClientLimits{.request = 5s, .transfer = 5s, .retryStep = 2ms}};
+        client.setBaseUrlForTesting(m_backend.baseUrl());
+        AuthService auth(&client);
+        return runTask(auth.loginByPassword(phone, password));
+    }
+    static void closeStore() { AppStorage::resetForTesting(); }
+
+    // `countLeaks` false: the window quits right after its capture, while picture downloads may still be in
+    // flight; their detached tasks are never resumed and LeakSanitizer reports their frames. A run whose screen
+    // fetches pictures at once turns leak counting off for the child only.
+    QProcessEnvironment environment(bool countLeaks = true) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
+        // No session bus, so no keychain answers: the application keeps the token in its owner-only file and
+        // never touches the keychain of whoever runs the tests.
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   QStringLiteral("unix:path=") + path(QStringLiteral("runtime/no-bus")));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("QNZ_API_BASE_URL"), m_backend.baseUrl());
+        // Product pictures come from the sample backend too, never from the real CDN.
+        env.insert(QStringLiteral("QNZ_IMAGE_BASE_URL"), m_backend.baseUrl() + QStringLiteral("/images"));
+        env.insert(QStringLiteral("QNZ_CAPTURE_MAIN_WINDOW"), path(QStringLiteral("capture")));
+        if (!countLeaks) {
+            const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+            env.insert(QStringLiteral("ASAN_OPTIONS"),
+                       (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("detect_leaks=0"));
+        }
+        return env;
+    }
+
+    // Runs the client until it has captured its window and quit (at most 90 s).
+    Outcome run(bool countLeaks = true) const
+    {
+        QProcess app;
+        app.setProgram(QStringLiteral(QNZ_APP_BINARY));
+        app.setProcessEnvironment(environment(countLeaks));
+        app.start();
+        Outcome outcome;
+        if (!app.waitForStarted(10'000)) {
+            outcome.log = app.errorString().toStdString();
+            return outcome;
+        }
+        outcome.finished = app.waitForFinished(90'000);
+        if (!outcome.finished)
+            app.kill();
+        outcome.log = (app.readAllStandardOutput() + app.readAllStandardError()).toStdString();
+        outcome.exitStatus = app.exitStatus();
+        outcome.exitCode = app.exitCode();
+        return outcome;
+    }
+
+    QString capturePath(const QString &file) const { return QDir(path(QStringLiteral("capture"))).filePath(file); }
+    // The window's report (main-window.json), or null when there is none.
+    json::value report() const
+    {
+        QFile file(capturePath(QStringLiteral("main-window.json")));
+        if (!file.open(QIODevice::ReadOnly))
+            return nullptr;
+        return parseJson(file.readAll()).value_or(nullptr);
+    }
+    // Keeps the captured picture next to the test binary under `name`.
+    bool keepPicture(const QString &name) const
+    {
+        const QString kept = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+        QFile::remove(kept);
+        return QFile::copy(capturePath(QStringLiteral("main-window.png")), kept);
+    }
+
+    // The texts of the report's list `key`.
+    static QStringList texts(const json::value &record, std::string_view key)
+    {
+        QStringList out;
+        if (const json::value *list = member(record, key)) {
+            for (const json::value &item : arrayOrEmpty(*list))
+                out << valueText(item);
+        }
+        return out;
+    }
+
+private:
+    QTemporaryDir m_root{QDir::tempPath() + QStringLiteral("/qnz-e2e-XXXXXX")};
+    SampleBackendProcess m_backend;
+    bool m_foldersReady = false;
+};
