@@ -9,6 +9,8 @@ JOBS ?= $(shell nproc)
 TEST_CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQNZ_SANITIZE=ON
 # Lets ccache reuse objects between checkouts in different folders (CI clones afresh).
 export CCACHE_BASEDIR := $(CURDIR)
+# The test build carries debug lines; without this ccache keys them by the build folder and no other checkout hits.
+export CCACHE_NOHASHDIR := 1
 # The targets use precompiled headers; ccache caches such compiles only with this sloppiness.
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
