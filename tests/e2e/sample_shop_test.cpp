@@ -220,9 +220,22 @@ TEST_F(SampleShop, SessionEndpointsAnswerOnlyAKnownTokenWithThatAccountsRecord)
     EXPECT_EQ(valueText(member(send(status, {}, staffToken).body, "success")), QStringLiteral("true"));
     for (const QString &token : {QString(), QStringLiteral("sample-shop-session-99999")}) {
         SCOPED_TRACE(token.toStdString());
-        EXPECT_EQ(send(userInfo, {}, token).status, 401);
         EXPECT_EQ(send(status, {}, token).status, 401);
     }
+    EXPECT_EQ(send(userInfo, {}, QStringLiteral("sample-shop-session-99999")).status, 401);
+    EXPECT_EQ(send(QStringLiteral("/api/get-user-info.php"), {}, {}).status, 401);
+
+    // Without a token, a user id gets that account's public card: name and avatar, nothing private.
+    const Answer card = send(userInfo);
+    EXPECT_EQ(card.status, 200);
+    EXPECT_EQ(firstNonEmptyText(dataOf(card), {"nickname"}), QStringLiteral("演示店主"));
+    for (const char *key : {"phone", "store_id", "permissions", "token"}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(member(dataOf(card), key));
+    }
+    EXPECT_EQ(firstNonEmptyText(dataOf(send(QStringLiteral("/api/get-user-info.php?user_id=20001"))), {"name"}),
+              QStringLiteral("演示店员"));
+    EXPECT_FALSE(succeeded(send(QStringLiteral("/api/get-user-info.php?user_id=424242"))));
 }
 
 TEST_F(SampleShop, TheStockIsPagedTwentyAtATime)
@@ -350,6 +363,11 @@ TEST_F(SampleShop, ASaleAStockInAndADeleteShowOnTheNextRead)
     EXPECT_EQ(firstNonEmptyText(dataOf(detail), {"sale_record_id"}), saleId);
     const Answer record = send(QStringLiteral("/api/get-sale-record.php?sale_record_id=") + saleId);
     EXPECT_EQ(firstNonEmptyText(dataOf(record), {"product_name"}), firstNonEmptyText(phoneRow, {"product_name"}));
+    // Asked by the product alone, the same record comes nested one level deeper.
+    const Answer byProduct = send(QStringLiteral("/api/get-sale-record.php?product_id=") + phoneId);
+    const json::value *nested = member(dataOf(byProduct), "sale_record");
+    ASSERT_TRUE(nested);
+    EXPECT_EQ(firstNonEmptyText(*nested, {"sale_record_id"}), saleId);
     // Sold once, never twice.
     EXPECT_FALSE(succeeded(send(QStringLiteral("/api/add-sale.php"),
                                 jsonBody({{"product_id", toJsonString(phoneId)}, {"sale_price", 3000}}), bossToken)));

@@ -84,7 +84,8 @@ TestBackend::Response addSale(SampleShop &shop, const SampleCall &call)
     return sample::ok(std::move(data), "出库成功");
 }
 
-// One sale by its id or by the product sold (the latest sale of it); without either, every sale.
+// One sale by its id or by the product sold (the latest sale of it; that reply nested as
+// {data:{sale_record:{…}}}); without either, every sale.
 TestBackend::Response saleRecord(SampleShop &shop, const SampleCall &call)
 {
     const std::string id = call.param("sale_record_id").empty() ? call.param("sale_id") : call.param("sale_record_id");
@@ -102,8 +103,14 @@ TestBackend::Response saleRecord(SampleShop &shop, const SampleCall &call)
     for (const json::value &sale : shop.sales()) {
         const json::object &record = sale.as_object();
         if ((id.empty() || sample::text(record, "sale_record_id") == id)
-            && (productId.empty() || sample::text(record, "product_id") == productId))
-            return sample::ok(shown(record, call));
+            && (productId.empty() || sample::text(record, "product_id") == productId)) {
+            if (!id.empty())
+                return sample::ok(shown(record, call));
+            // Asked by the product alone, the record comes one level deeper, as older backends send it.
+            json::object data;
+            data["sale_record"] = shown(record, call);
+            return sample::ok(std::move(data));
+        }
     }
     return sample::failure("未找到销售记录");
 }
