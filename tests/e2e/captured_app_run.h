@@ -77,10 +77,7 @@ public:
     }
     static void closeStore() { AppStorage::resetForTesting(); }
 
-    // `countLeaks` false: the window quits right after its capture, while picture downloads may still be in
-    // flight; their detached tasks are never resumed and LeakSanitizer reports their frames. A run whose screen
-    // fetches pictures at once turns leak counting off for the child only.
-    QProcessEnvironment environment(bool countLeaks = true) const
+    QProcessEnvironment environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -99,20 +96,15 @@ public:
         // Product pictures come from the sample backend too, never from the real CDN.
         env.insert(QStringLiteral("QNZ_IMAGE_BASE_URL"), m_backend.baseUrl() + QStringLiteral("/images"));
         env.insert(QStringLiteral("QNZ_CAPTURE_MAIN_WINDOW"), path(QStringLiteral("capture")));
-        if (!countLeaks) {
-            const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-            env.insert(QStringLiteral("ASAN_OPTIONS"),
-                       (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("detect_leaks=0"));
-        }
         return env;
     }
 
     // Runs the client until it has captured its window and quit (at most 90 s).
-    Outcome run(bool countLeaks = true) const
+    Outcome run() const
     {
         QProcess app;
         app.setProgram(QStringLiteral(QNZ_APP_BINARY));
-        app.setProcessEnvironment(environment(countLeaks));
+        app.setProcessEnvironment(environment());
         app.start();
         Outcome outcome;
         if (!app.waitForStarted(10'000)) {

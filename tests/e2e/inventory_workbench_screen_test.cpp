@@ -38,8 +38,9 @@ TEST_P(InventoryScreenEndToEnd, TheInventoryModuleListsTheFirstPage)
     runTask(AppStorage::setLanguage(QString::fromLatin1(account.language)));
     CapturedAppRun::closeStore();
 
-    // The table's pictures may still be downloading when the window quits after its capture.
-    const CapturedAppRun::Outcome run = app.run(false);
+    // The table's pictures may still be downloading when the window quits after its capture: they must end
+    // with it, leaving no task behind for LeakSanitizer to find.
+    const CapturedAppRun::Outcome run = app.run();
     ASSERT_TRUE(run.finished) << run.log;
     EXPECT_EQ(run.exitCode, 0) << run.log;
 

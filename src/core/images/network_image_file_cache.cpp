@@ -93,6 +93,7 @@ struct CacheState {
     QHash<QString, PendingDownload> downloadingTasks;          // target path -> download
     int runningDownloads = 0;
     bool drainScheduled = false;
+    bool quitting = false; // the event loop has stopped for good: nothing downloads any more
     QPointer<QNetworkAccessManager> http;
 
     std::optional<QDateTime> lastCleanupStart;
@@ -554,12 +555,29 @@ void cancelQueuedJobs()
     s.drainScheduled = false;
 }
 
+// Once the event loop has stopped, a download still running would keep its task suspended for ever (its reply
+// is deleted with the application and never finishes). Aborting finishes each one, empty, while the widgets that
+// wait for them still exist; queued and later requests are answered empty at once.
+void stopDownloadsForQuit()
+{
+    CacheState &s = state();
+    s.quitting = true;
+    cancelQueuedJobs();
+    if (!s.http)
+        return;
+    const QList<QNetworkReply *> replies = s.http->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    for (QNetworkReply *reply : replies)
+        reply->abort();
+}
+
 QNetworkAccessManager &httpClient()
 {
     CacheState &s = state();
     if (!s.http) {
         s.http = new QNetworkAccessManager(QCoreApplication::instance());
         s.http->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, s.http,
+                         &network_image_file_cache::stopDownloadsForQuit);
     }
     return *s.http;
 }
@@ -643,6 +661,10 @@ DownloadJob enqueueImageDownload(const QString &url, NetworkImageLoadPriority pr
     job->url = url;
     job->priority = priority;
     job->completer.start();
+    if (state().quitting) {
+        completeJob(*job, QByteArray());
+        return job;
+    }
     queueOf(priority).push_back(job);
     scheduleDownloadQueueDrain();
     return job;
@@ -1110,6 +1132,7 @@ void NetworkImageFileCache::resetForTesting(const QString &appDataFolder)
         s.saveTimer->stop();
     network_image_file_cache::cancelQueuedJobs();
     ++s.generation;
+    s.quitting = false;
     s.limits = NetworkImageCacheLimits();
     s.clock = nullptr;
     s.appDataFolderOverride = appDataFolder;
