@@ -16,6 +16,7 @@
 #include "core/widgets/i18n_text.h"
 #include "desktop/finance/finance_rules.h"
 #include "desktop/finance/partner_form.h"
+#include "desktop/finance/partner_list_frame.h"
 #include "desktop/widgets/desktop_data_table.h"
 #include "desktop/widgets/desktop_format.h"
 #include "desktop/widgets/desktop_form_fields.h"
@@ -113,78 +114,43 @@ DesktopCustomerWorkbench::DesktopCustomerWorkbench(int refreshToken, bool isActi
     m_args.isActive = isActive;
     m_searchDebounce = new Debouncer(280ms, this);
 
-    auto *toolbar = new QWidget;
-    auto *row = new QHBoxLayout(toolbar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    m_searchField = new DesktopSearchField(QStringLiteral("姓名 / 手机号 / 地址"), 300, toolbar);
-    m_searchField->setObjectName(QStringLiteral("customerSearch"));
-    row->addWidget(m_searchField);
-    m_countPill = new DesktopMetricPill(QStringLiteral("客户"), QStringLiteral("0"), QColor(0x111827), toolbar);
-    row->addWidget(m_countPill);
-    row->addStretch(1);
-    auto *add = new DesktopPrimaryButton(QStringLiteral("添加客户"), appIcon(QStringLiteral("customers"), QColor(0x333333)),
-                                         toolbar);
-    add->setObjectName(QStringLiteral("customerAdd"));
-    row->addWidget(add);
-    m_refresh = new QToolButton(toolbar);
-    m_refresh->setObjectName(QStringLiteral("customerRefresh"));
-    m_refresh->setIcon(appIcon(QStringLiteral("sync"), QColor(0x374151)));
-    m_refresh->setAutoRaise(true);
-    m_refresh->setFixedSize(32, 32);
-    row->addWidget(m_refresh);
-
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    m_errorText = new Text(body);
-    m_errorText->setObjectName(QStringLiteral("customerError"));
-    styleDesktopLabel(m_errorText, QColor(0xDC2626), 13, 700);
-    column->addWidget(m_errorText);
-    m_model = new DesktopRecordTableModel(columns(), this);
-    m_model->setRowBackground([this](const json::object &record, int) {
-        return !m_selectedId.isEmpty() && idOf(record) == m_selectedId ? QColor(0xFFFBEB) : QColor();
-    });
-    m_table = new DesktopDataTable(m_model->tableColumns(), body);
-    m_table->setObjectName(QStringLiteral("customerTable"));
-    m_table->setModel(m_model);
-    auto *empty = new Text(QStringLiteral("暂无客户"));
-    empty->setAlignment(Qt::AlignCenter);
-    styleDesktopLabel(empty, QColor(0x9AA3B5), 13, 600);
-    m_table->setEmptyPlaceholder(empty);
-    column->addWidget(m_table, 1);
-    m_loadMore = new QPushButton(body);
+    PartnerListActions actions;
+    actions.add = [this] { startDetached(showEditor()); };
+    actions.refresh = [this] { startDetached(load(true, true)); };
+    actions.select = [this](const json::object &record) { select(record); };
+    actions.detail = [this](const json::object &record) { startDetached(openDetail(record)); };
+    actions.edit = [this](const json::object &record) { startDetached(showEditor(record)); };
+    actions.remove = [this](const json::object &record) { startDetached(deleteCustomer(record)); };
+    actions.selectedId = [this] { return m_selectedId; };
+    actions.idOf = &DesktopCustomerWorkbench::idOf;
+    const PartnerListFrame frame = PartnerListFrame::build(
+        this,
+        PartnerListTexts{.objectPrefix = QStringLiteral("customer"),
+                         .search = QStringLiteral("姓名 / 手机号 / 地址"),
+                         .countLabel = QStringLiteral("客户"),
+                         .addCaption = QStringLiteral("添加客户"),
+                         .addIcon = QStringLiteral("customers"),
+                         .empty = QStringLiteral("暂无客户"),
+                         .title = QStringLiteral("客户管理"),
+                         .subtitle = QStringLiteral("客户列表工作台"),
+                         .errorWeight = 700},
+        columns(), std::move(actions));
+    m_searchField = frame.searchField;
+    m_countPill = frame.countPill;
+    m_refresh = frame.refresh;
+    m_errorText = frame.errorText;
+    m_table = frame.table;
+    m_model = frame.model;
+    m_loadMore = new QPushButton;
     m_loadMore->setObjectName(QStringLiteral("customerLoadMore"));
     m_loadMore->setFlat(true);
     m_loadMore->setCursor(Qt::PointingHandCursor);
     m_loadMore->setStyleSheet(QStringLiteral("QPushButton { color: #2563EB; font-weight: 700; border: none; }"
                                              "QPushButton:disabled { color: #9CA3AF; }"));
-    column->addWidget(m_loadMore, 0, Qt::AlignHCenter);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new DesktopModuleScaffold(QStringLiteral("客户管理"), QStringLiteral("客户列表工作台"),
-                                                new DesktopToolbarCard(toolbar), body, this));
+    frame.body->addWidget(m_loadMore, 0, Qt::AlignHCenter);
 
     connect(m_searchField, &QLineEdit::textEdited, this, &DesktopCustomerWorkbench::setSearchText);
-    connect(add, &QPushButton::clicked, this, [this] { startDetached(showEditor()); });
-    connect(m_refresh, &QToolButton::clicked, this, [this] { startDetached(load(true, true)); });
     connect(m_loadMore, &QPushButton::clicked, this, [this] { startDetached(load(false)); });
-    connect(m_table, &DesktopDataTable::rowClicked, this, [this](int row) { select(m_model->recordAt(row)); });
-    connect(m_table->view(), &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (index.row() < m_model->size())
-            startDetached(openDetail(m_model->recordAt(index.row())));
-    });
-    connect(m_table, &DesktopDataTable::actionTriggered, this, [this](int row, const QString &id) {
-        const json::object record = m_model->recordAt(row);
-        if (id == QLatin1String("detail"))
-            startDetached(openDetail(record));
-        else if (id == QLatin1String("edit"))
-            startDetached(showEditor(record));
-        else if (id == QLatin1String("delete"))
-            startDetached(deleteCustomer(record));
-    });
     new AppScopeBinding(this, [this] { refresh(); });
     refresh();
     m_waitingForArgs = waitForArgs;

@@ -8,6 +8,7 @@
 
 #include "support/async_test.h"
 
+#include <QPointer>
 #include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
@@ -123,9 +124,14 @@ TEST(DesktopChannelIntroDialog, CustomerServiceShowsItsCodeTile)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QWidget *>(QStringLiteral("desktopDialogCard"))->size(), QSize(720, 664));
     EXPECT_TRUE(labelTexts(dialog).contains(QStringLiteral("联系客服")));
-    EXPECT_NE(dialog->findChild<QPushButton *>(QStringLiteral("channelCustomerServiceQr")), nullptr);
+    QPointer<QPushButton> tile = dialog->findChild<QPushButton *>(QStringLiteral("channelCustomerServiceQr"));
+    EXPECT_NE(tile, nullptr);
     dialog->reject();
     EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 2000));
+    // The code's request goes with the tile; its loader wakes from the event loop and ends, leaving nothing behind
+    // when this is the last test run.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tile.isNull(); }, 2000));
+    QCoreApplication::processEvents();
 }
 
 TEST(DesktopChannelIntroDialog, MiniProgramCodeReadsBackAsTheBuildLink)
