@@ -4,6 +4,7 @@
 #include "core/images/app_image_url.h"
 #include "core/network/api_client.h"
 #include "core/network/response_parser.h"
+#include "core/scope/app_scope.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_image_preview.h"
 #include "core/utils/fire_and_forget.h"
