@@ -20,7 +20,7 @@
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/desktop_ai_assistant_dialog.h"
-#include "desktop/desktop_barrier_dialog.h"
+#include "desktop/dashboard/poster_type_dialog.h"
 #include "desktop/share/shop_poster_dialog.h"
 #include "desktop/widgets/desktop_buttons.h"
 #include "desktop/widgets/desktop_metric_card.h"
@@ -171,10 +171,12 @@ QWidget *grid(const QList<QWidget *> &cards, int columns)
 class HomeToolTile : public QAbstractButton
 {
 public:
-    HomeToolTile(const QString &id, const QString &title, const QString &icon, int height, QWidget *parent = nullptr)
+    HomeToolTile(const QString &id, const QString &title, const QString &icon, int height, qreal titleSize,
+                 QWidget *parent = nullptr)
         : QAbstractButton(parent)
         , m_icon(icon)
         , m_height(height)
+        , m_titleSize(titleSize)
     {
         setObjectName(QStringLiteral("homeTool_") + id);
         setText(title);
@@ -197,7 +199,7 @@ protected:
         }
         const QFont base = font();
         QFont titleFont = base;
-        titleFont.setPixelSize(13);
+        titleFont.setPixelSize(std::max(1, qRound(m_titleSize)));
         titleFont.setWeight(QFont::DemiBold);
         const QFontMetrics metrics(titleFont);
         const int blockHeight = 40 + 6 + metrics.height();
@@ -212,62 +214,7 @@ protected:
 private:
     QString m_icon;
     int m_height;
-};
-
-// An option of the poster type dialog.
-class PosterOption : public QAbstractButton
-{
-public:
-    PosterOption(const QString &title, const QString &tip, const QString &icon, const QColor &background,
-                 const QColor &iconColor, QWidget *parent)
-        : QAbstractButton(parent)
-        , m_tip(tip)
-        , m_iconName(icon)
-        , m_background(background)
-        , m_iconColor(iconColor)
-    {
-        setText(title);
-        setCursor(Qt::PointingHandCursor);
-        setMinimumHeight(72);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override { return {380, 72}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(QPen(QColor(0xE5, 0xE7, 0xEB), 1));
-        painter.setBrush(isDown() ? QColor(0xF3, 0xF4, 0xF6) : QColor(0xF9, 0xFA, 0xFB));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        const QRect box(14, (height() - 42) / 2, 42, 42);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_background);
-        painter.drawRoundedRect(box, 12, 12);
-        paintAppIcon(painter, box.adjusted(10, 10, -10, -10), m_iconName, m_iconColor, 22);
-        QFont titleFont = font();
-        titleFont.setPixelSize(15);
-        titleFont.setWeight(QFont::Bold);
-        QFont tipFont = font();
-        tipFont.setPixelSize(12);
-        const int textLeft = box.right() + 12;
-        const int textWidth = width() - textLeft - 30;
-        painter.setPen(QColor(0x11, 0x18, 0x27));
-        painter.setFont(titleFont);
-        painter.drawText(QRect(textLeft, height() / 2 - 22, textWidth, 22), Qt::AlignLeft | Qt::AlignVCenter, text());
-        painter.setFont(tipFont);
-        painter.setPen(QColor(0x6B, 0x72, 0x80));
-        painter.drawText(QRect(textLeft, height() / 2 + 2, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter, m_tip);
-        paintAppIcon(painter, QRect(width() - 26, (height() - 16) / 2, 16, 16), QStringLiteral("arrow_forward"),
-                     QColor(0x9C, 0xA3, 0xAF), 16);
-    }
-
-private:
-    QString m_tip;
-    QString m_iconName;
-    QColor m_background;
-    QColor m_iconColor;
+    qreal m_titleSize;
 };
 
 json::array firstRows(const json::object &reply, int count)
@@ -814,7 +761,7 @@ QWidget *DesktopDashboardPage::buildToolsStrip()
     for (int i = 0; i < items.size(); ++i) {
         const HomeMenuItem &item = items.at(i);
         auto *tile = new desktop_dashboard_page::HomeToolTile(item.id, AppScope::t(this, item.titleKey, item.chineseTitle),
-                                                              item.icon, rowHeight);
+                                                              item.icon, rowHeight, localeFontSize(this, 13, 11.5));
         const QString id = item.id;
         connect(tile, &QAbstractButton::clicked, this, [this, id] { startDetached(openHomeMenu(id), QStringLiteral("home tool")); });
         tileGrid->addWidget(tile, i / columns, i % columns);
@@ -1116,35 +1063,14 @@ QCoro::Task<void> DesktopDashboardPage::showQrCode()
 QCoro::Task<void> DesktopDashboardPage::showPosterTypeSelector(QString shopName, QString userId)
 {
     QPointer<DesktopDashboardPage> self(this);
-    auto *dialog = new DesktopBarrierDialog(
-        this, AppScope::literal(this, QStringLiteral("门店码")),
-        AppScope::t(this, QStringLiteral("homePage.poster.selectorTitle"), QStringLiteral("选择海报类型")),
-        [](const QSize &window, int) { return QSize(std::min(460, window.width() - 72), std::min(300, window.height() - 56)); });
-    dialog->setObjectName(QStringLiteral("posterTypeDialog"));
+    auto *dialog = new PosterTypeDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto *customer = new desktop_dashboard_page::PosterOption(
-        AppScope::t(this, QStringLiteral("homePage.poster.customerOption"), QStringLiteral("顾客价海报")),
-        AppScope::t(this, QStringLiteral("homePage.poster.customerPriceTip"), QStringLiteral("扫码后顾客只会看到零售价")),
-        QStringLiteral("store"), QColor(0xDB, 0xEA, 0xFE), QColor(0x25, 0x63, 0xEB), dialog->card());
-    customer->setObjectName(QStringLiteral("posterCustomer"));
-    auto *peer = new desktop_dashboard_page::PosterOption(
-        AppScope::t(this, QStringLiteral("homePage.poster.peerOption"), QStringLiteral("同行价海报")),
-        AppScope::t(this, QStringLiteral("homePage.poster.peerPriceTip"), QStringLiteral("扫码后同行会看到零售价和同行价")),
-        QStringLiteral("customers"), QColor(0xFF, 0xED, 0xD5), QColor(0xEA, 0x58, 0x0C), dialog->card());
-    peer->setObjectName(QStringLiteral("posterPeer"));
-    connect(customer, &QAbstractButton::clicked, dialog, [dialog] { dialog->done(1); });
-    connect(peer, &QAbstractButton::clicked, dialog, [dialog] { dialog->done(2); });
-    dialog->bodyLayout()->setContentsMargins(16, 8, 16, 16);
-    dialog->bodyLayout()->addWidget(customer);
-    dialog->bodyLayout()->addSpacing(10);
-    dialog->bodyLayout()->addWidget(peer);
-    dialog->bodyLayout()->addStretch(1);
     DialogFinished finished(dialog);
     dialog->open();
     const int choice = co_await finished;
-    if (!self || (choice != 1 && choice != 2))
+    if (!self || (choice != PosterTypeDialog::customer && choice != PosterTypeDialog::peer))
         co_return;
-    co_await generateShopPoster(choice == 2 ? QStringLiteral("peer") : QStringLiteral("customer"), shopName, userId);
+    co_await generateShopPoster(choice == PosterTypeDialog::peer ? QStringLiteral("peer") : QStringLiteral("customer"), shopName, userId);
 }
 
 QCoro::Task<void> DesktopDashboardPage::generateShopPoster(QString shareType, QString shopName, QString userId)

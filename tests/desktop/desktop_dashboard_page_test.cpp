@@ -8,7 +8,10 @@
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QDir>
 
 using namespace std::chrono_literals;
@@ -195,4 +198,64 @@ TEST_F(DesktopDashboardPageTest, ThePosterGetsTheStoresFactsAndThePeerTokenOnlyF
     storeStaff(QStringLiteral("12"), QStringLiteral("77"));
     runTask(home->openStoreSettings());
     EXPECT_EQ(pushed.size(), 1) << "staff get the toast and nothing opens";
+}
+
+TEST_F(DesktopDashboardPageTest, ThePosterTypeDialogKeepsClearOfTheWindowEdgesAndClosesOnATapOutside)
+{
+    storeBoss(QStringLiteral("12"));
+    QList<json::object> posters;
+    DesktopDashboardOptions options;
+    options.autoStart = false;
+    options.hooks.showPoster = [&](QWidget *, json::object arguments) -> QCoro::Task<void> {
+        posters.append(std::move(arguments));
+        co_return;
+    };
+    options.hooks.resolveShareToken = [](QString) -> QCoro::Task<QString> { co_return QString(); };
+    auto *home = new DesktopDashboardPage(0, options, window.get());
+    home->resize(window->size());
+    home->show();
+
+    struct Case {
+        QSize window;
+        QRect card; // where the card may lie: 36 from the sides (at most 460 wide), 28 from top and bottom
+    };
+    for (const Case &shown : {Case{{1200, 800}, {370, 28, 460, 744}}, Case{{400, 260}, {36, 28, 328, 204}}}) {
+        window->resize(shown.window);
+        QCoro::Task<void> running = home->showQrCode();
+        auto *dialog = waitFor<QDialog>(QStringLiteral("posterTypeDialog"));
+        ASSERT_NE(dialog, nullptr);
+        QWidget *card = dialog->findChild<QWidget *>(QStringLiteral("posterTypeCard"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return card->isVisible(); }, 2000));
+        EXPECT_EQ(card->width(), shown.card.width());
+        EXPECT_EQ(card->x(), shown.card.x());
+        EXPECT_TRUE(shown.card.contains(card->geometry())) << card->y() << ' ' << card->height();
+        EXPECT_EQ(dialog->findChild<QWidget *>(QStringLiteral("posterTypeClose"))->toolTip(), QStringLiteral("关闭"));
+        // A press on the dimmed window closes it and opens no poster.
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return running.isReady(); }, 2000));
+        EXPECT_TRUE(posters.isEmpty());
+    }
+
+    window->resize(1200, 800);
+    QCoro::Task<void> running = home->showQrCode();
+    auto *dialog = waitFor<QDialog>(QStringLiteral("posterTypeDialog"));
+    ASSERT_NE(dialog, nullptr);
+    QTest::qWait(50);
+    keep(dialog, QStringLiteral("dashboard_poster_type_zh.png"));
+    QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("posterPeer")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running.isReady(); }, 2000));
+    ASSERT_EQ(posters.size(), 1);
+    EXPECT_EQ(valueText(posters.at(0).at("share_type")), QStringLiteral("peer"));
+
+    runTask(languages->setLanguage(QStringLiteral("en")));
+    QCoro::Task<void> english = home->showQrCode();
+    dialog = waitFor<QDialog>(QStringLiteral("posterTypeDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("posterTypeSubtitle"))->text(),
+              QStringLiteral("Choose Poster Type"));
+    QTest::qWait(50);
+    keep(dialog, QStringLiteral("dashboard_poster_type_en.png"));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return english.isReady(); }, 2000));
+    EXPECT_EQ(posters.size(), 1);
 }

@@ -1,7 +1,9 @@
 #include "desktop/dashboard/dashboard_home_rules.h"
 
 #include "core/images/app_image_url.h"
+#include "core/localization/app_i18n.h"
 #include "core/network/response_parser.h"
+#include "core/scope/app_scope.h"
 #include "core/utils/json_value.h"
 #include "core/utils/user_facing_error.h"
 
@@ -640,6 +642,24 @@ QList<HomeMenuItem> orderHomeMenus(const QList<HomeMenuItem> &items, const QStri
     }
     ordered.append(remaining);
     return ordered;
+}
+
+qreal localeFontSize(qreal base, std::optional<qreal> uyghur, bool isUyghur, bool android)
+{
+    if (isUyghur)
+        return uyghur.value_or(base * 0.98);
+    return android ? base : base * 1.06;
+}
+
+qreal localeFontSize(const QObject *context, qreal base, std::optional<qreal> uyghur)
+{
+    const AppScope *scope = AppScope::maybeOf(context);
+#ifdef Q_OS_ANDROID
+    constexpr bool android = true;
+#else
+    constexpr bool android = false;
+#endif
+    return localeFontSize(base, uyghur, scope && scope->i18n().isUyghur(), android);
 }
 
 QString moduleForHomeMenu(const QString &id)

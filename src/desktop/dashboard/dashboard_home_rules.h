@@ -180,6 +180,14 @@ QString recentTimeOf(const boost::json::object &row);
 // The image host base of the build: AppImageUrl::imageHostAddress() without its last "/".
 QString imageHostBase();
 
+// ---- type sizes -----------------------------------------------------------------------------------------------
+
+// The home page's language-dependent type size: in Uyghur `uyghur` when given, else base x 0.98; in the other
+// languages base x 1.06, except on Android, where the base stays as it is.
+qreal localeFontSize(qreal base, std::optional<qreal> uyghur, bool isUyghur, bool android = false);
+// The same for the interface language of `context`'s scope and the platform the client runs on.
+qreal localeFontSize(const QObject *context, qreal base, std::optional<qreal> uyghur = std::nullopt);
+
 // ---- store code -----------------------------------------------------------------------------------------------
 
 // Trimmed; "" for "" or "null"; "//x" -> "https://x"; "http://" -> "https://"; anything else unchanged.

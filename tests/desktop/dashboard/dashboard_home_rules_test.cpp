@@ -178,3 +178,19 @@ TEST(DashboardHomeRules, ReadsTheRecentRows)
     EXPECT_EQ(httpsOf(QStringLiteral("uploads/x.png")), QStringLiteral("uploads/x.png"));
     EXPECT_TRUE(httpsOf(QStringLiteral("null")).isEmpty());
 }
+
+TEST(DashboardHomeRules, SizesTypeByTheInterfaceLanguage)
+{
+    struct Case {
+        qreal base;
+        std::optional<qreal> uyghur;
+        bool isUyghur;
+        bool android;
+        qreal expected;
+    };
+    for (const Case &c : {Case{13, 11.5, true, false, 11.5}, Case{17, std::nullopt, true, false, 16.66},
+                          Case{13, 11.5, false, false, 13.78}, Case{12.5, 11.8, false, true, 12.5},
+                          Case{15, 13.8, true, true, 13.8}})
+        EXPECT_NEAR(localeFontSize(c.base, c.uyghur, c.isUyghur, c.android), c.expected, 1e-9)
+            << c.base << (c.isUyghur ? " ug" : " other") << (c.android ? " android" : "");
+}

@@ -5,6 +5,8 @@
 #include "features/account/presentation/deletion_logs_page.h"
 #include "features/account/account_fixture.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -156,4 +158,57 @@ TEST_F(DeletionLogsPageTest, CardsReadTheirRecords)
     model.appendRecords(parseJson(std::string_view(R"([{"id":2,"title":"充电器"}])"))->as_array());
     EXPECT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.data(model.index(1), Qt::DisplayRole).toString(), QStringLiteral("充电器"));
+}
+
+TEST_F(DeletionLogsPageTest, ACardTakesTwoTitleLinesAndThreeSummaryLinesAndWrapsItsPills)
+{
+    QWidget context;
+    DeletionLogCardDelegate delegate(&context);
+    const QString longText = QString(QStringLiteral("苹果手机 256G 深空黑色 国行 电池健康九十二 ")).repeated(6);
+    json::object wordy{{"id", 1},
+                       {"entity_type", "product"},
+                       {"entity_title", toJsonString(longText)},
+                       {"entity_summary", toJsonString(longText)},
+                       {"operator_type", "staff"},
+                       {"operator_name", toJsonString(QString(QStringLiteral("店员名字很长")).repeated(4))},
+                       {"client_source", "desktop"},
+                       {"entity_id", 123456}};
+    json::object brief{{"id", 2}, {"entity_type", "product"}, {"entity_title", "充电器"}, {"operator_type", "owner"}};
+    const QFont font = context.font();
+
+    const DeletionLogCardLayout full = delegate.layoutCard(wordy, 420, font);
+    ASSERT_EQ(full.titleLines.size(), 2);
+    EXPECT_TRUE(full.titleLines.last().endsWith(QChar(0x2026))) << full.titleLines.last().toStdString();
+    ASSERT_EQ(full.summaryLines.size(), 3);
+    EXPECT_TRUE(full.summaryLines.last().endsWith(QChar(0x2026)));
+    EXPECT_TRUE(longText.startsWith(full.titleLines.first())) << "the first line is the title's start, not cut";
+    // Operator, source and id pills wrap onto a second row rather than running off the card.
+    const QList<DeletionLogCardLayout::Pill> meta = full.pills.mid(2);
+    ASSERT_EQ(meta.size(), 3);
+    EXPECT_GT(meta.last().box.top(), meta.first().box.top());
+    for (const DeletionLogCardLayout::Pill &pill : full.pills)
+        EXPECT_LE(pill.box.right(), 420 - 30) << pill.text.toStdString();
+
+    const DeletionLogCardLayout small = delegate.layoutCard(brief, 420, font);
+    EXPECT_EQ(small.titleLines, QStringList{QStringLiteral("充电器")});
+    EXPECT_TRUE(small.summaryLines.isEmpty());
+    EXPECT_GT(full.height, small.height + 3 * small.titleLineHeight);
+
+    // In the list each card gets its own height, measured once per width.
+    DeletionLogListModel model;
+    model.setRecords(json::array{wordy, brief});
+    QListView view;
+    view.setModel(&model);
+    view.setItemDelegate(&delegate);
+    view.resize(420, 600);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.visualRect(model.index(1)).height() > 0; }, 2000));
+    const int width = view.viewport()->width();
+    EXPECT_EQ(view.visualRect(model.index(0)).height(), delegate.layoutCard(wordy, width, view.font()).height);
+    EXPECT_EQ(view.visualRect(model.index(1)).height(), delegate.layoutCard(brief, width, view.font()).height);
+    EXPECT_EQ(model.cardHeight(0, width), view.visualRect(model.index(0)).height());
+    QDir(QCoreApplication::applicationDirPath()).mkpath(QStringLiteral("account_shots"));
+    view.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("account_shots/deletion_log_cards_long.png")));
+    model.forgetCardHeights();
+    EXPECT_EQ(model.cardHeight(0, width), 0);
 }

@@ -141,3 +141,76 @@ TEST_F(ProfileEditPageTest, ClosingAPageAboveReloadsOnlyWhileSignedIn)
     pumpEvents(100);
     EXPECT_EQ(backend.countTo("/api/get-user-info.php"), 2);
 }
+
+TEST(ProfileRecordMerge, APendingPreviewOutlivesAReloadAndOtherwiseTheServerAvatarWins)
+{
+    const QString preview = QDir::temp().filePath(QStringLiteral("profile-merge-preview.jpg"));
+    QImage(8, 8, QImage::Format_RGB32).save(preview);
+    const QString gone = QDir::temp().filePath(QStringLiteral("profile-merge-gone.jpg"));
+    QFile::remove(gone);
+    const auto local = [](const QString &path, bool pending) {
+        return json::object{{"name", "店主"},          {"avatar", "https://img/old.png"},    {"avatar_local_path", toJsonString(path)},
+                            {"avatarLocalPath", toJsonString(path)}, {"avatar_local_pending", pending},
+                            {"avatarLocalPending", pending},  {"avatar_updated_at", "100"}, {"avatar_version", "100"},
+                            {"avatarVersion", "100"}};
+    };
+    struct Case {
+        const char *what;
+        json::object local;
+        json::object server;
+        QString avatar;
+        QString path;
+        bool pending;
+        QString version;
+    };
+    const json::object newAvatar{{"avatar", "https://img/new.png"}, {"avatar_version", "200"}, {"name", "新名"}};
+    const QList<Case> cases{
+        {"pending preview on disk", local(preview, true), newAvatar, "https://img/old.png", preview, true, "100"},
+        {"pending preview gone", local(gone, true), newAvatar, "https://img/new.png", "", false, "200"},
+        {"no avatar key in the reply", local(preview, false), json::object{{"name", "新名"}}, "https://img/old.png", "",
+         false, "100"},
+        {"the same address without a version", local(preview, false), json::object{{"avatar", "https://img/old.png"}},
+         "https://img/old.png", "", false, "100"},
+        {"an empty address in the reply", local(gone, false), json::object{{"avatar", ""}, {"avatar_version", "300"}},
+         "https://img/old.png", "", false, "300"},
+    };
+    for (const Case &c : cases) {
+        const json::object merged = ProfileMutation::mergeServerRecord(c.local, c.server);
+        EXPECT_EQ(firstNonEmptyText(merged, {"avatar"}), c.avatar) << c.what;
+        EXPECT_EQ(firstNonEmptyText(merged, {"avatar_local_path"}), c.path) << c.what;
+        EXPECT_EQ(firstNonEmptyText(merged, {"avatarLocalPath"}), c.path) << c.what;
+        EXPECT_EQ(merged.at("avatar_local_pending").as_bool(), c.pending) << c.what;
+        EXPECT_EQ(merged.at("avatarLocalPending").as_bool(), c.pending) << c.what;
+        for (const char *key : {"avatar_updated_at", "avatar_version", "avatarVersion"})
+            EXPECT_EQ(firstNonEmptyText(merged, {key}), c.version) << c.what << ' ' << key;
+        EXPECT_EQ(firstNonEmptyText(merged, {"name"}),
+                  c.server.contains("name") ? valueText(c.server.at("name")) : QStringLiteral("店主"))
+            << c.what;
+    }
+    // A record without any avatar keeps none, and its preview keys end cleared.
+    const json::object bare = ProfileMutation::mergeServerRecord(json::object{{"name", "a"}}, json::object{{"name", "b"}});
+    EXPECT_FALSE(bare.contains("avatar"));
+    EXPECT_EQ(bare.at("avatar_local_pending").as_bool(), false);
+    EXPECT_EQ(ProfileMutation::mergeServerRecord(local(preview, true), {}), local(preview, true));
+    QFile::remove(preview);
+}
+
+TEST_F(ProfileEditPageTest, AFaintVeilLiesOverTheFormWhileTheRecordLoadsAndLetsTapsThrough)
+{
+    signIn();
+    TestBackend::Response slow = TestBackend::json(R"({"success":true,"data":{"nickname":"慢店主","phone":"13800000000"}})");
+    slow.delayMs = 400;
+    backend.on("GET", "/api/get-user-info.php", slow);
+    auto *page = new ProfileEditPage(ProfileEditPage::Options{}, window.get());
+    page->resize(720, 900);
+    page->show();
+    auto *veil = page->findChild<QWidget *>(QStringLiteral("profileFormVeil"));
+    ASSERT_NE(veil, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->isLoading(); }));
+    EXPECT_TRUE(veil->isVisible());
+    EXPECT_TRUE(veil->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(veil->size(), veil->parentWidget()->size());
+    ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }));
+    EXPECT_FALSE(veil->isVisible());
+    EXPECT_EQ(firstNonEmptyText(page->userInfo(), {"nickname"}), QStringLiteral("慢店主"));
+}

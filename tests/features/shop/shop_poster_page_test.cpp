@@ -1,6 +1,7 @@
 // The shop poster over the sample shop: the preview width, the QR code from the shop's reply (bytes fed by
 // the test), the 1500 x 2400 PNG, the two shares with WeChat unavailable, and the two languages.
 #include "features/shop/presentation/shop_poster_page.h"
+#include "features/shop/presentation/shop_poster_pager.h"
 
 #include "core/images/barcode_images.h"
 #include "core/widgets/app_toast.h"
@@ -155,7 +156,8 @@ TEST_F(ShopPosterPageTest, ActionsRefusedUntilTheCodeIsReadyAndEnglishTexts)
     Q_EMIT page->canvas(0)->retryRequested();
     ASSERT_TRUE(QTest::qWaitFor([page] { return page->qrReady(); }, 5000));
     page->goToPoster(2);
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->pager()->isMoving(); }, 2000));
+    EXPECT_EQ(page->currentIndex(), 2);
     keepShot(page, QStringLiteral("shop_poster_page_en"));
 }
 
@@ -176,6 +178,22 @@ TEST_F(ShopPosterPageTest, DialogShowsThePosterAndClosesFromItsHeader)
     ASSERT_TRUE(waitReady(page));
     EXPECT_FALSE(page->canvas(0)->content().peer);
     EXPECT_EQ(page->canvas(0)->content().phone, QStringLiteral("029-1"));
+    // The arrows lie over the pager's edges and page it; the first page has no way back.
+    auto *previous = dialog->findChild<QPushButton *>(QStringLiteral("shopPosterPrevious"));
+    auto *next = dialog->findChild<QPushButton *>(QStringLiteral("shopPosterNext"));
+    EXPECT_EQ(previous->parentWidget(), page->pager());
+    EXPECT_FALSE(previous->isEnabled());
+    QTest::mouseClick(next, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->currentIndex() == 1 && !page->pager()->isMoving(); }, 2000));
+    EXPECT_TRUE(previous->isEnabled());
+    // The designs keep their room in the dialog; the neighbours show at the sides of the centred page.
+    EXPECT_GE(page->pager()->height(), page->canvas(1)->height() / 2);
+    const QRect shown = page->pager()->page(1)->geometry();
+    EXPECT_EQ(shown.width(), qRound(0.84 * page->pager()->width()));
+    EXPECT_GT(page->pager()->page(0)->geometry().right(), 0);
+    EXPECT_LT(page->pager()->page(2)->geometry().left(), page->pager()->width());
+    QTest::qWait(50);
+    keepShot(dialog, QStringLiteral("shop_poster_dialog_pager_zh"));
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("shopPosterClose")), Qt::LeftButton);
     runTask(std::move(running));
     EXPECT_TRUE(closed);

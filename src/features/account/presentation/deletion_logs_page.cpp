@@ -225,7 +225,10 @@ DeletionLogsPage::DeletionLogsPage(Options options, QWidget *parent)
     m_list->setModel(m_model);
     m_delegate = new DeletionLogCardDelegate(this, m_list);
     m_list->setItemDelegate(m_delegate);
-    m_list->setUniformItemSizes(true);
+    // Cards differ in height (titles of one or two lines, summaries of up to three); the model keeps each card's
+    // measured height, so a relayout of a long list reads them back. Word wrap makes a width change lay out again.
+    m_list->setUniformItemSizes(false);
+    m_list->setWordWrap(true);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -259,7 +262,11 @@ DeletionLogsPage::DeletionLogsPage(Options options, QWidget *parent)
     else
         layout->addWidget(new AuthPageBackground(column, this));
 
-    new AppScopeBinding(this, [this] { refresh(); });
+    new AppScopeBinding(this, [this] {
+        // The cards' pill texts follow the language, and with them the cards' heights.
+        m_model->forgetCardHeights();
+        refresh();
+    });
     reload();
 }
 

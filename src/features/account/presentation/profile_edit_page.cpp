@@ -31,6 +31,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
@@ -99,6 +100,33 @@ QString resolvedAvatarSource(const json::object &user)
         return remote;
     return remote + (remote.contains(QLatin1Char('?')) ? QStringLiteral("&v=") : QStringLiteral("?v=")) + version;
 }
+
+// A faint veil over the form while the record loads or saves; it covers its parent and lets every tap through.
+class FormVeil : public QWidget
+{
+public:
+    explicit FormVeil(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        parent->installEventFilter(this);
+        setGeometry(parent->rect());
+        hide();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(255, 255, 255, 90));
+    }
+};
 
 QCoro::Task<std::optional<QString>> pickWithFileDialog(QWidget *context)
 {
@@ -288,6 +316,8 @@ ProfileEditPage::ProfileEditPage(Options options, QWidget *parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     form->setObjectName(QStringLiteral("profileForm"));
+    m_formVeil = new profile_edit_page::FormVeil(form);
+    m_formVeil->setObjectName(QStringLiteral("profileFormVeil"));
     form->setStyleSheet(QStringLiteral("#profileForm { background: transparent; }"));
     scroll->setWidget(form);
     auto *content = new QWidget;
@@ -449,15 +479,7 @@ QCoro::Task<void> ProfileEditPage::loadUserInfoFromServer()
         ResponseParser::asMap(ResponseParser::unwrapDataMap(reply)));
     if (!server.empty()) {
         // A preview still uploading keeps its picture against an older server address.
-        json::object merged = ProfileMutation::merged(m_user, server);
-        const json::value *pending = m_user.if_contains("avatar_local_pending");
-        const QString local = profile_edit_page::first(m_user, {"avatar_local_path", "avatarLocalPath"});
-        if (profile_edit_page::readBool(pending) && !local.isEmpty() && QFile::exists(local)) {
-            for (const char *key : {"avatar", "avatar_local_path", "avatarLocalPath", "avatar_local_pending",
-                                    "avatarLocalPending", "avatar_updated_at", "avatar_version", "avatarVersion"})
-                if (const json::value *value = m_user.if_contains(key))
-                    merged[key] = *value;
-        }
+        json::object merged = ProfileMutation::mergeServerRecord(m_user, server);
         if (AppStorage::isStaff() && profile_edit_page::first(merged, {"nickname"}).isEmpty()
             && !profile_edit_page::first(merged, {"name"}).isEmpty())
             merged["nickname"] = merged["name"];
@@ -785,4 +807,6 @@ void ProfileEditPage::refresh()
     m_logout->setEnabled(!m_saving && !m_loading && !m_loggingOut && !m_uploading);
     m_save->setText(m_saving ? QStringLiteral("…") : lit(this, QStringLiteral("保存修改")));
     m_save->setEnabled(!m_saving && !m_uploading);
+    m_formVeil->setVisible(m_loading || m_saving);
+    m_formVeil->raise();
 }

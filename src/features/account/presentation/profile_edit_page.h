@@ -83,6 +83,7 @@ private:
     QWidget *m_avatarImage = nullptr;
     QString m_avatarSource;
     QLabel *m_avatarVeil = nullptr;
+    QWidget *m_formVeil = nullptr;
     QLabel *m_avatarBadge = nullptr;
     Text *m_avatarCaption = nullptr;
     QLineEdit *m_nickname = nullptr;

@@ -44,6 +44,35 @@ void setLocal(json::object &patch, const QString &path, bool pending)
     patch["avatarLocalPending"] = pending;
 }
 
+// The preview mark: the snake_case key when the record has it, else the camelCase one.
+bool previewPending(const json::object &record)
+{
+    const json::value *value = record.if_contains("avatar_local_pending");
+    return readBool(value ? value : record.if_contains("avatarLocalPending"));
+}
+
+bool hasAvatarFields(const json::object &record)
+{
+    for (const char *key : {"avatar", "avatar_url", "avatar_local_path", "avatarLocalPath", "avatar_local_pending",
+                            "avatarLocalPending", "avatar_updated_at", "avatar_version", "avatarVersion"})
+        if (record.contains(key))
+            return true;
+    return false;
+}
+
+// `record` with the avatar (an empty one leaves it), the preview path (kept only while pending), the mark and,
+// when given, the version.
+json::object withAvatarState(json::object record, const QString &avatar, bool pending, const QString &localPath,
+                             const QString &version)
+{
+    if (!avatar.isEmpty())
+        record["avatar"] = toJsonString(avatar);
+    setLocal(record, pending ? localPath : QString(), pending);
+    if (!version.isEmpty())
+        setVersion(record, version);
+    return record;
+}
+
 } // namespace profile_mutation
 } // namespace
 
@@ -110,6 +139,30 @@ json::object avatarSnapshot(const json::object &user)
     patch["avatar_version"] = toJsonString(first(user, {"avatar_version", "avatar_updated_at", "avatarVersion"}));
     patch["avatarVersion"] = toJsonString(first(user, {"avatarVersion", "avatar_version", "avatar_updated_at"}));
     return patch;
+}
+
+json::object mergeServerRecord(const json::object &local, const json::object &server)
+{
+    using profile_mutation::first;
+    if (server.empty())
+        return local;
+    const json::object combined = merged(local, server);
+    const QString localAvatar = first(local, {"avatar", "avatar_url"});
+    const QString serverAvatar = first(server, {"avatar", "avatar_url"});
+    const QString localPath = first(local, {"avatar_local_path", "avatarLocalPath"});
+    const QString localVersion = first(local, {"avatar_updated_at", "avatar_version", "avatarVersion"});
+    const QString serverVersion = first(server, {"avatar_updated_at", "avatar_version", "avatarVersion"});
+    if (profile_mutation::previewPending(local) && !localPath.isEmpty() && QFileInfo::exists(localPath))
+        return profile_mutation::withAvatarState(combined, localAvatar.isEmpty() ? serverAvatar : localAvatar, true,
+                                                 localPath, localVersion);
+    const QString avatar = serverAvatar.isEmpty() ? localAvatar : serverAvatar;
+    const bool serverNamesNoAvatar = !server.contains("avatar") && !server.contains("avatar_url");
+    const QString version = !serverVersion.isEmpty()                                   ? serverVersion
+                            : (serverNamesNoAvatar || serverAvatar == localAvatar) ? localVersion
+                                                                                     : QString();
+    if (profile_mutation::hasAvatarFields(server) || !avatar.isEmpty())
+        return profile_mutation::withAvatarState(combined, avatar, false, QString(), version);
+    return profile_mutation::withAvatarState(combined, QString(), false, QString(), QString());
 }
 
 QString avatarAddress(const QString &raw)

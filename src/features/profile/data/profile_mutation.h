@@ -23,6 +23,11 @@ boost::json::object merged(boost::json::object base, const boost::json::object &
 QCoro::Task<void> storePatch(boost::json::object patch);
 // The avatar keys of `user` as they stand, to put back when an attempt fails.
 boost::json::object avatarSnapshot(const boost::json::object &user);
+// A server copy of the user record over the screen's own (`local`) after a reload. An avatar still uploading
+// is not replaced by an older server value: a pending preview whose file exists keeps its picture, path and
+// version. Otherwise the server's avatar wins (the local one when it sends none), with the server's version, or
+// the local version when the server sent no avatar address or the same one; the preview keys end cleared.
+boost::json::object mergeServerRecord(const boost::json::object &local, const boost::json::object &server);
 // An avatar address as shown: "http://" made https, a server path ("/...") placed under the admin address.
 QString avatarAddress(const QString &raw);
 

@@ -14,6 +14,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_toast.h"
 #include "features/shop/data/shop_qrcode_service.h"
+#include "features/shop/presentation/shop_poster_pager.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -27,7 +28,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcShopPoster, "qnz.shop.poster")
@@ -145,55 +145,43 @@ ShopPosterPage::ShopPosterPage(json::object arguments, bool dialog, int windowWi
     }
     column->addLayout(header);
 
-    auto *pagerRow = new QHBoxLayout;
-    m_pager = new QStackedWidget(this);
+    m_pager = new ShopPosterPager(240, this);
     m_pager->setObjectName(QStringLiteral("shopPosterPager"));
     for (int i = 0; i < 3; ++i) {
-        auto *scroll = new QScrollArea(m_pager);
+        auto *scroll = new QScrollArea;
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
         m_canvases[i] = new ShopPosterCanvas(i);
         connect(m_canvases[i], &ShopPosterCanvas::retryRequested, this, &ShopPosterPage::retryQrCode);
         scroll->setWidget(m_canvases[i]);
-        m_pager->addWidget(scroll);
+        m_pager->addPage(scroll);
     }
+    connect(m_pager, &ShopPosterPager::currentChanged, this, &ShopPosterPage::showIndex);
     if (m_dialog) {
         const auto chevron = [this](const char *name, const char *icon) {
             auto *button = new QPushButton(this);
             button->setObjectName(QString::fromLatin1(name));
             button->setIcon(appIcon(QString::fromLatin1(icon)));
             button->setFixedSize(36, 36);
+            button->setCursor(Qt::PointingHandCursor);
             button->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid #E5E7EB; border-radius: 18px; }"
-                                                 "QPushButton:disabled { background: #F3F4F6; border-color: #F3F4F6; }"));
+                                                 "QPushButton:disabled { background: rgba(243, 244, 246, 150);"
+                                                 " border-color: rgba(243, 244, 246, 150); }"));
             return button;
         };
         m_previous = chevron("shopPosterPrevious", "arrow_back");
         m_next = chevron("shopPosterNext", "arrow_forward");
         connect(m_previous, &QPushButton::clicked, this, [this] { goToPoster(m_index - 1); });
         connect(m_next, &QPushButton::clicked, this, [this] { goToPoster(m_index + 1); });
-        pagerRow->addWidget(m_previous, 0, Qt::AlignVCenter);
+        m_pager->setEdgeButtons(m_previous, m_next);
     }
-    pagerRow->addWidget(m_pager, 1);
-    if (m_dialog)
-        pagerRow->addWidget(m_next, 0, Qt::AlignVCenter);
-    column->addLayout(pagerRow, 1);
+    column->addWidget(m_pager, 1);
 
-    m_dots = new QWidget(this);
+    m_dots = new ShopPosterDots(3, 180, this);
     m_dots->setObjectName(QStringLiteral("shopPosterDots"));
-    auto *dots = new QHBoxLayout(m_dots);
-    dots->setContentsMargins(0, 0, 0, 0);
-    dots->setSpacing(6);
-    dots->addStretch();
-    for (int i = 0; i < 3; ++i) {
-        auto *dot = new QPushButton(m_dots);
-        dot->setObjectName(QStringLiteral("shopPosterDot%1").arg(i));
-        dot->setFixedHeight(6);
-        dot->setCursor(Qt::PointingHandCursor);
-        connect(dot, &QPushButton::clicked, this, [this, i] { goToPoster(i); });
-        dots->addWidget(dot);
-    }
-    dots->addStretch();
+    connect(m_dots, &ShopPosterDots::dotClicked, this, &ShopPosterPage::goToPoster);
     column->addWidget(m_dots);
 
     auto *actions = new QHBoxLayout;
@@ -222,7 +210,7 @@ ShopPosterPage::ShopPosterPage(json::object arguments, bool dialog, int windowWi
         canvas->setPosterWidth(m_width);
     refreshTexts();
     refreshContent();
-    goToPoster(0);
+    showIndex(0);
 }
 
 ShopPosterPage::~ShopPosterPage() = default;
@@ -347,19 +335,26 @@ void ShopPosterPage::refreshContent()
 
 void ShopPosterPage::goToPoster(int index)
 {
+    const int target = std::clamp(index, 0, 2);
+    if (target == m_index)
+        return;
+    if (m_pager->isVisible()) {
+        // The pager reports the page as the move passes half-way (showIndex).
+        m_pager->animateTo(target);
+    } else {
+        m_pager->jumpTo(target);
+        showIndex(target);
+    }
+}
+
+void ShopPosterPage::showIndex(int index)
+{
     m_index = std::clamp(index, 0, 2);
-    m_pager->setCurrentIndex(m_index);
     if (m_previous)
         m_previous->setEnabled(m_index > 0);
     if (m_next)
         m_next->setEnabled(m_index < 2);
-    for (int i = 0; i < 3; ++i) {
-        auto *dot = m_dots->findChild<QPushButton *>(QStringLiteral("shopPosterDot%1").arg(i));
-        const bool current = i == m_index;
-        dot->setFixedWidth(current ? 18 : 6);
-        dot->setStyleSheet(current ? QStringLiteral("background: #FFDF18; border: none; border-radius: 3px;")
-                                   : QStringLiteral("background: #D1D5DB; border: none; border-radius: 3px;"));
-    }
+    m_dots->setCurrent(m_index);
 }
 
 void ShopPosterPage::showToast(const QString &text)

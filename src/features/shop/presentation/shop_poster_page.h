@@ -20,7 +20,8 @@
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
+class ShopPosterDots;
+class ShopPosterPager;
 class StubShareMediaService;
 
 class ShopPosterPage : public QWidget
@@ -49,7 +50,9 @@ public:
     QString busyAction() const { return m_busy; }
     ShopPosterCanvas *canvas(int index) const;
 
+    // Pages to design `index` (clamped): animated once the pager is on screen, else at once.
     void goToPoster(int index);
+    ShopPosterPager *pager() const { return m_pager; }
     // The current design as a PNG file in the temporary folder ("shop_poster_<user>_<ms>.png").
     QCoro::Task<QString> captureCurrentPosterFile();
 
@@ -68,6 +71,7 @@ private:
     QCoro::Task<void> sharePosterToFriend();
     QCoro::Task<void> sharePosterToTimeline();
     void setBusy(const QString &action);
+    void showIndex(int index);
     void refreshContent();
     void refreshTexts();
     QString tr2(const char *chinese, const char *english) const;
@@ -104,11 +108,11 @@ private:
     QImage m_storefrontImage;
 
     QLabel *m_title = nullptr;
-    QStackedWidget *m_pager = nullptr;
+    ShopPosterPager *m_pager = nullptr;
     ShopPosterCanvas *m_canvases[3] = {};
     QPushButton *m_previous = nullptr;
     QPushButton *m_next = nullptr;
-    QWidget *m_dots = nullptr;
+    ShopPosterDots *m_dots = nullptr;
     QPushButton *m_friend = nullptr;
     QPushButton *m_moments = nullptr;
     QPushButton *m_save = nullptr;
