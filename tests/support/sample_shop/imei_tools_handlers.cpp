@@ -42,6 +42,16 @@ std::string shortMoney(const std::string &amount)
     return text;
 }
 
+// The name a record goes by: its name, else its product name, else brand and model.
+std::string titleOf(const json::object &product)
+{
+    if (const std::string name = sample::text(product, "name"); !name.empty())
+        return name;
+    if (const std::string name = sample::text(product, "product_name"); !name.empty())
+        return name;
+    return sample::text(product, "brand") + " " + sample::text(product, "model");
+}
+
 std::string statusLabel(const json::object &product)
 {
     return sample::text(product, "status") == "sold" ? "已售出" : "在库";
@@ -68,7 +78,7 @@ TestBackend::Response imeiTrace(SampleShop &shop, const SampleCall &call)
         else if (keyword == imei || keyword == sample::text(product, "barcode") || keyword == sample::text(product, "serial_number"))
             match = true;
         else if (keyword.size() >= 2 && std::any_of(keyword.begin(), keyword.end(), ::isalpha))
-            match = lower(sample::text(product, "name")).find(lower(keyword)) != std::string::npos;
+            match = lower(titleOf(product)).find(lower(keyword)) != std::string::npos;
         if (match)
             matches.push_back(&product);
     }
@@ -81,7 +91,7 @@ TestBackend::Response imeiTrace(SampleShop &shop, const SampleCall &call)
         for (const json::object *product : matches) {
             json::object candidate;
             candidate["product_id"] = sample::text(*product, "product_id");
-            candidate["title"] = sample::text(*product, "name");
+            candidate["title"] = titleOf(*product);
             candidate["imei"] = sample::text(*product, "imei");
             candidate["color"] = sample::text(*product, "color");
             candidate["storage"] = sample::text(*product, "storage");
@@ -95,7 +105,7 @@ TestBackend::Response imeiTrace(SampleShop &shop, const SampleCall &call)
         json::object product = source;
         if (call.account && !call.account->may("view_cost"))
             sample::withoutCosts(product);
-        product["title"] = sample::text(source, "name");
+        product["title"] = titleOf(source);
         product["status_label"] = statusLabel(source);
         product["product_type_label"] = sample::isAccessory(source) ? "配件" : "二手机";
         product["condition_level"] = sample::text(source, "condition");
@@ -140,7 +150,7 @@ TestBackend::Response imeiTrace(SampleShop &shop, const SampleCall &call)
             const json::object &order = repair.as_object();
             const std::string model = sample::text(order, "device_model").empty() ? sample::text(order, "product_name")
                                                                                    : sample::text(order, "device_model");
-            if (model.empty() || sample::text(source, "name").find(model) == std::string::npos)
+            if (model.empty() || titleOf(source).find(model) == std::string::npos)
                 continue;
             json::object entry;
             entry["type"] = "repair";

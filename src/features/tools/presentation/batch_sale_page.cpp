@@ -1125,6 +1125,8 @@ void BatchSalePage::buildFrame()
     boxLayout->addWidget(m_overlayText);
     overlayLayout->addWidget(box, 0, Qt::AlignCenter);
     m_overlay->hide();
+    // Built after the page was shown (a change of language), widgets outside the layout start hidden.
+    m_bottomBar->show();
 
     resizeEvent(nullptr);
     rebuildCart();

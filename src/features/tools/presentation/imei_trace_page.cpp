@@ -53,7 +53,16 @@ QLabel *label(const QString &value, const QString &style)
 {
     auto *out = new QLabel(value);
     out->setStyleSheet(style);
+    return out;
+}
+
+// A text that wraps. Its least width is set so that the page's minimum height is not taken from the text wrapped
+// into a sliver (which would spread the cards out).
+QLabel *wrapped(const QString &value, const QString &style)
+{
+    QLabel *out = label(value, style);
     out->setWordWrap(true);
+    out->setMinimumWidth(200);
     return out;
 }
 
@@ -560,7 +569,7 @@ void ImeiTracePage::rebuild()
     if (!m_error.isEmpty()) {
         auto *errorCard = card(QStringLiteral("imeiTraceError"));
         auto *layout = new QVBoxLayout(errorCard);
-        layout->addWidget(label(m_error, QStringLiteral("color: #DC2626; border: none;")));
+        layout->addWidget(wrapped(m_error, QStringLiteral("color: #DC2626; border: none;")));
         m_column->addWidget(errorCard);
     }
     if (m_loading) {
@@ -662,7 +671,7 @@ QWidget *ImeiTracePage::buildGuide()
         row->addWidget(badge, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->addWidget(label(lit(QString::fromUtf16(step[1])), QStringLiteral("font-weight: 700; border: none;")));
-        texts->addWidget(label(lit(QString::fromUtf16(step[2])), QStringLiteral("font-size: 12px; color: #6B7280; border: none;")));
+        texts->addWidget(wrapped(lit(QString::fromUtf16(step[2])), QStringLiteral("font-size: 12px; color: #6B7280; border: none;")));
         row->addLayout(texts, 1);
         layout->addLayout(row);
     }
@@ -759,7 +768,7 @@ QWidget *ImeiTracePage::buildProductCard(const json::object &product)
     auto *titleRow = new QHBoxLayout;
     titleRow->addWidget(statusChip(lit(text(product, "status_label")), text(product, "status_tone")));
     const QString title = text(product, "title");
-    auto *name = label(title.isEmpty() ? lit(QStringLiteral("未命名商品")) : title, QStringLiteral("font-weight: 700; font-size: 15px; border: none;"));
+    auto *name = wrapped(title.isEmpty() ? lit(QStringLiteral("未命名商品")) : title, QStringLiteral("font-weight: 700; font-size: 15px; border: none;"));
     name->setObjectName(QStringLiteral("imeiTraceProductTitle"));
     titleRow->addWidget(name, 1);
     facts->addLayout(titleRow);
@@ -813,13 +822,13 @@ QWidget *ImeiTracePage::buildProductCard(const json::object &product)
     int line = 0;
     const auto kv = [&](const QString &name, const QString &value) {
         rows->addWidget(label(name, QStringLiteral("color: #9CA3AF; border: none;")), line, 0, Qt::AlignTop);
-        rows->addWidget(label(value, QStringLiteral("font-weight: 700; color: #111827; border: none;")), line, 1);
+        rows->addWidget(wrapped(value, QStringLiteral("font-weight: 700; color: #111827; border: none;")), line, 1);
         ++line;
     };
     if (const QString path = text(product, "category_path"); !path.isEmpty())
         kv(lit(QStringLiteral("分类")), path);
     if (const QString battery = text(product, "battery_health"); !battery.isEmpty())
-        kv(lit(QStringLiteral("电池")), battery + u'%');
+        kv(lit(QStringLiteral("电池")), battery.endsWith(u'%') ? battery : battery + u'%');
     if (const json::value *quantity = member(product, "quantity"); quantity && !quantity->is_null())
         kv(lit(QStringLiteral("库存数量")), ImeiTrace::compact(quantity));
     if (const QString supplier = text(product, "supplier_name"); !supplier.isEmpty())
@@ -847,7 +856,7 @@ QWidget *ImeiTracePage::buildTimelineCard(const QString &title, const QString &t
     head->addWidget(count);
     layout->addLayout(head);
     if (!tip.isEmpty())
-        layout->addWidget(label(tip, QStringLiteral("color: #D97706; font-size: 12px; border: none;")));
+        layout->addWidget(wrapped(tip, QStringLiteral("color: #D97706; font-size: 12px; border: none;")));
     for (std::size_t i = 0; i < m_timeline.size(); ++i) {
         const json::object &entry = m_timeline[i].get_object();
         const bool last = i + 1 == m_timeline.size();
@@ -865,24 +874,30 @@ QWidget *ImeiTracePage::buildTimelineCard(const QString &title, const QString &t
             line->setStyleSheet(QStringLiteral("background: #E5E7EB; border: none;"));
             marker->addWidget(line, 1, Qt::AlignHCenter);
         } else {
-            marker->addStretch();
+            // No spacer here: an expanding one would make the card take a share of the page's free height.
+            marker->setAlignment(dot, Qt::AlignHCenter | Qt::AlignTop);
         }
         row->addLayout(marker);
-        auto *content = new QVBoxLayout;
+        auto *contentBox = new QWidget;
+        contentBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        auto *content = new QVBoxLayout(contentBox);
         content->setContentsMargins(0, 0, 0, last ? 0 : 16);
         auto *head = new QHBoxLayout;
         const QString entryTitle = text(entry, "title");
-        head->addWidget(label(entryTitle.isEmpty() ? lit(QStringLiteral("业务记录")) : entryTitle,
-                              QStringLiteral("font-weight: 700; border: none;")), 1);
+        auto *titleLabel = label(entryTitle.isEmpty() ? lit(QStringLiteral("业务记录")) : entryTitle,
+                                 QStringLiteral("font-weight: 700; border: none;"));
+        head->addWidget(titleLabel, 1);
         const QString at = text(entry, "at_short").isEmpty() ? text(entry, "at") : text(entry, "at_short");
         auto *time = label(at, QStringLiteral("color: #9CA3AF; font-size: 12px; border: none;"));
         time->setWordWrap(false);
         head->addWidget(time);
         content->addLayout(head);
-        if (const QString operatorName = text(entry, "operator_name"); !operatorName.isEmpty())
-            content->addWidget(label(operatorName, QStringLiteral("color: #6B7280; font-size: 12px; border: none;")));
+        if (const QString operatorName = text(entry, "operator_name"); !operatorName.isEmpty()) {
+            auto *operatorLabel = label(operatorName, QStringLiteral("color: #6B7280; font-size: 12px; border: none;"));
+            content->addWidget(operatorLabel);
+        }
         if (const QString summary = text(entry, "summary"); !summary.isEmpty()) {
-            auto *summaryLabel = label(summary, QStringLiteral("color: #374151; font-size: 13px; border: none;"));
+            auto *summaryLabel = wrapped(summary, QStringLiteral("color: #374151; font-size: 13px; border: none;"));
             summaryLabel->setObjectName(QStringLiteral("imeiTraceSummary"));
             content->addWidget(summaryLabel);
         }
@@ -896,7 +911,7 @@ QWidget *ImeiTracePage::buildTimelineCard(const QString &title, const QString &t
             connect(button, &QPushButton::clicked, this, [this, route] { startDetached(openRoute(route), QStringLiteral("imei trace link")); });
             content->addWidget(button, 0, Qt::AlignLeft);
         }
-        row->addLayout(content, 1);
+        row->addWidget(contentBox, 1);
         layout->addLayout(row);
     }
     return timelineCard;

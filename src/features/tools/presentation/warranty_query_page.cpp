@@ -131,28 +131,43 @@ QLabel *textLabel(const QString &text, const QString &style, QWidget *parent = n
     return label;
 }
 
+// A label with inner spacing that its wrapped height accounts for (style sheet padding is not).
+QLabel *cellLabel(const QString &text, const QString &style, int horizontal = 10, int vertical = 8)
+{
+    QLabel *label = textLabel(text, style);
+    label->setContentsMargins(horizontal, vertical, horizontal, vertical);
+    return label;
+}
+
+// One row of the table: a full-width cell (section or note) or the label and value cells, with a thin line below.
+QFrame *tableRow(QWidget *first, QWidget *second = nullptr)
+{
+    auto *row = new QFrame;
+    row->setObjectName(QStringLiteral("warrantyRow"));
+    row->setStyleSheet(QStringLiteral("#warrantyRow { border: none; border-bottom: 1px solid #E5E7EB; }"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 1);
+    layout->setSpacing(0);
+    layout->addWidget(first, second ? 0 : 1);
+    if (second)
+        layout->addWidget(second, 1);
+    return row;
+}
+
 // A field row: the bold grey label cell (two lines at most, cut with an ellipsis) beside the value cell.
 QWidget *fieldRowWidget(const QString &label, const QString &value)
 {
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("warrantyRow"));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     const QFontMetrics metrics(QFont{});
+    const int room = labelColumnWidth - 20;
     QString shown = label;
-    if (metrics.horizontalAdvance(label) > 2 * (labelColumnWidth - 20))
-        shown = metrics.elidedText(label, Qt::ElideRight, 2 * (labelColumnWidth - 20));
-    auto *name = textLabel(shown, QStringLiteral("background: #F5F6F8; color: #1F2937; font-weight: 700; padding: 8px 10px;"
-                                                 "border-bottom: 1px solid #E5E7EB; border-right: 1px solid #E5E7EB;"));
+    if (metrics.horizontalAdvance(label) > 2 * room)
+        shown = metrics.elidedText(label, Qt::ElideRight, 2 * room);
+    auto *name = cellLabel(shown, QStringLiteral("background: #F5F6F8; color: #1F2937; font-weight: 700;"));
     name->setFixedWidth(labelColumnWidth);
-    name->setMaximumHeight(metrics.lineSpacing() * 2 + 18);
-    auto *text = textLabel(value, QStringLiteral("background: white; color: #111827; padding: 8px 10px;"
-                                                 "border-bottom: 1px solid #E5E7EB;"));
+    name->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    auto *text = cellLabel(value, QStringLiteral("background: white; color: #111827;"));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(name);
-    layout->addWidget(text, 1);
-    return row;
+    return tableRow(name, text);
 }
 
 } // namespace warranty_query_page
@@ -453,12 +468,10 @@ void WarrantyQueryResultPage::rebuild()
     for (const WarrantyPosterRow &row : m_rows) {
         if (row.isSection) {
             const QString color = row.label.contains(QStringLiteral("增值")) ? QStringLiteral("#DC2626") : QStringLiteral("#111827");
-            tableLayout->addWidget(textLabel(lit(row.label), QStringLiteral("font-weight: 900; font-size: 15px; color: %1;"
-                                                                           " padding: 10px; border-bottom: 1px solid #E5E7EB;")
-                                                                .arg(color)));
+            tableLayout->addWidget(tableRow(cellLabel(lit(row.label), QStringLiteral("font-weight: 900; font-size: 15px;"
+                                                                                     " color: %1;").arg(color), 10, 10)));
         } else if (row.isNote) {
-            tableLayout->addWidget(textLabel(row.label, QStringLiteral("color: #374151; padding: 8px 10px;"
-                                                                       " border-bottom: 1px solid #E5E7EB;")));
+            tableLayout->addWidget(tableRow(cellLabel(row.label, QStringLiteral("color: #374151;"))));
         } else {
             tableLayout->addWidget(fieldRowWidget(lit(row.label), lit(row.value)));
         }
