@@ -168,6 +168,7 @@ TEST_F(BatchSalePageTest, SettlesTwoLinesWithThePickedCustomerAndUnlistsWhatSold
     runTask(page->selectCustomer());
     page->findChild<QLineEdit *>(u"batchSaleExtraCost"_s)->setText(u"10"_s);
     page->findChild<QLineEdit *>(u"batchSaleExtraCostDescription"_s)->setText(u" 贴膜 "_s);
+    QTest::qWait(200);
     keepShot(page, u"batch_sale_cart_zh"_s);
 
     backend.on("POST", "/api/add-sale-batch.php",

@@ -1286,9 +1286,8 @@ void BatchSalePage::rebuildCart()
             widget->deleteLater();
         delete item;
     }
-    QLabel *count = nullptr;
-    m_cartLayout->addWidget(panelHeader(lit(QStringLiteral("出库清单")), {}, &count));
-    count->setObjectName(QStringLiteral("batchSaleCartCount"));
+    m_cartLayout->addWidget(panelHeader(lit(QStringLiteral("出库清单")), {}, &m_cartCount));
+    m_cartCount->setObjectName(QStringLiteral("batchSaleCartCount"));
     if (m_items.isEmpty()) {
         auto *empty = new QWidget;
         auto *emptyLayout = new QVBoxLayout(empty);
@@ -1317,8 +1316,8 @@ void BatchSalePage::refreshFigures()
         return;
     const QString quantityText = QString::number(totalQuantity()) + lit(QStringLiteral(" 件"));
     const QString amountText = QStringLiteral("¥") + BatchSale::money(totalAmount());
-    if (auto *count = m_cartCard->findChild<QLabel *>(QStringLiteral("batchSaleCartCount")))
-        count->setText(quantityText);
+    if (m_cartCount)
+        m_cartCount->setText(quantityText);
     m_summaryAmount->setText(amountText);
     const QString customerName = BatchSale::firstNonEmpty(m_customer, {"name"});
     m_customerButton->setText(customerName.isEmpty() ? lit(QStringLiteral("散客")) : customerName);

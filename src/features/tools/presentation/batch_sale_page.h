@@ -147,6 +147,7 @@ private:
     QLabel *m_title = nullptr;
     QWidget *m_cartCard = nullptr;
     QVBoxLayout *m_cartLayout = nullptr;
+    QLabel *m_cartCount = nullptr;
     QPushButton *m_scan = nullptr;
     QLabel *m_summaryAmount = nullptr;
     QPushButton *m_customerButton = nullptr;
