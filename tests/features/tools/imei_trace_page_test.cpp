@@ -13,12 +13,12 @@ using namespace Qt::StringLiterals;
 namespace {
 namespace imei_trace_page_test {
 
-json::value parsed(std::string_view text)
+json::value traceJson(std::string_view text)
 {
     return json::parse(text);
 }
 
-QString field(const json::object &record, std::string_view key)
+QString traceField(const json::object &record, std::string_view key)
 {
     return ImeiTrace::compact(member(record, key));
 }
@@ -44,8 +44,8 @@ protected:
 } // namespace imei_trace_page_test
 } // namespace
 
-using imei_trace_page_test::field;
-using imei_trace_page_test::parsed;
+using imei_trace_page_test::traceField;
+using imei_trace_page_test::traceJson;
 using ImeiTracePageTest = imei_trace_page_test::Fixture;
 
 TEST(ImeiTraceRules, TextsAndTones)
@@ -65,55 +65,55 @@ TEST(ImeiTraceRules, TextsAndTones)
     for (const auto &c : tones)
         EXPECT_EQ(ImeiTrace::statusTone(c.status, c.label), c.tone) << c.status.toStdString();
 
-    const json::value sold = parsed(R"({"status": "已售", "color": "黑色", "storage": "256G",
+    const json::value sold = traceJson(R"({"status": "已售", "color": "黑色", "storage": "256G",
         "specs": [{"key": "规格", "value": "256G"}, {"key": "机身颜色", "value": "黑色"}, {"key": "颜色", "value": "白色"}, "x"]})");
     const json::object product = *ImeiTrace::normalizeProduct(&sold);
-    EXPECT_EQ(field(product, "status_tone"), u"default"_s);
+    EXPECT_EQ(traceField(product, "status_tone"), u"default"_s);
     EXPECT_TRUE(product.at("is_sold").as_bool()) << "the filled label holds 已售";
-    EXPECT_EQ(product.at("display_specs"), parsed(R"([{"key": "颜色", "value": "白色"}])"));
-    const json::value empty = parsed("{}");
-    EXPECT_EQ(field(*ImeiTrace::normalizeProduct(&empty), "status_label"), u"未知状态"_s);
-    const json::value candidates = parsed(R"([{"product_id": "1"}, 3])");
+    EXPECT_EQ(product.at("display_specs"), traceJson(R"([{"key": "颜色", "value": "白色"}])"));
+    const json::value empty = traceJson("{}");
+    EXPECT_EQ(traceField(*ImeiTrace::normalizeProduct(&empty), "status_label"), u"未知状态"_s);
+    const json::value candidates = traceJson(R"([{"product_id": "1"}, 3])");
     const json::array normalized = ImeiTrace::normalizeCandidates(&candidates);
     ASSERT_EQ(normalized.size(), 1u);
-    EXPECT_EQ(field(normalized[0].as_object(), "status_label"), u"未知"_s);
+    EXPECT_EQ(traceField(normalized[0].as_object(), "status_label"), u"未知"_s);
 }
 
 TEST(ImeiTraceRules, TimelineSummariesLoseWhatTheCardShows)
 {
-    const json::object product = parsed(R"({"retail_price": "3999.00", "cost_price": 2000, "color": "黑色", "storage": "256G",
+    const json::object product = traceJson(R"({"retail_price": "3999.00", "cost_price": 2000, "color": "黑色", "storage": "256G",
                                             "product_type_label": "二手机"})").as_object();
-    const json::value entries = parsed(R"([
+    const json::value entries = traceJson(R"([
         {"type": "inbound", "at": "2024-05-06T12:34", "summary": "二手机 · 黑色 · 256G · 标价 ¥ 3999 · 成本¥2000"},
         {"type": "inventory_log", "summary": "黑色 256G · 成本¥1800 · 调价"},
         {"type": "sale", "summary": "成本¥2000 · 客户 王五"},
         "junk"])");
     const json::array hidden = ImeiTrace::simplifyTimeline(&entries, product, false);
     ASSERT_EQ(hidden.size(), 4u);
-    EXPECT_EQ(field(hidden[0].as_object(), "summary"), QString());
-    EXPECT_EQ(field(hidden[0].as_object(), "at_short"), u"05-06 12:34"_s);
-    EXPECT_EQ(field(hidden[1].as_object(), "summary"), u"调价"_s);
-    EXPECT_EQ(field(hidden[2].as_object(), "summary"), u"成本¥2000 · 客户 王五"_s) << "sales stay unfiltered";
+    EXPECT_EQ(traceField(hidden[0].as_object(), "summary"), QString());
+    EXPECT_EQ(traceField(hidden[0].as_object(), "at_short"), u"05-06 12:34"_s);
+    EXPECT_EQ(traceField(hidden[1].as_object(), "summary"), u"调价"_s);
+    EXPECT_EQ(traceField(hidden[2].as_object(), "summary"), u"成本¥2000 · 客户 王五"_s) << "sales stay unfiltered";
     const json::array shown = ImeiTrace::simplifyTimeline(&entries, product, true);
-    EXPECT_EQ(field(shown[1].as_object(), "summary"), u"成本¥1800 · 调价"_s) << "another cost amount stays";
+    EXPECT_EQ(traceField(shown[1].as_object(), "summary"), u"成本¥1800 · 调价"_s) << "another cost amount stays";
 }
 
 TEST(ImeiTraceRules, LinksEncodeTheirIds)
 {
-    const json::object sale = parsed(R"({"ref": {"table": "sale_records", "id": 88}})").as_object();
+    const json::object sale = traceJson(R"({"ref": {"table": "sale_records", "id": 88}})").as_object();
     EXPECT_EQ(ImeiTrace::refLink(sale), (std::pair{u"销售详情"_s, u"/pkg-tools/sale-detail/sale-detail?saleRecordId=88"_s}));
-    const json::object repair = parsed(R"({"ref": {"table": "repairs", "id": "5&admin=1"}})").as_object();
+    const json::object repair = traceJson(R"({"ref": {"table": "repairs", "id": "5&admin=1"}})").as_object();
     EXPECT_EQ(ImeiTrace::refLink(repair)->second, u"/pkg-repair/repair-detail/repair-detail?id=5%26admin%3D1"_s);
-    EXPECT_FALSE(ImeiTrace::refLink(parsed(R"({"ref": {"table": "sale_records", "id": ""}})").as_object()));
-    EXPECT_FALSE(ImeiTrace::refLink(parsed(R"({"ref": {"table": "other", "id": "1"}})").as_object()));
+    EXPECT_FALSE(ImeiTrace::refLink(traceJson(R"({"ref": {"table": "sale_records", "id": ""}})").as_object()));
+    EXPECT_FALSE(ImeiTrace::refLink(traceJson(R"({"ref": {"table": "other", "id": "1"}})").as_object()));
 
-    EXPECT_EQ(ImeiTrace::productRoute(parsed(R"({"product_id": "7", "is_sold": true, "latest_sale_id": ""})").as_object()),
+    EXPECT_EQ(ImeiTrace::productRoute(traceJson(R"({"product_id": "7", "is_sold": true, "latest_sale_id": ""})").as_object()),
               u"/pkg-tools/sale-detail/sale-detail?productId=7"_s);
-    EXPECT_EQ(ImeiTrace::productRoute(parsed(R"({"product_id": "7", "status": "sold", "latest_sale_id": "9&x"})").as_object()),
+    EXPECT_EQ(ImeiTrace::productRoute(traceJson(R"({"product_id": "7", "status": "sold", "latest_sale_id": "9&x"})").as_object()),
               u"/pkg-tools/sale-detail/sale-detail?saleRecordId=9%26x"_s);
-    EXPECT_EQ(ImeiTrace::productRoute(parsed(R"({"product_id": "7", "status": "in_stock"})").as_object()),
+    EXPECT_EQ(ImeiTrace::productRoute(traceJson(R"({"product_id": "7", "status": "in_stock"})").as_object()),
               u"/pages/add-sale/add-sale?productId=7"_s);
-    EXPECT_EQ(ImeiTrace::productRoute(parsed(R"({"status": "sold"})").as_object()), QString());
+    EXPECT_EQ(ImeiTrace::productRoute(traceJson(R"({"status": "sold"})").as_object()), QString());
 }
 
 TEST_F(ImeiTracePageTest, OfTwoSearchesAnsweredInReverseOrderTheNewerStays)
@@ -133,7 +133,7 @@ TEST_F(ImeiTracePageTest, OfTwoSearchesAnsweredInReverseOrderTheNewerStays)
     ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 5000));
     QTest::qWait(800);
     ASSERT_TRUE(page->product().has_value());
-    EXPECT_EQ(field(*page->product(), "title"), u"新的"_s);
+    EXPECT_EQ(traceField(*page->product(), "title"), u"新的"_s);
     EXPECT_EQ(page->keywordText(), u"2222"_s);
 }
 
@@ -167,8 +167,8 @@ TEST_F(ImeiTracePageTest, SampleShopTraceAndCandidates)
     EXPECT_EQ(page->keywordText(), u"358035247431921"_s);
     ASSERT_TRUE(page->product().has_value());
     ASSERT_FALSE(page->timeline().empty());
-    EXPECT_EQ(field(page->timeline()[0].as_object(), "type"), u"inbound"_s);
-    EXPECT_FALSE(field(page->timeline()[0].as_object(), "summary").contains(u"标价"_s));
+    EXPECT_EQ(traceField(page->timeline()[0].as_object(), "type"), u"inbound"_s);
+    EXPECT_FALSE(traceField(page->timeline()[0].as_object(), "summary").contains(u"标价"_s));
     QTest::qWait(300);
     keepShot(page, u"imei_trace_zh"_s);
     setEnglish(true);
@@ -181,9 +181,9 @@ TEST_F(ImeiTracePageTest, SampleShopTraceAndCandidates)
     EXPECT_GT(page->candidates().size(), 1u);
     ASSERT_TRUE(AppToast::visible().has_value());
     EXPECT_EQ(AppToast::visible()->text, u"请选择一台机器"_s);
-    const QString picked = field(page->candidates()[0].as_object(), "product_id");
+    const QString picked = traceField(page->candidates()[0].as_object(), "product_id");
     runTask(page->search({}, picked));
     ASSERT_TRUE(page->product().has_value());
-    EXPECT_EQ(field(*page->product(), "product_id"), picked);
+    EXPECT_EQ(traceField(*page->product(), "product_id"), picked);
     EXPECT_EQ(json::parse(backend.requestsTo("/api/imei-trace.php").back().body).at("keyword"), "iPhone");
 }

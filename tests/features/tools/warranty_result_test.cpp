@@ -9,12 +9,12 @@ using namespace Qt::StringLiterals;
 namespace {
 namespace warranty_result_test {
 
-json::object parsed(std::string_view text)
+json::object warrantyReply(std::string_view text)
 {
     return json::parse(text).as_object();
 }
 
-QString text(const json::object &record, std::string_view key)
+QString warrantyText(const json::object &record, std::string_view key)
 {
     return warrantyFieldText(member(record, key));
 }
@@ -22,47 +22,47 @@ QString text(const json::object &record, std::string_view key)
 } // namespace warranty_result_test
 } // namespace
 
-using warranty_result_test::parsed;
-using warranty_result_test::text;
+using warranty_result_test::warrantyReply;
+using warranty_result_test::warrantyText;
 
 TEST(WarrantyResultMapper, OuterLayersWinAndNestedFieldsFlatten)
 {
-    const json::object data = warrantyResolveResultData(parsed(R"({
+    const json::object data = warrantyResolveResultData(warrantyReply(R"({
         "success": true, "message": "ok",
         "data": {"model": "iPhone 15 Pro", "imei": "356789012345678"},
         "raw": {"model": "iPhone 15", "Model": "raw model", "country": {"name": "美国"},
                 "purchase": {"date": "2023-10-01", "place": "Apple Store"},
                 "coverage": {"state": "在保", "endDate": "2024-10-01"},
                 "data": {"data": {"iosVersion": "17.2", "model": "deepest"}}}})"));
-    EXPECT_EQ(text(data, "model"), u"iPhone 15 Pro"_s) << "data wins over raw";
-    EXPECT_EQ(text(data, "imei"), u"356789012345678"_s);
-    EXPECT_EQ(text(data, "purchase_date"), u"2023-10-01"_s);
-    EXPECT_EQ(text(data, "sold_by"), u"Apple Store"_s);
-    EXPECT_EQ(text(data, "country"), u"美国"_s);
-    EXPECT_EQ(text(data, "warranty_status"), u"在保"_s);
-    EXPECT_EQ(text(data, "warranty_date"), u"2024-10-01"_s);
-    EXPECT_EQ(text(data, "ios_version"), u"17.2"_s);
+    EXPECT_EQ(warrantyText(data, "model"), u"iPhone 15 Pro"_s) << "data wins over raw";
+    EXPECT_EQ(warrantyText(data, "imei"), u"356789012345678"_s);
+    EXPECT_EQ(warrantyText(data, "purchase_date"), u"2023-10-01"_s);
+    EXPECT_EQ(warrantyText(data, "sold_by"), u"Apple Store"_s);
+    EXPECT_EQ(warrantyText(data, "country"), u"美国"_s);
+    EXPECT_EQ(warrantyText(data, "warranty_status"), u"在保"_s);
+    EXPECT_EQ(warrantyText(data, "warranty_date"), u"2024-10-01"_s);
+    EXPECT_EQ(warrantyText(data, "ios_version"), u"17.2"_s);
     EXPECT_FALSE(data.contains("success")) << "envelope keys stay out";
     EXPECT_FALSE(data.contains("message"));
 }
 
 TEST(WarrantyResultMapper, ActivationCareAndTypeRules)
 {
-    const json::object activated = warrantyResolveResultData(parsed(R"({"activated": true, "activeDate": "2023-01-02"})"));
-    EXPECT_EQ(text(activated, "status"), u"已激活"_s);
-    EXPECT_EQ(text(activated, "activation_date"), u"2023-01-02"_s);
+    const json::object activated = warrantyResolveResultData(warrantyReply(R"({"activated": true, "activeDate": "2023-01-02"})"));
+    EXPECT_EQ(warrantyText(activated, "status"), u"已激活"_s);
+    EXPECT_EQ(warrantyText(activated, "activation_date"), u"2023-01-02"_s);
 
-    const json::object dated = warrantyResolveResultData(parsed(R"({"activated": "2024/03/04", "activeDate": "2023-01-02"})"));
-    EXPECT_EQ(text(dated, "activation_date"), u"2024/03/04"_s);
+    const json::object dated = warrantyResolveResultData(warrantyReply(R"({"activated": "2024/03/04", "activeDate": "2023-01-02"})"));
+    EXPECT_EQ(warrantyText(dated, "activation_date"), u"2024/03/04"_s);
     EXPECT_FALSE(dated.contains("status"));
 
-    EXPECT_EQ(text(warrantyResolveResultData(parsed(R"({"appleCare": false})")), "apple_care"), u"未购买"_s);
-    const json::object emptyCare = warrantyResolveResultData(parsed(R"({"data": {"appleCare": "", "ac": true}})"));
+    EXPECT_EQ(warrantyText(warrantyResolveResultData(warrantyReply(R"({"appleCare": false})")), "apple_care"), u"未购买"_s);
+    const json::object emptyCare = warrantyResolveResultData(warrantyReply(R"({"data": {"appleCare": "", "ac": true}})"));
     EXPECT_FALSE(emptyCare.contains("apple_care")) << "an empty appleCare is present, so ac is not read";
 
-    EXPECT_FALSE(warrantyResolveResultData(parsed(R"({"type": "apple_iphone"})")).contains("device_type"));
-    EXPECT_EQ(text(warrantyResolveResultData(parsed(R"({"type": "iPhone 15"})")), "device_type"), u"iPhone 15"_s);
-    EXPECT_EQ(text(warrantyResolveResultData(parsed(R"({"type": {"name": "手机"}})")), "device_type"), u"手机"_s);
+    EXPECT_FALSE(warrantyResolveResultData(warrantyReply(R"({"type": "apple_iphone"})")).contains("device_type"));
+    EXPECT_EQ(warrantyText(warrantyResolveResultData(warrantyReply(R"({"type": "iPhone 15"})")), "device_type"), u"iPhone 15"_s);
+    EXPECT_EQ(warrantyText(warrantyResolveResultData(warrantyReply(R"({"type": {"name": "手机"}})")), "device_type"), u"手机"_s);
 }
 
 TEST(WarrantyResultMapper, LockStatesAndFieldTexts)
@@ -80,16 +80,16 @@ TEST(WarrantyResultMapper, LockStatesAndFieldTexts)
         const json::value value = json::parse(c.value);
         EXPECT_EQ(warrantyLockStatusText(&value), c.expected) << c.value;
     }
-    EXPECT_EQ(warrantyReadActivationLock(parsed(R"({"fmi_status": "", "locked": "ON"})")), u"已开启"_s)
+    EXPECT_EQ(warrantyReadActivationLock(warrantyReply(R"({"fmi_status": "", "locked": "ON"})")), u"已开启"_s)
         << "an empty value goes on to the next key";
-    EXPECT_EQ(warrantyReadSimLock(parsed(R"({"simlock": false})")), u"未开启"_s);
-    EXPECT_EQ(warrantyReadMdmLock(parsed(R"({})")), QString());
+    EXPECT_EQ(warrantyReadSimLock(warrantyReply(R"({"simlock": false})")), u"未开启"_s);
+    EXPECT_EQ(warrantyReadMdmLock(warrantyReply(R"({})")), QString());
 
     const json::value nullText = "NULL", zero = 0, no = false;
     EXPECT_EQ(warrantyFieldText(&nullText), QString());
     EXPECT_EQ(warrantyFieldText(&zero), u"0"_s);
     EXPECT_EQ(warrantyFieldText(&no), u"false"_s);
-    EXPECT_EQ(warrantyReadQueryTime(parsed(R"({"time": " ", "checked_at": "2024-05-06 10:00"})")), u"2024-05-06 10:00"_s);
+    EXPECT_EQ(warrantyReadQueryTime(warrantyReply(R"({"time": " ", "checked_at": "2024-05-06 10:00"})")), u"2024-05-06 10:00"_s);
 }
 
 TEST(WarrantyResultMapper, LabelKeys)
@@ -135,7 +135,7 @@ TEST(WarrantyPoster, FormattedRowsAndFixedFields)
                               "激活锁：ON\n"
                               "网络锁：无锁\n"
                               "❓ 请以官方为准\n"_s;
-    const json::object data = parsed(R"({"imei": "356789012345678", "imei2": "356789012345679", "fmi_status": true,
+    const json::object data = warrantyReply(R"({"imei": "356789012345678", "imei2": "356789012345679", "fmi_status": true,
                                          "model": "iPhone 15", "carrier": "Unlocked"})");
     const QList<WarrantyPosterRow> rows = WarrantyPoster::posterRows(data, formatted);
     const QList<WarrantyPosterRow> expected = {
@@ -154,7 +154,7 @@ TEST(WarrantyPoster, FormattedRowsAndFixedFields)
     EXPECT_FALSE(std::any_of(withModel.begin(), withModel.end(), [](const auto &row) { return row.label == u"型号"_s; }));
     EXPECT_EQ(WarrantyPoster::shownRows(rows, false).size(), rows.size());
 
-    const QList<WarrantyPosterRow> fromMap = WarrantyPoster::posterRows(parsed(R"({"fmi_status": true})"), {});
+    const QList<WarrantyPosterRow> fromMap = WarrantyPoster::posterRows(warrantyReply(R"({"fmi_status": true})"), {});
     ASSERT_EQ(fromMap.size(), 1);
     EXPECT_EQ(fromMap.front(), (WarrantyPosterRow{u"激活锁"_s, u"已开启"_s}));
 }

@@ -1254,7 +1254,7 @@ QWidget *BatchSalePage::productCard(int index, const BatchSaleItem &line)
         connect(button, &QPushButton::clicked, this, [this, index, delta] { changeQuantity(index, delta); });
         return button;
     };
-    stepLayout->addWidget(stepButton(QStringLiteral("−"), QStringLiteral("batchSaleMinus"), -1));
+    stepLayout->addWidget(stepButton(QStringLiteral("-"), QStringLiteral("batchSaleMinus"), -1));
     auto *quantity = label(QString::number(line.quantity), QStringLiteral("font-size: 15px; font-weight: 800; border: none;"));
     quantity->setObjectName(QStringLiteral("batchSaleQuantity"));
     quantity->setAlignment(Qt::AlignCenter);

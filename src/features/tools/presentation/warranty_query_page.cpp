@@ -91,10 +91,12 @@ QString cleanLine(const QString &line)
     while (start < line.size() && !isKeptLeadingChar(line.at(start)))
         ++start;
     QString text = line.mid(start).trimmed();
-    for (const QString &icon : {QStringLiteral("✅"), QStringLiteral("📱"), QStringLiteral("📋"), QStringLiteral("📝"),
-                                QStringLiteral("💎"), QStringLiteral("❓")})
+    // The icons the outside services put into their lines (check mark, phone, clipboard, memo, gem, question mark),
+    // written as escapes: no source file holds such characters.
+    for (const QString &icon : {QStringLiteral("\u2705"), QStringLiteral("\U0001F4F1"), QStringLiteral("\U0001F4CB"),
+                                QStringLiteral("\U0001F4DD"), QStringLiteral("\U0001F48E"), QStringLiteral("\u2753")})
         text.remove(icon);
-    text.replace(QStringLiteral("✓"), QStringLiteral("√"));
+    text.replace(QStringLiteral("\u2713"), QStringLiteral("\u221A"));
     return text.trimmed();
 }
 
