@@ -1,6 +1,8 @@
 // The IMEI trace: reading the trace reply, the links out of it, and the page over the sample shop.
 #include "features/tools/presentation/imei_trace_page.h"
 
+#include "core/routing/app_route_registry.h"
+#include "core/routing/app_router.h"
 #include "core/utils/json_value.h"
 #include "core/widgets/app_toast.h"
 #include "features/shop/shop_sample_fixture.h"
@@ -43,6 +45,8 @@ protected:
 
 } // namespace imei_trace_page_test
 } // namespace
+
+void registerImeiToolsRoutes(AppRouteRegistry &routes);
 
 using imei_trace_page_test::traceField;
 using imei_trace_page_test::traceJson;
@@ -186,4 +190,21 @@ TEST_F(ImeiTracePageTest, SampleShopTraceAndCandidates)
     ASSERT_TRUE(page->product().has_value());
     EXPECT_EQ(traceField(*page->product(), "product_id"), picked);
     EXPECT_EQ(json::parse(backend.requestsTo("/api/imei-trace.php").back().body).at("keyword"), "iPhone");
+}
+
+TEST_F(ImeiTracePageTest, TheRouteSearchesItsTrimmedKeywordOnce)
+{
+    AppRouteRegistry routes;
+    registerImeiToolsRoutes(routes);
+    const AppRouter router(nullptr, routes);
+    const AppRouteSpec spec = router.onGenerateRoute(
+        AppRouteSettings{QStringLiteral("/pkg-tools/imei-trace/imei-trace?code=%20358035247431921%20"), {}});
+    EXPECT_EQ(spec.pageName, u"ImeiTracePage"_s);
+    auto *page = qobject_cast<ImeiTracePage *>(spec.build(nullptr));
+    ASSERT_NE(page, nullptr);
+    page->setParent(window.get());
+    page->show();
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->hasSearched() && !page->isLoading(); }, 5000));
+    EXPECT_EQ(page->keywordText(), u"358035247431921"_s);
+    EXPECT_EQ(backend.countTo("/api/imei-trace.php"), 1);
 }
