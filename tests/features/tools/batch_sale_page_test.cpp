@@ -8,6 +8,7 @@
 #include "features/shop/shop_sample_fixture.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -62,7 +63,11 @@ protected:
         for (QLabel *label : frame->card()->findChildren<QLabel *>())
             if (!label->text().isEmpty())
                 texts << label->text();
-        QTest::mouseClick(frame->findChild<QPushButton *>(u"appDialogButton"_s), Qt::LeftButton);
+        auto *close = frame->findChild<QPushButton *>(u"appDialogButton"_s);
+        if (!close)
+            close = frame->findChild<QPushButton *>(u"appDialogCancel"_s);
+        if (close)
+            QTest::mouseClick(close, Qt::LeftButton);
         return texts.join(u'\n');
     }
     // A product of `stock` answered by the list (for `code`) and the detail reads.
@@ -244,4 +249,37 @@ TEST_F(BatchSalePageTest, SampleShopCartInBothLanguages)
     ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isSubmitting(); }, 5000));
     EXPECT_TRUE(alert.startsWith(u"批量出库成功\n已成功出库 2 件商品"_s)) << alert.toStdString();
     EXPECT_EQ(backend.requestsTo("/api/update-product-list-status.php").size(), 2u) << "both phones turned sold";
+}
+
+TEST_F(BatchSalePageTest, ChooserNotFoundAndSettleChecks)
+{
+    BatchSalePage *page = openPage();
+    startDetached(page->submitBatchSale());
+    const QString issues = closeAlert();
+    EXPECT_TRUE(issues.startsWith(u"提示\n请先扫码添加商品"_s)) << issues.toStdString();
+
+    // No exact match: every product of the page is offered and the picked one becomes the line.
+    backend.on("GET", "/api/get-inventory.php", TestBackend::json(R"({"success":true,"data":{"products":[
+        {"id":"41","imei":"111111111111111","brand":"Apple","model":"iPhone A"},
+        {"id":"42","barcode":"X42","imei":"222222222222222","brand":"Apple","model":"iPhone B"}]}})"));
+    backend.on("GET", "/api/get-inventory-detail.php",
+               TestBackend::json(R"({"success":true,"data":{"product":{"id":"42","quantity":1,"retail_price":"0"}}})"));
+    startDetached(page->handleCode(u"X42"_s));
+    QDialog *chooser = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (chooser = page->findChild<QDialog *>(u"batchSaleChooser"_s)) && chooser->isVisible(); }, 5000));
+    const QList<QPushButton *> rows = chooser->findChildren<QPushButton *>(u"batchSaleChoice"_s);
+    ASSERT_EQ(rows.size(), 2) << "an IMEI first, so the barcode is no exact match";
+    QTest::mouseClick(rows[1], Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->items().size() == 1; }, 5000));
+    EXPECT_EQ(page->items()[0].id, u"42"_s);
+    EXPECT_FALSE(page->canSubmit()) << "a line priced 0 keeps settling off";
+    EXPECT_FALSE(page->findChild<QPushButton *>(u"batchSaleSettle"_s)->isEnabled());
+    page->setItemSalePrice(0, u"99"_s);
+    EXPECT_TRUE(page->findChild<QPushButton *>(u"batchSaleSettle"_s)->isEnabled());
+
+    backend.on("GET", "/api/get-inventory.php", TestBackend::json(R"({"success":true,"data":{"products":[]}})"));
+    startDetached(page->handleCode(u"NOPE"_s));
+    const QString asked = closeAlert();
+    EXPECT_TRUE(asked.startsWith(u"未找到商品\n没有找到编码为 NOPE 的商品，是否去入库？"_s)) << asked.toStdString();
+    EXPECT_EQ(page->items().size(), 1);
 }
