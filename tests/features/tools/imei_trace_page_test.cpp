@@ -146,6 +146,8 @@ TEST_F(ImeiTracePageTest, EmptyInputFailuresAndNoMatch)
     ImeiTracePage *page = openPage(u"   "_s);
     QTest::qWait(100);
     EXPECT_FALSE(page->hasSearched()) << "a blank route keyword starts nothing";
+    EXPECT_NE(page->findChild<QWidget *>(u"imeiTraceGuide"_s), nullptr);
+    keepShot(page, u"imei_trace_guide_zh"_s);
     runTask(page->search({}));
     ASSERT_TRUE(AppToast::visible().has_value());
     EXPECT_EQ(AppToast::visible()->text, u"请输入 IMEI"_s);
