@@ -1,0 +1,19 @@
+// The IMEI tools' routes: the trace ("/pkg-tools/imei-trace/imei-trace", keyword from the query's imei, keyword or
+// code). The batch sale page is built by name from the desktop layer, which binds its customer picker.
+#include "core/routing/app_route_registry.h"
+#include "features/tools/presentation/imei_trace_page.h"
+
+void registerImeiToolsRoutes(AppRouteRegistry &routes);
+
+void registerImeiToolsRoutes(AppRouteRegistry &routes)
+{
+    routes.add({"/pkg-tools/imei-trace/imei-trace"}, [](const AppRouteRequest &r) {
+        const QString keyword = AppRoutes::firstPresent(r.query, {"imei", "keyword", "code"}).trimmed();
+        AppRouteSpec spec;
+        spec.settings = r.settings;
+        spec.pageName = QStringLiteral("ImeiTracePage");
+        spec.pageArguments = QVariantMap{{QStringLiteral("keyword"), keyword}};
+        spec.build = [keyword](AppRoute *) -> QWidget * { return new ImeiTracePage(keyword); };
+        return spec;
+    });
+}
