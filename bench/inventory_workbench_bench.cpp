@@ -3,9 +3,8 @@
 //   only reading the same reply into rows; at most 3x the baseline and under 50 ms;
 // - page 500 (20 rows) appended to the workbench's table model and the view repainted, against appending the
 //   same page to a bare hand-written model in the same shown table; at most 2x and under 2 ms.
-// Measured in the sanitized test build (ASan and UBSan, -O1, a machine shared with seven other builds), which
-// gives the ratios but not the absolute times: reading 210 ms, normalising with grouping and pictures 541 ms
-// (2.6x); page 500 on the bare model 24.6 ms, on the workbench's model 48.3 ms (1.96x).
+// Both append cases take the 10,000-row list down outside the measurement. Figures: docs/architecture.md,
+// "The desktop inventory workbench".
 #include "bench_app.h"
 #include "core/utils/json_value.h"
 #include "desktop/inventory/inventory_rows.h"
@@ -151,18 +150,23 @@ void appendPage500(benchmark::State &state, const std::function<void(Model &, co
     for (auto _ : state) {
         state.PauseTiming();
         auto model = std::make_unique<Model>();
-        DesktopDataTable table(DesktopRecordTableModel(benchColumns()).tableColumns());
-        table.setModel(model.get());
-        table.resize(1200, 720);
-        table.show();
+        auto table = std::make_unique<DesktopDataTable>(DesktopRecordTableModel(benchColumns()).tableColumns());
+        table->setModel(model.get());
+        table->resize(1200, 720);
+        table->show();
         append(*model, earlier);
-        table.view()->scrollToBottom();
-        table.view()->viewport()->render(&frame);
+        table->view()->scrollToBottom();
+        table->view()->viewport()->render(&frame);
         state.ResumeTiming();
         append(*model, last);
-        table.view()->scrollToBottom();
-        table.view()->viewport()->render(&frame);
+        table->view()->scrollToBottom();
+        table->view()->viewport()->render(&frame);
         benchmark::DoNotOptimize(frame);
+        // Taking the 10,000-row list down is not part of appending a page.
+        state.PauseTiming();
+        table.reset();
+        model.reset();
+        state.ResumeTiming();
     }
 }
 
@@ -191,7 +195,8 @@ static void BM_InventoryReplyNormaliseGroupAndPictures(benchmark::State &state)
         json::array normalised;
         for (const json::value &row : rows)
             normalised.push_back(InventoryRows::normalizeInventoryRow(row.get_object()));
-        json::array display = InventoryRows::buildDisplayItems(normalised, QStringLiteral("all"));
+        // As the workbench does: the normalised page is moved into its display rows.
+        json::array display = InventoryRows::buildDisplayItems(std::move(normalised), QStringLiteral("all"));
         for (json::value &row : display)
             InventoryRows::rememberImage(row.as_object());
         benchmark::DoNotOptimize(display);
