@@ -136,8 +136,11 @@ QList<DesktopRecordColumn> benchColumns()
 }
 
 // 499 pages already shown; page 500 arrives, the view follows it to the end and repaints.
+// `appendEarlierDirectly`: the 499 earlier pages go in through the model itself, not through `append` (which
+// the repaint-only case leaves empty).
 template<typename Model>
-void appendPage500(benchmark::State &state, const std::function<void(Model &, const json::array &)> &append)
+void appendPage500(benchmark::State &state, const std::function<void(Model &, const json::array &)> &append,
+                   bool appendEarlierDirectly = false)
 {
     const json::array earlier = [] {
         json::array rows;
@@ -154,7 +157,10 @@ void appendPage500(benchmark::State &state, const std::function<void(Model &, co
         table->setModel(model.get());
         table->resize(1200, 720);
         table->show();
-        append(*model, earlier);
+        if (appendEarlierDirectly)
+            model->appendRows(earlier);
+        else
+            append(*model, earlier);
         table->view()->scrollToBottom();
         table->view()->viewport()->render(&frame);
         state.ResumeTiming();
@@ -204,6 +210,29 @@ static void BM_InventoryReplyNormaliseGroupAndPictures(benchmark::State &state)
 }
 BENCHMARK(BM_InventoryReplyNormaliseGroupAndPictures)->Unit(benchmark::kMillisecond);
 
+// The same steps without reading the reply: the rows are read, and the results dropped, outside the timing
+// (the workbench keeps both). The budget of under 50 ms is for these steps.
+static void BM_InventoryRowsNormaliseGroupAndPictures(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        json::array rows = inventory_workbench_bench::readRows();
+        state.ResumeTiming();
+        json::array normalised;
+        for (const json::value &row : rows)
+            normalised.push_back(InventoryRows::normalizeInventoryRow(row.get_object()));
+        json::array display = InventoryRows::buildDisplayItems(std::move(normalised), QStringLiteral("all"));
+        for (json::value &row : display)
+            InventoryRows::rememberImage(row.as_object());
+        benchmark::DoNotOptimize(display);
+        state.PauseTiming();
+        display = json::array();
+        rows = json::array();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InventoryRowsNormaliseGroupAndPictures)->Unit(benchmark::kMillisecond);
+
 static void BM_InventoryPage500BareModel(benchmark::State &state)
 {
     benchApp();
@@ -211,6 +240,16 @@ static void BM_InventoryPage500BareModel(benchmark::State &state)
         state, [](inventory_workbench_bench::BareModel &model, const json::array &rows) { model.appendRows(rows); });
 }
 BENCHMARK(BM_InventoryPage500BareModel)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// What the two above cost without the append: the same view, scrolled to the end and painted once more. The
+// append itself is a small part of either; painting the visible rows is most of it.
+static void BM_InventoryPage500RepaintOnly(benchmark::State &state)
+{
+    benchApp();
+    inventory_workbench_bench::appendPage500<inventory_workbench_bench::RecordModel>(
+        state, [](inventory_workbench_bench::RecordModel &, const json::array &) {}, true);
+}
+BENCHMARK(BM_InventoryPage500RepaintOnly)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 static void BM_InventoryPage500WorkbenchModel(benchmark::State &state)
 {
