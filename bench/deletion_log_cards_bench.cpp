@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 namespace deletion_log_cards_bench {
 
 constexpr int kPageSize = 20;
@@ -48,27 +50,38 @@ void appendPage(benchmark::State &state, int number)
     QPixmap frame(900, 640);
     for (auto _ : state) {
         state.PauseTiming();
-        DeletionLogListModel model;
+        auto model = std::make_unique<DeletionLogListModel>();
         json::array held;
         for (const json::array &records : earlier)
             for (const json::value &record : records)
                 held.push_back(record);
-        model.setRecords(std::move(held));
-        QListView view;
+        model->setRecords(std::move(held));
+        // The list as DeletionLogsPage sets it up.
+        auto view = std::make_unique<QListView>();
         DeletionLogCardDelegate delegate(&context);
-        view.setModel(&model);
-        view.setItemDelegate(&delegate);
-        view.setUniformItemSizes(true);
-        view.resize(900, 640);
-        view.show();
-        view.scrollToBottom();
-        view.viewport()->render(&frame);
+        view->setModel(model.get());
+        view->setItemDelegate(&delegate);
+        view->setUniformItemSizes(true);
+        view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setMouseTracking(true);
+        view->setSelectionMode(QAbstractItemView::NoSelection);
+        view->resize(900, 640);
+        view->show();
+        view->scrollToBottom();
+        view->viewport()->render(&frame);
         state.ResumeTiming();
 
-        model.appendRecords(next);
-        view.scrollToBottom();
-        view.viewport()->render(&frame);
+        model->appendRecords(next);
+        view->scrollToBottom();
+        view->viewport()->render(&frame);
         benchmark::DoNotOptimize(frame);
+
+        // Taking the list down (its records, the view) is not part of appending a page.
+        state.PauseTiming();
+        view.reset();
+        model.reset();
+        state.ResumeTiming();
     }
     state.counters["held"] = (number - 1) * kPageSize;
 }

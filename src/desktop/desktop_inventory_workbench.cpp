@@ -553,8 +553,9 @@ void DesktopInventoryWorkbench::applyRows()
 {
     m_paintMayDelete = AppStorage::isInitialized() && checkDeletePermission();
     m_paintMaySell = AppStorage::isInitialized() && checkSellPermission();
+    const DesktopRecordTableModel *shownModel = m_model;
     rebuildTableIfNeeded();
-    m_model->setRows(m_rows);
+    syncModelRows(m_model == shownModel);
     m_table->setLoading(m_loading && m_rows.empty());
     if (m_emptyText) {
         QString text = QStringLiteral("暂无库存数据");
@@ -573,6 +574,21 @@ void DesktopInventoryWorkbench::applyRows()
     refreshPills();
     refreshBanner();
     refreshDetailPanel();
+}
+
+void DesktopInventoryWorkbench::syncModelRows(bool sameModel)
+{
+    const std::size_t held = std::size_t(m_model->size());
+    if (!sameModel || !m_modelFollowsRows || held > m_rows.size()) {
+        m_model->setRows(m_rows);
+    } else if (held < m_rows.size()) {
+        // A further page: only its rows go in, the rows already shown stay as they are.
+        m_model->appendRows(json::array(m_rows.begin() + std::ptrdiff_t(held), m_rows.end()));
+    } else {
+        // Nothing new; the rights and the selection painted in the rows may have changed.
+        m_table->view()->viewport()->update();
+    }
+    m_modelFollowsRows = true;
 }
 
 void DesktopInventoryWorkbench::refreshPills()
@@ -876,6 +892,7 @@ QCoro::Task<void> DesktopInventoryWorkbench::load(bool reset, bool forceRefresh)
         if (reset) {
             m_loader->cancel();
             m_rows = json::array();
+            m_modelFollowsRows = false;
             m_selected.reset();
             m_summaryCount = m_summaryValue = m_soldCount = m_soldAmount = QStringLiteral("--");
         }
@@ -926,7 +943,8 @@ QCoro::Task<void> DesktopInventoryWorkbench::load(bool reset, bool forceRefresh)
         if (row && !row->empty())
             pageRows.push_back(InventoryRows::normalizeInventoryRow(*row));
     }
-    json::array display = m_status == QLatin1String("sold") ? pageRows : InventoryRows::buildDisplayItems(pageRows, m_type);
+    json::array display = m_status == QLatin1String("sold") ? std::move(pageRows)
+                                                            : InventoryRows::buildDisplayItems(std::move(pageRows), m_type);
     for (json::value &row : display)
         InventoryRows::rememberImage(row.as_object());
     if (reset) {
@@ -944,7 +962,8 @@ QCoro::Task<void> DesktopInventoryWorkbench::load(bool reset, bool forceRefresh)
                 m_summaryCount = QString::number(sum);
             }
         }
-        m_rows = display;
+        m_rows = std::move(display);
+        m_modelFollowsRows = false;
         std::optional<json::object> selection;
         if (m_selected) {
             const QString previous = InventoryRows::rowId(*m_selected);
@@ -959,8 +978,8 @@ QCoro::Task<void> DesktopInventoryWorkbench::load(bool reset, bool forceRefresh)
             selection = m_rows.front().get_object();
         m_selected = selection;
     } else {
-        for (const json::value &row : display)
-            m_rows.push_back(row);
+        for (json::value &row : display)
+            m_rows.push_back(std::move(row));
     }
     applyRows();
 }
@@ -982,6 +1001,7 @@ void DesktopInventoryWorkbench::setStatus(const QString &status)
     if (status != QLatin1String("sold"))
         m_credit = QStringLiteral("all");
     m_rows = json::array();
+    m_modelFollowsRows = false;
     rebuildFilterBar();
     applyRows();
     startDetached(loadCategories(), QStringLiteral("inventory categories"));
@@ -1655,6 +1675,7 @@ QCoro::Task<void> DesktopInventoryWorkbench::deleteProduct(json::object row)
         if (InventoryRows::productId(value.get_object()) != id)
             kept.push_back(value);
     m_rows = std::move(kept);
+    m_modelFollowsRows = false;
     if (m_selected && InventoryRows::productId(*m_selected) == id)
         m_selected.reset();
     applyRows();

@@ -110,6 +110,9 @@ private:
     void rebuildFilterBar();
     void rebuildTableIfNeeded();
     void applyRows();
+    // Brings the model to m_rows: appends a further page, else loads the rows afresh (`sameModel` false: the
+    // table was just rebuilt).
+    void syncModelRows(bool sameModel);
     void refreshPills();
     void refreshBanner();
     void refreshDetailPanel();
@@ -184,6 +187,9 @@ private:
     AuthContext m_context;
     json::object m_lastReply;
     json::array m_rows;
+    // False after m_rows was replaced or filtered: the model is then loaded afresh. While true, the model holds
+    // the leading rows of m_rows unchanged, so a further page is only appended to it.
+    bool m_modelFollowsRows = false;
     std::optional<json::object> m_selected;
     QString m_summaryCount = QStringLiteral("--");
     QString m_summaryValue = QStringLiteral("--");

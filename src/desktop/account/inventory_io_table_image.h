@@ -37,8 +37,9 @@ QString clipTableText(const QString &text, int max);
 // Fails with "没有可生成的表格" when the data has no headers.
 TableImagePlan planTableImage(const ExportPreviewData &data);
 QImage renderTableImage(const TableImagePlan &plan);
-// The PNG of a picture as the table picture is written: opaque (no alpha channel) with light compression, since
-// the picture is large, mostly flat and made on the user's wait. Empty when encoding fails.
+// The PNG of a picture as the table picture is written: 8-bit RGB without an alpha channel (any alpha of the
+// picture is dropped), compressed for speed rather than size (runs of one colour only), since the picture is
+// large, mostly flat and made on the user's wait. Empty for a null picture.
 QByteArray encodeTablePng(const QImage &image);
 // The PNG of the data's table; fails with "没有可生成的表格" or "生成图片失败".
 QByteArray renderTablePng(const ExportPreviewData &data);

@@ -28,6 +28,18 @@ QString lowerTrimmed(const QString &text)
     return text.trimmed().toLower();
 }
 
+// The bytes without ASCII white space at either end.
+std::string_view trimmedAscii(const json::string &text)
+{
+    std::string_view bytes(text.data(), text.size());
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!bytes.empty() && blank(bytes.front()))
+        bytes.remove_prefix(1);
+    while (!bytes.empty() && blank(bytes.back()))
+        bytes.remove_suffix(1);
+    return bytes;
+}
+
 // Walks the picture texts of a value, depth first, until `take` answers true.
 bool walkCandidates(const json::value &value, const std::function<bool(const QString &)> &take)
 {
@@ -35,6 +47,17 @@ bool walkCandidates(const json::value &value, const std::function<bool(const QSt
     case json::kind::null:
         return false;
     case json::kind::string: {
+        // Most picture fields hold a JSON list such as [{"url": ...}]: parse its bytes as they are, the nodes
+        // on the stack, without a round trip through QString. Anything else takes the general road below.
+        const std::string_view bytes = trimmedAscii(value.get_string());
+        if (bytes.size() >= 2 && ((bytes.front() == '[' && bytes.back() == ']') || (bytes.front() == '{' && bytes.back() == '}'))) {
+            unsigned char buffer[2048];
+            json::monotonic_resource resource(buffer, sizeof buffer);
+            boost::system::error_code error;
+            const json::value decoded = json::parse(json::string_view(bytes.data(), bytes.size()), error, &resource);
+            if (!error)
+                return walkCandidates(decoded, take);
+        }
         const QString text = toQString(value.get_string()).trimmed();
         if (text.isEmpty())
             return false;
@@ -355,37 +378,47 @@ void rememberImage(json::object &row)
 
 json::array buildDisplayItems(const json::array &rows, const QString &typeFilter)
 {
+    return buildDisplayItems(json::array(rows), typeFilter);
+}
+
+json::array buildDisplayItems(json::array &&rows, const QString &typeFilter)
+{
     if (rows.empty())
-        return rows;
+        return std::move(rows);
     for (const json::value &value : rows) {
         const json::object &row = objectOrEmpty(value);
         const json::array *units = memberArray(value, "groupItems");
         if (flag(row, "isGrouped") || flag(row, "server_grouped") || (units && !units->empty()))
-            return rows;
+            return std::move(rows);
     }
     if (typeFilter == QLatin1String("new"))
-        return groupNewPhoneItems(rows);
+        return groupNewPhoneItems(std::move(rows));
     if (typeFilter != QLatin1String("all"))
-        return rows;
+        return std::move(rows);
     json::array others;
     json::array fresh;
-    for (const json::value &value : rows) {
+    for (json::value &value : rows) {
         if (productTypeOf(objectOrEmpty(value)) == QLatin1String("new"))
-            fresh.push_back(value);
+            fresh.push_back(std::move(value));
         else
-            others.push_back(value);
+            others.push_back(std::move(value));
     }
     if (fresh.empty())
-        return rows;
-    for (json::value &grouped : groupNewPhoneItems(fresh))
+        return others;
+    for (json::value &grouped : groupNewPhoneItems(std::move(fresh)))
         others.push_back(std::move(grouped));
     return others;
 }
 
 json::array groupNewPhoneItems(const json::array &rows)
 {
+    return groupNewPhoneItems(json::array(rows));
+}
+
+json::array groupNewPhoneItems(json::array &&rows)
+{
     if (rows.empty())
-        return rows;
+        return std::move(rows);
     struct Group {
         QString key, brand, model, categoryId, parentId, title, timeText, image;
         json::array units;
@@ -393,7 +426,6 @@ json::array groupNewPhoneItems(const json::array &rows)
         double cost = 0;
         double retail = 0;
         bool retailSeen = false;
-        json::object lastUnit;
     };
     struct Slot {
         bool lone = false;
@@ -405,8 +437,8 @@ json::array groupNewPhoneItems(const json::array &rows)
     QHash<QString, int> groupByKey;
     QHash<QString, int> loneById;
 
-    for (const json::value &value : rows) {
-        const json::object row = objectOrEmpty(value);
+    for (json::value &value : rows) {
+        json::object row = value.is_object() ? std::move(value.get_object()) : json::object();
         const QString brand = firstNonEmpty(row, {"brand", "brand_name", "parent_category_name"});
         const QString model = firstNonEmpty(row, {"model", "model_name", "category_name"});
         const QString categoryId = firstNonEmpty(row, {"category_id", "categoryId"});
@@ -414,12 +446,12 @@ json::array groupNewPhoneItems(const json::array &rows)
         if (brand.isEmpty() && model.isEmpty() && categoryId.isEmpty()) {
             const QString id = firstNonEmpty(row, {"product_id", "productId", "id"});
             if (!id.isEmpty() && loneById.contains(id)) {
-                slots[std::size_t(loneById.value(id))].row = row;
+                slots[std::size_t(loneById.value(id))].row = std::move(row);
                 continue;
             }
             if (!id.isEmpty())
                 loneById.insert(id, int(slots.size()));
-            slots.push_back({true, row, -1});
+            slots.push_back({true, std::move(row), -1});
             continue;
         }
         const QString key = !categoryId.isEmpty()
@@ -454,7 +486,6 @@ json::array groupNewPhoneItems(const json::array &rows)
         const double unitCost = costValue ? toDouble(*costValue) : 0.0;
         const json::value *retailValue = inventory_rows::firstNotNull(row, {"retail_price", "retail", "sale_price", "price"});
         const double unitRetail = retailValue ? toDouble(*retailValue) : 0.0;
-        group.units.push_back(row);
         group.quantity += unitQuantity;
         group.cost += unitCost * unitQuantity;
         if (unitRetail > 0) {
@@ -463,7 +494,7 @@ json::array groupNewPhoneItems(const json::array &rows)
         }
         if (group.image.isEmpty())
             group.image = imageOf(row);
-        group.lastUnit = row;
+        group.units.push_back(std::move(row)); // the last unit pushed is the one the group row is made from
     }
 
     json::array out;
@@ -474,14 +505,14 @@ json::array groupNewPhoneItems(const json::array &rows)
         }
         Group &group = groups[std::size_t(slot.group)];
         if (group.units.size() == 1) {
-            json::object unit = group.units.front().as_object();
+            json::object unit = std::move(group.units.front().as_object());
             const auto it = unit.find("product_type");
             if (it == unit.end() || it->value().is_null())
                 unit["product_type"] = "new";
             out.push_back(std::move(unit));
             continue;
         }
-        json::object row = group.lastUnit;
+        json::object row = group.units.back().as_object();
         const QString title = group.title.isEmpty() ? QStringLiteral("全新机") : group.title;
         row["_uid"] = toJsonString(QStringLiteral("new_group_") + group.key);
         row["id"] = "";

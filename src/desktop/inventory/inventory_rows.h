@@ -48,8 +48,11 @@ bool isCreditSale(const json::object &row);
 json::object normalizeInventoryRow(const json::object &row);
 // The display row with its picture found once ("_image"), so painting never walks the picture fields again.
 void rememberImage(json::object &row);
-// The display rows of one in-stock page for a type filter ("all", "new", "used", "accessory").
+// The display rows of one in-stock page for a type filter ("all", "new", "used", "accessory"). The forms taking
+// the rows by rvalue move them into the result instead of copying them.
 json::array buildDisplayItems(const json::array &rows, const QString &typeFilter);
+json::array buildDisplayItems(json::array &&rows, const QString &typeFilter);
 json::array groupNewPhoneItems(const json::array &rows);
+json::array groupNewPhoneItems(json::array &&rows);
 
 } // namespace InventoryRows

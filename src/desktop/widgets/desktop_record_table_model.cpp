@@ -58,7 +58,8 @@ void DesktopRecordTableModel::appendRows(const json::array &rows)
         return;
     const int first = size();
     beginInsertRows({}, first, first + int(added) - 1);
-    m_records.reserve(m_records.size() + added);
+    // No reserve of the exact new size here: the vector grows geometrically, so a page appended to a long list
+    // does not move every record held before it.
     for (const json::value &row : rows)
         if (row.is_object())
             m_records.push_back(row.get_object());

@@ -394,6 +394,32 @@ TEST_F(InventoryIoPageTest, FailuresOfThePreviewsFileActionsAreToldAsOneSentence
     temp.rmdir(stem + QStringLiteral("_表格.png"));
 }
 
+TEST(InventoryIoTableImage, PngKeepsEveryPixel)
+{
+    // Flat runs beside changing pixels over an odd width, and noise whose compressed form outgrows the writer's
+    // output buffer: each decodes to exactly the picture it was made from, without an alpha channel.
+    QImage bands(37, 23, QImage::Format_RGB32);
+    for (int y = 0; y < bands.height(); ++y)
+        for (int x = 0; x < bands.width(); ++x)
+            bands.setPixel(x, y, x < 12 ? qRgb(0xFA, 0xFA, 0xFA) : qRgb((x * 37 + y * 11) & 0xFF, (x * 5) & 0xFF, (255 - y * 9) & 0xFF));
+    bands.setPixel(36, 22, qRgb(0, 0, 0));
+    QImage noise(700, 500, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.setPixel(x, y, qRgb(seed >> 24, seed >> 16, seed >> 8));
+        }
+    for (const QImage &image : {bands, noise}) {
+        const QByteArray png = inventory_io::encodeTablePng(image);
+        QImage decoded;
+        ASSERT_TRUE(decoded.loadFromData(png, "PNG")) << image.width();
+        EXPECT_FALSE(decoded.hasAlphaChannel());
+        EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), image) << image.width();
+    }
+    EXPECT_TRUE(inventory_io::encodeTablePng(QImage()).isEmpty());
+}
+
 TEST(InventoryIoTableImage, GeometryRowLimitAndClippedCells)
 {
     json::array headers;

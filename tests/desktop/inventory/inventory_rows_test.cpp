@@ -101,6 +101,19 @@ TEST(InventoryRows, ReadersFollowTheirAliasRules)
     const json::object pictured = inventory_rows_test::parsed(
         R"({"images": "[{\"url\": \"assets/x.png\"}, {\"url\": \"https://cdn.example.com/p1.png\"}]", "image": "short.png"})");
     EXPECT_EQ(InventoryRows::imageOf(pictured), QStringLiteral("https://cdn.example.com/p1.png"));
+    // Picture texts that look like JSON: padded with blanks, an object, and one that does not parse (taken as
+    // the address it is written as).
+    const struct {
+        const char *row;
+        const char *image;
+    } pictures[] = {
+        {R"({"photos": "  [\"https://cdn.example.com/p2.png\"]\n"})", "https://cdn.example.com/p2.png"},
+        {R"({"images": "{\"thumb\": \"https://cdn.example.com/p3.png\"}"})", "https://cdn.example.com/p3.png"},
+    };
+    for (const auto &c : pictures)
+        EXPECT_EQ(InventoryRows::imageOf(inventory_rows_test::parsed(c.row)), QString::fromUtf8(c.image)) << c.row;
+    EXPECT_EQ(InventoryRows::imageOf(inventory_rows_test::parsed(R"({"images": "[https://cdn.example.com/p4.png]"})")),
+              InventoryRows::normalizeImageToken(QStringLiteral("[https://cdn.example.com/p4.png]")));
 }
 
 TEST(InventoryFilterDates, WeeksMonthsAndCustomRangesAreCalendarDays)

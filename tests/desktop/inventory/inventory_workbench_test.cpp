@@ -3,12 +3,14 @@
 #include "core/widgets/app_toast.h"
 #include "desktop/desktop_inventory_workbench.h"
 #include "desktop/widgets/desktop_data_table.h"
+#include "desktop/widgets/desktop_record_table_model.h"
 #include "support/widget_fixture.h"
 
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 
 #include <mutex>
@@ -114,11 +116,23 @@ TEST_F(InventoryWorkbench, PagesLoadNearTheEndAndTheLastShortPageEndsTheList)
 
     QScrollBar *bar = bench->table()->view()->verticalScrollBar();
     ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 300; })) << bar->maximum();
+    auto *model = qobject_cast<DesktopRecordTableModel *>(bench->table()->model());
+    ASSERT_NE(model, nullptr);
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(model, &QAbstractItemModel::rowsInserted);
     bar->setValue(bar->maximum() - 300);
     QTest::qWait(50);
     EXPECT_EQ(backend.countTo("/api/get-inventory.php"), int(first.size()));
     bar->setValue(bar->maximum() - 200);
     ASSERT_TRUE(waitUntil([&] { return bench->rows().size() == 27; }));
+    // The second page goes in after the rows shown, which stay as they are (no reload of the whole list).
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(inserts.count(), 1);
+    EXPECT_EQ(inserts.front().at(1).toInt(), 20);
+    EXPECT_EQ(inserts.front().at(2).toInt(), 26);
+    ASSERT_EQ(model->size(), 27);
+    for (int row = 0; row < model->size(); ++row)
+        EXPECT_EQ(model->recordAt(row), bench->rows()[std::size_t(row)].as_object()) << row;
     const TestBackend::Request second = listRequests().back();
     EXPECT_EQ(second.queryValue("page"), "2");
     EXPECT_EQ(second.queryValue("include_summary"), "0");

@@ -216,14 +216,18 @@ QString cleanAboutModelValue(const QString &text)
     static const QRegularExpression separators = ecmaRegex(uR"(^[>›〉:：\s-]+)"_s);
     static const QRegularExpression memory = ecmaRegex(
         uR"(\d+(?:\.\d+)?\s*(?:GB|G|TB)\s*\/\s*(?:(?:64|128|256|512)\s*(?:GB|G)|[12]\s*TB))"_s, ci);
-    static const QList<QRegularExpression> tails = {
-        ecmaRegex(u"(?:本机名称|设备名称|手机名称|机型名称|型号名称|设备型号|型号)$"_s, ci),
-        ecmaRegex(u"(?:存储空间|存储容量|机身存储|总容量|容量|运行内存|运存|RAM|处理器|系统版本|软件版本|Android版本|屏幕尺寸|屏幕分辨率|分辨率|IMEI|MEID|序列号|电池).*$"_s, ci),
-        ecmaRegex(uR"(\b\d{1,2}:\d{2}\b.*)"_s),
-        ecmaRegex(uR"(\b\d{1,3}%.*)"_s),
-        ecmaRegex(uR"(\b\d{3,4}\s*[xX×]\s*\d{3,4}\b.*)"_s),
-        ecmaRegex(u"[，,。:：；;].*"_s),
+    // Each pattern with the characters it cannot match without (none: always tried); a text holding none of
+    // them skips the pattern, which spares most of the matching on the many candidates of an About screen.
+    static const QList<std::pair<QRegularExpression, QString>> tails = {
+        {ecmaRegex(u"(?:本机名称|设备名称|手机名称|机型名称|型号名称|设备型号|型号)$"_s, ci), u"称号"_s},
+        {ecmaRegex(u"(?:存储空间|存储容量|机身存储|总容量|容量|运行内存|运存|RAM|处理器|系统版本|软件版本|Android版本|屏幕尺寸|屏幕分辨率|分辨率|IMEI|MEID|序列号|电池).*$"_s, ci), QString()},
+        {ecmaRegex(uR"(\b\d{1,2}:\d{2}\b.*)"_s), u":"_s},
+        {ecmaRegex(uR"(\b\d{1,3}%.*)"_s), u"%"_s},
+        {ecmaRegex(uR"(\b\d{3,4}\s*[xX×]\s*\d{3,4}\b.*)"_s), u"xX×"_s},
+        {ecmaRegex(u"[，,。:：；;].*"_s), u"，,。:：；;"_s},
     };
+    if (text.isEmpty())
+        return {};
     QString t = normalizeOcrText(text);
     t.remove(lead);
     t.remove(separators);
@@ -238,7 +242,9 @@ QString cleanAboutModelValue(const QString &text)
     const QString branded = extractBrandedModelFromAboutLine(t);
     if (!branded.isEmpty() && branded.size() < t.size())
         return branded;
-    for (const QRegularExpression &re : tails) {
+    for (const auto &[re, needed] : tails) {
+        if (!needed.isEmpty() && std::none_of(needed.begin(), needed.end(), [&t](QChar c) { return t.contains(c); }))
+            continue;
         const QRegularExpressionMatch m = re.match(t);
         if (m.hasMatch())
             t = t.left(m.capturedStart(0)) + t.mid(m.capturedEnd(0));
@@ -266,17 +272,21 @@ QString extractAboutValueAfterLabel(const QStringList &lines)
             haveBest = true;
         }
     };
+    // Each line normalised and its first label found once; the look-ahead below reads them again.
+    QStringList shown;
+    QList<qsizetype> labelOf;
+    shown.reserve(lines.size());
+    labelOf.reserve(lines.size());
+    for (const QString &raw : lines) {
+        shown.append(normalizeOcrText(raw));
+        const auto hit = std::find_if(labels.begin(), labels.end(), [&](const QString &l) { return shown.last().contains(l); });
+        labelOf.append(hit == labels.end() ? -1 : hit - labels.begin());
+    }
     for (int i = 0; i < lines.size(); ++i) {
-        const QString line = normalizeOcrText(lines.at(i));
-        QString label;
-        for (const QString &l : labels) {
-            if (line.contains(l)) {
-                label = l;
-                break;
-            }
-        }
-        if (label.isEmpty())
+        const QString &line = shown.at(i);
+        if (labelOf.at(i) < 0)
             continue;
+        const QString &label = labels.at(labelOf.at(i));
         const qsizetype at = line.indexOf(label);
         QString value = line.mid(at + label.size());
         value.remove(lead);
@@ -285,8 +295,8 @@ QString extractAboutValueAfterLabel(const QStringList &lines)
         consider(ecmaTrim(value), true, false, 0);
         consider(ecmaTrim(prefix), true, true, 0);
         for (int offset = 1; offset <= 3 && i + offset < lines.size(); ++offset) {
-            const QString next = normalizeOcrText(lines.at(i + offset));
-            if (next.isEmpty() || containsAny(next, labels))
+            const QString &next = shown.at(i + offset);
+            if (next.isEmpty() || labelOf.at(i + offset) >= 0)
                 continue;
             consider(next, false, false, offset);
         }

@@ -222,15 +222,17 @@ QString normalizeBrandDisplay(const QString &text)
 
 QString stripModelNoise(const QString &text)
 {
-    static const QList<QRegularExpression> tails = {
-        ecmaRegex(u"(?:4G|5G|全网通|双卡全网通).*$"_s, ci),
-        ecmaRegex(uR"(\d+(?:\.\d+)?\s*(?:GB|G|TB)\s*\/\s*(?:(?:64|128|256|512)\s*(?:GB|G)|[12]\s*TB).*$)"_s, ci),
-        ecmaRegex(uR"(\d+(?:\.\d+)?\s*(?:GB|G|TB)\s*\/.*$)"_s, ci),
-        ecmaRegex(uR"((?:^|[^0-9])(?:[2-9]|1[0-9]|2[0-9]|3[0-2])(?:GB|G)?[+\/|｜丨].*$)"_s, ci),
-        ecmaRegex(uR"((?:^|[^0-9])(?:[2-9]|1[0-9]|2[0-9]|3[0-2])(?:GB|G)(?:64|128|256|512)(?:GB|G).*$)"_s, ci),
-        ecmaRegex(uR"(\b(?:64|128|256|512)(?:GB|G)\b.*$)"_s, ci),
-        ecmaRegex(uR"(\b[12]TB\b.*$)"_s, ci),
-        ecmaRegex(uR"(\b\d{15,17}\b.*$)"_s),
+    // Each pattern with the characters it cannot match without (none: always tried), so a short model text
+    // skips the patterns that cannot cut it.
+    static const QList<std::pair<QRegularExpression, QString>> tails = {
+        {ecmaRegex(u"(?:4G|5G|全网通|双卡全网通).*$"_s, ci), u"Gg全"_s},
+        {ecmaRegex(uR"(\d+(?:\.\d+)?\s*(?:GB|G|TB)\s*\/\s*(?:(?:64|128|256|512)\s*(?:GB|G)|[12]\s*TB).*$)"_s, ci), u"/"_s},
+        {ecmaRegex(uR"(\d+(?:\.\d+)?\s*(?:GB|G|TB)\s*\/.*$)"_s, ci), u"/"_s},
+        {ecmaRegex(uR"((?:^|[^0-9])(?:[2-9]|1[0-9]|2[0-9]|3[0-2])(?:GB|G)?[+\/|｜丨].*$)"_s, ci), u"+/|｜丨"_s},
+        {ecmaRegex(uR"((?:^|[^0-9])(?:[2-9]|1[0-9]|2[0-9]|3[0-2])(?:GB|G)(?:64|128|256|512)(?:GB|G).*$)"_s, ci), u"Gg"_s},
+        {ecmaRegex(uR"(\b(?:64|128|256|512)(?:GB|G)\b.*$)"_s, ci), u"Gg"_s},
+        {ecmaRegex(uR"(\b[12]TB\b.*$)"_s, ci), u"Tt"_s},
+        {ecmaRegex(uR"(\b\d{15,17}\b.*$)"_s), QString()},
     };
     const int i = findColorAliasIndex(text);
     if (i > 0) {
@@ -253,7 +255,9 @@ QString stripModelNoise(const QString &text)
             cut = p;
     }
     QString out = text.left(cut);
-    for (const QRegularExpression &re : tails) {
+    for (const auto &[re, needed] : tails) {
+        if (!needed.isEmpty() && std::none_of(needed.begin(), needed.end(), [&out](QChar c) { return out.contains(c); }))
+            continue;
         const QRegularExpressionMatch m = re.match(out);
         if (m.hasMatch())
             out = out.left(m.capturedStart(0));

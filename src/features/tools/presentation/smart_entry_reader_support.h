@@ -43,9 +43,13 @@ inline QString collapseSpaces(const QString &text)
 {
     // Most texts are already in that form: hand them back without a copy.
     bool clean = text.isEmpty() || (!isSpace(text.front()) && !isSpace(text.back()));
+    const QChar *chars = text.constData();
     for (qsizetype i = 0; clean && i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (isSpace(c) && (c != u' ' || (i + 1 < text.size() && isSpace(text.at(i + 1)))))
+        const char16_t u = chars[i].unicode();
+        // Printable ASCII and CJK, nearly every character read, are never white space.
+        if ((u > 0x20 && u < 0x80) || (u > 0x3000 && u < 0xFEFF))
+            continue;
+        if (isSpace(chars[i]) && (u != u' ' || (i + 1 < text.size() && isSpace(chars[i + 1]))))
             clean = false;
     }
     if (clean)

@@ -151,11 +151,9 @@ QString compactText(const QString &text)
 
 QString normalizeOcrText(const QString &text)
 {
-    if (!text.contains(QChar(0xFEFF)))
-        return collapseSpaces(text);
-    QString out = text;
-    out.replace(QChar(0xFEFF), u' ');
-    return collapseSpaces(out);
+    // U+FEFF is ECMAScript white space, so collapsing the runs turns it into a blank like the others: one
+    // pass over the text, and none at all beyond the check when it is already in form.
+    return collapseSpaces(text);
 }
 
 QStringList normalizedOcrLines(const QString &text)
