@@ -93,3 +93,19 @@ TEST_F(DesktopTextRecognition, ReportsFailuresAsPlatformErrors)
     EXPECT_THROW(runTask(MethodChannel(LocalTextRecognition::channelName).invokeMethod(u"other"_s)),
                  MissingPluginException);
 }
+
+TEST_F(DesktopTextRecognition, GivesUpAReadingPastItsTimeLimit)
+{
+    const QString path = drawLabel(dir, u"slow.png"_s, {u"IMEI1: 356938035643809"_s, u"SN DDH325X29T"_s});
+    LocalTextRecognitionOptions options;
+    options.timeLimit = std::chrono::milliseconds(1);
+    try {
+        runTask(LocalTextRecognition::recognizeText(path, options));
+        FAIL() << "a reading past its limit must fail";
+    } catch (const PlatformException &error) {
+        EXPECT_EQ(error.code(), u"TIMEOUT"_s);
+    }
+    // The worker is free again at once: the next reading goes through.
+    const LocalTextRecognitionResult result = runTask(LocalTextRecognition::recognizeText(path));
+    EXPECT_TRUE(result.text().contains(u"DDH325X29T"_s)) << result.text().toStdString();
+}

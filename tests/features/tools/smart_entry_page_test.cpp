@@ -308,3 +308,35 @@ TEST_F(SmartEntryPageTest, ScreenInChineseAndEnglish)
         page->grab().save(shots + u"/smart-entry-en.png"_s);
     ASSERT_TRUE(waitUntil([state] { return state->uploadingImageCount() == 0; }));
 }
+
+TEST_F(SmartEntryPageTest, RecognisedPhotoFillsFieldsCategoryAndSpecs)
+{
+    signInOwner();
+    SmartEntryServices s = services([](QString) { return answerWith(u"https://cdn.example/1.png"_s); });
+    s.recognize = [](QString, LocalTextRecognitionOptions) -> QCoro::Task<LocalTextRecognitionResult> {
+        co_return LocalTextRecognitionResult(
+            u"关于本机\n名称 iPhone\n型号名称 iPhone 14 Pro\n型号号码 MQ0D3CH/A\n序列号 F2LXK0ABCD12\n总容量 256 GB"_s, {});
+    };
+    SmartEntryPage *page = openPage(s);
+    SmartEntryController *state = page->state();
+    picker->batches = {files({"p01.png"})};
+    runTask(state->pickImages());
+    ASSERT_TRUE(waitUntil([state] { return state->categoryMatchStatus() == u"已有型号"_s && !state->loadingSpecs(); }));
+    EXPECT_EQ(state->text(SmartEntryField::model), u"iPhone 14 Pro"_s);
+    EXPECT_EQ(state->selectedCategoryId(), u"2012"_s);
+    EXPECT_TRUE(page->findChild<QLabel *>(u"smart-entry-category-value"_s)->text().contains(u"iPhone 14 Pro"_s));
+    EXPECT_EQ(page->findChild<QLineEdit *>(u"smart-entry-spec-field:storage"_s)->text(), state->text(SmartEntryField::storage));
+    EXPECT_FALSE(state->text(SmartEntryField::storage).isEmpty());
+
+    const QString shots = qEnvironmentVariable("QNZ_SHOTS_DIR");
+    if (!shots.isEmpty())
+        QDir().mkpath(shots);
+    QApplication::processEvents();
+    if (!shots.isEmpty())
+        page->grab().save(shots + u"/smart-entry-recognised-zh.png"_s);
+    runTask(languages->setLanguage(u"en"_s));
+    QApplication::processEvents();
+    EXPECT_EQ(page->findChild<QLabel *>(u"smart-entry-category-status"_s)->text(), u"Existing model"_s);
+    if (!shots.isEmpty())
+        page->grab().save(shots + u"/smart-entry-recognised-en.png"_s);
+}
