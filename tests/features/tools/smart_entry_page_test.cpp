@@ -340,3 +340,39 @@ TEST_F(SmartEntryPageTest, RecognisedPhotoFillsFieldsCategoryAndSpecs)
     if (!shots.isEmpty())
         page->grab().save(shots + u"/smart-entry-recognised-en.png"_s);
 }
+
+TEST_F(SmartEntryPageTest, StockInListsAndPublishesInTheSampleShop)
+{
+    signInOwner();
+    SmartEntryServices s = services([](QString) { return answerWith(u"https://cdn.example/1.png"_s); });
+    SmartEntryPage *page = openPage(s);
+    SmartEntryController *state = page->state();
+    picker->batches = {files({"p01.png"})};
+    runTask(state->pickImages());
+    ASSERT_TRUE(waitUntil([state] { return state->hasUploadedImage(); }));
+    state->setText(SmartEntryField::brand, u"苹果"_s);
+    state->setText(SmartEntryField::model, u"iPhone 14 Pro"_s);
+    runTask(state->matchCategoryFromCurrentTextAsync());
+    ASSERT_EQ(state->selectedCategoryId(), u"2012"_s);
+    ASSERT_TRUE(waitUntil([state] { return !state->loadingSpecs(); }));
+    // The shop's used phones require these two attributes.
+    EXPECT_EQ(state->submitMissingFields(), (QStringList{u"进货价"_s, u"内存"_s, u"成色"_s}));
+    state->setText(SmartEntryField::storage, u"256G"_s);
+    state->setText(SmartEntryField::condition, u"99新"_s);
+    state->setText(SmartEntryField::costPrice, u"4,200"_s);
+    state->setText(SmartEntryField::peerPrice, u"4500"_s);
+    state->changePublishToShop(true);
+    state->changePublishToTonghangquan(true);
+    const qsizetype before = shop.products().size();
+    QStringList toasts;
+    QObject::connect(state, &SmartEntryController::toastRequested, state, [&toasts](const QString &t) { toasts.append(t); });
+
+    page->findChild<QPushButton *>(u"smart-entry-confirm"_s)->click();
+    ASSERT_TRUE(waitUntil([&toasts] { return !toasts.isEmpty(); }, 8000));
+    ASSERT_EQ(toasts.last(), u"入库成功"_s);
+    ASSERT_EQ(shop.products().size(), before + 1);
+    const json::object &product = shop.products().front().as_object();
+    EXPECT_EQ(valueText(product.if_contains("model")), u"iPhone 14 Pro"_s);
+    EXPECT_EQ(valueText(product.if_contains("is_listed")), u"1"_s);
+    EXPECT_EQ(valueText(product.if_contains("is_tonghangquan")), u"1"_s);
+}
