@@ -6,6 +6,7 @@
 #include "core/storage/app_storage.h"
 #include "core/utils/json_value.h"
 #include "core/utils/timeout_exception.h"
+#include "features/tools/presentation/smart_entry_category_picker.h"
 #include "features/tools/presentation/smart_entry_specs.h"
 #include "support/async_test.h"
 #include "support/widget_fixture.h"
@@ -462,4 +463,32 @@ TEST_F(SmartEntryFlowTest, PassesEndAsTheTextAsks)
         }
         QTest::qWait(int(c.delay.count()) + 20);
     }
+}
+
+// ---- picker rules -------------------------------------------------------------------------------------------
+
+TEST_F(SmartEntryFlowTest, PickerEntriesAndFilters)
+{
+    const json::array mains = jsonArr(R"([
+        {"id":1,"name":"华为","children":[{"id":11,"name":"Mate 60"},{"id":11,"name":"Mate 60 again"},{"name":"no id"},
+                                          {"id":12,"name":"Pura 70"}]},
+        {"id":2,"name":"小米","children":[]}])");
+    const json::array huawei = smart_entry::pickerSubCategories(mains[0].as_object());
+    ASSERT_EQ(huawei.size(), 2u);
+    EXPECT_EQ(valueText(huawei[0].as_object().at("parent_name")), u"华为"_s);
+    // A brand without children is its own single model.
+    const json::array xiaomi = smart_entry::pickerSubCategories(mains[1].as_object());
+    ASSERT_EQ(xiaomi.size(), 1u);
+    EXPECT_EQ(valueText(xiaomi[0].as_object().at("id")), u"2"_s);
+
+    // A model keyword keeps its brand with only the matching models; a brand keyword keeps all its models.
+    const json::array byModel = smart_entry::filterCategoryPickerMains(mains, u"pura"_s);
+    ASSERT_EQ(byModel.size(), 1u);
+    EXPECT_EQ(smart_entry::filterCategoryPickerSubs(byModel[0].as_object(), u"pura"_s).size(), 1u);
+    EXPECT_EQ(smart_entry::filterCategoryPickerSubs(mains[0].as_object(), u"华为"_s).size(), 2u);
+    EXPECT_TRUE(smart_entry::filterCategoryPickerMains(mains, u"zzzz"_s).empty());
+
+    EXPECT_EQ(smart_entry::initialMainCategoryIndex(mains, u"小米"_s, {}), 1);
+    EXPECT_EQ(smart_entry::initialMainCategoryIndex(mains, {}, u"12"_s), 0);
+    EXPECT_EQ(smart_entry::initialMainCategoryIndex(json::array(), {}, {}), -1);
 }

@@ -376,3 +376,58 @@ TEST_F(SmartEntryPageTest, StockInListsAndPublishesInTheSampleShop)
     EXPECT_EQ(valueText(product.if_contains("is_listed")), u"1"_s);
     EXPECT_EQ(valueText(product.if_contains("is_tonghangquan")), u"1"_s);
 }
+
+TEST_F(SmartEntryPageTest, PickerSearchesBrandsAndModelsAndAppliesTheChoice)
+{
+    signInOwner();
+    SmartEntryPage *page = openPage(services());
+    SmartEntryController *state = page->state();
+    page->findChild<QPushButton *>(u"smart-entry-category-row"_s)->click();
+    auto *picker = waitFor<QWidget>(u"smart-entry-category-picker"_s);
+    ASSERT_NE(picker, nullptr);
+    const auto names = [picker](const QString &name) {
+        QStringList out;
+        for (QPushButton *row : picker->findChildren<QPushButton *>(name))
+            out.append(row->text().section(u'\n', 0, 0));
+        return out;
+    };
+    const auto press = [picker](const QString &name, const QString &text) {
+        for (QPushButton *row : picker->findChildren<QPushButton *>(name)) {
+            if (row->text().startsWith(text)) {
+                row->click();
+                return true;
+            }
+        }
+        return false;
+    };
+    // A brand with no used models stands as its own model; the used brand lists its models.
+    ASSERT_FALSE(names(u"smart-entry-picker-brand"_s).isEmpty());
+    EXPECT_EQ(names(u"smart-entry-picker-model"_s), QStringList{u"苹果"_s});
+    ASSERT_TRUE(press(u"smart-entry-picker-brand"_s, u"苹果二手"_s));
+    ASSERT_TRUE(waitUntil([&] { return names(u"smart-entry-picker-model"_s).contains(u"iPhone 14 Pro"_s); }));
+    const QString shots = qEnvironmentVariable("QNZ_SHOTS_DIR");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        QApplication::processEvents();
+        picker->window()->grab().save(shots + u"/smart-entry-picker-zh.png"_s);
+    }
+
+    auto *search = picker->findChild<QLineEdit *>(u"smart-entry-picker-search"_s);
+    search->setText(u"zzzz"_s);
+    ASSERT_TRUE(waitUntil([&] { return picker->findChild<QLabel *>(u"smart-entry-picker-no-brand"_s) != nullptr; }));
+    EXPECT_EQ(picker->findChild<QLabel *>(u"smart-entry-picker-no-model"_s)->text(), u"请先选择品牌"_s);
+    search->setText(u"14 Pro"_s);
+    ASSERT_TRUE(waitUntil([&] { return names(u"smart-entry-picker-model"_s) == QStringList{u"iPhone 14 Pro"_s}; }))
+        << names(u"smart-entry-picker-model"_s).join(u',').toStdString() << " / " << names(u"smart-entry-picker-brand"_s).join(u',').toStdString();
+
+    runTask(languages->setLanguage(u"en"_s));
+    if (!shots.isEmpty()) {
+        QApplication::processEvents();
+        picker->window()->grab().save(shots + u"/smart-entry-picker-en.png"_s);
+    }
+    ASSERT_TRUE(press(u"smart-entry-picker-model"_s, u"iPhone 14 Pro"_s));
+    ASSERT_TRUE(waitUntil([state] { return state->selectedCategoryId() == u"2012"_s && !state->loadingSpecs(); }));
+    EXPECT_EQ(state->categoryMatchStatus(), u"已有型号"_s);
+    EXPECT_EQ(state->text(SmartEntryField::model), u"iPhone 14 Pro"_s);
+    EXPECT_EQ(state->specsLoadedCategoryId(), u"2012"_s);
+}

@@ -2,7 +2,9 @@
 // brand and model fields to the category tree.
 #include "features/tools/presentation/smart_entry_controller.h"
 
+#include "core/network/response_parser.h"
 #include "core/product/entry_category_type.h"
+#include "core/product/product_display.h"
 #include "core/product/model_spec_catalog.h"
 #include "core/product/search_matcher.h"
 #include "core/product/smart_brand_category.h"
@@ -13,6 +15,7 @@
 #include "features/tools/presentation/smart_entry_readers.h"
 #include "features/tools/presentation/smart_entry_specs.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -229,6 +232,157 @@ QCoro::Task<void> SmartEntryController::loadCategorySpecs(QString categoryId)
     Q_EMIT toastRequested(error ? userFacingActionErrorMessage(error, action) : userFacingActionErrorMessage(missingLogin, action));
 }
 
+void SmartEntryController::setSpecEditMode(bool on)
+{
+    if (m_specEditMode == on)
+        return;
+    m_specEditMode = on;
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> SmartEntryController::addSpec(QString name)
+{
+    QPointer<SmartEntryController> self(this);
+    if (m_selectedCategoryId.isEmpty()) {
+        Q_EMIT toastRequested(u"请先选择品牌型号"_s);
+        co_return;
+    }
+    const QString label = ecmaTrim(name);
+    if (label.isEmpty())
+        co_return;
+    for (const json::value &row : m_categorySpecs) {
+        if (smart_entry::specName(row.as_object()).toLower() == label.toLower()) {
+            Q_EMIT toastRequested(u"规格已存在"_s);
+            co_return;
+        }
+    }
+    const QString categoryId = m_selectedCategoryId;
+    const SmartEntryServices services = m_services;
+    std::exception_ptr error;
+    QString missingLogin;
+    try {
+        const ResolvedAuthContext context = co_await services.resolveAuth();
+        if (!self)
+            co_return;
+        if (context.storeId.isEmpty()) {
+            missingLogin = u"登录信息失效，请重新登录后再试"_s;
+        } else {
+            json::object body;
+            body["category_id"] = toJsonString(categoryId);
+            body["store_id"] = toJsonString(context.storeId);
+            body["name"] = toJsonString(label);
+            body["description"] = toJsonString(label);
+            const json::object reply = co_await services.post(u"/api/add-spec.php"_s, body);
+            if (!self)
+                co_return;
+            if (services.clearCache)
+                services.clearCache(u"get-specs"_s);
+            const json::value data = ResponseParser::unwrapDataMap(reply);
+            const QString id = firstNonEmptyText(QStringList{firstNonEmptyText(data, {"id", "spec_id"}),
+                                                             firstNonEmptyText(reply, {"id", "spec_id"})});
+            if (id.isEmpty() && m_selectedCategoryId == categoryId) {
+                // The backend kept the attribute without naming it: a fresh load brings its id.
+                co_await loadCategorySpecs(categoryId);
+                if (!self)
+                    co_return;
+            }
+            const bool loaded = std::any_of(m_categorySpecs.begin(), m_categorySpecs.end(), [&label](const json::value &row) {
+                return smart_entry::specName(row.as_object()).toLower() == label.toLower();
+            });
+            if (!loaded) {
+                json::object row;
+                row["id"] = toJsonString(id.isEmpty() ? u"local_"_s + QString::number(QDateTime::currentMSecsSinceEpoch() * 1000) : id);
+                row["name"] = toJsonString(label);
+                row["required"] = false;
+                row["enabled"] = true;
+                row["placeholder"] = toJsonString(smart_entry::placeholderForField(productSpecificationFieldKey(label)));
+                const json::array added{smart_entry::normalizeSpec(row, categoryId)};
+                const QHash<QString, QString> previous = currentSpecValuesByMergeKey();
+                m_categorySpecs = smart_entry::mergeSpecs(m_categorySpecs, added);
+                retainDynamicSpecControllersFor(m_categorySpecs, previous);
+            }
+            Q_EMIT changed();
+            Q_EMIT toastRequested(u"规格添加成功"_s);
+            co_return;
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    const QString action = u"规格添加"_s;
+    Q_EMIT toastRequested(error ? userFacingActionErrorMessage(error, action) : userFacingActionErrorMessage(missingLogin, action));
+}
+
+void SmartEntryController::removeSpecLocally(const QString &id, bool announce)
+{
+    json::array kept;
+    for (const json::value &row : m_categorySpecs) {
+        if (smart_entry::specId(row.as_object()) != id)
+            kept.push_back(row);
+    }
+    m_categorySpecs = std::move(kept);
+    m_specTexts.remove(u"spec_"_s + id);
+    if (m_categorySpecs.empty())
+        m_specEditMode = false;
+    Q_EMIT changed();
+    if (announce)
+        Q_EMIT toastRequested(u"规格删除成功"_s);
+}
+
+QCoro::Task<void> SmartEntryController::deleteSpec(json::object row)
+{
+    QPointer<SmartEntryController> self(this);
+    if (smart_entry::specFieldKey(row) == u"model"_s) {
+        Q_EMIT toastRequested(u"型号是系统必需规格，不能删除"_s);
+        co_return;
+    }
+    const QString id = smart_entry::specId(row);
+    if (id.isEmpty()) {
+        Q_EMIT toastRequested(u"规格信息异常"_s);
+        co_return;
+    }
+    static const QRegularExpression builtIn = ecmaRegex(u"^(used|new|accessory|custom)_"_s);
+    if (builtIn.match(id).hasMatch()) {
+        removeSpecLocally(id, true);
+        co_return;
+    }
+    if (id.startsWith(u"local_"_s)) {
+        // Saved on the backend under an id it never told: the row leaves the form, and nothing claims the backend
+        // deleted it.
+        removeSpecLocally(id, false);
+        co_return;
+    }
+    const SmartEntryServices services = m_services;
+    std::exception_ptr error;
+    QString missingLogin;
+    try {
+        const ResolvedAuthContext context = co_await services.resolveAuth();
+        if (!self)
+            co_return;
+        if (context.storeId.isEmpty()) {
+            missingLogin = u"登录信息失效，请重新登录后再试"_s;
+        } else {
+            json::object body;
+            body["id"] = toJsonString(id);
+            body["store_id"] = toJsonString(context.storeId);
+            co_await services.post(u"/api/delete-spec.php"_s, body);
+            if (!self)
+                co_return;
+            if (services.clearCache)
+                services.clearCache(u"get-specs"_s);
+            removeSpecLocally(id, true);
+            co_return;
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    const QString action = u"规格删除"_s;
+    Q_EMIT toastRequested(error ? userFacingActionErrorMessage(error, action) : userFacingActionErrorMessage(missingLogin, action));
+}
+
 void SmartEntryController::seedDynamicSpecs(const smart_entry::ExtractedInfo &info, bool partialMemory)
 {
     QHash<QString, QString> source;
@@ -408,6 +562,28 @@ void SmartEntryController::applyCategory(const json::object &category, const QSt
         setFieldText(SmartEntryField::brand, smart_entry::normalizeBrandDisplay(m_selectedParentName));
     if (!m_selectedCategoryName.isEmpty())
         setFieldText(SmartEntryField::model, m_selectedCategoryName);
+}
+
+QCoro::Task<void> SmartEntryController::chooseCategory(json::object main, json::object sub)
+{
+    if (main.empty() || sub.empty())
+        co_return;
+    m_categoryMatchGeneration.invalidate();
+    m_selectedCategoryId = smart_entry_category_match::text(sub, {"id"});
+    m_selectedCategoryName = smart_entry_category_match::text(sub, {"name"});
+    m_selectedParentName = smart_entry_category_match::text(main, {"name"});
+    m_pendingMainCategoryId.clear();
+    m_categoryMatchStatus = u"已有型号"_s;
+    m_specLoadGeneration.invalidate();
+    m_loadingSpecs = false;
+    if (!isAccessory())
+        setFieldText(SmartEntryField::brand, smart_entry::normalizeBrandDisplay(m_selectedParentName));
+    if (!m_selectedCategoryName.isEmpty())
+        setFieldText(SmartEntryField::model, m_selectedCategoryName);
+    syncPublishSwitches();
+    Q_EMIT changed();
+    const QString id = m_selectedCategoryId;
+    co_await loadCategorySpecs(id);
 }
 
 void SmartEntryController::applyMainCategoryMatch(const json::object &main)

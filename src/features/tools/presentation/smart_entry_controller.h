@@ -178,6 +178,12 @@ public:
     QCoro::Task<void> loadCategorySpecs(QString categoryId);
     void applyLocalDefaultSpecs(bool notify = true, std::optional<QHash<QString, QString>> previousValues = std::nullopt);
     QHash<QString, QString> currentSpecValuesByMergeKey() const;
+    // Saves a new attribute of the chosen category on the backend and adds its row.
+    QCoro::Task<void> addSpec(QString name);
+    // Deletes the row's attribute (on the backend unless it is one of the built-in or unsaved rows).
+    QCoro::Task<void> deleteSpec(boost::json::object row);
+    bool specEditMode() const { return m_specEditMode; }
+    void setSpecEditMode(bool on);
     // The form field a spec row of this key edits, if any.
     static std::optional<SmartEntryField> boundFieldForKey(const QString &fieldKey);
 
@@ -194,6 +200,8 @@ public:
     // every 8 ms and ends without a trace when the fields, the page or a newer match moved meanwhile.
     QCoro::Task<void> matchCategoryFromCurrentTextAsync();
     void applyCategory(const boost::json::object &category, const QString &status);
+    // A choice made in the picker: a match in flight no longer writes, the model's specs load.
+    QCoro::Task<void> chooseCategory(boost::json::object main, boost::json::object sub);
     void applyMainCategoryMatch(const boost::json::object &main);
     static boost::json::object categoryLeaf(const boost::json::object &node, const boost::json::object &parent);
     static bool isAccessoryCategory(const boost::json::object &category);
@@ -232,6 +240,7 @@ private:
     void seedDynamicSpecs(const smart_entry::ExtractedInfo &info, bool partialMemory);
     void resolveSmartSpecValuesAgainstRecommendations();
     void clearDynamicSpecTexts();
+    void removeSpecLocally(const QString &id, bool announce);
     bool looksLikeAppleDevice() const;
     void setFieldText(SmartEntryField field, const QString &text);
     // Recognition
@@ -300,6 +309,7 @@ private:
     QString m_specsLoadedCategoryId;
     bool m_specsLoadFailed = false;
     bool m_recognitionRequested = false;
+    bool m_specEditMode = false;
     QString m_imageWorkText;
     std::chrono::microseconds m_matchSlice{8000};
     std::chrono::microseconds m_longestMatchSlice{0};

@@ -6,11 +6,15 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_image_preview.h"
 #include "core/widgets/app_scan_page.h"
+#include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_toast.h"
+#include "core/widgets/dialog_finished.h"
+#include "core/widgets/spec_action_row.h"
 #include "core/widgets/i18n_text.h"
 #include "core/widgets/literal_texts.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
+#include "features/tools/presentation/smart_entry_category_picker.h"
 #include "features/tools/presentation/smart_entry_photo_rail.h"
 #include "features/tools/presentation/smart_entry_specs.h"
 
@@ -300,7 +304,13 @@ QWidget *SmartEntryPage::buildBasicSection()
     rows->addWidget(typeTabs());
 
     // The category: its trail (or brand > model) and the match status.
-    auto *categoryBox = new QWidget(box);
+    auto *categoryBox = new QPushButton(box);
+    categoryBox->setObjectName(u"smart-entry-category-row"_s);
+    categoryBox->setFlat(true);
+    categoryBox->setCursor(Qt::PointingHandCursor);
+    categoryBox->setStyleSheet(u"QPushButton{border:none;text-align:left;}"_s);
+    categoryBox->setMinimumHeight(40);
+    connect(categoryBox, &QPushButton::clicked, this, [this] { startDetached(showCategoryPicker(), u"smart entry category picker"_s); });
     auto *categoryLine = new QHBoxLayout(categoryBox);
     categoryLine->setContentsMargins(0, 0, 0, 0);
     m_categoryStatus = new Text(u"识别后自动匹配，点此选择"_s, categoryBox);
@@ -308,8 +318,11 @@ QWidget *SmartEntryPage::buildBasicSection()
     m_categoryStatus->setStyleSheet(u"font-size:15px;color:#111827;"_s);
     m_categoryBadge = new Text(u"待匹配"_s, categoryBox);
     m_categoryBadge->setObjectName(u"smart-entry-category-status"_s);
+    auto *categoryChevron = new QLabel(categoryBox);
+    categoryChevron->setPixmap(appIcon(u"arrow_forward"_s, QColor(0x9C, 0xA3, 0xAF)).pixmap(16, 16));
     categoryLine->addWidget(m_categoryStatus, 1);
     categoryLine->addWidget(m_categoryBadge);
+    categoryLine->addWidget(categoryChevron);
     rows->addWidget(formRow(u"型号"_s, categoryBox));
     rows->addWidget(formRow(u"品牌"_s, plainInput(SmartEntryField::brand, u"识别不到可手动输入"_s, u"smart-entry-brand"_s)));
     rows->addWidget(formRow(u"机型"_s, plainInput(SmartEntryField::model, u"识别不到可手动输入"_s, u"smart-entry-model"_s)));
@@ -321,6 +334,12 @@ QWidget *SmartEntryPage::buildBasicSection()
     m_specRows->setContentsMargins(0, 0, 0, 0);
     m_specRows->setSpacing(0);
     rows->addWidget(specs);
+    m_specActions = new SpecActionRow(false, box);
+    m_specActions->setObjectName(u"smart-entry-spec-actions"_s);
+    connect(m_specActions, &SpecActionRow::addRequested, this, [this] { startDetached(addSpec(), u"smart entry add attribute"_s); });
+    connect(m_specActions, &SpecActionRow::toggleDeleteRequested, this,
+            [this] { m_state->setSpecEditMode(!m_state->specEditMode()); });
+    rows->addWidget(m_specActions);
 
     m_imeiRow = scanRow(SmartEntryField::imei, true, u"IMEI"_s, u"smart-entry-imei"_s);
     rows->addWidget(m_imeiRow);
@@ -516,7 +535,7 @@ void SmartEntryPage::rebuildSpecRows()
     QStringList keys;
     for (const json::value &value : m_state->categorySpecs())
         keys.append(smart_entry::smartSpecFocusKey(value.as_object()) + u'|' + smart_entry::specName(value.as_object()));
-    if (keys == m_specRowKeys) {
+    if (keys == m_specRowKeys && m_specRowsEditMode == m_state->specEditMode()) {
         // Same rows: only texts set from outside need showing.
         const json::array &specs = m_state->categorySpecs();
         for (std::size_t i = 0; i < specs.size() && int(i) < m_specInputs.size(); ++i) {
@@ -528,10 +547,16 @@ void SmartEntryPage::rebuildSpecRows()
         return;
     }
     m_specRowKeys = keys;
+    m_specRowsEditMode = m_state->specEditMode();
+    m_specActions->setDeleteMode(m_specRowsEditMode);
     m_specInputs.clear();
     while (QLayoutItem *item = m_specRows->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            // Out of the tree at once; deleted when the event loop comes round.
+            widget->hide();
+            widget->setParent(nullptr);
             widget->deleteLater();
+        }
         delete item;
     }
     for (const json::value &value : m_state->categorySpecs()) {
@@ -545,8 +570,37 @@ void SmartEntryPage::rebuildSpecRows()
         input->setText(m_state->specText(row));
         connect(input, &QLineEdit::textEdited, this, [this, row](const QString &text) { m_state->setSpecText(row, text); });
         m_specInputs.append({smart_entry::smartSpecFocusKey(row), input});
-        const QString label = smart_entry::specName(row);
-        m_specRows->addWidget(formRow(smart_entry::specRequired(row) ? label + u" *"_s : label, input));
+        QWidget *control = input;
+        if (m_specRowsEditMode) {
+            input->setEnabled(false);
+            control = new QWidget(this);
+            auto *pair = new QHBoxLayout(control);
+            pair->setContentsMargins(0, 0, 0, 0);
+            pair->setSpacing(8);
+            input->setParent(control);
+            pair->addWidget(input, 1);
+            auto *remove = new QPushButton(u"−"_s, control);
+            remove->setObjectName(u"smart-entry-spec-remove"_s);
+            remove->setFixedSize(32, 32);
+            remove->setCursor(Qt::PointingHandCursor);
+            remove->setStyleSheet(u"QPushButton{background:#DC2626;color:white;border:none;border-radius:16px;font-size:18px;font-weight:700;}"_s);
+            connect(remove, &QPushButton::clicked, this, [this, row] { startDetached(deleteSpec(row), u"smart entry delete attribute"_s); });
+            pair->addWidget(remove);
+        } else {
+            const QString key = smart_entry::specFieldKey(row);
+            if (key == u"model"_s || key == u"brand"_s || key == u"product_name"_s) {
+                input->deleteLater();
+                m_specInputs.append({smart_entry::smartSpecFocusKey(row), input});
+                continue;
+            }
+        }
+        QWidget *line = formRow(smart_entry::specName(row), control);
+        if (smart_entry::specRequired(row)) {
+            auto *star = new QLabel(u"*"_s, line);
+            star->setStyleSheet(u"color:#DC2626;font-size:12px;"_s);
+            static_cast<QHBoxLayout *>(line->layout())->insertWidget(1, star);
+        }
+        m_specRows->addWidget(line);
     }
 }
 
@@ -599,6 +653,86 @@ QCoro::Task<void> SmartEntryPage::scanInto(SmartEntryField field, bool imei)
     const QString value = code ? code->trimmed() : QString();
     if (!value.isEmpty())
         m_state->setText(field, value);
+}
+
+QCoro::Task<void> SmartEntryPage::showCategoryPicker()
+{
+    if (m_state->submitting())
+        co_return;
+    QPointer<SmartEntryPage> self(this);
+    SmartEntryCategoryPickerOptions options;
+    options.mains = m_state->selectableMainCategoriesForCurrentType();
+    if (options.mains.empty()) {
+        AppToast::show(this, AppScope::literal(this, u"暂无可选分类，请先在分类管理里添加"_s));
+        co_return;
+    }
+    options.selectedParentName = m_state->selectedParentName();
+    options.selectedCategoryId = m_state->selectedCategoryId();
+    const std::optional<SmartEntryCategoryChoice> choice = co_await showSmartEntryCategoryPicker(this, options);
+    if (!self || !choice)
+        co_return;
+    co_await m_state->chooseCategory(choice->main, choice->sub);
+}
+
+QCoro::Task<void> SmartEntryPage::addSpec()
+{
+    if (m_state->selectedCategoryId().isEmpty()) {
+        AppToast::show(this, AppScope::literal(this, u"请先选择品牌型号"_s));
+        co_return;
+    }
+    QPointer<SmartEntryPage> self(this);
+    auto *frame = new AppDialogFrame(this, u"添加规格"_s, u"规格名称"_s, true);
+    frame->setObjectName(u"smart-entry-add-spec"_s);
+    auto *field = new QLineEdit(frame->card());
+    field->setObjectName(u"smart-entry-add-spec-name"_s);
+    field->setMaxLength(20);
+    field->setPlaceholderText(AppScope::literal(this, u"请输入规格名称"_s));
+    field->setMinimumHeight(38);
+    auto *holder = new QWidget(frame->card());
+    auto *line = new QHBoxLayout(holder);
+    line->setContentsMargins(28, 0, 28, 18);
+    line->addWidget(field);
+    static_cast<QVBoxLayout *>(frame->card()->layout())->insertWidget(2, holder);
+    QPushButton *cancel = frame->addAction(u"smart-entry-add-spec-cancel"_s, u"取消"_s, QColor(0x19, 0x19, 0x19), Qt::BottomLeftCorner);
+    frame->addActionDivider();
+    QPushButton *add = frame->addAction(u"smart-entry-add-spec-confirm"_s, u"添加"_s, QColor(0x57, 0x6B, 0x95), Qt::BottomRightCorner);
+    connect(cancel, &QPushButton::clicked, frame, [frame] { frame->done(QDialog::Rejected); });
+    connect(add, &QPushButton::clicked, frame, [frame] { frame->done(QDialog::Accepted); });
+    connect(field, &QLineEdit::returnPressed, frame, [frame] { frame->done(QDialog::Accepted); });
+    QString name;
+    connect(frame, &QDialog::finished, frame, [field, &name](int result) {
+        if (result == QDialog::Accepted)
+            name = field->text().trimmed();
+    });
+    frame->open();
+    field->setFocus();
+    DialogFinished finished(frame);
+    co_await finished;
+    if (!self || name.isEmpty())
+        co_return;
+    co_await m_state->addSpec(name);
+}
+
+QCoro::Task<void> SmartEntryPage::deleteSpec(json::object row)
+{
+    if (smart_entry::specFieldKey(row) == u"model"_s) {
+        co_await m_state->deleteSpec(row);
+        co_return;
+    }
+    QPointer<SmartEntryPage> self(this);
+    auto *frame = new AppDialogFrame(this, u"删除"_s, u"确定要删除规格“"_s + smart_entry::specName(row) + u"”吗？"_s, true);
+    frame->setObjectName(u"smart-entry-delete-spec"_s);
+    QPushButton *cancel = frame->addAction(u"smart-entry-delete-spec-cancel"_s, u"取消"_s, QColor(0x19, 0x19, 0x19), Qt::BottomLeftCorner);
+    frame->addActionDivider();
+    QPushButton *confirm = frame->addAction(u"smart-entry-delete-spec-confirm"_s, u"确认删除"_s, QColor(0xEF, 0x44, 0x44), Qt::BottomRightCorner);
+    connect(cancel, &QPushButton::clicked, frame, [frame] { frame->done(QDialog::Rejected); });
+    connect(confirm, &QPushButton::clicked, frame, [frame] { frame->done(QDialog::Accepted); });
+    frame->open();
+    DialogFinished finished(frame);
+    const int result = co_await finished;
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    co_await m_state->deleteSpec(row);
 }
 
 QCoro::Task<void> SmartEntryPage::submit()

@@ -83,6 +83,9 @@ private:
     QCoro::Task<void> showSupplierPicker();
     QCoro::Task<void> scanInto(SmartEntryField field, bool imei);
     QCoro::Task<void> submit();
+    QCoro::Task<void> showCategoryPicker();
+    QCoro::Task<void> addSpec();
+    QCoro::Task<void> deleteSpec(boost::json::object row);
 
     bool m_embedded;
     SmartEntryController *m_state;
@@ -102,6 +105,8 @@ private:
     QStringList m_specRowKeys;
     QList<std::pair<QString, QLineEdit *>> m_specInputs; // controller or field key -> input
     Text *m_categoryBadge = nullptr;
+    class SpecActionRow *m_specActions = nullptr;
+    bool m_specRowsEditMode = false;
     QCheckBox *m_shopSwitch = nullptr;
     QCheckBox *m_peerSwitch = nullptr;
     QPushButton *m_cancelButton = nullptr;
