@@ -492,3 +492,61 @@ TEST_F(SmartEntryFlowTest, PickerEntriesAndFilters)
     EXPECT_EQ(smart_entry::initialMainCategoryIndex(mains, {}, u"12"_s), 0);
     EXPECT_EQ(smart_entry::initialMainCategoryIndex(json::array(), {}, {}), -1);
 }
+
+TEST_F(SmartEntryFlowTest, AddingAndDeletingAttributes)
+{
+    auto state = open();
+    runTask(state->addSpec(u"屏幕"_s));
+    EXPECT_EQ(toasts.last(), u"请先选择品牌型号"_s);
+    state->setText(SmartEntryField::brand, u"华为"_s);
+    state->setText(SmartEntryField::model, u"Mate 60"_s);
+    runTask(state->matchCategoryFromCurrentTextAsync());
+    ASSERT_EQ(state->selectedCategoryId(), u"11"_s);
+
+    // The built-in used rows hold "电池": the same label in another case or spacing is refused without a request.
+    calls.clear();
+    runTask(state->addSpec(u" 电池 "_s));
+    EXPECT_EQ(toasts.last(), u"规格已存在"_s);
+    EXPECT_TRUE(calls.isEmpty());
+
+    // A reply without an id: the attributes are read again, and the row takes the backend's id.
+    specs = [](const QString &id, bool) {
+        CategorySpecBundle bundle;
+        bundle.categoryId = id;
+        bundle.specs = {jsonObj(R"({"id":"s9","name":"屏幕"})")};
+        return bundle;
+    };
+    runTask(state->addSpec(u"屏幕"_s));
+    EXPECT_EQ(endpoints(), (QStringList{u"/api/add-spec.php"_s, u"/api/get-specs.php"_s}));
+    EXPECT_EQ(toasts.last(), u"规格添加成功"_s);
+    const auto rowNamed = [&](const QString &name) {
+        for (const json::value &row : state->categorySpecs()) {
+            if (smart_entry::specName(row.as_object()) == name)
+                return std::optional<json::object>(row.as_object());
+        }
+        return std::optional<json::object>();
+    };
+    ASSERT_TRUE(rowNamed(u"屏幕"_s));
+    EXPECT_EQ(smart_entry::specId(*rowNamed(u"屏幕"_s)), u"s9"_s);
+
+    // Still no id after the reload: the row stays local, and removing it claims no backend deletion.
+    specs = [](const QString &id, bool) {
+        CategorySpecBundle bundle;
+        bundle.categoryId = id;
+        bundle.specs = {jsonObj(R"({"id":"s9","name":"屏幕"})")};
+        return bundle;
+    };
+    runTask(state->addSpec(u"网络制式"_s));
+    ASSERT_TRUE(rowNamed(u"网络制式"_s));
+    EXPECT_TRUE(smart_entry::specId(*rowNamed(u"网络制式"_s)).startsWith(u"local_"_s));
+    calls.clear();
+    const int toastCount = int(toasts.size());
+    runTask(state->deleteSpec(*rowNamed(u"网络制式"_s)));
+    EXPECT_FALSE(rowNamed(u"网络制式"_s));
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(toasts.size(), toastCount);
+
+    runTask(state->deleteSpec(*rowNamed(u"屏幕"_s)));
+    EXPECT_EQ(endpoints(), QStringList{u"/api/delete-spec.php"_s});
+    EXPECT_EQ(toasts.last(), u"规格删除成功"_s);
+}

@@ -74,6 +74,12 @@ public:
         panes->addWidget(m_brands);
         panes->addWidget(m_models, 1);
         column->addLayout(panes, 1);
+        if (AppScope *scope = AppScope::maybeOf(parent)) {
+            connect(scope, &AppScope::changed, this, [this] {
+                m_search->setPlaceholderText(AppScope::literal(this, u"搜索品牌或型号"_s));
+                rebuild();
+            });
+        }
         rebuild();
     }
 
