@@ -5,6 +5,7 @@
 #include "core/scope/app_scope.h"
 #include "core/utils/json_value.h"
 #include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
 #include "features/tools/presentation/smart_entry_category_tree.h"
@@ -196,7 +197,11 @@ private:
             row->setObjectName(u"smart-entry-picker-model"_s);
             row->setMinimumHeight(64);
             row->setCursor(Qt::PointingHandCursor);
-            row->setText(textOf(entry, "name") + u"\n"_s + mainName + (current ? u"  ✓"_s : QString()));
+            row->setText(textOf(entry, "name") + u"\n"_s + mainName);
+            if (current) {
+                // The page's current category.
+                row->setIcon(appIcon(u"check"_s, QColor(0x3F, 0x2F, 0x00)));
+            }
             row->setStyleSheet(u"QPushButton{text-align:left;padding-left:16px;border:none;border-bottom:1px solid #F0F1F3;"
                                "font-size:15px;color:#111827;background:"_s +
                                (current ? u"#FFFDF2"_s : u"white"_s) + u";}"_s);

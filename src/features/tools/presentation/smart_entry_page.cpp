@@ -579,7 +579,8 @@ void SmartEntryPage::rebuildSpecRows()
             pair->setSpacing(8);
             input->setParent(control);
             pair->addWidget(input, 1);
-            auto *remove = new QPushButton(u"−"_s, control);
+            auto *remove = new QPushButton(control);
+            remove->setIcon(appIcon(u"close"_s, Qt::white));
             remove->setObjectName(u"smart-entry-spec-remove"_s);
             remove->setFixedSize(32, 32);
             remove->setCursor(Qt::PointingHandCursor);
