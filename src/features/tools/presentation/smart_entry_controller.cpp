@@ -621,6 +621,7 @@ void SmartEntryController::resetForm()
     m_recognizing = false;
     m_recognitionRequested = false;
     m_imageWorkText.clear();
+    m_specEditMode = false;
     clearDynamicSpecTexts();
     m_publishToShop = false;
     m_publishToTonghangquan = false;

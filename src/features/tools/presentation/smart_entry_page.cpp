@@ -716,22 +716,23 @@ QCoro::Task<void> SmartEntryPage::addSpec()
 
 QCoro::Task<void> SmartEntryPage::deleteSpec(json::object row)
 {
-    if (smart_entry::specFieldKey(row) == u"model"_s) {
-        co_await m_state->deleteSpec(row);
-        co_return;
-    }
     QPointer<SmartEntryPage> self(this);
-    auto *frame = new AppDialogFrame(this, u"删除"_s, u"确定要删除规格“"_s + smart_entry::specName(row) + u"”吗？"_s, true);
-    frame->setObjectName(u"smart-entry-delete-spec"_s);
-    QPushButton *cancel = frame->addAction(u"smart-entry-delete-spec-cancel"_s, u"取消"_s, QColor(0x19, 0x19, 0x19), Qt::BottomLeftCorner);
-    frame->addActionDivider();
-    QPushButton *confirm = frame->addAction(u"smart-entry-delete-spec-confirm"_s, u"确认删除"_s, QColor(0xEF, 0x44, 0x44), Qt::BottomRightCorner);
-    connect(cancel, &QPushButton::clicked, frame, [frame] { frame->done(QDialog::Rejected); });
-    connect(confirm, &QPushButton::clicked, frame, [frame] { frame->done(QDialog::Accepted); });
-    frame->open();
-    DialogFinished finished(frame);
-    const int result = co_await finished;
-    if (!self || result != QDialog::Accepted)
+    // The model row is refused by the state itself, without asking first.
+    bool confirmed = smart_entry::specFieldKey(row) == u"model"_s;
+    if (!confirmed) {
+        auto *frame = new AppDialogFrame(this, u"删除"_s, u"确定要删除规格“"_s + smart_entry::specName(row) + u"”吗？"_s, true);
+        frame->setObjectName(u"smart-entry-delete-spec"_s);
+        QPushButton *cancel = frame->addAction(u"smart-entry-delete-spec-cancel"_s, u"取消"_s, QColor(0x19, 0x19, 0x19), Qt::BottomLeftCorner);
+        frame->addActionDivider();
+        QPushButton *confirm = frame->addAction(u"smart-entry-delete-spec-confirm"_s, u"确认删除"_s, QColor(0xEF, 0x44, 0x44), Qt::BottomRightCorner);
+        connect(cancel, &QPushButton::clicked, frame, [frame] { frame->done(QDialog::Rejected); });
+        connect(confirm, &QPushButton::clicked, frame, [frame] { frame->done(QDialog::Accepted); });
+        frame->open();
+        DialogFinished finished(frame);
+        const int result = co_await finished;
+        confirmed = result == QDialog::Accepted;
+    }
+    if (!self || !confirmed)
         co_return;
     co_await m_state->deleteSpec(row);
 }
