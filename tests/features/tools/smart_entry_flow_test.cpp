@@ -1,5 +1,5 @@
 // Smart stock-in beyond the form: recognition passes against a scripted recogniser, applying the facts, category
-// matching, spec loading and the stock-in with its record, over a fake network that records every call.
+// matching, attribute loading and the stock-in with its record, over a fake network that records every call.
 #include "features/tools/presentation/smart_entry_controller.h"
 
 #include "core/network/api_exception.h"
@@ -7,7 +7,7 @@
 #include "core/utils/json_value.h"
 #include "core/utils/timeout_exception.h"
 #include "features/tools/presentation/smart_entry_category_picker.h"
-#include "features/tools/presentation/smart_entry_specs.h"
+#include "features/tools/presentation/smart_entry_attributes.h"
 #include "support/async_test.h"
 #include "support/widget_fixture.h"
 
@@ -139,7 +139,7 @@ protected:
         return state;
     }
 
-    // Lets detached work (matches, spec loads) finish.
+    // Lets detached work (matches, attribute loads) finish.
     static void settle() { QTest::qWait(30); }
 
     void addPhoto(SmartEntryController &state)
@@ -374,7 +374,7 @@ TEST_F(SmartEntryFlowTest, TypeSwitchToAccessoryEmptiesPhoneFields)
     EXPECT_EQ(smart_entry::specFieldKey(rows[0].as_object()), u"applicable_model"_s);
 }
 
-// ---- specs --------------------------------------------------------------------------------------------------
+// ---- attributes ---------------------------------------------------------------------------------------------
 
 TEST_F(SmartEntryFlowTest, SpecsMergeParentAndOwnRowsAndFallBackOnFailure)
 {

@@ -325,7 +325,7 @@ TEST_F(SmartEntryPageTest, RecognisedPhotoFillsFieldsCategoryAndSpecs)
     EXPECT_EQ(state->text(SmartEntryField::model), u"iPhone 14 Pro"_s);
     EXPECT_EQ(state->selectedCategoryId(), u"2012"_s);
     EXPECT_TRUE(page->findChild<QLabel *>(u"smart-entry-category-value"_s)->text().contains(u"iPhone 14 Pro"_s));
-    EXPECT_EQ(page->findChild<QLineEdit *>(u"smart-entry-spec-field:storage"_s)->text(), state->text(SmartEntryField::storage));
+    EXPECT_EQ(page->findChild<QLineEdit *>(u"smart-entry-attribute-field:storage"_s)->text(), state->text(SmartEntryField::storage));
     EXPECT_FALSE(state->text(SmartEntryField::storage).isEmpty());
 
     const QString shots = qEnvironmentVariable("QNZ_SHOTS_DIR");

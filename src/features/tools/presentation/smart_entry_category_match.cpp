@@ -1,4 +1,4 @@
-// SmartEntryController: the spec rows of the chosen category (loading, seeding, built-in rows) and matching the
+// SmartEntryController: the attribute rows of the chosen category (loading, seeding, built-in rows) and matching the
 // brand and model fields to the category tree.
 #include "features/tools/presentation/smart_entry_controller.h"
 
@@ -13,7 +13,7 @@
 #include "core/utils/user_facing_error.h"
 #include "features/tools/presentation/smart_entry_category_tree.h"
 #include "features/tools/presentation/smart_entry_readers.h"
-#include "features/tools/presentation/smart_entry_specs.h"
+#include "features/tools/presentation/smart_entry_attributes.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -48,7 +48,7 @@ QCoro::Task<void> yieldToEventLoop()
 } // namespace smart_entry_category_match
 } // namespace
 
-// ---- spec rows ----------------------------------------------------------------------------------------------
+// ---- attribute rows -------------------------------------------------------------------------------------------
 
 std::optional<SmartEntryField> SmartEntryController::boundFieldForKey(const QString &fieldKey)
 {

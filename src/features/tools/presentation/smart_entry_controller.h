@@ -165,7 +165,7 @@ public:
     // Clears the form, the photos and the choices, and drops every result still in flight.
     void resetForm();
 
-    // ---- spec rows ----
+    // ---- attribute rows ----
     const boost::json::array &categorySpecs() const { return m_categorySpecs; }
     // The row's text (its form field for a bound row), trimmed; storage in its memory form.
     QString valueForSpec(const boost::json::object &row) const;
@@ -173,7 +173,7 @@ public:
     void setSpecText(const boost::json::object &row, const QString &text);
     bool specsLoadFailed() const { return m_specsLoadFailed; }
     const QString &specsLoadedCategoryId() const { return m_specsLoadedCategoryId; }
-    // Loads the category's specs (and its parent's unless the phone is new); never fails: a failure gives the
+    // Loads the category's attributes (and its parent's unless the phone is new); never fails: a failure gives the
     // built-in rows and a toast.
     QCoro::Task<void> loadCategorySpecs(QString categoryId);
     void applyLocalDefaultSpecs(bool notify = true, std::optional<QHash<QString, QString>> previousValues = std::nullopt);
@@ -184,7 +184,7 @@ public:
     QCoro::Task<void> deleteSpec(boost::json::object row);
     bool specEditMode() const { return m_specEditMode; }
     void setSpecEditMode(bool on);
-    // The form field a spec row of this key edits, if any.
+    // The form field an attribute row of this key edits, if any.
     static std::optional<SmartEntryField> boundFieldForKey(const QString &fieldKey);
 
     // ---- category matching ----
@@ -200,7 +200,7 @@ public:
     // every 8 ms and ends without a trace when the fields, the page or a newer match moved meanwhile.
     QCoro::Task<void> matchCategoryFromCurrentTextAsync();
     void applyCategory(const boost::json::object &category, const QString &status);
-    // A choice made in the picker: a match in flight no longer writes, the model's specs load.
+    // A choice made in the picker: a match in flight no longer writes, the model's attributes load.
     QCoro::Task<void> chooseCategory(boost::json::object main, boost::json::object sub);
     void applyMainCategoryMatch(const boost::json::object &main);
     static boost::json::object categoryLeaf(const boost::json::object &node, const boost::json::object &parent);
@@ -235,7 +235,7 @@ Q_SIGNALS:
     void toastRequested(const QString &message);
 
 private:
-    // Specs
+    // Attributes
     void retainDynamicSpecControllersFor(const boost::json::array &rows, const QHash<QString, QString> &previous);
     void seedDynamicSpecs(const smart_entry::ExtractedInfo &info, bool partialMemory);
     void resolveSmartSpecValuesAgainstRecommendations();

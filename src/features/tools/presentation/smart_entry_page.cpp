@@ -16,7 +16,7 @@
 #include "core/utils/json_value.h"
 #include "features/tools/presentation/smart_entry_category_picker.h"
 #include "features/tools/presentation/smart_entry_photo_rail.h"
-#include "features/tools/presentation/smart_entry_specs.h"
+#include "features/tools/presentation/smart_entry_attributes.h"
 
 #include <QCheckBox>
 #include <QDoubleValidator>
@@ -327,15 +327,15 @@ QWidget *SmartEntryPage::buildBasicSection()
     rows->addWidget(formRow(u"品牌"_s, plainInput(SmartEntryField::brand, u"识别不到可手动输入"_s, u"smart-entry-brand"_s)));
     rows->addWidget(formRow(u"机型"_s, plainInput(SmartEntryField::model, u"识别不到可手动输入"_s, u"smart-entry-model"_s)));
 
-    // The category's spec rows, drawn again whenever the list changes.
+    // The category's attribute rows, drawn again whenever the list changes.
     auto *specs = new QWidget(box);
-    specs->setObjectName(u"smart-entry-specs"_s);
+    specs->setObjectName(u"smart-entry-attributes"_s);
     m_specRows = new QVBoxLayout(specs);
     m_specRows->setContentsMargins(0, 0, 0, 0);
     m_specRows->setSpacing(0);
     rows->addWidget(specs);
     m_specActions = new SpecActionRow(false, box);
-    m_specActions->setObjectName(u"smart-entry-spec-actions"_s);
+    m_specActions->setObjectName(u"smart-entry-attribute-actions"_s);
     connect(m_specActions, &SpecActionRow::addRequested, this, [this] { startDetached(addSpec(), u"smart entry add attribute"_s); });
     connect(m_specActions, &SpecActionRow::toggleDeleteRequested, this,
             [this] { m_state->setSpecEditMode(!m_state->specEditMode()); });
@@ -518,7 +518,7 @@ void SmartEntryPage::onFieldChanged(SmartEntryField field)
     const QString text = m_state->text(field);
     if (input && input->text() != text)
         input->setText(text);
-    // Spec rows bound to this field show the same text.
+    // Attribute rows bound to this field show the same text.
     for (const json::value &value : m_state->categorySpecs()) {
         const json::object &row = value.as_object();
         if (SmartEntryController::boundFieldForKey(smart_entry::specFieldKey(row)) != field)
@@ -562,7 +562,7 @@ void SmartEntryPage::rebuildSpecRows()
     for (const json::value &value : m_state->categorySpecs()) {
         const json::object row = value.as_object();
         auto *input = new QLineEdit(this);
-        input->setObjectName(u"smart-entry-spec-"_s + smart_entry::smartSpecFocusKey(row));
+        input->setObjectName(u"smart-entry-attribute-"_s + smart_entry::smartSpecFocusKey(row));
         input->setFrame(false);
         input->setStyleSheet(u"QLineEdit{font-size:15px;background:transparent;border:none;color:#111827;}"_s);
         const QString hint = firstNonEmptyText(row, {"placeholder", "hint", "spec_value"});
@@ -581,7 +581,7 @@ void SmartEntryPage::rebuildSpecRows()
             pair->addWidget(input, 1);
             auto *remove = new QPushButton(control);
             remove->setIcon(appIcon(u"close"_s, Qt::white));
-            remove->setObjectName(u"smart-entry-spec-remove"_s);
+            remove->setObjectName(u"smart-entry-attribute-remove"_s);
             remove->setFixedSize(32, 32);
             remove->setCursor(Qt::PointingHandCursor);
             remove->setStyleSheet(u"QPushButton{background:#DC2626;color:white;border:none;border-radius:16px;font-size:18px;font-weight:700;}"_s);
@@ -683,9 +683,9 @@ QCoro::Task<void> SmartEntryPage::addSpec()
     }
     QPointer<SmartEntryPage> self(this);
     auto *frame = new AppDialogFrame(this, u"添加规格"_s, u"规格名称"_s, true);
-    frame->setObjectName(u"smart-entry-add-spec"_s);
+    frame->setObjectName(u"smart-entry-add-attribute"_s);
     auto *field = new QLineEdit(frame->card());
-    field->setObjectName(u"smart-entry-add-spec-name"_s);
+    field->setObjectName(u"smart-entry-add-attribute-name"_s);
     field->setMaxLength(20);
     field->setPlaceholderText(AppScope::literal(this, u"请输入规格名称"_s));
     field->setMinimumHeight(38);
@@ -694,9 +694,9 @@ QCoro::Task<void> SmartEntryPage::addSpec()
     line->setContentsMargins(28, 0, 28, 18);
     line->addWidget(field);
     static_cast<QVBoxLayout *>(frame->card()->layout())->insertWidget(2, holder);
-    QPushButton *cancel = frame->addAction(u"smart-entry-add-spec-cancel"_s, u"取消"_s, QColor(0x19, 0x19, 0x19), Qt::BottomLeftCorner);
+    QPushButton *cancel = frame->addAction(u"smart-entry-add-attribute-cancel"_s, u"取消"_s, QColor(0x19, 0x19, 0x19), Qt::BottomLeftCorner);
     frame->addActionDivider();
-    QPushButton *add = frame->addAction(u"smart-entry-add-spec-confirm"_s, u"添加"_s, QColor(0x57, 0x6B, 0x95), Qt::BottomRightCorner);
+    QPushButton *add = frame->addAction(u"smart-entry-add-attribute-confirm"_s, u"添加"_s, QColor(0x57, 0x6B, 0x95), Qt::BottomRightCorner);
     connect(cancel, &QPushButton::clicked, frame, [frame] { frame->done(QDialog::Rejected); });
     connect(add, &QPushButton::clicked, frame, [frame] { frame->done(QDialog::Accepted); });
     connect(field, &QLineEdit::returnPressed, frame, [frame] { frame->done(QDialog::Accepted); });
@@ -721,10 +721,10 @@ QCoro::Task<void> SmartEntryPage::deleteSpec(json::object row)
     bool confirmed = smart_entry::specFieldKey(row) == u"model"_s;
     if (!confirmed) {
         auto *frame = new AppDialogFrame(this, u"删除"_s, u"确定要删除规格“"_s + smart_entry::specName(row) + u"”吗？"_s, true);
-        frame->setObjectName(u"smart-entry-delete-spec"_s);
-        QPushButton *cancel = frame->addAction(u"smart-entry-delete-spec-cancel"_s, u"取消"_s, QColor(0x19, 0x19, 0x19), Qt::BottomLeftCorner);
+        frame->setObjectName(u"smart-entry-delete-attribute"_s);
+        QPushButton *cancel = frame->addAction(u"smart-entry-delete-attribute-cancel"_s, u"取消"_s, QColor(0x19, 0x19, 0x19), Qt::BottomLeftCorner);
         frame->addActionDivider();
-        QPushButton *confirm = frame->addAction(u"smart-entry-delete-spec-confirm"_s, u"确认删除"_s, QColor(0xEF, 0x44, 0x44), Qt::BottomRightCorner);
+        QPushButton *confirm = frame->addAction(u"smart-entry-delete-attribute-confirm"_s, u"确认删除"_s, QColor(0xEF, 0x44, 0x44), Qt::BottomRightCorner);
         connect(cancel, &QPushButton::clicked, frame, [frame] { frame->done(QDialog::Rejected); });
         connect(confirm, &QPushButton::clicked, frame, [frame] { frame->done(QDialog::Accepted); });
         frame->open();

@@ -219,16 +219,16 @@ bool hasRecognizedWritablePayload(const ExtractedInfo &info)
 
 QString recognizedMemorySpecValue(const ExtractedInfo &info)
 {
-    const QString spec = normalizeMemorySpecValue(info.storage);
-    if (spec.isEmpty())
+    const QString memory = normalizeMemorySpecValue(info.storage);
+    if (memory.isEmpty())
         return {};
     static const QRegularExpression ram = ecmaRegex(u"^([0-9]{1,2})G$"_s, smart_entry_recognition::ci);
     const QRegularExpressionMatch m = ram.match(ecmaTrim(info.ram));
     if (!m.hasMatch() || !isValidRamSize(m.captured(1).toInt()))
-        return spec;
-    if (normalizeMemorySpecValue(spec) == normalizeStorageText(spec))
-        return buildMemorySpec(m.captured(1).toInt(), spec);
-    return spec;
+        return memory;
+    if (normalizeMemorySpecValue(memory) == normalizeStorageText(memory))
+        return buildMemorySpec(m.captured(1).toInt(), memory);
+    return memory;
 }
 
 int scoreSmartOcrText(const QString &text)

@@ -12,7 +12,7 @@
 #include "features/tools/data/smart_entry_suggestion_history.h"
 #include "features/tools/presentation/smart_entry_category_tree.h"
 #include "features/tools/presentation/smart_entry_readers.h"
-#include "features/tools/presentation/smart_entry_specs.h"
+#include "features/tools/presentation/smart_entry_attributes.h"
 
 #include <QPointer>
 #include <qcoro/qcorotask.h>

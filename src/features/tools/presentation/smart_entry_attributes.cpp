@@ -1,4 +1,4 @@
-#include "features/tools/presentation/smart_entry_specs.h"
+#include "features/tools/presentation/smart_entry_attributes.h"
 
 #include "core/product/product_display.h"
 #include "core/utils/ecma_regex.h"
@@ -11,7 +11,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-namespace smart_entry_specs {
+namespace smart_entry_attributes {
 
 std::optional<qint64> integerOf(const json::value *value)
 {
@@ -45,7 +45,7 @@ QString rowKey(const json::object &row)
     return merge.isEmpty() ? u"id:spec_"_s + smart_entry::specId(row) : merge;
 }
 
-} // namespace smart_entry_specs
+} // namespace smart_entry_attributes
 } // namespace
 
 namespace smart_entry {
@@ -171,7 +171,7 @@ json::array sortedCategorySpecs(const json::array &rows)
     entries.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         json::object row = rows[i].is_object() ? rows[i].as_object() : json::object();
-        const qint64 order = smart_entry_specs::stableOrder(row, qint64(i));
+        const qint64 order = smart_entry_attributes::stableOrder(row, qint64(i));
         row["__displayOrder"] = order;
         row["__originalIndex"] = qint64(i);
         const int rank = specDisplayOrder(row);
@@ -199,7 +199,7 @@ json::array mergeSpecs(const json::array &rows, const json::array &additions)
     const auto add = [&](const json::value &value) {
         if (!value.is_object())
             return;
-        const QString key = smart_entry_specs::rowKey(value.as_object());
+        const QString key = smart_entry_attributes::rowKey(value.as_object());
         const auto found = positions.constFind(key);
         if (found != positions.constEnd()) {
             merged[*found] = value.as_object();

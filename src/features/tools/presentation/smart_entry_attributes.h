@@ -1,4 +1,4 @@
-// The spec rows of the chosen stock category as smart stock-in keeps them: string-keyed records (the backend's
+// The attribute rows of the chosen stock category as smart stock-in keeps them: string-keyed records (the backend's
 // rows with their aliases resolved), their derived keys, ordering and merging, the built-in rows per product
 // type and the required test. Pure functions; the page state holds the list and the values.
 #pragma once
@@ -11,7 +11,7 @@
 
 namespace smart_entry {
 
-// `fieldKey` when set, else the canonical key of the label; empty for a custom spec.
+// `fieldKey` when set, else the canonical key of the label; empty for a custom attribute.
 QString specFieldKey(const boost::json::object &row);
 // First non-empty of `displayName`, `name`, `spec_name`.
 QString specName(const boost::json::object &row);
