@@ -61,7 +61,8 @@ void appendPage(benchmark::State &state, int number)
         DeletionLogCardDelegate delegate(&context);
         view->setModel(model.get());
         view->setItemDelegate(&delegate);
-        view->setUniformItemSizes(true);
+        view->setUniformItemSizes(false);
+        view->setWordWrap(true);
         view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->setMouseTracking(true);

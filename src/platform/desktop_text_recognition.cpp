@@ -36,6 +36,10 @@ TextRecognitionRequest readRequest(const ChannelValue &arguments)
     request.maxPixelSize = numberOf(arguments.value(QStringLiteral("maxPixelSize"))).value_or(0);
     request.minTextHeight = numberOf(arguments.value(QStringLiteral("minTextHeight"))).value_or(0);
     request.rotationDegrees = numberOf(arguments.value(QStringLiteral("rotationDegrees"))).value_or(0);
+    // The deadline counts from the request's arrival, so time spent queued behind other readings counts too.
+    const double limit = numberOf(arguments.value(QStringLiteral("timeLimitMs"))).value_or(0);
+    if (limit > 0)
+        request.deadline = QDeadlineTimer(qint64(std::ceil(limit)));
     const ChannelValue crop = arguments.value(QStringLiteral("cropRect"));
     if (crop.isMap()) {
         const auto side = [&crop](const char *key) {
@@ -57,6 +61,11 @@ TextRecognitionRequest readRequest(const ChannelValue &arguments)
 TextRecognitionOutcome recognize(const TextRecognitionRequest &request)
 {
     TextRecognitionOutcome outcome;
+    if (request.deadline.hasExpired()) {
+        outcome.errorCode = QStringLiteral("TIMEOUT");
+        outcome.errorMessage = QStringLiteral("The reading waited past its time limit.");
+        return outcome;
+    }
     QString error;
     const auto engine = reinterpret_cast<text_recognition_engine::RecognizeFunction>(on_demand::resolve(
         QLatin1String(text_recognition_engine::libraryName), text_recognition_engine::recognizeSymbol, &error));
@@ -66,6 +75,11 @@ TextRecognitionOutcome recognize(const TextRecognitionRequest &request)
         return outcome;
     }
     engine(request, outcome);
+    if (outcome.errorCode.isEmpty() && request.deadline.hasExpired()) {
+        outcome = TextRecognitionOutcome();
+        outcome.errorCode = QStringLiteral("TIMEOUT");
+        outcome.errorMessage = QStringLiteral("The reading ran past its time limit.");
+    }
     return outcome;
 }
 

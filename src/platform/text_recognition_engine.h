@@ -3,6 +3,7 @@
 // of the application.
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -16,7 +17,9 @@ struct TextRecognitionRequest {
     double maxPixelSize = 0;
     double minTextHeight = 0;
     double rotationDegrees = 0;
-    std::optional<QRectF> crop; // fractions of the picture
+    std::optional<QRectF> crop; // fractions of the picture (of the turned picture when it is turned)
+    // Past it the reading is given up: a queued one does not start, a running one is cancelled.
+    QDeadlineTimer deadline{QDeadlineTimer::Forever};
 };
 
 struct RecognizedTextLine {
@@ -25,7 +28,7 @@ struct RecognizedTextLine {
 };
 
 struct TextRecognitionOutcome {
-    QString errorCode; // empty on success
+    QString errorCode; // empty on success; "TIMEOUT" when the deadline passed
     QString errorMessage;
     QString text;
     QList<RecognizedTextLine> lines;

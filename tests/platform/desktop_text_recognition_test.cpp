@@ -1,6 +1,8 @@
 #include "platform/desktop_text_recognition.h"
 
 #include "core/recognition/local_text_recognition.h"
+#include "features/tools/presentation/smart_entry_readers.h"
+#include "features/tools/presentation/smart_entry_recognition.h"
 #include "support/async_test.h"
 
 #include <gtest/gtest.h>
@@ -92,4 +94,50 @@ TEST_F(DesktopTextRecognition, ReportsFailuresAsPlatformErrors)
     EXPECT_THROW(runTask(LocalTextRecognition::recognizeText(u" "_s)), PlatformException);
     EXPECT_THROW(runTask(MethodChannel(LocalTextRecognition::channelName).invokeMethod(u"other"_s)),
                  MissingPluginException);
+}
+
+TEST_F(DesktopTextRecognition, GivesUpAReadingPastItsTimeLimit)
+{
+    const QString path = drawLabel(dir, u"slow.png"_s, {u"IMEI1: 356938035643809"_s, u"SN DDH325X29T"_s});
+    LocalTextRecognitionOptions options;
+    options.timeLimit = std::chrono::milliseconds(1);
+    try {
+        runTask(LocalTextRecognition::recognizeText(path, options));
+        FAIL() << "a reading past its limit must fail";
+    } catch (const PlatformException &error) {
+        EXPECT_EQ(error.code(), u"TIMEOUT"_s);
+    }
+    // The worker is free again at once: the next reading goes through.
+    const LocalTextRecognitionResult result = runTask(LocalTextRecognition::recognizeText(path));
+    EXPECT_TRUE(result.text().contains(u"DDH325X29T"_s)) << result.text().toStdString();
+}
+
+// The passes of smart stock-in with the real recogniser: an About screen painted like a phone's.
+TEST_F(DesktopTextRecognition, SmartEntryReadsAPaintedAboutScreen)
+{
+    QImage image(900, 1200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font(u"Noto Sans CJK SC"_s);
+    font.setPixelSize(44);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QStringList lines = {u"关于本机"_s, u"名称    iPhone"_s, u"型号名称    iPhone 14 Pro"_s,
+                               u"型号号码    MQ0D3CH/A"_s, u"序列号    F2LXK0ABCD12"_s, u"总容量    256 GB"_s};
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(QPoint(50, 140 + 150 * i), lines.at(i));
+    painter.end();
+    const QString path = dir.filePath(u"about.png"_s);
+    ASSERT_TRUE(image.save(path));
+
+    // Longer limits than the page's: the sanitized build on a busy machine reads slowly.
+    const SmartImageReader reader(
+        [](QString file, LocalTextRecognitionOptions options) {
+            return LocalTextRecognition::recognizeText(std::move(file), std::move(options));
+        },
+        std::chrono::seconds(90), std::chrono::seconds(90), std::chrono::seconds(90));
+    const QString text = runTask(reader.read(path, false, 0));
+    const smart_entry::ExtractedInfo facts = smart_entry::extractInfo(text);
+    EXPECT_EQ(facts.model, u"iPhone 14 Pro"_s) << text.toStdString();
+    EXPECT_FALSE(facts.storage.isEmpty()) << text.toStdString();
 }

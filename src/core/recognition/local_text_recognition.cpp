@@ -812,6 +812,8 @@ QCoro::Task<LocalTextRecognitionResult> LocalTextRecognition::recognizeText(QStr
         request.insert(QStringLiteral("rotationDegrees"), options.rotationDegrees);
     if (options.cropRect)
         request.insert(QStringLiteral("cropRect"), *options.cropRect);
+    if (options.timeLimit && options.timeLimit->count() > 0)
+        request.insert(QStringLiteral("timeLimitMs"), double(options.timeLimit->count()));
     const ChannelValue reply = co_await MethodChannel(channelName).invokeMethod(QStringLiteral("recognizeText"), request);
     co_return local_text_recognition::parseReply(reply);
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <optional>
 
 // A line's box as fractions of the image (0..1, top of the image at 0), left < right and top < bottom.
@@ -76,6 +77,8 @@ struct LocalTextRecognitionOptions {
     std::optional<double> minTextHeight; // sent only when above 0
     double rotationDegrees = 0;          // sent only when its magnitude is above 0.01
     std::optional<ChannelValue> cropRect; // a map of "left", "top", "right", "bottom" fractions, sent as given
+    // Sent as "timeLimitMs" when above 0: the recogniser gives the reading up after this long.
+    std::optional<std::chrono::milliseconds> timeLimit;
 };
 
 class LocalTextRecognition

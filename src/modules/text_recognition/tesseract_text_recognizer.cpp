@@ -9,6 +9,7 @@
 #include <QTransform>
 
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
@@ -90,20 +91,8 @@ void recognize(const TextRecognitionRequest &request, TextRecognitionOutcome &ou
         return;
     }
 
-    // The crop is taken from the upright picture; line boxes are given as fractions of the whole picture.
-    QRectF region(0, 0, 1, 1);
-    if (request.crop) {
-        const QRect pixels = QRectF(request.crop->x() * image.width(), request.crop->y() * image.height(),
-                                    request.crop->width() * image.width(), request.crop->height() * image.height())
-                                 .toAlignedRect()
-                                 .intersected(image.rect());
-        if (!pixels.isEmpty()) {
-            image = image.copy(pixels);
-            region = request.crop->intersected(QRectF(0, 0, 1, 1));
-        }
-    }
-
-    // A rotated picture has no axis-aligned way back: its boxes are fractions of the rotated region.
+    // The picture is turned first and the crop taken from the turned picture. Boxes are fractions of the whole
+    // upright picture; a turned picture has no axis-aligned way back, so its boxes are fractions of the turned one.
     const bool rotated = std::abs(request.rotationDegrees) > 0.01;
     if (rotated) {
         QTransform rotation;
@@ -118,7 +107,18 @@ void recognize(const TextRecognitionRequest &request, TextRecognitionOutcome &ou
         painter.drawImage(QPointF(-image.width() / 2.0, -image.height() / 2.0), image);
         painter.end();
         image = canvas;
-        region = QRectF(0, 0, 1, 1);
+    }
+
+    QRectF region(0, 0, 1, 1);
+    if (request.crop) {
+        const QRect pixels = QRectF(request.crop->x() * image.width(), request.crop->y() * image.height(),
+                                    request.crop->width() * image.width(), request.crop->height() * image.height())
+                                 .toAlignedRect()
+                                 .intersected(image.rect());
+        if (!pixels.isEmpty()) {
+            image = image.copy(pixels);
+            region = request.crop->intersected(QRectF(0, 0, 1, 1));
+        }
     }
 
     const int sourceHeight = image.height();
@@ -136,7 +136,18 @@ void recognize(const TextRecognitionRequest &request, TextRecognitionOutcome &ou
     }
     engine->SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
     engine->SetSourceResolution(300);
-    if (engine->Recognize(nullptr) != 0) {
+    // Tesseract asks this while it reads; past the deadline the reading stops and the worker is free again.
+    tesseract::ETEXT_DESC monitor;
+    monitor.cancel = [](void *deadline, int) { return static_cast<const QDeadlineTimer *>(deadline)->hasExpired(); };
+    monitor.cancel_this = const_cast<QDeadlineTimer *>(&request.deadline);
+    const int status = engine->Recognize(&monitor);
+    if (request.deadline.hasExpired()) {
+        engine->Clear();
+        outcome.errorCode = QStringLiteral("TIMEOUT");
+        outcome.errorMessage = QStringLiteral("The reading ran past its time limit.");
+        return;
+    }
+    if (status != 0) {
         engine->Clear();
         outcome.errorCode = QStringLiteral("RECOGNITION_FAILED");
         return;

@@ -308,3 +308,126 @@ TEST_F(SmartEntryPageTest, ScreenInChineseAndEnglish)
         page->grab().save(shots + u"/smart-entry-en.png"_s);
     ASSERT_TRUE(waitUntil([state] { return state->uploadingImageCount() == 0; }));
 }
+
+TEST_F(SmartEntryPageTest, RecognisedPhotoFillsFieldsCategoryAndSpecs)
+{
+    signInOwner();
+    SmartEntryServices s = services([](QString) { return answerWith(u"https://cdn.example/1.png"_s); });
+    s.recognize = [](QString, LocalTextRecognitionOptions) -> QCoro::Task<LocalTextRecognitionResult> {
+        co_return LocalTextRecognitionResult(
+            u"关于本机\n名称 iPhone\n型号名称 iPhone 14 Pro\n型号号码 MQ0D3CH/A\n序列号 F2LXK0ABCD12\n总容量 256 GB"_s, {});
+    };
+    SmartEntryPage *page = openPage(s);
+    SmartEntryController *state = page->state();
+    picker->batches = {files({"p01.png"})};
+    runTask(state->pickImages());
+    ASSERT_TRUE(waitUntil([state] { return state->categoryMatchStatus() == u"已有型号"_s && !state->loadingSpecs(); }));
+    EXPECT_EQ(state->text(SmartEntryField::model), u"iPhone 14 Pro"_s);
+    EXPECT_EQ(state->selectedCategoryId(), u"2012"_s);
+    EXPECT_TRUE(page->findChild<QLabel *>(u"smart-entry-category-value"_s)->text().contains(u"iPhone 14 Pro"_s));
+    EXPECT_EQ(page->findChild<QLineEdit *>(u"smart-entry-attribute-field:storage"_s)->text(), state->text(SmartEntryField::storage));
+    EXPECT_FALSE(state->text(SmartEntryField::storage).isEmpty());
+
+    const QString shots = qEnvironmentVariable("QNZ_SHOTS_DIR");
+    if (!shots.isEmpty())
+        QDir().mkpath(shots);
+    QApplication::processEvents();
+    if (!shots.isEmpty())
+        page->grab().save(shots + u"/smart-entry-recognised-zh.png"_s);
+    runTask(languages->setLanguage(u"en"_s));
+    QApplication::processEvents();
+    EXPECT_EQ(page->findChild<QLabel *>(u"smart-entry-category-status"_s)->text(), u"Existing model"_s);
+    if (!shots.isEmpty())
+        page->grab().save(shots + u"/smart-entry-recognised-en.png"_s);
+}
+
+TEST_F(SmartEntryPageTest, StockInListsAndPublishesInTheSampleShop)
+{
+    signInOwner();
+    SmartEntryServices s = services([](QString) { return answerWith(u"https://cdn.example/1.png"_s); });
+    SmartEntryPage *page = openPage(s);
+    SmartEntryController *state = page->state();
+    picker->batches = {files({"p01.png"})};
+    runTask(state->pickImages());
+    ASSERT_TRUE(waitUntil([state] { return state->hasUploadedImage(); }));
+    state->setText(SmartEntryField::brand, u"苹果"_s);
+    state->setText(SmartEntryField::model, u"iPhone 14 Pro"_s);
+    runTask(state->matchCategoryFromCurrentTextAsync());
+    ASSERT_EQ(state->selectedCategoryId(), u"2012"_s);
+    ASSERT_TRUE(waitUntil([state] { return !state->loadingSpecs(); }));
+    // The shop's used phones require these two attributes.
+    EXPECT_EQ(state->submitMissingFields(), (QStringList{u"进货价"_s, u"内存"_s, u"成色"_s}));
+    state->setText(SmartEntryField::storage, u"256G"_s);
+    state->setText(SmartEntryField::condition, u"99新"_s);
+    state->setText(SmartEntryField::costPrice, u"4,200"_s);
+    state->setText(SmartEntryField::peerPrice, u"4500"_s);
+    state->changePublishToShop(true);
+    state->changePublishToTonghangquan(true);
+    const qsizetype before = shop.products().size();
+    QStringList toasts;
+    QObject::connect(state, &SmartEntryController::toastRequested, state, [&toasts](const QString &t) { toasts.append(t); });
+
+    page->findChild<QPushButton *>(u"smart-entry-confirm"_s)->click();
+    ASSERT_TRUE(waitUntil([&toasts] { return !toasts.isEmpty(); }, 8000));
+    ASSERT_EQ(toasts.last(), u"入库成功"_s);
+    ASSERT_EQ(shop.products().size(), before + 1);
+    const json::object &product = shop.products().front().as_object();
+    EXPECT_EQ(valueText(product.if_contains("model")), u"iPhone 14 Pro"_s);
+    EXPECT_EQ(valueText(product.if_contains("is_listed")), u"1"_s);
+    EXPECT_EQ(valueText(product.if_contains("is_tonghangquan")), u"1"_s);
+}
+
+TEST_F(SmartEntryPageTest, PickerSearchesBrandsAndModelsAndAppliesTheChoice)
+{
+    signInOwner();
+    SmartEntryPage *page = openPage(services());
+    SmartEntryController *state = page->state();
+    page->findChild<QPushButton *>(u"smart-entry-category-row"_s)->click();
+    auto *picker = waitFor<QWidget>(u"smart-entry-category-picker"_s);
+    ASSERT_NE(picker, nullptr);
+    const auto names = [picker](const QString &name) {
+        QStringList out;
+        for (QPushButton *row : picker->findChildren<QPushButton *>(name))
+            out.append(row->text().section(u'\n', 0, 0));
+        return out;
+    };
+    const auto press = [picker](const QString &name, const QString &text) {
+        for (QPushButton *row : picker->findChildren<QPushButton *>(name)) {
+            if (row->text().startsWith(text)) {
+                row->click();
+                return true;
+            }
+        }
+        return false;
+    };
+    // A brand with no used models stands as its own model; the used brand lists its models.
+    ASSERT_FALSE(names(u"smart-entry-picker-brand"_s).isEmpty());
+    EXPECT_EQ(names(u"smart-entry-picker-model"_s), QStringList{u"苹果"_s});
+    ASSERT_TRUE(press(u"smart-entry-picker-brand"_s, u"苹果二手"_s));
+    ASSERT_TRUE(waitUntil([&] { return names(u"smart-entry-picker-model"_s).contains(u"iPhone 14 Pro"_s); }));
+    const QString shots = qEnvironmentVariable("QNZ_SHOTS_DIR");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        QApplication::processEvents();
+        picker->window()->grab().save(shots + u"/smart-entry-picker-zh.png"_s);
+    }
+
+    auto *search = picker->findChild<QLineEdit *>(u"smart-entry-picker-search"_s);
+    search->setText(u"zzzz"_s);
+    ASSERT_TRUE(waitUntil([&] { return picker->findChild<QLabel *>(u"smart-entry-picker-no-brand"_s) != nullptr; }));
+    EXPECT_EQ(picker->findChild<QLabel *>(u"smart-entry-picker-no-model"_s)->text(), u"请先选择品牌"_s);
+    search->setText(u"14 Pro"_s);
+    ASSERT_TRUE(waitUntil([&] { return names(u"smart-entry-picker-model"_s) == QStringList{u"iPhone 14 Pro"_s}; }))
+        << names(u"smart-entry-picker-model"_s).join(u',').toStdString() << " / " << names(u"smart-entry-picker-brand"_s).join(u',').toStdString();
+
+    runTask(languages->setLanguage(u"en"_s));
+    if (!shots.isEmpty()) {
+        QApplication::processEvents();
+        picker->window()->grab().save(shots + u"/smart-entry-picker-en.png"_s);
+    }
+    ASSERT_TRUE(press(u"smart-entry-picker-model"_s, u"iPhone 14 Pro"_s));
+    ASSERT_TRUE(waitUntil([state] { return state->selectedCategoryId() == u"2012"_s && !state->loadingSpecs(); }));
+    EXPECT_EQ(state->categoryMatchStatus(), u"已有型号"_s);
+    EXPECT_EQ(state->text(SmartEntryField::model), u"iPhone 14 Pro"_s);
+    EXPECT_EQ(state->specsLoadedCategoryId(), u"2012"_s);
+}

@@ -102,6 +102,19 @@ SmartEntryServices SmartEntryServices::defaults()
         return AppImageUploadClient::upload(std::move(image), std::move(fields), std::move(options));
     };
     services.canSell = [] { return checkSellPermission(); };
+    services.canAddInventory = [] { return checkAddInventoryPermission(); };
+    services.post = [](QString endpoint, json::object body) {
+        ApiPostOptions options;
+        options.body = std::move(body);
+        return ApiClient::instance().post(std::move(endpoint), std::move(options));
+    };
+    services.fetchSpecs = [](QString categoryId, QString parentId, QString storeId, bool includeParent) {
+        return CategorySpecBundleLoader::fetch(std::move(categoryId), std::move(parentId), std::move(storeId), includeParent);
+    };
+    services.clearCache = [](QString pattern) { ApiClient::instance().clearCache(pattern); };
+    services.recognize = [](QString path, LocalTextRecognitionOptions options) {
+        return LocalTextRecognition::recognizeText(std::move(path), std::move(options));
+    };
     return services;
 }
 
@@ -112,6 +125,7 @@ SmartEntryController::SmartEntryController(SmartEntryServices services, QString 
     if (type == u"new"_s || type == u"used"_s || type == u"accessory"_s)
         m_productType = type;
     m_texts[int(SmartEntryField::quantity)] = u"1"_s;
+    applyLocalDefaultSpecs(false);
 }
 
 SmartEntryController::~SmartEntryController()
@@ -151,12 +165,32 @@ void SmartEntryController::stepQuantity(int delta)
 
 void SmartEntryController::setProductType(const QString &type)
 {
-    if (type == m_productType || (type != u"used"_s && type != u"new"_s && type != u"accessory"_s))
+    if (m_submitting || type == m_productType || (type != u"used"_s && type != u"new"_s && type != u"accessory"_s))
         return;
     m_productType = type;
+    m_selectedCategoryId.clear();
+    m_selectedCategoryName.clear();
+    m_selectedParentName.clear();
+    m_pendingMainCategoryId.clear();
+    m_categoryMatchStatus = u"待匹配"_s;
     m_specLoadGeneration.invalidate();
+    clearDynamicSpecTexts();
+    for (const SmartEntryField field : {SmartEntryField::condition, SmartEntryField::battery, SmartEntryField::barcode,
+                                        SmartEntryField::applicableModel})
+        setFieldText(field, {});
+    if (type == u"accessory"_s) {
+        for (const SmartEntryField field : {SmartEntryField::imei, SmartEntryField::brand, SmartEntryField::storage})
+            setFieldText(field, {});
+        m_recognizedText.clear();
+    }
+    m_specsLoadedCategoryId.clear();
+    m_specsLoadFailed = false;
+    if (type != u"accessory"_s)
+        setFieldText(SmartEntryField::quantity, u"1"_s);
     syncPublishSwitches();
+    applyLocalDefaultSpecs(false);
     Q_EMIT changed();
+    startDetached(matchCategoryFromCurrentTextAsync(), u"smart entry category match"_s);
 }
 
 double SmartEntryController::priceValue(const QString &text)
@@ -271,8 +305,7 @@ QCoro::Task<void> SmartEntryController::loadOptions(bool forceRefresh)
             syncPublishSwitches();
             m_loadingOptions = false;
             Q_EMIT changed();
-            if (services.matchCategoryFromCurrentText)
-                services.matchCategoryFromCurrentText();
+            startDetached(matchCategoryFromCurrentTextAsync(), u"smart entry category match"_s);
             co_return;
         }
     } catch (...) {
@@ -364,8 +397,8 @@ void SmartEntryController::processPickedImages(const QList<AppPickedImage> &pick
 {
     startDetached(uploadPickedImages(picked, ids, generation), u"smart entry uploads"_s);
     QTimer::singleShot(m_services.recognitionDelay, this, [this, generation] {
-        if (m_imageGeneration.isCurrent(generation) && m_services.recognizePendingImages)
-            m_services.recognizePendingImages();
+        if (m_imageGeneration.isCurrent(generation))
+            startDetached(recognizePendingImages(), u"smart entry recognition"_s);
     });
 }
 
@@ -489,25 +522,13 @@ QCoro::Task<void> SmartEntryController::retryUploadImage(int index)
     if (!self || !m_imageGeneration.isCurrent(generation))
         co_return;
     setImageUploadResult(image.id, upload);
-    if (!upload.url.isEmpty() && m_services.recognizePendingImages)
-        m_services.recognizePendingImages();
+    if (!upload.url.isEmpty())
+        startDetached(recognizePendingImages(), u"smart entry recognition"_s);
 }
 
 QString SmartEntryController::joinUniqueLines(const QStringList &texts)
 {
-    static const QRegularExpression breaks = ecmaRegex(uR"([\r\n]+)"_s);
-    QStringList lines;
-    QSet<QString> seen;
-    for (const QString &text : texts) {
-        for (const QString &raw : text.split(breaks)) {
-            const QString line = ecmaTrim(raw);
-            if (line.isEmpty() || seen.contains(line))
-                continue;
-            seen.insert(line);
-            lines.append(line);
-        }
-    }
-    return lines.join(u'\n');
+    return smart_entry::joinUniqueLines(texts);
 }
 
 void SmartEntryController::refreshRecognizedText()
@@ -516,8 +537,6 @@ void SmartEntryController::refreshRecognizedText()
     for (const SmartImage &image : m_images)
         texts.append(image.ocrText);
     m_ocrText = joinUniqueLines(texts);
-    // The recognition stage compacts this to its fact lines; until it runs, the text is taken whole.
-    m_recognizedText = m_ocrText;
 }
 
 void SmartEntryController::removeImage(int index)
@@ -526,6 +545,9 @@ void SmartEntryController::removeImage(int index)
         return;
     m_images.removeAt(index);
     refreshRecognizedText();
+    // What the remaining photos say is applied again.
+    if (!m_ocrText.isEmpty())
+        applyRecognizedText(m_ocrText);
     syncPublishSwitches();
     Q_EMIT changed();
 }
@@ -578,6 +600,8 @@ QString SmartEntryController::imageWorkText() const
         return u"上传中"_s;
     if (uploading > 1)
         return u"上传中 "_s + QString::number(uploading) + u" 张"_s;
+    if (!m_imageWorkText.isEmpty())
+        return m_imageWorkText;
     return hasImageWork() ? u"处理中"_s : QString();
 }
 
@@ -591,6 +615,16 @@ void SmartEntryController::resetForm()
         }
     }
     m_imageGeneration.invalidate();
+    m_categoryMatchGeneration.invalidate();
+    m_categorySpecs = json::array();
+    m_loadingSpecs = false;
+    m_recognizing = false;
+    m_recognitionRequested = false;
+    m_imageWorkText.clear();
+    m_specEditMode = false;
+    clearDynamicSpecTexts();
+    m_publishToShop = false;
+    m_publishToTonghangquan = false;
     m_uploadAbort->abort();
     m_uploadAbort->deleteLater();
     m_uploadAbort = new AppImageUploadAbort(this);

@@ -2,17 +2,20 @@
 // the category tree, the photos with their uploads, the supplier, and the generation counters that drop stale
 // results. The page draws it and forwards the user's input; everything asynchronous lives here.
 //
-// Seams (SmartEntryServices): the acting user, the backend reads, picking, preparing and uploading images, the sell
-// right, the upload time limit and the recognition delay. Recognition and category matching belong to a later
-// stage and are hooks: with none set, a pick only uploads.
+// Seams (SmartEntryServices): the acting user, the backend reads and writes, picking, preparing and uploading
+// images, the rights, the text recogniser with its time limits, the upload time limit and the recognition delay.
+// Without a recogniser a pick only uploads.
 #pragma once
 
 #include "core/auth/auth_context_resolver.h"
 #include "core/images/upload_image_pipeline.h"
 #include "core/lists/load_generation.h"
 #include "core/network/api_client.h"
+#include "core/network/category_spec_bundle.h"
 #include "core/network/image_upload_client.h"
+#include "features/tools/presentation/smart_entry_recognition.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -23,6 +26,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The form's text fields, in the order the page lists them.
 enum class SmartEntryField {
@@ -79,9 +83,18 @@ struct SmartEntryServices {
     std::chrono::milliseconds uploadTimeLimit{18'000};
     std::chrono::milliseconds recognitionDelay{80};
 
-    // Hooks of the recognition stage; unset means nothing runs.
-    std::function<void()> recognizePendingImages;
-    std::function<void()> matchCategoryFromCurrentText;
+    std::function<QCoro::Task<boost::json::object>(QString endpoint, boost::json::object body)> post;
+    std::function<QCoro::Task<CategorySpecBundle>(QString categoryId, QString parentId, QString storeId,
+                                                  bool includeParent)>
+        fetchSpecs;
+    // Drops cached reads whose key holds the pattern.
+    std::function<void(QString pattern)> clearCache;
+    std::function<bool()> canAddInventory;
+    // The on-device recogniser; unset, photos are only uploaded.
+    SmartTextRecognizer recognize;
+    std::chrono::milliseconds primaryReadingLimit{15'000};
+    std::chrono::milliseconds retryReadingLimit{14'000};
+    std::chrono::milliseconds focusReadingLimit{12'000};
 
     // The application's own services.
     static SmartEntryServices defaults();
@@ -152,6 +165,66 @@ public:
     // Clears the form, the photos and the choices, and drops every result still in flight.
     void resetForm();
 
+    // ---- attribute rows ----
+    const boost::json::array &categorySpecs() const { return m_categorySpecs; }
+    // The row's text (its form field for a bound row), trimmed; storage in its memory form.
+    QString valueForSpec(const boost::json::object &row) const;
+    QString specText(const boost::json::object &row) const;
+    void setSpecText(const boost::json::object &row, const QString &text);
+    bool specsLoadFailed() const { return m_specsLoadFailed; }
+    const QString &specsLoadedCategoryId() const { return m_specsLoadedCategoryId; }
+    // Loads the category's attributes (and its parent's unless the phone is new); never fails: a failure gives the
+    // built-in rows and a toast.
+    QCoro::Task<void> loadCategorySpecs(QString categoryId);
+    void applyLocalDefaultSpecs(bool notify = true, std::optional<QHash<QString, QString>> previousValues = std::nullopt);
+    QHash<QString, QString> currentSpecValuesByMergeKey() const;
+    // Saves a new attribute of the chosen category on the backend and adds its row.
+    QCoro::Task<void> addSpec(QString name);
+    // Deletes the row's attribute (on the backend unless it is one of the built-in or unsaved rows).
+    QCoro::Task<void> deleteSpec(boost::json::object row);
+    bool specEditMode() const { return m_specEditMode; }
+    void setSpecEditMode(bool on);
+    // The form field an attribute row of this key edits, if any.
+    static std::optional<SmartEntryField> boundFieldForKey(const QString &fieldKey);
+
+    // ---- category matching ----
+    const QString &selectedCategoryId() const { return m_selectedCategoryId; }
+    const QString &pendingMainCategoryId() const { return m_pendingMainCategoryId; }
+    QString selectedCategoryTrail() const;
+    // The trail, else brand > model, else "识别后自动匹配，点此选择".
+    QString categoryDisplayValue() const;
+    boost::json::array selectableCategoriesForCurrentType() const;
+    boost::json::array selectableMainCategoriesForCurrentType() const;
+    std::optional<boost::json::object> findMatchingMainCategory(const QStringList &brandCandidates) const;
+    // Matches brand and model to a model category, else the brand's main category; yields to the event loop
+    // every 8 ms and ends without a trace when the fields, the page or a newer match moved meanwhile.
+    QCoro::Task<void> matchCategoryFromCurrentTextAsync();
+    void applyCategory(const boost::json::object &category, const QString &status);
+    // A choice made in the picker: a match in flight no longer writes, the model's attributes load.
+    QCoro::Task<void> chooseCategory(boost::json::object main, boost::json::object sub);
+    void applyMainCategoryMatch(const boost::json::object &main);
+    static boost::json::object categoryLeaf(const boost::json::object &node, const boost::json::object &parent);
+    static bool isAccessoryCategory(const boost::json::object &category);
+    // The slice between two yields of a match; tests shorten or lengthen it.
+    void setMatchSliceForTesting(std::chrono::microseconds slice) { m_matchSlice = slice; }
+    // The longest time a match spent between two yields, for the benchmark.
+    std::chrono::microseconds longestMatchSliceForTesting() const { return m_longestMatchSlice; }
+
+    // ---- recognition ----
+    QCoro::Task<void> recognizePendingImages();
+    // Every photo again: the deep first pass, the previous text left out, typed values overwritten.
+    QCoro::Task<void> recognizeAllImages();
+    bool canRecognize() const { return bool(m_services.recognize); }
+    void applyRecognizedText(const QString &text, bool matchCategory = true, bool overwriteReliableFields = false);
+    const QString &imageWorkTextOverride() const { return m_imageWorkText; }
+
+    // ---- submission ----
+    // The stock-in; true once the backend took the record (the caller then leaves the page).
+    QCoro::Task<bool> submit();
+    QStringList submitMissingFields() const;
+    boost::json::object buildSubmitPayload(const ResolvedAuthContext &context, const QStringList &photoUrls,
+                                           const QString &categoryId) const;
+
     // Joins texts line by line, each distinct trimmed line once.
     static QString joinUniqueLines(const QStringList &texts);
     static QString normalizeUrl(const QString &text);
@@ -162,6 +235,36 @@ Q_SIGNALS:
     void toastRequested(const QString &message);
 
 private:
+    // Attributes
+    void retainDynamicSpecControllersFor(const boost::json::array &rows, const QHash<QString, QString> &previous);
+    void seedDynamicSpecs(const smart_entry::ExtractedInfo &info, bool partialMemory);
+    void resolveSmartSpecValuesAgainstRecommendations();
+    void clearDynamicSpecTexts();
+    void removeSpecLocally(const QString &id, bool announce);
+    bool looksLikeAppleDevice() const;
+    void setFieldText(SmartEntryField field, const QString &text);
+    // Recognition
+    QCoro::Task<void> recognizeImages(QList<SmartImage> images, bool deep, quint64 generation, bool force);
+    void finishRecognitionBatch(quint64 generation);
+    void setImageOcr(const QString &id, const QString &text, const QString &status, const QString &statusText);
+    void scheduleDeferredCategoryMatch(quint64 generation);
+    void setRecognizedControllerValues(const smart_entry::ExtractedInfo &info, bool hasIdentity, bool partialMemory,
+                                       bool overwrite);
+    void setRecognizedValue(SmartEntryField field, const QString &value, bool overwrite);
+    void setRecognizedBrand(const QString &brand, bool overwrite);
+    void setRecognizedModel(const QString &model, bool overwrite);
+    // Submission
+    QCoro::Task<void> submitValidated(bool *stockedIn);
+    QCoro::Task<QString> ensureSubmitCategory(ResolvedAuthContext context);
+    QCoro::Task<boost::json::object> ensureMainCategory(QString storeId, QString name);
+    QCoro::Task<boost::json::object> ensureSubCategory(QString storeId, boost::json::object main, QString model,
+                                                       QStringList rawCandidates);
+    QCoro::Task<boost::json::object> requestAddCategory(QString name, QString storeId, QString parentId);
+    std::optional<boost::json::object> findMainCategoryByName(const QString &name) const;
+    std::optional<boost::json::object> findSubCategoryByAnyName(const boost::json::object &main, const QStringList &names,
+                                                                const QString &brandName, const QString &model) const;
+    QCoro::Task<QStringList> handlePostPublish(boost::json::object reply, boost::json::object payload, QString userId);
+
     QStringList addPickedImagePlaceholders(const QList<AppPickedImage> &picked, quint64 generation);
     void processPickedImages(const QList<AppPickedImage> &picked, const QStringList &ids, quint64 generation);
     QCoro::Task<void> uploadPickedImages(QList<AppPickedImage> picked, QStringList ids, quint64 generation);
@@ -201,7 +304,28 @@ private:
     LoadGeneration m_imageGeneration;
     LoadGeneration m_deferredMatchGeneration;
     LoadGeneration m_categoryMatchGeneration;
+    boost::json::array m_categorySpecs;
+    QHash<QString, QString> m_specTexts; // own rows' texts by controller key
+    QString m_specsLoadedCategoryId;
+    bool m_specsLoadFailed = false;
+    bool m_recognitionRequested = false;
+    bool m_specEditMode = false;
+    QString m_imageWorkText;
+    std::chrono::microseconds m_matchSlice{8000};
+    std::chrono::microseconds m_longestMatchSlice{0};
 };
+
+// Plain rules of the stock-in record.
+// 1 for phones; an accessory's whole number (1 when it is none) kept within 1..99999.
+int normalizeSmartEntryQuantityForTesting(const QString &productType, const QString &text);
+struct SmartEntryOptionalSpecs {
+    std::optional<int> batteryHealth; // the one to three digits the battery text starts with
+    QString condition;
+};
+SmartEntryOptionalSpecs normalizeSmartEntryOptionalSpecsForTesting(const QString &condition, const QString &battery);
+// Label -> value of the rows that travel under their own names (brand, model, name and barcode rows do not).
+QList<std::pair<QString, QString>> collectSmartEntryStoredSpecsForTesting(const boost::json::array &specs,
+                                                                          const QHash<QString, QString> &valuesById);
 
 // The items with the moving item taken out and put at the target's former index; an unchanged copy when an id is
 // empty, missing, or both are the same.

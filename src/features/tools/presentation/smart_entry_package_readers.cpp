@@ -615,3 +615,20 @@ PackageInfo extractPackageInfo(const QString &text)
 }
 
 } // namespace smart_entry
+
+namespace smart_entry {
+
+bool containsKnownPackageModelCode(const QString &text)
+{
+    QString compact = text;
+    static const QRegularExpression other = ecmaRegex(u"[^A-Za-z0-9]+"_s);
+    compact.remove(other);
+    compact = compact.toUpper();
+    for (const auto &row : smart_entry_package_readers::knownModels()) {
+        if (compact.contains(row.code))
+            return true;
+    }
+    return false;
+}
+
+} // namespace smart_entry

@@ -1,16 +1,22 @@
 #include "features/tools/presentation/smart_entry_page.h"
 
 #include "core/routing/app_navigator.h"
+#include "core/routing/entry_success_navigation.h"
 #include "core/scope/app_scope.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_image_preview.h"
 #include "core/widgets/app_scan_page.h"
+#include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_toast.h"
+#include "core/widgets/dialog_finished.h"
+#include "core/widgets/spec_action_row.h"
 #include "core/widgets/i18n_text.h"
 #include "core/widgets/literal_texts.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
+#include "features/tools/presentation/smart_entry_category_picker.h"
 #include "features/tools/presentation/smart_entry_photo_rail.h"
+#include "features/tools/presentation/smart_entry_attributes.h"
 
 #include <QCheckBox>
 #include <QDoubleValidator>
@@ -74,6 +80,7 @@ SmartEntryPageHooks SmartEntryPageHooks::defaults()
     hooks.pickSupplier = smart_entry_page::pickSupplierThroughRoute;
     hooks.scanCode = smart_entry_page::scanWithAppPage;
     hooks.previewImages = smart_entry_page::previewWithAppPage;
+    hooks.leaveAfterEntry = [](QWidget *page, bool embedded) { openInventoryAfterEntry(page, embedded); };
     return hooks;
 }
 
@@ -106,7 +113,8 @@ SmartEntryPage::SmartEntryPage(bool embedded, QString initialProductType, QWidge
         if (!sources.isEmpty() && m_hooks.previewImages)
             startDetached(m_hooks.previewImages(this, sources, index), u"smart entry preview"_s);
     };
-    railHooks.recognizeAll = m_hooks.recognizeAllImages;
+    if (m_state->canRecognize())
+        railHooks.recognizeAll = [this] { startDetached(m_state->recognizeAllImages(), u"smart entry recognition"_s); };
     m_rail = new SmartEntryPhotoRail(m_state, std::move(railHooks), this);
     m_rail->setFixedWidth(320);
     body->addWidget(m_rail);
@@ -295,26 +303,49 @@ QWidget *SmartEntryPage::buildBasicSection()
     rows->setSpacing(0);
     rows->addWidget(typeTabs());
 
-    m_categoryStatus = new Text(u"待匹配"_s, box);
-    m_categoryStatus->setObjectName(u"smart-entry-category-status"_s);
-    m_categoryStatus->setStyleSheet(u"font-size:15px;color:#6B7280;"_s);
-    rows->addWidget(formRow(u"分类"_s, m_categoryStatus));
+    // The category: its trail (or brand > model) and the match status.
+    auto *categoryBox = new QPushButton(box);
+    categoryBox->setObjectName(u"smart-entry-category-row"_s);
+    categoryBox->setFlat(true);
+    categoryBox->setCursor(Qt::PointingHandCursor);
+    categoryBox->setStyleSheet(u"QPushButton{border:none;text-align:left;}"_s);
+    categoryBox->setMinimumHeight(40);
+    connect(categoryBox, &QPushButton::clicked, this, [this] { startDetached(showCategoryPicker(), u"smart entry category picker"_s); });
+    auto *categoryLine = new QHBoxLayout(categoryBox);
+    categoryLine->setContentsMargins(0, 0, 0, 0);
+    m_categoryStatus = new Text(u"识别后自动匹配，点此选择"_s, categoryBox);
+    m_categoryStatus->setObjectName(u"smart-entry-category-value"_s);
+    m_categoryStatus->setStyleSheet(u"font-size:15px;color:#111827;"_s);
+    m_categoryBadge = new Text(u"待匹配"_s, categoryBox);
+    m_categoryBadge->setObjectName(u"smart-entry-category-status"_s);
+    auto *categoryChevron = new QLabel(categoryBox);
+    categoryChevron->setPixmap(appIcon(u"arrow_forward"_s, QColor(0x9C, 0xA3, 0xAF)).pixmap(16, 16));
+    categoryLine->addWidget(m_categoryStatus, 1);
+    categoryLine->addWidget(m_categoryBadge);
+    categoryLine->addWidget(categoryChevron);
+    rows->addWidget(formRow(u"型号"_s, categoryBox));
+    rows->addWidget(formRow(u"品牌"_s, plainInput(SmartEntryField::brand, u"识别不到可手动输入"_s, u"smart-entry-brand"_s)));
+    rows->addWidget(formRow(u"机型"_s, plainInput(SmartEntryField::model, u"识别不到可手动输入"_s, u"smart-entry-model"_s)));
 
-    // Until the category's own spec rows are drawn, the recognised facts sit in plain rows.
-    const QList<std::tuple<SmartEntryField, QString, QString>> facts = {
-        {SmartEntryField::brand, u"品牌"_s, u"smart-entry-brand"_s},
-        {SmartEntryField::model, u"型号"_s, u"smart-entry-model"_s},
-        {SmartEntryField::color, u"颜色"_s, u"smart-entry-color"_s},
-        {SmartEntryField::storage, u"内存"_s, u"smart-entry-storage"_s},
-        {SmartEntryField::condition, u"成色"_s, u"smart-entry-condition"_s},
-        {SmartEntryField::battery, u"电池"_s, u"smart-entry-battery"_s},
-    };
-    for (const auto &[field, label, name] : facts)
-        rows->addWidget(formRow(label, plainInput(field, u"识别不到可手动输入"_s, name)));
+    // The category's attribute rows, drawn again whenever the list changes.
+    auto *specs = new QWidget(box);
+    specs->setObjectName(u"smart-entry-attributes"_s);
+    m_specRows = new QVBoxLayout(specs);
+    m_specRows->setContentsMargins(0, 0, 0, 0);
+    m_specRows->setSpacing(0);
+    rows->addWidget(specs);
+    m_specActions = new SpecActionRow(false, box);
+    m_specActions->setObjectName(u"smart-entry-attribute-actions"_s);
+    connect(m_specActions, &SpecActionRow::addRequested, this, [this] { startDetached(addSpec(), u"smart entry add attribute"_s); });
+    connect(m_specActions, &SpecActionRow::toggleDeleteRequested, this,
+            [this] { m_state->setSpecEditMode(!m_state->specEditMode()); });
+    rows->addWidget(m_specActions);
 
-    rows->addWidget(scanRow(SmartEntryField::imei, true, u"IMEI"_s, u"smart-entry-imei"_s));
+    m_imeiRow = scanRow(SmartEntryField::imei, true, u"IMEI"_s, u"smart-entry-imei"_s);
+    rows->addWidget(m_imeiRow);
     rows->addWidget(formRow(u"备注"_s, plainInput(SmartEntryField::notes, u"机况、来源、保修说明等"_s, u"smart-entry-remark"_s)));
-    rows->addWidget(scanRow(SmartEntryField::barcode, false, u"条码"_s, u"smart-entry-barcode"_s));
+    m_barcodeRow = scanRow(SmartEntryField::barcode, false, u"条码"_s, u"smart-entry-barcode"_s);
+    rows->addWidget(m_barcodeRow);
 
     auto *supplier = new QPushButton(box);
     supplier->setObjectName(u"smart-entry-supplier"_s);
@@ -487,13 +518,105 @@ void SmartEntryPage::onFieldChanged(SmartEntryField field)
     const QString text = m_state->text(field);
     if (input && input->text() != text)
         input->setText(text);
+    // Attribute rows bound to this field show the same text.
+    for (const json::value &value : m_state->categorySpecs()) {
+        const json::object &row = value.as_object();
+        if (SmartEntryController::boundFieldForKey(smart_entry::specFieldKey(row)) != field)
+            continue;
+        for (const auto &[key, edit] : std::as_const(m_specInputs)) {
+            if (key == smart_entry::smartSpecFocusKey(row) && edit->text() != text)
+                edit->setText(text);
+        }
+    }
+}
+
+void SmartEntryPage::rebuildSpecRows()
+{
+    QStringList keys;
+    for (const json::value &value : m_state->categorySpecs())
+        keys.append(smart_entry::smartSpecFocusKey(value.as_object()) + u'|' + smart_entry::specName(value.as_object()));
+    if (keys == m_specRowKeys && m_specRowsEditMode == m_state->specEditMode()) {
+        // Same rows: only texts set from outside need showing.
+        const json::array &specs = m_state->categorySpecs();
+        for (std::size_t i = 0; i < specs.size() && int(i) < m_specInputs.size(); ++i) {
+            const QString current = m_state->specText(specs[i].as_object());
+            QLineEdit *edit = m_specInputs.at(int(i)).second;
+            if (edit->text() != current && !edit->hasFocus())
+                edit->setText(current);
+        }
+        return;
+    }
+    m_specRowKeys = keys;
+    m_specRowsEditMode = m_state->specEditMode();
+    m_specActions->setDeleteMode(m_specRowsEditMode);
+    m_specInputs.clear();
+    while (QLayoutItem *item = m_specRows->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            // Out of the tree at once; deleted when the event loop comes round.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    for (const json::value &value : m_state->categorySpecs()) {
+        const json::object row = value.as_object();
+        auto *input = new QLineEdit(this);
+        input->setObjectName(u"smart-entry-attribute-"_s + smart_entry::smartSpecFocusKey(row));
+        input->setFrame(false);
+        input->setStyleSheet(u"QLineEdit{font-size:15px;background:transparent;border:none;color:#111827;}"_s);
+        const QString hint = firstNonEmptyText(row, {"placeholder", "hint", "spec_value"});
+        input->setPlaceholderText(AppScope::literal(this, hint.isEmpty() ? u"请输入"_s : hint));
+        input->setText(m_state->specText(row));
+        connect(input, &QLineEdit::textEdited, this, [this, row](const QString &text) { m_state->setSpecText(row, text); });
+        m_specInputs.append({smart_entry::smartSpecFocusKey(row), input});
+        QWidget *control = input;
+        if (m_specRowsEditMode) {
+            input->setEnabled(false);
+            control = new QWidget(this);
+            auto *pair = new QHBoxLayout(control);
+            pair->setContentsMargins(0, 0, 0, 0);
+            pair->setSpacing(8);
+            input->setParent(control);
+            pair->addWidget(input, 1);
+            auto *remove = new QPushButton(control);
+            remove->setIcon(appIcon(u"close"_s, Qt::white));
+            remove->setObjectName(u"smart-entry-attribute-remove"_s);
+            remove->setFixedSize(32, 32);
+            remove->setCursor(Qt::PointingHandCursor);
+            remove->setStyleSheet(u"QPushButton{background:#DC2626;color:white;border:none;border-radius:16px;font-size:18px;font-weight:700;}"_s);
+            connect(remove, &QPushButton::clicked, this, [this, row] { startDetached(deleteSpec(row), u"smart entry delete attribute"_s); });
+            pair->addWidget(remove);
+        } else {
+            const QString key = smart_entry::specFieldKey(row);
+            if (key == u"model"_s || key == u"brand"_s || key == u"product_name"_s) {
+                input->deleteLater();
+                m_specInputs.append({smart_entry::smartSpecFocusKey(row), input});
+                continue;
+            }
+        }
+        QWidget *line = formRow(smart_entry::specName(row), control);
+        if (smart_entry::specRequired(row)) {
+            auto *star = new QLabel(u"*"_s, line);
+            star->setStyleSheet(u"color:#DC2626;font-size:12px;"_s);
+            static_cast<QHBoxLayout *>(line->layout())->insertWidget(1, star);
+        }
+        m_specRows->addWidget(line);
+    }
 }
 
 void SmartEntryPage::refresh()
 {
     for (QPushButton *button : std::as_const(m_typeButtons))
         button->setChecked(button->property("productType").toString() == m_state->productType());
-    m_categoryStatus->setText(m_state->loadingOptions() ? u"加载分类中"_s : m_state->categoryMatchStatus());
+    m_categoryStatus->setText(AppScope::literal(this, m_state->loadingOptions() ? u"加载分类中"_s : m_state->categoryDisplayValue()));
+    const QString status = m_state->categoryMatchStatus();
+    m_categoryBadge->setText(AppScope::literal(this, status));
+    const QString badgeColor = status == u"已有型号"_s ? u"#15803D"_s : u"#6B7280"_s;
+    m_categoryBadge->setStyleSheet(u"font-size:12px;padding:2px 8px;border-radius:9px;background:#F3F4F6;color:"_s + badgeColor + u';');
+    m_imeiRow->setVisible(!m_state->isAccessory());
+    m_barcodeRow->setVisible(m_state->isAccessory());
+    rebuildSpecRows();
     const QString supplier = m_state->supplierName().isEmpty() ? u"请选择"_s : m_state->supplierName();
     m_supplierText->setText(m_state->supplierName().isEmpty() ? AppScope::literal(this, supplier) : supplier);
     m_supplierText->setStyleSheet(m_state->supplierName().isEmpty() ? u"font-size:15px;color:#9CA3AF;"_s
@@ -504,7 +627,7 @@ void SmartEntryPage::refresh()
     m_shopSwitch->setChecked(m_state->publishToShop());
     m_peerSwitch->setChecked(m_state->publishToTonghangquan());
     m_cancelButton->setEnabled(!m_state->submitting());
-    m_confirmButton->setEnabled(bool(m_hooks.submit) && !m_state->submitting() && !m_state->loadingSpecs());
+    m_confirmButton->setEnabled(!m_state->submitting() && !m_state->loadingSpecs());
     m_rail->refresh();
 }
 
@@ -533,9 +656,91 @@ QCoro::Task<void> SmartEntryPage::scanInto(SmartEntryField field, bool imei)
         m_state->setText(field, value);
 }
 
+QCoro::Task<void> SmartEntryPage::showCategoryPicker()
+{
+    if (m_state->submitting())
+        co_return;
+    QPointer<SmartEntryPage> self(this);
+    SmartEntryCategoryPickerOptions options;
+    options.mains = m_state->selectableMainCategoriesForCurrentType();
+    if (options.mains.empty()) {
+        AppToast::show(this, AppScope::literal(this, u"暂无可选分类，请先在分类管理里添加"_s));
+        co_return;
+    }
+    options.selectedParentName = m_state->selectedParentName();
+    options.selectedCategoryId = m_state->selectedCategoryId();
+    const std::optional<SmartEntryCategoryChoice> choice = co_await showSmartEntryCategoryPicker(this, options);
+    if (!self || !choice)
+        co_return;
+    co_await m_state->chooseCategory(choice->main, choice->sub);
+}
+
+QCoro::Task<void> SmartEntryPage::addSpec()
+{
+    if (m_state->selectedCategoryId().isEmpty()) {
+        AppToast::show(this, AppScope::literal(this, u"请先选择品牌型号"_s));
+        co_return;
+    }
+    QPointer<SmartEntryPage> self(this);
+    auto *frame = new AppDialogFrame(this, u"添加规格"_s, u"规格名称"_s, true);
+    frame->setObjectName(u"smart-entry-add-attribute"_s);
+    auto *field = new QLineEdit(frame->card());
+    field->setObjectName(u"smart-entry-add-attribute-name"_s);
+    field->setMaxLength(20);
+    field->setPlaceholderText(AppScope::literal(this, u"请输入规格名称"_s));
+    field->setMinimumHeight(38);
+    auto *holder = new QWidget(frame->card());
+    auto *line = new QHBoxLayout(holder);
+    line->setContentsMargins(28, 0, 28, 18);
+    line->addWidget(field);
+    static_cast<QVBoxLayout *>(frame->card()->layout())->insertWidget(2, holder);
+    QPushButton *cancel = frame->addAction(u"smart-entry-add-attribute-cancel"_s, u"取消"_s, QColor(0x19, 0x19, 0x19), Qt::BottomLeftCorner);
+    frame->addActionDivider();
+    QPushButton *add = frame->addAction(u"smart-entry-add-attribute-confirm"_s, u"添加"_s, QColor(0x57, 0x6B, 0x95), Qt::BottomRightCorner);
+    connect(cancel, &QPushButton::clicked, frame, [frame] { frame->done(QDialog::Rejected); });
+    connect(add, &QPushButton::clicked, frame, [frame] { frame->done(QDialog::Accepted); });
+    connect(field, &QLineEdit::returnPressed, frame, [frame] { frame->done(QDialog::Accepted); });
+    QString name;
+    connect(frame, &QDialog::finished, frame, [field, &name](int result) {
+        if (result == QDialog::Accepted)
+            name = field->text().trimmed();
+    });
+    frame->open();
+    field->setFocus();
+    DialogFinished finished(frame);
+    co_await finished;
+    if (!self || name.isEmpty())
+        co_return;
+    co_await m_state->addSpec(name);
+}
+
+QCoro::Task<void> SmartEntryPage::deleteSpec(json::object row)
+{
+    QPointer<SmartEntryPage> self(this);
+    // The model row is refused by the state itself, without asking first.
+    bool confirmed = smart_entry::specFieldKey(row) == u"model"_s;
+    if (!confirmed) {
+        auto *frame = new AppDialogFrame(this, u"删除"_s, u"确定要删除规格“"_s + smart_entry::specName(row) + u"”吗？"_s, true);
+        frame->setObjectName(u"smart-entry-delete-attribute"_s);
+        QPushButton *cancel = frame->addAction(u"smart-entry-delete-attribute-cancel"_s, u"取消"_s, QColor(0x19, 0x19, 0x19), Qt::BottomLeftCorner);
+        frame->addActionDivider();
+        QPushButton *confirm = frame->addAction(u"smart-entry-delete-attribute-confirm"_s, u"确认删除"_s, QColor(0xEF, 0x44, 0x44), Qt::BottomRightCorner);
+        connect(cancel, &QPushButton::clicked, frame, [frame] { frame->done(QDialog::Rejected); });
+        connect(confirm, &QPushButton::clicked, frame, [frame] { frame->done(QDialog::Accepted); });
+        frame->open();
+        DialogFinished finished(frame);
+        const int result = co_await finished;
+        confirmed = result == QDialog::Accepted;
+    }
+    if (!self || !confirmed)
+        co_return;
+    co_await m_state->deleteSpec(row);
+}
+
 QCoro::Task<void> SmartEntryPage::submit()
 {
-    if (!m_hooks.submit)
-        co_return;
-    co_await m_hooks.submit(this, m_state);
+    QPointer<SmartEntryPage> self(this);
+    const bool stockedIn = co_await m_state->submit();
+    if (self && stockedIn && m_hooks.leaveAfterEntry)
+        m_hooks.leaveAfterEntry(this, m_embedded);
 }

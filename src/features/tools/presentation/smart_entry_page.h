@@ -35,12 +35,11 @@ struct SmartEntryPageHooks {
     std::function<QCoro::Task<std::optional<QString>>(QWidget *page, QString label, bool imei)> scanCode;
     // The full-screen preview of addresses or local paths.
     std::function<QCoro::Task<void>(QWidget *page, QStringList sources, int index)> previewImages;
-    // The stock-in itself; unset leaves "确认入库" disabled.
-    std::function<QCoro::Task<void>(QWidget *page, SmartEntryController *state)> submit;
-    // Reading every photo again; unset hides "重新识别".
-    std::function<void()> recognizeAllImages;
+    // Leaving after a stock-in: the inventory module (full page) or closing the host dialog with true.
+    std::function<void(QWidget *page, bool embedded)> leaveAfterEntry;
 
-    // Through the supplier route with `from` "smart-entry", the app's scan page and image preview.
+    // Through the supplier route with `from` "smart-entry", the app's scan page and image preview, and
+    // openInventoryAfterEntry.
     static SmartEntryPageHooks defaults();
 };
 
@@ -78,11 +77,15 @@ private:
     QWidget *quantityRow();
     QWidget *switchTile(const QString &label, QCheckBox *box);
     QWidget *typeTabs();
+    void rebuildSpecRows();
     void refresh();
     void onFieldChanged(SmartEntryField field);
     QCoro::Task<void> showSupplierPicker();
     QCoro::Task<void> scanInto(SmartEntryField field, bool imei);
     QCoro::Task<void> submit();
+    QCoro::Task<void> showCategoryPicker();
+    QCoro::Task<void> addSpec();
+    QCoro::Task<void> deleteSpec(boost::json::object row);
 
     bool m_embedded;
     SmartEntryController *m_state;
@@ -96,6 +99,14 @@ private:
     Text *m_categoryStatus = nullptr;
     QLabel *m_supplierText = nullptr;
     QWidget *m_quantityRow = nullptr;
+    QWidget *m_imeiRow = nullptr;
+    QWidget *m_barcodeRow = nullptr;
+    QVBoxLayout *m_specRows = nullptr;
+    QStringList m_specRowKeys;
+    QList<std::pair<QString, QLineEdit *>> m_specInputs; // controller or field key -> input
+    Text *m_categoryBadge = nullptr;
+    class SpecActionRow *m_specActions = nullptr;
+    bool m_specRowsEditMode = false;
     QCheckBox *m_shopSwitch = nullptr;
     QCheckBox *m_peerSwitch = nullptr;
     QPushButton *m_cancelButton = nullptr;

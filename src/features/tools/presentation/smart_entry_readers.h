@@ -167,6 +167,8 @@ struct PackageInfo {
 };
 
 PackageInfo extractPackageInfo(const QString &text);
+// Whether the text, reduced to A-Z and 0-9, holds the code of a box model the readers know ("PJF110").
+bool containsKnownPackageModelCode(const QString &text);
 bool hasPackageInfo(const PackageInfo &info);
 PackageInfo mergePackageInfo(const PackageInfo &primary, const PackageInfo &fallback);
 bool isBrandOnlyModel(const QString &text);
