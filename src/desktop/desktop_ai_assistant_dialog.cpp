@@ -302,7 +302,10 @@ QWidget *DesktopAiAssistantDialog::buildSidePane()
     scroll->setFixedWidth(300);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: white; border: none; }"));
     auto *pane = new QWidget;
+    pane->setObjectName(QStringLiteral("aiAssistantSidePaneBody"));
+    pane->setStyleSheet(QStringLiteral("#aiAssistantSidePaneBody { background: white; }"));
     auto *column = new QVBoxLayout(pane);
     column->setContentsMargins(0, 0, 8, 0);
     column->setSpacing(8);

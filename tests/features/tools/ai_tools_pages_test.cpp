@@ -267,6 +267,7 @@ TEST_F(AiToolsPages, NotesPerTypeAndStore)
     runTask(debts->applyEdited(debt, false));
     EXPECT_EQ(toast(), u"已添加"_s);
     EXPECT_TRUE(textsOf(debts).contains(u"创建时间: 2026-07-09 08:05"_s));
+    pumpEvents(30);
     keep(debts, u"tool_notes_debt"_s);
     delete debts;
 

@@ -1,5 +1,6 @@
 #include "features/tools/presentation/tool_new_phone_specs_page.h"
 
+#include "core/localization/language_controller.h"
 #include "core/network/api_client.h"
 #include "core/network/response_parser.h"
 #include "core/routing/app_navigator.h"
@@ -10,6 +11,7 @@
 #include "core/utils/json_value.h"
 #include "core/utils/phone_utils.h"
 #include "core/utils/user_facing_error.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_image_preview.h"
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/app_toast.h"
@@ -43,7 +45,8 @@ QWidget *noImagePanel(QWidget *parent)
     panel->setStyleSheet(QStringLiteral("background: #F3F4F6;"));
     auto *layout = new QVBoxLayout(panel);
     layout->addStretch();
-    auto *icon = plain(QStringLiteral("📱"), QStringLiteral("font-size: 48px;"), panel);
+    auto *icon = new QLabel(panel);
+    icon->setPixmap(appIcon(QStringLiteral("phone"), QColor(0x9C, 0xA3, 0xAF)).pixmap(48, 48));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
     auto *text = plain(AppScope::literal(parent, QStringLiteral("暂无图片")), QStringLiteral("color: #9CA3AF;"), panel);
@@ -136,6 +139,27 @@ ToolNewPhoneSpecsPage::~ToolNewPhoneSpecsPage()
     startDetached(AppStorage::remove(QStringLiteral("newPhoneGroupData")), QStringLiteral("new phone hand-off"));
 }
 
+
+void ToolNewPhoneSpecsPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Texts are read through the window's scope, which a page reaches only once it is placed.
+    const AppScope *scope = AppScope::maybeOf(this);
+    if (scope == m_boundScope)
+        return;
+    m_boundScope = scope;
+    if (scope && scope->languageController())
+        connect(scope->languageController(), &LanguageController::languageChanged, this, [this] { retranslate(); });
+    retranslate();
+}
+
+void ToolNewPhoneSpecsPage::retranslate()
+{
+    for (const auto &[button, chinese] : std::as_const(m_actionButtons))
+        button->setText(AppScope::literal(this, chinese));
+    rebuild();
+}
+
 void ToolNewPhoneSpecsPage::setShareServiceForTesting(std::unique_ptr<StubShareMediaService> service)
 {
     m_share = std::move(service);
@@ -150,8 +174,10 @@ void ToolNewPhoneSpecsPage::rebuild()
 {
     using namespace tool_new_phone_specs_page;
     while (QLayoutItem *item = m_contentLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     if (!m_state.errorText.isEmpty()) {
@@ -358,6 +384,7 @@ QWidget *ToolNewPhoneSpecsPage::actionBar()
         button->setMinimumHeight(44);
         button->setStyleSheet(QStringLiteral("background: #F5F6F8; border: none; border-radius: 8px; font-size: 12px;"));
         connect(button, &QPushButton::clicked, this, action.run);
+        m_actionButtons.append({button, QString::fromUtf16(action.label)});
         layout->addWidget(button, 1);
     }
     return bar;

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 class StubShareMediaService;
 
@@ -38,7 +39,11 @@ public:
     // Replaces the share service (tests).
     void setShareServiceForTesting(std::unique_ptr<StubShareMediaService> service);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void retranslate();
     QCoro::Task<boost::json::object> readStoreRecord();
     void rebuild();
     QWidget *imageSection();
@@ -54,4 +59,6 @@ private:
     std::unique_ptr<StubShareMediaService> m_share;
     QVBoxLayout *m_contentLayout = nullptr;
     QWidget *m_content = nullptr;
+    QList<QPair<QPushButton *, QString>> m_actionButtons;
+    const QObject *m_boundScope = nullptr;
 };

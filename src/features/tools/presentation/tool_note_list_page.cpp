@@ -1,6 +1,7 @@
 #include "features/tools/presentation/tool_note_list_page.h"
 
 #include "core/images/file_dialog_image_picker.h"
+#include "core/localization/language_controller.h"
 #include "core/images/upload_image_pipeline.h"
 #include "core/scope/app_scope.h"
 #include "core/storage/app_storage.h"
@@ -8,6 +9,7 @@
 #include "core/utils/json_value.h"
 #include "core/utils/phone_utils.h"
 #include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_image_preview.h"
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/app_toast.h"
@@ -382,7 +384,7 @@ ToolNoteListPage::ToolNoteListPage(QVariantMap arguments, QWidget *parent)
     m_title = plain(lit(this, m_typeName), QStringLiteral("font-size: 17px; font-weight: 700;"), this);
     m_title->setObjectName(QStringLiteral("toolNoteTitle"));
     bar->addWidget(m_title, 1);
-    auto *add = new QPushButton(QStringLiteral("+ ") + lit(this, QStringLiteral("新增")), this);
+    auto *add = m_add = new QPushButton(QStringLiteral("+ ") + lit(this, QStringLiteral("新增")), this);
     add->setObjectName(QStringLiteral("toolNoteAdd"));
     add->setStyleSheet(QStringLiteral("background: #FFDF18; border: none; border-radius: 16px; padding: 7px 16px; font-weight: 700;"));
     connect(add, &QPushButton::clicked, this, [this] { startDetached(openEditor(std::nullopt), QStringLiteral("note create")); });
@@ -398,8 +400,30 @@ ToolNoteListPage::ToolNoteListPage(QVariantMap arguments, QWidget *parent)
     m_listLayout->setContentsMargins(16, 8, 16, 16);
     m_listLayout->setSpacing(10);
     scroll->setWidget(m_list);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(scroll, 1);
     loadNotes();
+}
+
+
+void ToolNoteListPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Texts are read through the window's scope, which a page reaches only once it is placed.
+    const AppScope *scope = AppScope::maybeOf(this);
+    if (scope == m_boundScope)
+        return;
+    m_boundScope = scope;
+    if (scope && scope->languageController())
+        connect(scope->languageController(), &LanguageController::languageChanged, this, [this] { retranslate(); });
+    retranslate();
+}
+
+void ToolNoteListPage::retranslate()
+{
+    m_title->setText(AppScope::literal(this, m_typeName));
+    m_add->setText(QStringLiteral("+ ") + AppScope::literal(this, QStringLiteral("新增")));
+    rebuildList();
 }
 
 void ToolNoteListPage::loadNotes()
@@ -425,14 +449,17 @@ void ToolNoteListPage::rebuildList()
 {
     using namespace tool_note_list_page;
     while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     if (m_notes.isEmpty()) {
         auto *empty = new QWidget(m_list);
         auto *layout = new QVBoxLayout(empty);
-        auto *icon = plain(QStringLiteral("📝"), QStringLiteral("font-size: 42px;"), empty);
+        auto *icon = new QLabel(empty);
+        icon->setPixmap(appIcon(QStringLiteral("document"), QColor(0x9C, 0xA3, 0xAF)).pixmap(44, 44));
         icon->setAlignment(Qt::AlignCenter);
         layout->addWidget(icon);
         auto *text = plain(lit(this, QStringLiteral("暂无")) + lit(this, m_typeName), QStringLiteral("color: #6B7280; font-size: 15px;"), empty);

@@ -21,6 +21,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QGridLayout;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 struct ToolNote {
@@ -100,7 +101,11 @@ public:
     QCoro::Task<void> makeCall(QString phone);
     QCoro::Task<void> openEditor(std::optional<ToolNote> initial);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void retranslate();
     void loadNotes();
     QCoro::Task<void> persistNotes();
     void rebuildList();
@@ -113,4 +118,6 @@ private:
     QLabel *m_title = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
     QWidget *m_list = nullptr;
+    QPushButton *m_add = nullptr;
+    const QObject *m_boundScope = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "features/tools/presentation/tools_hub_page.h"
 
+#include "core/localization/language_controller.h"
 #include "core/network/api_client.h"
 #include "core/routing/app_routes.h"
 #include "core/scope/app_scope.h"
@@ -130,9 +131,9 @@ ToolsHubPage::ToolsHubPage(QString routePath, QVariantMap arguments, QWidget *pa
     setStyleSheet(QStringLiteral("#toolsHubPage { background: #F5F6F8; }"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *title = plain(AppScope::literal(this, titleFor(m_routePath)), QStringLiteral("font-size: 17px; font-weight: 700; background: white; padding: 12px 16px;"), this);
-    title->setObjectName(QStringLiteral("toolsHubTitle"));
-    column->addWidget(title);
+    m_title = plain(AppScope::literal(this, titleFor(m_routePath)), QStringLiteral("font-size: 17px; font-weight: 700; background: white; padding: 12px 16px;"), this);
+    m_title->setObjectName(QStringLiteral("toolsHubTitle"));
+    column->addWidget(m_title);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -163,6 +164,26 @@ ToolsHubPage::ToolsHubPage(QString routePath, QVariantMap arguments, QWidget *pa
         m_productId->setText(id);
     if (m_tool == Tool::specs)
         startDetached(loadSpecs(), QStringLiteral("tools hub specs"));
+}
+
+
+void ToolsHubPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Texts are read through the window's scope, which a page reaches only once it is placed.
+    const AppScope *scope = AppScope::maybeOf(this);
+    if (scope == m_boundScope)
+        return;
+    m_boundScope = scope;
+    if (scope && scope->languageController())
+        connect(scope->languageController(), &LanguageController::languageChanged, this, [this] { retranslate(); });
+    retranslate();
+}
+
+void ToolsHubPage::retranslate()
+{
+    m_title->setText(AppScope::literal(this, titleFor(m_routePath)));
+    rebuild();
 }
 
 void ToolsHubPage::setBusy(bool busy)

@@ -47,7 +47,11 @@ public:
 Q_SIGNALS:
     void changed();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void retranslate();
     void hydrateNotes();
     void saveNotes();
     void setBusy(bool busy);
@@ -76,4 +80,6 @@ private:
     QLineEdit *m_specName = nullptr;
     QLineEdit *m_specValue = nullptr;
     QLineEdit *m_productId = nullptr;
+    QLabel *m_title = nullptr;
+    const QObject *m_boundScope = nullptr;
 };
