@@ -280,8 +280,13 @@ QWidget *ToolNewPhoneSpecsPage::infoCard()
     layout->addLayout(top);
     auto *strip = new QHBoxLayout;
     for (const char16_t *label : {u"全新未拆封", u"官方正品", u"品质保障"})
-        strip->addWidget(plain(QStringLiteral("✓ ") + AppScope::literal(this, QString::fromUtf16(label)),
-                               QStringLiteral("color: #166534; background: #F0FDF4; padding: 4px; font-size: 12px;"), card));
+    {
+        auto *item = new QPushButton(appIcon(QStringLiteral("check"), QColor(0x16, 0xA3, 0x4A)),
+                                     AppScope::literal(this, QString::fromUtf16(label)), card);
+        item->setFlat(true);
+        item->setStyleSheet(QStringLiteral("color: #166534; background: #F0FDF4; padding: 4px; font-size: 12px; border: none;"));
+        strip->addWidget(item);
+    }
     layout->addLayout(strip);
     return card;
 }
@@ -317,10 +322,13 @@ QWidget *ToolNewPhoneSpecsPage::matchedCard()
         const QString price = NewPhoneSpecsState::text({member(item, "retail"), member(item, "retail_price")});
         inner->addWidget(plain(QStringLiteral("¥") + (price.isEmpty() ? QStringLiteral("-") : price),
                                QStringLiteral("color: #DC2626; font-weight: 700;"), row));
-        auto *check = plain(selected ? QStringLiteral("✓") : QString(),
-                            QStringLiteral("color: white; background: %1; border-radius: 10px; min-width: 20px; max-width: 20px; qproperty-alignment: AlignCenter;")
-                                .arg(selected ? QStringLiteral("#16A34A") : QStringLiteral("transparent")),
-                            row);
+        auto *check = new QLabel(row);
+        check->setFixedSize(20, 20);
+        check->setAlignment(Qt::AlignCenter);
+        if (selected)
+            check->setPixmap(appIcon(QStringLiteral("check"), Qt::white).pixmap(14, 14));
+        check->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
+                                 .arg(selected ? QStringLiteral("#16A34A") : QStringLiteral("transparent")));
         check->setObjectName(QStringLiteral("newPhoneSpecsCheck"));
         inner->addWidget(check);
         connect(row, &QPushButton::clicked, this, [this, i] { selectItem(i); });

@@ -64,7 +64,8 @@ public:
         setCursor(Qt::PointingHandCursor);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto *broken = new QLabel(QStringLiteral("✕"), this);
+        auto *broken = new QLabel(this);
+        broken->setPixmap(appIcon(QStringLiteral("gallery"), QColor(0x9C, 0xA3, 0xAF)).pixmap(24, 24));
         broken->setAlignment(Qt::AlignCenter);
         broken->setStyleSheet(QStringLiteral("background: #EEEEEE; color: #9CA3AF; border-radius: 6px;"));
         const QString trimmed = location.trimmed();
@@ -164,7 +165,7 @@ ToolNoteEditorDialog::ToolNoteEditorDialog(QString type, QString typeName, std::
     auto *header = new QHBoxLayout;
     header->addWidget(plain(lit(this, m_initial ? QStringLiteral("编辑") : QStringLiteral("新增")) + typeName,
                             QStringLiteral("font-size: 17px; font-weight: 700;"), this), 1);
-    auto *close = new QPushButton(QStringLiteral("✕"), this);
+    auto *close = new QPushButton(appIcon(QStringLiteral("close"), QColor(0x6B, 0x72, 0x80)), QString(), this);
     close->setFlat(true);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     header->addWidget(close);

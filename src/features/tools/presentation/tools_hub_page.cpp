@@ -8,6 +8,7 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
 #include "core/utils/user_facing_error.h"
+#include "core/widgets/app_icon.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -423,7 +424,7 @@ QWidget *ToolsHubPage::specBody()
         texts->addWidget(plain(text(row, "spec_name") + QStringLiteral(": ") + text(row, "spec_value"), QStringLiteral("color: #6B7280;"), line));
         inner->addLayout(texts, 1);
         const QString id = text(row, "id");
-        auto *remove = new QPushButton(QStringLiteral("🗑"), line);
+        auto *remove = new QPushButton(appIcon(QStringLiteral("deletion"), QColor(0x9C, 0xA3, 0xAF)), QString(), line);
         remove->setFlat(true);
         remove->setEnabled(!m_busy && !id.isEmpty());
         connect(remove, &QPushButton::clicked, this, [this, id] { startDetached(deleteSpec(id), QStringLiteral("tools hub delete spec")); });
@@ -597,7 +598,7 @@ QWidget *ToolsHubPage::noteBody()
         texts->addWidget(plain(text(note, "text"), QStringLiteral("font-size: 14px; color: #202124;"), line));
         texts->addWidget(plain(text(note, "time"), QStringLiteral("font-size: 12px; color: #9CA3AF;"), line));
         inner->addLayout(texts, 1);
-        auto *remove = new QPushButton(QStringLiteral("🗑"), line);
+        auto *remove = new QPushButton(appIcon(QStringLiteral("deletion"), QColor(0x9C, 0xA3, 0xAF)), QString(), line);
         remove->setFlat(true);
         const int index = int(i);
         connect(remove, &QPushButton::clicked, this, [this, index] { deleteNote(index); });
