@@ -112,6 +112,9 @@ static void BM_AiChatAppend(benchmark::State &state)
         dialog->show();
         while (!dialog->conversation()->historyLoaded())
             QCoreApplication::processEvents();
+        // The chat laid out and the session start settled (the closed port refuses it at once).
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents();
         state.ResumeTiming();
         dialog->findChild<QPlainTextEdit *>(QStringLiteral("aiAssistantInput"))->setPlainText(QStringLiteral("今天卖了多少"));
         dialog->sendFromField();

@@ -6,7 +6,8 @@
 #include "core/utils/json_value.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <boost/json.hpp>
 
@@ -88,32 +89,40 @@ std::optional<qint64> readTimestamp(const json::value *value)
 
 QString maskAiAssistantLocalText(const QString &text)
 {
-    static const QRegularExpression longRun(QStringLiteral("(?<![0-9])[0-9]{14,20}(?![0-9])"));
-    static const QRegularExpression mobile(QStringLiteral("(?<![0-9])1[3-9][0-9]{9}(?![0-9])"));
-    if (text.isEmpty())
-        return text;
+    // One pass over the maximal runs of ASCII digits: masking a long run leaves asterisks before its last four
+    // digits, so it never makes a new mobile number, and the two rules can be applied run by run.
     QString out;
-    out.reserve(text.size());
-    qsizetype last = 0;
-    for (auto it = longRun.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        out.append(QStringView(text).mid(last, match.capturedStart() - last));
-        out.append(QStringLiteral("******") + match.captured().right(4));
-        last = match.capturedEnd();
+    qsizetype copied = 0;
+    const qsizetype size = text.size();
+    const QChar *data = text.constData();
+    const auto isDigit = [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; };
+    for (qsizetype i = 0; i < size;) {
+        if (!isDigit(data[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < size && isDigit(data[end]))
+            ++end;
+        const qsizetype length = end - i;
+        QString replacement;
+        if (length >= 14 && length <= 20)
+            replacement = QStringLiteral("******") + QStringView(data + end - 4, 4).toString();
+        else if (length == 11 && data[i] == u'1' && data[i + 1].unicode() >= '3' && data[i + 1].unicode() <= '9')
+            replacement = QStringView(data + i, 3).toString() + QStringLiteral("****") + QStringView(data + end - 4, 4).toString();
+        if (!replacement.isNull()) {
+            if (out.isNull())
+                out.reserve(size);
+            out.append(QStringView(data + copied, i - copied));
+            out.append(replacement);
+            copied = end;
+        }
+        i = end;
     }
-    out.append(QStringView(text).mid(last));
-    QString second;
-    second.reserve(out.size());
-    last = 0;
-    for (auto it = mobile.globalMatch(out); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        second.append(QStringView(out).mid(last, match.capturedStart() - last));
-        const QString number = match.captured();
-        second.append(number.left(3) + QStringLiteral("****") + number.right(4));
-        last = match.capturedEnd();
-    }
-    second.append(QStringView(out).mid(last));
-    return second;
+    if (out.isNull())
+        return text;
+    out.append(QStringView(data + copied, size - copied));
+    return out;
 }
 
 QString AiAssistantHistoryStore::storageKey()
@@ -136,7 +145,9 @@ QList<AiAssistantMessage> AiAssistantHistoryStore::load()
     }
     if (text.trimmed().isEmpty())
         return {};
-    const auto dropRecord = [] { startDetached(clear(), QStringLiteral("ai history clear")); };
+    const auto dropRecord = [] {
+        QTimer::singleShot(0, qApp, [] { startDetached(clear(), QStringLiteral("ai history clear")); });
+    };
     const std::optional<json::value> parsed = parseJson(text);
     if (!parsed || !parsed->is_object()) {
         dropRecord();
@@ -174,8 +185,10 @@ QList<AiAssistantMessage> AiAssistantHistoryStore::load()
         messages = messages.mid(messages.size() - maxMessages);
     const json::value *version = member(record, "version");
     const bool current = version && version->is_number() && version->to_number<double>() == 2;
-    if (legacy || !current || masked)
-        startDetached(save(messages), QStringLiteral("ai history rewrite"));
+    if (legacy || !current || masked) {
+        // After the list has been handed back: the rewrite is no part of opening the chat.
+        QTimer::singleShot(0, qApp, [messages] { startDetached(save(messages), QStringLiteral("ai history rewrite")); });
+    }
     return messages;
 }
 

@@ -402,8 +402,23 @@ void AiAssistantConversation::appendMessage(const QString &role, const QString &
     } else {
         Q_EMIT messageAppended();
     }
-    startDetached(AiAssistantHistoryStore::save(m_messages), QStringLiteral("ai assistant history save"));
+    scheduleSave();
     Q_EMIT scrollRequested(true);
+}
+
+void AiAssistantConversation::scheduleSave()
+{
+    // Saves made in one turn of the event loop (a question and its quick answer) become one write, after the
+    // chat has been drawn; the list saved is the newest, so the last write stands.
+    if (m_savePending)
+        return;
+    m_savePending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!m_savePending)
+            return;
+        m_savePending = false;
+        startDetached(AiAssistantHistoryStore::save(m_messages), QStringLiteral("ai assistant history save"));
+    });
 }
 
 QCoro::Task<void> AiAssistantConversation::clearConversation()
@@ -412,6 +427,7 @@ QCoro::Task<void> AiAssistantConversation::clearConversation()
         co_return;
     QPointer<AiAssistantConversation> self(this);
     m_messages = {welcomeMessage()};
+    m_savePending = false;
     Q_EMIT messagesChanged();
     co_await AiAssistantHistoryStore::clear();
     if (self)
@@ -451,6 +467,10 @@ void AiAssistantConversation::close()
         return;
     m_disposed = true;
     m_appActive = false;
+    if (m_savePending) {
+        m_savePending = false;
+        startDetached(AiAssistantHistoryStore::save(m_messages), QStringLiteral("ai assistant history save"));
+    }
     ++m_sessionStartGeneration;
     ++m_messageRequestGeneration;
     ++m_sessionEpoch;

@@ -90,6 +90,7 @@ private:
     void thinkingTick();
     void setStatus(const QString &key);
     void setSending(bool sending);
+    void scheduleSave();
     QString sessionStatus() const;
 
     Translate m_translate;
@@ -105,6 +106,7 @@ private:
     bool m_historyLoaded = false;
     bool m_disposed = false;
     bool m_appActive = true;
+    bool m_savePending = false;
     int m_sessionStartGeneration = 0;
     int m_messageRequestGeneration = 0;
     int m_heartbeatGeneration = 0;
