@@ -1,0 +1,294 @@
+// The AI assistant's conversation flow against a scripted backend, and the dialog against the sample shop: the
+// quick question answered with action chips, the actions within the staff rights, in Chinese and English. The
+// screens are kept as pictures when QNZ_SHOTS_DIR names a folder.
+#include "desktop/desktop_ai_assistant_dialog.h"
+
+#include "core/routing/desktop_module_request.h"
+#include "core/utils/fire_and_forget.h"
+#include "core/widgets/app_toast.h"
+#include "features/ai/data/ai_assistant_history_store.h"
+#include "features/ai/presentation/ai_assistant_conversation.h"
+#include "support/sample_shop/sample_shop_routes.h"
+#include "support/widget_fixture.h"
+
+#include <QDir>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+namespace ai_assistant_dialog_test {
+
+const std::string startPath = "/api/ai-voice/session/start.php";
+const std::string messagePath = "/api/ai-voice/session/message.php";
+const std::string heartbeatPath = "/api/ai-voice/session/heartbeat.php";
+const std::string stopPath = "/api/ai-voice/session/stop.php";
+
+TestBackend::Response reply(const std::string &text, int delayMs = 0)
+{
+    TestBackend::Response response = TestBackend::json(R"({"success":true,"data":{"reply":")" + text + R"("}})");
+    response.delayMs = delayMs;
+    return response;
+}
+
+const TestBackend::Response ended = TestBackend::json(R"({"success":false,"error_code":"AI_VOICE_SESSION_ENDED","message":"ended"})");
+
+AiAssistantConversationOptions fastOptions()
+{
+    AiAssistantConversationOptions options;
+    options.thinkingStep = 40ms;
+    options.sessionStartPoll = 5ms;
+    options.heartbeatUnit = 10ms;
+    return options;
+}
+
+class AiAssistantFlow : public WidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        storeBoss();
+        backend.on("POST", startPath, TestBackend::json(R"({"success":true,"data":{"session_id":"s1","limits":{"heartbeat_seconds":5},"text_ai_enabled":true}})"));
+        backend.on("POST", heartbeatPath, TestBackend::json(R"({"success":true})"));
+        backend.on("POST", stopPath, TestBackend::json(R"({"success":true})"));
+    }
+    std::unique_ptr<AiAssistantConversation> open(AiAssistantConversationOptions options = fastOptions())
+    {
+        auto conversation = std::make_unique<AiAssistantConversation>(nullptr, options);
+        conversation->initialize();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return conversation->session().has_value(); }, 3000));
+        return conversation;
+    }
+    static QStringList texts(const AiAssistantConversation &conversation)
+    {
+        QStringList out;
+        for (const AiAssistantMessage &message : conversation.messages())
+            out.append(message.text);
+        return out;
+    }
+    static void ask(AiAssistantConversation &conversation, const QString &question)
+    {
+        startDetached(conversation.send(question));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !conversation.isSending(); }, 5000));
+    }
+};
+
+class AiAssistantDialogScreen : public WidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        DesktopModuleRequest::resetForTesting();
+    }
+    void TearDown() override
+    {
+        AppToast::dismiss();
+        WidgetFixture::TearDown();
+    }
+    DesktopAiAssistantDialog *openDialog()
+    {
+        auto *dialog = new DesktopAiAssistantDialog(window.get(), fastOptions());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+        EXPECT_TRUE(QTest::qWaitFor([dialog] { return dialog->conversation()->historyLoaded(); }, 2000));
+        return dialog;
+    }
+    static QString toast()
+    {
+        const auto shown = AppToast::visible();
+        return shown ? shown->text : QString();
+    }
+    void keep(QWidget *widget, const QString &name) const
+    {
+        const QString folder = qEnvironmentVariable("QNZ_SHOTS_DIR");
+        if (!folder.isEmpty())
+            widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    }
+    SampleShop shop{QNZ_FIXTURES_DIR "/sample_shop"};
+};
+
+} // namespace ai_assistant_dialog_test
+} // namespace
+
+using ai_assistant_dialog_test::AiAssistantDialogScreen;
+using ai_assistant_dialog_test::AiAssistantFlow;
+using namespace ai_assistant_dialog_test;
+
+TEST_F(AiAssistantFlow, FirstQuestionIsStoredWithTheWelcomeAndTheAnswer)
+{
+    backend.on("POST", messagePath, reply("今天卖了 3 台"));
+    auto conversation = open();
+    EXPECT_EQ(conversation->messages().size(), 1);
+    ask(*conversation, u"今天卖了多少"_s);
+    EXPECT_EQ(texts(*conversation).mid(1), (QStringList{u"今天卖了多少"_s, u"今天卖了 3 台"_s}));
+    pumpEvents(20);
+    EXPECT_EQ(AiAssistantHistoryStore::load().size(), 3);
+    EXPECT_EQ(conversation->statusKey(), u"aiAssistant.status.online"_s);
+}
+
+TEST_F(AiAssistantFlow, EndedSessionIsRestartedOnceWithTheSameContext)
+{
+    backend.onSequence("POST", messagePath, {ended, reply("好的")});
+    auto conversation = open();
+    ask(*conversation, u"查库存"_s);
+    EXPECT_EQ(texts(*conversation).last(), u"好的"_s);
+    EXPECT_EQ(backend.countTo(startPath), 2);
+    const auto sent = backend.requestsTo(messagePath);
+    ASSERT_EQ(sent.size(), 2u);
+    const auto first = parseJson(sent[0].body);
+    const auto second = parseJson(sent[1].body);
+    EXPECT_EQ(toJsonText(*member(*first, "conversation")), toJsonText(*member(*second, "conversation")));
+    EXPECT_NE(valueText(member(*first, "text")), QString());
+
+    backend.onSequence("POST", messagePath, {ended, ended});
+    ask(*conversation, u"再查一次"_s);
+    EXPECT_EQ(texts(*conversation).last(), u"会话已重新连接，请再次发送刚才的问题。"_s);
+}
+
+TEST_F(AiAssistantFlow, FailuresBecomeOneLine)
+{
+    struct Case {
+        TestBackend::Response response;
+        QString line;
+    };
+    const std::vector<Case> cases = {
+        {TestBackend::json(R"({"success":false})", 404), u"网络请求失败，请稍后再试"_s},
+        {TestBackend::json(R"({"success":false,"message":"后台繁忙"})", 500), u"后台繁忙"_s},
+        {TestBackend::json(R"({"success":false})", 500), u"智能客服服务暂时不可用"_s},
+        {TestBackend::json(R"({"success":false,"error_code":"AI_VOICE_DISABLED"})"), u"智能客服服务暂时未开启，请稍后再试。"_s},
+        {TestBackend::json(R"({"success":false})", 401), u"登录已失效，请重新登录后再使用智能客服。"_s},
+    };
+    auto conversation = open();
+    for (const Case &c : cases) {
+        backend.on("POST", messagePath, c.response);
+        ask(*conversation, u"问题"_s);
+        EXPECT_EQ(texts(*conversation).last(), c.line);
+    }
+    EXPECT_EQ(backend.countTo(startPath), 3) << "a 404 counts as an ended session: a new start for the retry, and the"
+                                                " next question opens another after the second one";
+    EXPECT_EQ(backend.countTo(messagePath), 6);
+}
+
+TEST_F(AiAssistantFlow, FailedStartIsReportedOnce)
+{
+    backend.on("POST", startPath, TestBackend::json(R"({"success":false,"message":"未开通"})"));
+    auto conversation = std::make_unique<AiAssistantConversation>(nullptr, fastOptions());
+    conversation->initialize();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return conversation->statusKey() == u"aiAssistant.status.unavailable"_s; }, 3000));
+    EXPECT_EQ(conversation->messages().size(), 1) << "a silent start adds nothing";
+    ask(*conversation, u"你好"_s);
+    EXPECT_EQ(texts(*conversation).mid(1), (QStringList{u"你好"_s, u"未开通"_s}));
+}
+
+TEST_F(AiAssistantFlow, ThinkingHintTurnsWhileTheAnswerIsAwaited)
+{
+    backend.on("POST", messagePath, reply("ok", 400));
+    auto conversation = open();
+    QStringList shown;
+    QObject::connect(conversation.get(), &AiAssistantConversation::thinkingChanged, conversation.get(),
+                     [&] { shown.append(conversation->thinkingText()); });
+    ask(*conversation, u"今天卖了多少"_s);
+    ASSERT_GE(shown.size(), 4);
+    EXPECT_EQ(shown.mid(0, 4), (QStringList{u"正在统计经营数据"_s, u"正在读取只读数据"_s, u"正在整理回答"_s, u"正在统计经营数据"_s}));
+}
+
+TEST_F(AiAssistantFlow, KeepAliveStopsWhileInactiveAndGoesAtOnceOnResume)
+{
+    auto conversation = open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backend.countTo(heartbeatPath) >= 2; }, 2000)) << "every 5 units of 10 ms";
+    conversation->setApplicationActive(false);
+    pumpEvents(30);
+    const int before = backend.countTo(heartbeatPath);
+    pumpEvents(200);
+    EXPECT_EQ(backend.countTo(heartbeatPath), before);
+    EXPECT_FALSE(conversation->heartbeatRunning());
+
+    AiAssistantConversationOptions slow = fastOptions();
+    slow.heartbeatUnit = 1000ms;
+    auto resumed = open(slow);
+    resumed->setApplicationActive(false);
+    pumpEvents(20);
+    const int quiet = backend.countTo(heartbeatPath);
+    resumed->setApplicationActive(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backend.countTo(heartbeatPath) == quiet + 1; }, 1000));
+    EXPECT_TRUE(resumed->heartbeatRunning());
+}
+
+TEST_F(AiAssistantFlow, ClosingDuringAQuestionStopsTheSessionAndAddsNoAnswer)
+{
+    backend.on("POST", messagePath, reply("late", 300));
+    auto conversation = open();
+    startDetached(conversation->send(u"今天卖了多少"_s));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backend.countTo(messagePath) == 1; }, 2000));
+    conversation->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backend.countTo(stopPath) == 1; }, 2000));
+    pumpEvents(500);
+    EXPECT_EQ(texts(*conversation).last(), u"今天卖了多少"_s);
+    const auto stop = parseJson(backend.requestsTo(stopPath).front().body);
+    EXPECT_EQ(valueText(member(*stop, "reason")), u"page_dispose"_s);
+}
+
+TEST(DesktopAiAssistantDialogSize, FollowsTheWindow)
+{
+    EXPECT_EQ(DesktopAiAssistantDialog::cardSize({1280, 800}), QSize(1100, 764));
+    EXPECT_EQ(DesktopAiAssistantDialog::cardSize({1000, 700}), QSize(960, 664));
+    EXPECT_EQ(DesktopAiAssistantDialog::cardSize({1400, 1000}), QSize(1100, 760));
+    EXPECT_EQ(DesktopAiAssistantDialog::moduleForPage(u"/pkg-account/tonghangquan/tonghangquan"_s), u"community"_s);
+    EXPECT_EQ(DesktopAiAssistantDialog::moduleForPage(u"/pages/product-detail/product-detail"_s), QString());
+}
+
+TEST_F(AiAssistantDialogScreen, AnswersAQuickQuestionWithActionChipsInBothLanguages)
+{
+    installSampleShop(shop, backend);
+    for (const SampleAccount &account : shop.accounts())
+        if (!account.isStaff())
+            runTask(AppStorage::saveAuth(QString::fromStdString(account.token), account.user, QStringLiteral("boss")));
+    for (const QString &code : {u"zh"_s, u"en"_s}) {
+        runTask(languages->setLanguage(code));
+        runTask(AiAssistantHistoryStore::clear());
+        DesktopAiAssistantDialog *dialog = openDialog();
+        EXPECT_EQ(dialog->card()->size(), QSize(1100, 764));
+        EXPECT_NE(dialog->findChild<QWidget *>(u"aiAssistantSidePane"_s), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->conversation()->session().has_value(); }, 3000));
+        QList<QPushButton *> tiles = dialog->findChildren<QPushButton *>(u"aiAssistantQuickTile"_s);
+        ASSERT_EQ(tiles.size(), 4);
+        EXPECT_EQ(tiles.first()->text(), code == u"zh"_s ? u"今天卖了多少"_s : u"How many sales today?"_s);
+        tiles.first()->click();
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->conversation()->messages().size() == 3; }, 5000));
+        pumpEvents(50);
+        QStringList chips;
+        for (QPushButton *chip : dialog->findChildren<QPushButton *>(u"aiAssistantActionChip"_s))
+            chips.append(chip->text());
+        EXPECT_EQ(chips, (QStringList{u"查看库存"_s, u"去开单"_s})) << "the outside address is dropped";
+        keep(dialog, u"ai_dialog_"_s + code);
+        dialog->close();
+        pumpEvents(50);
+    }
+}
+
+TEST_F(AiAssistantDialogScreen, ActionsLeadToModulesWithinTheStaffRights)
+{
+    storeBoss();
+    DesktopAiAssistantDialog *dialog = openDialog();
+    runTask(dialog->openAction({u"去外面"_s, u"/pages/not-allowed/x"_s}));
+    EXPECT_EQ(toast(), u"这个入口暂时打不开"_s);
+
+    QPointer<DesktopAiAssistantDialog> guard(dialog);
+    runTask(dialog->openAction({u"库存"_s, u"/pages/inventory/inventory"_s}));
+    EXPECT_EQ(DesktopModuleRequest::pendingModule(), u"inventory"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }, 1000)) << "the dialog closes";
+
+    storeStaff(u"12"_s, u"77"_s, R"({"permissions":{"can_sell":false}})", R"({"permissions":{"can_sell":false}})");
+    DesktopModuleRequest::resetForTesting();
+    dialog = openDialog();
+    runTask(dialog->openAction({u"开单"_s, u"/pages/add-sale/add-sale?productId=5"_s}));
+    EXPECT_EQ(toast(), u"您没有权限进行此操作，请联系店主授权"_s);
+    runTask(dialog->openAction({u"员工"_s, u"/pkg-staff/staff-management/staff-management"_s}));
+    EXPECT_EQ(toast(), u"该功能仅店主账号可操作"_s);
+    EXPECT_TRUE(DesktopModuleRequest::pendingModule().isNull());
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->close();
+}
