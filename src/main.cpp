@@ -14,6 +14,7 @@
 #include <QLoggingCategory>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcStartup, "qnz.startup")
@@ -23,6 +24,9 @@ namespace {
 constexpr int kImageCacheMaxImages = 2000;
 constexpr qint64 kImageCacheMaxBytes = 402'653'184;  // 384 MiB
 constexpr int kStoreUnavailableExitCode = 2;
+// The start-up markers and settings are written in one go after the first frame; at the latest this long after
+// the store has opened, when no frame comes.
+constexpr std::chrono::milliseconds kStartupWriteHold{5000};
 
 void configureImageCache()
 {
@@ -37,11 +41,23 @@ void afterFirstFrame()
     startDetached(NetworkImageFileCache::prepare(), QStringLiteral("image cache"));
 }
 
+void commitStartupWrites()
+{
+    try {
+        AppStorage::commitHeldWrites();
+    } catch (const AppStorageError &error) {
+        qCWarning(lcStartup) << "start-up preference writes failed:" << error.what();
+    }
+}
+
 QCoro::Task<void> startupBody(std::unique_ptr<QuindarozApp> &root)
 {
     boot::log(QStringLiteral("before_app_storage_init"));
     co_await AppStorage::init();
     boot::log(QStringLiteral("after_app_storage_init"));
+    // Each write waits for the disk: the stages' markers and settings go to the file together, after the
+    // first frame. The session keys are never held.
+    AppStorage::holdWrites(kStartupWriteHold);
     co_await boot::persistMarker(QStringLiteral("after_app_storage_init"));
     // What a logout empties besides the session: the image disk cache and the home-screen summary.
     AuthSessionCleanup::registerClearAuthSteps(&NetworkImageFileCache::clearAll);
@@ -53,9 +69,12 @@ QCoro::Task<void> startupBody(std::unique_ptr<QuindarozApp> &root)
     root->attach();
     boot::onFirstFrame(root->window(), [&root] {
         afterFirstFrame();
-        if (!root)
+        if (!root) {
+            commitStartupWrites();
             return;
+        }
         root->handleFirstFrame();
+        commitStartupWrites();
         const QString captureFolder = launch_hooks::captureFolder();
         if (!captureFolder.isEmpty())
             launch_hooks::captureMainWindowThenQuit(root->window(), root->navigator(), captureFolder);

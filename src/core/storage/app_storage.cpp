@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 #include <qcoro/qcorosignal.h>
 
 Q_LOGGING_CATEGORY(lcStorage, "qnz.storage")
@@ -36,6 +37,10 @@ struct State {
     bool warnedTokenInFile = false;
     QString path;
     QPointer<QObject> openingGate;  // exists while an open is under way; later callers wait for it to go
+    // Grouped writes: while held, plain writes leave the file alone until the hold is committed.
+    bool writesHeld = false;
+    bool heldWritesPending = false;
+    QPointer<QObject> holdGuard;  // exists while writes are held; the time limit's timer ends with it
 };
 
 State &state()
@@ -58,6 +63,40 @@ void warnTokenInFile()
 bool mayCarryToken(const QString &key)
 {
     return key == StorageKeys::loginInfo || key == StorageKeys::userInfo;
+}
+
+// The keys of the session snapshot: their writes reach the disk before they complete, held or not.
+bool isSessionKey(const QString &key)
+{
+    for (QLatin1StringView sessionKey : {StorageKeys::token, StorageKeys::userType, StorageKeys::userInfo,
+                                         StorageKeys::userId, StorageKeys::storeId, StorageKeys::staffId,
+                                         StorageKeys::staffInfo, StorageKeys::isLoggedIn, StorageKeys::loginInfo}) {
+        if (key == sessionKey)
+            return true;
+    }
+    return false;
+}
+
+// QSettings writes its pending changes by itself on the next pass of the event loop; while writes are held
+// that would be the very rewrite the hold saves, so the request is dropped (the commit writes them).
+class HeldWritesGuard : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::UpdateRequest; }
+};
+
+// Ends a hold without writing anything.
+void endHold()
+{
+    State &s = state();
+    s.writesHeld = false;
+    if (QObject *guard = s.holdGuard.data()) {
+        if (s.settings)
+            s.settings->removeEventFilter(guard);
+        // Possibly called from the guard's own timer.
+        guard->deleteLater();
+    }
+    s.holdGuard = nullptr;
 }
 
 // Sets the `token` members of a record (and of its nested `userInfo`) that hold text to `value`.
@@ -252,9 +291,16 @@ std::optional<QString> AppStorage::rawText(const QString &key)
     return value.toString();
 }
 
-void AppStorage::syncOrThrow()
+void AppStorage::syncOrThrow(const QString &key)
 {
     QSettings &settings = instance();
+    app_storage::State &s = app_storage::state();
+    if (s.writesHeld && !app_storage::isSessionKey(key)) {
+        s.heldWritesPending = true;
+        return;
+    }
+    // Whatever was held goes along.
+    s.heldWritesPending = false;
     settings.sync();
     if (settings.status() != QSettings::NoError)
         throw AppStorageError("cannot write the preferences file " + app_storage::state().path.toStdString());
@@ -270,7 +316,7 @@ QCoro::Task<void> AppStorage::writeText(const QString &key, const QString &value
         co_return;
     }
     settings.setValue(key, app_storage::mayCarryToken(key) ? app_storage::withoutTokenCopies(value) : value);
-    syncOrThrow();
+    syncOrThrow(key);
 }
 
 QCoro::Task<void> AppStorage::writeToken(std::optional<QString> value)
@@ -295,7 +341,7 @@ QCoro::Task<void> AppStorage::writeToken(std::optional<QString> value)
         settings.setValue(QString(StorageKeys::token), *value);
     else
         settings.remove(QString(StorageKeys::token));
-    syncOrThrow();
+    syncOrThrow(QString(StorageKeys::token));
 }
 
 std::optional<json::object> AppStorage::readStoredMap(const QString &key)
@@ -361,7 +407,7 @@ QCoro::Task<void> AppStorage::setBool(const QString &key, bool value)
     if (key == StorageKeys::token)
         throw AppStorageError("the session token is text");
     settings.setValue(key, value);
-    syncOrThrow();
+    syncOrThrow(key);
     co_return;
 }
 
@@ -401,7 +447,7 @@ QCoro::Task<void> AppStorage::remove(const QString &key)
         co_return;
     }
     settings.remove(key);
-    syncOrThrow();
+    syncOrThrow(key);
 }
 
 QString AppStorage::language()
@@ -419,11 +465,50 @@ QCoro::Task<void> AppStorage::setLanguage(const QString &code)
     co_await setString(QString(StorageKeys::appLang), code);
 }
 
+// ---- grouped writes ---------------------------------------------------------------------------------------
+
+void AppStorage::holdWrites(std::chrono::milliseconds limit)
+{
+    QSettings &settings = instance();
+    app_storage::State &s = app_storage::state();
+    if (s.writesHeld)
+        return;
+    s.writesHeld = true;
+    auto *guard = new app_storage::HeldWritesGuard;
+    s.holdGuard = guard;
+    settings.installEventFilter(guard);
+    QTimer::singleShot(limit, guard, [] {
+        try {
+            commitHeldWrites();
+        } catch (const AppStorageError &error) {
+            qCWarning(lcStorage) << "held preference writes failed:" << error.what();
+        }
+    });
+}
+
+void AppStorage::commitHeldWrites()
+{
+    instance();
+    app_storage::State &s = app_storage::state();
+    if (!s.writesHeld)
+        return;
+    app_storage::endHold();
+    if (s.heldWritesPending)
+        syncOrThrow(QString());
+}
+
+bool AppStorage::writesHeld()
+{
+    return app_storage::state().writesHeld;
+}
+
 // ---- tests ------------------------------------------------------------------------------------------------
 
 void AppStorage::resetForTesting()
 {
     app_storage::State &s = app_storage::state();
+    app_storage::endHold();
+    s.heldWritesPending = false;
     s.settings.reset();
     s.secrets.reset();
     s.token.reset();

@@ -22,6 +22,7 @@
 #include <boost/json.hpp>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -78,6 +79,19 @@ public:
     static bool hasLanguage();
     static QCoro::Task<void> setLanguage(const QString &code);
 
+    // ---- grouped writes -----------------------------------------------------------------------------------
+    // Each write rewrites the whole file and waits until the disk has it. Start-up writes several markers and
+    // settings in a row; between holdWrites() and commitHeldWrites() such writes change the store at once
+    // (readers see them, and a write task completes) and reach the file together, in one rewrite. A write to a
+    // session key (the token, the user and login records, ...) is never held: it writes the file at once,
+    // taking the held writes with it, so a stored login is on disk when its task completes. A hold still open
+    // `limit` after it began is committed then. Holding again while held changes nothing.
+    static void holdWrites(std::chrono::milliseconds limit);
+    // Writes what is held and ends the hold (nothing to write: only ends it). Fails with AppStorageError
+    // when the file cannot be written; the values stay in the store's memory and go with the next write.
+    static void commitHeldWrites();
+    static bool writesHeld();
+
     // ---- session snapshot: readers ------------------------------------------------------------------------
     static std::optional<QString> token();
     static QString userType();                              // "boss" when none is stored
@@ -122,7 +136,8 @@ private:
     static std::optional<QString> rawText(const QString &key);
     static QCoro::Task<void> writeText(const QString &key, const QString &value);
     static QCoro::Task<void> writeToken(std::optional<QString> value);
-    static void syncOrThrow();
+    // Writes the file, unless writes are held and `key` is no session key.
+    static void syncOrThrow(const QString &key);
     static std::optional<boost::json::object> readStoredMap(const QString &key);
     static void resetSessionState();
 

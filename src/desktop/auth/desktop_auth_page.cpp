@@ -36,6 +36,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <qcoro/qcorofuture.h>
@@ -63,6 +64,66 @@ QString modeValueName(DesktopAuthMode mode)
     return QStringLiteral("forgot");
 }
 
+// The page's whole look in one sheet on the page itself: widgets take their rules by object name or by their
+// "authRole" property. A sheet of its own on each widget gave every one of them a style object of its own and
+// a sheet to parse when it was first shown.
+const QString &pageStyleSheet()
+{
+    static const QString sheet = QStringLiteral(
+        "#desktopAuthPage, QScrollArea#authFormSide, #authFormCanvas { background: white; }"
+        // The brand panel.
+        "#brandLogo { background: qlineargradient(x1:0,y1:0,x2:1,y2:1, stop:0 #FFE34D, stop:1 #FFB300);"
+        " border-radius: 12px; color: #1A1A1A; font-size: 28px; font-weight: 900; }"
+        "#brandName { color: white; font-size: 24px; font-weight: 900; }"
+        "#brandLatinName { color: rgba(255,255,255,0.45); font-size: 11px; }"
+        "#brandHeadline { color: white; font-size: 36px; font-weight: 700; }"
+        "#brandHeadlineAccent { color: #FFD60A; font-size: 36px; font-weight: 700; }"
+        "#brandDescription { color: rgba(255,255,255,0.7); font-size: 14px; margin-top: 12px; }"
+        "#brandFeature { background: rgba(255,255,255,0.06); border-radius: 12px; }"
+        "#brandFeatureSymbol { background: rgba(255,214,10,0.16); border-radius: 8px; }"
+        "#brandFeatureTitle { color: white; font-weight: 700; }"
+        "#brandFeatureCaption { color: rgba(255,255,255,0.55); font-size: 12px; }"
+        "#brandFooter { color: rgba(255,255,255,0.35); font-size: 12px; }"
+        // The form side.
+        "QPushButton#authLangChip { background: rgba(255,255,255,0.92); border: 1px solid #E5E7EB;"
+        " border-radius: 14px; padding: 5px 12px; font-size: 13px; }"
+        "#authTitle { font-size: 26px; font-weight: 800; color: #171B21; }"
+        "#authSubtitle { font-size: 14px; color: #8A9099; }"
+        "#authTabs { background: #F1F2F4; border-radius: 10px; }"
+        "#authTabs QPushButton { background: transparent; border: none; color: #8A9099; }"
+        "#authTabs QPushButton[selected=\"true\"] { background: #FFE34D; border: none; border-radius: 8px;"
+        " color: #171B21; font-weight: 700; }"
+        "#authErrorAlert { background: #FEF2F2; color: #B91C1C; border: 1px solid #FECACA; border-radius: 10px;"
+        " padding: 10px 12px; font-size: 13px; font-weight: 600; }"
+        "#authSuccessAlert { background: #F0FDF4; color: #15803D; border: 1px solid #BBF7D0; border-radius: 10px;"
+        " padding: 10px 12px; font-size: 13px; font-weight: 600; }"
+        "QLineEdit[authRole=\"field\"] { background: #F7F8FA; border: 1.5px solid #E5E7EB; border-radius: 10px;"
+        " padding: 0 10px; font-size: 14px; }"
+        "QLineEdit[authRole=\"field\"]:focus { border-color: #FFB300; }"
+        "QLineEdit[authRole=\"field\"][readOnly=\"true\"] { color: #6B7280; }"
+        "*[authRole=\"smsBox\"] { background: #F7F8FA; border: 1px solid #E5E7EB; border-radius: 10px; }"
+        "QLineEdit[authRole=\"smsCode\"] { background: transparent; border: none; padding: 0 10px; font-size: 14px; }"
+        "*[authRole=\"divider\"] { background: #E5E7EB; }"
+        "QPushButton[authRole=\"smsSend\"] { color: #D97706; font-weight: 700; border: none; }"
+        "QPushButton[authRole=\"smsSend\"]:disabled { color: #9CA3AF; }"
+        "QPushButton[authRole=\"primary\"] { background: qlineargradient(x1:0,y1:0,x2:1,y2:0, stop:0 #FFE34D,"
+        " stop:1 #FFB300); border: none; border-radius: 12px; color: #1A1A1A; font-size: 15px; font-weight: 800; }"
+        "QPushButton[authRole=\"primary\"]:disabled { background: qlineargradient(x1:0,y1:0,x2:1,y2:0,"
+        " stop:0 rgba(255,227,77,140), stop:1 rgba(255,179,0,140)); color: rgba(26,26,26,140); }"
+        "QPushButton[authRole=\"link\"] { color: #D97706; font-size: 13px; font-weight: 700; border: none;"
+        " padding: 2px 4px; }"
+        "*[authRole=\"hint\"] { color: #9CA3AF; font-size: 13px; }"
+        "*[authRole=\"note\"] { color: #9CA3AF; font-size: 12px; }"
+        "QPushButton[authRole=\"legalLink\"] { color: #6B7280; font-size: 12px; border: none; }"
+        "QPushButton#authReturnHome { color: #9CA3AF; font-size: 12px; border: none; }");
+    return sheet;
+}
+
+void setRole(QWidget *widget, const char *role)
+{
+    widget->setProperty("authRole", QLatin1String(role));
+}
+
 // The fields' leading symbols and the eye buttons, in a light grey.
 QIcon fieldIcon(const QString &name)
 {
@@ -83,17 +144,16 @@ public:
 
         auto *nameRow = new QHBoxLayout;
         auto *icon = new QLabel(QStringLiteral("Q"), this);
+        icon->setObjectName(QStringLiteral("brandLogo"));
         icon->setFixedSize(52, 52);
         icon->setAlignment(Qt::AlignCenter);
-        icon->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0,y1:0,x2:1,y2:1, stop:0 #FFE34D, stop:1 #FFB300);"
-                                           " border-radius: 12px; color: #1A1A1A; font-size: 28px; font-weight: 900;"));
         nameRow->addWidget(icon);
         auto *names = new QVBoxLayout;
         names->setSpacing(0);
         auto *name = new QLabel(QStringLiteral("Quindaroz"), this);
-        name->setStyleSheet(QStringLiteral("color: white; font-size: 24px; font-weight: 900;"));
+        name->setObjectName(QStringLiteral("brandName"));
         auto *latin = new QLabel(QStringLiteral("Quindaroz"), this);
-        latin->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.45); font-size: 11px;"));
+        latin->setObjectName(QStringLiteral("brandLatinName"));
         names->addWidget(name);
         names->addWidget(latin);
         nameRow->addLayout(names);
@@ -102,15 +162,15 @@ public:
         layout->addStretch(2);
 
         auto *headline = new Text(QStringLiteral("让手机生意"), this);
-        headline->setStyleSheet(QStringLiteral("color: white; font-size: 36px; font-weight: 700;"));
+        headline->setObjectName(QStringLiteral("brandHeadline"));
         auto *headline2 = new Text(QStringLiteral("更简单高效"), this);
-        headline2->setStyleSheet(QStringLiteral("color: #FFD60A; font-size: 36px; font-weight: 700;"));
+        headline2->setObjectName(QStringLiteral("brandHeadlineAccent"));
         layout->addWidget(headline);
         layout->addWidget(headline2);
         auto *description = new Text(
             QStringLiteral("一站式手机店铺管理平台，覆盖进货、库存、销售、财务全流程，助力门店数字化经营。"), this);
+        description->setObjectName(QStringLiteral("brandDescription"));
         description->setWordWrap(true);
-        description->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.7); font-size: 14px; margin-top: 12px;"));
         layout->addWidget(description);
 
         struct Feature {
@@ -127,20 +187,19 @@ public:
             card->setFixedWidth(190);
             card->setAttribute(Qt::WA_StyledBackground);
             card->setObjectName(QStringLiteral("brandFeature"));
-            card->setStyleSheet(QStringLiteral("#brandFeature { background: rgba(255,255,255,0.06); border-radius: 12px; }"));
             auto *row = new QHBoxLayout(card);
             auto *symbol = new QLabel(card);
+            symbol->setObjectName(QStringLiteral("brandFeatureSymbol"));
             symbol->setPixmap(appIcon(QString::fromLatin1(features[i].icon), QColor(0xFF, 0xD6, 0x0A)).pixmap(20, 20));
             symbol->setFixedSize(36, 36);
             symbol->setAlignment(Qt::AlignCenter);
-            symbol->setStyleSheet(QStringLiteral("background: rgba(255,214,10,0.16); border-radius: 8px;"));
             row->addWidget(symbol);
             auto *texts = new QVBoxLayout;
             texts->setSpacing(1);
             auto *title = new Text(QString::fromUtf8(features[i].title), card);
-            title->setStyleSheet(QStringLiteral("color: white; font-weight: 700;"));
+            title->setObjectName(QStringLiteral("brandFeatureTitle"));
             auto *caption = new Text(QString::fromUtf8(features[i].caption), card);
-            caption->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.55); font-size: 12px;"));
+            caption->setObjectName(QStringLiteral("brandFeatureCaption"));
             texts->addWidget(title);
             texts->addWidget(caption);
             row->addLayout(texts, 1);
@@ -153,7 +212,7 @@ public:
         layout->addLayout(gridRow);
         layout->addStretch(3);
         auto *footer = new Text(QStringLiteral("Quindaroz · 手机店铺管理专家"), this);
-        footer->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.35); font-size: 12px;"));
+        footer->setObjectName(QStringLiteral("brandFooter"));
         layout->addWidget(footer);
     }
 
@@ -198,7 +257,8 @@ DesktopAuthPage::DesktopAuthPage(AuthService *authService, DesktopAuthMode initi
     // The page itself always runs left to right; only the form side follows the language.
     setLayoutDirection(Qt::LeftToRight);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#desktopAuthPage { background: white; }"));
+    // Set before any child exists: each child takes the page's style when it is created.
+    setStyleSheet(desktop_auth_page::pageStyleSheet());
 
     m_regSmsCountdown = new SmsCountdown(this, m_options.countdownTickMs);
     m_regSmsCountdown->setObjectName(QStringLiteral("regSmsCountdown"));
@@ -212,14 +272,14 @@ DesktopAuthPage::DesktopAuthPage(AuthService *authService, DesktopAuthMode initi
     row->setSpacing(0);
     m_brandPanel = buildBrandPanel();
     m_formSide = buildFormSide();
+    // The other modes' forms are built when first shown.
+    ensureForm(m_mode);
     row->addWidget(m_brandPanel, 1);
     row->addWidget(m_formSide, 1);
 
     m_langChip = new QPushButton(this);
     m_langChip->setObjectName(QStringLiteral("authLangChip"));
     m_langChip->setCursor(Qt::PointingHandCursor);
-    m_langChip->setStyleSheet(QStringLiteral("QPushButton { background: rgba(255,255,255,0.92); border: 1px solid #E5E7EB;"
-                                             " border-radius: 14px; padding: 5px 12px; font-size: 13px; }"));
     connect(m_langChip, &QPushButton::clicked, this, [this] {
         if (!m_scope || !m_scope->languageController())
             return;
@@ -245,14 +305,14 @@ QWidget *DesktopAuthPage::buildFormSide()
     scroll->setObjectName(QStringLiteral("authFormSide"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: white; }"));
     auto *canvas = new QWidget;
     canvas->setObjectName(QStringLiteral("authFormCanvas"));
-    canvas->setStyleSheet(QStringLiteral("#authFormCanvas { background: white; }"));
     auto *centre = new QHBoxLayout(canvas);
     auto *column = new QWidget(canvas);
+    m_formColumn = column;
     column->setMaximumWidth(400 + 80);
     auto *layout = new QVBoxLayout(column);
+    m_formLayout = layout;
     layout->setContentsMargins(40, 36, 40, 36);
     layout->setSpacing(14);
     centre->addStretch(1);
@@ -262,17 +322,14 @@ QWidget *DesktopAuthPage::buildFormSide()
     layout->addStretch(1);
     m_title = new Text(column);
     m_title->setObjectName(QStringLiteral("authTitle"));
-    m_title->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: 800; color: #171B21;"));
     m_subtitle = new Text(column);
     m_subtitle->setObjectName(QStringLiteral("authSubtitle"));
-    m_subtitle->setStyleSheet(QStringLiteral("font-size: 14px; color: #8A9099;"));
     layout->addWidget(m_title);
     layout->addWidget(m_subtitle);
 
     m_tabs = new QWidget(column);
     m_tabs->setObjectName(QStringLiteral("authTabs"));
     m_tabs->setAttribute(Qt::WA_StyledBackground);
-    m_tabs->setStyleSheet(QStringLiteral("#authTabs { background: #F1F2F4; border-radius: 10px; }"));
     auto *tabRow = new QHBoxLayout(m_tabs);
     tabRow->setContentsMargins(4, 4, 4, 4);
     m_tabLogin = new QPushButton(m_tabs);
@@ -288,36 +345,25 @@ QWidget *DesktopAuthPage::buildFormSide()
     connect(m_tabRegister, &QPushButton::clicked, this, [this] { switchMode(DesktopAuthMode::register_); });
     layout->addWidget(m_tabs);
 
-    const auto alert = [column](const QString &name, const QString &style) {
+    const auto alert = [column](const QString &name) {
         auto *label = new QLabel(column);
         label->setObjectName(name);
         label->setTextFormat(Qt::PlainText); // backend texts are outside input
         label->setWordWrap(true);
-        label->setStyleSheet(style);
         label->hide();
         return label;
     };
-    m_errorAlert = alert(QStringLiteral("authErrorAlert"),
-                         QStringLiteral("background: #FEF2F2; color: #B91C1C; border: 1px solid #FECACA; border-radius: 10px;"
-                                        " padding: 10px 12px; font-size: 13px; font-weight: 600;"));
-    m_successAlert = alert(QStringLiteral("authSuccessAlert"),
-                           QStringLiteral("background: #F0FDF4; color: #15803D; border: 1px solid #BBF7D0; border-radius: 10px;"
-                                          " padding: 10px 12px; font-size: 13px; font-weight: 600;"));
+    m_errorAlert = alert(QStringLiteral("authErrorAlert"));
+    m_successAlert = alert(QStringLiteral("authSuccessAlert"));
     layout->addWidget(m_errorAlert);
     layout->addWidget(m_successAlert);
-
-    m_loginForm = buildLoginForm();
-    m_registerForm = buildRegisterForm();
-    m_forgotForm = buildForgotForm();
-    for (QWidget *form : {m_loginForm, m_registerForm, m_forgotForm}) {
-        form->setParent(column);
-        layout->addWidget(form);
-    }
+    // The forms go here, each when its mode is first shown.
+    m_formSlot = layout->count();
 
     // The legal entry.
     auto *legalNote = new Text(QStringLiteral("登录前请阅读"), column);
     legalNote->setAlignment(Qt::AlignCenter);
-    legalNote->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 12px;"));
+    desktop_auth_page::setRole(legalNote, "note");
     layout->addWidget(legalNote);
     auto *legalRow = new QHBoxLayout;
     legalRow->addStretch(1);
@@ -326,11 +372,11 @@ QWidget *DesktopAuthPage::buildFormSide()
     auto *privacy = new QPushButton(QStringLiteral("《隐私政策》"), column);
     privacy->setObjectName(QStringLiteral("authPrivacyLink"));
     auto *and_ = new Text(QStringLiteral("和"), column);
-    and_->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 12px;"));
+    desktop_auth_page::setRole(and_, "note");
     for (QPushButton *link : {agreement, privacy}) {
         link->setFlat(true);
         link->setCursor(Qt::PointingHandCursor);
-        link->setStyleSheet(QStringLiteral("QPushButton { color: #6B7280; font-size: 12px; border: none; }"));
+        desktop_auth_page::setRole(link, "legalLink");
     }
     legalRow->addWidget(agreement);
     legalRow->addWidget(and_);
@@ -348,7 +394,6 @@ QWidget *DesktopAuthPage::buildFormSide()
     m_returnHome->setObjectName(QStringLiteral("authReturnHome"));
     m_returnHome->setFlat(true);
     m_returnHome->setCursor(Qt::PointingHandCursor);
-    m_returnHome->setStyleSheet(QStringLiteral("QPushButton { color: #9CA3AF; font-size: 12px; border: none; }"));
     connect(m_returnHome, &QPushButton::clicked, this, [this] { returnHome(); });
     layout->addWidget(m_returnHome, 0, Qt::AlignHCenter);
     layout->addStretch(1);
@@ -357,15 +402,40 @@ QWidget *DesktopAuthPage::buildFormSide()
     return scroll;
 }
 
-QLineEdit *DesktopAuthPage::iconField(const QString &objectName, const QString &icon, bool password)
+bool DesktopAuthPage::ensureForm(DesktopAuthMode mode)
 {
-    auto *field = new QLineEdit(this);
+    QWidget **slot = mode == DesktopAuthMode::login       ? &m_loginForm
+                     : mode == DesktopAuthMode::register_ ? &m_registerForm
+                                                          : &m_forgotForm;
+    if (*slot)
+        return false;
+    auto *form = new QWidget(m_formColumn);
+    form->hide(); // refresh() shows the current mode's form
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    switch (mode) {
+    case DesktopAuthMode::login:
+        buildLoginForm(form, layout);
+        break;
+    case DesktopAuthMode::register_:
+        buildRegisterForm(form, layout);
+        break;
+    case DesktopAuthMode::forgot:
+        buildForgotForm(form, layout);
+        break;
+    }
+    m_formLayout->insertWidget(m_formSlot, form);
+    *slot = form;
+    return true;
+}
+
+QLineEdit *DesktopAuthPage::iconField(QWidget *parent, const QString &objectName, const QString &icon, bool password)
+{
+    auto *field = new QLineEdit(parent);
     field->setObjectName(objectName);
     field->setMinimumHeight(44);
-    field->setStyleSheet(QStringLiteral("QLineEdit { background: #F7F8FA; border: 1.5px solid #E5E7EB; border-radius: 10px;"
-                                        " padding: 0 10px; font-size: 14px; }"
-                                        "QLineEdit:focus { border-color: #FFB300; }"
-                                        "QLineEdit[readOnly=\"true\"] { color: #6B7280; }"));
+    desktop_auth_page::setRole(field, "field");
     field->addAction(desktop_auth_page::fieldIcon(icon), QLineEdit::LeadingPosition);
     connect(field, &QLineEdit::textChanged, this, [this] { clearAlerts(); });
     if (password) {
@@ -382,14 +452,13 @@ QLineEdit *DesktopAuthPage::iconField(const QString &objectName, const QString &
     return field;
 }
 
-QWidget *DesktopAuthPage::smsField(const QString &prefix, QLineEdit **code, QPushButton **send)
+QWidget *DesktopAuthPage::smsField(QWidget *parent, const QString &prefix, QLineEdit **code, QPushButton **send)
 {
-    auto *box = new QWidget(this);
+    auto *box = new QWidget(parent);
     box->setObjectName(prefix + QStringLiteral("SmsBox"));
     box->setAttribute(Qt::WA_StyledBackground);
     box->setFixedHeight(48);
-    box->setStyleSheet(QStringLiteral("#%1 { background: #F7F8FA; border: 1px solid #E5E7EB; border-radius: 10px; }")
-                           .arg(box->objectName()));
+    desktop_auth_page::setRole(box, "smsBox");
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -398,62 +467,52 @@ QWidget *DesktopAuthPage::smsField(const QString &prefix, QLineEdit **code, QPus
     (*code)->setMaxLength(6);
     (*code)->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), *code));
     (*code)->setInputMethodHints(Qt::ImhDigitsOnly);
-    (*code)->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0 10px; font-size: 14px; }"));
+    desktop_auth_page::setRole(*code, "smsCode");
     (*code)->addAction(desktop_auth_page::fieldIcon(QStringLiteral("mail")), QLineEdit::LeadingPosition);
     connect(*code, &QLineEdit::textChanged, this, [this] { clearAlerts(); });
     auto *divider = new QWidget(box);
     divider->setFixedSize(1, 24);
-    divider->setStyleSheet(QStringLiteral("background: #E5E7EB;"));
+    desktop_auth_page::setRole(divider, "divider");
     *send = new QPushButton(box);
     (*send)->setObjectName(prefix + QStringLiteral("SmsSend"));
     (*send)->setMinimumSize(112, 48);
     (*send)->setFlat(true);
     (*send)->setCursor(Qt::PointingHandCursor);
-    (*send)->setStyleSheet(QStringLiteral("QPushButton { color: #D97706; font-weight: 700; border: none; }"
-                                          "QPushButton:disabled { color: #9CA3AF; }"));
+    desktop_auth_page::setRole(*send, "smsSend");
     row->addWidget(*code, 1);
     row->addWidget(divider, 0, Qt::AlignVCenter);
     row->addWidget(*send);
     return box;
 }
 
-QPushButton *DesktopAuthPage::primaryButton(const QString &objectName)
+QPushButton *DesktopAuthPage::primaryButton(QWidget *parent, const QString &objectName)
 {
-    auto *button = new QPushButton(this);
+    auto *button = new QPushButton(parent);
     button->setObjectName(objectName);
     button->setFixedHeight(48);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { background: qlineargradient(x1:0,y1:0,x2:1,y2:0, stop:0 #FFE34D, stop:1 #FFB300); border: none;"
-        " border-radius: 12px; color: #1A1A1A; font-size: 15px; font-weight: 800; }"
-        "QPushButton:disabled { background: qlineargradient(x1:0,y1:0,x2:1,y2:0, stop:0 rgba(255,227,77,140),"
-        " stop:1 rgba(255,179,0,140)); color: rgba(26,26,26,140); }"));
+    desktop_auth_page::setRole(button, "primary");
     return button;
 }
 
-QPushButton *DesktopAuthPage::linkButton(const QString &objectName, QWidget *parent)
+QPushButton *DesktopAuthPage::linkButton(QWidget *parent, const QString &objectName)
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(objectName);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: #D97706; font-size: 13px; font-weight: 700; border: none;"
-                                         " padding: 2px 4px; }"));
+    desktop_auth_page::setRole(button, "link");
     return button;
 }
 
-QWidget *DesktopAuthPage::buildLoginForm()
+void DesktopAuthPage::buildLoginForm(QWidget *form, QVBoxLayout *layout)
 {
-    auto *form = new QWidget(this);
     form->setObjectName(QStringLiteral("authLoginForm"));
-    auto *layout = new QVBoxLayout(form);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    m_loginPhone = iconField(QStringLiteral("loginPhone"), QStringLiteral("phone"));
+    m_loginPhone = iconField(form, QStringLiteral("loginPhone"), QStringLiteral("phone"));
     m_loginPhone->setValidator(AppInputFormatters::phone(m_loginPhone));
     m_loginPhone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    m_loginPassword = iconField(QStringLiteral("loginPassword"), QStringLiteral("lock"), true);
-    m_loginButton = primaryButton(QStringLiteral("loginButton"));
+    m_loginPassword = iconField(form, QStringLiteral("loginPassword"), QStringLiteral("lock"), true);
+    m_loginButton = primaryButton(form, QStringLiteral("loginButton"));
     connect(m_loginPhone, &QLineEdit::returnPressed, m_loginPassword, [this] { m_loginPassword->setFocus(); });
     connect(m_loginPassword, &QLineEdit::returnPressed, this, [this] {
         if (!m_loggingIn)
@@ -461,18 +520,16 @@ QWidget *DesktopAuthPage::buildLoginForm()
     });
     connect(m_loginButton, &QPushButton::clicked, this, [this] { startDetached(login(), QStringLiteral("sign-in")); });
     for (QWidget *w : {static_cast<QWidget *>(m_loginPhone), static_cast<QWidget *>(m_loginPassword),
-                       static_cast<QWidget *>(m_loginButton)}) {
-        w->setParent(form);
+                       static_cast<QWidget *>(m_loginButton)})
         layout->addWidget(w);
-    }
     auto *links = new QHBoxLayout;
     links->addStretch(1);
     auto *noAccount = new Text(QStringLiteral("还没有账号？"), form);
-    noAccount->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 13px;"));
-    auto *toRegister = linkButton(QStringLiteral("loginToRegister"), form);
+    desktop_auth_page::setRole(noAccount, "hint");
+    auto *toRegister = linkButton(form, QStringLiteral("loginToRegister"));
     toRegister->setText(QStringLiteral("立即注册"));
     auto *dot = new QLabel(QStringLiteral(" · "), form);
-    auto *toForgot = linkButton(QStringLiteral("loginToForgot"), form);
+    auto *toForgot = linkButton(form, QStringLiteral("loginToForgot"));
     toForgot->setText(QStringLiteral("忘记密码"));
     connect(toRegister, &QPushButton::clicked, this, [this] { switchMode(DesktopAuthMode::register_); });
     connect(toForgot, &QPushButton::clicked, this, [this] { switchMode(DesktopAuthMode::forgot); });
@@ -482,24 +539,19 @@ QWidget *DesktopAuthPage::buildLoginForm()
     links->addWidget(toForgot);
     links->addStretch(1);
     layout->addLayout(links);
-    return form;
 }
 
-QWidget *DesktopAuthPage::buildRegisterForm()
+void DesktopAuthPage::buildRegisterForm(QWidget *form, QVBoxLayout *layout)
 {
-    auto *form = new QWidget(this);
     form->setObjectName(QStringLiteral("authRegisterForm"));
-    auto *layout = new QVBoxLayout(form);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    m_regStoreName = iconField(QStringLiteral("regStoreName"), QStringLiteral("store"));
-    m_regOwnerName = iconField(QStringLiteral("regOwnerName"), QStringLiteral("profile"));
-    m_regPhone = iconField(QStringLiteral("regPhone"), QStringLiteral("phone"));
+    m_regStoreName = iconField(form, QStringLiteral("regStoreName"), QStringLiteral("store"));
+    m_regOwnerName = iconField(form, QStringLiteral("regOwnerName"), QStringLiteral("profile"));
+    m_regPhone = iconField(form, QStringLiteral("regPhone"), QStringLiteral("phone"));
     m_regPhone->setValidator(AppInputFormatters::phone(m_regPhone));
-    QWidget *sms = smsField(QStringLiteral("reg"), &m_regSmsCode, &m_regSend);
-    m_regPassword = iconField(QStringLiteral("regPassword"), QStringLiteral("lock"), true);
-    m_regConfirm = iconField(QStringLiteral("regConfirm"), QStringLiteral("lock"), true);
-    m_registerButton = primaryButton(QStringLiteral("registerButton"));
+    QWidget *sms = smsField(form, QStringLiteral("reg"), &m_regSmsCode, &m_regSend);
+    m_regPassword = iconField(form, QStringLiteral("regPassword"), QStringLiteral("lock"), true);
+    m_regConfirm = iconField(form, QStringLiteral("regConfirm"), QStringLiteral("lock"), true);
+    m_registerButton = primaryButton(form, QStringLiteral("registerButton"));
     connect(m_regStoreName, &QLineEdit::returnPressed, m_regOwnerName, [this] { m_regOwnerName->setFocus(); });
     connect(m_regOwnerName, &QLineEdit::returnPressed, m_regPhone, [this] { m_regPhone->setFocus(); });
     connect(m_regPhone, &QLineEdit::returnPressed, m_regSmsCode, [this] { m_regSmsCode->setFocus(); });
@@ -510,37 +562,30 @@ QWidget *DesktopAuthPage::buildRegisterForm()
     connect(m_regSend, &QPushButton::clicked, this, [this] { startDetached(sendRegisterSms(), QStringLiteral("registration code")); });
     for (QWidget *w : {static_cast<QWidget *>(m_regStoreName), static_cast<QWidget *>(m_regOwnerName),
                        static_cast<QWidget *>(m_regPhone), sms, static_cast<QWidget *>(m_regPassword),
-                       static_cast<QWidget *>(m_regConfirm), static_cast<QWidget *>(m_registerButton)}) {
-        w->setParent(form);
+                       static_cast<QWidget *>(m_regConfirm), static_cast<QWidget *>(m_registerButton)})
         layout->addWidget(w);
-    }
-    auto *toLogin = linkButton(QStringLiteral("registerToLogin"), form);
+    auto *toLogin = linkButton(form, QStringLiteral("registerToLogin"));
     toLogin->setText(QStringLiteral("已有账号？去登录"));
     connect(toLogin, &QPushButton::clicked, this, [this] { switchMode(DesktopAuthMode::login); });
     layout->addWidget(toLogin, 0, Qt::AlignHCenter);
-    return form;
 }
 
-QWidget *DesktopAuthPage::buildForgotForm()
+void DesktopAuthPage::buildForgotForm(QWidget *form, QVBoxLayout *layout)
 {
-    auto *form = new QWidget(this);
     form->setObjectName(QStringLiteral("authForgotForm"));
-    auto *layout = new QVBoxLayout(form);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    m_forgotPhone = iconField(QStringLiteral("forgotPhone"), QStringLiteral("phone"));
+    m_forgotPhone = iconField(form, QStringLiteral("forgotPhone"), QStringLiteral("phone"));
     m_forgotPhone->setValidator(AppInputFormatters::phone(m_forgotPhone));
     // Another number may belong to other accounts: a chosen account type no longer holds.
     connect(m_forgotPhone, &QLineEdit::textEdited, this, [this] { m_forgotAccountType.clear(); });
-    QWidget *sms = smsField(QStringLiteral("forgot"), &m_forgotSmsCode, &m_forgotSend);
+    QWidget *sms = smsField(form, QStringLiteral("forgot"), &m_forgotSmsCode, &m_forgotSend);
     m_forgotNote = new Text(form);
     m_forgotNote->setObjectName(QStringLiteral("forgotNote"));
     m_forgotNote->setWordWrap(true);
-    m_forgotNote->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 12px;"));
-    m_forgotNewPassword = iconField(QStringLiteral("forgotNewPassword"), QStringLiteral("lock"), true);
-    m_forgotConfirm = iconField(QStringLiteral("forgotConfirm"), QStringLiteral("lock"), true);
-    m_resetButton = primaryButton(QStringLiteral("resetButton"));
-    m_forgotBack = linkButton(QStringLiteral("forgotBack"), form);
+    desktop_auth_page::setRole(m_forgotNote, "note");
+    m_forgotNewPassword = iconField(form, QStringLiteral("forgotNewPassword"), QStringLiteral("lock"), true);
+    m_forgotConfirm = iconField(form, QStringLiteral("forgotConfirm"), QStringLiteral("lock"), true);
+    m_resetButton = primaryButton(form, QStringLiteral("resetButton"));
+    m_forgotBack = linkButton(form, QStringLiteral("forgotBack"));
     connect(m_forgotPhone, &QLineEdit::returnPressed, m_forgotSmsCode, [this] { m_forgotSmsCode->setFocus(); });
     connect(m_forgotSmsCode, &QLineEdit::returnPressed, m_forgotNewPassword, [this] { m_forgotNewPassword->setFocus(); });
     connect(m_forgotNewPassword, &QLineEdit::returnPressed, m_forgotConfirm, [this] { m_forgotConfirm->setFocus(); });
@@ -557,12 +602,9 @@ QWidget *DesktopAuthPage::buildForgotForm()
     });
     for (QWidget *w : {static_cast<QWidget *>(m_forgotPhone), sms, static_cast<QWidget *>(m_forgotNote),
                        static_cast<QWidget *>(m_forgotNewPassword), static_cast<QWidget *>(m_forgotConfirm),
-                       static_cast<QWidget *>(m_resetButton)}) {
-        w->setParent(form);
+                       static_cast<QWidget *>(m_resetButton)})
         layout->addWidget(w);
-    }
     layout->addWidget(m_forgotBack, 0, Qt::AlignHCenter);
-    return form;
 }
 
 // ---- redrawing ---------------------------------------------------------------------------------------------------
@@ -590,20 +632,24 @@ void DesktopAuthPage::applyTexts()
     m_returnHome->setText(lit(QStringLiteral("暂不登录，返回首页")));
 
     const auto hint = [this](QLineEdit *field, const QString &text) { field->setPlaceholderText(lit(text)); };
-    hint(m_loginPhone, QStringLiteral("手机号"));
-    hint(m_loginPassword, QStringLiteral("密码"));
-    m_loginButton->setText(m_loggingIn ? QStringLiteral("···") : lit(QStringLiteral("登录")));
-    hint(m_regStoreName, QStringLiteral("门店名称（选填）"));
-    hint(m_regOwnerName, QStringLiteral("店主名称"));
-    hint(m_regPhone, QStringLiteral("手机号"));
-    hint(m_regSmsCode, QStringLiteral("短信验证码"));
-    hint(m_regPassword, QStringLiteral("密码（至少6位）"));
-    hint(m_regConfirm, QStringLiteral("确认密码"));
-    m_registerButton->setText(m_registering ? QStringLiteral("···") : lit(QStringLiteral("注册")));
-    hint(m_forgotPhone, QStringLiteral("账号绑定的手机号"));
-    hint(m_forgotSmsCode, QStringLiteral("短信验证码"));
-    hint(m_forgotNewPassword, QStringLiteral("新密码（至少6位）"));
-    hint(m_forgotConfirm, QStringLiteral("确认新密码"));
+    if (m_loginForm) {
+        hint(m_loginPhone, QStringLiteral("手机号"));
+        hint(m_loginPassword, QStringLiteral("密码"));
+    }
+    if (m_registerForm) {
+        hint(m_regStoreName, QStringLiteral("门店名称（选填）"));
+        hint(m_regOwnerName, QStringLiteral("店主名称"));
+        hint(m_regPhone, QStringLiteral("手机号"));
+        hint(m_regSmsCode, QStringLiteral("短信验证码"));
+        hint(m_regPassword, QStringLiteral("密码（至少6位）"));
+        hint(m_regConfirm, QStringLiteral("确认密码"));
+    }
+    if (m_forgotForm) {
+        hint(m_forgotPhone, QStringLiteral("账号绑定的手机号"));
+        hint(m_forgotSmsCode, QStringLiteral("短信验证码"));
+        hint(m_forgotNewPassword, QStringLiteral("新密码（至少6位）"));
+        hint(m_forgotConfirm, QStringLiteral("确认新密码"));
+    }
 
     for (QPushButton *link : findChildren<QPushButton *>()) {
         // Fixed Chinese labels of the links, kept as their source text and shown in the current language.
@@ -636,16 +682,22 @@ void DesktopAuthPage::refresh()
         break;
     }
     m_tabs->setVisible(m_mode != DesktopAuthMode::forgot);
-    const auto tabStyle = [](bool selected) {
-        return selected ? QStringLiteral("QPushButton { background: #FFE34D; border: none; border-radius: 8px; color: #171B21;"
-                                         " font-weight: 700; }")
-                        : QStringLiteral("QPushButton { background: transparent; border: none; color: #8A9099; }");
+    const auto selectTab = [](QPushButton *tab, bool selected) {
+        if (tab->property("selected").toBool() == selected)
+            return;
+        tab->setProperty("selected", selected);
+        // The page's sheet picks the selected tab by this property; a changed property needs a new look.
+        tab->style()->unpolish(tab);
+        tab->style()->polish(tab);
     };
-    m_tabLogin->setStyleSheet(tabStyle(m_mode == DesktopAuthMode::login));
-    m_tabRegister->setStyleSheet(tabStyle(m_mode == DesktopAuthMode::register_));
-    m_loginForm->setVisible(m_mode == DesktopAuthMode::login);
-    m_registerForm->setVisible(m_mode == DesktopAuthMode::register_);
-    m_forgotForm->setVisible(m_mode == DesktopAuthMode::forgot);
+    selectTab(m_tabLogin, m_mode == DesktopAuthMode::login);
+    selectTab(m_tabRegister, m_mode == DesktopAuthMode::register_);
+    for (const auto &[form, mode] : {std::pair{m_loginForm, DesktopAuthMode::login},
+                                     std::pair{m_registerForm, DesktopAuthMode::register_},
+                                     std::pair{m_forgotForm, DesktopAuthMode::forgot}}) {
+        if (form)
+            form->setVisible(m_mode == mode);
+    }
     m_returnHome->setVisible(m_mode == DesktopAuthMode::login);
 
     m_errorAlert->setText(m_errorMessage);
@@ -653,27 +705,32 @@ void DesktopAuthPage::refresh()
     m_successAlert->setText(m_successMessage);
     m_successAlert->setVisible(!m_successMessage.isEmpty());
 
-    m_loginButton->setEnabled(!m_loggingIn);
-    m_loginButton->setText(m_loggingIn ? QStringLiteral("···") : lit(QStringLiteral("登录")));
-    m_registerButton->setEnabled(!m_registering);
-    m_registerButton->setText(m_registering ? QStringLiteral("···") : lit(QStringLiteral("注册")));
-    m_resetButton->setEnabled(!m_resettingPassword);
-    m_resetButton->setText(m_resettingPassword ? QStringLiteral("···")
-                                               : lit(changePassword ? QStringLiteral("确认修改") : QStringLiteral("重置密码")));
-
     const auto smsButton = [this](QPushButton *send, int countdown, bool sending) {
         send->setEnabled(countdown <= 0 && !sending);
         send->setText(sending ? QStringLiteral("···")
                               : countdown < 1 ? lit(QStringLiteral("获取验证码"))
                                               : QString::number(countdown) + lit(QStringLiteral("秒")));
     };
-    smsButton(m_regSend, m_regSmsCountdown->remaining(), m_sendingRegSms);
-    smsButton(m_forgotSend, m_forgotSmsCountdown->remaining(), m_sendingForgotSms);
-
-    m_forgotNote->setText(changePassword ? QStringLiteral("将向绑定手机号发送验证码，验证通过后即可修改登录密码")
-                                         : QStringLiteral("手机号仅用于验证账号身份并重置密码"));
-    m_forgotBack->setText(lit(changePassword ? QStringLiteral("返回系统设置") : QStringLiteral("返回登录")));
-    m_forgotPhone->setReadOnly(changePassword && !boundPhone().isEmpty());
+    // A form not built yet takes its state from the flags and countdowns when it is.
+    if (m_loginForm) {
+        m_loginButton->setEnabled(!m_loggingIn);
+        m_loginButton->setText(m_loggingIn ? QStringLiteral("···") : lit(QStringLiteral("登录")));
+    }
+    if (m_registerForm) {
+        m_registerButton->setEnabled(!m_registering);
+        m_registerButton->setText(m_registering ? QStringLiteral("···") : lit(QStringLiteral("注册")));
+        smsButton(m_regSend, m_regSmsCountdown->remaining(), m_sendingRegSms);
+    }
+    if (m_forgotForm) {
+        m_resetButton->setEnabled(!m_resettingPassword);
+        m_resetButton->setText(m_resettingPassword ? QStringLiteral("···")
+                                                   : lit(changePassword ? QStringLiteral("确认修改") : QStringLiteral("重置密码")));
+        smsButton(m_forgotSend, m_forgotSmsCountdown->remaining(), m_sendingForgotSms);
+        m_forgotNote->setText(changePassword ? QStringLiteral("将向绑定手机号发送验证码，验证通过后即可修改登录密码")
+                                             : QStringLiteral("手机号仅用于验证账号身份并重置密码"));
+        m_forgotBack->setText(lit(changePassword ? QStringLiteral("返回系统设置") : QStringLiteral("返回登录")));
+        m_forgotPhone->setReadOnly(changePassword && !boundPhone().isEmpty());
+    }
 }
 
 void DesktopAuthPage::layoutChip()
@@ -745,6 +802,8 @@ void DesktopAuthPage::toast(const QString &text)
 void DesktopAuthPage::switchMode(DesktopAuthMode mode)
 {
     m_mode = mode;
+    if (ensureForm(mode))
+        applyTexts();
     m_errorMessage.clear();
     m_successMessage.clear();
     refresh();
@@ -783,7 +842,7 @@ void DesktopAuthPage::maybeShowSessionExpiredMessage()
 
 void DesktopAuthPage::prefillForgotPhoneIfNeeded()
 {
-    if (m_mode != DesktopAuthMode::forgot || !ecmaTrim(m_forgotPhone->text()).isEmpty())
+    if (m_mode != DesktopAuthMode::forgot || !m_forgotForm || !ecmaTrim(m_forgotPhone->text()).isEmpty())
         return;
     const QString bound = boundPhone();
     if (!bound.isEmpty())
@@ -797,7 +856,7 @@ void DesktopAuthPage::scheduleInitialFocus()
         return;
     m_initialFocusScheduled = true;
     const auto claim = [this] {
-        if (m_mode == DesktopAuthMode::login && m_loginPhone->isVisible() && m_loginPhone->isEnabled())
+        if (m_mode == DesktopAuthMode::login && m_loginForm && m_loginPhone->isVisible() && m_loginPhone->isEnabled())
             m_loginPhone->setFocus(Qt::OtherFocusReason);
     };
     QTimer::singleShot(0, this, [this, claim] {

@@ -1,6 +1,7 @@
 // The desktop sign-in screen: password login, registration of a new shop with an SMS code, and password reset
 // (a password change after an SMS check when a session is stored). One screen serves the three modes; switching
-// keeps every field, both SMS countdowns and every busy flag.
+// keeps every field, both SMS countdowns and every busy flag. The registration and reset forms are built when
+// their mode is first shown, so that the sign-in form's first frame does not wait for them.
 //
 //   auto *page = new DesktopAuthPage(authService, DesktopAuthMode::login, {.routeArguments = route->arguments(),
 //                                    .routeName = route->name(), .navigation = navigationOf(route)});
@@ -22,6 +23,7 @@ class InventoryService;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class SmsCountdown;
 class Text;
 
@@ -75,13 +77,15 @@ private:
     // Building
     QWidget *buildBrandPanel();
     QWidget *buildFormSide();
-    QWidget *buildLoginForm();
-    QWidget *buildRegisterForm();
-    QWidget *buildForgotForm();
-    QLineEdit *iconField(const QString &objectName, const QString &icon, bool password = false);
-    QWidget *smsField(const QString &prefix, QLineEdit **code, QPushButton **send);
-    QPushButton *primaryButton(const QString &objectName);
-    QPushButton *linkButton(const QString &objectName, QWidget *parent);
+    // Builds the mode's form unless it exists; answers whether it did.
+    bool ensureForm(DesktopAuthMode mode);
+    void buildLoginForm(QWidget *form, QVBoxLayout *layout);
+    void buildRegisterForm(QWidget *form, QVBoxLayout *layout);
+    void buildForgotForm(QWidget *form, QVBoxLayout *layout);
+    QLineEdit *iconField(QWidget *parent, const QString &objectName, const QString &icon, bool password = false);
+    QWidget *smsField(QWidget *parent, const QString &prefix, QLineEdit **code, QPushButton **send);
+    QPushButton *primaryButton(QWidget *parent, const QString &objectName);
+    QPushButton *linkButton(QWidget *parent, const QString &objectName);
 
     // Redrawing
     void refresh();
@@ -149,6 +153,10 @@ private:
     QPushButton *m_tabRegister = nullptr;
     QLabel *m_errorAlert = nullptr;
     QLabel *m_successAlert = nullptr;
+    QWidget *m_formColumn = nullptr;
+    QVBoxLayout *m_formLayout = nullptr;
+    int m_formSlot = 0; // where the forms sit in the column's layout
+    // Each built when its mode is first shown; the fields below exist with their form.
     QWidget *m_loginForm = nullptr;
     QWidget *m_registerForm = nullptr;
     QWidget *m_forgotForm = nullptr;

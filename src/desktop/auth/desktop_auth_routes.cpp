@@ -1,11 +1,13 @@
 #include "desktop/auth/desktop_auth_routes.h"
 
 #include "core/quick_actions/app_quick_actions.h"
+#include "core/routing/app_navigator.h"
 #include "core/routing/app_route_registry.h"
 #include "core/storage/app_storage.h"
 #include "desktop/auth/desktop_auth_page.h"
 
 #include <QPointer>
+#include <QStackedWidget>
 
 namespace {
 
@@ -50,7 +52,10 @@ QWidget *buildSignInPage(AppRoute *route, AuthService *authService, const QStrin
         const std::optional<QString> pending = co_await AppQuickActions::instance().consumePendingRoute();
         co_return pending.value_or(QString());
     };
-    return new DesktopAuthPage(authService, authMode(mode), std::move(options));
+    // Built inside the navigator's stack, where it will be shown: moving a finished page there would have every
+    // widget of it take its style, font and palette a second time.
+    QWidget *host = navigator ? navigator->host() : nullptr;
+    return new DesktopAuthPage(authService, authMode(mode), std::move(options), host);
 }
 
 } // namespace

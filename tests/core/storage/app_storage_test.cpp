@@ -28,6 +28,8 @@ TEST(AppStorageBeforeInit, EveryMemberFailsWithTheInitMessage)
         {"setLanguage", [] { runTask(AppStorage::setLanguage(QStringLiteral("en"))); }},
         {"saveAuth", [] { runTask(AppStorage::saveAuth(QStringLiteral("t"), {}, QStringLiteral("boss"))); }},
         {"clearAuth", [] { runTask(AppStorage::clearAuth()); }},
+        {"holdWrites", [] { AppStorage::holdWrites(std::chrono::seconds(1)); }},
+        {"commitHeldWrites", [] { AppStorage::commitHeldWrites(); }},
     };
     for (const auto &[name, call] : calls) {
         try {
@@ -247,4 +249,72 @@ TEST_F(StorageTest, AClearTokenLeftByAnOlderBuildMovesIntoTheKeychain)
     EXPECT_FALSE(fileBytes().contains("legacy-SECRET")) << fileBytes().toStdString();
     EXPECT_EQ(AppStorage::userId(), QStringLiteral("7"));
     EXPECT_EQ(firstNonEmptyText(*AppStorage::loginInfo(), {"token"}), QStringLiteral("legacy-SECRET"));
+}
+
+// ---- grouped writes ---------------------------------------------------------------------------------------
+
+TEST_F(StorageTest, HeldWritesReachTheFileTogetherWhenCommitted)
+{
+    runTask(AppStorage::setString(StorageKeys::storeName, QStringLiteral("old-store")));
+    AppStorage::holdWrites(std::chrono::minutes(1));
+    ASSERT_TRUE(AppStorage::writesHeld());
+    runTask(AppStorage::setString(StorageKeys::bootTraceLast, QStringLiteral("t app_build")));
+    runTask(AppStorage::setBool(StorageKeys::privacyConsentAccepted, true));
+    runTask(AppStorage::remove(StorageKeys::storeName));
+    // Readers see the writes at once; the file does not, not even after the event loop has run.
+    pumpEvents(20);
+    EXPECT_EQ(AppStorage::getString(StorageKeys::bootTraceLast), QStringLiteral("t app_build"));
+    EXPECT_EQ(AppStorage::getBool(StorageKeys::privacyConsentAccepted), true);
+    EXPECT_EQ(AppStorage::getString(StorageKeys::storeName), std::nullopt);
+    EXPECT_FALSE(fileBytes().contains("app_build"));
+    EXPECT_TRUE(fileBytes().contains("old-store"));
+
+    AppStorage::commitHeldWrites();
+    EXPECT_FALSE(AppStorage::writesHeld());
+    EXPECT_TRUE(fileBytes().contains("app_build"));
+    EXPECT_TRUE(fileBytes().contains("privacy_consent_accepted=true"));
+    EXPECT_FALSE(fileBytes().contains("old-store"));
+    // Writes are direct again.
+    runTask(AppStorage::setString(StorageKeys::storeName, QStringLiteral("new-store")));
+    EXPECT_TRUE(fileBytes().contains("new-store"));
+}
+
+// A stored login is on disk when its write completes, hold or not; it takes the held writes with it.
+TEST_F(StorageTest, SessionWritesAreNeverHeld)
+{
+    AppStorage::holdWrites(std::chrono::minutes(1));
+    runTask(AppStorage::setString(StorageKeys::bootTraceLast, QStringLiteral("t app_build")));
+    runTask(AppStorage::saveAuth(QStringLiteral("tok"), jsonObject(R"({"id":42,"phone":"13800000000"})"),
+                                 QStringLiteral("boss")));
+    EXPECT_TRUE(fileBytes().contains("13800000000"));
+    EXPECT_TRUE(fileBytes().contains("isLoggedIn=true"));
+    EXPECT_TRUE(fileBytes().contains("app_build"));
+    // The hold goes on for the other keys.
+    EXPECT_TRUE(AppStorage::writesHeld());
+    runTask(AppStorage::setString(StorageKeys::bootTraceLast, QStringLiteral("t first_frame")));
+    EXPECT_FALSE(fileBytes().contains("first_frame"));
+
+    runTask(AppStorage::clearAuth());
+    EXPECT_FALSE(fileBytes().contains("13800000000"));
+    EXPECT_TRUE(fileBytes().contains("first_frame"));
+}
+
+TEST_F(StorageTest, AHoldEndsByItselfAtItsLimit)
+{
+    AppStorage::holdWrites(std::chrono::milliseconds(30));
+    runTask(AppStorage::setString(StorageKeys::bootTraceLast, QStringLiteral("t app_build")));
+    EXPECT_FALSE(fileBytes().contains("app_build"));
+    EXPECT_TRUE(waitUntil([this] { return fileBytes().contains("app_build"); }));
+    EXPECT_FALSE(AppStorage::writesHeld());
+}
+
+TEST_F(StorageTest, AFailedCommitReachesTheCallerAndEndsTheHold)
+{
+    AppStorage::holdWrites(std::chrono::minutes(1));
+    runTask(AppStorage::setString(QStringLiteral("k"), QStringLiteral("v")));
+    ASSERT_TRUE(QFile::remove(AppStorage::filePath()));
+    ASSERT_TRUE(QDir().mkpath(AppStorage::filePath()));
+    EXPECT_THROW(AppStorage::commitHeldWrites(), AppStorageError);
+    EXPECT_FALSE(AppStorage::writesHeld());
+    EXPECT_EQ(AppStorage::getString(QStringLiteral("k")), QStringLiteral("v"));
 }

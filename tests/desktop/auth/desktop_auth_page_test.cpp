@@ -332,6 +332,37 @@ TEST_F(DesktopAuthPageTest, ChangePasswordModeUsesTheBoundNumber)
     AppToast::dismiss();
 }
 
+// The registration and reset forms are built when first shown: in the language then shown, with every field
+// kept across later switches.
+TEST_F(DesktopAuthPageTest, OtherFormsAreBuiltWhenFirstShownAndKeepTheirFields)
+{
+    open(DesktopAuthMode::login);
+    EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("authRegisterForm")), nullptr);
+    EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("authForgotForm")), nullptr);
+    runTask(languages->setLanguage(QStringLiteral("en")));
+    pumpEvents(5);
+
+    press("loginToRegister");
+    ASSERT_EQ(page->mode(), DesktopAuthMode::register_);
+    EXPECT_TRUE(child<QWidget>("authRegisterForm")->isVisible());
+    EXPECT_FALSE(child<QWidget>("authLoginForm")->isVisible());
+    EXPECT_EQ(child("regOwnerName")->placeholderText(), QStringLiteral("Owner name"));
+    EXPECT_EQ(child<QPushButton>("regSmsSend")->text(), QStringLiteral("Get code"));
+    type("regPhone", QStringLiteral("13800000000"));
+
+    press("registerToLogin");
+    press("loginToForgot");
+    ASSERT_EQ(page->mode(), DesktopAuthMode::forgot);
+    EXPECT_TRUE(child<QWidget>("authForgotForm")->isVisible());
+    EXPECT_FALSE(child<QWidget>("authRegisterForm")->isVisible());
+    EXPECT_EQ(child("forgotPhone")->placeholderText(), QStringLiteral("Phone number linked to the account"));
+    EXPECT_EQ(child<QPushButton>("forgotSmsSend")->text(), QStringLiteral("Get code"));
+
+    page->switchMode(DesktopAuthMode::register_);
+    EXPECT_EQ(child("regPhone")->text(), QStringLiteral("13800000000"));
+    EXPECT_EQ(page->findChildren<QWidget *>(QStringLiteral("authRegisterForm")).size(), 1);
+}
+
 TEST_F(DesktopAuthPageTest, LayoutAndScreenshots)
 {
     open(DesktopAuthMode::login);
