@@ -2,11 +2,13 @@
 
 #include "core/lists/debouncer.h"
 #include "core/utils/fire_and_forget.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/i18n_text.h"
 #include "features/inventory/presentation/entry_category_groups.h"
 #include "features/inventory/presentation/entry_category_maintenance.h"
 #include "features/inventory/presentation/entry_category_series.h"
 #include "features/inventory/presentation/entry_spec_rows.h"
+#include "features/inventory/presentation/entry_swipe_cell.h"
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"
 
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QTransform>
 #include <QVBoxLayout>
 
 namespace {
@@ -120,8 +123,54 @@ void addEditActions(InventoryOperationPage &page, QHBoxLayout *row, QWidget *til
     row->addWidget(remove);
 }
 
+// Outside edit mode a tile with an id slides open to "编辑" and "删除"; the page keeps which one is open.
+QWidget *swipeable(InventoryOperationPage &page, QWidget *tile, bool enabled, const QString &swipeKey, bool isMain,
+                   const json::object &record)
+{
+    if (!enabled)
+        return tile;
+    InventoryOperationState &s = page.state();
+    QPointer<InventoryOperationPage> self(&page);
+    const auto closeThen = [self](std::function<void()> then) {
+        return [self, then] {
+            if (!self)
+                return;
+            if (self->state().openSwipeCellKey)
+                self->state().update([&] { self->state().openSwipeCellKey.reset(); });
+            then();
+        };
+    };
+    const QList<EntrySwipeAction> actions = {
+        {page.literal(QStringLiteral("编辑")), QColor(0xFFC53D), QColor(0x222222), closeThen([self, isMain, record] {
+             startDetached(EntryCategoryMaintenance::showCategoryDialog(self, isMain, record), QStringLiteral("edit category"));
+         })},
+        {page.literal(QStringLiteral("删除")), QColor(0xF5222D), QColor(0xFFFFFF), closeThen([self, isMain, record] {
+             startDetached(EntryCategoryMaintenance::confirmDelete(self, isMain, record), QStringLiteral("delete category"));
+         })},
+    };
+    auto *cell = new EntrySwipeCell(tile, s.openSwipeCellKey == swipeKey, actions);
+    cell->setProperty("swipeKey", swipeKey);
+    QObject::connect(cell, &EntrySwipeCell::interactionStarted, cell, [self, swipeKey] {
+        // Another tile's open actions close; the panes redraw when this drag settles.
+        if (self && self->state().openSwipeCellKey && *self->state().openSwipeCellKey != swipeKey)
+            self->state().openSwipeCellKey.reset();
+    });
+    QObject::connect(cell, &EntrySwipeCell::openChanged, cell, [self, swipeKey](bool open) {
+        if (!self)
+            return;
+        InventoryOperationState &state = self->state();
+        state.update([&] {
+            if (open)
+                state.openSwipeCellKey = swipeKey;
+            else
+                state.openSwipeCellKey.reset();
+        });
+    });
+    return cell;
+}
+
 // A model tile: its name and its stock count.
-QPushButton *modelTile(InventoryOperationPage &page, const json::object &group, const json::object &model)
+QWidget *modelTile(InventoryOperationPage &page, const json::object &group, const json::object &model)
 {
     auto *tile = new QPushButton;
     tile->setObjectName(QStringLiteral("entryModelTile"));
@@ -146,7 +195,9 @@ QPushButton *modelTile(InventoryOperationPage &page, const json::object &group, 
             return;
         startDetached(EntrySpecRows::selectEntryCategory(self, group, model), QStringLiteral("select entry category"));
     });
-    return tile;
+    const QString modelId = textOf(model, "id").trimmed();
+    return swipeable(page, tile, !page.state().categoryEditMode && !modelId.isEmpty(),
+                     QStringLiteral("child:") + textOf(group, "id") + QLatin1Char(':') + modelId, false, model);
 }
 
 QWidget *seriesTile(InventoryOperationPage &page, const json::object &group, const json::object &series)
@@ -181,7 +232,14 @@ QWidget *seriesTile(InventoryOperationPage &page, const json::object &group, con
     auto *count = new QLabel(QStringLiteral("%1 %2").arg(items.size()).arg(page.literal(QStringLiteral("款"))), header);
     count->setStyleSheet(QStringLiteral("font-size: 12px; color: #888888;"));
     row->addWidget(count);
-    row->addWidget(dataLabel(expanded ? QStringLiteral("⌄") : QStringLiteral("›"), QStringLiteral("font-size: 16px; color: #999999;"), header));
+    // The chevron points to the side while folded and turns a quarter down while expanded.
+    auto *chevron = new QLabel(header);
+    chevron->setObjectName(QStringLiteral("entrySeriesChevron"));
+    QPixmap arrow = appIcon(QStringLiteral("chevron_down"), QColor(0x99, 0x99, 0x99)).pixmap(16, 16);
+    if (!expanded)
+        arrow = arrow.transformed(QTransform().rotate(-90));
+    chevron->setPixmap(arrow);
+    row->addWidget(chevron);
     column->addWidget(header);
     QPointer<InventoryOperationPage> self(&page);
     QObject::connect(header, &QPushButton::clicked, header, [self, expansionKey] {
@@ -375,7 +433,9 @@ QWidget *EntryCategoryStep::buildBrandPane()
                 state.selectedBrandName = groupName;
             });
         });
-        list->addWidget(tile);
+        const bool virtualGroup = isVirtual && isVirtual->is_bool() && isVirtual->as_bool();
+        list->addWidget(entry_category_step::swipeable(page, tile, !s.categoryEditMode && !id.trimmed().isEmpty() && !virtualGroup,
+                                                       QStringLiteral("group:") + id, true, group));
     }
     QPushButton *addBrand = entry_category_step::footerRow(page, QStringLiteral("添加品牌"), QStringLiteral("entryAddBrand"));
     QPointer<InventoryOperationPage> self(&page);
