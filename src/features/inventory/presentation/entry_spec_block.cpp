@@ -4,7 +4,9 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/i18n_text.h"
 #include "core/widgets/spec_action_row.h"
+#include "core/product/entry_spec_recommendations.h"
 #include "features/inventory/presentation/entry_spec_rows.h"
+#include "features/inventory/presentation/entry_suggestions.h"
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"
 
@@ -62,8 +64,50 @@ QWidget *EntrySpecBlock::buildRows(InventoryOperationPage &page, QWidget *parent
                 return;
             EntrySpecRows::syncLinkedFields(*self, fieldKey, text);
         });
+        if (fieldKey == QLatin1String("battery")) {
+            // "85" means 85 %: the sign is added once typing ends.
+            QObject::connect(edit, &QLineEdit::editingFinished, edit, [self, controller, fieldKey] {
+                const QString completed = EntrySpecRecommendations::completeBattery(controller->text());
+                if (self && completed != controller->text()) {
+                    controller->setText(completed);
+                    EntrySpecRows::syncLinkedFields(*self, fieldKey, completed);
+                }
+            });
+        }
         layout->addWidget(edit, 1);
         column->addWidget(line);
+        const QString suggestionKey = EntrySuggestions::suggestionKeyOf(row);
+        const QStringList suggestions =
+            s.specEditMode ? QStringList() : EntrySuggestions::load(page, fieldKey, true, suggestionKey);
+        if (!suggestions.isEmpty()) {
+            auto *chips = new QWidget(block);
+            chips->setObjectName(QStringLiteral("entrySuggestionChips"));
+            auto *chipRow = new QHBoxLayout(chips);
+            chipRow->setContentsMargins(100, 0, 0, 0);
+            chipRow->setSpacing(3);
+            const QString current = EntrySuggestions::normalizeKey(controller->text());
+            const QString rowId = valueText(row.if_contains("id"));
+            for (const QString &value : suggestions) {
+                const bool selected = EntrySuggestions::normalizeKey(value) == current;
+                auto *chip = new QPushButton(page.literal(value), chips);
+                chip->setObjectName(QStringLiteral("entrySuggestionChip"));
+                chip->setProperty("value", value);
+                chip->setMinimumHeight(27);
+                chip->setCursor(Qt::PointingHandCursor);
+                chip->setStyleSheet(selected ? QStringLiteral("QPushButton { border: 1px solid #FFEB3B; background: #FFF8CF; border-radius: 4px; font-size: 12px; font-weight: 600; padding: 2px 8px; }")
+                                             : QStringLiteral("QPushButton { border: 1px solid #E5E5E5; background: #F5F5F5; color: #666666; border-radius: 4px; font-size: 12px; padding: 2px 8px; }"));
+                QObject::connect(chip, &QPushButton::clicked, chip, [self, controller, fieldKey, rowId, value] {
+                    if (!self)
+                        return;
+                    controller->setText(value);
+                    EntrySpecRows::syncLinkedFields(*self, fieldKey, value);
+                    self->state().update([&] { self->state().manualSpecIds.remove(rowId); });
+                });
+                chipRow->addWidget(chip);
+            }
+            chipRow->addStretch(1);
+            column->addWidget(chips);
+        }
     }
     if (s.specsLoadFailed) {
         auto *retry = new QPushButton(page.literal(QStringLiteral("规格加载失败，点击重试")), block);
