@@ -1,6 +1,7 @@
 #include "features/inventory/presentation/entry_supplier_picker.h"
 
 #include "core/routing/app_navigator.h"
+#include "core/widgets/app_icon.h"
 #include "features/inventory/presentation/entry_options_loader.h"
 #include "features/inventory/presentation/inventory_identity.h"
 #include "features/inventory/presentation/inventory_operation_page.h"
@@ -42,7 +43,9 @@ QCoro::Task<std::optional<json::object>> listDialog(InventoryOperationPage &page
     list->setObjectName(QStringLiteral("entryOptionList"));
     for (const json::value &option : options) {
         const bool selected = valueText(member(option, "id")) == selectedId;
-        auto *item = new QListWidgetItem((selected ? QStringLiteral("✓ ") : QString()) + valueText(member(option, "name")), list);
+        auto *item = new QListWidgetItem(valueText(member(option, "name")), list);
+        if (selected)
+            item->setIcon(appIcon(QStringLiteral("check"), QColor(0xFA, 0xAD, 0x14)));
         QFont font = item->font();
         font.setBold(selected);
         item->setFont(font);
