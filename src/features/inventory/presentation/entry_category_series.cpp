@@ -3,6 +3,7 @@
 #include "core/utils/ecma_regex.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 
 #include <vector>
@@ -273,6 +274,8 @@ EntryCategorySeriesInfo parseBrand(const QString &brandKey, const QString &text)
     return {};
 }
 
+EntryCategorySeriesInfo seriesOf(const QString &brandKey, const QString &name);
+
 } // namespace entry_category_series
 } // namespace
 
@@ -299,11 +302,34 @@ QString resolveEntryCategoryBrandKey(const json::object &model, const json::obje
 
 EntryCategorySeriesInfo resolveEntryCategorySeriesInfo(const json::object &model, const json::object *brand)
 {
-    using namespace entry_category_series;
     const QString name = valueText(member(model, "name")).trimmed();
     if (name.isEmpty())
         return {};
     const QString brandKey = resolveEntryCategoryBrandKey(model, brand);
+    // A series depends only on the brand key and the name; every regrouping (each load, each search keystroke)
+    // asks for the same few thousand again, so answers are kept for the process (bounded).
+    static QMutex guard;
+    static QHash<QString, EntryCategorySeriesInfo> known;
+    const QString key = brandKey + QLatin1Char('\x1f') + name;
+    {
+        QMutexLocker lock(&guard);
+        const auto found = known.constFind(key);
+        if (found != known.constEnd())
+            return *found;
+    }
+    const EntryCategorySeriesInfo info = entry_category_series::seriesOf(brandKey, name);
+    QMutexLocker lock(&guard);
+    if (known.size() > 50'000)
+        known.clear();
+    known.insert(key, info);
+    return info;
+}
+
+namespace {
+namespace entry_category_series {
+
+EntryCategorySeriesInfo seriesOf(const QString &brandKey, const QString &name)
+{
     if (!brandKey.isEmpty() && brandKey != QLatin1String("other")) {
         const QString text = entry_category_series::stripBrandAlias(entry_category_series::normalizeSeriesText(name), brandKey);
         if (!text.isEmpty()) {
@@ -314,6 +340,9 @@ EntryCategorySeriesInfo resolveEntryCategorySeriesInfo(const json::object &model
     }
     return parseGenericEntryCategorySeries(name);
 }
+
+} // namespace entry_category_series
+} // namespace
 
 std::optional<QString> genericEntryCategorySeriesKey(const QString &name)
 {
