@@ -141,7 +141,7 @@ TEST_F(SmartEntryPageTest, OpensWithTheStoresCategoryTree)
     EXPECT_TRUE(textsOf(page).contains(u"智能入库"_s));
     ASSERT_EQ(backend.countTo("/api/get-categories.php"), 1);
     EXPECT_EQ(backend.requestsTo("/api/get-categories.php").front().queryValue("store_id"), "store_user_10001");
-    EXPECT_EQ(page->state()->categories().size(), 14u);
+    EXPECT_EQ(page->state()->categories().size(), 15u);
     EXPECT_FALSE(page->state()->flatCategories().empty());
     EXPECT_EQ(page->state()->productType(), u"used"_s);
 

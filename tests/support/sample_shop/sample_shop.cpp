@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -51,6 +52,32 @@ json::array readArray(const std::string &path)
     if (!value.is_array())
         throw std::runtime_error("not a JSON list: " + path);
     return std::move(value.as_array());
+}
+
+json::object readObject(const std::string &path);
+
+// The stock-in catalogue's further models (under their main category's id) and main categories; optional.
+void appendCatalogue(json::array &categories, const std::string &path)
+{
+    if (!std::filesystem::exists(path))
+        return;
+    const json::object catalogue = readObject(path);
+    if (const json::value *children = catalogue.if_contains("children"); children && children->is_object()) {
+        for (json::value &main : categories) {
+            const json::value *more = children->as_object().if_contains(sample::text(main.as_object(), "id"));
+            if (!more || !more->is_array())
+                continue;
+            json::value &list = main.as_object()["children"];
+            if (!list.is_array())
+                list = json::array();
+            for (const json::value &child : more->as_array())
+                list.as_array().push_back(child);
+        }
+    }
+    if (const json::value *mains = catalogue.if_contains("main_categories"); mains && mains->is_array()) {
+        for (const json::value &main : mains->as_array())
+            categories.push_back(main);
+    }
 }
 
 json::object readObject(const std::string &path)
@@ -110,6 +137,7 @@ SampleShop::SampleShop(std::string fixturesDir)
     m_products = readArray(shop + "products.json");
     m_sales = readArray(shop + "sales.json");
     m_categories = readArray(shop + "categories.json");
+    appendCatalogue(m_categories, shop + "catalogue.json");
     m_suppliers = readArray(shop + "suppliers.json");
     m_staff = readArray(shop + "staff.json");
     m_specs = readObject(shop + "specs.json");

@@ -5,6 +5,7 @@
 //   <fixtures>/shop/products.json     the stock, newest first (in stock, and the sold phones kept for their detail)
 //   <fixtures>/shop/sales.json        the sale records, newest first
 //   <fixtures>/shop/categories.json   main categories with their model categories under "children"
+//   <fixtures>/shop/catalogue.json    more model categories by main category id, and more main categories
 //   <fixtures>/shop/suppliers.json, staff.json, specs.json, store.json
 //   <fixtures>/api/...                the sign-in replies and user records of the two sample accounts
 //   <fixtures>/images/...             the product pictures
@@ -70,6 +71,7 @@ public:
 
     // Main categories with their model categories under "children".
     const json::array &categories() const { return m_categories; }
+    json::array &categories() { return m_categories; } // the category writes change the tree
     // A category of either level by id; `parent` is set to its main category for a model category.
     const json::object *category(std::string_view id, const json::object **parent = nullptr) const;
 
@@ -77,6 +79,7 @@ public:
     json::array &suppliers() { return m_suppliers; } // the supplier writes change the list
     const json::array &staff() const { return m_staff; }
     const json::object &specs() const { return m_specs; }
+    json::object &specs() { return m_specs; } // the spec writes change the configured fields
     const json::object &store() const { return m_store; }
 
     const std::vector<SampleAccount> &accounts() const { return m_accounts; }

@@ -1,0 +1,32 @@
+#include "features/inventory/presentation/entry_catalogue_views.h"
+
+#include "core/utils/fire_and_forget.h"
+#include "features/inventory/presentation/entry_category_step.h"
+#include "features/inventory/presentation/entry_options_loader.h"
+#include "features/inventory/presentation/entry_spec_block.h"
+#include "features/inventory/presentation/entry_spec_rows.h"
+#include "features/inventory/presentation/inventory_operation_hooks.h"
+#include "features/inventory/presentation/inventory_operation_page.h"
+#include "features/inventory/presentation/inventory_operation_state.h"
+
+void registerEntryCatalogueViews()
+{
+    InventoryStockInHooks &hooks = InventoryOperationHooks::stockIn();
+    hooks.bootstrapEntryOptions = [](InventoryOperationPage &page) {
+        startDetached(EntryOptionsLoader::bootstrap(&page), QStringLiteral("entry options"));
+    };
+    hooks.loadCategorySpecs = [](InventoryOperationPage &page, const InventoryCategorySpecRequest &request) {
+        startDetached(EntrySpecRows::loadCategorySpecs(&page, request.categoryId, request.parentCategoryIdOverride,
+                                                       request.storeIdOverride),
+                      QStringLiteral("category specs"));
+    };
+    hooks.returnToEntryStepOne = [](InventoryOperationPage &page) { EntrySpecRows::returnToEntryStepOne(page); };
+    // The forms of each route take step 2 over once they are in; until then the spec rows stand there.
+    if (!hooks.entryFormBody) {
+        hooks.entryFormBody = [](InventoryOperationPage &page) -> QWidget * {
+            if (page.state().entryStep == 1 && !page.route().isAccessoryEdit())
+                return new EntryCategoryStep(page, &page);
+            return EntrySpecBlock::build(page);
+        };
+    }
+}

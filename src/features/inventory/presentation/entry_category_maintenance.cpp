@@ -1,0 +1,287 @@
+#include "features/inventory/presentation/entry_category_maintenance.h"
+
+#include "core/network/api_client.h"
+#include "core/utils/user_facing_error.h"
+#include "core/widgets/app_toast.h"
+#include "features/inventory/presentation/entry_category_groups.h"
+#include "features/inventory/presentation/entry_options_loader.h"
+#include "features/inventory/presentation/inventory_identity.h"
+#include "features/inventory/presentation/inventory_operation_page.h"
+#include "features/inventory/presentation/inventory_operation_state.h"
+#include "features/inventory/presentation/inventory_record_rules.h"
+
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+namespace entry_category_maintenance {
+
+using inventory_operation::firstNonEmpty;
+
+EntryCategoryMaintenance::TextPromptFunction &textPrompt()
+{
+    static EntryCategoryMaintenance::TextPromptFunction prompt = [](InventoryOperationPage &page,
+                                                                    const EntryTextPrompt &p) -> std::optional<QString> {
+        QString label = page.literal(p.hint);
+        if (!p.extraLabel.trimmed().isEmpty() && !p.extraValue.trimmed().isEmpty())
+            label = page.literal(p.extraLabel) + QStringLiteral(": ") + p.extraValue + QLatin1Char('\n') + label;
+        bool accepted = false;
+        const QString text = QInputDialog::getText(&page, page.literal(p.title), label, QLineEdit::Normal,
+                                                   p.initialText, &accepted);
+        if (!accepted || text.trimmed().isEmpty())
+            return std::nullopt;
+        return text.trimmed();
+    };
+    return prompt;
+}
+
+EntryCategoryMaintenance::ConfirmFunction &confirmPrompt()
+{
+    static EntryCategoryMaintenance::ConfirmFunction confirm = [](InventoryOperationPage &page, const QString &question) {
+        QMessageBox box(QMessageBox::Question, page.literal(QStringLiteral("确认删除")), question, QMessageBox::NoButton, &page);
+        box.addButton(page.literal(QStringLiteral("取消")), QMessageBox::RejectRole);
+        QAbstractButton *remove = box.addButton(page.literal(QStringLiteral("删除")), QMessageBox::DestructiveRole);
+        box.exec();
+        return box.clickedButton() == remove;
+    };
+    return confirm;
+}
+
+QString textOf(const json::object &o, std::string_view key)
+{
+    return valueText(o.if_contains(key)).trimmed();
+}
+
+bool isVirtual(const json::object &group)
+{
+    const json::value *flag = group.if_contains("virtual_group");
+    return flag && flag->is_bool() && flag->as_bool();
+}
+
+bool holdsChild(const json::object &group, const QString &id, const QString &lowerName)
+{
+    for (const json::value &child : EntryCategoryGroups::groupChildren(group)) {
+        const json::object &c = child.as_object();
+        if ((!id.isEmpty() && textOf(c, "id") == id) || (!lowerName.isEmpty() && textOf(c, "name").toLower() == lowerName))
+            return true;
+    }
+    return false;
+}
+
+// The group to bring to the front after a reload: by group id, by model id, by group name, by model name.
+const json::object *preferredGroup(const json::array &groups, const QString &childId, const QString &childName,
+                                   const QString &groupId, const QString &groupName)
+{
+    const QString gid = groupId.trimmed(), cid = childId.trimmed();
+    const QString gname = groupName.trimmed().toLower(), cname = childName.trimmed().toLower();
+    for (int pass = 0; pass < 4; ++pass) {
+        for (const json::value &value : groups) {
+            const json::object &g = value.as_object();
+            const bool hit = (pass == 0 && !gid.isEmpty() && textOf(g, "id") == gid)
+                             || (pass == 1 && !cid.isEmpty() && (textOf(g, "id") == cid || holdsChild(g, cid, QString())))
+                             || (pass == 2 && !gname.isEmpty() && textOf(g, "name").toLower() == gname)
+                             || (pass == 3 && !cname.isEmpty() && holdsChild(g, QString(), cname));
+            if (hit)
+                return &g;
+        }
+    }
+    return nullptr;
+}
+
+const json::object *activeGroup(const InventoryOperationState &s)
+{
+    for (const json::value &group : s.categoryGroups)
+        if (textOf(group.as_object(), "id") == s.selectedBrandId)
+            return &group.as_object();
+    return s.categoryGroups.empty() ? nullptr : &s.categoryGroups.front().as_object();
+}
+
+} // namespace entry_category_maintenance
+} // namespace
+
+
+void EntryCategoryMaintenance::setPromptsForTesting(TextPromptFunction text, ConfirmFunction confirm)
+{
+    entry_category_maintenance::textPrompt() = std::move(text);
+    entry_category_maintenance::confirmPrompt() = std::move(confirm);
+}
+
+QString EntryCategoryMaintenance::extractCategoryId(const json::object &reply)
+{
+    const json::object *inner = nullptr;
+    for (const json::object *level = memberObject(reply, "data"); level; level = memberObject(*level, "data"))
+        inner = level;
+    const QString nested = inner ? entry_category_maintenance::firstNonEmpty(*inner, {"id", "category_id", "categoryId"}) : QString();
+    return entry_category_maintenance::firstNonEmpty({nested, entry_category_maintenance::firstNonEmpty(reply, {"id", "category_id", "categoryId"})});
+}
+
+QCoro::Task<void> EntryCategoryMaintenance::showCategoryDialog(QPointer<InventoryOperationPage> page, bool isMain,
+                                                               std::optional<json::object> editing)
+{
+    if (!page)
+        co_return;
+    InventoryOperationState &s = page->state();
+    const bool accessory = page->route().isAccessoryEntry();
+    if (!isMain && !accessory && s.selectedBrandId.trimmed().isEmpty()) {
+        s.update([&] { s.inlineMessage = QStringLiteral("请先选择品牌"); });
+        co_return;
+    }
+    const QString word = isMain ? QStringLiteral("品牌") : QStringLiteral("型号");
+    EntryTextPrompt prompt;
+    prompt.title = (editing ? QStringLiteral("编辑") : QStringLiteral("添加")) + word;
+    prompt.hint = QStringLiteral("请输入") + word + QStringLiteral("名称");
+    prompt.initialText = editing ? valueText(editing->if_contains("name")) : QString();
+    prompt.confirmLabel = editing ? QStringLiteral("更新") : QStringLiteral("保存");
+    if (!isMain) {
+        prompt.extraLabel = QStringLiteral("所属品牌");
+        prompt.extraValue = s.selectedBrandName;
+    }
+    const std::optional<QString> name = entry_category_maintenance::textPrompt()(*page, prompt);
+    if (!page || !name || name->trimmed().isEmpty())
+        co_return;
+    auto save = saveCategory(page, editing, isMain, name->trimmed());
+    co_await std::move(save);
+}
+
+QCoro::Task<void> EntryCategoryMaintenance::saveCategory(QPointer<InventoryOperationPage> page,
+                                                         std::optional<json::object> editing, bool isMain, QString name)
+{
+    const InventoryAuthState auth = co_await InventoryIdentity::resolveAuthState(true);
+    if (!page)
+        co_return;
+    InventoryOperationState &s = page->state();
+    const QString storeId = auth.storeId.trimmed();
+    if (storeId.isEmpty()) {
+        s.update([&] { s.inlineMessage = QStringLiteral("登录信息失效，请重新登录后再试"); });
+        co_return;
+    }
+    const bool accessory = page->route().isAccessoryEntry();
+    QString parent;
+    if (!editing && !isMain) {
+        parent = s.selectedBrandId.trimmed();
+        const json::object *active = entry_category_maintenance::activeGroup(s);
+        if (accessory && (parent == QLatin1String("accessory-root") || (active && entry_category_maintenance::isVirtual(*active)))) {
+            auto ensure = EntryOptionsLoader::ensureAccessoryMainCategory(page, storeId);
+            parent = co_await std::move(ensure);
+            if (!page)
+                co_return;
+        }
+        if (parent.isEmpty()) {
+            s.update([&] {
+                s.inlineMessage = accessory ? QStringLiteral("配件分类初始化失败，请稍后再试") : QStringLiteral("请先选择品牌");
+            });
+            co_return;
+        }
+    }
+    ApiPostOptions post;
+    post.body["store_id"] = toJsonString(storeId);
+    post.body["name"] = toJsonString(name);
+    if (editing) {
+        post.body["id"] = editing->contains("id") ? editing->at("id") : json::value("");
+    } else {
+        if (!parent.isEmpty())
+            post.body["parent_id"] = toJsonString(parent);
+        const QString type = page->route().entryProductType(s.editProductType, s.productDetail);
+        post.body["for_new_phone"] = !accessory && type == QLatin1String("new") ? 1 : 0;
+        if (accessory) {
+            post.body["is_accessory"] = 1;
+            post.body["entry_type"] = "accessory";
+        }
+    }
+    std::exception_ptr failure;
+    try {
+        const QString endpoint = editing ? QStringLiteral("/api/update-category.php") : QStringLiteral("/api/add-category.php");
+        const json::object reply = co_await ApiClient::instance().post(endpoint, post);
+        if (!page)
+            co_return;
+        const QString newId = editing ? QString() : extractCategoryId(reply);
+        const QString editId = editing ? entry_category_maintenance::firstNonEmpty(*editing, {"id"}) : QString();
+        QString groupId, groupName, childId, childName;
+        if (isMain) {
+            groupId = entry_category_maintenance::firstNonEmpty({editing ? editId : newId, editId});
+            groupName = name;
+        } else {
+            groupId = entry_category_maintenance::firstNonEmpty({parent, s.selectedBrandId});
+            groupName = entry_category_maintenance::firstNonEmpty({s.selectedBrandName, editing ? entry_category_maintenance::textOf(*editing, "parent_name") : QString()});
+            childId = newId;
+            childName = name;
+        }
+        auto reload = reloadWithFocus(page, childId, childName, groupId, groupName);
+        co_await std::move(reload);
+        if (page) {
+            page->showTransientInlineMessage(QStringLiteral("分类保存成功"));
+            AppToast::show(page, page->literal(QStringLiteral("分类保存成功")));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && page) {
+        const QString message = userFacingActionErrorMessage(failure, QStringLiteral("分类保存"));
+        s.update([&] { s.inlineMessage = message; });
+    }
+}
+
+QCoro::Task<void> EntryCategoryMaintenance::confirmDelete(QPointer<InventoryOperationPage> page, bool isMain,
+                                                          json::object category)
+{
+    if (!page)
+        co_return;
+    const QString question = (isMain ? QStringLiteral("确定要删除主分类“") : QStringLiteral("确定要删除子分类“"))
+                             + valueText(category.if_contains("name")) + QStringLiteral("”吗？");
+    if (!entry_category_maintenance::confirmPrompt()(*page, question) || !page)
+        co_return;
+    const InventoryAuthState auth = co_await InventoryIdentity::resolveAuthState(true);
+    if (!page)
+        co_return;
+    InventoryOperationState &s = page->state();
+    if (auth.storeId.trimmed().isEmpty()) {
+        s.update([&] { s.inlineMessage = QStringLiteral("登录信息失效，请重新登录后再试"); });
+        co_return;
+    }
+    std::exception_ptr failure;
+    try {
+        ApiPostOptions post;
+        post.body["id"] = category.contains("id") ? category.at("id") : json::value("");
+        post.body["store_id"] = toJsonString(auth.storeId.trimmed());
+        (void)co_await ApiClient::instance().post(QStringLiteral("/api/delete-category.php"), post);
+        if (!page)
+            co_return;
+        auto reload = reloadWithFocus(page, QString(), QString(), s.selectedBrandId, QString());
+        co_await std::move(reload);
+        if (page)
+            page->showTransientInlineMessage(QStringLiteral("分类删除成功"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && page) {
+        const QString message = userFacingActionErrorMessage(failure, QStringLiteral("分类删除"));
+        s.update([&] { s.inlineMessage = message; });
+    }
+}
+
+QCoro::Task<void> EntryCategoryMaintenance::reloadWithFocus(QPointer<InventoryOperationPage> page, QString childId,
+                                                            QString childName, QString groupId, QString groupName)
+{
+    ApiClient::instance().clearCache(QStringLiteral("/api/get-categories.php"));
+    ApiClient::instance().clearCache(QStringLiteral("/api/get-available-categories.php"));
+    auto load = EntryOptionsLoader::bootstrap(page, 0, true);
+    co_await std::move(load);
+    if (!page)
+        co_return;
+    InventoryOperationState &s = page->state();
+    const json::object *found = entry_category_maintenance::preferredGroup(s.categoryGroups, childId, childName, groupId,
+                                                                          groupName);
+    if (!found)
+        co_return;
+    const QString id = entry_category_maintenance::textOf(*found, "id"), foundName = entry_category_maintenance::textOf(*found, "name");
+    s.update([&] {
+        s.categoryKeyword.clear();
+        s.categorySearchResults.reset();
+        s.categorySearchResultsKeyword.clear();
+        s.categorySearchCacheGroupCount = -1;
+        s.categorySearch->setText(QString());
+        s.selectedBrandId = id;
+        s.selectedBrandName = foundName;
+    });
+}

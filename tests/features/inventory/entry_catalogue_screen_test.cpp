@@ -1,0 +1,108 @@
+// The used-phone stock-in's category step as the shop's owner sees it, against the sample backend process: brands
+// on the left, the active brand's series and models with their stock on the right, in Chinese and English; then a
+// model chosen and its spec rows. The pictures are kept next to the test binary.
+#include "core/localization/language_controller.h"
+#include "e2e/sample_backend_process.h"
+#include "features/inventory/presentation/entry_catalogue_views.h"
+#include "features/inventory/presentation/entry_options_loader.h"
+#include "features/inventory/presentation/inventory_operation_hooks.h"
+#include "features/inventory/presentation/inventory_operation_page.h"
+#include "features/inventory/presentation/inventory_operation_state.h"
+#include "support/widget_fixture.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <iostream>
+
+namespace {
+namespace entry_catalogue_screen_test {
+
+class Fixture : public WidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        EntryOptionCache::instance().clearForTesting();
+        registerEntryCatalogueViews();
+    }
+    void TearDown() override
+    {
+        InventoryOperationHooks::resetForTesting();
+        WidgetFixture::TearDown();
+    }
+
+    QString shoot(const QString &name)
+    {
+        QTest::qWait(300);
+        const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/entry_catalogue_") + name + ".png";
+        EXPECT_TRUE(window->grab().save(path));
+        return path;
+    }
+
+    QPushButton *button(const char *name, const char *property, const QString &value)
+    {
+        for (QPushButton *candidate : window->findChildren<QPushButton *>(QString::fromLatin1(name)))
+            if (candidate->isVisible() && candidate->property(property).toString() == value)
+                return candidate;
+        return nullptr;
+    }
+};
+
+} // namespace entry_catalogue_screen_test
+} // namespace
+
+using EntryCatalogueScreenTest = entry_catalogue_screen_test::Fixture;
+
+TEST_F(EntryCatalogueScreenTest, OwnerPicksAUsedPhoneModelFromTheSampleCatalogue)
+{
+    SampleBackendProcess sample;
+    ASSERT_FALSE(sample.baseUrl().isEmpty()) << sample.output().toStdString();
+    ApiClient::instance().setBaseUrlForTesting(sample.baseUrl());
+    const json::object owner =
+        jsonObj(R"({"id":10001,"user_id":10001,"user_type":"boss","nickname":"演示店主","store_id":"store_user_10001"})");
+    runTask(AppStorage::saveAuth(QStringLiteral("sample-shop-session-10001"), owner, QStringLiteral("boss")));
+
+    auto *page = new InventoryOperationPage(QStringLiteral("/pages/inventory-entry/inventory-entry"),
+                                            {{"type", "used"}}, window.get());
+    page->resize(window->size());
+    page->show();
+    InventoryOperationState &s = page->state();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.categoryGroups.empty() && !s.categoriesLoading; }, 10000));
+
+    // Eight used-phone brands, none of the new-phone or accessory ones; Apple first and active.
+    EXPECT_EQ(s.categoryGroups.size(), 8u);
+    EXPECT_EQ(s.selectedBrandName, "苹果二手");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return button("entryBrandTile", "groupId", "201") != nullptr; }, 3000));
+    EXPECT_TRUE(button("entryBrandTile", "groupId", "201")->property("active").toBool());
+    // The iPhone 15 series folds four models; expanding it shows them with their stock.
+    QPushButton *series = button("entrySeriesHeader", "seriesKey", "apple|iphone|15");
+    ASSERT_NE(series, nullptr);
+    series->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return button("entryModelTile", "categoryId", "2015") != nullptr; }, 3000));
+    const QString zh = shoot(QStringLiteral("zh"));
+
+    runTask(languages->setLanguage(QStringLiteral("en")));
+    QTest::qWait(100);
+    page->rebuildNow();
+    QTest::qWait(200);
+    EXPECT_EQ(window->findChild<QLineEdit *>(QStringLiteral("entryCategorySearch"))->placeholderText(), "Search brand or model");
+    const QString en = shoot(QStringLiteral("en"));
+
+    // Huawei, then a model: step 2 with its spec rows and the used form's repair-status row.
+    button("entryBrandTile", "groupId", "202")->click();
+    QPushButton *model = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (model = button("entryModelTile", "categoryId", "2207")) != nullptr; }, 3000));
+    model->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.entryStep == 2 && s.specsLoaded; }, 10000));
+    EXPECT_EQ(s.selectedCategoryName, "Mate X5");
+    EXPECT_EQ(s.brand->text(), "华为二手");
+    bool repair = false;
+    for (const json::value &row : s.specRows)
+        repair |= valueText(row.as_object().if_contains("name")) == QStringLiteral("维修状态");
+    EXPECT_TRUE(repair);
+    const QString form = shoot(QStringLiteral("step2_en"));
+    std::cout << "pictures: " << zh.toStdString() << " " << en.toStdString() << " " << form.toStdString() << std::endl;
+}
