@@ -3,6 +3,7 @@
 
 #include "core/routing/app_route_registry.h"
 #include "core/routing/app_router.h"
+#include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
 #include "core/widgets/app_toast.h"
 #include "features/shop/shop_sample_fixture.h"
