@@ -417,7 +417,8 @@ TEST_F(SmartEntryPageTest, PickerSearchesBrandsAndModelsAndAppliesTheChoice)
     ASSERT_TRUE(waitUntil([&] { return picker->findChild<QLabel *>(u"smart-entry-picker-no-brand"_s) != nullptr; }));
     EXPECT_EQ(picker->findChild<QLabel *>(u"smart-entry-picker-no-model"_s)->text(), u"请先选择品牌"_s);
     search->setText(u"14 Pro"_s);
-    ASSERT_TRUE(waitUntil([&] { return names(u"smart-entry-picker-model"_s) == QStringList{u"iPhone 14 Pro"_s}; }))
+    const QStringList fourteenPro{u"iPhone 14 Pro"_s, u"iPhone 14 Pro Max"_s};
+    ASSERT_TRUE(waitUntil([&] { return names(u"smart-entry-picker-model"_s) == fourteenPro; }))
         << names(u"smart-entry-picker-model"_s).join(u',').toStdString() << " / " << names(u"smart-entry-picker-brand"_s).join(u',').toStdString();
 
     runTask(languages->setLanguage(u"en"_s));
