@@ -267,6 +267,11 @@ TEST_F(ImeiEntryPageTest, LookupSendsTheBrandCodeAndShowsFailures)
     EXPECT_FALSE(page->hasRecognized());
     EXPECT_EQ(page->lookupError(), u"识别失败"_s);
     EXPECT_FALSE(page->showsRecognizeProgress());
+    keepShot(page, u"imei_entry_lookup_zh"_s);
+    setEnglish(true);
+    QTest::qWait(50);
+    keepShot(page, u"imei_entry_lookup_en"_s);
+    setEnglish(false);
     backend.on("POST", "/api/imei-entry-lookup.php", TestBackend::json(R"({"success": false, "message": "查询次数已用完"})"));
     lookUp(page, u"123"_s);
     EXPECT_EQ(page->lookupError(), u"识别失败：查询次数已用完"_s);
@@ -341,7 +346,14 @@ TEST_F(ImeiEntryPageTest, SubmissionCreatesMissingCategoriesFirst)
 
 TEST_F(ImeiEntryPageTest, AMatchedAppleSerialFillsItsAttributesAndSubmits)
 {
-    ImeiEntryPage *page = openPage();
+    auto picker = std::make_shared<imei_entry_page_test::FakePicker>();
+    ImeiEntryServices services;
+    services.picker = picker;
+    services.upload = [](AppPickedImage picked) -> QCoro::Task<AppImageUploadResult> {
+        const QString url = u"products/p0%1.png"_s.arg(picked.file.path.mid(6, 1).toInt() + 1);
+        co_return AppImageUploadResult(200, json::object{{"success", true}, {"data", {{"url", toJsonString(url)}}}});
+    };
+    ImeiEntryPage *page = openPage(std::move(services));
     lookUp(page, u"C02XK1ABJG5H"_s);
     ASSERT_TRUE(page->hasRecognized());
     EXPECT_EQ(page->categoryHint(), u"已有分类"_s);
@@ -366,6 +378,10 @@ TEST_F(ImeiEntryPageTest, AMatchedAppleSerialFillsItsAttributesAndSubmits)
     page->onSpecValueChanged(colorId, u"远峰蓝色"_s);
     EXPECT_EQ(page->fieldText(u"color"_s), u"远峰蓝色"_s);
     EXPECT_LE(page->visibleSuggestions().size(), 12);
+    runTask(page->pickImages());
+    EXPECT_EQ(page->imageUrls(), (QStringList{u"products/p01.png"_s, u"products/p02.png"_s, u"products/p03.png"_s}));
+    QTest::qWait(400);
+    keepShot(page, u"imei_entry_chips_zh"_s);
     page->clearSuggestions();
     EXPECT_TRUE(page->visibleSuggestions().isEmpty());
     keepShot(page, u"imei_entry_form_zh"_s);
@@ -381,6 +397,8 @@ TEST_F(ImeiEntryPageTest, AMatchedAppleSerialFillsItsAttributesAndSubmits)
     EXPECT_EQ(body.at("color"), "远峰蓝色");
     EXPECT_EQ(body.at("custom_specs").as_object().at("颜色"), "远峰蓝色");
     EXPECT_EQ(body.at("storage"), "256G");
+    EXPECT_EQ(body.at("photos").as_array().at(0), json::parse(R"({"url": "products/p01.png", "isMain": true})"));
+    EXPECT_EQ(body.at("photos").as_array().at(1).at("isMain"), false);
     EXPECT_EQ(body.at("product_type"), "used");
     EXPECT_EQ(backend.countTo("/api/add-category.php"), 0);
 }

@@ -1898,7 +1898,7 @@ QWidget *ImeiEntryPage::buildSpecBlock(const json::object &spec)
         const QString selectedKey = SmartEntrySuggestionHistory::normalizeKey(m_suggestionQuery);
         for (const QString &value : std::as_const(m_visibleSuggestions)) {
             const bool selected = SmartEntrySuggestionHistory::normalizeKey(value) == selectedKey;
-            auto *chip = new QPushButton(lit(value));
+            auto *chip = new QPushButton(value); // a value as it will be stored
             chip->setObjectName(u"imeiEntryChip"_s);
             chip->setProperty("imeiClosesSuggestions", false);
             chip->setStyleSheet(selected ? u"QPushButton { background: #FEF3C7; border: 1px solid #F59E0B; color: #111827;"
@@ -1931,8 +1931,11 @@ void ImeiEntryPage::refreshSpecRows()
         }
         delete item;
     }
-    for (const json::object &spec : ImeiEntry::displayCategorySpecs(m_categorySpecs))
-        m_specRows->addWidget(buildSpecBlock(spec));
+    for (const json::object &spec : ImeiEntry::displayCategorySpecs(m_categorySpecs)) {
+        QWidget *block = buildSpecBlock(spec);
+        m_specRows->addWidget(block);
+        block->show(); // at once, not on the layout's queued show, so a grab right after sees it
+    }
     if (QLineEdit *edit = m_specEdits.value(focusedSpec)) {
         edit->setFocus();
         edit->setCursorPosition(cursor);
@@ -1973,7 +1976,7 @@ void ImeiEntryPage::refresh()
         if (it.value()->text() != m_texts.value(it.key()))
             it.value()->setText(m_texts.value(it.key()));
     m_grid->setImages(m_imageUrls);
-    m_photoCount->setText(lit(u"已选 "_s) + QString::number(m_imageUrls.size()) + u"/6 "_s + lit(u"张"_s));
+    m_photoCount->setText(lit(u"已选"_s) + u' ' + QString::number(m_imageUrls.size()) + u"/6 "_s + lit(u"张"_s).trimmed());
     m_cancelButton->setEnabled(!m_submitting);
     m_submitButton->setEnabled(!m_submitting);
     m_submitButton->setText(lit(m_submitting ? u"入库中..."_s : u"确认入库"_s));

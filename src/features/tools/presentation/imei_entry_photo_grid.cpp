@@ -100,6 +100,7 @@ QWidget *ImeiEntryPhotoGrid::makeTile(const QString &url)
             m_hooks.remove(int(index));
     });
     tile->installEventFilter(this);
+    tile->show();
     return tile;
 }
 
