@@ -1655,7 +1655,7 @@ QWidget *ImeiEntryPage::buildLookupSection()
     QLineEdit *identifier = boundLineEdit(u"identifier"_s, u"输入 IMEI / 苹果序列号"_s);
     identifier->setStyleSheet(u"QLineEdit { border: 1px solid #E5E7EB; border-radius: 10px; padding: 0 10px; min-height: 42px;"
                               " font-size: 15px; background: #F9FAFB; }"_s);
-    QAction *scan = identifier->addAction(appIcon(u"qr_code_scanner"_s, QColor(0x6B, 0x72, 0x80)), QLineEdit::TrailingPosition);
+    QAction *scan = identifier->addAction(appIcon(u"qr_code"_s, QColor(0x6B, 0x72, 0x80)), QLineEdit::TrailingPosition);
     connect(scan, &QAction::triggered, this, [this] { startDetached(scanOrPhoto(false), u"imei entry scan"_s); });
     connect(identifier, &QLineEdit::returnPressed, this, [this] { startDetached(lookup(), u"imei entry lookup"_s); });
     cardColumn->addWidget(identifier);
