@@ -890,7 +890,9 @@ QCoro::Task<void> ImeiEntryPage::showCategoryPicker()
         const QString subId = *selectedSub ? ImeiEntry::textOf(member(**selectedSub, "id")) : QString();
         for (const json::object &child : children) {
             const bool checked = !subId.isEmpty() && ImeiEntry::textOf(member(child, "id")) == subId;
-            new QListWidgetItem(ImeiEntry::textOf(member(child, "name")) + (checked ? u"  ✓"_s : QString()), right);
+            auto *item = new QListWidgetItem(ImeiEntry::textOf(member(child, "name")), right);
+            if (checked)
+                item->setIcon(appIcon(u"check"_s, QColor(0xD9, 0x77, 0x06)));
         }
     };
     const QString mainId = ImeiEntry::textOf(member(*selectedMain, "id"));

@@ -89,7 +89,8 @@ QWidget *ImeiEntryPhotoGrid::makeTile(const QString &url)
     main->setStyleSheet(u"background: rgba(17, 24, 39, 0.7); color: white; border-radius: 8px; padding: 1px 6px; font-size: 11px;"_s);
     main->move(8, 8);
     main->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *close = new QPushButton(u"✕"_s, tile);
+    auto *close = new QPushButton(appIcon(u"close"_s, Qt::white), QString(), tile);
+    close->setIconSize(QSize(14, 14));
     close->setObjectName(u"imeiEntryRemoveImage"_s);
     close->setFixedSize(26, 26);
     close->setStyleSheet(u"QPushButton { background: rgba(17, 24, 39, 0.7); color: white; border: none; border-radius: 13px;"
