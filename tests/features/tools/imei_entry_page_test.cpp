@@ -11,7 +11,9 @@
 #include "features/tools/data/smart_entry_suggestion_history.h"
 #include "features/tools/presentation/imei_entry_photo_grid.h"
 
+#include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -454,4 +456,43 @@ TEST_F(ImeiEntryPageTest, TheGridReordersUnderTheDraggedCorner)
     grid.previewReorder(u"a"_s, QPointF(900, 900)); // beyond the last photo
     grid.previewReorder(u"a"_s, QPointF(0, 0));     // its own slot: nothing
     EXPECT_EQ(moves, (QStringList{u"a->b"_s, u"a->d"_s}));
+}
+
+TEST_F(ImeiEntryPageTest, TypeSwitchAndManualCategory)
+{
+    ImeiEntryPage *page = openPage();
+    lookUp(page, u"356789012345678"_s);
+    ASSERT_TRUE(page->hasRecognized());
+    EXPECT_EQ(page->fieldText(u"storage"_s), u"8GB+256GB"_s) << "other phones keep RAM and ROM";
+
+    backend.clearRequests();
+    runTask(page->changeEntryType(u"new"_s));
+    QStringList mains;
+    for (const json::value &main : page->categories())
+        mains << ImeiEntry::textOf(member(main.as_object(), "name"));
+    EXPECT_TRUE(mains.contains(u"华为"_s));
+    EXPECT_FALSE(mains.contains(u"华为二手"_s));
+    EXPECT_NE(page->categoryHint(), u"已有分类"_s) << "no Mate 50 among the new phones";
+    EXPECT_TRUE(page->categorySpecs().empty());
+
+    // The picker: another main first, then one of its models.
+    startDetached(page->showCategoryPicker());
+    QDialog *sheet = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = page->findChild<QDialog *>(u"imeiEntryCategoryPicker"_s)) && sheet->isVisible(); }, 3000));
+    auto *mainsList = sheet->findChild<QListWidget *>(u"imeiEntryPickerMains"_s);
+    auto *subs = sheet->findChild<QListWidget *>(u"imeiEntryPickerSubs"_s);
+    const auto huawei = mainsList->findItems(u"华为"_s, Qt::MatchExactly);
+    ASSERT_EQ(huawei.size(), 1);
+    QTest::mouseClick(mainsList->viewport(), Qt::LeftButton, {}, mainsList->visualItemRect(huawei.first()).center());
+    ASSERT_GE(subs->count(), 2);
+    EXPECT_EQ(subs->item(0)->text(), u"Mate 60"_s);
+    keepShot(sheet, u"imei_entry_picker_zh"_s);
+    QTest::mouseClick(subs->viewport(), Qt::LeftButton, {}, subs->visualItemRect(subs->item(0)).center());
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->categoryHint() == u"已有分类"_s && !page->loadingSpecs(); }, 3000));
+    EXPECT_EQ(page->categoryDisplayText(), u"华为 > Mate 60"_s);
+    EXPECT_EQ(page->recognizedBrand(), u"华为"_s);
+    EXPECT_EQ(page->recognizedModel(), u"Mate 60"_s);
+    EXPECT_FALSE(page->categorySpecs().empty());
+    for (const TestBackend::Request &request : backend.requestsTo("/api/get-specs.php"))
+        EXPECT_EQ(request.query.count("include_parent"), 0u) << "a new phone asks for its own rows only";
 }

@@ -271,7 +271,7 @@ TestBackend::Response imeiEntryLookup(SampleShop &, const SampleCall &call)
         return sample::failure("请输入 IMEI 或序列号");
     json::object prefill;
     if (identifier == "356789012345678") {
-        prefill = {{"brand", "华为"}, {"model", "HUAWEI Mate 50"}, {"color", "曜金黑"}, {"storage", "8GB+256GB"},
+        prefill = {{"brand", "华为"}, {"model", "Mate 50"}, {"color", "曜金黑"}, {"storage", "8GB+256GB"},
                    {"imei", "356789012345678"}, {"serial", ""}};
     } else if (identifier == "C02XK1ABJG5H") {
         prefill = {{"brand", "Apple"}, {"model", "iPhone 13 Pro"}, {"color", "远峰蓝"}, {"storage", "6GB+256GB"},
