@@ -496,3 +496,29 @@ TEST_F(ImeiEntryPageTest, TypeSwitchAndManualCategory)
     for (const TestBackend::Request &request : backend.requestsTo("/api/get-specs.php"))
         EXPECT_EQ(request.query.count("include_parent"), 0u) << "a new phone asks for its own rows only";
 }
+
+TEST_F(ImeiEntryPageTest, OnlyTheLastAttributeLoadStartedFillsTheForm)
+{
+    backend.on("GET", "/api/get-specs.php", [](const TestBackend::Request &request) {
+        const auto found = request.query.find("category_id");
+        const bool slow = found != request.query.end() && found->second == "8001";
+        TestBackend::Response response = TestBackend::json(
+            slow ? R"({"success": true, "data": [{"id": 1, "name": "旧的"}, {"id": 2, "name": "颜色"}, {"id": 3, "name": "内存"}]})"
+                 : R"({"success": true, "data": [{"id": 4, "name": "新的"}, {"id": 5, "name": "颜色"}, {"id": 6, "name": "内存"}]})");
+        response.delayMs = slow ? 600 : 50;
+        return response;
+    });
+    ImeiEntryPage *page = openPage();
+    const json::object main = objectOf(R"({"id": 800, "name": "测试"})");
+    startDetached(page->applyManualCategory(main, objectOf(R"({"id": 8001, "name": "甲"})")));
+    QTest::qWait(100);
+    startDetached(page->applyManualCategory(main, objectOf(R"({"id": 8002, "name": "乙"})")));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->categorySpecs().empty() && !page->loadingSpecs(); }, 5000));
+    QTest::qWait(800);
+    QStringList names;
+    for (const json::value &row : page->categorySpecs())
+        names << ImeiEntry::textOf(member(row.as_object(), "name"));
+    EXPECT_TRUE(names.contains(u"新的"_s));
+    EXPECT_FALSE(names.contains(u"旧的"_s));
+    EXPECT_EQ(page->categoryDisplayText(), u"测试 > 乙"_s);
+}
