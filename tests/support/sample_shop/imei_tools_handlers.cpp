@@ -259,6 +259,34 @@ TestBackend::Response addSaleBatch(SampleShop &shop, const SampleCall &call)
     return sample::ok(std::move(data), "出库成功");
 }
 
+// The phone behind an identifier, as the stock-in lookup answers: one Android IMEI and one Apple serial are
+// known (upper or lower case, separators ignored); anything else is not found.
+TestBackend::Response imeiEntryLookup(SampleShop &, const SampleCall &call)
+{
+    std::string identifier;
+    for (char c : call.param("identifier"))
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            identifier += char(std::toupper(static_cast<unsigned char>(c)));
+    if (identifier.empty())
+        return sample::failure("请输入 IMEI 或序列号");
+    json::object prefill;
+    if (identifier == "356789012345678") {
+        prefill = {{"brand", "华为"}, {"model", "Mate 50"}, {"color", "曜金黑"}, {"storage", "8GB+256GB"},
+                   {"imei", "356789012345678"}, {"serial", ""}};
+    } else if (identifier == "C02XK1ABJG5H") {
+        prefill = {{"brand", "Apple"}, {"model", "iPhone 13 Pro"}, {"color", "远峰蓝"}, {"storage", "6GB+256GB"},
+                   {"imei", ""}, {"serial", "C02XK1ABJG5H"}};
+    } else {
+        return sample::failure("未查到该串号的机型信息");
+    }
+    json::object reply;
+    reply["success"] = true;
+    reply["message"] = "ok";
+    reply["brand_code"] = call.param("brand_code");
+    reply["prefill"] = std::move(prefill);
+    return TestBackend::json(json::serialize(reply));
+}
+
 } // namespace imei_tools_handlers
 } // namespace
 
@@ -266,4 +294,5 @@ void installImeiToolsHandlers(SampleShopRoutes &routes)
 {
     routes.write("/api/imei-trace.php", imei_tools_handlers::imeiTrace);
     routes.write("/api/add-sale-batch.php", imei_tools_handlers::addSaleBatch);
+    routes.write("/api/imei-entry-lookup.php", imei_tools_handlers::imeiEntryLookup);
 }
