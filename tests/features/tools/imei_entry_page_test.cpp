@@ -4,6 +4,7 @@
 
 #include "core/storage/app_storage.h"
 #include "core/storage/app_storage_keys.h"
+#include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_toast.h"
@@ -12,6 +13,7 @@
 #include "features/tools/presentation/imei_entry_photo_grid.h"
 
 #include <QDialog>
+#include <qcoro/qcorotimer.h>
 #include <QLineEdit>
 #include <QListWidget>
 
