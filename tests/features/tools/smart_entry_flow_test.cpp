@@ -550,3 +550,86 @@ TEST_F(SmartEntryFlowTest, AddingAndDeletingAttributes)
     EXPECT_EQ(endpoints(), QStringList{u"/api/delete-spec.php"_s});
     EXPECT_EQ(toasts.last(), u"规格删除成功"_s);
 }
+
+// ---- suggestion chips ---------------------------------------------------------------------------------------
+
+TEST_F(SmartEntryFlowTest, ChipsFreeTextAndHistoryOfAttributeRows)
+{
+    specs = [](const QString &id, bool) {
+        CategorySpecBundle bundle;
+        bundle.categoryId = id;
+        bundle.specs = {jsonObj(R"({"id":"s1","name":"屏幕尺寸"})"),
+                        jsonObj(R"({"id":"s2","name":"版本","description":"选项：国行、港版"})"),
+                        jsonObj(R"({"id":"s3","name":"电池"})"), jsonObj(R"({"id":"s4","name":"颜色"})"),
+                        jsonObj(R"({"id":"s5","name":"序列号"})")};
+        return bundle;
+    };
+    auto state = open();
+    runTask(state->chooseCategory(jsonObj(R"({"id":"10","name":"华为"})"), jsonObj(R"({"id":"11","name":"Mate 60"})")));
+    const auto row = [&](const QString &name) {
+        for (const json::value &value : state->categorySpecs()) {
+            if (smart_entry::specName(value.as_object()) == name)
+                return value.as_object();
+        }
+        ADD_FAILURE() << name.toStdString();
+        return json::object();
+    };
+
+    // An attribute of its own: typed while it offers nothing, then its value is its chip.
+    const json::object screen = row(u"屏幕尺寸"_s);
+    EXPECT_TRUE(state->suggestionsForSpec(screen).isEmpty());
+    EXPECT_TRUE(state->shouldShowCustomSmartInput(screen, {}));
+    state->handleSmartSpecInput(screen, u"6.1"_s);
+    const QStringList typed = state->suggestionsForSpec(screen);
+    EXPECT_EQ(typed, QStringList{u"6.1"_s});
+    EXPECT_FALSE(state->shouldShowCustomSmartInput(screen, typed));
+    state->showCustomSmartSpecInput(screen);
+    EXPECT_TRUE(state->shouldShowCustomSmartInput(screen, state->suggestionsForSpec(screen))) << "自定义 brings the input back";
+    state->applySmartSpecSuggestionValue(screen, u" 6.1 "_s);
+    EXPECT_FALSE(state->isCustomSmartInput(screen)) << "a chosen chip turns the row back to chips";
+    EXPECT_EQ(SmartEntrySuggestionHistory::bucket(u"used:custom:屏幕尺寸"_s), QStringList{u"6.1"_s});
+
+    // The shop's own options replace the built-in versions; a serial number is always typed.
+    EXPECT_EQ(state->suggestionsForSpec(row(u"版本"_s)), (QStringList{u"国行"_s, u"港版"_s}));
+    EXPECT_FALSE(state->supportsSmartSuggestions(row(u"序列号"_s)));
+
+    // A chosen chip keeps the order and goes to the front of the history.
+    const json::object colour = row(u"颜色"_s);
+    const QStringList before = state->suggestionsForSpec(colour);
+    ASSERT_GE(before.size(), 2);
+    state->applySmartSpecSuggestionValue(colour, before.last());
+    EXPECT_EQ(state->text(SmartEntryField::color), before.last());
+    EXPECT_EQ(state->suggestionsForSpec(colour), before);
+    EXPECT_EQ(SmartEntrySuggestionHistory::bucket(u"used:color"_s).first(), before.last());
+
+    // Leaving the battery input completes one to three digits with "%".
+    const json::object battery = row(u"电池"_s);
+    for (const auto &[typedBattery, completed] : {std::pair{u"88"_s, u"88%"_s}, std::pair{u"1000"_s, u"1000"_s},
+                                                  std::pair{u"90%"_s, u"90%"_s}}) {
+        state->handleSmartSpecInput(battery, typedBattery);
+        state->completeSmartSpecInput(battery);
+        EXPECT_EQ(state->text(SmartEntryField::battery), completed);
+    }
+
+    // The open row follows typing; a type switch closes it and forgets the kept orders.
+    state->openSmartSpecSuggestions(battery);
+    EXPECT_EQ(state->activeSuggestionSpecKey(), u"field:battery"_s);
+    state->handleSmartSpecInput(battery, u"87%"_s);
+    EXPECT_TRUE(state->activeSuggestions().contains(u"87%"_s));
+    state->setProductType(u"new"_s);
+    EXPECT_TRUE(state->activeSuggestionSpecKey().isEmpty());
+}
+
+TEST_F(SmartEntryFlowTest, StockInSavesEveryOfferedValueToTheHistory)
+{
+    auto state = open();
+    state->setText(SmartEntryField::brand, u"华为"_s);
+    state->setText(SmartEntryField::model, u"Mate 60"_s);
+    runTask(state->matchCategoryFromCurrentTextAsync());
+    settle();
+    state->setText(SmartEntryField::condition, u"95新"_s);
+    state->setText(SmartEntryField::costPrice, u"2000"_s);
+    EXPECT_TRUE(runTask(state->submit()));
+    EXPECT_EQ(SmartEntrySuggestionHistory::bucket(u"used:condition"_s), QStringList{u"95新"_s});
+    EXPECT_TRUE(SmartEntrySuggestionHistory::bucket(u"used:model"_s).isEmpty()) << "a typed-only field keeps no history";
+}

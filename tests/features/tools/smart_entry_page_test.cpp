@@ -14,7 +14,10 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <qcoro/qcorotimer.h>
 
@@ -325,8 +328,14 @@ TEST_F(SmartEntryPageTest, RecognisedPhotoFillsFieldsCategoryAndSpecs)
     EXPECT_EQ(state->text(SmartEntryField::model), u"iPhone 14 Pro"_s);
     EXPECT_EQ(state->selectedCategoryId(), u"2012"_s);
     EXPECT_TRUE(page->findChild<QLabel *>(u"smart-entry-category-value"_s)->text().contains(u"iPhone 14 Pro"_s));
-    EXPECT_EQ(page->findChild<QLineEdit *>(u"smart-entry-attribute-field:storage"_s)->text(), state->text(SmartEntryField::storage));
+    // The recognised memory is the chosen chip of the storage row.
     EXPECT_FALSE(state->text(SmartEntryField::storage).isEmpty());
+    QStringList chosen;
+    for (QPushButton *chip : page->findChildren<QPushButton *>(u"smart-entry-chip"_s)) {
+        if (chip->isChecked())
+            chosen.append(chip->text());
+    }
+    EXPECT_TRUE(chosen.contains(state->text(SmartEntryField::storage))) << chosen.join(u","_s).toStdString();
 
     const QString shots = qEnvironmentVariable("QNZ_SHOTS_DIR");
     if (!shots.isEmpty())
@@ -431,4 +440,79 @@ TEST_F(SmartEntryPageTest, PickerSearchesBrandsAndModelsAndAppliesTheChoice)
     EXPECT_EQ(state->categoryMatchStatus(), u"已有型号"_s);
     EXPECT_EQ(state->text(SmartEntryField::model), u"iPhone 14 Pro"_s);
     EXPECT_EQ(state->specsLoadedCategoryId(), u"2012"_s);
+}
+
+TEST_F(SmartEntryPageTest, AttributeRowsOfferChipsFreeTextAndAScanButton)
+{
+    signInOwner();
+    SmartEntryServices s = services();
+    s.fetchSpecs = [](QString id, QString, QString, bool) -> QCoro::Task<CategorySpecBundle> {
+        CategorySpecBundle bundle;
+        bundle.categoryId = id;
+        bundle.specs = {jsonObj(R"({"id":"s1","name":"颜色"})"), jsonObj(R"({"id":"s2","name":"条码"})"),
+                        jsonObj(R"({"id":"s3","name":"电池"})")};
+        co_return bundle;
+    };
+    SmartEntryPageHooks hooks;
+    QStringList scans;
+    hooks.scanCode = [&scans](QWidget *, QString label, bool imei) -> QCoro::Task<std::optional<QString>> {
+        scans.append(label + (imei ? u" imei"_s : QString()));
+        co_return u" 6901234567892 "_s;
+    };
+    auto *page = new SmartEntryPage(false, {}, window.get(), std::move(s), hooks);
+    page->setGeometry(window->rect());
+    page->show();
+    ASSERT_TRUE(waitUntil([page] { return page->optionsLoaded(); }));
+    SmartEntryController *state = page->state();
+    runTask(state->loadCategorySpecs(u"11"_s));
+    QApplication::processEvents();
+
+    const auto chipOf = [page](const QString &text) -> QPushButton * {
+        for (QPushButton *chip : page->findChildren<QPushButton *>(u"smart-entry-chip"_s)) {
+            if (chip->text() == text)
+                return chip;
+        }
+        return nullptr;
+    };
+    // Colour offers the built-in list while no model is known; a chip fills the field and is marked.
+    ASSERT_TRUE(chipOf(u"白色"_s));
+    EXPECT_FALSE(page->findChild<QLineEdit *>(u"smart-entry-attribute-field:color"_s));
+    chipOf(u"白色"_s)->click();
+    EXPECT_EQ(state->text(SmartEntryField::color), u"白色"_s);
+    ASSERT_TRUE(chipOf(u"白色"_s));
+    EXPECT_TRUE(chipOf(u"白色"_s)->isChecked());
+
+    // The barcode row is typed, with a scan button for a barcode (not an IMEI).
+    page->findChild<QPushButton *>(u"smart-entry-attribute-scan"_s)->click();
+    ASSERT_TRUE(waitUntil([state] { return !state->text(SmartEntryField::barcode).isEmpty(); }));
+    EXPECT_EQ(state->text(SmartEntryField::barcode), u"6901234567892"_s);
+    EXPECT_EQ(scans, QStringList{u"扫码或录入条码"_s});
+
+    // "自定义" turns the battery row into an input with the chips under it; leaving it completes the "%".
+    const QList<QPushButton *> customs = page->findChildren<QPushButton *>(u"smart-entry-chip-custom"_s);
+    ASSERT_EQ(customs.size(), 2);
+    customs.last()->click();
+    QApplication::processEvents();
+    const auto batteryInput = [page] { return page->findChild<QLineEdit *>(u"smart-entry-attribute-field:battery"_s); };
+    ASSERT_TRUE(batteryInput());
+    EXPECT_TRUE(page->findChild<QWidget *>(u"smart-entry-chips-under"_s));
+    QTest::keyClick(batteryInput(), Qt::Key_8);
+    QTest::keyClick(batteryInput(), Qt::Key_8);
+    EXPECT_EQ(state->text(SmartEntryField::battery), u"88"_s);
+    QTest::keyClick(batteryInput(), Qt::Key_Return);
+    EXPECT_EQ(state->text(SmartEntryField::battery), u"88%"_s);
+
+    const QString shots = qEnvironmentVariable("QNZ_SHOTS_DIR");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        QApplication::processEvents();
+        page->grab().save(shots + u"/smart-entry-chips-zh.png"_s);
+        runTask(languages->setLanguage(u"en"_s));
+        QApplication::processEvents();
+        page->grab().save(shots + u"/smart-entry-chips-en.png"_s);
+        auto *form = page->findChild<QScrollArea *>(u"smart-entry-form"_s);
+        form->verticalScrollBar()->setValue(form->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        page->grab().save(shots + u"/smart-entry-prices-en.png"_s);
+    }
 }

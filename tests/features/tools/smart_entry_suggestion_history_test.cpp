@@ -59,3 +59,58 @@ TEST_F(SmartEntrySuggestionHistoryTest, ReadsOddStoredBucketsTolerantly)
     runTask(AppStorage::setString(SmartEntrySuggestionHistory::storageKey(), u"not json"_s));
     EXPECT_EQ(SmartEntrySuggestionHistory::read(), SmartEntrySuggestionHistory::emptyRecord());
 }
+
+TEST_F(SmartEntrySuggestionHistoryTest, LoadingPutsOptionsCatalogueDefaultsThenHistory)
+{
+    using Source = SmartEntrySuggestionHistory::Source;
+    // Battery: the 22 built-in values, then at most two from the history.
+    for (const QString &value : {u"77%"_s, u"76%"_s, u"75%"_s, u"99%"_s})
+        SmartEntrySuggestionHistory::save(u"used:battery"_s, value);
+    const QStringList battery = SmartEntrySuggestionHistory::load(Source{u"used:battery"_s, u"battery"_s, {}, {}, {}, false});
+    ASSERT_EQ(battery.size(), 24);
+    EXPECT_EQ(battery.first(), u"100%"_s);
+    EXPECT_EQ(battery.mid(21), (QStringList{u"80%以下"_s, u"75%"_s, u"76%"_s})) << "history only adds at the end";
+
+    // Colour: the built-in list while no model is known; a known brand the catalogue lacks gets history only.
+    EXPECT_EQ(SmartEntrySuggestionHistory::load(Source{u"used:color"_s, u"color"_s, {}, {}, {}, false}).first(), u"黑色"_s);
+    EXPECT_EQ(SmartEntrySuggestionHistory::load(Source{u"used:color"_s, u"color"_s, {}, u"无名牌"_s, u"X1"_s, false}), QStringList());
+    SmartEntrySuggestionHistory::save(u"used:color"_s, u"星光色"_s);
+    EXPECT_EQ(SmartEntrySuggestionHistory::load(Source{u"used:color"_s, u"color"_s, {}, u"无名牌"_s, u"X1"_s, false}),
+              QStringList{u"星光色"_s});
+
+    // Memory of a device that is not Apple is written RAM "G+" ROM "G"; values without "+" stay.
+    SmartEntrySuggestionHistory::save(u"used:storage"_s, u"256GB"_s);
+    SmartEntrySuggestionHistory::save(u"used:storage"_s, u"8+256GB"_s);
+    EXPECT_EQ(SmartEntrySuggestionHistory::load(Source{u"used:storage"_s, u"storage"_s, {}, u"无名牌"_s, {}, false}),
+              (QStringList{u"8G+256G"_s, u"256GB"_s}));
+
+    // The attribute's own options replace the built-in list; a blank bucket key gives nothing.
+    EXPECT_EQ(SmartEntrySuggestionHistory::load(Source{u"used:version"_s, u"version"_s, {u"国行"_s, u"港版"_s}, {}, {}, false}),
+              (QStringList{u"国行"_s, u"港版"_s}));
+    EXPECT_EQ(SmartEntrySuggestionHistory::load(Source{u"used:version"_s, u"version"_s, {}, {}, {}, false}).size(), 5);
+    EXPECT_EQ(SmartEntrySuggestionHistory::load(Source{u" "_s, u"color"_s, {}, {}, {}, false}), QStringList());
+}
+
+TEST_F(SmartEntrySuggestionHistoryTest, OrdersStayUntilClearedAndCarryTheCurrentValue)
+{
+    SmartEntrySuggestionOrders orders;
+    int loads = 0;
+    QStringList source = {u"黑色"_s, u"白色"_s};
+    const auto load = [&] {
+        ++loads;
+        return source;
+    };
+    EXPECT_EQ(orders.chips(u"field:color"_s, u" 远峰  蓝 "_s, u"color"_s, load),
+              (QStringList{u"黑色"_s, u"白色"_s, u"远峰 蓝"_s}));
+    source = {u"白色"_s, u"黑色"_s};
+    EXPECT_EQ(orders.chips(u"field:color"_s, u"白色"_s, u"color"_s, load), (QStringList{u"黑色"_s, u"白色"_s}))
+        << "the first order stays";
+    EXPECT_EQ(loads, 1);
+    orders.clearOrders();
+    EXPECT_EQ(orders.chips(u"field:color"_s, {}, u"color"_s, load), (QStringList{u"白色"_s, u"黑色"_s}));
+
+    orders.setCustomInput(u"field:color"_s, true);
+    EXPECT_TRUE(orders.isCustomInput(u"field:color"_s));
+    orders.setCustomInput(u"field:color"_s, false);
+    EXPECT_FALSE(orders.isCustomInput(u"field:color"_s));
+}

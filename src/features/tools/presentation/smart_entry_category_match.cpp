@@ -148,6 +148,7 @@ bool SmartEntryController::looksLikeAppleDevice() const
 void SmartEntryController::applyLocalDefaultSpecs(bool notify, std::optional<QHash<QString, QString>> previousValues)
 {
     const QHash<QString, QString> previous = previousValues ? *previousValues : currentSpecValuesByMergeKey();
+    forgetSuggestionOrders();
     m_categorySpecs = smart_entry::buildLocalDefaultSpecs(m_productType, looksLikeAppleDevice());
     m_loadingSpecs = false;
     retainDynamicSpecControllersFor(m_categorySpecs, previous);
@@ -201,6 +202,7 @@ QCoro::Task<void> SmartEntryController::loadCategorySpecs(QString categoryId)
             parentSource.isEmpty() ? json::array() : smart_entry::normalizeFetchedCategorySpecs(parents, parentSource);
         const json::array merged = smart_entry::mergeSpecs(parentRows, ownRows);
         if (!merged.empty()) {
+            forgetSuggestionOrders();
             m_categorySpecs = merged;
             m_loadingSpecs = false;
             retainDynamicSpecControllersFor(m_categorySpecs, previous);
@@ -418,20 +420,17 @@ void SmartEntryController::seedDynamicSpecs(const smart_entry::ExtractedInfo &in
 
 void SmartEntryController::resolveSmartSpecValuesAgainstRecommendations()
 {
-    const QString brand = firstNonEmptyText(QStringList{text(SmartEntryField::brand), m_selectedParentName});
-    const QString model = firstNonEmptyText(QStringList{text(SmartEntryField::model), m_selectedCategoryName});
-    for (const SmartEntryField field : {SmartEntryField::color, SmartEntryField::storage}) {
-        const QString key = field == SmartEntryField::color ? u"color"_s : u"storage"_s;
-        const bool hasRow = std::any_of(m_categorySpecs.begin(), m_categorySpecs.end(), [&key](const json::value &row) {
-            return smart_entry::specFieldKey(row.as_object()) == key;
-        });
-        if (!hasRow)
+    for (const json::value &value : m_categorySpecs) {
+        const json::object &row = value.as_object();
+        const QString key = smart_entry::specFieldKey(row);
+        if (key != u"color"_s && key != u"storage"_s)
             continue;
-        const QString current = ecmaTrim(text(field));
-        const QStringList options = ModelSpecCatalog::fieldDefaults(brand, key, model);
-        const QString resolved = ModelSpecCatalog::resolveRecommendedValue(options, key, current);
-        if (!resolved.isEmpty() && resolved != current)
-            setFieldText(field, resolved);
+        const QString current = ecmaTrim(specText(row));
+        const QString resolved = resolveRecommendedSmartValue(row, current);
+        if (resolved.isEmpty() || resolved == current)
+            continue;
+        if (const std::optional<SmartEntryField> field = boundFieldForKey(key))
+            setFieldText(*field, resolved);
     }
 }
 
@@ -556,6 +555,7 @@ void SmartEntryController::applyCategory(const json::object &category, const QSt
     m_selectedParentName = text(category, {"parent_name"});
     m_pendingMainCategoryId.clear();
     m_categoryMatchStatus = status;
+    m_suggestionOrders.clearCustomInputs();
     if (isAccessory())
         return;
     if (!m_selectedParentName.isEmpty())

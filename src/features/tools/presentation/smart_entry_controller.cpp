@@ -173,6 +173,7 @@ void SmartEntryController::setProductType(const QString &type)
     m_selectedParentName.clear();
     m_pendingMainCategoryId.clear();
     m_categoryMatchStatus = u"待匹配"_s;
+    resetSmartSuggestionState();
     m_specLoadGeneration.invalidate();
     clearDynamicSpecTexts();
     for (const SmartEntryField field : {SmartEntryField::condition, SmartEntryField::battery, SmartEntryField::barcode,
@@ -623,6 +624,8 @@ void SmartEntryController::resetForm()
     m_imageWorkText.clear();
     m_specEditMode = false;
     clearDynamicSpecTexts();
+    forgetSuggestionOrders();
+    resetSmartSuggestionState();
     m_publishToShop = false;
     m_publishToTonghangquan = false;
     m_uploadAbort->abort();

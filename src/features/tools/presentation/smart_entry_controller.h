@@ -13,6 +13,7 @@
 #include "core/network/api_client.h"
 #include "core/network/category_spec_bundle.h"
 #include "core/network/image_upload_client.h"
+#include "features/tools/data/smart_entry_suggestion_history.h"
 #include "features/tools/presentation/smart_entry_recognition.h"
 
 #include <QHash>
@@ -187,6 +188,34 @@ public:
     // The form field an attribute row of this key edits, if any.
     static std::optional<SmartEntryField> boundFieldForKey(const QString &fieldKey);
 
+    // ---- suggestion chips of the attribute rows ----
+    // Built-in values, the attribute's own options, or an attribute of its own (served from the history).
+    bool supportsSmartSuggestions(const boost::json::object &row) const;
+    // The row's chips: the order it showed first since the rows were last replaced, with its current value added;
+    // none when the row takes no suggestions.
+    QStringList suggestionsForSpec(const boost::json::object &row);
+    // Free text in edit mode, without chips, or after "自定义".
+    bool shouldShowCustomSmartInput(const boost::json::object &row, const QStringList &suggestions) const;
+    // The offered value a typed or recognised text stands for, else the text with its white space collapsed.
+    QString resolveRecommendedSmartValue(const boost::json::object &row, const QString &text) const;
+    // A chip chosen: the row takes the value, the history keeps it first, the row returns to its chips.
+    void applySmartSpecSuggestionValue(const boost::json::object &row, const QString &value);
+    // "自定义": the row shows its text input with the chips under it.
+    void showCustomSmartSpecInput(const boost::json::object &row);
+    bool isCustomSmartInput(const boost::json::object &row) const;
+    // A press in the row's input opens its suggestions; typing there refreshes them.
+    void openSmartSpecSuggestions(const boost::json::object &row);
+    void handleSmartSpecInput(const boost::json::object &row, const QString &text);
+    // Leaving the row's input: a battery of one to three digits gets its "%".
+    void completeSmartSpecInput(const boost::json::object &row);
+    void resetSmartSuggestionState();
+    const QString &activeSuggestionSpecKey() const { return m_activeSuggestionSpecKey; }
+    const QStringList &activeSuggestions() const { return m_activeSuggestions; }
+    // "<type>:<field key>", else "<type>:custom:<label>"; empty without either.
+    QString smartSuggestionBucketKey(const boost::json::object &row) const;
+    // Every row's value into the history; after a stock-in.
+    void saveCurrentSmartSuggestionValues();
+
     // ---- category matching ----
     const QString &selectedCategoryId() const { return m_selectedCategoryId; }
     const QString &pendingMainCategoryId() const { return m_pendingMainCategoryId; }
@@ -240,6 +269,10 @@ private:
     void seedDynamicSpecs(const smart_entry::ExtractedInfo &info, bool partialMemory);
     void resolveSmartSpecValuesAgainstRecommendations();
     void clearDynamicSpecTexts();
+    // The attribute list was replaced: kept chip orders and free-text switches go.
+    void forgetSuggestionOrders();
+    SmartEntrySuggestionHistory::Source suggestionSource(const boost::json::object &row) const;
+    void computeActiveSuggestions(const boost::json::object &row);
     void removeSpecLocally(const QString &id, bool announce);
     bool looksLikeAppleDevice() const;
     void setFieldText(SmartEntryField field, const QString &text);
@@ -311,6 +344,10 @@ private:
     bool m_recognitionRequested = false;
     bool m_specEditMode = false;
     QString m_imageWorkText;
+    SmartEntrySuggestionOrders m_suggestionOrders;
+    QString m_activeSuggestionSpecKey;
+    QString m_activeSuggestionValue;
+    QStringList m_activeSuggestions;
     std::chrono::microseconds m_matchSlice{8000};
     std::chrono::microseconds m_longestMatchSlice{0};
 };

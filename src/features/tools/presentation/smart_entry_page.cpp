@@ -18,12 +18,16 @@
 #include "features/tools/presentation/smart_entry_photo_rail.h"
 #include "features/tools/presentation/smart_entry_attributes.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QTimer>
 #include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -56,18 +60,33 @@ QCoro::Task<void> previewWithAppPage(QWidget *page, QStringList sources, int ind
     co_await showAppImagePreview(page, sources, index);
 }
 
-QLabel *sectionTitle(const QString &text, QWidget *parent)
+// The head of a section card: the title, a grey subtitle of at most two lines, and a hairline under them.
+QWidget *sectionHeader(const QString &title, const QString &subtitle, QWidget *parent)
 {
-    auto *title = new Text(text, parent);
-    title->setStyleSheet(u"font-size:15.6px;font-weight:700;color:#111827;padding:4px 2px;"_s);
-    return title;
+    auto *head = new QFrame(parent);
+    head->setObjectName(u"smart-entry-section-head"_s);
+    head->setStyleSheet(u"#smart-entry-section-head{border:none;border-bottom:1px solid #EEF0F3;background:transparent;}"_s);
+    auto *column = new QVBoxLayout(head);
+    column->setContentsMargins(14, 12, 14, 10);
+    column->setSpacing(3);
+    auto *heading = new Text(title, head);
+    heading->setObjectName(u"smart-entry-section-title"_s);
+    heading->setStyleSheet(u"font-size:15.6px;font-weight:700;color:#111827;"_s);
+    auto *note = new Text(subtitle, head);
+    note->setObjectName(u"smart-entry-section-subtitle"_s);
+    note->setStyleSheet(u"font-size:12px;color:#6B7280;"_s);
+    note->setWordWrap(true);
+    note->setMaximumHeight(note->fontMetrics().lineSpacing() * 2 + 2);
+    column->addWidget(heading);
+    column->addWidget(note);
+    return head;
 }
 
 QFrame *card(QWidget *parent)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(u"smart-entry-card"_s);
-    frame->setStyleSheet(u"#smart-entry-card{background:white;border:1px solid #E5E7EB;border-radius:12px;}"_s);
+    frame->setStyleSheet(u"#smart-entry-card{background:white;border:1px solid #E5E7EB;border-radius:14px;}"_s);
     return frame;
 }
 
@@ -152,7 +171,10 @@ void SmartEntryPage::showEvent(QShowEvent *event)
         QObject::disconnect(m_scopeConnection);
         m_scope = scope;
         if (scope)
-            m_scopeConnection = connect(scope, &AppScope::changed, this, &SmartEntryPage::refresh);
+            m_scopeConnection = connect(scope, &AppScope::changed, this, [this] {
+                m_specRowKeys.clear(); // the rows' own texts ("自定义", hints) are drawn again
+                refresh();
+            });
     }
     refresh();
 }
@@ -296,11 +318,11 @@ QWidget *SmartEntryPage::buildBasicSection()
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(smart_entry_page::sectionTitle(u"基础信息"_s, section));
     QFrame *box = smart_entry_page::card(section);
     auto *rows = new QVBoxLayout(box);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
+    rows->addWidget(smart_entry_page::sectionHeader(u"基础信息"_s, u"类型、品牌型号、规格与供应商"_s, box));
     rows->addWidget(typeTabs());
 
     // The category: its trail (or brand > model) and the match status.
@@ -336,6 +358,9 @@ QWidget *SmartEntryPage::buildBasicSection()
     rows->addWidget(specs);
     m_specActions = new SpecActionRow(false, box);
     m_specActions->setObjectName(u"smart-entry-attribute-actions"_s);
+    // The bar's buttons hold their texts in a layout, which a button's size does not count.
+    for (QPushButton *button : m_specActions->findChildren<QPushButton *>())
+        button->setMinimumWidth(112);
     connect(m_specActions, &SpecActionRow::addRequested, this, [this] { startDetached(addSpec(), u"smart entry add attribute"_s); });
     connect(m_specActions, &SpecActionRow::toggleDeleteRequested, this,
             [this] { m_state->setSpecEditMode(!m_state->specEditMode()); });
@@ -429,7 +454,7 @@ QWidget *SmartEntryPage::priceField(const QString &label, SmartEntryField field,
     input->setAlignment(Qt::AlignCenter);
     input->setPlaceholderText(u"0.00"_s);
     input->setMinimumHeight(40);
-    input->setStyleSheet(u"QLineEdit{background:white;border:none;border-radius:10px;font-size:15px;}"_s);
+    input->setStyleSheet(u"QLineEdit{background:#F3F4F6;border:none;border-radius:10px;font-size:15px;}"_s);
     input->setText(m_state->text(field));
     connect(input, &QLineEdit::textEdited, this, [this, field](const QString &text) { m_state->setText(field, text); });
     m_inputs[int(field)] = input;
@@ -458,14 +483,17 @@ QWidget *SmartEntryPage::buildPriceSection()
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(smart_entry_page::sectionTitle(u"价格与发布"_s, section));
     QFrame *box = smart_entry_page::card(section);
-    box->setStyleSheet(u"#smart-entry-card{background:#F9FAFB;border:1px solid #E5E7EB;border-radius:12px;}"_s);
-    auto *rows = new QVBoxLayout(box);
+    auto *outer = new QVBoxLayout(box);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(smart_entry_page::sectionHeader(u"价格与发布"_s, u"进货 / 同行 / 零售价，以及上架渠道"_s, box));
+    auto *rows = new QVBoxLayout;
     rows->setContentsMargins(12, 12, 12, 12);
-    rows->setSpacing(10);
+    rows->setSpacing(14);
+    outer->addLayout(rows);
     auto *prices = new QHBoxLayout;
-    prices->setSpacing(10);
+    prices->setSpacing(8);
     prices->addWidget(priceField(u"进货价"_s, SmartEntryField::costPrice, u"smart-entry-cost"_s, true));
     prices->addWidget(priceField(u"同行价"_s, SmartEntryField::peerPrice, u"smart-entry-peer"_s, false));
     prices->addWidget(priceField(u"零售价"_s, SmartEntryField::retailPrice, u"smart-entry-retail"_s, false));
@@ -530,25 +558,144 @@ void SmartEntryPage::onFieldChanged(SmartEntryField field)
     }
 }
 
+QWidget *SmartEntryPage::chipStrip(const json::object &row, const QStringList &values, const QString &selected,
+                                   bool withCustom)
+{
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(u"smart-entry-chips"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    // No bar: the wheel moves a strip longer than its row (eventFilter).
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setProperty("chipStrip", true);
+    scroll->viewport()->installEventFilter(this);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(u"QScrollArea{background:transparent;}"_s);
+    scroll->setFixedHeight(38);
+    auto *strip = new QWidget(scroll);
+    strip->setStyleSheet(u"background:transparent;"_s);
+    auto *line = new QHBoxLayout(strip);
+    line->setContentsMargins(0, 2, 0, 2);
+    line->setSpacing(3);
+    const QString selectedKey = SmartEntrySuggestionHistory::normalizeKey(selected);
+    const auto chip = [&](const QString &text, bool on) {
+        auto *button = new QPushButton(text, strip);
+        button->setObjectName(u"smart-entry-chip"_s);
+        button->setCheckable(true);
+        button->setChecked(on);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(
+            u"QPushButton{font-size:12px;padding:4px 9px;border-radius:4px;background:#F6F7F9;border:1px solid #E5E7EB;"
+            "color:#5F6368;font-weight:600;}"
+            "QPushButton:checked{background:#FFF7BF;border:1px solid #FFD54F;color:#8A6200;font-weight:700;}"_s);
+        line->addWidget(button);
+        return button;
+    };
+    for (const QString &value : values) {
+        QPushButton *button = chip(value, SmartEntrySuggestionHistory::normalizeKey(value) == selectedKey);
+        button->setProperty("chipValue", value);
+        connect(button, &QPushButton::clicked, this, [this, row, value] {
+            m_state->applySmartSpecSuggestionValue(row, value);
+            if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+                focused->clearFocus();
+        });
+    }
+    if (withCustom) {
+        QPushButton *custom = chip(AppScope::literal(this, u"自定义"_s), false);
+        custom->setObjectName(u"smart-entry-chip-custom"_s);
+        const QString key = smart_entry::smartSpecFocusKey(row);
+        connect(custom, &QPushButton::clicked, this, [this, row, key] {
+            m_state->showCustomSmartSpecInput(row);
+            // After the redraw, the row's new input takes the keyboard.
+            QTimer::singleShot(0, this, [this, key] {
+                for (const auto &[inputKey, edit] : std::as_const(m_specInputs)) {
+                    if (inputKey == key && edit && edit->isEnabled())
+                        edit->setFocus();
+                }
+            });
+        });
+    }
+    line->addStretch(1);
+    scroll->setWidget(strip);
+    return scroll;
+}
+
+bool SmartEntryPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Wheel && watched->property("chipStrip").toBool()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(static_cast<QWidget *>(watched)->parentWidget());
+        QScrollBar *bar = area ? area->horizontalScrollBar() : nullptr;
+        if (bar && bar->maximum() > 0) {
+            const QPoint delta = static_cast<QWheelEvent *>(event)->angleDelta();
+            bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()) / 2);
+            return true;
+        }
+        return false;
+    }
+    if (event->type() == QEvent::FocusIn) {
+        const QString key = watched->property("smartFocusKey").toString();
+        for (const json::value &value : m_state->categorySpecs()) {
+            if (!key.isEmpty() && smart_entry::smartSpecFocusKey(value.as_object()) == key) {
+                m_state->openSmartSpecSuggestions(value.as_object());
+                break;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void SmartEntryPage::rebuildSpecRows()
 {
+    // What each row shows: its mode, chips and choice; a row is drawn again only when that changes.
+    struct Drawn {
+        json::object row;
+        QStringList chips;
+        QString selected;
+        bool textMode;
+    };
+    QList<Drawn> drawn;
     QStringList keys;
-    for (const json::value &value : m_state->categorySpecs())
-        keys.append(smart_entry::smartSpecFocusKey(value.as_object()) + u'|' + smart_entry::specName(value.as_object()));
-    if (keys == m_specRowKeys && m_specRowsEditMode == m_state->specEditMode()) {
+    const bool editMode = m_state->specEditMode();
+    for (const json::value &value : m_state->categorySpecs()) {
+        const json::object &row = value.as_object();
+        Drawn entry{row, m_state->suggestionsForSpec(row), {}, false};
+        entry.selected = m_state->resolveRecommendedSmartValue(row, m_state->specText(row));
+        entry.textMode = m_state->shouldShowCustomSmartInput(row, entry.chips);
+        keys.append(smart_entry::smartSpecFocusKey(row) + u'|' + smart_entry::specName(row) + u'|' +
+                    QString::number(entry.textMode) + u'|' + (entry.textMode && entry.chips.isEmpty() ? QString() : entry.selected) +
+                    u'|' + entry.chips.join(u'\x1f'));
+        drawn.append(std::move(entry));
+    }
+    if (keys == m_specRowKeys && m_specRowsEditMode == editMode) {
         // Same rows: only texts set from outside need showing.
-        const json::array &specs = m_state->categorySpecs();
-        for (std::size_t i = 0; i < specs.size() && int(i) < m_specInputs.size(); ++i) {
-            const QString current = m_state->specText(specs[i].as_object());
-            QLineEdit *edit = m_specInputs.at(int(i)).second;
-            if (edit->text() != current && !edit->hasFocus())
-                edit->setText(current);
+        for (const auto &[key, edit] : std::as_const(m_specInputs)) {
+            for (const Drawn &entry : std::as_const(drawn)) {
+                if (smart_entry::smartSpecFocusKey(entry.row) != key)
+                    continue;
+                const QString current = m_state->specText(entry.row);
+                if (edit && edit->text() != current && !edit->hasFocus())
+                    edit->setText(current);
+            }
         }
         return;
     }
+    // The row being typed in keeps the keyboard across the redraw.
+    QString focusedKey;
+    int cursor = -1;
+    for (const auto &[key, edit] : std::as_const(m_specInputs)) {
+        if (edit && edit->hasFocus()) {
+            focusedKey = key;
+            cursor = edit->cursorPosition();
+        }
+    }
     m_specRowKeys = keys;
-    m_specRowsEditMode = m_state->specEditMode();
-    m_specActions->setDeleteMode(m_specRowsEditMode);
+    m_specRowsEditMode = editMode;
+    m_specActions->setDeleteMode(editMode);
+    // A leaving input loses its focus on the way out: that is no end of typing (no "%" completion).
+    for (const auto &[key, edit] : std::as_const(m_specInputs)) {
+        if (edit)
+            QObject::disconnect(edit, nullptr, this, nullptr);
+    }
     m_specInputs.clear();
     while (QLayoutItem *item = m_specRows->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
@@ -559,41 +706,70 @@ void SmartEntryPage::rebuildSpecRows()
         }
         delete item;
     }
-    for (const json::value &value : m_state->categorySpecs()) {
-        const json::object row = value.as_object();
-        auto *input = new QLineEdit(this);
-        input->setObjectName(u"smart-entry-attribute-"_s + smart_entry::smartSpecFocusKey(row));
-        input->setFrame(false);
-        input->setStyleSheet(u"QLineEdit{font-size:15px;background:transparent;border:none;color:#111827;}"_s);
-        const QString hint = firstNonEmptyText(row, {"placeholder", "hint", "spec_value"});
-        input->setPlaceholderText(AppScope::literal(this, hint.isEmpty() ? u"请输入"_s : hint));
-        input->setText(m_state->specText(row));
-        connect(input, &QLineEdit::textEdited, this, [this, row](const QString &text) { m_state->setSpecText(row, text); });
-        m_specInputs.append({smart_entry::smartSpecFocusKey(row), input});
-        QWidget *control = input;
-        if (m_specRowsEditMode) {
-            input->setEnabled(false);
-            control = new QWidget(this);
-            auto *pair = new QHBoxLayout(control);
-            pair->setContentsMargins(0, 0, 0, 0);
-            pair->setSpacing(8);
-            input->setParent(control);
-            pair->addWidget(input, 1);
-            auto *remove = new QPushButton(control);
-            remove->setIcon(appIcon(u"close"_s, Qt::white));
-            remove->setObjectName(u"smart-entry-attribute-remove"_s);
-            remove->setFixedSize(32, 32);
-            remove->setCursor(Qt::PointingHandCursor);
-            remove->setStyleSheet(u"QPushButton{background:#DC2626;color:white;border:none;border-radius:16px;font-size:18px;font-weight:700;}"_s);
-            connect(remove, &QPushButton::clicked, this, [this, row] { startDetached(deleteSpec(row), u"smart entry delete attribute"_s); });
-            pair->addWidget(remove);
-        } else {
-            const QString key = smart_entry::specFieldKey(row);
-            if (key == u"model"_s || key == u"brand"_s || key == u"product_name"_s) {
-                input->deleteLater();
-                m_specInputs.append({smart_entry::smartSpecFocusKey(row), input});
-                continue;
+    for (const Drawn &entry : std::as_const(drawn)) {
+        const json::object &row = entry.row;
+        const QString fieldKey = smart_entry::specFieldKey(row);
+        const QString focusKey = smart_entry::smartSpecFocusKey(row);
+        // Brand, model and name are edited in the category row.
+        if (!editMode && (fieldKey == u"model"_s || fieldKey == u"brand"_s || fieldKey == u"product_name"_s))
+            continue;
+        QWidget *control = nullptr;
+        QWidget *chipsUnder = nullptr;
+        if (entry.textMode) {
+            auto *input = new QLineEdit(this);
+            input->setObjectName(u"smart-entry-attribute-"_s + focusKey);
+            input->setFrame(false);
+            input->setStyleSheet(u"QLineEdit{font-size:15px;background:transparent;border:none;color:#111827;}"_s);
+            QString hint = firstNonEmptyText(row, {"placeholder", "hint", "spec_value"});
+            input->setPlaceholderText(hint.isEmpty() ? AppScope::literal(this, u"请输入"_s) + smart_entry::specName(row)
+                                                     : AppScope::literal(this, hint));
+            input->setText(m_state->specText(row));
+            input->setEnabled(!editMode);
+            m_specInputs.append({focusKey, input});
+            control = input;
+            if (!editMode) {
+                input->setProperty("smartFocusKey", focusKey);
+                input->installEventFilter(this);
+                connect(input, &QLineEdit::textEdited, this,
+                        [this, row](const QString &text) { m_state->handleSmartSpecInput(row, text); });
+                connect(input, &QLineEdit::editingFinished, this, [this, row] { m_state->completeSmartSpecInput(row); });
+                if (focusKey == focusedKey) {
+                    input->setFocus();
+                    if (cursor >= 0)
+                        input->setCursorPosition(std::min(cursor, int(input->text().size())));
+                }
+                if (!entry.chips.isEmpty())
+                    chipsUnder = chipStrip(row, entry.chips, entry.selected, false);
             }
+            QPushButton *side = nullptr;
+            if (editMode) {
+                side = new QPushButton(this);
+                side->setIcon(appIcon(u"close"_s, Qt::white));
+                side->setObjectName(u"smart-entry-attribute-remove"_s);
+                side->setFixedSize(32, 32);
+                side->setStyleSheet(u"QPushButton{background:#DC2626;border:none;border-radius:16px;}"_s);
+                connect(side, &QPushButton::clicked, this, [this, row] { startDetached(deleteSpec(row), u"smart entry delete attribute"_s); });
+            } else if (fieldKey == u"barcode"_s) {
+                side = new QPushButton(this);
+                side->setObjectName(u"smart-entry-attribute-scan"_s);
+                side->setFixedSize(44, 44);
+                side->setIcon(appIcon(u"barcode"_s, QColor(0x37, 0x41, 0x51)));
+                side->setFlat(true);
+                connect(side, &QPushButton::clicked, this, [this, row] { startDetached(scanIntoSpec(row), u"smart entry scan"_s); });
+            }
+            if (side) {
+                side->setCursor(Qt::PointingHandCursor);
+                auto *pair = new QWidget(this);
+                auto *line = new QHBoxLayout(pair);
+                line->setContentsMargins(0, 0, 0, 0);
+                line->setSpacing(8);
+                input->setParent(pair);
+                line->addWidget(input, 1);
+                line->addWidget(side);
+                control = pair;
+            }
+        } else {
+            control = chipStrip(row, entry.chips, entry.selected, true);
         }
         QWidget *line = formRow(smart_entry::specName(row), control);
         if (smart_entry::specRequired(row)) {
@@ -601,7 +777,24 @@ void SmartEntryPage::rebuildSpecRows()
             star->setStyleSheet(u"color:#DC2626;font-size:12px;"_s);
             static_cast<QHBoxLayout *>(line->layout())->insertWidget(1, star);
         }
-        m_specRows->addWidget(line);
+        if (!chipsUnder) {
+            m_specRows->addWidget(line);
+            continue;
+        }
+        // Free text with chips: the chips in a second line under the input, in the control column.
+        auto *both = new QWidget(this);
+        auto *stack = new QVBoxLayout(both);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(0);
+        stack->addWidget(line);
+        auto *under = new QFrame(both);
+        under->setObjectName(u"smart-entry-chips-under"_s);
+        under->setStyleSheet(u"#smart-entry-chips-under{border:none;border-top:1px solid #EFF2F6;}"_s);
+        auto *underLine = new QHBoxLayout(under);
+        underLine->setContentsMargins(96, 0, 16, 11);
+        underLine->addWidget(chipsUnder);
+        stack->addWidget(under);
+        m_specRows->addWidget(both);
     }
 }
 
@@ -654,6 +847,19 @@ QCoro::Task<void> SmartEntryPage::scanInto(SmartEntryField field, bool imei)
     const QString value = code ? code->trimmed() : QString();
     if (!value.isEmpty())
         m_state->setText(field, value);
+}
+
+QCoro::Task<void> SmartEntryPage::scanIntoSpec(json::object row)
+{
+    if (!m_hooks.scanCode)
+        co_return;
+    QPointer<SmartEntryPage> self(this);
+    const std::optional<QString> code = co_await m_hooks.scanCode(this, u"扫码或录入条码"_s, false);
+    if (!self)
+        co_return;
+    const QString value = code ? code->trimmed() : QString();
+    if (!value.isEmpty())
+        m_state->handleSmartSpecInput(row, value);
 }
 
 QCoro::Task<void> SmartEntryPage::showCategoryPicker()

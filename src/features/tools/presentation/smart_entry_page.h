@@ -63,6 +63,8 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // A press in an attribute row's input opens that row's suggestions.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildTitleBar();
@@ -78,6 +80,9 @@ private:
     QWidget *switchTile(const QString &label, QCheckBox *box);
     QWidget *typeTabs();
     void rebuildSpecRows();
+    // The row's value chips, the chosen one marked; "自定义" last when asked.
+    QWidget *chipStrip(const boost::json::object &row, const QStringList &values, const QString &selected, bool withCustom);
+    QCoro::Task<void> scanIntoSpec(boost::json::object row);
     void refresh();
     void onFieldChanged(SmartEntryField field);
     QCoro::Task<void> showSupplierPicker();

@@ -9,7 +9,6 @@
 #include "core/utils/ecma_regex.h"
 #include "core/utils/json_value.h"
 #include "core/utils/user_facing_error.h"
-#include "features/tools/data/smart_entry_suggestion_history.h"
 #include "features/tools/presentation/smart_entry_category_tree.h"
 #include "features/tools/presentation/smart_entry_readers.h"
 #include "features/tools/presentation/smart_entry_attributes.h"
@@ -383,14 +382,7 @@ QCoro::Task<void> SmartEntryController::submitValidated(bool *stockedIn)
         if (!self)
             co_return;
         // The values of the form join the shop's suggestion history.
-        for (const json::value &value : m_categorySpecs) {
-            const json::object &row = value.as_object();
-            const QString current = valueForSpec(row);
-            QString key = smart_entry::specFieldKey(row);
-            if (key.isEmpty())
-                key = u"custom:"_s + smart_entry::specName(row);
-            SmartEntrySuggestionHistory::save(m_productType + u':' + key, current);
-        }
+        saveCurrentSmartSuggestionValues();
         QList<QLatin1StringView> flags = {StorageKeys::needRefreshInventory, StorageKeys::needRefreshHome,
                                           StorageKeys::needRefreshProducts};
         if (m_publishToShop)
