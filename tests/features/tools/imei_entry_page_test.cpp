@@ -97,7 +97,9 @@ protected:
     {
         page->setFieldText(u"identifier"_s, identifier);
         startDetached(page->lookup());
-        EXPECT_TRUE(QTest::qWaitFor([page] { return !page->lookingUp() && !page->loadingSpecs(); }, 5000));
+        // The shared brand and model matcher scores every category of the shop's catalogue; under the sanitizers
+        // that alone takes seconds.
+        EXPECT_TRUE(QTest::qWaitFor([page] { return !page->lookingUp() && !page->loadingSpecs(); }, 30000));
     }
     QString lastToast()
     {
@@ -515,7 +517,7 @@ TEST_F(ImeiEntryPageTest, OnlyTheLastAttributeLoadStartedFillsTheForm)
     startDetached(page->applyManualCategory(main, objectOf(R"({"id": 8001, "name": "甲"})")));
     QTest::qWait(100);
     startDetached(page->applyManualCategory(main, objectOf(R"({"id": 8002, "name": "乙"})")));
-    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->categorySpecs().empty() && !page->loadingSpecs(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->categorySpecs().empty() && !page->loadingSpecs(); }, 30000));
     QTest::qWait(800);
     QStringList names;
     for (const json::value &row : page->categorySpecs())
