@@ -5,6 +5,7 @@
 #include "core/network/response_parser.h"
 #include "core/routing/app_navigator.h"
 #include "core/scope/app_scope.h"
+#include "core/scope/app_scope_binding.h"
 #include "core/share/share_media_service.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/fire_and_forget.h"
@@ -131,6 +132,8 @@ ToolNewPhoneSpecsPage::ToolNewPhoneSpecsPage(QVariantMap arguments, QWidget *par
     back->raise();
     back->move(12, 8);
     rebuild();
+    // Texts are read through the window's scope, which a page reaches only once it is placed.
+    new AppScopeBinding(this, [this] { retranslate(); });
 }
 
 ToolNewPhoneSpecsPage::~ToolNewPhoneSpecsPage()
@@ -139,19 +142,6 @@ ToolNewPhoneSpecsPage::~ToolNewPhoneSpecsPage()
     startDetached(AppStorage::remove(QStringLiteral("newPhoneGroupData")), QStringLiteral("new phone hand-off"));
 }
 
-
-void ToolNewPhoneSpecsPage::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    // Texts are read through the window's scope, which a page reaches only once it is placed.
-    const AppScope *scope = AppScope::maybeOf(this);
-    if (scope == m_boundScope)
-        return;
-    m_boundScope = scope;
-    if (scope && scope->languageController())
-        connect(scope->languageController(), &LanguageController::languageChanged, this, [this] { retranslate(); });
-    retranslate();
-}
 
 void ToolNewPhoneSpecsPage::retranslate()
 {

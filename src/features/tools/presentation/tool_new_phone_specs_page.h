@@ -39,9 +39,6 @@ public:
     // Replaces the share service (tests).
     void setShareServiceForTesting(std::unique_ptr<StubShareMediaService> service);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void retranslate();
     QCoro::Task<boost::json::object> readStoreRecord();
@@ -60,5 +57,4 @@ private:
     QVBoxLayout *m_contentLayout = nullptr;
     QWidget *m_content = nullptr;
     QList<QPair<QPushButton *, QString>> m_actionButtons;
-    const QObject *m_boundScope = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "core/localization/language_controller.h"
 #include "core/images/upload_image_pipeline.h"
 #include "core/scope/app_scope.h"
+#include "core/scope/app_scope_binding.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
@@ -404,21 +405,10 @@ ToolNoteListPage::ToolNoteListPage(QVariantMap arguments, QWidget *parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(scroll, 1);
     loadNotes();
-}
-
-
-void ToolNoteListPage::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
     // Texts are read through the window's scope, which a page reaches only once it is placed.
-    const AppScope *scope = AppScope::maybeOf(this);
-    if (scope == m_boundScope)
-        return;
-    m_boundScope = scope;
-    if (scope && scope->languageController())
-        connect(scope->languageController(), &LanguageController::languageChanged, this, [this] { retranslate(); });
-    retranslate();
+    new AppScopeBinding(this, [this] { retranslate(); });
 }
+
 
 void ToolNoteListPage::retranslate()
 {

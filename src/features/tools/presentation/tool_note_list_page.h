@@ -101,9 +101,6 @@ public:
     QCoro::Task<void> makeCall(QString phone);
     QCoro::Task<void> openEditor(std::optional<ToolNote> initial);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void retranslate();
     void loadNotes();
@@ -119,5 +116,4 @@ private:
     QVBoxLayout *m_listLayout = nullptr;
     QWidget *m_list = nullptr;
     QPushButton *m_add = nullptr;
-    const QObject *m_boundScope = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/routing/app_routes.h"
 #include "core/scope/app_scope.h"
+#include "core/scope/app_scope_binding.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
@@ -165,21 +166,10 @@ ToolsHubPage::ToolsHubPage(QString routePath, QVariantMap arguments, QWidget *pa
         m_productId->setText(id);
     if (m_tool == Tool::specs)
         startDetached(loadSpecs(), QStringLiteral("tools hub specs"));
-}
-
-
-void ToolsHubPage::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
     // Texts are read through the window's scope, which a page reaches only once it is placed.
-    const AppScope *scope = AppScope::maybeOf(this);
-    if (scope == m_boundScope)
-        return;
-    m_boundScope = scope;
-    if (scope && scope->languageController())
-        connect(scope->languageController(), &LanguageController::languageChanged, this, [this] { retranslate(); });
-    retranslate();
+    new AppScopeBinding(this, [this] { retranslate(); });
 }
+
 
 void ToolsHubPage::retranslate()
 {

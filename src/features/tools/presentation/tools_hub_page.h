@@ -47,9 +47,6 @@ public:
 Q_SIGNALS:
     void changed();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void retranslate();
     void hydrateNotes();
@@ -81,5 +78,4 @@ private:
     QLineEdit *m_specValue = nullptr;
     QLineEdit *m_productId = nullptr;
     QLabel *m_title = nullptr;
-    const QObject *m_boundScope = nullptr;
 };
