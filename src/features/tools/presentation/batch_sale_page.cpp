@@ -9,6 +9,7 @@
 #include "core/product/search_matcher.h"
 #include "core/routing/app_navigator.h"
 #include "core/scope/app_scope.h"
+#include "core/scope/app_scope_binding.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/app_storage_keys.h"
 #include "core/utils/fire_and_forget.h"
@@ -348,6 +349,8 @@ BatchSalePage::BatchSalePage(QVariantMap query, PickCustomer pickCustomer, QWidg
     setStyleSheet(QStringLiteral("#batchSalePage { background: #F6F7F9; }"));
     buildFrame();
     startDetached(refreshPermissions(), QStringLiteral("batch sale permissions"));
+    // Texts follow the language of the window's scope, which the page reaches once it is placed.
+    new AppScopeBinding(this, [this] { retranslate(); });
 }
 
 BatchSalePage::~BatchSalePage() = default;
@@ -429,11 +432,6 @@ void BatchSalePage::retranslate()
 void BatchSalePage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (const AppScope *scope = AppScope::maybeOf(this); scope && scope != m_boundScope && scope->languageController()) {
-        m_boundScope = scope;
-        connect(scope->languageController(), &LanguageController::languageChanged, this, &BatchSalePage::retranslate);
-        retranslate();
-    }
     if (!m_started) {
         m_started = true;
         QMetaObject::invokeMethod(this, [this] { startDetached(consumeInitialQuery(), QStringLiteral("batch sale arguments")); },

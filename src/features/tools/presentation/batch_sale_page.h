@@ -142,7 +142,6 @@ private:
     bool m_canSell = true;
     bool m_started = false;
     bool m_ready = false;
-    const QObject *m_boundScope = nullptr;
 
     QLabel *m_title = nullptr;
     QWidget *m_cartCard = nullptr;

@@ -13,6 +13,7 @@
 #include "core/recognition/local_text_recognition.h"
 #include "core/routing/app_navigator.h"
 #include "core/scope/app_scope.h"
+#include "core/scope/app_scope_binding.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/app_storage_keys.h"
 #include "core/utils/fire_and_forget.h"
@@ -598,6 +599,8 @@ ImeiEntryPage::ImeiEntryPage(QVariantMap query, QWidget *parent, ImeiEntryServic
     });
     rebuild();
     startDetached(bootstrap(), u"imei entry start"_s);
+    // Texts follow the language of the window's scope, which the page reaches once it is placed.
+    new AppScopeBinding(this, [this] { rebuild(); });
 }
 
 ImeiEntryPage::~ImeiEntryPage() = default;
@@ -1488,16 +1491,6 @@ void ImeiEntryPage::moveImageToTarget(const QString &dragged, const QString &tar
 }
 
 // ---- widgets ------------------------------------------------------------------------------------------------------
-
-void ImeiEntryPage::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (const AppScope *scope = AppScope::maybeOf(this); scope && scope != m_boundScope && scope->languageController()) {
-        m_boundScope = scope;
-        connect(scope->languageController(), &LanguageController::languageChanged, this, &ImeiEntryPage::rebuild);
-        rebuild();
-    }
-}
 
 void ImeiEntryPage::resizeEvent(QResizeEvent *event)
 {

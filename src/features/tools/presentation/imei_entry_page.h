@@ -164,7 +164,6 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     QCoro::Task<void> bootstrap();
@@ -235,7 +234,6 @@ private:
     QStringList m_visibleSuggestions;
 
     // ---- widgets of the current build ----
-    const QObject *m_boundScope = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_lookupSection = nullptr;
     QWidget *m_formSection = nullptr;

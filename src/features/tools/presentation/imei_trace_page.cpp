@@ -6,6 +6,7 @@
 #include "core/recognition/local_text_recognition.h"
 #include "core/routing/app_navigator.h"
 #include "core/scope/app_scope.h"
+#include "core/scope/app_scope_binding.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
 #include "core/utils/user_facing_error.h"
@@ -388,6 +389,8 @@ ImeiTracePage::ImeiTracePage(QString initialKeyword, QWidget *parent)
     scroll->setWidget(body);
     outer->addWidget(scroll);
     rebuild();
+    // Texts follow the language of the window's scope, which the page reaches once it is placed.
+    new AppScopeBinding(this, [this] { rebuild(); });
 }
 
 ImeiTracePage::~ImeiTracePage() = default;
@@ -405,11 +408,6 @@ QString ImeiTracePage::keywordText() const
 void ImeiTracePage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (const AppScope *scope = AppScope::maybeOf(this); scope && scope != m_boundScope && scope->languageController()) {
-        m_boundScope = scope;
-        connect(scope->languageController(), &LanguageController::languageChanged, this, &ImeiTracePage::rebuild);
-        rebuild();
-    }
     if (!m_started) {
         m_started = true;
         if (!m_initialKeyword.isEmpty()) {

@@ -90,7 +90,6 @@ private:
     boost::json::array m_candidates;
     LoadGeneration m_generation;
     bool m_started = false;
-    const QObject *m_boundScope = nullptr;
 
     QVBoxLayout *m_column = nullptr;
     QLineEdit *m_field = nullptr;

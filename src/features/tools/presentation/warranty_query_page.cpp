@@ -3,6 +3,7 @@
 #include "core/images/widget_capture.h"
 #include "core/localization/language_controller.h"
 #include "core/scope/app_scope.h"
+#include "core/scope/app_scope_binding.h"
 #include "core/share/share_media_service.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
@@ -332,6 +333,8 @@ WarrantyQueryResultPage::WarrantyQueryResultPage(json::object result, QString br
     m_save->setCursor(Qt::PointingHandCursor);
     connect(m_save, &QPushButton::clicked, this, [this] { startDetached(savePoster(), QStringLiteral("warranty poster save")); });
     rebuild();
+    // Texts follow the language of the window's scope, which the page reaches once it is placed.
+    new AppScopeBinding(this, [this] { rebuild(); });
 }
 
 WarrantyQueryResultPage::~WarrantyQueryResultPage() = default;
@@ -339,16 +342,6 @@ WarrantyQueryResultPage::~WarrantyQueryResultPage() = default;
 QWidget *WarrantyQueryResultPage::poster() const
 {
     return m_poster;
-}
-
-void WarrantyQueryResultPage::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (const AppScope *scope = AppScope::maybeOf(this); scope && scope != m_boundScope && scope->languageController()) {
-        m_boundScope = scope;
-        connect(scope->languageController(), &LanguageController::languageChanged, this, &WarrantyQueryResultPage::rebuild);
-        rebuild();
-    }
 }
 
 void WarrantyQueryResultPage::resizeEvent(QResizeEvent *event)

@@ -63,7 +63,6 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void rebuild();
@@ -74,7 +73,6 @@ private:
     QString m_identifier;
     QList<WarrantyPosterRow> m_rows;
     bool m_saving = false;
-    const QObject *m_boundScope = nullptr;
     std::unique_ptr<StubShareMediaService> m_share;
 
     QVBoxLayout *m_column = nullptr;
