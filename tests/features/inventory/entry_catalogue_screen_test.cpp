@@ -1,6 +1,6 @@
 // The used-phone stock-in's category step as the shop's owner sees it, against the sample backend process: brands
 // on the left, the active brand's series and models with their stock on the right, in Chinese and English; then a
-// model chosen and its spec rows. The pictures are kept next to the test binary.
+// model chosen and its attribute rows. The pictures are kept next to the test binary.
 #include "core/localization/language_controller.h"
 #include "e2e/sample_backend_process.h"
 #include "features/inventory/presentation/entry_catalogue_views.h"
@@ -91,7 +91,7 @@ TEST_F(EntryCatalogueScreenTest, OwnerPicksAUsedPhoneModelFromTheSampleCatalogue
     EXPECT_EQ(window->findChild<QLineEdit *>(QStringLiteral("entryCategorySearch"))->placeholderText(), "Search brand or model");
     const QString en = shoot(QStringLiteral("en"));
 
-    // Huawei, then a model: step 2 with its spec rows and the used form's repair-status row.
+    // Huawei, then a model: step 2 with its attribute rows and the used form's repair-status row.
     button("entryBrandTile", "groupId", "202")->click();
     QPushButton *model = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (model = button("entryModelTile", "categoryId", "2207")) != nullptr; }, 3000));

@@ -1,4 +1,4 @@
-// Choosing a category and its spec rows: order, the repair-status row, stale replies, the trail and adding a spec.
+// Choosing a category and its attribute rows: order, the repair-status row, stale replies, the trail and adding a spec.
 #include "features/inventory/presentation/entry_spec_rows.h"
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"

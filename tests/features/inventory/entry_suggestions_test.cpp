@@ -1,4 +1,4 @@
-// Suggestions of the stock-in spec rows: the history buckets, the storage labels and the accessory makers.
+// Suggestions of the stock-in attribute rows: the history buckets, the storage labels and the accessory makers.
 #include "core/product/entry_spec_recommendations.h"
 #include "features/inventory/presentation/entry_suggestions.h"
 #include "features/inventory/presentation/inventory_operation_page.h"

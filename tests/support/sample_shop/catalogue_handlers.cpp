@@ -136,7 +136,7 @@ TestBackend::Response categoryFacets(SampleShop &shop, const SampleCall &call)
     return sample::ok(std::move(data));
 }
 
-// The category's own spec rows under "data", those of its kind (used, new, accessory) under "parent_data".
+// The category's own attribute rows under "data", those of its kind (used, new, accessory) under "parent_data".
 TestBackend::Response categorySpecs(SampleShop &shop, const SampleCall &call)
 {
     const json::object *main = nullptr;

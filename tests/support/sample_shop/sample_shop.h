@@ -79,7 +79,7 @@ public:
     json::array &suppliers() { return m_suppliers; } // the supplier writes change the list
     const json::array &staff() const { return m_staff; }
     const json::object &specs() const { return m_specs; }
-    json::object &specs() { return m_specs; } // the spec writes change the configured fields
+    json::object &specs() { return m_specs; } // the attribute writes change the configured fields
     const json::object &store() const { return m_store; }
 
     const std::vector<SampleAccount> &accounts() const { return m_accounts; }

@@ -21,7 +21,7 @@ void registerEntryCatalogueViews()
                       QStringLiteral("category specs"));
     };
     hooks.returnToEntryStepOne = [](InventoryOperationPage &page) { EntrySpecRows::returnToEntryStepOne(page); };
-    // The forms of each route take step 2 over once they are in; until then the spec rows stand there.
+    // The forms of each route take step 2 over once they are in; until then the attribute rows stand there.
     if (!hooks.entryFormBody) {
         hooks.entryFormBody = [](InventoryOperationPage &page) -> QWidget * {
             if (page.state().entryStep == 1 && !page.route().isAccessoryEdit())

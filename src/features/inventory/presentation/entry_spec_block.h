@@ -1,5 +1,5 @@
 // Step 2 of a stock-in until the forms of each route are in: the chosen category's trail with the way back to
-// the category step, the category's spec rows (one typed value each, linked to the form's fixed fields) and the
+// the category step, the category's attribute rows (one typed value each, linked to the form's fixed fields) and the
 // spec block's action row (retry after a failed load, add a spec, spec maintenance on and off).
 #pragma once
 
@@ -12,6 +12,6 @@ public:
     EntrySpecBlock() = delete;
 
     static QWidget *build(InventoryOperationPage &page);
-    // The spec rows and their action row alone (for the forms to embed).
+    // The attribute rows and their action row alone (for the forms to embed).
     static QWidget *buildRows(InventoryOperationPage &page, QWidget *parent);
 };

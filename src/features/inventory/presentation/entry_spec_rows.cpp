@@ -55,7 +55,7 @@ bool isRequiredFlag(const json::value *value)
     return yesNoWord(valueText(*value)).value_or(false);
 }
 
-// Which fixed form fields a spec row's value is copied into.
+// Which fixed form fields a attribute row's value is copied into.
 QList<InventoryTextValue *> linkedFields(InventoryOperationState &s, const QString &fieldKey)
 {
     if (fieldKey == QLatin1String("model"))

@@ -1,4 +1,4 @@
-// Choosing a model category on the stock-in page and the spec rows it brings: the choice (brand, category, the
+// Choosing a model category on the stock-in page and the attribute rows it brings: the choice (brand, category, the
 // reset of the form, the move to step 2), the rows of the category and its parent loaded, merged, ordered and
 // linked to the form's fixed fields, the required check and the category trail. Replies of older loads are
 // dropped (a request serial).
@@ -39,7 +39,7 @@ public:
     // Step 2 back to step 1: the chosen category is forgotten (not while an accessory is edited).
     static void returnToEntryStepOne(InventoryOperationPage &page);
 
-    // Typing in a spec row: the value goes to the linked fixed fields and the inline message clears.
+    // Typing in a attribute row: the value goes to the linked fixed fields and the inline message clears.
     static void syncLinkedFields(InventoryOperationPage &page, const QString &fieldKey, const QString &value);
     // Adding a spec to the chosen category (or, on the used and batch routes, to its brand): asks the name.
     static QCoro::Task<void> showAddSpecDialog(QPointer<InventoryOperationPage> page);

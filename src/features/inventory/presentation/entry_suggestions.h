@@ -1,4 +1,4 @@
-// Suggestion chips of the stock-in spec rows and the per-store history of typed values: backend options, built-in
+// Suggestion chips of the stock-in attribute rows and the per-store history of typed values: backend options, built-in
 // defaults, the model catalogue and the values this store used before for the same brand and model or category,
 // each value once. The history lives in the preferences store under "colorHistory_<store>" with use counts.
 #pragma once
@@ -35,7 +35,7 @@ public:
     static QString suggestionKeyOf(const json::object &row);
     static QStringList load(InventoryOperationPage &page, const QString &fieldKey, bool includeDefaults,
                             const QString &suggestionKey);
-    // The values of every spec row, after a stock-in of a phone.
+    // The values of every attribute row, after a stock-in of a phone.
     static void saveCurrent(InventoryOperationPage &page);
     // The applicable-model chips of the accessory form: the typed text, the makers, then the history.
     static QStringList accessoryModelSuggestions(InventoryOperationPage &page);

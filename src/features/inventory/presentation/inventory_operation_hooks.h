@@ -23,7 +23,7 @@
 class InventoryOperationPage;
 class QWidget;
 
-// The spec rows of one category, asked for by the detail loader once a record names its category.
+// The attribute rows of one category, asked for by the detail loader once a record names its category.
 struct InventoryCategorySpecRequest {
     QString categoryId;
     QString storeIdOverride;

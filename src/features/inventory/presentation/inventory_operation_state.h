@@ -53,7 +53,7 @@ public:
 
     // The fifteen controllers of the stock-in forms, name to quantity, in field order.
     QList<InventoryTextValue *> entryFormControllers() const;
-    // The controller of a spec row id, created on first use.
+    // The controller of a attribute row id, created on first use.
     InventoryTextValue *specControllerFor(const QString &rowId);
 
     // ---- text controllers --------------------------------------------------------------------------------

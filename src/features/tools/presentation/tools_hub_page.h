@@ -1,6 +1,6 @@
 // One page for the small tools of "/pkg-tools/" routes without a page of their own, chosen by substrings of the
 // route path: the shop-poster link (also for product-share routes), the barcode-print aid (a product by id and the
-// print log), the store's spec rows (list, add, delete) and quick notes kept on the device under
+// print log), the store's attribute rows (list, add, delete) and quick notes kept on the device under
 // "cache_note_list_v1" ({"notes": [{text, time}], "ts"}). Any other path shows a short placeholder.
 #pragma once
 
