@@ -116,17 +116,7 @@ QCoro::Task<std::optional<json::object>> addAndSelect(QWidget *parent)
     paste->setStyleSheet(QStringLiteral("QPushButton { color: #92400E; border: none; font-weight: 700; }"));
     QObject::connect(paste, &QPushButton::clicked, paste, [form, paste] { pasteContact(form, paste); });
 
-    auto validate = [form, context]() {
-        if (form.name->text().trimmed().isEmpty()) {
-            AppToast::show(context, AppScope::literal(context, QStringLiteral("请填写姓名")));
-            return false;
-        }
-        if (!finance::isValidMobile(form.phone->text())) {
-            AppToast::show(context, AppScope::literal(context, QStringLiteral("手机号格式不正确")));
-            return false;
-        }
-        return true;
-    };
+    auto validate = [form, context]() { return checkPartnerForm(form, context, QStringLiteral("请填写姓名")); };
     std::function<QCoro::Task<std::optional<json::object>>()> submit =
         [form, context]() -> QCoro::Task<std::optional<json::object>> {
         const QString name = form.name->text().trimmed();

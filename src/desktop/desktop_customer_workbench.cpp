@@ -424,17 +424,7 @@ QCoro::Task<void> DesktopCustomerWorkbench::showEditor(std::optional<json::objec
     if (item)
         fillPartnerForm(form, firstOf(*item, {"name"}), firstOf(*item, {"phone", "mobile"}), firstOf(*item, {"address"}),
                         firstOf(*item, {"notes", "remark"}));
-    auto validate = [form, self]() {
-        if (form.name->text().trimmed().isEmpty()) {
-            AppToast::show(self, self->tr(QStringLiteral("请填写姓名")));
-            return false;
-        }
-        if (!finance::isValidMobile(form.phone->text())) {
-            AppToast::show(self, self->tr(QStringLiteral("手机号格式不正确")));
-            return false;
-        }
-        return true;
-    };
+    auto validate = [form, self]() { return checkPartnerForm(form, self, QStringLiteral("请填写姓名")); };
     std::function<QCoro::Task<std::optional<bool>>()> submit = [form, self, editing,
                                                                  id]() -> QCoro::Task<std::optional<bool>> {
         try {

@@ -87,17 +87,7 @@ QCoro::Task<std::optional<json::object>> addAndSelect(QWidget *parent, QString f
     spec.notesMaxLength = 120;
     const PartnerForm form = buildPartnerForm(spec, parent);
     QPointer<QWidget> context(parent);
-    auto validate = [form, context]() {
-        if (form.name->text().trimmed().isEmpty()) {
-            AppToast::show(context, AppScope::literal(context, QStringLiteral("请填写供应商名称")));
-            return false;
-        }
-        if (!finance::isValidMobile(form.phone->text())) {
-            AppToast::show(context, AppScope::literal(context, QStringLiteral("手机号格式不正确")));
-            return false;
-        }
-        return true;
-    };
+    auto validate = [form, context]() { return checkPartnerForm(form, context, QStringLiteral("请填写供应商名称")); };
     std::function<QCoro::Task<std::optional<json::object>>()> submit =
         [form, context, from]() -> QCoro::Task<std::optional<json::object>> {
         const QString name = form.name->text().trimmed();

@@ -3,9 +3,11 @@
 #include "core/scope/app_scope.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_input_formatters.h"
+#include "core/widgets/app_toast.h"
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/desktop_barrier_dialog.h"
+#include "desktop/finance/finance_rules.h"
 #include "desktop/widgets/desktop_paint.h"
 #include "desktop/widgets/desktop_form_fields.h"
 
@@ -221,4 +223,17 @@ QCoro::Task<PartnerDetailAction> showPartnerDetailDialog(QWidget *parent, Partne
     if (dialog)
         dialog->deleteLater();
     co_return *action;
+}
+
+bool checkPartnerForm(const PartnerForm &form, QWidget *context, const QString &nameMissing)
+{
+    if (form.name->text().trimmed().isEmpty()) {
+        AppToast::show(context, AppScope::literal(context, nameMissing));
+        return false;
+    }
+    if (!finance::isValidMobile(form.phone->text())) {
+        AppToast::show(context, AppScope::literal(context, QStringLiteral("手机号格式不正确")));
+        return false;
+    }
+    return true;
 }

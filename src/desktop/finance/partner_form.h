@@ -37,6 +37,9 @@ struct PartnerForm {
 PartnerForm buildPartnerForm(const PartnerFormSpec &spec, const QWidget *translate);
 void fillPartnerForm(const PartnerForm &form, const QString &name, const QString &phone, const QString &address,
                      const QString &notes);
+// A name is given and the phone is a valid mobile number; otherwise a toast over `context` says what is missing
+// (`nameMissing` for the name, "手机号格式不正确" for the phone) and the answer is false.
+bool checkPartnerForm(const PartnerForm &form, QWidget *context, const QString &nameMissing);
 
 // A DesktopFormDialog that ignores presses outside and Escape while it is busy saving.
 class KeepOpenWhileSavingFormDialog : public DesktopFormDialog
