@@ -9,6 +9,8 @@
 #include "core/images/network_image_file_cache.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/images/image_memory_cache.h"
+#include "core/localization/translation_catalog.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/bundled_resources.h"
 
 #include <QLoggingCategory>
@@ -41,6 +43,13 @@ void afterFirstFrame()
     startDetached(NetworkImageFileCache::prepare(), QStringLiteral("image cache"));
 }
 
+// The translation catalogue with its Chinese dictionary (every language falls back to it) and the fonts.
+void prepareFirstFrame()
+{
+    TranslationCatalog::builtIn()->lookup(QStringLiteral("zh"), QString());
+    prepareAppFonts();
+}
+
 void commitStartupWrites()
 {
     try {
@@ -53,7 +62,11 @@ void commitStartupWrites()
 QCoro::Task<void> startupBody(std::unique_ptr<QuindarozApp> &root)
 {
     boot::log(QStringLiteral("before_app_storage_init"));
-    co_await AppStorage::init();
+    // Opening the store asks the keychain for the token and waits for its answer with the main thread idle; what
+    // the first frame needs whichever page it shows is prepared in that wait.
+    QCoro::Task<void> opening = AppStorage::init();
+    prepareFirstFrame();
+    co_await std::move(opening);
     boot::log(QStringLiteral("after_app_storage_init"));
     // Each write waits for the disk: the stages' markers and settings go to the file together, after the
     // first frame. The session keys are never held.

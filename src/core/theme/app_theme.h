@@ -85,6 +85,10 @@ struct AppTheme {
     QString styleSheet() const;
 };
 
+// Reads the font database and opens the Chinese family's font, the slow part of the first text on screen. Start-up
+// calls it while it waits for the keychain, which leaves the main thread idle.
+void prepareAppFonts();
+
 // Registers the bundled Uyghur font and maps the family "UKIJ" to it. Safe to call more than once.
 bool registerBundledFonts();
 
