@@ -16,6 +16,8 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <iostream>
 
@@ -75,6 +77,13 @@ protected:
         QTest::qWait(100);
     }
 
+    void scrollToEnd()
+    {
+        for (QScrollArea *area : window->findChildren<QScrollArea *>())
+            if (area->isVisible())
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    }
+
     QStringList modules;
 };
 
@@ -120,6 +129,8 @@ TEST_F(EntryFormsScreenTest, OwnerStocksInAUsedPhoneOfTheSampleCatalogue)
     ASSERT_NE(submit, nullptr);
     EXPECT_EQ(submit->text(), "确认入库");
     const QString zh = shoot(u"used_zh"_s);
+    scrollToEnd();
+    const QString zhLower = shoot(u"used_zh_lower"_s);
 
     runTask(languages->setLanguage(u"en"_s));
     QTest::qWait(100);
@@ -128,6 +139,8 @@ TEST_F(EntryFormsScreenTest, OwnerStocksInAUsedPhoneOfTheSampleCatalogue)
     ASSERT_NE(submit, nullptr);
     EXPECT_NE(submit->text(), "确认入库");
     const QString en = shoot(u"used_en"_s);
+    scrollToEnd();
+    const QString enLower = shoot(u"used_en_lower"_s);
 
     submit->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !modules.isEmpty(); }, 10000)) << s.inlineMessage.toStdString();
@@ -148,7 +161,8 @@ TEST_F(EntryFormsScreenTest, OwnerStocksInAUsedPhoneOfTheSampleCatalogue)
     EXPECT_EQ(valueText(added->at("retail_price")), "3999.00");
     EXPECT_EQ(valueText(added->at("condition")), "99新");
     EXPECT_EQ(valueText(added->at("battery_health")), "88%");
-    std::cout << "pictures: " << zh.toStdString() << " " << en.toStdString() << std::endl;
+    std::cout << "pictures: " << zh.toStdString() << " " << zhLower.toStdString() << " " << en.toStdString() << " "
+              << enLower.toStdString() << std::endl;
 }
 
 TEST_F(EntryFormsScreenTest, AccessoryFormOfTheSampleShop)

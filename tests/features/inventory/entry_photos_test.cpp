@@ -178,6 +178,12 @@ TEST_F(EntryPhotosTest, TheLimitCountsFailedRecordsAndTheGridSaysSo)
     grid->setParent(window.get());
     EXPECT_EQ(grid->findChild<QLabel *>(u"entryPhotoCount"_s)->text(), "已选择 6/6 张，上传中 1 张");
     EXPECT_EQ(grid->findChild<QPushButton *>(u"entryPhotoAdd"_s), nullptr);
+    EXPECT_EQ(grid->findChildren<QWidget *>(u"entryPhotoTile"_s).size(), 5);
+    EXPECT_NE(grid->findChild<QPushButton *>(u"entryUploadRetry"_s), nullptr);
+    grid->resize(420, 320);
+    grid->show();
+    QTest::qWait(50);
+    grid->grab().save(QCoreApplication::applicationDirPath() + u"/entry_photos_full_grid.png"_s);
     picker->files = {png(u"g.png"_s)};
     runTask(EntryPhotos::addImages(p, EntryPhotos::List::entry));
     EXPECT_EQ(s.inlineMessage, "最多上传6张图片");
