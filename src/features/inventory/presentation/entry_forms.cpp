@@ -284,7 +284,7 @@ QWidget *EntryFormKit::quantityStepper(InventoryOperationPage &page, bool access
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(4, 0, 4, 0);
     QPointer<InventoryOperationPage> self(&page);
-    auto *minus = new QPushButton(u"−"_s, box);
+    auto *minus = new QPushButton(u"-"_s, box);
     minus->setObjectName(u"entryQuantityMinus"_s);
     minus->setFixedWidth(36);
     auto *field = new QLineEdit(box);
@@ -695,7 +695,7 @@ QCoro::Task<void> EntryForms::showAccessoryCustomModelDialog(QPointer<InventoryO
     });
 }
 
-QString EntryForms::specValueByFieldKey(const InventoryOperationPage &page, const QString &fieldKey)
+QString EntryForms::attributeValueByFieldKey(const InventoryOperationPage &page, const QString &fieldKey)
 {
     InventoryOperationState &s = const_cast<InventoryOperationPage &>(page).state();
     for (const json::value &row : s.specRows) {
@@ -705,7 +705,7 @@ QString EntryForms::specValueByFieldKey(const InventoryOperationPage &page, cons
     return {};
 }
 
-EntryAttributePairs EntryForms::usedCustomSpecs(const InventoryOperationPage &page)
+EntryAttributePairs EntryForms::customAttributePairs(const InventoryOperationPage &page)
 {
     InventoryOperationState &s = const_cast<InventoryOperationPage &>(page).state();
     const InventoryOperationRoute &route = page.route();
@@ -742,9 +742,9 @@ EntryFieldValues EntryForms::usedEntryFieldValues(const InventoryOperationPage &
 {
     const InventoryOperationState &s = page.state();
     const auto pick = [&](const QString &key, std::initializer_list<QString> fallbacks) {
-        const QString spec = specValueByFieldKey(page, key);
-        if (!spec.isEmpty())
-            return spec;
+        const QString fromRow = attributeValueByFieldKey(page, key);
+        if (!fromRow.isEmpty())
+            return fromRow;
         for (const QString &fallback : fallbacks)
             if (!fallback.trimmed().isEmpty())
                 return fallback.trimmed();

@@ -44,7 +44,7 @@ public:
     // Small card: centred title, below it a money input ("0.00").
     static QWidget *priceCard(InventoryOperationPage &page, InventoryTextValue *value, const QString &title,
                               bool required, bool accessory, const char *objectName);
-    // "−", the quantity, "+".
+    // "-", the quantity, "+".
     static QWidget *quantityStepper(InventoryOperationPage &page, bool accessory);
     // Label (12 px) above the child.
     static QWidget *fieldItem(InventoryOperationPage &page, QWidget *child, const QString &label, bool required);
@@ -80,9 +80,9 @@ public:
     static QCoro::Task<void> showAccessoryCustomModelDialog(QPointer<InventoryOperationPage> page);
 
     // The trimmed text of the row with this canonical field key; "" without one.
-    static QString specValueByFieldKey(const InventoryOperationPage &page, const QString &fieldKey);
+    static QString attributeValueByFieldKey(const InventoryOperationPage &page, const QString &fieldKey);
     // Label -> value of the rows the fixed fields do not carry (route rules of the rows), in row order.
-    static EntryAttributePairs usedCustomSpecs(const InventoryOperationPage &page);
+    static EntryAttributePairs customAttributePairs(const InventoryOperationPage &page);
     // The request's field values: the attribute row first, else the form's own field.
     static EntryFieldValues usedEntryFieldValues(const InventoryOperationPage &page);
 };

@@ -255,7 +255,7 @@ EntryBodyInput EntrySubmission::bodyInput(const InventoryOperationPage &page, co
     in.fields = EntryForms::usedEntryFieldValues(page);
     if (page.route().isAccessoryEntry())
         in.fields.model = s.model->trimmed(); // the applicable model
-    in.attributes = EntryForms::usedCustomSpecs(page);
+    in.attributes = EntryForms::customAttributePairs(page);
     return in;
 }
 
