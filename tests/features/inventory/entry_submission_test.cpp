@@ -13,6 +13,7 @@
 #include "features/inventory/presentation/inventory_operation_state.h"
 #include "support/widget_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -279,4 +280,35 @@ TEST_F(EntrySubmissionTest, PrefillTakesTheRouteValues)
         EXPECT_EQ(page->state().imei->text(), QString::fromUtf8(imei));
         EXPECT_EQ(page->state().quantity->text(), "1");
     }
+}
+
+TEST_F(EntrySubmissionTest, TypingThatTurnsASwitchOffKeepsTheFieldBeingTyped)
+{
+    storeBoss();
+    InventoryOperationPage *page = usedForm();
+    InventoryOperationState &s = page->state();
+    s.peerPrice->setText(u"1200"_s);
+    s.update([&] {
+        s.entryImages = {u"https://img/1.jpg"_s};
+        s.publishToTonghangquan = true;
+    });
+    page->rebuildNow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QPointer<QLineEdit> typed = waitFor<QLineEdit>(u"entryPeerPrice"_s);
+    ASSERT_FALSE(typed.isNull());
+    window->activateWindow();
+    typed->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typed->hasFocus(); }, 2000));
+    QTest::keyClick(typed, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(typed, Qt::Key_Backspace);
+    EXPECT_FALSE(s.publishToTonghangquan);
+    // The form was rebuilt; the new peer-price field has the focus and takes the next key.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typed.isNull(); }, 2000));
+    QLineEdit *focused = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        focused = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        return focused && focused->objectName() == u"entryPeerPrice"_s;
+    }, 2000));
+    QTest::keyClicks(focused, u"9"_s);
+    EXPECT_EQ(s.peerPrice->text(), "9");
 }

@@ -14,6 +14,7 @@
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -67,6 +68,40 @@ QWidget *messageBlock(InventoryOperationPage &page, QWidget *parent)
     QWidget *card = InventoryOperationPage::messageCard(page.literal(text), parent);
     card->setObjectName(u"entryInlineMessage"_s);
     return card;
+}
+
+// A state change rebuilds the form, and with it the field being typed in: the field is remembered (its name, its
+// attribute key and the caret) and focused again in the new form.
+void rememberFocus(InventoryOperationPage &page)
+{
+    auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    if (!edit || !page.isAncestorOf(edit) || edit->objectName().isEmpty())
+        return;
+    page.setProperty("entryRefocusName", edit->objectName());
+    page.setProperty("entryRefocusKey", edit->property("fieldKey"));
+    page.setProperty("entryRefocusCaret", edit->cursorPosition());
+}
+
+void restoreFocus(InventoryOperationPage &page, QWidget *form)
+{
+    const QString name = page.property("entryRefocusName").toString();
+    if (name.isEmpty())
+        return;
+    const QVariant key = page.property("entryRefocusKey");
+    const int caret = page.property("entryRefocusCaret").toInt();
+    page.setProperty("entryRefocusName", QVariant());
+    for (QLineEdit *edit : form->findChildren<QLineEdit *>(name)) {
+        if (edit->property("fieldKey") != key)
+            continue;
+        QPointer<QLineEdit> target(edit);
+        QTimer::singleShot(0, edit, [target, caret] {
+            if (!target)
+                return;
+            target->setFocus(Qt::OtherFocusReason);
+            target->setCursorPosition(caret);
+        });
+        return;
+    }
 }
 
 QScrollArea *scrolling(QWidget *content, QWidget *parent)
@@ -465,6 +500,7 @@ QWidget *EntryForms::buildUsedEntryStep(InventoryOperationPage &page)
         column->addWidget(message);
     column->addStretch(1);
     outer->addWidget(entry_forms::scrolling(content, root));
+    entry_forms::restoreFocus(page, root);
     return root;
 }
 
@@ -535,6 +571,7 @@ QWidget *EntryForms::buildAccessoryEntryStep(InventoryOperationPage &page)
     QObject::connect(modelEdit, &QLineEdit::textEdited, modelEdit, [self](const QString &text) {
         if (!self)
             return;
+        entry_forms::rememberFocus(*self);
         self->state().update([&] {
             self->state().accessorySuggestionsOpen = true;
             self->state().accessoryModelQuery = text.trimmed();
@@ -599,6 +636,7 @@ QWidget *EntryForms::buildAccessoryEntryStep(InventoryOperationPage &page)
         column->addWidget(message);
     column->addStretch(1);
     outer->addWidget(entry_forms::scrolling(content, root));
+    entry_forms::restoreFocus(page, root);
     return root;
 }
 
@@ -634,6 +672,7 @@ void EntryForms::syncPublishAvailability(InventoryOperationPage &page)
     const bool shop = !accessory && s.publishToShop && canPublishToShop(page);
     // Only a switch that has to turn off changes the state: typing alone must not rebuild the form.
     if (peer != s.publishToTonghangquan || shop != s.publishToShop) {
+        entry_forms::rememberFocus(page);
         s.update([&] {
             s.publishToTonghangquan = peer;
             s.publishToShop = shop;
