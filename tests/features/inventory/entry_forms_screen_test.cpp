@@ -186,6 +186,14 @@ TEST_F(EntryFormsScreenTest, AccessoryFormOfTheSampleShop)
     ASSERT_NE(submit, nullptr);
     EXPECT_EQ(submit->text(), "确认入库");
     EXPECT_NE(waitFor<QPushButton>(u"entryBackToCategories"_s), nullptr);
+    // The applicable-model chips: the typed model first, then the makers.
+    QPushButton *suggest = waitFor<QPushButton>(u"entryAccessoryModelSuggest"_s);
+    ASSERT_NE(suggest, nullptr);
+    suggest->click();
+    QPushButton *chip = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (chip = waitFor<QPushButton>(u"entryAccessoryModelChip"_s, 100)) != nullptr; }, 3000));
+    EXPECT_EQ(chip->property("value").toString(), "iPhone 15 Pro");
+    EXPECT_EQ(s.accessoryModelSuggestions.value(1), "iPhone");
     const QString zh = shoot(u"accessory_zh"_s);
     runTask(languages->setLanguage(u"en"_s));
     QTest::qWait(100);

@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -225,7 +227,11 @@ QWidget *EntryFormKit::inlineFieldRow(InventoryOperationPage &page, QWidget *chi
     layout->setSpacing(skin.labelGap);
     auto *caption = entry_forms::label(entry_forms::requiredLabel(page.literal(label), required),
                                        u"font-size: %1px; color: #333333;"_s.arg(skin.labelPx), row);
-    caption->setFixedWidth(skin.labelWidth);
+    // Translated labels may hold a word longer than the column: the column then grows to that word.
+    int longestWord = 0;
+    for (const QString &word : page.literal(label).split(u' ', Qt::SkipEmptyParts))
+        longestWord = std::max(longestWord, caption->fontMetrics().horizontalAdvance(word) + 4);
+    caption->setFixedWidth(std::max(skin.labelWidth, longestWord));
     caption->setWordWrap(true);
     layout->addWidget(caption);
     layout->addWidget(child, 1);
