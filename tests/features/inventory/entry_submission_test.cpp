@@ -312,3 +312,27 @@ TEST_F(EntrySubmissionTest, TypingThatTurnsASwitchOffKeepsTheFieldBeingTyped)
     QTest::keyClicks(focused, u"9"_s);
     EXPECT_EQ(s.peerPrice->text(), "9");
 }
+
+TEST_F(EntrySubmissionTest, ChangingTheCategoryLeavesNoSwitchOn)
+{
+    storeBoss();
+    InventoryOperationPage *page = usedForm();
+    InventoryOperationState &s = page->state();
+    s.peerPrice->setText(u"1200"_s);
+    s.update([&] {
+        s.entryImages = {u"https://img/1.jpg"_s};
+        s.publishToShop = s.publishToTonghangquan = s.specEditMode = true;
+        s.inlineMessage = u"上次的提示"_s;
+    });
+    QPushButton *change = waitFor<QPushButton>(u"entryChangeCategory"_s);
+    ASSERT_NE(change, nullptr);
+    change->click();
+    EXPECT_EQ(s.entryStep, 1);
+    EXPECT_TRUE(s.selectedCategoryId.isEmpty());
+    EXPECT_TRUE(s.specRows.empty());
+    EXPECT_FALSE(s.publishToShop || s.publishToTonghangquan || s.specEditMode);
+    EXPECT_TRUE(s.inlineMessage.isEmpty());
+    // What was typed and picked stays for the next category.
+    EXPECT_EQ(s.costPrice->text(), "1,299.50");
+    EXPECT_EQ(s.entryImages.size(), 1);
+}

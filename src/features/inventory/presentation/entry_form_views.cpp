@@ -10,5 +10,6 @@ void registerEntryFormViews()
     hooks.entryFormBody = [](InventoryOperationPage &page) { return EntryForms::entryFormBody(page); };
     hooks.entryBottomBar = [](InventoryOperationPage &page) { return EntrySubmission::entryBottomBar(page); };
     hooks.prefillEntryDefaults = [](InventoryOperationPage &page) { EntryForms::prefillEntryDefaults(page); };
+    hooks.returnToEntryStepOne = [](InventoryOperationPage &page) { EntryForms::returnToEntryStepOne(page); };
     hooks.handleEntryFieldChanged = [](InventoryOperationPage &page) { EntryForms::handleEntryFieldChanged(page); };
 }

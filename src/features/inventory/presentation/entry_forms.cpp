@@ -444,8 +444,8 @@ QWidget *EntryForms::buildUsedEntryStep(InventoryOperationPage &page)
     auto *changeCategory = EntryFormKit::headerAction(
         page, u"改分类"_s,
         [self] {
-            if (self && !self->state().busy)
-                EntrySpecRows::returnToEntryStepOne(*self);
+            if (self)
+                EntryForms::returnToEntryStepOne(*self);
         },
         false, "entryChangeCategory");
     auto *toggleEdit = EntryFormKit::headerAction(
@@ -614,8 +614,8 @@ QWidget *EntryForms::buildAccessoryEntryStep(InventoryOperationPage &page)
     auto *changeCategory = EntryFormKit::headerAction(
         page, u"改分类"_s,
         [self] {
-            if (self && !self->state().busy)
-                EntrySpecRows::returnToEntryStepOne(*self);
+            if (self)
+                EntryForms::returnToEntryStepOne(*self);
         },
         true, "entryChangeCategory");
     column->addWidget(EntryFormKit::infoSection(info, page.literal(u"商品信息"_s), subtitle,
@@ -647,6 +647,25 @@ QWidget *EntryForms::buildAccessoryEntryStep(InventoryOperationPage &page)
 }
 
 // ---- rules ------------------------------------------------------------------------------------------------------
+
+void EntryForms::returnToEntryStepOne(InventoryOperationPage &page)
+{
+    InventoryOperationState &s = page.state();
+    if (s.busy)
+        return;
+    EntrySpecRows::returnToEntryStepOne(page);
+    // Switches left on would publish the next category's phone without the user asking for it.
+    s.update([&] {
+        if (!page.route().isAccessoryEdit())
+            s.specRows = json::array();
+        s.specEditMode = false;
+        s.accessorySuggestionsOpen = false;
+        s.accessoryModelQuery.clear();
+        s.publishToShop = false;
+        s.publishToTonghangquan = false;
+        s.inlineMessage.clear();
+    });
+}
 
 void EntryForms::prefillEntryDefaults(InventoryOperationPage &page)
 {

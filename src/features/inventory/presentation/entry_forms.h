@@ -62,6 +62,9 @@ public:
     static QWidget *buildUsedEntryStep(InventoryOperationPage &page);
     static QWidget *buildAccessoryEntryStep(InventoryOperationPage &page);
 
+    // "改分类" and the back arrow: step 1 again, with the chosen category's rows, the attribute maintenance, the
+    // model chips, both publish switches and the message left behind (nothing while a submission runs).
+    static void returnToEntryStepOne(InventoryOperationPage &page);
     // The stock-in controllers from the route's query; quantity "1" when empty.
     static void prefillEntryDefaults(InventoryOperationPage &page);
     // A stock-in text changed: the publish switches follow their rules.

@@ -197,8 +197,8 @@ QWidget *EntrySubmission::entryBottomBar(InventoryOperationPage &page)
         back->setStyleSheet(u"QPushButton { background: #FFFFFF; border: 1px solid #D5D8DD; border-radius: 22px; color: #555555;"
                             " font-size: 15px; }"_s);
         QObject::connect(back, &QPushButton::clicked, back, [self] {
-            if (self && !self->state().busy)
-                EntrySpecRows::returnToEntryStepOne(*self);
+            if (self)
+                EntryForms::returnToEntryStepOne(*self);
         });
         row->addWidget(back, 1);
     }
