@@ -358,6 +358,7 @@ TestBackend::Response addInventory(SampleShop &shop, const SampleCall &call)
     json::object data;
     data["id"] = id;
     data["product_id"] = std::to_string(id);
+    data["inventory_id"] = id;
     return sample::ok(std::move(data), "入库成功");
 }
 

@@ -41,6 +41,10 @@ QWidget *EntrySpecBlock::buildRows(InventoryOperationPage &page, QWidget *parent
         const QString fieldKey = productSpecificationFieldKey(value);
         if (!s.specEditMode && (fieldKey == QLatin1String("brand") || fieldKey == QLatin1String("product_name")))
             continue;
+        // The accessory form asks for the models it fits in a field of its own.
+        if (page.route().isAccessoryEntry()
+            && (fieldKey == QLatin1String("model") || fieldKey == QLatin1String("applicable_model")))
+            continue;
         auto *line = new QWidget(block);
         line->setObjectName(QStringLiteral("entrySpecRow"));
         auto *layout = new QHBoxLayout(line);
@@ -59,6 +63,10 @@ QWidget *EntrySpecBlock::buildRows(InventoryOperationPage &page, QWidget *parent
         edit->setStyleSheet(QStringLiteral("QLineEdit { background: #F7F7F7; border: 1px solid #EEEEEE; border-radius: 6px; padding: 6px 8px; }"));
         InventoryTextValue *controller = s.specControllerFor(valueText(row.if_contains("id")));
         bindLineEdit(edit, controller);
+        // On the used-phone form the chosen category fixes the model once it is there.
+        if (fieldKey == QLatin1String("model") && !page.route().isAccessoryEntry() && !page.route().isBatchEntry()
+            && !controller->trimmed().isEmpty())
+            edit->setReadOnly(true);
         QObject::connect(edit, &QLineEdit::textEdited, edit, [self, fieldKey](const QString &text) {
             if (!self)
                 return;

@@ -1,0 +1,826 @@
+#include "features/inventory/presentation/entry_forms.h"
+
+#include "core/auth/staff_permission.h"
+#include "core/product/product_display.h"
+#include "core/utils/fire_and_forget.h"
+#include "core/widgets/app_icon.h"
+#include "core/widgets/app_input_formatters.h"
+#include "features/inventory/presentation/entry_category_step.h"
+#include "features/inventory/presentation/entry_photo_grid.h"
+#include "features/inventory/presentation/entry_spec_block.h"
+#include "features/inventory/presentation/entry_spec_rows.h"
+#include "features/inventory/presentation/entry_suggestions.h"
+#include "features/inventory/presentation/entry_supplier_picker.h"
+#include "features/inventory/presentation/inventory_operation_page.h"
+#include "features/inventory/presentation/inventory_operation_state.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+namespace entry_forms {
+
+struct Skin {
+    int labelWidth, labelPx, labelGap, rowMinHeight, inputHeight, stepperHeight, priceInputHeight, chipHeight;
+    int titlePx, subtitlePx, radius;
+};
+
+Skin skinOf(bool accessory)
+{
+    return accessory ? Skin{63, 13, 10, 60, 42, 42, 34, 28, 16, 12, 8} : Skin{53, 14, 5, 62, 40, 46, 32, 34, 17, 13, 11};
+}
+
+QLabel *label(const QString &text, const QString &style, QWidget *parent = nullptr)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::RichText);
+    l->setStyleSheet(style);
+    return l;
+}
+
+QString plainEscaped(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+QString requiredLabel(const QString &text, bool required)
+{
+    return required ? u"<span style=\"color:#FF4D4F\">*</span> "_s + plainEscaped(text) : plainEscaped(text);
+}
+
+QWidget *messageBlock(InventoryOperationPage &page, QWidget *parent)
+{
+    const QString text = page.state().inlineMessage;
+    if (text.isEmpty())
+        return nullptr;
+    QWidget *card = InventoryOperationPage::messageCard(page.literal(text), parent);
+    card->setObjectName(u"entryInlineMessage"_s);
+    return card;
+}
+
+// A state change rebuilds the form, and with it the field being typed in: the field is remembered (its name, its
+// attribute key and the caret) and focused again in the new form.
+void rememberFocus(InventoryOperationPage &page)
+{
+    auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    if (!edit || !page.isAncestorOf(edit) || edit->objectName().isEmpty())
+        return;
+    page.setProperty("entryRefocusName", edit->objectName());
+    page.setProperty("entryRefocusKey", edit->property("fieldKey"));
+    page.setProperty("entryRefocusCaret", edit->cursorPosition());
+}
+
+void restoreFocus(InventoryOperationPage &page, QWidget *form)
+{
+    const QString name = page.property("entryRefocusName").toString();
+    if (name.isEmpty())
+        return;
+    const QVariant key = page.property("entryRefocusKey");
+    const int caret = page.property("entryRefocusCaret").toInt();
+    page.setProperty("entryRefocusName", QVariant());
+    for (QLineEdit *edit : form->findChildren<QLineEdit *>(name)) {
+        if (edit->property("fieldKey") != key)
+            continue;
+        QPointer<QLineEdit> target(edit);
+        QTimer::singleShot(0, edit, [target, caret] {
+            if (!target)
+                return;
+            target->setFocus(Qt::OtherFocusReason);
+            target->setCursorPosition(caret);
+        });
+        return;
+    }
+}
+
+QScrollArea *scrolling(QWidget *content, QWidget *parent)
+{
+    auto *area = new QScrollArea(parent);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidget(content);
+    return area;
+}
+
+// An inert tile greys its title; its switch ignores presses.
+void setTileEnabled(QWidget *tile, bool enabled)
+{
+    if (auto *toggle = tile->findChild<QCheckBox *>())
+        toggle->setEnabled(enabled);
+    if (auto *title = tile->findChild<QLabel *>(u"publishTitle"_s))
+        title->setStyleSheet(enabled ? u"color: #222222; font-size: 14px;"_s : u"color: #B8BCC4; font-size: 14px;"_s);
+}
+
+QWidget *publishTile(InventoryOperationPage &page, const QString &title, bool value, bool enabled, const char *name,
+                     std::function<void(bool)> onChanged)
+{
+    auto *tile = new QFrame;
+    tile->setObjectName(QString::fromLatin1(name) + u"Tile"_s);
+    tile->setStyleSheet(u"QFrame#%1Tile { background: #F7F8FA; border-radius: 10px; }"_s.arg(QString::fromLatin1(name)));
+    auto *row = new QHBoxLayout(tile);
+    row->setContentsMargins(12, 10, 12, 10);
+    auto *text = new QLabel(page.literal(title), tile);
+    text->setObjectName(u"publishTitle"_s);
+    row->addWidget(text, 1);
+    auto *toggle = new QCheckBox(tile);
+    toggle->setObjectName(QString::fromLatin1(name));
+    toggle->setChecked(value);
+    toggle->setStyleSheet(
+        u"QCheckBox::indicator { width: 38px; height: 22px; border-radius: 11px; background: #DADDE2; }"
+        "QCheckBox::indicator:checked { background: #FFC300; }"
+        "QCheckBox::indicator:disabled { background: #ECEDEF; }"_s);
+    row->addWidget(toggle);
+    setTileEnabled(tile, enabled);
+    QObject::connect(toggle, &QCheckBox::toggled, toggle, [onChanged = std::move(onChanged)](bool on) { onChanged(on); });
+    return tile;
+}
+
+} // namespace entry_forms
+} // namespace
+
+// ---- shared elements ----------------------------------------------------------------------------------------
+
+QWidget *EntryFormKit::infoSection(QWidget *child, const QString &title, const QString &subtitle, QWidget *trailing,
+                                   bool accessory)
+{
+    const entry_forms::Skin skin = entry_forms::skinOf(accessory);
+    auto *card = new QFrame;
+    card->setObjectName(u"entryInfoSection"_s);
+    card->setStyleSheet(u"QFrame#entryInfoSection { background: #FFFFFF; border-radius: 14px; }"_s);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(8);
+    auto *header = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto *heading = new QLabel(title, card);
+    heading->setObjectName(u"entrySectionTitle"_s);
+    heading->setStyleSheet(u"font-size: %1px; font-weight: 700; color: #1F2329;"_s.arg(skin.titlePx));
+    titles->addWidget(heading);
+    if (!subtitle.trimmed().isEmpty()) {
+        auto *sub = new QLabel(subtitle, card);
+        sub->setObjectName(u"entrySectionSubtitle"_s);
+        sub->setTextFormat(Qt::PlainText);
+        sub->setStyleSheet(u"font-size: %1px; color: #8A9099;"_s.arg(skin.subtitlePx));
+        titles->addWidget(sub);
+    }
+    header->addLayout(titles, 1);
+    if (trailing)
+        header->addWidget(trailing, 0, Qt::AlignTop);
+    column->addLayout(header);
+    auto *line = new QFrame(card);
+    line->setFixedHeight(1);
+    line->setStyleSheet(u"background: #F0F1F3;"_s);
+    column->addWidget(line);
+    column->addWidget(child);
+    return card;
+}
+
+QWidget *EntryFormKit::headerActions(const QList<QWidget *> &actions)
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addStretch(1);
+    for (QWidget *action : actions)
+        row->addWidget(action);
+    return box;
+}
+
+QWidget *EntryFormKit::headerAction(InventoryOperationPage &page, const QString &label, std::function<void()> onTap,
+                                    bool accessory, const char *objectName)
+{
+    auto *chip = new QPushButton(page.literal(label));
+    if (objectName)
+        chip->setObjectName(QString::fromLatin1(objectName));
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setFixedHeight(entry_forms::skinOf(accessory).chipHeight);
+    chip->setStyleSheet(u"QPushButton { background: #F5F6F8; border: none; border-radius: %1px; padding: 0 12px;"
+                        " font-size: 13px; color: #333333; }"_s.arg(entry_forms::skinOf(accessory).chipHeight / 2));
+    QObject::connect(chip, &QPushButton::clicked, chip, [onTap = std::move(onTap)] { onTap(); });
+    return chip;
+}
+
+QWidget *EntryFormKit::inlineFieldRow(InventoryOperationPage &page, QWidget *child, const QString &label, bool required,
+                                      bool accessory)
+{
+    const entry_forms::Skin skin = entry_forms::skinOf(accessory);
+    auto *row = new QWidget;
+    row->setObjectName(u"entryFieldRow"_s);
+    row->setMinimumHeight(skin.rowMinHeight);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(accessory ? 0 : 8, accessory ? 12 : 0, accessory ? 0 : 8, accessory ? 12 : 0);
+    layout->setSpacing(skin.labelGap);
+    auto *caption = entry_forms::label(entry_forms::requiredLabel(page.literal(label), required),
+                                       u"font-size: %1px; color: #333333;"_s.arg(skin.labelPx), row);
+    // Translated labels may hold a word longer than the column: the column then grows to that word.
+    int longestWord = 0;
+    for (const QString &word : page.literal(label).split(u' ', Qt::SkipEmptyParts))
+        longestWord = std::max(longestWord, caption->fontMetrics().horizontalAdvance(word) + 4);
+    caption->setFixedWidth(std::max(skin.labelWidth, longestWord));
+    caption->setWordWrap(true);
+    layout->addWidget(caption);
+    layout->addWidget(child, 1);
+    return row;
+}
+
+QWidget *EntryFormKit::inlineInput(InventoryOperationPage &page, InventoryTextValue *value, const QString &hint,
+                                   bool accessory, const char *objectName)
+{
+    const entry_forms::Skin skin = entry_forms::skinOf(accessory);
+    auto *edit = new QLineEdit;
+    edit->setObjectName(QString::fromLatin1(objectName));
+    edit->setPlaceholderText(page.literal(hint));
+    edit->setFixedHeight(skin.inputHeight);
+    edit->setStyleSheet(u"QLineEdit { background: #F5F6F8; border: none; border-radius: %1px; padding: 0 10px;"
+                        " font-size: 14px; }"_s.arg(skin.radius));
+    bindLineEdit(edit, value);
+    return edit;
+}
+
+QWidget *EntryFormKit::scanFieldItem(InventoryOperationPage &page, InventoryTextValue *value, const QString &hint,
+                                     const QString &label, std::function<void()> onScan, bool accessory)
+{
+    const entry_forms::Skin skin = entry_forms::skinOf(accessory);
+    auto *box = new QFrame;
+    box->setObjectName(u"entryScanBox"_s);
+    box->setFixedHeight(skin.inputHeight);
+    box->setStyleSheet(u"QFrame#entryScanBox { background: #F5F6F8; border-radius: %1px; }"_s.arg(skin.radius));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(10, 0, 0, 0);
+    row->setSpacing(0);
+    auto *edit = new QLineEdit(box);
+    edit->setObjectName(u"entryScanField"_s);
+    edit->setPlaceholderText(page.literal(hint));
+    edit->setStyleSheet(u"QLineEdit { background: transparent; border: none; font-size: 14px; }"_s);
+    bindLineEdit(edit, value);
+    row->addWidget(edit, 1);
+    auto *divider = new QFrame(box);
+    divider->setFixedSize(1, 18);
+    divider->setStyleSheet(u"background: #DDDFE3;"_s);
+    row->addWidget(divider);
+    auto *scan = new QToolButton(box);
+    scan->setObjectName(u"entryScanButton"_s);
+    scan->setIcon(appIcon(u"barcode"_s));
+    scan->setIconSize(QSize(18, 18));
+    scan->setFixedWidth(40);
+    scan->setAutoRaise(true);
+    scan->setCursor(Qt::PointingHandCursor);
+    scan->setToolTip(page.literal(u"扫码"_s));
+    QObject::connect(scan, &QToolButton::clicked, scan, [onScan = std::move(onScan)] { onScan(); });
+    row->addWidget(scan);
+    return inlineFieldRow(page, box, label, false, accessory);
+}
+
+QWidget *EntryFormKit::priceCard(InventoryOperationPage &page, InventoryTextValue *value, const QString &title,
+                                 bool required, bool accessory, const char *objectName)
+{
+    const entry_forms::Skin skin = entry_forms::skinOf(accessory);
+    auto *card = new QFrame;
+    card->setObjectName(u"entryPriceCard"_s);
+    card->setStyleSheet(u"QFrame#entryPriceCard { background: #F7F8FA; border-radius: 10px; }"_s);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(6, 8, 6, 8);
+    column->setSpacing(4);
+    auto *caption = entry_forms::label(entry_forms::requiredLabel(page.literal(title), required),
+                                       u"font-size: 12px; color: #666666;"_s, card);
+    caption->setAlignment(Qt::AlignCenter);
+    column->addWidget(caption);
+    auto *edit = new QLineEdit(card);
+    edit->setObjectName(QString::fromLatin1(objectName));
+    edit->setPlaceholderText(u"0.00"_s);
+    edit->setAlignment(Qt::AlignCenter);
+    edit->setFixedHeight(skin.priceInputHeight);
+    edit->setValidator(AppInputFormatters::money(edit));
+    edit->setStyleSheet(u"QLineEdit { background: #FFFFFF; border: none; border-radius: 6px; font-size: 16px;"
+                        " font-weight: 600; }"_s);
+    bindLineEdit(edit, value);
+    column->addWidget(edit);
+    return card;
+}
+
+QWidget *EntryFormKit::quantityStepper(InventoryOperationPage &page, bool accessory)
+{
+    const entry_forms::Skin skin = entry_forms::skinOf(accessory);
+    auto *box = new QFrame;
+    box->setObjectName(u"entryQuantityStepper"_s);
+    box->setFixedHeight(skin.stepperHeight);
+    box->setStyleSheet(u"QFrame#entryQuantityStepper { background: #F5F6F8; border-radius: %1px; }"
+                       " QPushButton { border: none; font-size: 20px; color: #333333; background: transparent; }"_s
+                           .arg(skin.radius));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(4, 0, 4, 0);
+    QPointer<InventoryOperationPage> self(&page);
+    auto *minus = new QPushButton(u"-"_s, box);
+    minus->setObjectName(u"entryQuantityMinus"_s);
+    minus->setFixedWidth(36);
+    auto *field = new QLineEdit(box);
+    field->setObjectName(u"entryQuantity"_s);
+    field->setAlignment(Qt::AlignCenter);
+    field->setPlaceholderText(page.literal(u"数量"_s));
+    field->setValidator(AppInputFormatters::integer(field));
+    field->setStyleSheet(u"QLineEdit { background: transparent; border: none; font-size: 15px; }"_s);
+    bindLineEdit(field, page.state().quantity);
+    auto *plus = new QPushButton(u"+"_s, box);
+    plus->setObjectName(u"entryQuantityPlus"_s);
+    plus->setFixedWidth(36);
+    QObject::connect(minus, &QPushButton::clicked, minus, [self] {
+        if (self)
+            EntryForms::changeQuantity(*self, -1);
+    });
+    QObject::connect(plus, &QPushButton::clicked, plus, [self] {
+        if (self)
+            EntryForms::changeQuantity(*self, 1);
+    });
+    row->addWidget(minus);
+    row->addWidget(field, 1);
+    row->addWidget(plus);
+    return box;
+}
+
+QWidget *EntryFormKit::fieldItem(InventoryOperationPage &page, QWidget *child, const QString &label, bool required)
+{
+    auto *item = new QWidget;
+    auto *column = new QVBoxLayout(item);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(entry_forms::label(entry_forms::requiredLabel(page.literal(label), required),
+                                         u"font-size: 12px; color: #666666;"_s, item));
+    column->addWidget(child);
+    return item;
+}
+
+QWidget *EntryFormKit::supplierPickerItem(InventoryOperationPage &page, bool accessory)
+{
+    const entry_forms::Skin skin = entry_forms::skinOf(accessory);
+    const InventoryOperationState &s = page.state();
+    const bool pending = s.suppliersLoading && s.supplierOptions.empty();
+    QString text = s.selectedSupplierName;
+    if (text.isEmpty())
+        text = pending ? u"加载供应商中..."_s : u"请选择供应商"_s;
+    const bool placeholder = text.startsWith(u"请选择"_s) || s.selectedSupplierName.isEmpty();
+    auto *button = new QPushButton;
+    button->setObjectName(u"entrySupplierPicker"_s);
+    button->setFixedHeight(skin.stepperHeight);
+    button->setEnabled(!pending);
+    button->setCursor(Qt::PointingHandCursor);
+    const QString shown = s.selectedSupplierName.isEmpty() ? page.literal(text) : text;
+    button->setText(button->fontMetrics().elidedText(shown, Qt::ElideRight, 150) + u"  ›"_s);
+    button->setToolTip(shown);
+    button->setStyleSheet(u"QPushButton { background: #F5F6F8; border: none; border-radius: %1px; text-align: left;"
+                          " padding: 0 10px; font-size: 14px; color: %2; }"_s
+                              .arg(skin.radius)
+                              .arg(placeholder ? u"#A0A4AB"_s : u"#222222"_s));
+    QPointer<InventoryOperationPage> self(&page);
+    QObject::connect(button, &QPushButton::clicked, button, [self] {
+        if (self)
+            startDetached(EntrySupplierPicker::showSupplierPicker(self), u"supplier picker"_s);
+    });
+    return fieldItem(page, button, u"供应商"_s, false);
+}
+
+// ---- the forms ------------------------------------------------------------------------------------------------
+
+QWidget *EntryForms::entryFormBody(InventoryOperationPage &page)
+{
+    if (page.state().entryStep == 1 && !page.route().isAccessoryEdit())
+        return new EntryCategoryStep(page, &page);
+    if (page.route().isAccessoryEntry())
+        return buildAccessoryEntryStep(page);
+    if (page.route().isBatchEntry())
+        return EntrySpecBlock::build(page); // the batch form plugs in here
+    return buildUsedEntryStep(page);
+}
+
+QWidget *EntryForms::buildUsedEntryStep(InventoryOperationPage &page)
+{
+    InventoryOperationState &s = page.state();
+    QPointer<InventoryOperationPage> self(&page);
+    auto *root = new QWidget(&page);
+    root->setObjectName(u"entryUsedForm"_s);
+    root->setStyleSheet(u"QWidget#entryUsedForm { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+                        " stop:0 #FFF7D6, stop:0.3 #F5F6F8); }"_s);
+    auto *outer = new QVBoxLayout(root);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *content = new QWidget;
+    content->setObjectName(u"entryFormContent"_s);
+    content->setStyleSheet(u"QWidget#entryFormContent { background: transparent; }"_s);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(12, 12, 12, 16);
+    column->setSpacing(12);
+
+    // Basic information: the attribute rows, IMEI, remark and photos.
+    auto *basic = new QWidget;
+    auto *basicColumn = new QVBoxLayout(basic);
+    basicColumn->setContentsMargins(0, 0, 0, 0);
+    basicColumn->setSpacing(6);
+    basicColumn->addWidget(EntrySpecBlock::buildRows(page, basic));
+    basicColumn->addWidget(EntryFormKit::scanFieldItem(
+        page, s.imei, u"扫码或手动输入"_s, u"IMEI"_s,
+        [self] {
+            if (self)
+                startDetached(showScanInputDialog(self, self->state().imei, u"扫码或录入IMEI"_s, true), u"scan imei"_s);
+        },
+        false));
+    basicColumn->addWidget(EntryFormKit::inlineFieldRow(
+        page, EntryFormKit::inlineInput(page, s.remark, u"机况、来源、保修说明等"_s, false, "entryRemark"), u"备注"_s,
+        false, false));
+    basicColumn->addSpacing(10);
+    basicColumn->addWidget(EntryPhotoGrid::inlineBlock(page, false));
+    auto *changeCategory = EntryFormKit::headerAction(
+        page, u"改分类"_s,
+        [self] {
+            if (self)
+                EntryForms::returnToEntryStepOne(*self);
+        },
+        false, "entryChangeCategory");
+    auto *toggleEdit = EntryFormKit::headerAction(
+        page, s.specEditMode ? u"完成"_s : u"编辑"_s,
+        [self] {
+            if (self)
+                self->state().update([&] { self->state().specEditMode = !self->state().specEditMode; });
+        },
+        false, "entryToggleSpecEdit");
+    column->addWidget(EntryFormKit::infoSection(basic, page.literal(u"基本信息"_s),
+                                                s.selectedCategoryName.trimmed().isEmpty()
+                                                    ? page.literal(EntrySpecRows::categoryTrail(s))
+                                                    : EntrySpecRows::categoryTrail(s),
+                                                EntryFormKit::headerActions({changeCategory, toggleEdit}), false));
+
+    // Prices, quantity and supplier.
+    auto *prices = new QWidget;
+    auto *priceColumn = new QVBoxLayout(prices);
+    priceColumn->setContentsMargins(0, 0, 0, 0);
+    priceColumn->setSpacing(10);
+    auto *priceRow = new QHBoxLayout;
+    priceRow->setSpacing(6);
+    priceRow->addWidget(EntryFormKit::priceCard(page, s.costPrice, u"进货价"_s, true, false, "entryCostPrice"), 1);
+    priceRow->addWidget(EntryFormKit::priceCard(page, s.peerPrice, u"同行价"_s, false, false, "entryPeerPrice"), 1);
+    priceRow->addWidget(EntryFormKit::priceCard(page, s.retailPrice, u"零售价"_s, false, false, "entryRetailPrice"), 1);
+    priceColumn->addLayout(priceRow);
+    auto *stockRow = new QHBoxLayout;
+    stockRow->setSpacing(8);
+    stockRow->addWidget(EntryFormKit::fieldItem(page, EntryFormKit::quantityStepper(page, false), u"入库数量"_s, true), 1);
+    stockRow->addWidget(EntryFormKit::supplierPickerItem(page, false), 1);
+    priceColumn->addLayout(stockRow);
+    column->addWidget(EntryFormKit::infoSection(prices, page.literal(u"价格信息"_s), {}, nullptr, false));
+
+    // Publishing: each switch only while its rule holds.
+    auto *publish = new QWidget;
+    auto *publishRow = new QHBoxLayout(publish);
+    publishRow->setContentsMargins(0, 0, 0, 0);
+    publishRow->setSpacing(12);
+    QWidget *peerTile = entry_forms::publishTile(page, u"同行圈"_s, s.publishToTonghangquan, canPublishToTonghangquan(page),
+                                                 "entryPublishTonghangquan", [self](bool on) {
+                                                     if (self && self->state().publishToTonghangquan != on)
+                                                         self->state().update([&] { self->state().publishToTonghangquan = on; });
+                                                 });
+    QWidget *shopTile = entry_forms::publishTile(page, u"小店"_s, s.publishToShop, canPublishToShop(page), "entryPublishShop",
+                                                 [self](bool on) {
+                                                     if (self && self->state().publishToShop != on)
+                                                         self->state().update([&] { self->state().publishToShop = on; });
+                                                 });
+    QObject::connect(s.peerPrice, &InventoryTextValue::textChanged, peerTile, [self, peerTile] {
+        if (self)
+            entry_forms::setTileEnabled(peerTile, canPublishToTonghangquan(*self));
+    });
+    publishRow->addWidget(peerTile, 1);
+    publishRow->addWidget(shopTile, 1);
+    column->addWidget(EntryFormKit::infoSection(publish, page.literal(u"发布设置"_s), {}, nullptr, false));
+
+    if (QWidget *message = entry_forms::messageBlock(page, content))
+        column->addWidget(message);
+    column->addStretch(1);
+    outer->addWidget(entry_forms::scrolling(content, root));
+    entry_forms::restoreFocus(page, root);
+    return root;
+}
+
+QWidget *EntryForms::buildAccessoryEntryStep(InventoryOperationPage &page)
+{
+    InventoryOperationState &s = page.state();
+    QPointer<InventoryOperationPage> self(&page);
+    auto *root = new QWidget(&page);
+    root->setObjectName(u"entryAccessoryForm"_s);
+    root->setStyleSheet(u"QWidget#entryAccessoryForm { background: #F5F6F8; }"_s);
+    auto *outer = new QVBoxLayout(root);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *content = new QWidget;
+    content->setObjectName(u"entryFormContent"_s);
+    content->setStyleSheet(u"QWidget#entryFormContent { background: transparent; }"_s);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(12, 12, 12, 120);
+    column->setSpacing(12);
+
+    auto *info = new QWidget;
+    auto *infoColumn = new QVBoxLayout(info);
+    infoColumn->setContentsMargins(0, 0, 0, 0);
+    infoColumn->setSpacing(4);
+    // The applicable model with its chips: open while the field has the focus, hidden 180 ms after it lost it.
+    auto *modelBox = new QWidget;
+    auto *modelColumn = new QVBoxLayout(modelBox);
+    modelColumn->setContentsMargins(0, 0, 0, 0);
+    modelColumn->setSpacing(10);
+    auto *modelEdit = static_cast<QLineEdit *>(
+        EntryFormKit::inlineInput(page, s.model, u"例如：iPhone 15 Pro"_s, true, "entryAccessoryModel"));
+    modelColumn->addWidget(modelEdit);
+    if (s.accessorySuggestionsOpen) {
+        auto *chips = new QWidget(modelBox);
+        chips->setObjectName(u"entryAccessoryModelChips"_s);
+        auto *chipRow = new QHBoxLayout(chips);
+        chipRow->setContentsMargins(0, 0, 0, 0);
+        chipRow->setSpacing(6);
+        const QString query = s.model->trimmed().toLower();
+        for (const QString &value : s.accessoryModelSuggestions) {
+            auto *chip = new QPushButton(value, chips);
+            chip->setObjectName(u"entryAccessoryModelChip"_s);
+            chip->setProperty("value", value);
+            const bool selected = !query.isEmpty() && value.trimmed().toLower() == query;
+            chip->setStyleSheet(selected ? u"QPushButton { border: 1px solid #FFC300; background: #FFF8CF; border-radius: 13px; padding: 3px 10px; }"_s
+                                         : u"QPushButton { border: 1px solid #E5E5E5; background: #F5F5F5; border-radius: 13px; padding: 3px 10px; color: #555555; }"_s);
+            QObject::connect(chip, &QPushButton::clicked, chip, [self, value] {
+                if (!self)
+                    return;
+                self->state().model->setText(value);
+                self->state().update([&] {
+                    self->state().accessoryModelQuery = value;
+                    self->state().accessoryModelSuggestions = EntrySuggestions::accessoryModelSuggestions(*self);
+                });
+            });
+            chipRow->addWidget(chip);
+        }
+        auto *custom = new QPushButton(page.literal(u"+ 自定义添加"_s), chips);
+        custom->setObjectName(u"entryAccessoryCustomModel"_s);
+        custom->setStyleSheet(u"QPushButton { border: 1px dashed #C8CCD2; background: #FFFFFF; border-radius: 13px; padding: 3px 10px; color: #555555; }"_s);
+        QObject::connect(custom, &QPushButton::clicked, custom, [self] {
+            if (self)
+                startDetached(showAccessoryCustomModelDialog(self), u"custom accessory model"_s);
+        });
+        chipRow->addWidget(custom);
+        chipRow->addStretch(1);
+        modelColumn->addWidget(chips);
+    }
+    QObject::connect(modelEdit, &QLineEdit::textEdited, modelEdit, [self](const QString &text) {
+        if (!self)
+            return;
+        entry_forms::rememberFocus(*self);
+        self->state().update([&] {
+            self->state().accessorySuggestionsOpen = true;
+            self->state().accessoryModelQuery = text.trimmed();
+            self->state().accessoryModelSuggestions = EntrySuggestions::accessoryModelSuggestions(*self);
+        });
+    });
+    infoColumn->addWidget(EntryFormKit::inlineFieldRow(page, modelBox, u"适用机型"_s, false, true));
+    auto *openChips = new QPushButton(page.literal(s.accessorySuggestionsOpen ? u"收起推荐"_s : u"推荐机型"_s));
+    openChips->setObjectName(u"entryAccessoryModelSuggest"_s);
+    openChips->setFlat(true);
+    QObject::connect(openChips, &QPushButton::clicked, openChips, [self] {
+        if (!self)
+            return;
+        self->state().update([&] {
+            self->state().accessorySuggestionsOpen = !self->state().accessorySuggestionsOpen;
+            self->state().accessoryModelSuggestions = EntrySuggestions::accessoryModelSuggestions(*self);
+        });
+    });
+    infoColumn->addWidget(openChips, 0, Qt::AlignRight);
+    infoColumn->addWidget(EntrySpecBlock::buildRows(page, info));
+    infoColumn->addWidget(EntryFormKit::scanFieldItem(
+        page, s.imei, u"扫码或手动录入"_s, u"编码"_s,
+        [self] {
+            if (self)
+                startDetached(showScanInputDialog(self, self->state().imei, u"扫码或录入条码"_s, false), u"scan code"_s);
+        },
+        true));
+    infoColumn->addWidget(EntryFormKit::inlineFieldRow(
+        page, EntryFormKit::inlineInput(page, s.remark, u"材质、包装、售后说明等"_s, true, "entryRemark"), u"备注"_s,
+        false, true));
+    infoColumn->addWidget(EntryPhotoGrid::inlineBlock(page, true));
+    const QString subtitle = s.selectedCategoryName.trimmed().isEmpty() ? page.literal(u"未选择分类"_s)
+                                                                        : s.selectedCategoryName.trimmed();
+    auto *changeCategory = EntryFormKit::headerAction(
+        page, u"改分类"_s,
+        [self] {
+            if (self)
+                EntryForms::returnToEntryStepOne(*self);
+        },
+        true, "entryChangeCategory");
+    column->addWidget(EntryFormKit::infoSection(info, page.literal(u"商品信息"_s), subtitle,
+                                                EntryFormKit::headerActions({changeCategory}), true));
+
+    auto *prices = new QWidget;
+    auto *priceColumn = new QVBoxLayout(prices);
+    priceColumn->setContentsMargins(0, 0, 0, 0);
+    priceColumn->setSpacing(9);
+    auto *priceRow = new QHBoxLayout;
+    priceRow->setSpacing(7);
+    priceRow->addWidget(EntryFormKit::priceCard(page, s.costPrice, u"进货价"_s, true, true, "entryCostPrice"), 1);
+    priceRow->addWidget(EntryFormKit::priceCard(page, s.peerPrice, u"同行价"_s, false, true, "entryPeerPrice"), 1);
+    priceRow->addWidget(EntryFormKit::priceCard(page, s.retailPrice, u"零售价"_s, false, true, "entryRetailPrice"), 1);
+    priceColumn->addLayout(priceRow);
+    auto *stockRow = new QHBoxLayout;
+    stockRow->setSpacing(9);
+    stockRow->addWidget(EntryFormKit::fieldItem(page, EntryFormKit::quantityStepper(page, true), u"入库数量"_s, true), 1);
+    stockRow->addWidget(EntryFormKit::supplierPickerItem(page, true), 1);
+    priceColumn->addLayout(stockRow);
+    column->addWidget(EntryFormKit::infoSection(prices, page.literal(u"价格信息"_s), {}, nullptr, true));
+
+    if (QWidget *message = entry_forms::messageBlock(page, content))
+        column->addWidget(message);
+    column->addStretch(1);
+    outer->addWidget(entry_forms::scrolling(content, root));
+    entry_forms::restoreFocus(page, root);
+    return root;
+}
+
+// ---- rules ------------------------------------------------------------------------------------------------------
+
+void EntryForms::returnToEntryStepOne(InventoryOperationPage &page)
+{
+    InventoryOperationState &s = page.state();
+    if (s.busy)
+        return;
+    EntrySpecRows::returnToEntryStepOne(page);
+    // Switches left on would publish the next category's phone without the user asking for it.
+    s.update([&] {
+        if (!page.route().isAccessoryEdit())
+            s.specRows = json::array();
+        s.specEditMode = false;
+        s.accessorySuggestionsOpen = false;
+        s.accessoryModelQuery.clear();
+        s.publishToShop = false;
+        s.publishToTonghangquan = false;
+        s.inlineMessage.clear();
+    });
+}
+
+void EntryForms::prefillEntryDefaults(InventoryOperationPage &page)
+{
+    InventoryOperationState &s = page.state();
+    const InventoryOperationRoute &route = page.route();
+    const auto query = [&](const char *key) { return route.value(key).value_or(QString()).trimmed(); };
+    s.name->setText(query("name"));
+    s.brand->setText(query("brand"));
+    s.model->setText(query("model"));
+    s.color->setText(query("color"));
+    s.storage->setText(query("storage"));
+    // An "imei" argument wins even when empty; "barcode" only stands in for a missing one.
+    s.imei->setText(route.value("imei").has_value() ? query("imei") : query("barcode"));
+    if (s.quantity->trimmed().isEmpty())
+        s.quantity->setText(u"1"_s);
+}
+
+void EntryForms::handleEntryFieldChanged(InventoryOperationPage &page)
+{
+    if (page.route().isEntryMode())
+        syncPublishAvailability(page);
+}
+
+void EntryForms::syncPublishAvailability(InventoryOperationPage &page)
+{
+    InventoryOperationState &s = page.state();
+    const bool accessory = page.route().isAccessoryEntry();
+    const bool peer = !accessory && s.publishToTonghangquan && canPublishToTonghangquan(page);
+    const bool shop = !accessory && s.publishToShop && canPublishToShop(page);
+    // Only a switch that has to turn off changes the state: typing alone must not rebuild the form.
+    if (peer != s.publishToTonghangquan || shop != s.publishToShop) {
+        entry_forms::rememberFocus(page);
+        s.update([&] {
+            s.publishToTonghangquan = peer;
+            s.publishToShop = shop;
+        });
+    }
+}
+
+bool EntryForms::hasEntryImages(const InventoryOperationPage &page)
+{
+    return !page.state().entryImages.isEmpty();
+}
+
+bool EntryForms::canPublishToShop(const InventoryOperationPage &page)
+{
+    return hasEntryImages(page) && InventoryOperationPage::hasPermission(StaffPermissionKeys::canSell);
+}
+
+bool EntryForms::canPublishToTonghangquan(const InventoryOperationPage &page)
+{
+    return hasEntryImages(page) && entry_submit::peerPriceAboveZero(page.state().peerPrice->text());
+}
+
+void EntryForms::changeQuantity(InventoryOperationPage &page, int delta)
+{
+    InventoryOperationState &s = page.state();
+    const QString next = QString::number(entry_submit::changedQuantity(s.quantity->text(), delta));
+    s.update([&] { s.quantity->setText(next); });
+}
+
+QCoro::Task<void> EntryForms::showScanInputDialog(QPointer<InventoryOperationPage> page, InventoryTextValue *value,
+                                                  QString purpose, bool digitsOnly)
+{
+    Q_UNUSED(digitsOnly); // the recognition profile belongs to the scan page; any scanned code is taken
+    if (!page || !page->scanFunction())
+        co_return;
+    const InventoryOperationPage::ScanFunction scan = page->scanFunction();
+    auto scanning = scan(page.data(), page->literal(purpose));
+    const std::optional<QString> result = co_await std::move(scanning);
+    if (!page || !result)
+        co_return;
+    const QString text = result->trimmed();
+    if (!text.isEmpty())
+        value->setText(text);
+}
+
+QCoro::Task<void> EntryForms::showAccessoryCustomModelDialog(QPointer<InventoryOperationPage> page)
+{
+    if (!page)
+        co_return;
+    bool accepted = false;
+    const QString typed = QInputDialog::getText(page, page->literal(u"自定义机型"_s), page->literal(u"请输入适用机型"_s),
+                                                QLineEdit::Normal, page->state().model->trimmed(), &accepted);
+    if (!page || !accepted || typed.trimmed().isEmpty())
+        co_return;
+    page->state().model->setText(typed.trimmed());
+    page->state().update([&] {
+        page->state().accessoryModelQuery = typed.trimmed();
+        page->state().accessoryModelSuggestions = EntrySuggestions::accessoryModelSuggestions(*page);
+    });
+}
+
+QString EntryForms::attributeValueByFieldKey(const InventoryOperationPage &page, const QString &fieldKey)
+{
+    InventoryOperationState &s = const_cast<InventoryOperationPage &>(page).state();
+    for (const json::value &row : s.specRows) {
+        if (productSpecificationFieldKey(row) == fieldKey)
+            return s.specControllerFor(valueText(member(row, "id")))->trimmed();
+    }
+    return {};
+}
+
+EntryAttributePairs EntryForms::customAttributePairs(const InventoryOperationPage &page)
+{
+    InventoryOperationState &s = const_cast<InventoryOperationPage &>(page).state();
+    const InventoryOperationRoute &route = page.route();
+    EntryAttributePairs pairs;
+    for (const json::value &value : s.specRows) {
+        const json::object &row = value.as_object();
+        const QString key = productSpecificationFieldKey(value);
+        if (route.isAccessoryEntry()) {
+            if (key == u"model"_s || key == u"applicable_model"_s || key == u"product_name"_s)
+                continue;
+        } else {
+            if (key == u"product_name"_s || key == u"brand"_s)
+                continue;
+            const QString modelKey = route.isProductEdit() ? productEditInventoryFieldKey(row) : key;
+            if (modelKey == u"model"_s)
+                continue;
+            if (!route.isProductEdit() && key == u"barcode"_s)
+                continue;
+        }
+        const QString typed = s.specControllerFor(valueText(row.if_contains("id")))->trimmed();
+        if (typed.isEmpty())
+            continue;
+        const QString label = EntrySpecRows::displayName(row);
+        auto same = std::find_if(pairs.begin(), pairs.end(), [&](const auto &pair) { return pair.first == label; });
+        if (same != pairs.end())
+            same->second = typed;
+        else
+            pairs.append({label, typed});
+    }
+    return pairs;
+}
+
+EntryFieldValues EntryForms::usedEntryFieldValues(const InventoryOperationPage &page)
+{
+    const InventoryOperationState &s = page.state();
+    const auto pick = [&](const QString &key, std::initializer_list<QString> fallbacks) {
+        const QString fromRow = attributeValueByFieldKey(page, key);
+        if (!fromRow.isEmpty())
+            return fromRow;
+        for (const QString &fallback : fallbacks)
+            if (!fallback.trimmed().isEmpty())
+                return fallback.trimmed();
+        return QString();
+    };
+    EntryFieldValues values;
+    values.model = pick(u"model"_s, {s.model->text(), s.selectedCategoryName});
+    values.color = pick(u"color"_s, {s.color->text()});
+    values.storage = pick(u"storage"_s, {s.storage->text()});
+    values.condition = pick(u"condition"_s, {s.condition->text()});
+    values.batteryHealth = entry_submit::batteryHealthFromText(pick(u"battery"_s, {s.battery->text()}));
+    values.description = pick(u"description"_s, {s.description->text()});
+    values.notes = pick(u"notes"_s, {s.notes->text()});
+    return values;
+}
