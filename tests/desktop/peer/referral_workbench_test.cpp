@@ -314,7 +314,10 @@ TEST_F(ReferralWorkbenchTest, ShowsTheSampleShopsReferralsInBothLanguages)
     keep(poster, QStringLiteral("referral_poster_zh.png"));
     poster->reject();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->state().posterBusy; }, 3000));
-    runTask(w->generateQrCode());
+    startDetached(w->generateQrCode());
+    QDialog *again = dialogNamed(QStringLiteral("referralPosterDialog"));
+    ASSERT_NE(again, nullptr);
+    again->reject();
     EXPECT_EQ(backend.countTo("/api/generate-referral-poster-final.php"), 2);
 
     startDetached(w->openWithdrawalRecordsDialog());
