@@ -20,7 +20,6 @@ const QString base = QStringLiteral("https://admin.example");
 } // namespace referral_rules_test
 } // namespace
 
-using namespace referral_rules_test;
 
 TEST(ReferralRules, LooseReadersFollowTheirTypes)
 {
@@ -42,7 +41,7 @@ TEST(ReferralRules, LooseReadersFollowTheirTypes)
         {"{\"v\":\"abc\"}", 0, false, 0},
     };
     for (const Case &c : cases) {
-        const json::object o = obj(c.json);
+        const json::object o = referral_rules_test::obj(c.json);
         EXPECT_DOUBLE_EQ(referral::toDouble(member(o, "v")), c.number) << c.json;
         EXPECT_EQ(referral::toBool(member(o, "v")), c.flag) << c.json;
         EXPECT_EQ(referral::toInt(member(o, "v")), c.integer) << c.json;
@@ -50,17 +49,17 @@ TEST(ReferralRules, LooseReadersFollowTheirTypes)
     EXPECT_EQ(referral::amountText(12), QStringLiteral("12"));
     EXPECT_EQ(referral::amountText(0.5), QStringLiteral("0.50"));
     EXPECT_EQ(referral::amountText(12.5), QStringLiteral("12.50"));
-    EXPECT_EQ(referral::httpsAddress(QStringLiteral(" http://a/b.png "), base), QStringLiteral("https://a/b.png"));
-    EXPECT_EQ(referral::httpsAddress(QStringLiteral("/p/x.png"), base), QStringLiteral("https://admin.example/p/x.png"));
-    EXPECT_EQ(referral::httpsAddress(QStringLiteral("x.png"), base), QStringLiteral("x.png"));
+    EXPECT_EQ(referral::httpsAddress(QStringLiteral(" http://a/b.png "), referral_rules_test::base), QStringLiteral("https://a/b.png"));
+    EXPECT_EQ(referral::httpsAddress(QStringLiteral("/p/x.png"), referral_rules_test::base), QStringLiteral("https://admin.example/p/x.png"));
+    EXPECT_EQ(referral::httpsAddress(QStringLiteral("x.png"), referral_rules_test::base), QStringLiteral("x.png"));
     // "null" in any case counts as empty; 0 does not.
-    EXPECT_EQ(referral::firstNonEmpty(obj(R"({"a":"NULL","b":0})"), {"a", "b"}), QStringLiteral("0"));
+    EXPECT_EQ(referral::firstNonEmpty(referral_rules_test::obj(R"({"a":"NULL","b":0})"), {"a", "b"}), QStringLiteral("0"));
 }
 
 TEST(ReferralRules, EarningsReplyPrefersPendingAndPaidAndKeepsAnUnreadableMinimum)
 {
     const referral::Earnings e = referral::readEarnings(
-        obj(R"({"success":true,"data":{"pending_earnings":0,"total_earnings":90,"paid_earnings":"12.5",
+        referral_rules_test::obj(R"({"success":true,"data":{"pending_earnings":0,"total_earnings":90,"paid_earnings":"12.5",
                "withdrawn_amount":99,"referral_count":"3.0","count":7,"minWithdrawAmount":0,"is_staff":"1",
                "pending_withdraw":"no"}})"),
         5);
@@ -71,21 +70,21 @@ TEST(ReferralRules, EarningsReplyPrefersPendingAndPaidAndKeepsAnUnreadableMinimu
     EXPECT_TRUE(e.isStaff);
     EXPECT_FALSE(e.hasPendingWithdraw);
     for (const char *reply : {R"({"data":{"min_withdraw_amount":""}})", R"({"data":{"min_withdraw_amount":"abc"}})"})
-        EXPECT_DOUBLE_EQ(referral::readEarnings(obj(reply), 5).minWithdrawAmount, 5) << reply;
-    EXPECT_EQ(referral::readEarnings(obj(R"({"data":{"referralCount":3}})"), 1).referralCount, 3);
+        EXPECT_DOUBLE_EQ(referral::readEarnings(referral_rules_test::obj(reply), 5).minWithdrawAmount, 5) << reply;
+    EXPECT_EQ(referral::readEarnings(referral_rules_test::obj(R"({"data":{"referralCount":3}})"), 1).referralCount, 3);
 
-    EXPECT_FALSE(referral::readInviteCode(obj(R"({"data":{"invite_code":""}})")).has_value());
-    EXPECT_EQ(referral::readInviteCode(obj(R"({"data":{"invite_code":" AB12 "}})")).value_or(QString()), QStringLiteral("AB12"));
-    EXPECT_FALSE(referral::readPendingWithdraw(obj(R"({"data":{"other":1}})")));
-    EXPECT_TRUE(referral::readPendingWithdraw(obj(R"({"data":{"has_pending":1}})")));
+    EXPECT_FALSE(referral::readInviteCode(referral_rules_test::obj(R"({"data":{"invite_code":""}})")).has_value());
+    EXPECT_EQ(referral::readInviteCode(referral_rules_test::obj(R"({"data":{"invite_code":" AB12 "}})")).value_or(QString()), QStringLiteral("AB12"));
+    EXPECT_FALSE(referral::readPendingWithdraw(referral_rules_test::obj(R"({"data":{"other":1}})")));
+    EXPECT_TRUE(referral::readPendingWithdraw(referral_rules_test::obj(R"({"data":{"has_pending":1}})")));
 }
 
 TEST(ReferralRules, ReferralListDropsNonMapsAndNormalisesRecords)
 {
     const json::array rows = referral::readReferralList(
-        obj(R"({"data":{"referral_list":[1,{},{"nickname":"A","avatar":"http://x/a.png","created_at":"2024-01-02",
+        referral_rules_test::obj(R"({"data":{"referral_list":[1,{},{"nickname":"A","avatar":"http://x/a.png","created_at":"2024-01-02",
                "is_member":"1","rebate":"8.5"},{"nickname":"B","avatar":"/a/b.png","memberTime":"t","reward":3}]}})"),
-        base);
+        referral_rules_test::base);
     ASSERT_EQ(rows.size(), 2u);
     const json::object &a = rows[0].as_object();
     EXPECT_EQ(valueText(member(a, "avatar")), QStringLiteral("https://x/a.png"));
@@ -97,20 +96,20 @@ TEST(ReferralRules, ReferralListDropsNonMapsAndNormalisesRecords)
     EXPECT_FALSE(member(b, "isMember")->as_bool());
     EXPECT_EQ(valueText(member(b, "rewardDisplay")), QStringLiteral("3.00"));
     // A list elsewhere in the reply is still found.
-    EXPECT_EQ(referral::readReferralList(obj(R"({"data":{"items":[{"nickname":"C"}]}})"), base).size(), 1u);
+    EXPECT_EQ(referral::readReferralList(referral_rules_test::obj(R"({"data":{"items":[{"nickname":"C"}]}})"), referral_rules_test::base).size(), 1u);
 }
 
 TEST(ReferralRules, CacheReadsTheMinimumAsOneAndDropsAPosterThatCannotBeReused)
 {
     referral::ReferralState untouched;
-    EXPECT_FALSE(referral::hydrateFromCache(untouched, std::nullopt, host));
-    EXPECT_FALSE(referral::hydrateFromCache(untouched, json::object(), host));
+    EXPECT_FALSE(referral::hydrateFromCache(untouched, std::nullopt, referral_rules_test::host));
+    EXPECT_FALSE(referral::hydrateFromCache(untouched, json::object(), referral_rules_test::host));
     EXPECT_TRUE(untouched.loading);
 
     for (const char *minimum : {R"("min_withdraw_amount":0,)", R"("min_withdraw_amount":-3,)", ""}) {
         referral::ReferralState state;
         const std::string cache = std::string("{") + minimum + R"("total_earnings":"2.5","referral_list":[1,{"a":1}]})";
-        EXPECT_TRUE(referral::hydrateFromCache(state, obj(cache), host));
+        EXPECT_TRUE(referral::hydrateFromCache(state, referral_rules_test::obj(cache), referral_rules_test::host));
         EXPECT_DOUBLE_EQ(state.minWithdrawAmount, 1) << cache;
         EXPECT_DOUBLE_EQ(state.totalEarnings, 2.5);
         EXPECT_EQ(state.referralList.size(), 1u);
@@ -136,7 +135,7 @@ TEST(ReferralRules, CacheReadsTheMinimumAsOneAndDropsAPosterThatCannotBeReused)
         referral::ReferralState state;
         json::object cache{{"qrcode_url", c.address}, {"poster_url", c.address},
                            {"poster_data", json::object{{"message", c.message}}}};
-        referral::hydrateFromCache(state, cache, host);
+        referral::hydrateFromCache(state, cache, referral_rules_test::host);
         EXPECT_EQ(state.qrcodeUrl.isEmpty(), !c.kept) << c.address << " " << c.message;
         EXPECT_EQ(state.posterUrl.isEmpty(), !c.kept) << c.address;
     }
@@ -146,7 +145,7 @@ TEST(ReferralRules, CacheReadsTheMinimumAsOneAndDropsAPosterThatCannotBeReused)
     state.totalEarnings = 3;
     const json::object record = referral::cacheRecord(state, 42);
     referral::ReferralState back;
-    referral::hydrateFromCache(back, record, host);
+    referral::hydrateFromCache(back, record, referral_rules_test::host);
     EXPECT_EQ(back.inviteCode, QStringLiteral("AB"));
     EXPECT_DOUBLE_EQ(back.totalEarnings, 3);
     EXPECT_EQ(valueText(member(record, "ts")), QStringLiteral("42"));
@@ -195,13 +194,13 @@ TEST(ReferralRules, WithdrawalDecisionsAndLabels)
 
 TEST(ReferralRules, PosterAndShareTexts)
 {
-    EXPECT_EQ(referral::posterAddress(obj(R"({"success":true,"data":{"qr_code_url":"http://h/q.png","qrcode_url":"/p.png"}})"), base),
+    EXPECT_EQ(referral::posterAddress(referral_rules_test::obj(R"({"success":true,"data":{"qr_code_url":"http://h/q.png","qrcode_url":"/p.png"}})"), referral_rules_test::base),
               QStringLiteral("https://admin.example/p.png"));
-    EXPECT_EQ(referral::posterAddress(obj(R"({"poster_url":"http://h/top.png","data":{"poster_url":"/p.png"}})"), base),
+    EXPECT_EQ(referral::posterAddress(referral_rules_test::obj(R"({"poster_url":"http://h/top.png","data":{"poster_url":"/p.png"}})"), referral_rules_test::base),
               QStringLiteral("https://h/top.png"));
-    EXPECT_TRUE(referral::posterAddress(obj(R"({"success":true,"data":{"other":"x"}})"), base).isEmpty());
+    EXPECT_TRUE(referral::posterAddress(referral_rules_test::obj(R"({"success":true,"data":{"other":"x"}})"), referral_rules_test::base).isEmpty());
 
-    const json::object facts = referral::posterFacts(obj(R"({"success":true,"data":{"cached":"1","type":"referral_poster"}})"),
+    const json::object facts = referral::posterFacts(referral_rules_test::obj(R"({"success":true,"data":{"cached":"1","type":"referral_poster"}})"),
                                                      QStringLiteral("推荐二维码"));
     EXPECT_EQ(valueText(member(facts, "message")), QStringLiteral("推荐二维码"));
     EXPECT_TRUE(member(facts, "cached")->as_bool());
@@ -211,11 +210,11 @@ TEST(ReferralRules, PosterAndShareTexts)
               QStringLiteral("pages/index/index?invite_code=A%20B&referrer_id=12&source=wechat_share"));
     EXPECT_EQ(referral::timelineText(std::nullopt, QString()),
               QStringLiteral("我邀请你使用Quindaroz\n专业手机进销存管理系统，库存、同行圈、门店展示、维修管理都能用。\n长按识别海报二维码即可注册"));
-    EXPECT_TRUE(referral::timelineText(obj(R"({"username":"店长"})"), QStringLiteral(" QD1 "))
+    EXPECT_TRUE(referral::timelineText(referral_rules_test::obj(R"({"username":"店长"})"), QStringLiteral(" QD1 "))
                     .startsWith(QStringLiteral("店长邀请你使用Quindaroz")));
     EXPECT_TRUE(referral::timelineText(std::nullopt, QStringLiteral("QD1")).endsWith(QStringLiteral("，邀请码：QD1")));
-    EXPECT_EQ(referral::shareName(obj(R"({"username":"x"})")), QStringLiteral("好友"));
-    EXPECT_EQ(referral::shareName(obj(R"({"name":"老王"})")), QStringLiteral("老王"));
+    EXPECT_EQ(referral::shareName(referral_rules_test::obj(R"({"username":"x"})")), QStringLiteral("好友"));
+    EXPECT_EQ(referral::shareName(referral_rules_test::obj(R"({"name":"老王"})")), QStringLiteral("老王"));
 }
 
 TEST(ReferralRules, WithdrawalRecordsAreFoundOnThreeLevelsAndNormalised)
@@ -233,13 +232,13 @@ TEST(ReferralRules, WithdrawalRecordsAreFoundOnThreeLevelsAndNormalised)
         {R"({"success":true})", 0},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(referral::extractWithdrawalRecords(obj(c.reply)).size(), c.rows) << c.reply;
+        EXPECT_EQ(referral::extractWithdrawalRecords(referral_rules_test::obj(c.reply)).size(), c.rows) << c.reply;
 
-    const json::object success = referral::normalizeWithdrawalRecord(obj(R"({"status":"SUCCESS","apply_time":"t1","amount":"12.00"})"));
+    const json::object success = referral::normalizeWithdrawalRecord(referral_rules_test::obj(R"({"status":"SUCCESS","apply_time":"t1","amount":"12.00"})"));
     EXPECT_EQ(valueText(member(success, "status_text")), QStringLiteral("已到账"));
     EXPECT_EQ(valueText(member(success, "apply_time")), QStringLiteral("t1"));
     EXPECT_EQ(referral::withdrawalStatusColor(QStringLiteral("success")), QColor(0x04, 0x78, 0x57));
-    const json::object other = referral::normalizeWithdrawalRecord(obj(R"({"status":"Rejected"})"));
+    const json::object other = referral::normalizeWithdrawalRecord(referral_rules_test::obj(R"({"status":"Rejected"})"));
     EXPECT_EQ(valueText(member(other, "status_text")), QStringLiteral("rejected"));
     EXPECT_EQ(valueText(member(other, "amount")), QStringLiteral("0"));
     EXPECT_EQ(valueText(member(other, "apply_time")), QString());
