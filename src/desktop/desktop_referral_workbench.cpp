@@ -732,6 +732,8 @@ QCoro::Task<QString> DesktopReferralWorkbench::preparePoster()
         shown = address;
         if (address.contains(QLatin1String("get-wechat-material.php"))) {
             const QString path = co_await downloadTemp(address);
+            if (!self)
+                co_return QString();
             if (!path.isEmpty())
                 shown = path;
         }

@@ -267,8 +267,25 @@ TEST_F(ReferralWorkbenchTest, ThePanelsStandSideBySideFrom980Pixels)
             EXPECT_EQ(rules->y(), records->y());
         } else {
             EXPECT_LT(rules->geometry().bottom(), records->y());
+            keep(w, QStringLiteral("referral_narrow_zh.png"));
         }
     }
+}
+
+TEST_F(ReferralWorkbenchTest, TheToolOverlayIsTheWorkbenchAndItsBackChipClosesIt)
+{
+    registerReferralModules(DesktopModuleRegistry::instance());
+    int closes = 0;
+    QWidget *overlay = DesktopModuleRegistry::instance().buildToolOverlay(QStringLiteral("referral"), [&closes] { ++closes; },
+                                                                         window.get());
+    ASSERT_NE(qobject_cast<DesktopReferralWorkbench *>(overlay), nullptr);
+    overlay->resize(window->size());
+    overlay->show();
+    auto *back = overlay->findChild<QPushButton *>(QStringLiteral("desktopToolBack"));
+    ASSERT_NE(back, nullptr);
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_EQ(closes, 1);
+    DesktopModuleRegistry::instance().resetForTesting();
 }
 
 TEST_F(ReferralWorkbenchTest, LogoutRemovesTheCachedFigures)
