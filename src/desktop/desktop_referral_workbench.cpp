@@ -483,7 +483,11 @@ void DesktopReferralWorkbench::render()
                                         : AppScope::literal(this, QStringLiteral("你的邀请码：")) + code);
     if (m_recordsCount)
         m_recordsCount->setText(QString::number(m_state.referralCount) + AppScope::literal(this, QStringLiteral(" 人")));
-    m_model->setRows(m_state.referralList);
+    // Only a new list resets the table, so a poster or share step keeps the list where it was scrolled.
+    if (m_shownList != m_state.referralList) {
+        m_shownList = m_state.referralList;
+        m_model->setRows(m_shownList);
+    }
     m_table->setLoading(m_state.loading && m_state.referralList.empty());
     placeMainBody();
     Q_EMIT stateChanged();

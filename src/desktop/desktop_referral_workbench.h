@@ -85,6 +85,7 @@ private:
     std::unique_ptr<StubShareMediaService> m_mediaService;
     referral::ReferralState m_state;
     bool m_wide = true;
+    json::array m_shownList;
 
     DesktopMetricPill *m_invitePill = nullptr;
     DesktopSecondaryButton *m_refresh = nullptr;
