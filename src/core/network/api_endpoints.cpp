@@ -118,7 +118,9 @@ const QHash<QString, QList<Domain>> &writeDomains()
             {D::profile, D::dashboard, D::inventory, D::shop, D::community, D::finance, D::customer, D::supplier,
              D::repair, D::recycle, D::staff, D::referral, D::deletionLog, D::marketplace});
         add({"xianyu/unbind"}, {D::marketplace});
-        add({"referral/apply-withdraw", "referral/bind-referral", "referral/generate-invite-code"}, {D::referral});
+        add({"referral/apply-withdraw", "referral/bind-referral", "referral/generate-invite-code",
+             "generate-referral-poster-final"},
+            {D::referral});
         return map;
     }();
     return writes;
