@@ -134,7 +134,7 @@ QCoro::Task<void> WorkshopListWorkbench::load(bool forceRefresh)
     if (failure)
         m_error = userFacingActionErrorMessage(failure, m_spec.loadAction);
     else
-        m_model->setRows(rows);
+        m_model->setRows(std::move(rows));
     refresh();
 }
 
