@@ -230,3 +230,43 @@ TEST_F(WorkshopScreens, QuickPanelAddsARepairAndATradeIn)
     EXPECT_EQ(repairs->table()->model()->index(0, 3).data().toString(), "华为 Mate 60");
     DesktopModuleRegistry::instance().resetForTesting();
 }
+
+// Through the main window: the first switch into a module loads its list once; coming back to it from another
+// module loads it again.
+TEST_F(WorkshopScreens, TheMainWindowLoadsEachModuleOnceAndAgainOnReturn)
+{
+    DesktopModuleRegistry::instance().resetForTesting();
+    registerWorkshopModules(DesktopModuleRegistry::instance());
+    DesktopRootShell::Hooks hooks;
+    hooks.pushRoute = [](QString) -> QCoro::Task<void> { co_return; };
+    hooks.checkAccountStatus = []() -> QCoro::Task<void> { co_return; };
+    hooks.cacheAvatar = [](QString, QString, QString) -> QCoro::Task<QString> { co_return QString(); };
+    auto *shell = new DesktopRootShell(0, window.get(), hooks);
+    shell->setGeometry(window->rect());
+    shell->show();
+    const std::vector<std::pair<QString, std::string>> modules = {
+        {QStringLiteral("repairs"), "/api/get-repairs.php"},
+        {QStringLiteral("recycles"), "/api/get-recycles.php"},
+        {QStringLiteral("staff"), "/api/get-staff-list-v3-with-boss.php"},
+        {QStringLiteral("deletion"), "/api/get-deletion-logs.php"},
+    };
+    for (const auto &[id, endpoint] : modules) {
+        SCOPED_TRACE(endpoint);
+        runTask(shell->switchModule(id));
+        ASSERT_TRUE(waitUntil([&, endpoint = endpoint] { return backend.countTo(endpoint) >= 1; }, 5000));
+        QTest::qWait(100);
+        EXPECT_EQ(backend.countTo(endpoint), 1);
+        EXPECT_NE(shell->modulePage(id), nullptr);
+        EXPECT_EQ(shell->modulePage(id)->metaObject()->className(),
+                  QByteArray(id == QLatin1String("repairs")    ? "DesktopRepairWorkbench"
+                             : id == QLatin1String("recycles") ? "DesktopRecycleWorkbench"
+                             : id == QLatin1String("staff")    ? "DesktopStaffWorkbench"
+                                                               : "DesktopDeletionWorkbench"));
+    }
+    for (const auto &[id, endpoint] : modules) {
+        SCOPED_TRACE(endpoint);
+        runTask(shell->switchModule(id));
+        EXPECT_TRUE(waitUntil([&, endpoint = endpoint] { return backend.countTo(endpoint) == 2; }, 5000));
+    }
+    DesktopModuleRegistry::instance().resetForTesting();
+}
