@@ -51,6 +51,17 @@ void DesktopRecordTableModel::setRows(const json::array &rows)
     endResetModel();
 }
 
+void DesktopRecordTableModel::setRows(json::array &&rows)
+{
+    beginResetModel();
+    m_records.clear();
+    m_records.reserve(rows.size());
+    for (json::value &row : rows)
+        if (row.is_object())
+            m_records.push_back(std::move(row.get_object()));
+    endResetModel();
+}
+
 void DesktopRecordTableModel::appendRows(const json::array &rows)
 {
     const qsizetype added = std::count_if(rows.begin(), rows.end(), [](const json::value &row) { return row.is_object(); });

@@ -54,6 +54,8 @@ public:
 
     // Entries that are not objects are skipped, as a tolerant reader of backend lists does.
     void setRows(const json::array &rows);
+    // The same for a list the caller gives up (a reply's list): the records are moved in, not copied.
+    void setRows(json::array &&rows);
     void appendRows(const json::array &rows);
     void clear();
 
