@@ -4,6 +4,7 @@
 #include "desktop/desktop_barrier_dialog.h"
 #include "desktop/desktop_module_registry.h"
 #include "desktop/desktop_profile_workbench.h"
+#include "desktop/desktop_root_shell.h"
 #include "desktop/desktop_recycle_price_workbench.h"
 #include "desktop/desktop_stocktake_workbench.h"
 #include "desktop/desktop_warranty_workbench.h"
@@ -211,5 +212,41 @@ TEST_F(WorkshopToolsOverlays, TheAreaFillsTheProfileModuleTheThreeToolsAndTheSto
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, std::nullopt);
     EXPECT_EQ(backend.countTo("/api/save-store-simple.php"), 0);
+    registry.resetForTesting();
+}
+
+TEST_F(WorkshopToolsOverlays, TheMainWindowShowsTheProfileFiguresAndAToolsBackChipClosesIt)
+{
+    DesktopModuleRegistry &registry = DesktopModuleRegistry::instance();
+    registry.resetForTesting();
+    registerWorkshopToolsModules(registry);
+    DesktopRootShellHooks hooks;
+    hooks.pushRoute = [](QString) -> QCoro::Task<void> { co_return; };
+    hooks.replaceAllRoutes = [](QString) {};
+    hooks.checkAccountStatus = []() -> QCoro::Task<void> { co_return; };
+    hooks.cacheAvatar = [](QString, QString, QString) -> QCoro::Task<QString> { co_return QString(); };
+    auto *shell = new DesktopRootShell(3, window.get(), hooks);
+    shell->setGeometry(window->rect());
+    shell->show();
+    DesktopProfileWorkbench *profile = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        profile = qobject_cast<DesktopProfileWorkbench *>(shell->modulePage(QStringLiteral("profile")));
+        return profile && !profile->isLoading() && profile->figures().size() == 4;
+    }, 8000));
+    EXPECT_NE(profile->figures().at(2).value, QStringLiteral("--"));
+    QTest::qWait(300);
+    shot(window.get(), QStringLiteral("main_window_profile_zh"));
+    setEnglish(true);
+    QTest::qWait(300);
+    shot(window.get(), QStringLiteral("main_window_profile_en"));
+
+    runTask(shell->openToolModule(QStringLiteral("warranty")));
+    ASSERT_EQ(shell->toolModuleId(), std::optional<QString>(QStringLiteral("warranty")));
+    QTest::qWait(100);
+    auto *back = shown<QPushButton>(QStringLiteral("workshopToolBack"));
+    ASSERT_NE(back, nullptr);
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !shell->toolModuleId().has_value(); }));
+    delete shell;
     registry.resetForTesting();
 }
