@@ -131,3 +131,46 @@ TEST_F(StoreSettingsDialog, APickedPlaceFillsAddressCoordinatesAndCityAndTheSave
     EXPECT_DOUBLE_EQ(body.at("longitude").to_number<double>(), 113.9345);
     EXPECT_EQ(body.at("city").as_string(), "深圳");
 }
+
+namespace {
+namespace desktop_store_settings_dialog_test {
+
+class FixedPositions : public DevicePositionProvider
+{
+public:
+    explicit FixedPositions(LocationPermission permission) : m_permission(permission) {}
+    QCoro::Task<bool> isServiceEnabled() override { co_return true; }
+    QCoro::Task<LocationPermission> checkPermission() override { co_return m_permission; }
+    QCoro::Task<LocationPermission> requestPermission() override { co_return m_permission; }
+    QCoro::Task<GeoPoint> currentPosition() override { co_return GeoPoint{34.2231, 108.9543}; }
+
+private:
+    LocationPermission m_permission;
+};
+
+} // namespace desktop_store_settings_dialog_test
+} // namespace
+
+TEST_F(StoreSettingsDialog, CurrentLocationFillsTheCoordinatesOrSaysWhyItCannot)
+{
+    using desktop_store_settings_dialog_test::FixedPositions;
+    setEnglish(true);
+    DevicePositionProvider::setSharedForTesting(std::make_shared<FixedPositions>(LocationPermission::deniedForever));
+    DesktopStoreSettingsDialog *dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    const QDir shots(QStringLiteral("/work/shots/33"));
+    if (shots.exists())
+        dialog->grab().save(shots.filePath(QStringLiteral("store_settings_en.png")));
+    const QString before = field(dialog, "storeSettingsLocation")->text();
+    runTask(dialog->useCurrentPlace());
+    EXPECT_EQ(toastText(), QStringLiteral("Location permission is permanently denied. Turn it on in the system settings"));
+    EXPECT_EQ(field(dialog, "storeSettingsLocation")->text(), before);
+
+    DevicePositionProvider::setSharedForTesting(std::make_shared<FixedPositions>(LocationPermission::whileInUse));
+    runTask(dialog->useCurrentPlace());
+    DevicePositionProvider::setSharedForTesting(nullptr);
+    EXPECT_TRUE(field(dialog, "storeSettingsLocation")->text().contains(QStringLiteral("34.2231")))
+        << field(dialog, "storeSettingsLocation")->text().toStdString();
+    EXPECT_EQ(dialog->form().latitude, std::optional<double>(34.2231));
+    EXPECT_EQ(field(dialog, "storeSettingsAddress")->text().isEmpty(), false) << "a filled address stays";
+}
