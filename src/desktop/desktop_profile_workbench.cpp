@@ -454,7 +454,8 @@ QWidget *DesktopProfileWorkbench::buildVersion(QWidget *parent)
     const QString installed = m_installedVersion.isEmpty() ? QStringLiteral("--") : QStringLiteral("v") + m_installedVersion;
     row->addWidget(text(key("profile.update.currentVersion", "当前版本"), QStringLiteral("font-size: 14px; color: #6B7280;"), body));
     row->addWidget(text(installed, QStringLiteral("font-size: 14px; font-weight: 700; color: #111827;"), body, "profileInstalledVersion"));
-    if (!m_latestVersion.isEmpty()) {
+    // A stale hint older than this build names no "latest" version.
+    if (!m_latestVersion.isEmpty() && AppUpdateHelper::compareVersion(m_latestVersion, m_installedVersion) >= 0) {
         row->addSpacing(16);
         row->addWidget(text(key("profile.update.latestVersion", "最新版本"), QStringLiteral("font-size: 14px; color: #6B7280;"), body));
         row->addWidget(text(QStringLiteral("v") + m_latestVersion, QStringLiteral("font-size: 14px; font-weight: 700; color: #111827;"),

@@ -176,6 +176,30 @@ TEST_F(ProfileWorkbench, SignedOutItOffersTheSignInAndLoadsNothing)
     EXPECT_EQ(backend.requests().size(), before) << "still signed out after the sign-in page closed";
 }
 
+TEST_F(ProfileWorkbench, TheCachedHintNamesTheLatestVersionAndOnlyANewerOneGetsTheBadge)
+{
+    struct Case {
+        const char *hint;
+        const char *latest;
+        bool badge;
+    };
+    const Case cases[] = {{R"({"latest_version":"1.2.0"})", "1.2.0", true},
+                          {R"({"latest_version":"1.1.8"})", "1.1.8", false},
+                          {R"({"other":"x"})", "", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.hint);
+        runTask(AppStorage::setJson(QStringLiteral("cache_profile_update_hint_v2"), json::parse(c.hint).as_object()));
+        DesktopProfileWorkbench *page = build(false);
+        ASSERT_TRUE(waitUntil([page] { return !page->isLoading() && !page->installedVersion().isEmpty(); }, 5000));
+        QTest::qWait(50);
+        EXPECT_EQ(page->latestVersion(), QString::fromLatin1(c.latest));
+        EXPECT_EQ(shownChild<QLabel>(page, QStringLiteral("profileUpdateBadge")) != nullptr, c.badge);
+        // Only a version at least as new as this build is shown as the latest.
+        EXPECT_EQ(shownChild<QLabel>(page, QStringLiteral("profileLatestVersion")) != nullptr, c.badge);
+        delete page;
+    }
+}
+
 TEST(ProfileFigures, CardsReadTotalsListsAndFailureMarkers)
 {
     using desktop_profile_workbench_test::failure;
