@@ -20,6 +20,7 @@
 #include "desktop/desktop_account_danger_dialogs.h"
 #include "desktop/desktop_barrier_dialog.h"
 #include "desktop/desktop_change_password_dialog.h"
+#include "desktop/desktop_module_registry.h"
 #include "core/routing/desktop_module_request.h"
 #include "desktop/desktop_profile_edit_dialog.h"
 #include "desktop/settings/settings_dialog_support.h"
@@ -39,20 +40,6 @@ const QString loginRoute = QStringLiteral("/pages/login/login");
 boost::json::object storedUser()
 {
     return AppStorage::userInfo().value_or(boost::json::object());
-}
-
-QCoro::Task<std::optional<bool>> storeSettingsStandIn(QWidget *context)
-{
-    QPointer<DesktopBarrierDialog> dialog = new DesktopBarrierDialog(
-        context, QStringLiteral("门店设置"), QStringLiteral("名称、地址、联系方式"),
-        [](const QSize &window, int) { return QSize(qMin(560, window.width() - 40), qMin(360, window.height() - 36)); });
-    dialog->setObjectName(QStringLiteral("storeSettingsStandIn"));
-    dialog->open();
-    DialogFinished finished(dialog);
-    co_await finished;
-    if (dialog)
-        dialog->deleteLater();
-    co_return std::nullopt;
 }
 
 } // namespace desktop_settings_workbench
@@ -504,7 +491,7 @@ QCoro::Task<void> DesktopSettingsWorkbench::openStoreSettings()
     if (m_hooks.openStoreSettings)
         co_await m_hooks.openStoreSettings(this);
     else
-        co_await desktop_settings_workbench::storeSettingsStandIn(this);
+        co_await DesktopModuleRegistry::instance().showStoreSettingsDialog(this);
     if (self)
         rebuild();
 }

@@ -25,7 +25,7 @@ struct DesktopSettingsHooks {
     std::function<QCoro::Task<void>(QWidget *context)> pushLogin;
     // Replaces the whole route stack with the sign-in route (after a sign-out).
     std::function<void(QWidget *context)> resetToLogin;
-    // The store settings dialog; true after a save. Unset: a stand-in with the dialog's title.
+    // The store settings dialog; true after a save. Unset: the one DesktopModuleRegistry holds.
     std::function<QCoro::Task<std::optional<bool>>(QWidget *context)> openStoreSettings;
 };
 

@@ -1,5 +1,7 @@
 #include "features/store/presentation/store_page.h"
 
+#include "features/store/data/store_profile_service.h"
+
 #include "core/auth/auth_context_resolver.h"
 #include "core/images/file_dialog_image_picker.h"
 #include "core/images/upload_image_pipeline.h"
@@ -228,10 +230,7 @@ void StorePage::toast(const QString &text)
 
 QString StorePage::resolvedUserId() const
 {
-    QStringList candidates{AuthContextResolver::readLocal().userId, AppStorage::userId()};
-    if (const std::optional<json::object> user = AppStorage::userInfo())
-        candidates << firstNonEmptyText(*user, {"id", "user_id", "userId", "boss_user_id"}, EmptyTexts::blankOrNull);
-    return firstNonEmptyText(candidates, EmptyTexts::blankOrNull);
+    return StoreProfileService::resolvedUserId();
 }
 
 QString &StorePage::imageOf(const QString &kind)
@@ -392,17 +391,8 @@ void StorePage::rebuildImages()
 
 void StorePage::hydrateCacheForUser(const QString &userId)
 {
-    const QString id = userId.trimmed();
-    if (id.isEmpty())
-        return;
-    const std::optional<json::object> record = AppStorage::getJson(StoreProfile::cacheKey(id));
-    if (!record)
-        return;
-    const std::optional<json::object> store = StoreProfile::cachedStore(*record, id);
-    if (!store)
-        return;
-    StoreProfile::applyStoreMap(m_form, *store, false);
-    m_loading = false;
+    if (StoreProfileService::applyCachedStore(m_form, userId))
+        m_loading = false;
 }
 
 QCoro::Task<bool> StorePage::ensureLogin()
@@ -439,25 +429,6 @@ QCoro::Task<void> StorePage::handlePageShow(bool force)
     co_await loadStoreInfo();
 }
 
-QCoro::Task<json::object> StorePage::safeGet(QString endpoint, json::object query, bool skipContext)
-{
-    ApiGetOptions options;
-    options.query = query;
-    options.dedupe = false;
-    options.skipContext = skipContext;
-    try {
-        const json::object reply = co_await ApiClient::instance().get(endpoint, options);
-        co_return reply;
-    } catch (...) {
-    }
-    QTimer pause;
-    pause.setSingleShot(true);
-    pause.start(260ms);
-    co_await pause;
-    ApiGetOptions again = options;
-    co_return co_await ApiClient::instance().get(endpoint, again);
-}
-
 QCoro::Task<void> StorePage::loadStoreInfo()
 {
     QPointer<StorePage> self(this);
@@ -472,12 +443,9 @@ QCoro::Task<void> StorePage::loadStoreInfo()
     m_notice.clear();
     refresh();
     try {
-        json::object query;
-        query["user_id"] = toJsonString(userId);
-        const json::object reply = co_await safeGet(QStringLiteral("/api/get-store-simple.php"), query, true);
+        const json::object store = co_await StoreProfileService::fetchStoreRecord(userId);
         if (!self)
             co_return;
-        const json::object store = StoreProfile::extractStoreMap(reply);
         if (!store.empty()) {
             StoreProfile::applyStoreMap(m_form, store, !m_form.location.trimmed().isEmpty());
             co_await saveCache();
@@ -505,13 +473,7 @@ QCoro::Task<void> StorePage::loadStoreInfo()
 
 QCoro::Task<void> StorePage::saveCache()
 {
-    const QString userId = resolvedUserId();
-    if (userId.isEmpty())
-        co_return;
-    try {
-        co_await AppStorage::setJson(StoreProfile::cacheKey(userId), StoreProfile::cacheRecord(m_form, userId, store_page::now()));
-    } catch (...) {
-    }
+    co_await StoreProfileService::saveCache(m_form, resolvedUserId());
 }
 
 QCoro::Task<void> StorePage::fillDefaultCityByIp()
@@ -519,52 +481,12 @@ QCoro::Task<void> StorePage::fillDefaultCityByIp()
     QPointer<StorePage> self(this);
     if (!m_form.city.trimmed().isEmpty())
         co_return;
-    try {
-        json::object query;
-        query["t"] = store_page::now();
-        const json::object reply = co_await safeGet(QStringLiteral("/api/ip-location.php"), query, false);
-        if (!self)
-            co_return;
-        const json::value data = ResponseParser::unwrapDataMap(reply);
-        const QString city = formatCommunityCityName(
-            firstNonEmptyText({firstNonEmptyText(data, {"full_city_name"}, EmptyTexts::blankOrNull),
-                               firstNonEmptyText(reply, {"full_city_name", "city"}, EmptyTexts::blankOrNull),
-                               firstNonEmptyText(data, {"city"}, EmptyTexts::blankOrNull)},
-                              EmptyTexts::blankOrNull));
-        if (!city.isEmpty() && m_form.city.trimmed().isEmpty()) {
-            m_form.city = city;
-            refresh();
-            co_await saveCache();
-        }
-    } catch (...) {
+    const QString city = co_await StoreProfileService::defaultCityByIp();
+    if (self && !city.isEmpty() && m_form.city.trimmed().isEmpty()) {
+        m_form.city = city;
+        refresh();
+        co_await saveCache();
     }
-}
-
-QCoro::Task<QString> StorePage::determineCity()
-{
-    json::object store;
-    store["city"] = toJsonString(m_form.city.trimmed());
-    store["address"] = toJsonString(m_form.address.trimmed());
-    store["location"] = toJsonString(m_form.location.trimmed());
-    const QString resolved = resolveCommunityStoreCity(store).city;
-    if (!resolved.isEmpty())
-        co_return resolved;
-    try {
-        json::object query;
-        query["t"] = store_page::now();
-        const json::object reply = co_await safeGet(QStringLiteral("/api/ip-location.php"), query, false);
-        const json::value data = ResponseParser::unwrapDataMap(reply);
-        const QString city = formatCommunityCityName(firstNonEmptyText(
-            {firstNonEmptyText(reply, {"city"}, EmptyTexts::blankOrNull), firstNonEmptyText(data, {"city"}, EmptyTexts::blankOrNull)},
-            EmptyTexts::blankOrNull));
-        if (!city.isEmpty())
-            co_return city;
-    } catch (...) {
-    }
-    const QString fromAddress = extractCommunityCityFromAddress(m_form.address, true);
-    if (!fromAddress.isEmpty())
-        co_return fromAddress;
-    co_return extractCommunityCityFromAddress(m_form.location, true);
 }
 
 QCoro::Task<void> StorePage::saveStoreInfo()
@@ -575,46 +497,20 @@ QCoro::Task<void> StorePage::saveStoreInfo()
         co_await ensureLogin();
         co_return;
     }
-    const QString name = m_form.name.trimmed();
-    const QString address = m_form.address.trimmed();
-    const QString phone = m_form.phone.trimmed();
-    if (name.isEmpty()) {
-        toast(tr(QStringLiteral("请输入门店名称")));
-        co_return;
-    }
-    if (address.isEmpty()) {
-        toast(tr(QStringLiteral("请输入门店地址")));
-        co_return;
-    }
-    if (!phone.isEmpty() && !StoreProfile::isValidStorePhone(phone)) {
-        toast(tr(QStringLiteral("请输入11位手机号")));
+    if (const QString problem = StoreProfileService::saveProblem(m_form); !problem.isEmpty()) {
+        toast(tr(problem));
         co_return;
     }
     m_saving = true;
     refresh();
     bool saved = false;
     try {
-        const QString city = co_await determineCity();
+        const StoreProfileForm savedForm = co_await StoreProfileService::save(m_form, userId);
         if (!self)
             co_return;
-        const std::optional<double> latitude = StoreProfile::latitudeIn(m_form.location) ? StoreProfile::latitudeIn(m_form.location) : m_form.latitude;
-        const std::optional<double> longitude = StoreProfile::longitudeIn(m_form.location) ? StoreProfile::longitudeIn(m_form.location) : m_form.longitude;
-        json::object body = StoreProfile::saveBody(m_form, userId, city, latitude, longitude);
-        ApiPostOptions options;
-        options.body = body;
-        const QString endpoint = QStringLiteral("/api/save-store-simple.php");
-        co_await ApiClient::instance().post(endpoint, options);
-        if (!self)
-            co_return;
-        m_form.city = city;
-        m_form.latitude = latitude;
-        m_form.longitude = longitude;
-        body["city"] = toJsonString(city);
-        co_await AppStorage::setJson(QStringLiteral("storeInfo"), body);
-        co_await AppStorage::setJson(QStringLiteral("store_info"), body);
-        co_await AppStorage::setBool(QStringLiteral("storeInfoUpdated"), true);
-        co_await saveCache();
-        startDetached(clearPosterCache(QStringLiteral("store_info_saved")), QStringLiteral("store poster cache"));
+        m_form.city = savedForm.city;
+        m_form.latitude = savedForm.latitude;
+        m_form.longitude = savedForm.longitude;
         saved = true;
     } catch (...) {
         if (self)
@@ -641,26 +537,7 @@ QCoro::Task<void> StorePage::saveStoreInfo()
 
 QCoro::Task<void> StorePage::clearPosterCache(QString reason)
 {
-    const QString userId = resolvedUserId();
-    if (userId.isEmpty())
-        co_return;
-    try {
-        ApiPostOptions options;
-        options.body["action"] = "clear";
-        options.body["user_id"] = toJsonString(userId);
-        options.body["reason"] = toJsonString(reason);
-        options.body["clear_all"] = true;
-        options.body["timestamp"] = store_page::now();
-        const QString endpoint = QStringLiteral("/api/manage-combined-poster-cache.php");
-        co_await ApiClient::instance().post(endpoint, options);
-    } catch (...) {
-    }
-    try {
-        for (const char *key : {"poster_cache_key", "last_poster_url", "combined_poster_cache", "shop_poster_cache", "storefront_cache"})
-            co_await AppStorage::remove(QString::fromLatin1(key));
-        co_await AppStorage::setString(QStringLiteral("local_cache_cleared_at"), QString::number(store_page::now()));
-    } catch (...) {
-    }
+    co_await StoreProfileService::clearPosterCache(resolvedUserId(), reason);
 }
 
 QCoro::Task<void> StorePage::markStorefrontChanged(QString url)
@@ -743,7 +620,7 @@ QCoro::Task<void> StorePage::applyCityAction(QString code)
         try {
             json::object query;
             query["t"] = store_page::now();
-            const json::object reply = co_await safeGet(QStringLiteral("/api/ip-location.php"), query, false);
+            const json::object reply = co_await StoreProfileService::getWithRetry(QStringLiteral("/api/ip-location.php"), query, false);
             if (!self)
                 co_return;
             const json::value data = ResponseParser::unwrapDataMap(reply);
@@ -842,32 +719,7 @@ QCoro::Task<void> StorePage::openLocationPicker()
 
 QCoro::Task<AddressResult> StorePage::completePlace(AddressResult place)
 {
-    if (!place.address.trimmed().isEmpty() || place.name.trimmed().isEmpty())
-        co_return place;
-    QString address;
-    QString city;
-    try {
-        json::object query;
-        query["lat"] = place.point.latitude;
-        query["lng"] = place.point.longitude;
-        const json::object reply = co_await safeGet(QStringLiteral("/api/geocoder-proxy.php"), query, false);
-        const json::value data = ResponseParser::unwrapDataMap(reply);
-        address = firstNonEmptyText({firstNonEmptyText(data, {"address"}, EmptyTexts::blankOrNull),
-                                     firstNonEmptyText(reply, {"address"}, EmptyTexts::blankOrNull)},
-                                    EmptyTexts::blankOrNull);
-        city = formatCommunityCityName(firstNonEmptyText({firstNonEmptyText(data, {"city"}, EmptyTexts::blankOrNull),
-                                                          firstNonEmptyText(reply, {"city"}, EmptyTexts::blankOrNull),
-                                                          place.city.trimmed()},
-                                                         EmptyTexts::blankOrNull));
-    } catch (...) {
-        address.clear();
-        city = place.city.trimmed();
-    }
-    if (address.trimmed().isEmpty())
-        co_return place;
-    if (city.isEmpty())
-        city = extractCommunityCityFromAddress(address, true);
-    co_return AddressResult{place.name, place.distanceMeters, address, city, place.point};
+    co_return co_await StoreProfileService::completePlace(std::move(place));
 }
 
 QCoro::Task<void> StorePage::pickUploadImage(QString kind)

@@ -60,10 +60,8 @@ protected:
 private:
     QCoro::Task<bool> ensureLogin();
     QCoro::Task<void> loadStoreInfo();
-    QCoro::Task<boost::json::object> safeGet(QString endpoint, boost::json::object query, bool skipContext);
     QCoro::Task<void> saveCache();
     QCoro::Task<void> fillDefaultCityByIp();
-    QCoro::Task<QString> determineCity();
     QCoro::Task<void> clearPosterCache(QString reason);
     QCoro::Task<void> markStorefrontChanged(QString url);
     QCoro::Task<AddressResult> completePlace(AddressResult place);
