@@ -21,6 +21,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <iostream>
 
@@ -73,6 +75,12 @@ protected:
     }
 
     // Builds the page now and lets the widgets of the last build go.
+    void scrollToEnd(const QString &area)
+    {
+        if (auto *scroll = waitFor<QScrollArea>(area))
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    }
+
     static void rebuild(InventoryOperationPage *page)
     {
         page->rebuildNow();
@@ -132,16 +140,20 @@ TEST_F(StockInBatchEditScreenTest, OwnerEntersTwoNewPhonesOfOneModel)
     rebuild(page);
     ASSERT_NE(waitFor<QPushButton>(QStringLiteral("entryBatchSubmit")), nullptr);
     shoot(QStringLiteral("batch_zh"));
+    scrollToEnd(QStringLiteral("entryBatchScroll"));
+    shoot(QStringLiteral("batch_pending_zh"));
     english(page);
     EXPECT_EQ(waitFor<QPushButton>(QStringLiteral("entryBatchSubmit"))->text(), "Submit all");
     shoot(QStringLiteral("batch_en"));
+    scrollToEnd(QStringLiteral("entryBatchScroll"));
+    shoot(QStringLiteral("batch_pending_en"));
 
     waitFor<QPushButton>(QStringLiteral("entryBatchSubmit"))->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !openedModules.isEmpty(); }, 10000)) << s.inlineMessage.toStdString();
     EXPECT_TRUE(s.pendingBatchItems.empty());
 
     ApiGetOptions read;
-    read.query["search"] = "雅川青";
+    read.query["search"] = "860000000000201";
     read.query["product_type"] = "new";
     const json::object reply = runTask(ApiClient::instance().get(QStringLiteral("/api/get-inventory.php"), read));
     const json::array *rows = memberArray(reply, "products");
@@ -167,6 +179,8 @@ TEST_F(StockInBatchEditScreenTest, OwnerEditsTheRetailPriceOfAUsedPhone)
     ASSERT_NE(save, nullptr);
     ASSERT_TRUE(save->isEnabled());
     shoot(QStringLiteral("edit_zh"));
+    scrollToEnd(QStringLiteral("productEditScroll"));
+    shoot(QStringLiteral("edit_prices_zh"));
     english(page);
     EXPECT_EQ(waitFor<QPushButton>(QStringLiteral("productEditSave"))->text(), "Save Changes");
     shoot(QStringLiteral("edit_en"));

@@ -135,11 +135,6 @@ json::array EntryBatch::visibleSpecs(const InventoryOperationState &s)
     return visible;
 }
 
-bool EntryBatch::canEditSpec(const InventoryOperationState &s, const json::object &row)
-{
-    return s.specEditMode && productSpecificationFieldKey(json::value(row)).isEmpty();
-}
-
 QString EntryBatch::colorValue(InventoryOperationState &s)
 {
     return entry_batch::specValueByFieldKey(s, QStringLiteral("color")).value_or(s.color->trimmed()).trimmed();

@@ -42,8 +42,6 @@ public:
     // ---- the phone being composed -------------------------------------------------------------------------
     // The category's attribute rows without model, brand and product name.
     static json::array visibleSpecs(const InventoryOperationState &s);
-    // Only the shop's own attributes (no canonical key) may be renamed or deleted, and only in spec edit mode.
-    static bool canEditSpec(const InventoryOperationState &s, const json::object &row);
     static QString colorValue(InventoryOperationState &s);
     static QString storageValue(InventoryOperationState &s);
     static bool canAddItem(InventoryOperationPage &page);

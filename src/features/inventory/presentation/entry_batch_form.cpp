@@ -133,7 +133,7 @@ QWidget *photoBox(InventoryOperationPage &page, const QString &url, const QStrin
         empty->setGeometry(0, 0, 76, 76);
         empty->setCursor(Qt::PointingHandCursor);
         empty->setStyleSheet(QStringLiteral("QPushButton { border: 1px dashed #CCCCCC; border-radius: 8px; background: #FAFAFA; "
-                                            "color: #999999; font-size: 12px; }"));
+                                            "color: #999999; font-size: 10px; }"));
         QObject::connect(empty, &QPushButton::clicked, empty, [pick] { pick(); });
         return box;
     }
@@ -256,7 +256,7 @@ QWidget *pendingSection(InventoryOperationPage &page, QWidget *parent)
             for (const json::value &pair : *specs) {
                 const QString name = valueText(member(pair, "name"));
                 const QString value = valueText(member(pair, "value"));
-                auto *chip = new QLabel(name + QStringLiteral("：") + value, card);
+                auto *chip = new QLabel(page.literal(name) + QStringLiteral("：") + value, card);
                 chip->setObjectName(QStringLiteral("entryBatchSpecChip"));
                 chip->setTextFormat(Qt::PlainText);
                 chip->setStyleSheet(QStringLiteral("background: #F5F7FA; color: #555555; border-radius: 4px; padding: 2px 6px; font-size: 12px;"));

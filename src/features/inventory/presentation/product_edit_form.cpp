@@ -243,7 +243,12 @@ QWidget *priceGrid(InventoryOperationPage &page, QWidget *parent)
     layout->addWidget(cell(QStringLiteral("零售价"), textField(page, s.retailPrice, QStringLiteral("0.00"), "productEditRetail", true), grid), 0, 2);
     layout->addWidget(cell(QStringLiteral("数量"), quantityControl(page), grid, true), 1, 0);
     const bool loadingSuppliers = s.suppliersLoading && s.supplierOptions.empty();
-    const QString supplierText = !s.selectedSupplierName.isEmpty() ? s.selectedSupplierName
+    // A record that names its supplier only by `supplier_name` still shows it while that supplier is chosen.
+    QString supplierName = s.selectedSupplierName;
+    if (supplierName.isEmpty() && !s.selectedSupplierId.isEmpty()
+        && s.selectedSupplierId == firstNonEmpty(s.productDetail, {"supplier_id"}))
+        supplierName = firstNonEmpty(s.productDetail, {"supplier_name"});
+    const QString supplierText = !supplierName.isEmpty() ? supplierName
                                  : loadingSuppliers              ? page.literal(QStringLiteral("加载中..."))
                                                                  : page.literal(QStringLiteral("请选择"));
     auto *supplier = new QPushButton(supplierText + QStringLiteral("  >"));
@@ -251,7 +256,7 @@ QWidget *priceGrid(InventoryOperationPage &page, QWidget *parent)
     supplier->setEnabled(!loadingSuppliers);
     supplier->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: 1px solid #E3E3E3; border-radius: 6px; "
                                            "padding: 7px 8px; background: #FFFFFF; color: %1; }")
-                                .arg(s.selectedSupplierName.isEmpty() ? QStringLiteral("#AAAAAA") : QStringLiteral("#222222")));
+                                .arg(supplierName.isEmpty() ? QStringLiteral("#AAAAAA") : QStringLiteral("#222222")));
     QObject::connect(supplier, &QPushButton::clicked, supplier, [self] {
         if (self)
             startDetached(EntrySupplierPicker::showSupplierPicker(self), QStringLiteral("edit supplier"));
