@@ -15,7 +15,10 @@
 #include "support/widget_fixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 namespace entry_batch_test {
@@ -254,6 +257,17 @@ TEST_F(EntryBatchTest, RejectedPhonesStayWithTheirReason)
     EXPECT_EQ(valueText(item(page, 0).at("submit_error")), "该IMEI已在库存中");
     EXPECT_TRUE(openedModules.isEmpty());
     EXPECT_FALSE(s.busy);
+    page->rebuildNow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto *reason = waitFor<QLabel>(QStringLiteral("entryBatchItemError"));
+    ASSERT_NE(reason, nullptr);
+    EXPECT_EQ(reason->text(), "入库失败：该IMEI已在库存中");
+    if (QDir(QStringLiteral("/work/shots/21")).exists()) {
+        if (auto *scroll = waitFor<QScrollArea>(QStringLiteral("entryBatchScroll")))
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTest::qWait(200);
+        window->grab().save(QStringLiteral("/work/shots/21/batch_rejected_zh.png"));
+    }
 
     // Two rejections add the line that points at the list.
     compose(page, QStringLiteral("灰色"), QString(), QStringLiteral("1"));

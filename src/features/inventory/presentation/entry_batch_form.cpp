@@ -1,6 +1,7 @@
 #include "features/inventory/presentation/entry_batch_form.h"
 
 #include "core/utils/fire_and_forget.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_input_formatters.h"
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/i18n_text.h"
@@ -266,11 +267,17 @@ QWidget *pendingSection(InventoryOperationPage &page, QWidget *parent)
             info->addLayout(specRow);
         }
         if (!text("submit_error").isEmpty()) {
-            auto *error = new QLabel(QStringLiteral("⚠ ") + page.literal(QStringLiteral("入库失败：")) + text("submit_error"), card);
+            auto *note = new QHBoxLayout;
+            note->setSpacing(4);
+            auto *icon = new QLabel(card);
+            icon->setPixmap(appIcon(QStringLiteral("warning"), QColor(0xE5, 0x39, 0x35)).pixmap(14, 14));
+            note->addWidget(icon, 0, Qt::AlignTop);
+            auto *error = new QLabel(page.literal(QStringLiteral("入库失败：")) + text("submit_error"), card);
             error->setObjectName(QStringLiteral("entryBatchItemError"));
             error->setWordWrap(true);
             error->setStyleSheet(QStringLiteral("color: #E53935; font-size: 12px;"));
-            info->addWidget(error);
+            note->addWidget(error, 1);
+            info->addLayout(note);
         }
         row->addLayout(info, 1);
         row->addWidget(photoBox(

@@ -202,7 +202,7 @@ QWidget *quantityControl(InventoryOperationPage &page)
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    auto *minus = new QPushButton(QStringLiteral("−"), box);
+    auto *minus = new QPushButton(QStringLiteral("-"), box);
     minus->setObjectName(QStringLiteral("productEditQuantityMinus"));
     auto *plus = new QPushButton(QStringLiteral("+"), box);
     plus->setObjectName(QStringLiteral("productEditQuantityPlus"));
