@@ -235,6 +235,24 @@ TEST_F(EntryBatchTest, APhotoFollowsItsColour)
     EXPECT_EQ(s.pendingBatchItems.size(), 4u);
 }
 
+TEST_F(EntryBatchTest, APhotoFinishingAfterTheListChangedReachesItsOwnPhone)
+{
+    storeBoss();
+    InventoryOperationPage *page = openBatch();
+    compose(page, QStringLiteral("黑色"), QStringLiteral("1"), QStringLiteral("1"));
+    compose(page, QStringLiteral("白色"), QStringLiteral("2"), QStringLiteral("1"));
+    compose(page, QStringLiteral("金色"), QStringLiteral("3"), QStringLiteral("1"));
+    // The first phone is removed while the second one's photo uploads.
+    EntryBatch::setImageUploaderForTesting([](QPointer<InventoryOperationPage> page) -> QCoro::Task<std::optional<QString>> {
+        EntryBatch::removeItem(*page, 0);
+        co_return QStringLiteral("https://img.example/white.png");
+    });
+    runTask(EntryBatch::pickPendingImage(page, 1));
+    ASSERT_EQ(page->state().pendingBatchItems.size(), 2u);
+    EXPECT_EQ(valueText(item(page, 0).at("image")), "https://img.example/white.png");
+    EXPECT_EQ(valueText(item(page, 1).at("image")), "");
+}
+
 TEST_F(EntryBatchTest, RejectedPhonesStayWithTheirReason)
 {
     storeBoss();

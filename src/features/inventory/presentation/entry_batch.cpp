@@ -274,7 +274,8 @@ QCoro::Task<void> EntryBatch::pickPendingImage(QPointer<InventoryOperationPage> 
     if (!page || index < 0 || std::size_t(index) >= page->state().pendingBatchItems.size())
         co_return;
     InventoryOperationState *s = &page->state();
-    const QString color = entry_batch::textOf(s->pendingBatchItems[std::size_t(index)].as_object(), "color");
+    const json::object picked = s->pendingBatchItems[std::size_t(index)].as_object();
+    const QString color = entry_batch::textOf(picked, "color");
     const QString known = s->batchColorImages.value(color).trimmed();
     if (!known.isEmpty()) {
         s->update([&] { s->pendingBatchItems[std::size_t(index)].as_object()["image"] = toJsonString(known); });
@@ -285,10 +286,17 @@ QCoro::Task<void> EntryBatch::pickPendingImage(QPointer<InventoryOperationPage> 
         co_return;
     s = &page->state();
     s->update([&] {
-        // The list may have changed while the picture was uploading: the phone is found again by position only
-        // while that position still holds a phone.
-        if (std::size_t(index) < s->pendingBatchItems.size())
-            s->pendingBatchItems[std::size_t(index)].as_object()["image"] = toJsonString(*url);
+        // Phones may have been removed or submitted while the picture was uploading: the phone is found again by
+        // its content, so the picture never lands on another phone; a phone that is gone gets nothing.
+        for (json::value &pending : s->pendingBatchItems) {
+            json::object &item = pending.as_object();
+            json::object withoutImage = item;
+            withoutImage["image"] = picked.contains("image") ? picked.at("image") : json::value("");
+            if (withoutImage == picked) {
+                item["image"] = toJsonString(*url);
+                break;
+            }
+        }
         if (color.isEmpty())
             return;
         s->batchColorImages.insert(color, *url);
