@@ -10,6 +10,7 @@
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"
 #include "features/inventory/presentation/inventory_record_rules.h"
+#include "features/inventory/presentation/product_edit_save.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -260,6 +261,12 @@ QCoro::Task<void> EntrySpecRows::selectEntryCategory(QPointer<InventoryOperation
     s.openSwipeCellKey.reset();
     const QString id = entry_spec_rows::textOf(model, "id");
     const bool changed = id != s.selectedCategoryId;
+    // A product moved to another model keeps what was typed: its rows load over the form's values.
+    std::optional<json::object> productOverride;
+    if (changed && page->route().isProductEdit())
+        productOverride = ProductEditSave::categoryChangeCopy(entry_spec_rows::textOf(group, "name"),
+                                                              entry_spec_rows::textOf(model, "name"),
+                                                              ProductEditSave::snapshot(s));
     if (changed && clearDraft && !page->route().isProductEdit() && !page->route().isAccessoryEdit())
         resetEntryDraftForCategoryChange(*page);
     json::object chosen = model;
@@ -281,7 +288,7 @@ QCoro::Task<void> EntrySpecRows::selectEntryCategory(QPointer<InventoryOperation
         }
     });
     applySelectedCategory(*page, chosen);
-    auto load = loadCategorySpecs(page, id);
+    auto load = loadCategorySpecs(page, id, {}, {}, productOverride);
     co_await std::move(load);
 }
 
@@ -409,7 +416,8 @@ bool EntrySpecRows::requiredSpecsFilled(const InventoryOperationPage &page)
 }
 
 QCoro::Task<void> EntrySpecRows::loadCategorySpecs(QPointer<InventoryOperationPage> page, QString categoryId,
-                                                   QString parentCategoryIdOverride, QString storeIdOverride)
+                                                   QString parentCategoryIdOverride, QString storeIdOverride,
+                                                   std::optional<json::object> productOverride)
 {
     if (!page)
         co_return;
@@ -421,9 +429,13 @@ QCoro::Task<void> EntrySpecRows::loadCategorySpecs(QPointer<InventoryOperationPa
     const auto prepare = [ensureRepair](const json::array &rows) {
         return sortedCategorySpecs(ensureRepair ? ensureUsedEntryRepairStatusSpecs(rows) : rows);
     };
+    // An edited product keeps its own attribute rows when the category's cannot be had.
+    const bool editing = page->route().isProductEdit() || page->route().isAccessoryEdit();
+    const json::object productBase = productOverride.value_or(s.productDetail);
+    const json::array fallback = editing ? ProductEditSave::existingEditableRows(productBase, sourceId) : json::array();
     if (sourceId.isEmpty() || storeId.isEmpty()) {
         s.update([&] {
-            s.specRows = prepare(json::array());
+            entry_spec_rows::putRows(s, prepare(fallback), {});
             s.specsLoading = false;
             s.specsLoaded = false;
             s.specsLoadFailed = true;
@@ -461,6 +473,8 @@ QCoro::Task<void> EntrySpecRows::loadCategorySpecs(QPointer<InventoryOperationPa
             parentId = bundle.parentCategoryId;
         const json::array parent = parentId.isEmpty() ? json::array() : normalizeFetchedSpecs(bundle.parentSpecs, parentId);
         rows = mergeConfiguredProductSpecifications(parent, own);
+        if (page && page->route().isProductEdit())
+            rows = ProductEditSave::editableRows(productBase, rows, sourceId);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -469,7 +483,7 @@ QCoro::Task<void> EntrySpecRows::loadCategorySpecs(QPointer<InventoryOperationPa
     if (failure) {
         const QString message = userFacingActionErrorMessage(failure, QStringLiteral("规格加载"));
         s.update([&] {
-            s.specRows = prepare(json::array());
+            entry_spec_rows::putRows(s, prepare(fallback), {});
             s.specsLoaded = false;
             s.specsLoadFailed = true;
             s.specsLoading = false;

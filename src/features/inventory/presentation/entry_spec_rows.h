@@ -34,8 +34,11 @@ public:
                                                  json::object model, bool clearDraft = true, bool jumpToStep = true);
     static void applySelectedCategory(InventoryOperationPage &page, const json::object &category);
     static void resetEntryDraftForCategoryChange(InventoryOperationPage &page);
+    // On product edit the rows carry the product's values (of `productOverride`, else the loaded product); an
+    // edited product whose category rows cannot be loaded keeps its own rows.
     static QCoro::Task<void> loadCategorySpecs(QPointer<InventoryOperationPage> page, QString categoryId,
-                                               QString parentCategoryIdOverride = {}, QString storeIdOverride = {});
+                                               QString parentCategoryIdOverride = {}, QString storeIdOverride = {},
+                                               std::optional<json::object> productOverride = std::nullopt);
     // Step 2 back to step 1: the chosen category is forgotten (not while an accessory is edited).
     static void returnToEntryStepOne(InventoryOperationPage &page);
 
