@@ -327,7 +327,8 @@ TEST_F(SmartEntryPageTest, RecognisedPhotoFillsFieldsCategoryAndSpecs)
     SmartEntryController *state = page->state();
     picker->batches = {files({"p01.png"})};
     runTask(state->pickImages());
-    ASSERT_TRUE(waitUntil([state] { return state->categoryMatchStatus() == u"已有型号"_s && !state->loadingSpecs(); }));
+    // The match of a 67-model tree takes a second or more on a loaded machine.
+    ASSERT_TRUE(waitUntil([state] { return state->categoryMatchStatus() == u"已有型号"_s && !state->loadingSpecs(); }, 10000));
     EXPECT_EQ(state->text(SmartEntryField::model), u"iPhone 14 Pro"_s);
     EXPECT_EQ(state->selectedCategoryId(), u"2012"_s);
     EXPECT_TRUE(page->findChild<QLabel *>(u"smart-entry-category-value"_s)->text().contains(u"iPhone 14 Pro"_s));
