@@ -182,7 +182,13 @@ QWidget *EntrySpecBlock::buildRows(InventoryOperationPage &page, QWidget *parent
             edit->setObjectName(QStringLiteral("entrySpecValue"));
             edit->setProperty("fieldKey", fieldKey);
             edit->setProperty("rowId", rowId);
-            edit->setPlaceholderText(page.literal(EntrySpecMaintenance::hintText(row)));
+            // "请输入" + a name the shop typed: the word is translated, the name stays as typed.
+            const QString hint = EntrySpecMaintenance::hintText(row);
+            const QString rowLabel = EntrySpecRows::displayName(row);
+            const QString enter = page.literal(QStringLiteral("请输入"));
+            const QString gap = enter == QStringLiteral("请输入") ? QString() : QStringLiteral(" ");
+            edit->setPlaceholderText(hint == QStringLiteral("请输入") + rowLabel ? enter + gap + page.literal(rowLabel)
+                                                                               : page.literal(hint));
             edit->setReadOnly(s.specEditMode);
             edit->setStyleSheet(QStringLiteral("QLineEdit { background: #F7F7F7; border: 1px solid #EEEEEE; border-radius: 6px; padding: 6px 8px; }"));
             bindLineEdit(edit, controller);
