@@ -5,12 +5,14 @@
 #include "e2e/sample_backend_process.h"
 #include "features/inventory/presentation/entry_catalogue_views.h"
 #include "features/inventory/presentation/entry_options_loader.h"
+#include "features/inventory/presentation/entry_step_fade.h"
 #include "features/inventory/presentation/inventory_operation_hooks.h"
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"
 #include "support/widget_fixture.h"
 
 #include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -105,4 +107,44 @@ TEST_F(EntryCatalogueScreenTest, OwnerPicksAUsedPhoneModelFromTheSampleCatalogue
     EXPECT_TRUE(repair);
     const QString form = shoot(QStringLiteral("step2_en"));
     std::cout << "pictures: " << zh.toStdString() << " " << en.toStdString() << " " << form.toStdString() << std::endl;
+}
+
+TEST(EntryStepFade, CrossFadesFromTheLeavingPictureToTheNewStep)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto *child = new QWidget;
+    QPixmap leaving(300, 200);
+    leaving.fill(Qt::red);
+    EntryStepFade fade(child, leaving, std::chrono::milliseconds(60), &window);
+    window.show();
+    EXPECT_TRUE(fade.running());
+    EXPECT_LT(fade.progress(), 1.0);
+    ASSERT_NE(qobject_cast<QGraphicsOpacityEffect *>(child->graphicsEffect()), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fade.running(); }, 2000));
+    EXPECT_EQ(fade.progress(), 1.0);
+    EXPECT_EQ(child->graphicsEffect(), nullptr) << "no effect stays on the step once it stands alone";
+
+    // No duration: the step stands alone at once.
+    EntryStepFade instant(new QWidget, leaving, std::chrono::milliseconds(0), &window);
+    EXPECT_FALSE(instant.running());
+    EXPECT_EQ(instant.progress(), 1.0);
+}
+
+TEST_F(EntryCatalogueScreenTest, OnlyAChangeOfStepFades)
+{
+    auto *page = new InventoryOperationPage(QStringLiteral("/pages/inventory-entry/inventory-entry"),
+                                            {{"type", "used"}}, window.get());
+    auto *first = new QWidget(page);
+    EXPECT_EQ(EntryStepFade::wrap(*page, 1, first), first);
+    first->show();
+    auto *second = new QWidget;
+    QWidget *faded = EntryStepFade::wrap(*page, 2, second, std::chrono::milliseconds(40));
+    ASSERT_NE(faded, second);
+    EXPECT_EQ(faded->objectName(), "entry-step-2");
+    EXPECT_EQ(static_cast<EntryStepFade *>(faded)->child(), second);
+    delete faded;
+    auto *again = new QWidget;
+    EXPECT_EQ(EntryStepFade::wrap(*page, 2, again), again) << "a rebuild on the same step does not fade again";
+    delete again;
 }

@@ -1,9 +1,13 @@
 // The category order: the move rule, the stored order and the order requests, one at a time.
 #include "features/inventory/presentation/entry_category_groups.h"
 #include "features/inventory/presentation/entry_category_order.h"
+#include "features/inventory/presentation/entry_category_step.h"
+#include "features/inventory/presentation/entry_long_press_reorder.h"
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"
 #include "support/widget_fixture.h"
+
+#include <QMouseEvent>
 
 namespace {
 namespace entry_category_order_test {
@@ -108,4 +112,67 @@ TEST_F(EntryCategoryOrderTest, AFailedRequestKeepsTheNewOrderAndSaysSoForAWhile)
     const json::object stored = EntryCategoryGroups::storedCustomOrder(QStringLiteral("store_user_12"), QStringLiteral("used"));
     EXPECT_EQ(EntryCategoryGroups::orderedIds(stored.if_contains("groups")), QStringList({"C", "A", "B"}));
     EXPECT_EQ(EntryCategoryGroups::orderedIds(stored.at("children").as_object().if_contains("A")), QStringList({"x", "y"}));
+}
+
+TEST(EntryLongPressReorder, DropSlotCountsTheMiddlesAboveThePoint)
+{
+    const QList<int> middles{10, 30, 50};
+    const struct {
+        int y, slot;
+    } cases[] = {{0, 0}, {10, 0}, {11, 1}, {40, 2}, {60, 3}};
+    for (const auto &c : cases)
+        EXPECT_EQ(EntryLongPressReorder::dropSlot(middles, c.y), c.slot) << c.y;
+    EXPECT_EQ(EntryLongPressReorder::dropSlot({}, 5), 0);
+}
+
+TEST_F(EntryCategoryOrderTest, AHeldPressDragsABrandAndAQuickOneDoesNot)
+{
+    storeBoss();
+    auto *page = new InventoryOperationPage(QStringLiteral("/pages/inventory-entry/inventory-entry"), {}, window.get());
+    page->state().categoryGroups = parseJson(std::string_view(
+        R"([{"id": "A", "name": "a"}, {"id": "B", "name": "b"}, {"id": "C", "name": "c"}])"))->as_array();
+    backend.on("POST", "/api/update-category-order.php", TestBackend::json(R"({"success":true})"));
+    auto *step = new EntryCategoryStep(*page, window.get());
+    step->setGeometry(window->rect());
+    step->show();
+    QApplication::processEvents();
+    const auto tiles = [step] {
+        QList<QWidget *> out;
+        for (QWidget *tile : step->findChildren<QWidget *>(QStringLiteral("entryBrandTile")))
+            if (tile->isVisible())
+                out << tile;
+        return out;
+    };
+    ASSERT_EQ(tiles().size(), 3);
+    QWidget *a = tiles().at(0);
+    QWidget *c = tiles().at(2);
+    const QPoint below = a->mapFromGlobal(c->mapToGlobal(QPoint(c->width() / 2, c->height() - 2)));
+    // A move with the button held, delivered to the pressed tile as the window system would.
+    const auto moveTo = [](QWidget *tile, QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, tile->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(tile, &move);
+    };
+
+    // Moved before the hold ends: a swipe or a tap, never a drag.
+    QTest::mousePress(a, Qt::LeftButton, {}, QPoint(a->width() / 2, a->height() / 2));
+    moveTo(a, QPoint(a->width() / 2, a->height() / 2 + 20));
+    QTest::qWait(600);
+    moveTo(a, below);
+    QTest::mouseRelease(a, Qt::LeftButton, {}, below);
+    EXPECT_EQ(orderIds(page->state().categoryGroups), QStringList({"A", "B", "C"}));
+
+    // Held still for 500 ms, then dropped under C: A goes last and the order is sent.
+    a = tiles().at(0);
+    QTest::mousePress(a, Qt::LeftButton, {}, QPoint(a->width() / 2, a->height() / 2));
+    QTest::qWait(600);
+    ASSERT_NE(step->findChild<QWidget *>(QStringLiteral("entryReorderIndicator")), nullptr);
+    moveTo(a, below);
+    if (const QString shots = qEnvironmentVariable("QNZ_SHOTS_DIR"); !shots.isEmpty()) {
+        QApplication::processEvents();
+        step->grab().save(shots + QStringLiteral("/entry-brand-drag-zh.png"));
+    }
+    QTest::mouseRelease(a, Qt::LeftButton, {}, below);
+    EXPECT_EQ(orderIds(page->state().categoryGroups), QStringList({"B", "C", "A"}));
+    ASSERT_TRUE(waitUntil([&] { return !orderBodies().empty(); }));
+    EXPECT_EQ(sentIds(orderBodies().back()), QStringList({"B", "C", "A"}));
 }

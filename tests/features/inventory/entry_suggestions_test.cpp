@@ -64,3 +64,42 @@ TEST_F(EntrySuggestionsTest, HistoryFeedsTheChipsOfTheSameBrand)
     ASSERT_GE(accessory.size(), 3);
     EXPECT_EQ(accessory.mid(0, 3), QStringList({"iph", "iPhone", "华为"}));
 }
+
+TEST_F(EntrySuggestionsTest, AccessoryModelChipsHideAfterAPressOutsideUnlessAChipCancels)
+{
+    storeBoss();
+    auto *page = new InventoryOperationPage(QStringLiteral("/pages/accessory-entry/accessory-entry"), {}, window.get());
+    InventoryOperationState &s = page->state();
+    s.selectedCategoryId = QStringLiteral("901");
+    s.model->setText(QStringLiteral(" iPhone  15 "));
+
+    EntrySuggestions::openAccessoryModelSuggestions(*page);
+    EXPECT_TRUE(s.accessorySuggestionsOpen);
+    EXPECT_EQ(s.accessoryModelQuery, "iPhone 15");
+    EXPECT_EQ(s.accessoryModelSuggestions.value(0), "iPhone 15");
+
+    // A press outside, then one on a chip within the delay: still open.
+    EntrySuggestions::scheduleAccessoryModelSuggestionsHide(*page);
+    QTest::qWait(EntrySuggestions::accessoryChipHideMs / 3);
+    EntrySuggestions::cancelAccessoryModelSuggestionsHide(*page);
+    QTest::qWait(EntrySuggestions::accessoryChipHideMs + 60);
+    EXPECT_TRUE(s.accessorySuggestionsOpen);
+
+    // A press outside alone closes them after the delay, not before.
+    EntrySuggestions::scheduleAccessoryModelSuggestionsHide(*page);
+    QTest::qWait(EntrySuggestions::accessoryChipHideMs / 3);
+    EXPECT_TRUE(s.accessorySuggestionsOpen);
+    EXPECT_TRUE(waitUntil([&] { return !s.accessorySuggestionsOpen; }, 1000));
+    EXPECT_TRUE(s.accessoryModelSuggestions.isEmpty());
+    EXPECT_TRUE(s.accessoryModelQuery.isEmpty());
+
+    // The applicable model stocked in comes back after the makers, for this category only.
+    s.model->setText(QStringLiteral("Magic 6"));
+    EntrySuggestions::saveAccessoryModelHistory(*page);
+    QTest::qWait(50);
+    s.model->setText(QString());
+    const QStringList chips = EntrySuggestions::accessoryModelSuggestions(*page);
+    EXPECT_EQ(chips.value(10), "Magic 6") << chips.join(',').toStdString();
+    s.selectedCategoryId = QStringLiteral("902");
+    EXPECT_FALSE(EntrySuggestions::accessoryModelSuggestions(*page).contains("Magic 6"));
+}

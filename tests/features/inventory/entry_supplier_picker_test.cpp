@@ -3,7 +3,11 @@
 #include "features/inventory/presentation/entry_supplier_picker.h"
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"
+#include "core/utils/fire_and_forget.h"
 #include "support/widget_fixture.h"
+
+#include <QListWidget>
+#include <QPushButton>
 
 namespace {
 namespace entry_supplier_picker_test {
@@ -73,4 +77,54 @@ TEST_F(EntrySupplierPickerTest, ProductEditPicksFromTheLoadedListOrSaysItIsEmpty
     EXPECT_EQ(page->state().selectedSupplierId, "2");
     EXPECT_EQ(page->state().selectedSupplierName, "乙");
     EXPECT_EQ(routeCalls, 0);
+}
+
+TEST_F(EntrySupplierPickerTest, TheListSheetRisesFromTheBottomAndAnswersThePressedOption)
+{
+    EntrySupplierPicker::resetForTesting();
+    auto *page = new InventoryOperationPage(QStringLiteral("/pages/product-edit/product-edit"), {}, window.get());
+    page->setGeometry(window->rect());
+    page->show();
+    const json::array options = parseJson(std::string_view(R"([{"id": 1, "name": "华强北"}, {"id": 2, "name": "深圳仓"}])"))->as_array();
+    // Shared with the detached wait, which may outlive a failed check.
+    auto answer = std::make_shared<std::optional<std::optional<json::object>>>();
+    const auto open = [&] {
+        answer->reset();
+        startDetached([](InventoryOperationPage *p, json::array list,
+                         std::shared_ptr<std::optional<std::optional<json::object>>> out) -> QCoro::Task<void> {
+            std::optional<json::object> picked =
+                co_await EntrySupplierPicker::showOptionPicker(p, list, QStringLiteral("2"), QStringLiteral("选择供应商"));
+            *out = std::move(picked);
+        }(page, options, answer));
+    };
+    open();
+    auto *list = waitFor<QListWidget>(QStringLiteral("entryOptionList"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_TRUE(list->item(1)->font().bold()) << "the selected supplier";
+    EXPECT_FALSE(list->item(0)->font().bold());
+    auto *sheet = waitFor<QWidget>(QStringLiteral("entryOptionSheetBody"));
+    ASSERT_NE(sheet, nullptr);
+    // Settled at the bottom of the window, about 72 % of its height.
+    const auto bottomGap = [&] {
+        return window->mapToGlobal(QPoint(0, window->height())).y() - sheet->mapToGlobal(QPoint(0, sheet->height())).y();
+    };
+    EXPECT_TRUE(waitUntil([&] { return std::abs(bottomGap()) <= 1; })) << bottomGap();
+    EXPECT_NEAR(sheet->height(), window->height() * 0.72, 3);
+    const QString shots = qEnvironmentVariable("QNZ_SHOTS_DIR");
+    if (!shots.isEmpty()) {
+        QApplication::processEvents();
+        sheet->window()->grab().save(shots + QStringLiteral("/entry-option-sheet-zh.png"));
+    }
+    list->itemClicked(list->item(0));
+    ASSERT_TRUE(waitUntil([&] { return answer->has_value(); }));
+    ASSERT_TRUE(answer->value().has_value());
+    EXPECT_EQ(valueText(answer->value()->at("name")), "华强北");
+
+    open();
+    QPushButton *close = waitFor<QPushButton>(QStringLiteral("entryOptionSheetClose"));
+    ASSERT_NE(close, nullptr);
+    close->click();
+    ASSERT_TRUE(waitUntil([&] { return answer->has_value(); }));
+    EXPECT_FALSE(answer->value().has_value());
 }

@@ -2,6 +2,7 @@
 #include "features/tools/presentation/batch_sale_page.h"
 
 #include "core/storage/app_storage.h"
+#include "core/utils/fire_and_forget.h"
 #include "core/storage/app_storage_keys.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_confirm_dialog.h"

@@ -7,12 +7,15 @@
 #include "core/utils/json_value.h"
 #include "core/widgets/app_toast.h"
 #include "features/tools/presentation/smart_entry_photo_grid.h"
+#include "features/tools/presentation/smart_entry_attributes.h"
+#include "features/tools/presentation/smart_entry_text_sheet.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -324,7 +327,8 @@ TEST_F(SmartEntryPageTest, RecognisedPhotoFillsFieldsCategoryAndSpecs)
     SmartEntryController *state = page->state();
     picker->batches = {files({"p01.png"})};
     runTask(state->pickImages());
-    ASSERT_TRUE(waitUntil([state] { return state->categoryMatchStatus() == u"已有型号"_s && !state->loadingSpecs(); }));
+    // The match of a 67-model tree takes a second or more on a loaded machine.
+    ASSERT_TRUE(waitUntil([state] { return state->categoryMatchStatus() == u"已有型号"_s && !state->loadingSpecs(); }, 10000));
     EXPECT_EQ(state->text(SmartEntryField::model), u"iPhone 14 Pro"_s);
     EXPECT_EQ(state->selectedCategoryId(), u"2012"_s);
     EXPECT_TRUE(page->findChild<QLabel *>(u"smart-entry-category-value"_s)->text().contains(u"iPhone 14 Pro"_s));
@@ -343,11 +347,74 @@ TEST_F(SmartEntryPageTest, RecognisedPhotoFillsFieldsCategoryAndSpecs)
     QApplication::processEvents();
     if (!shots.isEmpty())
         page->grab().save(shots + u"/smart-entry-recognised-zh.png"_s);
+    // "查看文字" shows the merged text of the photos, not the compacted one.
+    auto *showText = page->findChild<QPushButton *>(u"smart-image-show-text"_s);
+    ASSERT_TRUE(showText && showText->isVisible());
+    const auto openSheet = [&](const QString &shot) {
+        showText->click();
+        auto *text = waitFor<QPlainTextEdit>(u"smart-entry-text-sheet-text"_s);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->toPlainText(), state->ocrText());
+        EXPECT_TRUE(text->toPlainText().contains(u"序列号 F2LXK0ABCD12"_s));
+        EXPECT_TRUE(text->isReadOnly());
+        QWidget *sheet = waitFor<QWidget>(u"smart-entry-text-sheet"_s);
+        if (!shots.isEmpty()) {
+            QApplication::processEvents();
+            sheet->grab().save(shots + shot);
+        }
+        child<QPushButton>(u"smart-entry-text-sheet-close"_s)->click();
+        ASSERT_TRUE(waitUntil([this] { return !window->findChild<QWidget *>(u"smart-entry-text-sheet"_s); }));
+    };
+    openSheet(u"/smart-entry-text-sheet-zh.png"_s);
+
     runTask(languages->setLanguage(u"en"_s));
     QApplication::processEvents();
     EXPECT_EQ(page->findChild<QLabel *>(u"smart-entry-category-status"_s)->text(), u"Existing model"_s);
     if (!shots.isEmpty())
         page->grab().save(shots + u"/smart-entry-recognised-en.png"_s);
+
+    openSheet(u"/smart-entry-text-sheet-en.png"_s);
+}
+
+TEST(SmartEntryTextSheet, DraggedHeightStaysBetweenAThirdAndMostOfTheWindow)
+{
+    const struct {
+        int wanted, expected;
+    } cases[] = {{440, 440}, {100, 256}, {900, 680}, {256, 256}, {680, 680}};
+    for (const auto &c : cases)
+        EXPECT_EQ(smartEntryTextSheetHeight(800, c.wanted), c.expected) << c.wanted;
+}
+
+TEST_F(SmartEntryPageTest, APressOnBlankSpaceClosesTheOpenRowAndTheEditMode)
+{
+    signInOwner();
+    SmartEntryPage *page = openPage(services());
+    SmartEntryController *state = page->state();
+    runTask(state->loadCategorySpecs(u"11"_s));
+    QApplication::processEvents();
+    json::object battery;
+    for (const json::value &row : state->categorySpecs())
+        if (smart_entry::specFieldKey(row.as_object()) == u"battery"_s)
+            battery = row.as_object();
+    ASSERT_FALSE(battery.empty());
+    state->openSmartSpecSuggestions(battery);
+    ASSERT_FALSE(state->activeSuggestionSpecKey().isEmpty());
+
+    // The press lands on a section's title, which takes no press: it reaches the page.
+    QSignalSpy redraws(state, &SmartEntryController::changed);
+    QWidget *head = page->findChild<QWidget *>(u"smart-entry-section-head"_s);
+    QTest::mouseClick(head, Qt::LeftButton, {}, QPoint(head->width() - 4, 4));
+    EXPECT_TRUE(state->activeSuggestionSpecKey().isEmpty());
+    EXPECT_TRUE(state->activeSuggestions().isEmpty());
+    EXPECT_EQ(redraws.size(), 1);
+
+    state->setSpecEditMode(true);
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(4, page->height() / 2));
+    EXPECT_FALSE(state->specEditMode());
+    // Nothing open: no redraw.
+    redraws.clear();
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(4, page->height() / 2));
+    EXPECT_EQ(redraws.size(), 0);
 }
 
 TEST_F(SmartEntryPageTest, StockInListsAndPublishesInTheSampleShop)

@@ -5,6 +5,7 @@
 #include "features/inventory/presentation/entry_options_loader.h"
 #include "features/inventory/presentation/entry_spec_block.h"
 #include "features/inventory/presentation/entry_spec_rows.h"
+#include "features/inventory/presentation/entry_step_fade.h"
 #include "features/inventory/presentation/inventory_operation_hooks.h"
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"
@@ -24,9 +25,10 @@ void registerEntryCatalogueViews()
     // The forms of each route take step 2 over once they are in; until then the attribute rows stand there.
     if (!hooks.entryFormBody) {
         hooks.entryFormBody = [](InventoryOperationPage &page) -> QWidget * {
+            // The two steps cross-fade when one replaces the other.
             if (page.state().entryStep == 1 && !page.route().isAccessoryEdit())
-                return new EntryCategoryStep(page, &page);
-            return EntrySpecBlock::build(page);
+                return EntryStepFade::wrap(page, 1, new EntryCategoryStep(page, &page));
+            return EntryStepFade::wrap(page, 2, EntrySpecBlock::build(page));
         };
     }
 }

@@ -107,6 +107,16 @@ void EntryCategoryMaintenance::setPromptsForTesting(TextPromptFunction text, Con
     entry_category_maintenance::confirmPrompt() = std::move(confirm);
 }
 
+std::optional<QString> EntryCategoryMaintenance::askText(InventoryOperationPage &page, const EntryTextPrompt &prompt)
+{
+    return entry_category_maintenance::textPrompt()(page, prompt);
+}
+
+bool EntryCategoryMaintenance::confirm(InventoryOperationPage &page, const QString &question)
+{
+    return entry_category_maintenance::confirmPrompt()(page, question);
+}
+
 QString EntryCategoryMaintenance::extractCategoryId(const json::object &reply)
 {
     const json::object *inner = nullptr;

@@ -33,6 +33,9 @@ public:
     // (page, question) -> true only for "删除".
     using ConfirmFunction = std::function<bool(InventoryOperationPage &, const QString &)>;
     static void setPromptsForTesting(TextPromptFunction text, ConfirmFunction confirm);
+    // The two prompts, shared with the attribute maintenance of the stock-in forms.
+    static std::optional<QString> askText(InventoryOperationPage &page, const EntryTextPrompt &prompt);
+    static bool confirm(InventoryOperationPage &page, const QString &question);
 
     static QCoro::Task<void> showCategoryDialog(QPointer<InventoryOperationPage> page, bool isMain,
                                                 std::optional<json::object> editing = std::nullopt);

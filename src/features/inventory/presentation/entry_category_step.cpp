@@ -6,6 +6,8 @@
 #include "core/widgets/i18n_text.h"
 #include "features/inventory/presentation/entry_category_groups.h"
 #include "features/inventory/presentation/entry_category_maintenance.h"
+#include "features/inventory/presentation/entry_category_order.h"
+#include "features/inventory/presentation/entry_long_press_reorder.h"
 #include "features/inventory/presentation/entry_category_series.h"
 #include "features/inventory/presentation/entry_spec_rows.h"
 #include "features/inventory/presentation/entry_swipe_cell.h"
@@ -15,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -98,6 +101,39 @@ QPushButton *footerRow(InventoryOperationPage &page, const QString &text, const 
     row->setMinimumHeight(40);
     row->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: #1890FF; font-size: 13px; }"));
     return row;
+}
+
+// The edit-mode cue that a tile can be dragged: two columns of dots in a 24 x 24 box.
+QLabel *dragHandle(QWidget *parent)
+{
+    QPixmap dots(24, 24);
+    dots.fill(Qt::transparent);
+    QPainter painter(&dots);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xB0, 0xB0, 0xB0));
+    for (int column = 0; column < 2; ++column)
+        for (int row = 0; row < 3; ++row)
+            painter.drawEllipse(QRectF(8.5 + column * 5, 6.5 + row * 5, 3, 3));
+    painter.end();
+    auto *handle = new QLabel(parent);
+    handle->setObjectName(QStringLiteral("entryDragHandle"));
+    handle->setPixmap(dots);
+    handle->setFixedSize(24, 24);
+    handle->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
+    return handle;
+}
+
+// Long-press dragging of one list; a drag closes an open swipe cell first (without a redraw mid-drag).
+EntryLongPressReorder *reorderable(InventoryOperationPage &page, QWidget *container, std::function<void(int, int)> onDrop)
+{
+    auto *reorder = new EntryLongPressReorder(container, std::move(onDrop));
+    QPointer<InventoryOperationPage> self(&page);
+    reorder->setOnDragStart([self] {
+        if (self)
+            self->state().openSwipeCellKey.reset();
+    });
+    return reorder;
 }
 
 // The edit-mode pair of a tile: rename, then delete.
@@ -184,8 +220,11 @@ QWidget *modelTile(InventoryOperationPage &page, const json::object &group, cons
     auto *name = dataLabel(textOf(model, "name"), QStringLiteral("font-size: 14px; color: #222222; border: none;"), tile);
     name->setWordWrap(true);
     row->addWidget(name, 1);
-    if (page.state().categoryEditMode)
+    if (page.state().categoryEditMode) {
         addEditActions(page, row, tile, false, model);
+        if (page.state().categoryKeyword.trimmed().isEmpty())
+            row->addWidget(dragHandle(tile));
+    }
     else
         row->addWidget(dataLabel(QString::number(entryCategoryModelCount(model)),
                                  QStringLiteral("font-size: 13px; color: #888888; border: none;"), tile));
@@ -396,6 +435,15 @@ QWidget *EntryCategoryStep::buildBrandPane()
     }
     const json::object *active = entry_category_step::activeGroup(s, groups);
     const QString activeId = active ? entry_category_step::textOf(*active, "id") : QString();
+    // With no keyword in force a long press drags a brand into a new place (in edit mode too).
+    QPointer<InventoryOperationPage> reorderPage(&page);
+    EntryLongPressReorder *reorder =
+        s.categoryKeyword.trimmed().isEmpty() && !groups.empty()
+            ? entry_category_step::reorderable(page, content, [reorderPage](int from, int to) {
+                  if (reorderPage)
+                      EntryCategoryOrder::reorderGroups(*reorderPage, from, to);
+              })
+            : nullptr;
     for (const json::value &value : groups) {
         const json::object &group = value.as_object();
         const bool isActive = entry_category_step::textOf(group, "id") == activeId;
@@ -418,8 +466,11 @@ QWidget *EntryCategoryStep::buildBrandPane()
         row->addWidget(entry_category_step::dataLabel(QString::number(EntryCategoryGroups::groupChildren(group).size()),
                                  QStringLiteral("font-size: 12px; color: #999999;"), tile));
         const json::value *isVirtual = group.if_contains("virtual_group");
-        if (s.categoryEditMode && !(isVirtual && isVirtual->is_bool() && isVirtual->as_bool()))
+        if (s.categoryEditMode && !(isVirtual && isVirtual->is_bool() && isVirtual->as_bool())) {
             entry_category_step::addEditActions(page, row, tile, true, group);
+            if (s.categoryKeyword.trimmed().isEmpty())
+                row->addWidget(entry_category_step::dragHandle(tile));
+        }
         const QString id = entry_category_step::textOf(group, "id");
         const QString groupName = entry_category_step::textOf(group, "name");
         QPointer<InventoryOperationPage> self(&page);
@@ -434,8 +485,11 @@ QWidget *EntryCategoryStep::buildBrandPane()
             });
         });
         const bool virtualGroup = isVirtual && isVirtual->is_bool() && isVirtual->as_bool();
-        list->addWidget(entry_category_step::swipeable(page, tile, !s.categoryEditMode && !id.trimmed().isEmpty() && !virtualGroup,
-                                                       QStringLiteral("group:") + id, true, group));
+        QWidget *item = entry_category_step::swipeable(page, tile, !s.categoryEditMode && !id.trimmed().isEmpty() && !virtualGroup,
+                                                       QStringLiteral("group:") + id, true, group);
+        list->addWidget(item);
+        if (reorder)
+            reorder->addItem(item);
     }
     QPushButton *addBrand = entry_category_step::footerRow(page, QStringLiteral("添加品牌"), QStringLiteral("entryAddBrand"));
     QPointer<InventoryOperationPage> self(&page);
@@ -488,14 +542,37 @@ QWidget *EntryCategoryStep::buildModelPane()
         return entry_category_step::scrolling(content, QStringLiteral("#FAFAFA"));
     }
     const json::array *series = memberArray(*active, "grouped_series");
+    const bool dragging = s.categoryKeyword.trimmed().isEmpty();
+    const QString groupId = entry_category_step::textOf(*active, "id");
     if (!s.categoryEditMode && series && !series->empty()) {
+        const json::array shown = *series;
+        EntryLongPressReorder *reorder =
+            dragging ? entry_category_step::reorderable(page, content, [self, groupId, shown](int from, int to) {
+                           if (self)
+                               EntryCategoryOrder::reorderSeries(*self, groupId, shown, from, to);
+                       })
+                     : nullptr;
         for (const json::value &value : *series) {
-            if (QWidget *tile = value.is_object() ? entry_category_step::seriesTile(page, *active, value.as_object()) : nullptr)
-                list->addWidget(tile);
+            QWidget *tile = value.is_object() ? entry_category_step::seriesTile(page, *active, value.as_object()) : nullptr;
+            if (!tile)
+                continue;
+            list->addWidget(tile);
+            if (reorder)
+                reorder->addItem(tile);
         }
     } else {
-        for (const json::value &child : children)
-            list->addWidget(entry_category_step::modelTile(page, *active, child.as_object()));
+        EntryLongPressReorder *reorder =
+            dragging ? entry_category_step::reorderable(page, content, [self, groupId](int from, int to) {
+                           if (self)
+                               EntryCategoryOrder::reorderChildren(*self, groupId, from, to);
+                       })
+                     : nullptr;
+        for (const json::value &child : children) {
+            QWidget *tile = entry_category_step::modelTile(page, *active, child.as_object());
+            list->addWidget(tile);
+            if (reorder)
+                reorder->addItem(tile);
+        }
     }
     list->addWidget(addModel());
     list->addStretch(1);

@@ -5,6 +5,8 @@
 #include "core/widgets/i18n_text.h"
 #include "core/widgets/spec_action_row.h"
 #include "core/product/entry_spec_recommendations.h"
+#include "core/product/model_spec_catalog.h"
+#include "features/inventory/presentation/entry_spec_maintenance.h"
 #include "features/inventory/presentation/entry_spec_rows.h"
 #include "features/inventory/presentation/entry_suggestions.h"
 #include "features/inventory/presentation/inventory_operation_page.h"
@@ -16,7 +18,111 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+namespace entry_spec_block {
+
+// The edit-mode pair of an attribute row: rename, then delete.
+void addRowActions(InventoryOperationPage &page, QHBoxLayout *layout, QWidget *line, const json::object &row)
+{
+    QPointer<InventoryOperationPage> self(&page);
+    auto *edit = new QToolButton(line);
+    edit->setObjectName(QStringLiteral("entrySpecEdit"));
+    edit->setText(page.literal(QStringLiteral("编辑")));
+    auto *remove = new QToolButton(line);
+    remove->setObjectName(QStringLiteral("entrySpecDelete"));
+    remove->setText(page.literal(QStringLiteral("删除")));
+    remove->setStyleSheet(QStringLiteral("color: #F5222D;"));
+    QObject::connect(edit, &QToolButton::clicked, edit, [self, row] {
+        if (self)
+            startDetached(EntrySpecMaintenance::showSpecDialog(self, row), QStringLiteral("rename spec"));
+    });
+    QObject::connect(remove, &QToolButton::clicked, remove, [self, row] {
+        if (self)
+            startDetached(EntrySpecMaintenance::confirmDelete(self, row), QStringLiteral("delete spec"));
+    });
+    layout->addWidget(edit);
+    layout->addWidget(remove);
+}
+
+QPushButton *chip(const QString &text, bool selected, bool dashed, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setMinimumHeight(27);
+    button->setCursor(Qt::PointingHandCursor);
+    if (selected)
+        button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #FFEB3B; background: #FFF8CF; border-radius: 4px; font-size: 12px; font-weight: 600; padding: 2px 8px; }"));
+    else if (dashed)
+        button->setStyleSheet(QStringLiteral("QPushButton { border: 1px dashed #BBBBBB; background: #FFFFFF; color: #5B6B8C; border-radius: 4px; font-size: 12px; padding: 2px 8px; }"));
+    else
+        button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #E5E5E5; background: #F5F5F5; color: #666666; border-radius: 4px; font-size: 12px; padding: 2px 8px; }"));
+    return button;
+}
+
+// The row's chips with "自定义" last (marked chosen while the row is typed by hand).
+QWidget *chipRow(InventoryOperationPage &page, const json::object &row, const QString &fieldKey,
+                 InventoryTextValue *controller, const QStringList &values, const QString &selected, bool customChosen)
+{
+    QPointer<InventoryOperationPage> self(&page);
+    auto *chips = new QWidget;
+    chips->setObjectName(QStringLiteral("entrySuggestionChips"));
+    auto *chipRow = new QHBoxLayout(chips);
+    chipRow->setContentsMargins(0, 0, 0, 0);
+    chipRow->setSpacing(3);
+    const QString current = EntrySuggestions::normalizeKey(selected);
+    const QString rowId = valueText(row.if_contains("id"));
+    for (const QString &value : values) {
+        QPushButton *button = chip(page.literal(value), EntrySuggestions::normalizeKey(value) == current, false, chips);
+        button->setObjectName(QStringLiteral("entrySuggestionChip"));
+        button->setProperty("value", value);
+        QObject::connect(button, &QPushButton::clicked, button, [self, controller, fieldKey, rowId, value] {
+            if (!self)
+                return;
+            controller->setText(value);
+            EntrySpecRows::syncLinkedFields(*self, fieldKey, value);
+            self->state().update([&] { self->state().manualSpecIds.remove(rowId); });
+        });
+        chipRow->addWidget(button);
+    }
+    const bool batch = page.route().isBatchEntry();
+    QPushButton *custom = chip(page.literal(QStringLiteral("自定义")), customChosen, batch, chips);
+    custom->setObjectName(QStringLiteral("entrySuggestionCustom"));
+    QObject::connect(custom, &QPushButton::clicked, custom, [self, rowId, fieldKey] {
+        if (!self)
+            return;
+        self->state().update([&] { self->state().manualSpecIds.insert(rowId); });
+        if (fieldKey == QLatin1String("model"))
+            return;
+        // The row's new field takes the keyboard once it is drawn.
+        QTimer::singleShot(0, self, [self, rowId] {
+            if (!self)
+                return;
+            for (QLineEdit *edit : self->findChildren<QLineEdit *>(QStringLiteral("entrySpecValue")))
+                if (edit->property("rowId").toString() == rowId && !edit->isReadOnly())
+                    edit->setFocus();
+        });
+    });
+    chipRow->addWidget(custom);
+    chipRow->addStretch(1);
+    // A long row (battery has 24 values) scrolls sideways instead of widening the form.
+    auto *area = new QScrollArea;
+    area->setObjectName(QStringLiteral("entrySuggestionScroller"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollBar:horizontal { height: 4px; }"));
+    chips->setStyleSheet(QStringLiteral("#entrySuggestionChips { background: transparent; }"));
+    area->setWidget(chips);
+    area->setFixedHeight(chips->sizeHint().height() + 6);
+    return area;
+}
+
+} // namespace entry_spec_block
+} // namespace
 
 QWidget *EntrySpecBlock::buildRows(InventoryOperationPage &page, QWidget *parent)
 {
@@ -36,6 +142,7 @@ QWidget *EntrySpecBlock::buildRows(InventoryOperationPage &page, QWidget *parent
         none->setStyleSheet(QStringLiteral("color: #999999; font-size: 13px;"));
         column->addWidget(none);
     }
+    const bool batch = page.route().isBatchEntry();
     for (const json::value &value : s.specRows) {
         const json::object &row = value.as_object();
         const QString fieldKey = productSpecificationFieldKey(value);
@@ -45,76 +152,85 @@ QWidget *EntrySpecBlock::buildRows(InventoryOperationPage &page, QWidget *parent
         if (page.route().isAccessoryEntry()
             && (fieldKey == QLatin1String("model") || fieldKey == QLatin1String("applicable_model")))
             continue;
+        const QString rowId = valueText(row.if_contains("id"));
+        InventoryTextValue *controller = s.specControllerFor(rowId);
+        const QString suggestionKey = EntrySuggestions::suggestionKeyOf(row);
+        const QStringList options =
+            s.specEditMode ? QStringList() : EntrySuggestions::load(page, fieldKey, true, suggestionKey);
+        // The chosen value: the option the text stands for, else the text itself; chips show it even when it is
+        // none of the options.
+        QString selected = ModelSpecCatalog::resolveRecommendedValue(options, fieldKey, controller->text());
+        if (selected.isEmpty())
+            selected = controller->text().trimmed();
+        QStringList chips = options;
+        if (!selected.isEmpty() && !chips.contains(selected))
+            chips << selected;
+        const bool typing = s.specEditMode || options.isEmpty() || s.manualSpecIds.contains(rowId);
+
         auto *line = new QWidget(block);
         line->setObjectName(QStringLiteral("entrySpecRow"));
+        line->setProperty("rowId", rowId);
         auto *layout = new QHBoxLayout(line);
         layout->setContentsMargins(0, 0, 0, 0);
         QString label = page.literal(EntrySpecRows::displayName(row));
-        if (EntrySpecRows::isRequired(row))
+        const bool starred = EntrySpecRows::isRequired(row) ||
+                             (fieldKey == QLatin1String("model") && !page.route().isAccessoryEntry() && !batch);
+        if (starred)
             label.prepend(QLatin1Char('*'));
         auto *name = new QLabel(label, line);
         name->setFixedWidth(96);
         name->setStyleSheet(QStringLiteral("font-size: 14px; color: #333333;"));
         layout->addWidget(name);
-        auto *edit = new QLineEdit(line);
-        edit->setObjectName(QStringLiteral("entrySpecValue"));
-        edit->setProperty("fieldKey", fieldKey);
-        edit->setPlaceholderText(page.literal(valueText(row.if_contains("placeholder"))));
-        edit->setStyleSheet(QStringLiteral("QLineEdit { background: #F7F7F7; border: 1px solid #EEEEEE; border-radius: 6px; padding: 6px 8px; }"));
-        InventoryTextValue *controller = s.specControllerFor(valueText(row.if_contains("id")));
-        bindLineEdit(edit, controller);
-        // On the used-phone form the chosen category fixes the model once it is there.
-        if (fieldKey == QLatin1String("model") && !page.route().isAccessoryEntry() && !page.route().isBatchEntry()
-            && !controller->trimmed().isEmpty())
-            edit->setReadOnly(true);
-        QObject::connect(edit, &QLineEdit::textEdited, edit, [self, fieldKey](const QString &text) {
-            if (!self)
-                return;
-            EntrySpecRows::syncLinkedFields(*self, fieldKey, text);
-        });
-        if (fieldKey == QLatin1String("battery")) {
-            // "85" means 85 %: the sign is added once typing ends.
-            QObject::connect(edit, &QLineEdit::editingFinished, edit, [self, controller, fieldKey] {
-                const QString completed = EntrySpecRecommendations::completeBattery(controller->text());
-                if (self && completed != controller->text()) {
-                    controller->setText(completed);
-                    EntrySpecRows::syncLinkedFields(*self, fieldKey, completed);
-                }
-            });
-        }
-        layout->addWidget(edit, 1);
-        column->addWidget(line);
-        const QString suggestionKey = EntrySuggestions::suggestionKeyOf(row);
-        const QStringList suggestions =
-            s.specEditMode ? QStringList() : EntrySuggestions::load(page, fieldKey, true, suggestionKey);
-        if (!suggestions.isEmpty()) {
-            auto *chips = new QWidget(block);
-            chips->setObjectName(QStringLiteral("entrySuggestionChips"));
-            auto *chipRow = new QHBoxLayout(chips);
-            chipRow->setContentsMargins(100, 0, 0, 0);
-            chipRow->setSpacing(3);
-            const QString current = EntrySuggestions::normalizeKey(controller->text());
-            const QString rowId = valueText(row.if_contains("id"));
-            for (const QString &value : suggestions) {
-                const bool selected = EntrySuggestions::normalizeKey(value) == current;
-                auto *chip = new QPushButton(page.literal(value), chips);
-                chip->setObjectName(QStringLiteral("entrySuggestionChip"));
-                chip->setProperty("value", value);
-                chip->setMinimumHeight(27);
-                chip->setCursor(Qt::PointingHandCursor);
-                chip->setStyleSheet(selected ? QStringLiteral("QPushButton { border: 1px solid #FFEB3B; background: #FFF8CF; border-radius: 4px; font-size: 12px; font-weight: 600; padding: 2px 8px; }")
-                                             : QStringLiteral("QPushButton { border: 1px solid #E5E5E5; background: #F5F5F5; color: #666666; border-radius: 4px; font-size: 12px; padding: 2px 8px; }"));
-                QObject::connect(chip, &QPushButton::clicked, chip, [self, controller, fieldKey, rowId, value] {
-                    if (!self)
-                        return;
-                    controller->setText(value);
-                    EntrySpecRows::syncLinkedFields(*self, fieldKey, value);
-                    self->state().update([&] { self->state().manualSpecIds.remove(rowId); });
+        if (typing) {
+            auto *edit = new QLineEdit(line);
+            edit->setObjectName(QStringLiteral("entrySpecValue"));
+            edit->setProperty("fieldKey", fieldKey);
+            edit->setProperty("rowId", rowId);
+            // "请输入" + a name the shop typed: the word is translated, the name stays as typed.
+            const QString hint = EntrySpecMaintenance::hintText(row);
+            const QString rowLabel = EntrySpecRows::displayName(row);
+            const QString enter = page.literal(QStringLiteral("请输入"));
+            const QString gap = enter == QStringLiteral("请输入") ? QString() : QStringLiteral(" ");
+            edit->setPlaceholderText(hint == QStringLiteral("请输入") + rowLabel ? enter + gap + page.literal(rowLabel)
+                                                                               : page.literal(hint));
+            // On the used-phone form the chosen category fixes the model once it is there.
+            const bool fixedModel = fieldKey == QLatin1String("model") && !page.route().isAccessoryEntry() && !batch
+                                    && !controller->trimmed().isEmpty();
+            edit->setReadOnly(s.specEditMode || fixedModel);
+            edit->setStyleSheet(QStringLiteral("QLineEdit { background: #F7F7F7; border: 1px solid #EEEEEE; border-radius: 6px; padding: 6px 8px; }"));
+            bindLineEdit(edit, controller);
+            layout->addWidget(edit, 1);
+            if (s.specEditMode) {
+                if (EntrySpecMaintenance::canEdit(page, row))
+                    entry_spec_block::addRowActions(page, layout, line, row);
+            } else {
+                QObject::connect(edit, &QLineEdit::textEdited, edit, [self, fieldKey](const QString &text) {
+                    if (self)
+                        EntrySpecRows::syncLinkedFields(*self, fieldKey, text);
                 });
-                chipRow->addWidget(chip);
+                if (fieldKey == QLatin1String("battery")) {
+                    // "85" means 85 %: the sign is added once typing ends.
+                    QObject::connect(edit, &QLineEdit::editingFinished, edit, [self, controller, fieldKey] {
+                        const QString completed = EntrySpecRecommendations::completeBattery(controller->text());
+                        if (self && completed != controller->text()) {
+                            controller->setText(completed);
+                            EntrySpecRows::syncLinkedFields(*self, fieldKey, completed);
+                        }
+                    });
+                }
             }
-            chipRow->addStretch(1);
-            column->addWidget(chips);
+        } else {
+            layout->addWidget(entry_spec_block::chipRow(page, row, fieldKey, controller, chips, selected, false), 1);
+        }
+        column->addWidget(line);
+        // A row switched to free typing keeps its chips in view under the field (not in batch entry, not the model).
+        if (typing && !s.specEditMode && !batch && fieldKey != QLatin1String("model") && !options.isEmpty()) {
+            auto *under = new QWidget(block);
+            under->setObjectName(QStringLiteral("entrySuggestionChipsUnder"));
+            auto *indent = new QHBoxLayout(under);
+            indent->setContentsMargins(100, 0, 0, 0);
+            indent->addWidget(entry_spec_block::chipRow(page, row, fieldKey, controller, chips, selected, true));
+            column->addWidget(under);
         }
     }
     if (s.specsLoadFailed) {
@@ -133,7 +249,10 @@ QWidget *EntrySpecBlock::buildRows(InventoryOperationPage &page, QWidget *parent
     actions->setObjectName(QStringLiteral("entrySpecActions"));
     QObject::connect(actions, &SpecActionRow::toggleDeleteRequested, actions, [self] {
         if (self)
-            self->state().update([&] { self->state().specEditMode = !self->state().specEditMode; });
+            self->state().update([&] {
+                self->state().specEditMode = !self->state().specEditMode;
+                EntrySuggestions::resetAccessoryModelSuggestionState(*self);
+            });
     });
     QObject::connect(actions, &SpecActionRow::addRequested, actions, [self] {
         if (self)

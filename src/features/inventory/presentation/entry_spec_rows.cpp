@@ -1,4 +1,5 @@
 #include "features/inventory/presentation/entry_spec_rows.h"
+#include "features/inventory/presentation/entry_spec_maintenance.h"
 
 #include "core/network/api_client.h"
 #include "core/network/category_spec_bundle.h"
@@ -6,6 +7,7 @@
 #include "core/product/used_entry_specs.h"
 #include "core/utils/user_facing_error.h"
 #include "features/inventory/presentation/entry_category_groups.h"
+#include "features/inventory/presentation/entry_suggestions.h"
 #include "features/inventory/presentation/inventory_identity.h"
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"
@@ -507,6 +509,8 @@ void EntrySpecRows::returnToEntryStepOne(InventoryOperationPage &page)
         return;
     s.update([&] {
         s.entryStep = 1;
+        s.specEditMode = false;
+        EntrySuggestions::resetAccessoryModelSuggestionState(page);
         if (!page.route().isAccessoryEdit()) {
             s.selectedCategoryId.clear();
             s.selectedCategoryName.clear();
@@ -549,14 +553,8 @@ QCoro::Task<void> EntrySpecRows::showAddSpecDialog(QPointer<InventoryOperationPa
 {
     if (!page)
         co_return;
-    bool accepted = false;
-    const QString typed = QInputDialog::getText(page, page->literal(QStringLiteral("添加规格")),
-                                                page->literal(QStringLiteral("请输入规格名称")), QLineEdit::Normal,
-                                                QString(), &accepted);
-    if (!accepted || typed.trimmed().isEmpty() || !page)
-        co_return;
-    auto save = saveEntrySpec(page, typed.trimmed());
-    co_await std::move(save);
+    auto ask = EntrySpecMaintenance::showSpecDialog(page);
+    co_await std::move(ask);
 }
 
 QCoro::Task<void> EntrySpecRows::saveEntrySpec(QPointer<InventoryOperationPage> page, QString name)
@@ -592,7 +590,7 @@ QCoro::Task<void> EntrySpecRows::saveEntrySpec(QPointer<InventoryOperationPage> 
     if (!page)
         co_return;
     if (failure) {
-        const QString message = userFacingActionErrorMessage(failure, QStringLiteral("保存规格"));
+        const QString message = userFacingActionErrorMessage(failure, QStringLiteral("规格保存"));
         s.update([&] { s.inlineMessage = message; });
         co_return;
     }
@@ -610,7 +608,7 @@ QCoro::Task<void> EntrySpecRows::saveEntrySpec(QPointer<InventoryOperationPage> 
     row["id"] = toJsonString(id);
     row["name"] = toJsonString(name);
     row["required"] = false;
-    row["placeholder"] = "";
+    row["placeholder"] = toJsonString(EntrySpecMaintenance::placeholderFor(name));
     row["fieldKey"] = toJsonString(productSpecificationFieldKey(name));
     row["sourceCategoryId"] = toJsonString(categoryId);
     row["__displayOrder"] = std::int64_t(s.specRows.size());

@@ -4,6 +4,7 @@
 #include "core/product/model_spec_catalog.h"
 #include "core/product/product_display.h"
 #include "core/product/used_entry_specs.h"
+#include "core/lists/debouncer.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/fire_and_forget.h"
 #include "features/inventory/presentation/entry_spec_rows.h"
@@ -12,6 +13,7 @@
 #include "features/inventory/presentation/inventory_operation_state.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -341,4 +343,72 @@ QStringList EntrySuggestions::accessoryModelSuggestions(InventoryOperationPage &
     merge(list, QStringList{"iPhone", "华为", "荣耀", "小米", "Redmi", "OPPO", "vivo", "三星", "iPad", "通用"});
     merge(list, load(page, QStringLiteral("custom"), false, QStringLiteral("custom:accessory_model")));
     return list.mid(0, 12);
+}
+
+void EntrySuggestions::saveAccessoryModelHistory(InventoryOperationPage &page)
+{
+    InventoryOperationState &s = page.state();
+    const QString model = s.model->text().trimmed();
+    const QString categoryId = s.selectedCategoryId.trimmed();
+    if (model.isEmpty() || categoryId.isEmpty())
+        return;
+    saveValue(entry_suggestions::contextOf(page).storeId, QString(), categoryId, QStringLiteral("custom"), QString(),
+              QStringLiteral("custom:accessory_model"), model);
+}
+
+namespace {
+namespace entry_suggestions {
+
+Debouncer *accessoryHideTimer(InventoryOperationPage &page, bool create)
+{
+    auto *timer = page.findChild<Debouncer *>(QStringLiteral("entryAccessoryChipHide"));
+    if (!timer && create) {
+        timer = new Debouncer(std::chrono::milliseconds(EntrySuggestions::accessoryChipHideMs), &page);
+        timer->setObjectName(QStringLiteral("entryAccessoryChipHide"));
+    }
+    return timer;
+}
+
+} // namespace entry_suggestions
+} // namespace
+
+void EntrySuggestions::refreshAccessoryModelSuggestions(InventoryOperationPage &page)
+{
+    InventoryOperationState &s = page.state();
+    s.accessorySuggestionsOpen = true;
+    s.accessoryModelQuery = normalizeValue(s.model->text());
+    s.accessoryModelSuggestions = accessoryModelSuggestions(page);
+}
+
+void EntrySuggestions::openAccessoryModelSuggestions(InventoryOperationPage &page)
+{
+    cancelAccessoryModelSuggestionsHide(page);
+    InventoryOperationState &s = page.state();
+    s.update([&] { refreshAccessoryModelSuggestions(page); });
+}
+
+void EntrySuggestions::scheduleAccessoryModelSuggestionsHide(InventoryOperationPage &page)
+{
+    InventoryOperationState &s = page.state();
+    if (!s.accessorySuggestionsOpen && s.accessoryModelSuggestions.isEmpty() && s.accessoryModelQuery.isEmpty())
+        return;
+    QPointer<InventoryOperationPage> self(&page);
+    entry_suggestions::accessoryHideTimer(page, true)->call([self] {
+        if (self)
+            self->state().update([&] { resetAccessoryModelSuggestionState(*self); });
+    });
+}
+
+void EntrySuggestions::cancelAccessoryModelSuggestionsHide(InventoryOperationPage &page)
+{
+    if (Debouncer *timer = entry_suggestions::accessoryHideTimer(page, false))
+        timer->cancel();
+}
+
+void EntrySuggestions::resetAccessoryModelSuggestionState(InventoryOperationPage &page)
+{
+    InventoryOperationState &s = page.state();
+    s.accessorySuggestionsOpen = false;
+    s.accessoryModelQuery.clear();
+    s.accessoryModelSuggestions.clear();
 }

@@ -39,4 +39,16 @@ public:
     static void saveCurrent(InventoryOperationPage &page);
     // The applicable-model chips of the accessory form: the typed text, the makers, then the history.
     static QStringList accessoryModelSuggestions(InventoryOperationPage &page);
+    // The applicable model of an accessory stocked in or edited, into its category's bucket.
+    static void saveAccessoryModelHistory(InventoryOperationPage &page);
+
+    // The accessory form's applicable-model chips: opened by a press in the field, refreshed while typing (inside
+    // the caller's update), hidden 180 ms after a press outside it unless a chip press cancels the hide first.
+    static constexpr int accessoryChipHideMs = 180;
+    static void openAccessoryModelSuggestions(InventoryOperationPage &page);
+    static void refreshAccessoryModelSuggestions(InventoryOperationPage &page);
+    static void scheduleAccessoryModelSuggestionsHide(InventoryOperationPage &page);
+    static void cancelAccessoryModelSuggestionsHide(InventoryOperationPage &page);
+    // Closed at once: a category change, a return to the category step, a switch of the attribute edit mode.
+    static void resetAccessoryModelSuggestionState(InventoryOperationPage &page);
 };

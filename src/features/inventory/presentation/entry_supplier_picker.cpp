@@ -8,9 +8,13 @@
 #include "features/inventory/presentation/inventory_operation_state.h"
 #include "features/inventory/presentation/inventory_record_rules.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
+#include "core/widgets/app_bottom_slide_transition.h"
+#include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/dialog_finished.h"
+
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QListWidget>
 #include <QVBoxLayout>
 
@@ -28,37 +32,87 @@ QCoro::Task<std::optional<json::object>> pushSupplierRoute(InventoryOperationPag
     co_return answer.value<json::object>();
 }
 
-// A modal list of the options; the selected one is bold with a check mark.
-QCoro::Task<std::optional<json::object>> listDialog(InventoryOperationPage &page, json::array options, QString selectedId,
-                                                   QString title)
+// A modal sheet at the bottom of the window, 72 % of its height: the title and "关闭", then the options; the
+// selected one is bold with an amber check mark. A press on an option answers it; "关闭", a press outside or
+// Escape answer none.
+QCoro::Task<std::optional<json::object>> listSheet(InventoryOperationPage &page, json::array options, QString selectedId,
+                                                  QString title)
 {
-    QDialog dialog(&page);
-    dialog.setWindowTitle(page.literal(title));
-    dialog.resize(420, int(page.height() * 0.72));
-    auto *column = new QVBoxLayout(&dialog);
-    auto *heading = new QLabel(page.literal(title), &dialog);
-    heading->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px;"));
-    column->addWidget(heading);
-    auto *list = new QListWidget(&dialog);
+    QPointer<InventoryOperationPage> guard(&page);
+    QWidget *window = page.window();
+    auto *frame = new AppDialogFrame(&page, QString(), QString(), true);
+    frame->setObjectName(QStringLiteral("entryOptionSheet"));
+    QWidget *card = frame->card();
+    // The card is only the sheet's place; the sheet slides up inside it.
+    card->setStyleSheet(QStringLiteral("#appDialogCard { background: transparent; }"));
+    card->setMaximumWidth(QWIDGETSIZE_MAX);
+    card->setMinimumWidth(std::min(640, std::max(320, window->width() - 108)));
+    card->setFixedHeight(int(window->height() * 0.72));
+    frame->layout()->setAlignment(card, Qt::AlignBottom | Qt::AlignHCenter);
+    auto *column = static_cast<QVBoxLayout *>(card->layout());
+    for (int i = 0; i < column->count(); ++i) {
+        QLayoutItem *item = column->itemAt(i);
+        if (item->widget())
+            item->widget()->hide();
+        else if (item->layout()) {
+            item->layout()->setContentsMargins(0, 0, 0, 0);
+            for (int j = 0; j < item->layout()->count(); ++j)
+                if (QWidget *inner = item->layout()->itemAt(j)->widget())
+                    inner->hide();
+        }
+    }
+    auto *sheet = new QFrame;
+    sheet->setObjectName(QStringLiteral("entryOptionSheetBody"));
+    sheet->setStyleSheet(QStringLiteral("#entryOptionSheetBody { background: #FFFFFF; border-top-left-radius: 14px; border-top-right-radius: 14px; }"));
+    auto *body = new QVBoxLayout(sheet);
+    body->setContentsMargins(16, 8, 16, 8);
+    body->setSpacing(6);
+    auto *header = new QHBoxLayout;
+    auto *heading = new QLabel(page.literal(title), sheet);
+    heading->setObjectName(QStringLiteral("entryOptionSheetTitle"));
+    heading->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px; color: #222222;"));
+    auto *close = new QPushButton(page.literal(QStringLiteral("关闭")), sheet);
+    close->setObjectName(QStringLiteral("entryOptionSheetClose"));
+    close->setFlat(true);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setStyleSheet(QStringLiteral("QPushButton { border: none; color: #576B95; font-size: 14px; padding: 6px 10px; }"));
+    header->addWidget(heading, 1);
+    header->addWidget(close);
+    body->addLayout(header);
+    auto *divider = new QFrame(sheet);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: #EEEEEE; border: none;"));
+    body->addWidget(divider);
+    auto *list = new QListWidget(sheet);
     list->setObjectName(QStringLiteral("entryOptionList"));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setStyleSheet(QStringLiteral("QListWidget { font-size: 15px; color: #555555; } QListWidget::item { padding: 12px 4px; border-bottom: 1px solid #F2F2F2; }"));
     for (const json::value &option : options) {
         const bool selected = valueText(member(option, "id")) == selectedId;
         auto *item = new QListWidgetItem(valueText(member(option, "name")), list);
-        if (selected)
+        if (selected) {
             item->setIcon(appIcon(QStringLiteral("check"), QColor(0xFA, 0xAD, 0x14)));
+            item->setForeground(QColor(0x11, 0x11, 0x11));
+        }
         QFont font = item->font();
         font.setBold(selected);
         item->setFont(font);
     }
-    column->addWidget(list, 1);
-    auto *buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(page.literal(QStringLiteral("关闭")), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(list, &QListWidget::itemClicked, &dialog, [&dialog] { dialog.accept(); });
-    column->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0)
+    body->addWidget(list, 1);
+    auto *slide = new AppBottomSlideTransition(sheet, true);
+    column->insertWidget(0, slide, 1);
+    auto picked = std::make_shared<int>(-1);
+    QObject::connect(close, &QPushButton::clicked, frame, [frame] { frame->done(QDialog::Rejected); });
+    QObject::connect(list, &QListWidget::itemClicked, frame, [frame, list, picked](QListWidgetItem *item) {
+        *picked = list->row(item);
+        frame->done(QDialog::Accepted);
+    });
+    frame->open();
+    DialogFinished finished(frame);
+    const int result = co_await finished;
+    if (!guard || result != QDialog::Accepted || *picked < 0 || std::size_t(*picked) >= options.size())
         co_return std::nullopt;
-    co_return options[std::size_t(list->currentRow())].as_object();
+    co_return options[std::size_t(*picked)].as_object();
 }
 
 EntrySupplierPicker::RouteFunction &routeFunction()
@@ -69,7 +123,7 @@ EntrySupplierPicker::RouteFunction &routeFunction()
 
 EntrySupplierPicker::OptionPickerFunction &pickerFunction()
 {
-    static EntrySupplierPicker::OptionPickerFunction picker = listDialog;
+    static EntrySupplierPicker::OptionPickerFunction picker = listSheet;
     return picker;
 }
 
@@ -85,7 +139,7 @@ void EntrySupplierPicker::setForTesting(RouteFunction route, OptionPickerFunctio
 void EntrySupplierPicker::resetForTesting()
 {
     entry_supplier_picker::routeFunction() = entry_supplier_picker::pushSupplierRoute;
-    entry_supplier_picker::pickerFunction() = entry_supplier_picker::listDialog;
+    entry_supplier_picker::pickerFunction() = entry_supplier_picker::listSheet;
 }
 
 QCoro::Task<std::optional<json::object>> EntrySupplierPicker::showOptionPicker(QPointer<InventoryOperationPage> page,

@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -35,12 +36,35 @@ struct SmartEntryCategoryChoice {
     boost::json::object sub;
 };
 
+// What the picker's add tiles and edit mode change. Unset `save` and `remove`: no maintenance (no tiles, no edit
+// mode). The two prompts default to the picker's own dialogs; tests answer them.
+struct SmartEntryCategoryPickerMaintenance {
+    // (record, editing, isSubCategory, name, brand) -> the saved record, or none (the owner showed why).
+    std::function<QCoro::Task<std::optional<boost::json::object>>(boost::json::object, bool, bool, QString,
+                                                                  boost::json::object)>
+        save;
+    // (id, isSubCategory) -> true once deleted.
+    std::function<QCoro::Task<bool>(QString, bool)> remove;
+    // The brands to show after a change, read anew from the owner.
+    std::function<boost::json::array()> reloadMains;
+    // (initial name, title, brand name or empty) -> the trimmed name, or none.
+    std::function<QCoro::Task<std::optional<QString>>(QWidget *over, QString, QString, QString)> askName;
+    // (question) -> true for "确定删除".
+    std::function<QCoro::Task<bool>(QWidget *over, QString)> confirmDelete;
+};
+
 struct SmartEntryCategoryPickerOptions {
     boost::json::array mains;
     QString selectedParentName;
     QString selectedCategoryId;
     std::chrono::milliseconds searchDelay{180};
+    SmartEntryCategoryPickerMaintenance maintenance;
 };
+
+// The name dialog of the add and edit actions: "所属品牌：" and the brand when given, a field of at most 20
+// characters labelled "名称", "取消" and "保存". The trimmed name, or none when cancelled or left blank.
+QCoro::Task<std::optional<QString>> showSmartEntryCategoryNameInput(QWidget *over, QString initialName, QString title,
+                                                                    QString parentName);
 
 // Modal over the page's window; 0.72 x its width (640..920) by 0.82 x its height (520..760).
 QCoro::Task<std::optional<SmartEntryCategoryChoice>> showSmartEntryCategoryPicker(QWidget *page,

@@ -209,6 +209,9 @@ public:
     // Leaving the row's input: a battery of one to three digits gets its "%".
     void completeSmartSpecInput(const boost::json::object &row);
     void resetSmartSuggestionState();
+    // A press on the page's blank space: an open suggestion row closes and the attribute edit mode ends; nothing
+    // changes (no redraw) when neither is open.
+    void handlePageBlankTap();
     const QString &activeSuggestionSpecKey() const { return m_activeSuggestionSpecKey; }
     const QStringList &activeSuggestions() const { return m_activeSuggestions; }
     // "<type>:<field key>", else "<type>:custom:<label>"; empty without either.
@@ -238,6 +241,20 @@ public:
     void setMatchSliceForTesting(std::chrono::microseconds slice) { m_matchSlice = slice; }
     // The longest time a match spent between two yields, for the benchmark.
     std::chrono::microseconds longestMatchSliceForTesting() const { return m_longestMatchSlice; }
+
+    // ---- category maintenance (the picker) ----
+    // Adds or renames a brand, or a model of `parent` (`isSubCategory`); the tree and the selection follow in place.
+    // The saved record, or none after a toast (no login, a failed request, a reply without an id).
+    QCoro::Task<std::optional<boost::json::object>> savePickerCategory(boost::json::object category, bool editing,
+                                                                       bool isSubCategory, QString name,
+                                                                       boost::json::object parent = {});
+    // True once the backend deleted it; the tree loses it and a selection inside it is cleared.
+    QCoro::Task<bool> deletePickerCategory(QString id, bool isSubCategory);
+    void upsertMainCategoryLocally(const boost::json::object &saved);
+    void upsertSubCategoryLocally(const boost::json::object &parent, const boost::json::object &saved);
+    void deleteCategoryLocally(const QString &id, bool isSubCategory);
+    // The record of an add or update reply: data.category, else data, else the reply itself.
+    static boost::json::object categoryReplyRecord(const boost::json::object &reply);
 
     // ---- recognition ----
     QCoro::Task<void> recognizePendingImages();
@@ -293,6 +310,9 @@ private:
     QCoro::Task<boost::json::object> ensureSubCategory(QString storeId, boost::json::object main, QString model,
                                                        QStringList rawCandidates);
     QCoro::Task<boost::json::object> requestAddCategory(QString name, QString storeId, QString parentId);
+    QCoro::Task<boost::json::object> requestUpdateCategory(QString id, QString name, QString storeId);
+    // Drops the cached category reads (both endpoints) after a write.
+    static void clearCategoryReadCaches(const SmartEntryServices &services);
     std::optional<boost::json::object> findMainCategoryByName(const QString &name) const;
     std::optional<boost::json::object> findSubCategoryByAnyName(const boost::json::object &main, const QStringList &names,
                                                                 const QString &brandName, const QString &model) const;

@@ -16,6 +16,7 @@
 #include "core/utils/json_value.h"
 #include "features/tools/presentation/smart_entry_category_picker.h"
 #include "features/tools/presentation/smart_entry_photo_rail.h"
+#include "features/tools/presentation/smart_entry_text_sheet.h"
 #include "features/tools/presentation/smart_entry_attributes.h"
 
 #include <QApplication>
@@ -134,6 +135,9 @@ SmartEntryPage::SmartEntryPage(bool embedded, QString initialProductType, QWidge
     };
     if (m_state->canRecognize())
         railHooks.recognizeAll = [this] { startDetached(m_state->recognizeAllImages(), u"smart entry recognition"_s); };
+    railHooks.showText = [this] {
+        startDetached(showSmartEntryRecognizedText(this, m_state->ocrText()), u"smart entry text"_s);
+    };
     m_rail = new SmartEntryPhotoRail(m_state, std::move(railHooks), this);
     m_rail->setFixedWidth(320);
     body->addWidget(m_rail);
@@ -160,6 +164,15 @@ SmartEntryPage::SmartEntryPage(bool embedded, QString initialProductType, QWidge
 }
 
 SmartEntryPage::~SmartEntryPage() = default;
+
+void SmartEntryPage::mousePressEvent(QMouseEvent *event)
+{
+    // A press that no control took: typing ends, and an open suggestion row or the attribute edit mode closes.
+    if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+    m_state->handlePageBlankTap();
+    QWidget::mousePressEvent(event);
+}
 
 void SmartEntryPage::showEvent(QShowEvent *event)
 {
@@ -875,6 +888,17 @@ QCoro::Task<void> SmartEntryPage::showCategoryPicker()
     }
     options.selectedParentName = m_state->selectedParentName();
     options.selectedCategoryId = m_state->selectedCategoryId();
+    SmartEntryController *state = m_state;
+    options.maintenance.save = [state](json::object category, bool editing, bool isSubCategory, QString name,
+                                       json::object parent) {
+        return state->savePickerCategory(std::move(category), editing, isSubCategory, std::move(name), std::move(parent));
+    };
+    options.maintenance.remove = [state](QString id, bool isSubCategory) {
+        return state->deletePickerCategory(std::move(id), isSubCategory);
+    };
+    options.maintenance.reloadMains = [state] { return state->selectableMainCategoriesForCurrentType(); };
+    options.maintenance.askName = m_hooks.askCategoryName;
+    options.maintenance.confirmDelete = m_hooks.confirmCategoryDelete;
     const std::optional<SmartEntryCategoryChoice> choice = co_await showSmartEntryCategoryPicker(this, options);
     if (!self || !choice)
         co_return;

@@ -37,6 +37,10 @@ struct SmartEntryPageHooks {
     std::function<QCoro::Task<void>(QWidget *page, QStringList sources, int index)> previewImages;
     // Leaving after a stock-in: the inventory module (full page) or closing the host dialog with true.
     std::function<void(QWidget *page, bool embedded)> leaveAfterEntry;
+    // The category picker's name dialog and delete question; unset, the picker's own.
+    std::function<QCoro::Task<std::optional<QString>>(QWidget *over, QString initial, QString title, QString brand)>
+        askCategoryName;
+    std::function<QCoro::Task<bool>(QWidget *over, QString question)> confirmCategoryDelete;
 
     // Through the supplier route with `from` "smart-entry", the app's scan page and image preview, and
     // openInventoryAfterEntry.
@@ -63,6 +67,8 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // A press on the page's blank space (no control took it).
+    void mousePressEvent(QMouseEvent *event) override;
     // A press in an attribute row's input opens that row's suggestions.
     bool eventFilter(QObject *watched, QEvent *event) override;
 

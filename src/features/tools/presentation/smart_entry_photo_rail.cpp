@@ -487,8 +487,18 @@ SmartEntryPhotoRail::SmartEntryPhotoRail(SmartEntryController *state, SmartEntry
         if (m_hooks.recognizeAll)
             m_hooks.recognizeAll();
     });
+    m_showText = new QPushButton(this);
+    m_showText->setObjectName(u"smart-image-show-text"_s);
+    m_showText->setFlat(true);
+    m_showText->setCursor(Qt::PointingHandCursor);
+    m_showText->setStyleSheet(u"QPushButton{color:#2563EB;border:none;font-size:12px;}"_s);
+    connect(m_showText, &QPushButton::clicked, this, [this] {
+        if (m_hooks.showText)
+            m_hooks.showText();
+    });
     footer->addWidget(m_count, 1);
     footer->addWidget(m_recognize);
+    footer->addWidget(m_showText);
     column->addLayout(footer);
     m_work = new QLabel(this);
     m_work->setObjectName(u"smart-image-work"_s);
@@ -505,6 +515,8 @@ void SmartEntryPhotoRail::refresh()
     m_count->setText(AppScope::literal(this, u"已选 %1/6"_s).arg(count));
     m_recognize->setText(AppScope::literal(this, u"重新识别"_s));
     m_recognize->setVisible(bool(m_hooks.recognizeAll) && count > 0 && !m_state->hasImageWork());
+    m_showText->setText(AppScope::literal(this, u"查看文字"_s));
+    m_showText->setVisible(bool(m_hooks.showText) && !m_state->ocrText().isEmpty());
     const int uploading = m_state->uploadingImageCount();
     QString work = m_state->imageWorkText();
     if (uploading > 1)

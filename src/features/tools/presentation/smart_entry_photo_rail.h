@@ -19,6 +19,7 @@ struct SmartEntryPhotoRailHooks {
     std::function<void()> pick;
     std::function<void(int index)> preview;
     std::function<void()> recognizeAll; // unset: no "重新识别"
+    std::function<void()> showText;     // "查看文字", once there is recognised text
 };
 
 class SmartEntryPhotoRail : public QFrame
@@ -37,4 +38,5 @@ private:
     QLabel *m_count;
     QLabel *m_work;
     QPushButton *m_recognize;
+    QPushButton *m_showText;
 };

@@ -549,14 +549,8 @@ QCoro::Task<json::object> SmartEntryController::requestAddCategory(QString name,
         body["parent_id"] = toJsonString(parentId);
     const SmartEntryServices services = m_services;
     const json::object reply = co_await services.post(u"/api/add-category.php"_s, body);
-    if (services.clearCache)
-        services.clearCache(u"get-categories"_s);
-    if (const json::object *category = memberObject(reply, "category"))
-        co_return *category;
-    const json::value data = ResponseParser::unwrapDataMap(reply);
-    if (data.is_object() && !data.as_object().empty())
-        co_return data.as_object();
-    co_return reply;
+    clearCategoryReadCaches(services);
+    co_return categoryReplyRecord(reply);
 }
 
 QCoro::Task<json::object> SmartEntryController::ensureMainCategory(QString storeId, QString name)

@@ -163,6 +163,17 @@ void SmartEntryController::resetSmartSuggestionState()
     m_activeSuggestions.clear();
 }
 
+void SmartEntryController::handlePageBlankTap()
+{
+    const bool open = !m_activeSuggestionSpecKey.isEmpty() || !m_activeSuggestions.isEmpty() ||
+                      !m_activeSuggestionValue.isEmpty();
+    if (!open && !m_specEditMode)
+        return;
+    resetSmartSuggestionState();
+    m_specEditMode = false;
+    Q_EMIT changed();
+}
+
 void SmartEntryController::forgetSuggestionOrders()
 {
     m_suggestionOrders.clearOrders();
