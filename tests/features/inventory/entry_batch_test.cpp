@@ -6,7 +6,7 @@
 #include "core/storage/app_storage.h"
 #include "core/widgets/app_toast.h"
 #include "features/inventory/presentation/entry_batch.h"
-#include "features/inventory/presentation/entry_batch_views.h"
+#include "features/inventory/presentation/entry_form_views.h"
 #include "features/inventory/presentation/inventory_entry_errors.h"
 #include "core/network/api_exception.h"
 #include "features/inventory/presentation/inventory_operation_hooks.h"
@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         WidgetFixture::SetUp();
-        registerEntryBatchViews();
+        registerEntryFormViews();
         EntrySuccessNavigator navigator;
         navigator.openModule = [this](const QString &module) { openedModules << module; };
         navigator.canClosePage = [](QWidget *) { return false; };

@@ -8,7 +8,7 @@
 #include "core/utils/fire_and_forget.h"
 #include "e2e/sample_backend_process.h"
 #include "features/inventory/presentation/entry_batch.h"
-#include "features/inventory/presentation/entry_batch_views.h"
+#include "features/inventory/presentation/entry_form_views.h"
 #include "features/inventory/presentation/entry_catalogue_views.h"
 #include "features/inventory/presentation/entry_options_loader.h"
 #include "features/inventory/presentation/entry_spec_rows.h"
@@ -36,8 +36,8 @@ protected:
     {
         WidgetFixture::SetUp();
         EntryOptionCache::instance().clearForTesting();
-        registerEntryBatchViews();
         registerEntryCatalogueViews();
+        registerEntryFormViews();
         registerProductEditViews();
         EntrySuccessNavigator navigator;
         navigator.openModule = [this](const QString &module) { openedModules << module; };

@@ -1,5 +1,7 @@
 #include "features/inventory/presentation/entry_forms.h"
 
+#include "features/inventory/presentation/entry_batch_form.h"
+
 #include "core/auth/staff_permission.h"
 #include "core/product/product_display.h"
 #include "core/utils/fire_and_forget.h"
@@ -402,7 +404,7 @@ QWidget *EntryForms::entryFormBody(InventoryOperationPage &page)
     if (page.route().isAccessoryEntry())
         return buildAccessoryEntryStep(page);
     if (page.route().isBatchEntry())
-        return EntrySpecBlock::build(page); // the batch form plugs in here
+        return EntryBatchForm::build(page);
     return buildUsedEntryStep(page);
 }
 

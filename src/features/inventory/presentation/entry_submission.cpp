@@ -1,5 +1,6 @@
 #include "features/inventory/presentation/entry_submission.h"
 
+
 #include "core/auth/auth_context_resolver.h"
 #include "core/network/api_client.h"
 #include "core/network/response_parser.h"
@@ -12,6 +13,8 @@
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_toast.h"
 #include "features/inventory/data/inventory_edit_handoff.h"
+#include "features/inventory/presentation/entry_batch.h"
+#include "features/inventory/presentation/entry_batch_form.h"
 #include "features/inventory/presentation/entry_forms.h"
 #include "features/inventory/presentation/entry_spec_rows.h"
 #include "features/inventory/presentation/entry_submit_rules.h"
@@ -29,12 +32,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 namespace entry_submission {
-
-EntrySubmission::BatchSubmitter &batchSubmitter()
-{
-    static EntrySubmission::BatchSubmitter submitter;
-    return submitter;
-}
 
 EntrySubmission::AlertFunction &alertOverride()
 {
@@ -122,11 +119,6 @@ QPushButton *yellowButton(const QString &text, int height)
 } // namespace entry_submission
 } // namespace
 
-void EntrySubmission::setBatchSubmitter(BatchSubmitter submitter)
-{
-    entry_submission::batchSubmitter() = std::move(submitter);
-}
-
 void EntrySubmission::setAlertForTesting(AlertFunction alert)
 {
     entry_submission::alertOverride() = std::move(alert);
@@ -157,28 +149,9 @@ QWidget *EntrySubmission::entryBottomBar(InventoryOperationPage &page)
     InventoryOperationState &s = page.state();
     const InventoryOperationRoute &route = page.route();
     QPointer<InventoryOperationPage> self(&page);
-    if (route.isBatchEntry()) {
-        if (s.entryStep != 2 || s.pendingBatchItems.empty())
-            return nullptr;
-        auto *bar = new QWidget(&page);
-        bar->setObjectName(u"entryBottomBar"_s);
-        auto *row = new QHBoxLayout(bar);
-        row->setContentsMargins(16, 10, 16, 14);
-        auto *summary = new QLabel(
-            s.selectedCategoryName + u' ' + page.literal(u"共 %1 台待提交"_s).arg(s.pendingBatchItems.size()), bar);
-        summary->setWordWrap(true);
-        row->addWidget(summary, 1);
-        auto *submit = entry_submission::yellowButton(s.busy ? u"···"_s : page.literal(u"提交全部"_s), 48);
-        submit->setObjectName(u"entrySubmit"_s);
-        submit->setFixedWidth(132);
-        submit->setEnabled(!s.busy);
-        QObject::connect(submit, &QPushButton::clicked, submit, [self] {
-            if (self)
-                startDetached(submitEntry(self), u"submit batch"_s);
-        });
-        row->addWidget(submit);
-        return bar;
-    }
+    // The batch route's bar is the batch form's own.
+    if (route.isBatchEntry())
+        return EntryBatchForm::bottomBar(page);
     const bool accessory = route.isAccessoryEntry();
     if (!accessory && s.entryStep != 2)
         return nullptr;
@@ -329,10 +302,8 @@ QCoro::Task<void> EntrySubmission::submitEntry(QPointer<InventoryOperationPage> 
             page->state().update([&] { page->state().busy = false; });
     };
     if (page->route().isBatchEntry()) {
-        if (const BatchSubmitter &batch = entry_submission::batchSubmitter()) {
-            auto running = batch(page);
-            co_await std::move(running);
-        }
+        auto submitting = EntryBatch::submit(page);
+        co_await std::move(submitting);
         done();
         co_return;
     }

@@ -36,9 +36,6 @@ public:
     // The no-permission or failure alert, with the same text inline.
     static QCoro::Task<void> handleSubmitError(QPointer<InventoryOperationPage> page, std::exception_ptr error);
 
-    // The batch route's "提交全部": the batch form's own submission plugs in here.
-    using BatchSubmitter = std::function<QCoro::Task<void>(QPointer<InventoryOperationPage>)>;
-    static void setBatchSubmitter(BatchSubmitter submitter);
     // Tests: the alert is recorded instead of shown (title, text).
     using AlertFunction = std::function<void(InventoryOperationPage &, const QString &title, const QString &text)>;
     static void setAlertForTesting(AlertFunction alert);

@@ -4,6 +4,7 @@
 #include "core/network/http_client_error.h"
 #include "core/utils/ecma_regex.h"
 #include "core/utils/user_facing_error.h"
+#include "features/inventory/presentation/entry_attribute_pairs.h"
 #include "features/inventory/presentation/inventory_record_rules.h"
 
 #include <algorithm>
@@ -165,26 +166,6 @@ QString entryOperatorName(const json::object &userInfo)
     return name.isEmpty() ? u"店主"_s : name;
 }
 
-bool isReservedStockInKey(const QString &name)
-{
-    static const QStringList reserved = {
-        u"store_id"_s,  u"category_id"_s, u"supplier_id"_s,     u"operator"_s,     u"operator_id"_s,
-        u"operator_name"_s, u"cost_price"_s, u"wholesale_price"_s, u"retail_price"_s, u"quantity"_s,
-        u"photos"_s,    u"images"_s,
-    };
-    const QString key = name.trimmed();
-    return reserved.contains(key) || key.startsWith(u"publish_to_"_s);
-}
-
-void addAttributePairs(json::object &body, const EntryAttributePairs &pairs)
-{
-    for (const auto &[name, value] : pairs) {
-        if (name.trimmed().isEmpty() || isReservedStockInKey(name))
-            continue;
-        body[std::string_view(toJsonString(name))] = toJsonString(value);
-    }
-}
-
 json::array photoEntries(const QStringList &images)
 {
     json::array photos;
@@ -231,7 +212,7 @@ json::object buildUsedEntryBody(const EntryBodyInput &in)
     body["publish_to_shop"] = in.publishToShop ? 1 : 0;
     body["photos"] = photoEntries(images);
     body["images"] = imageTexts(images);
-    addAttributePairs(body, in.attributes);
+    entry_attribute_pairs::appendAttributePairs(body, in.attributes);
     dropNulls(body);
     return body;
 }
@@ -283,7 +264,7 @@ json::object buildAccessoryEntryBody(const EntryBodyInput &in, bool editing)
     body["photos"] = photoEntries(images);
     body["images"] = imageTexts(images);
     if (!editing) {
-        addAttributePairs(body, in.attributes);
+        entry_attribute_pairs::appendAttributePairs(body, in.attributes);
     } else {
         // The remark travels as the one "备注" pair; older remark-like pairs are dropped so they cannot return.
         static const QStringList remarkNames = {u"备注"_s, u"说明"_s, u"商品备注"_s};

@@ -62,12 +62,6 @@ bool peerPriceAboveZero(const QString &peerText);
 QString entryOperatorId(const json::object &userInfo, const QString &fallbackUserId);
 QString entryOperatorName(const json::object &userInfo);
 
-// Keys an attribute pair may never set: the store, category and supplier ids, the operator, prices and quantity,
-// the publish flags and the photos. Attribute names are free text any staff member can create, so a pair named
-// like one of them would otherwise rewrite the request.
-bool isReservedStockInKey(const QString &name);
-// Each pair written last: a new key at the end, or over a descriptive key above; reserved names are left out.
-void addAttributePairs(json::object &body, const EntryAttributePairs &pairs);
 
 // {url, isMain} per address, the first the main photo.
 json::array photoEntries(const QStringList &images);
