@@ -42,6 +42,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <qcoro/qcorotimer.h>
 
 #include <algorithm>
 #include <cmath>
