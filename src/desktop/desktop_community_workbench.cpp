@@ -635,5 +635,10 @@ void DesktopCommunityWorkbench::refresh()
     m_grid->setSelectedKey(m_selectedKey, &desktop_community_workbench::itemKeyOf);
     m_footerText->setVisible(m_loadingMore || (!m_hasMore && !m_items.empty()));
     m_footerText->setText(m_loadingMore ? QStringLiteral("加载中…") : QStringLiteral("没有更多了"));
+    QTimer::singleShot(0, this, [this] {
+        for (QWidget *widget : findChildren<QPushButton *>())
+            widget->updateGeometry();
+        m_countPill->updateGeometry();
+    });
     Q_EMIT stateChanged();
 }

@@ -123,7 +123,10 @@ DesktopShopWorkbench::DesktopShopWorkbench(DesktopShopArgs args, QWidget *parent
         m_loading = false;
     }
     buildUi();
-    new AppScopeBinding(this, [this] { refresh(); });
+    new AppScopeBinding(this, [this] {
+        rebuildChips();
+        refresh();
+    });
     refresh();
     QPointer<DesktopShopWorkbench> self(this);
     QTimer::singleShot(0, this, [self] {
@@ -505,9 +508,13 @@ void DesktopShopWorkbench::buildUi()
     chips->setFixedHeight(36);
     chips->setFrameShape(QFrame::NoFrame);
     chips->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chips->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    chips->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the wheel and a drag of the row scroll it
     chips->setWidgetResizable(true);
+    chips->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    chips->viewport()->setAutoFillBackground(false);
     m_chipHolder = new QWidget;
+    m_chipHolder->setObjectName(QStringLiteral("shopChips"));
+    m_chipHolder->setStyleSheet(QStringLiteral("#shopChips { background: transparent; }"));
     m_chipRow = new QHBoxLayout(m_chipHolder);
     m_chipRow->setContentsMargins(0, 0, 0, 0);
     m_chipRow->setSpacing(8);
@@ -698,6 +705,12 @@ void DesktopShopWorkbench::refresh()
     m_grid->viewport()->update();
     m_footerText->setVisible(m_loadingMore || !m_hasMore);
     m_footerText->setText(m_loadingMore ? QStringLiteral("加载中…") : QStringLiteral("没有更多了"));
+    // Captions translated in place change the buttons' widths: let the header lay them out again.
+    QTimer::singleShot(0, this, [this] {
+        for (QWidget *widget : findChildren<QPushButton *>())
+            widget->updateGeometry();
+        m_countPill->updateGeometry();
+    });
     Q_EMIT stateChanged();
 }
 

@@ -216,7 +216,9 @@ void paintWallCard(QPainter &painter, const QRect &card, const json::object &ite
                       member(item, "canViewPeerPrice")->as_bool();
     const QString wholesale = peer ? peer_wall::money(peer_wall::first(item, {"wholesalePrice"})) : QString();
     const QString time = peer_wall::first(item, {"publishTime"});
-    const int priceWidth = time.isEmpty() ? width : width * 6 / 10;
+    painter.setFont(fontOf(painter, 9.5, QFont::Normal));
+    const int timeWidth = time.isEmpty() ? 0 : qMin(width / 2, painter.fontMetrics().horizontalAdvance(time) + 4);
+    const int priceWidth = width - timeWidth;
     if (!wholesale.isEmpty())
         drawText(painter, QRect(left, bottom - 20, priceWidth, 20), wholesale, 14, QFont::ExtraBold, QColor(0x16, 0xA3, 0x4A));
     if (!retail.isEmpty())

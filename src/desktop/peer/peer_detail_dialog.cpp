@@ -145,7 +145,10 @@ QCoro::Task<void> showPeerDetailDialog(QWidget *parent, PeerDetailSpec spec)
     auto *scroll = new QScrollArea(right);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->viewport()->setStyleSheet(QStringLiteral("background: white;"));
     auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("peerDetailFacts"));
+    content->setStyleSheet(QStringLiteral("#peerDetailFacts { background: white; }"));
     auto *list = new QVBoxLayout(content);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(10);

@@ -1,6 +1,7 @@
 // The desktop shop view and the peer product wall over the sample shop, in Chinese and in English: the own shop
 // and a peer dealer's shop fill with their cards, the wall with both cities' cards, and peer prices reach only
 // the granted viewer. The pictures are kept next to the test binary (and under $QNZ_SHOTS_DIR when it is set).
+#include "core/images/app_image_url.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/fire_and_forget.h"
 #include "desktop/desktop_community_workbench.h"
@@ -32,6 +33,7 @@ protected:
     {
         WidgetFixture::SetUp();
         installSampleShop(shop, backend);
+        AppImageUrl::setImageHostForTesting(backend.baseUrl() + QStringLiteral("/images"));
     }
     void TearDown() override
     {
@@ -40,6 +42,7 @@ protected:
             if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible())
                 dialog->reject();
         pumpEvents(20);
+        AppImageUrl::setImageHostForTesting(QString());
         WidgetFixture::TearDown();
     }
 
@@ -59,6 +62,7 @@ protected:
 
     void save(QWidget *widget, const QString &name)
     {
+        QTest::qWait(600); // the card pictures arrive from the sample shop's image host
         const QImage image = widget->grab().toImage();
         EXPECT_FALSE(image.isNull());
         image.save(QCoreApplication::applicationDirPath() + "/peer_" + name + ".png");
@@ -147,7 +151,13 @@ TEST_F(Fixture, AnotherDealersShopIsReadWithoutTheSessionAndShowsNoPeerPrice)
         for (const TestBackend::Request &request : backend.requestsTo(path))
             EXPECT_TRUE(request.header("Authorization").empty()) << path;
     EXPECT_EQ(valueText(member(view->storeInfo(), "phone")), "029-87654321");
-    save(window.get(), "shop_peer_zh");
+    auto *dialog = waitFor<QDialog>("desktopShopDialog");
+    ASSERT_NE(dialog, nullptr);
+    save(dialog, "shop_peer_zh");
+    runTask(languages->setLanguage("en"));
+    pumpEvents(5);
+    save(dialog, "shop_peer_en");
+    runTask(languages->setLanguage("zh"));
 
     // Its phone goes to the clipboard when nothing takes a telephone link.
     peer_links::setOpenerForTesting([](const QUrl &) { return false; });
@@ -200,6 +210,16 @@ TEST_F(Fixture, TheWallShowsBothCitiesAndPeerPricesOnlyWhereGranted)
     pumpEvents(5);
     save(wall, "wall_en");
     runTask(languages->setLanguage("zh"));
+
+    // The detail of the second card moves the highlight to it and shows both price blocks.
+    startDetached(wall->showDetail(wall->items().at(1).as_object()));
+    auto *detail = waitFor<QDialog>("peerDetailDialog");
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(wall->selectedKey(), valueText(member(wall->items().at(1), "id")));
+    EXPECT_EQ(detail->findChildren<QWidget *>("peerDetailPrice").size(), 2);
+    save(detail, "wall_detail_zh");
+    detail->reject();
+    pumpEvents(10);
 
     // The shop of a card gets a seed product without any peer price.
     wall->openShop(wall->items().at(0).as_object());

@@ -156,8 +156,10 @@ TestBackend::Response wallProducts(SampleShop &shop, const SampleCall &call)
     data["list"] = std::move(rows);
     data["has_more"] = std::size_t(page) * limit < matching.size();
     data["total"] = matching.size();
-    data["permissions"] = json::object{{"can_view_peer_price", granted}};
-    return sample::ok(std::move(data));
+    // The viewer's right stands beside the envelope's data, where the wall reads it.
+    json::object reply{{"success", true}, {"message", "ok"}, {"data", std::move(data)},
+                       {"permissions", json::object{{"can_view_peer_price", granted}}}};
+    return TestBackend::json(toJsonBytes(reply).toStdString());
 }
 
 } // namespace peer_handlers
