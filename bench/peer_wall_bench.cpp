@@ -140,6 +140,7 @@ static void BM_WallGridReset5k(benchmark::State &state)
     QPixmap frame(grid.viewport()->size());
     for (auto _ : state) {
         grid.setItems(items);
+        grid.doItemsLayout();
         grid.viewport()->render(&frame);
         benchmark::DoNotOptimize(frame);
     }
@@ -157,6 +158,7 @@ static void BM_WallGridScrollPage5k(benchmark::State &state)
     grid.resize(1400, 800);
     grid.show();
     grid.setItems(items);
+    grid.doItemsLayout();
     QPixmap frame(grid.viewport()->size());
     QScrollBar *bar = grid.verticalScrollBar();
     for (auto _ : state) {

@@ -5,7 +5,7 @@
 namespace {
 namespace peer_wall_records_test {
 
-json::object parse(const char *text)
+json::object wallRecord(const char *text)
 {
     return parseJson(QByteArray(text))->as_object();
 }
@@ -29,7 +29,7 @@ bool holdsPeerPrice(const json::value &value)
 } // namespace
 
 using peer_wall_records_test::holdsPeerPrice;
-using peer_wall_records_test::parse;
+using peer_wall_records_test::wallRecord;
 
 TEST(PeerWallRecords, RightComesFromTheReplyAndARowCanOnlyWithdrawIt)
 {
@@ -47,15 +47,15 @@ TEST(PeerWallRecords, RightComesFromTheReplyAndARowCanOnlyWithdrawIt)
         {R"({"can_view_peer_price":"2"})", R"({})", false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(peer_wall::rowCanViewPeerPrice(parse(c.row), peer_wall::payloadCanViewPeerPrice(parse(c.reply))),
+        EXPECT_EQ(peer_wall::rowCanViewPeerPrice(wallRecord(c.row), peer_wall::payloadCanViewPeerPrice(wallRecord(c.reply))),
                   c.expected)
             << c.reply << " " << c.row;
 }
 
 TEST(PeerWallRecords, AWithdrawnRowLosesEveryPeerPrice)
 {
-    const json::object reply = parse(R"({"permissions":{"can_view_peer_price":"yes"}})");
-    const json::object row = parse(R"({"id":9,"model":"iPhone 13","retail_price":3999,"wholesale_price":3500,
+    const json::object reply = wallRecord(R"({"permissions":{"can_view_peer_price":"yes"}})");
+    const json::object row = wallRecord(R"({"id":9,"model":"iPhone 13","retail_price":3999,"wholesale_price":3500,
         "canViewPeerPrice":0,"transfer":3400,"detail":{"Transfer_Price":1,"list":[{"peerPrice":2,"同行价":3,"color":"蓝"}]},
         "specs":"颜色: 蓝\r\n同行价: 3500\n容量: 128G"})");
     const json::object item = peer_wall::normalizeProduct(row, peer_wall::payloadCanViewPeerPrice(reply));
@@ -67,7 +67,7 @@ TEST(PeerWallRecords, AWithdrawnRowLosesEveryPeerPrice)
     EXPECT_EQ(valueText(member(source, "can_view_peer_price")), "false");
     EXPECT_EQ(valueText(member(item, "retailPrice")), "3999");
 
-    const json::object granted = peer_wall::normalizeProduct(parse(R"({"id":1,"transfer_price":"3300"})"), true);
+    const json::object granted = peer_wall::normalizeProduct(wallRecord(R"({"id":1,"transfer_price":"3300"})"), true);
     EXPECT_EQ(valueText(member(granted, "wholesalePrice")), "3300");
     for (const char *key : {"wholesale_price", "WholesalePrice", "transfer-price", " 批发价 ", "trade_price"})
         EXPECT_TRUE(peer_wall::isPeerPriceKey(QString::fromUtf8(key))) << key;
@@ -80,7 +80,7 @@ TEST(PeerWallRecords, ImagesTimesAndMoney)
     EXPECT_EQ(peer_wall::extractImages(&jsonText).size(), 2);
     const json::value separated = "https://a/1.png， https://a/2.png|https://a/1.png";
     EXPECT_EQ(peer_wall::extractImages(&separated), (QStringList{"https://a/1.png", "https://a/2.png"}));
-    const json::value maps = parse(R"({"list":[{"thumb":"https://a/t.png"},{"url":"https://a/u.png"}]})");
+    const json::value maps = wallRecord(R"({"list":[{"thumb":"https://a/t.png"},{"url":"https://a/u.png"}]})");
     EXPECT_EQ(peer_wall::extractImages(&maps), (QStringList{"https://a/t.png", "https://a/u.png"}));
     json::array seven;
     for (int i = 1; i <= 7; ++i)
@@ -104,14 +104,14 @@ TEST(PeerWallRecords, ImagesTimesAndMoney)
 
 TEST(PeerWallRecords, CityKeysAndTheShopOfAnItem)
 {
-    const json::object xian = peer_wall::normalizeProduct(parse(R"({"id":1,"shop_address":"陕西省西安市雁塔区小寨"})"), false);
+    const json::object xian = peer_wall::normalizeProduct(wallRecord(R"({"id":1,"shop_address":"陕西省西安市雁塔区小寨"})"), false);
     EXPECT_EQ(valueText(member(xian, "shopCity")), "西安");
     EXPECT_TRUE(peer_wall::matchSameCity(xian, "西安"));
     EXPECT_FALSE(peer_wall::matchSameCity(xian, "北京"));
-    EXPECT_FALSE(peer_wall::matchSameCity(peer_wall::normalizeProduct(parse(R"({"id":2})"), false), "西安"));
-    EXPECT_TRUE(peer_wall::matchSameCity(peer_wall::normalizeProduct(parse(R"({"id":2})"), false), ""));
-    EXPECT_EQ(peer_wall::cityOfStore(parse(R"({"address":"西安市雁塔区小寨东路"})")), "西安");
-    EXPECT_EQ(peer_wall::itemKey(parse(R"({"id":"","user_id":"5","model":"X","publishTime":"t"})")), "5_X_t");
+    EXPECT_FALSE(peer_wall::matchSameCity(peer_wall::normalizeProduct(wallRecord(R"({"id":2})"), false), "西安"));
+    EXPECT_TRUE(peer_wall::matchSameCity(peer_wall::normalizeProduct(wallRecord(R"({"id":2})"), false), ""));
+    EXPECT_EQ(peer_wall::cityOfStore(wallRecord(R"({"address":"西安市雁塔区小寨东路"})")), "西安");
+    EXPECT_EQ(peer_wall::itemKey(wallRecord(R"({"id":"","user_id":"5","model":"X","publishTime":"t"})")), "5_X_t");
 
     struct Case {
         const char *row;
@@ -124,7 +124,7 @@ TEST(PeerWallRecords, CityKeysAndTheShopOfAnItem)
         {R"({"shop_name":"无名"})", "", "", ""},
     };
     for (const Case &c : cases) {
-        const peer_wall::ShopTarget target = peer_wall::resolveShopTarget(peer_wall::normalizeProduct(parse(c.row), true));
+        const peer_wall::ShopTarget target = peer_wall::resolveShopTarget(peer_wall::normalizeProduct(wallRecord(c.row), true));
         EXPECT_EQ(target.userId, c.userId) << c.row;
         EXPECT_EQ(target.ownerUserId, c.owner) << c.row;
         EXPECT_EQ(target.storeId, c.storeId) << c.row;
@@ -135,7 +135,7 @@ TEST(PeerWallRecords, WhatLeavesTheWallHoldsNoPeerPrice)
 {
     // A viewer who may see peer prices still hands none to the dealer's shop or the share page.
     const json::object item = peer_wall::normalizeProduct(
-        parse(R"({"id":3,"user_id":"55","model":"Mate 60","retail_price":5999,"wholesale_price":5500,
+        wallRecord(R"({"id":3,"user_id":"55","model":"Mate 60","retail_price":5999,"wholesale_price":5500,
                   "detail":{"transfer":5400},"images":"https://a/1.png,https://a/2.png"})"),
         true);
     ASSERT_EQ(valueText(member(item, "wholesalePrice")), "5500");
@@ -147,7 +147,7 @@ TEST(PeerWallRecords, WhatLeavesTheWallHoldsNoPeerPrice)
     const json::object shared = peer_wall::shareProductData(item);
     EXPECT_FALSE(holdsPeerPrice(shared));
     EXPECT_EQ(valueText(member(shared, "retail")), "5999");
-    const json::object bare = peer_wall::shareProductData(peer_wall::normalizeProduct(parse(R"({"id":4})"), false));
+    const json::object bare = peer_wall::shareProductData(peer_wall::normalizeProduct(wallRecord(R"({"id":4})"), false));
     EXPECT_EQ(valueText(member(bare, "image")), "");
     EXPECT_TRUE(bare.at("images").as_array().empty());
 }

@@ -6,7 +6,7 @@
 namespace {
 namespace shop_product_records_test {
 
-json::object parse(const char *text)
+json::object shopRecord(const char *text)
 {
     return parseJson(QByteArray(text))->as_object();
 }
@@ -25,7 +25,7 @@ QString field(const json::value &record, std::string_view key)
 } // namespace
 
 using shop_product_records_test::field;
-using shop_product_records_test::parse;
+using shop_product_records_test::shopRecord;
 using shop_product_records_test::parseList;
 
 TEST(ShopProductRecords, MergesPagesByIdKeepingFirstPlaces)
@@ -46,7 +46,7 @@ TEST(ShopProductRecords, GroupsNewPhonesOfOneModelWithRanges)
                             R"({"id":3,"brand":"Apple","model":"iPhone 15","product_type":"new","retail_price":5200,"quantity":2})",
                             R"({"id":4,"product_type":"new","retail_price":100})",
                             R"({"id":5,"brand":"Apple","model":"iPhone 15","product_type":"new","retail_price":0,"quantity":1})"})
-        items.push_back(shop_records::normalizeProduct(parse(row)));
+        items.push_back(shop_records::normalizeProduct(shopRecord(row)));
     const json::array grouped = shop_records::groupNewPhones(items);
     ASSERT_EQ(grouped.size(), 3u);
     EXPECT_EQ(field(grouped[0], "id"), "group_apple_iphone 15");
@@ -68,7 +68,7 @@ TEST(ShopProductRecords, GroupsNewPhonesOfOneModelWithRanges)
 
 TEST(ShopProductRecords, ReadersAndNormalising)
 {
-    EXPECT_EQ(shop_records::first(parse(R"({"a":null,"b":"  ","c":"null","d":" A "})"), {"a", "b", "c", "d"}), "A");
+    EXPECT_EQ(shop_records::first(shopRecord(R"({"a":null,"b":"  ","c":"null","d":" A "})"), {"a", "b", "c", "d"}), "A");
     const json::value seven = "7", sevenNine = 7.9, sevenNineText = "7.9";
     EXPECT_EQ(shop_records::toInt(&seven), 7);
     EXPECT_EQ(shop_records::toInt(&sevenNine), 7);
@@ -79,12 +79,12 @@ TEST(ShopProductRecords, ReadersAndNormalising)
 
     const json::value joined = "a.jpg,b.jpg|a.jpg";
     EXPECT_EQ(shop_records::extractImages(&joined), (QStringList{"a.jpg", "b.jpg"}));
-    const json::value nested = parse(R"({"url":"u1","images":["u2",{"src":"u3"}]})");
+    const json::value nested = shopRecord(R"({"url":"u1","images":["u2",{"src":"u3"}]})");
     EXPECT_EQ(shop_records::extractImages(&nested), (QStringList{"u1", "u2", "u3"}));
 
-    const json::object stock = shop_records::normalizeProduct(parse(R"({"quantity":0,"stock_quantity":"3"})"));
+    const json::object stock = shop_records::normalizeProduct(shopRecord(R"({"quantity":0,"stock_quantity":"3"})"));
     EXPECT_EQ(field(stock, "quantity"), "3");
-    EXPECT_EQ(field(shop_records::normalizeProduct(parse(R"({"model":"X"})")), "quantity"), "0");
+    EXPECT_EQ(field(shop_records::normalizeProduct(shopRecord(R"({"model":"X"})")), "quantity"), "0");
 }
 
 TEST(ShopProductRecords, MoneyTexts)
@@ -102,7 +102,7 @@ TEST(ShopProductRecords, MoneyTexts)
 TEST(ShopProductRecords, CategoriesFromServerAndFromItems)
 {
     const json::array server = shop_records::buildCategories(
-        parse(R"({"data":{"categories":[{"id":"all","count":30},{"id":5,"name":"苹果","count":10},{"name":"配件","count":10},{"id":7,"count":3}]}})"),
+        shopRecord(R"({"data":{"categories":[{"id":"all","count":30},{"id":5,"name":"苹果","count":10},{"name":"配件","count":10},{"id":7,"count":3}]}})"),
         {});
     QStringList chips;
     for (const json::value &chip : server)
@@ -110,9 +110,9 @@ TEST(ShopProductRecords, CategoriesFromServerAndFromItems)
     EXPECT_EQ(chips, (QStringList{"全部:30:all", "苹果:10:5", "配件:10:n_配件", "其他:3:7"}));
 
     json::array items;
-    items.push_back(shop_records::normalizeProduct(parse(R"({"id":1,"category_id":9,"category_name":"手机壳","quantity":0})")));
-    items.push_back(shop_records::normalizeProduct(parse(R"({"id":2,"category_id":9,"category_name":"手机壳","quantity":2})")));
-    items.push_back(shop_records::normalizeProduct(parse(R"({"id":3,"category_id":4,"category_name":"耳机","quantity":1})")));
+    items.push_back(shop_records::normalizeProduct(shopRecord(R"({"id":1,"category_id":9,"category_name":"手机壳","quantity":0})")));
+    items.push_back(shop_records::normalizeProduct(shopRecord(R"({"id":2,"category_id":9,"category_name":"手机壳","quantity":2})")));
+    items.push_back(shop_records::normalizeProduct(shopRecord(R"({"id":3,"category_id":4,"category_name":"耳机","quantity":1})")));
     const json::array local = shop_records::buildCategories({}, items);
     EXPECT_EQ(field(local[1], "id"), "9");
     EXPECT_EQ(field(local[1], "count"), "3");
@@ -133,13 +133,13 @@ TEST(ShopProductRecords, WhoseShopAndPaging)
                           Case{"5", "6", "store_user_7", {"5", "6", "7"}}})
         EXPECT_EQ(shop_records::targetCandidates(c.userId, c.owner, c.storeId), c.expected) << c.storeId;
 
-    const json::object silent = parse(R"({"data":{"products":[]}})");
+    const json::object silent = shopRecord(R"({"data":{"products":[]}})");
     EXPECT_FALSE(shop_records::hasMorePages(silent, 23, true, 23, 0));
     EXPECT_TRUE(shop_records::hasMorePages(silent, 24, true, 24, 0));
-    EXPECT_FALSE(shop_records::hasMorePages(parse(R"({"has_more":true})"), 0, true, 0, 0));
-    EXPECT_FALSE(shop_records::hasMorePages(parse(R"({"has_more":false})"), 24, true, 24, 0));
+    EXPECT_FALSE(shop_records::hasMorePages(shopRecord(R"({"has_more":true})"), 0, true, 0, 0));
+    EXPECT_FALSE(shop_records::hasMorePages(shopRecord(R"({"has_more":false})"), 24, true, 24, 0));
     // A second page that brings only products already listed ends paging.
-    EXPECT_FALSE(shop_records::hasMorePages(parse(R"({"has_more":true})"), 24, false, 24, 24));
+    EXPECT_FALSE(shop_records::hasMorePages(shopRecord(R"({"has_more":true})"), 24, false, 24, 24));
     EXPECT_EQ(shop_records::gridColumns(1499), 5);
     EXPECT_EQ(shop_records::gridColumns(1500), 6);
     EXPECT_EQ(shop_records::gridColumns(400), 3);
@@ -155,10 +155,10 @@ TEST(ShopProductRecords, ShareTokensAndAnotherDealersFields)
     shop_records::captureShareTokens(reply, "customer", tokens);
     EXPECT_EQ(tokens.value("peer"), longest);
     EXPECT_FALSE(tokens.contains("customer"));
-    shop_records::captureShareTokens(parse(R"({"share_token":" c1 "})"), "customer", tokens);
+    shop_records::captureShareTokens(shopRecord(R"({"share_token":" c1 "})"), "customer", tokens);
     EXPECT_EQ(tokens.value("customer"), "c1");
 
-    const json::object product = parse(
+    const json::object product = shopRecord(
         R"({"id":3,"model":"X","retail_price":100,"transfer_price":80,"wholesale_price":80,"cost_price":60,"imei":"35","supplier_name":"S"})");
     const json::object publicOnly = shop_records::sanitizeForAccess(product, true, false);
     for (std::string_view key : {"transfer_price", "wholesale_price", "cost_price", "imei", "supplier_name"})

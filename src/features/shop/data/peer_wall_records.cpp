@@ -28,13 +28,41 @@ QString firstText(const QStringList &texts)
     return {};
 }
 
+// The peer-price test on a record key as stored (UTF-8), without building a QString for the usual ASCII keys.
+bool isPeerPriceKeyBytes(std::string_view key)
+{
+    std::size_t first = 0;
+    std::size_t last = key.size();
+    while (first < last && static_cast<unsigned char>(key[first]) <= ' ')
+        ++first;
+    while (last > first && static_cast<unsigned char>(key[last - 1]) <= ' ')
+        --last;
+    const std::string_view trimmed = key.substr(first, last - first);
+    char compact[32];
+    std::size_t length = 0;
+    for (const char c : trimmed) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) // any other script: the full rule
+            return peer_wall::isPeerPriceKey(toQString(key));
+        const char lower = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+        if ((lower >= 'a' && lower <= 'z') || (lower >= '0' && lower <= '9')) {
+            if (length == sizeof compact)
+                return false;
+            compact[length++] = lower;
+        }
+    }
+    const std::string_view word(compact, length);
+    return word == "wholesaleprice" || word == "transfer" || word == "transferprice" || word == "peerprice" ||
+           word == "tradeprice";
+}
+
 json::value copyValue(const json::value &value, bool canViewPeerPrice)
 {
     if (const json::object *map = value.if_object()) {
         json::object out;
         out.reserve(map->size());
         for (const auto &entry : *map) {
-            if (!canViewPeerPrice && peer_wall::isPeerPriceKey(toQString(entry.key())))
+            if (!canViewPeerPrice && isPeerPriceKeyBytes(entry.key()))
                 continue;
             out[entry.key()] = copyValue(entry.value(), canViewPeerPrice);
         }

@@ -488,7 +488,7 @@ QString userIdFromStoreId(const QString &storeId)
     static const QString prefix = QStringLiteral("store_user_");
     const QString trimmed = storeId.trimmed();
     if (trimmed.startsWith(prefix) && trimmed.size() > prefix.size())
-        return normalizeUserId(trimmed.mid(prefix.size()));
+        return shop_records::normalizeUserId(trimmed.mid(prefix.size()));
     return {};
 }
 
@@ -496,7 +496,7 @@ QStringList targetCandidates(const QString &userId, const QString &ownerUserId, 
 {
     QStringList out;
     for (const QString &raw : {userId, ownerUserId, userIdFromStoreId(storeId)}) {
-        const QString id = normalizeUserId(raw);
+        const QString id = shop_records::normalizeUserId(raw);
         if (!id.isEmpty() && !out.contains(id))
             out << id;
     }
