@@ -5,6 +5,7 @@
 #include "features/shop/data/peer_wall_records.h"
 #include "features/shop/data/shop_product_records.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -69,7 +70,14 @@ void drawPicturePart(QPainter &painter, const QRect &box, const QImage &picture,
         painter.fillRect(box, QColor(0xF1, 0xF3, 0xF6));
         if (!hasPicture || picture.isNull()) {
             const int side = qMin(36, box.height() / 3);
-            const QImage icon = appIconImage(QStringLiteral("phone"), side, QColor(0x9C, 0xA3, 0xAF), painter.device()->devicePixelRatioF());
+            // One rendering per size: every card without a picture draws the same icon.
+            static QHash<QString, QImage> icons;
+            const qreal ratio = painter.device()->devicePixelRatioF();
+            const QString key = QStringLiteral("%1@%2").arg(side).arg(ratio);
+            auto found = icons.find(key);
+            if (found == icons.end())
+                found = icons.insert(key, appIconImage(QStringLiteral("phone"), side, QColor(0x9C, 0xA3, 0xAF), ratio));
+            const QImage &icon = *found;
             if (!icon.isNull())
                 painter.drawImage(QRect(box.center() - QPoint(side / 2, side / 2), QSize(side, side)), icon);
         }

@@ -44,6 +44,8 @@ protected:
         pumpEvents(20);
         AppImageUrl::setImageHostForTesting(QString());
         WidgetFixture::TearDown();
+        // A poster's picture may still be on its way: no handler may run once the shop below is gone.
+        backend.stop();
     }
 
     // The owner's own session, as the sample shop's sign-in hands it out (its token makes a granted viewer).

@@ -64,7 +64,7 @@ json::value copyValue(const json::value &value, bool canViewPeerPrice)
         for (const auto &entry : *map) {
             if (!canViewPeerPrice && isPeerPriceKeyBytes(entry.key()))
                 continue;
-            out[entry.key()] = copyValue(entry.value(), canViewPeerPrice);
+            out.emplace(entry.key(), copyValue(entry.value(), canViewPeerPrice));
         }
         return out;
     }
@@ -241,7 +241,7 @@ bool isPeerPriceKey(const QString &key)
 
 json::object sanitizeSource(const json::object &row, bool canViewPeerPrice)
 {
-    json::object copy = peer_wall_records::copyValue(row, canViewPeerPrice).as_object();
+    json::object copy = canViewPeerPrice ? row : json::object(std::move(peer_wall_records::copyValue(row, false).as_object()));
     copy["can_view_peer_price"] = canViewPeerPrice;
     if (!canViewPeerPrice) {
         const auto specs = copy.find("specs");
