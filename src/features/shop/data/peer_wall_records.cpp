@@ -56,26 +56,23 @@ bool isPeerPriceKeyBytes(std::string_view key)
            word == "tradeprice";
 }
 
-json::value copyValue(const json::value &value, bool canViewPeerPrice)
+// Removes every peer-price key at every depth, in place (the copy was made whole first, which is far cheaper
+// than rebuilding it key by key). The order of the other keys stays.
+void stripPeerPrices(json::value &value)
 {
-    if (const json::object *map = value.if_object()) {
-        json::object out;
-        out.reserve(map->size());
-        for (const auto &entry : *map) {
-            if (!canViewPeerPrice && isPeerPriceKeyBytes(entry.key()))
+    if (json::object *map = value.if_object()) {
+        for (auto it = map->begin(); it != map->end();) {
+            if (isPeerPriceKeyBytes(it->key())) {
+                it = map->stable_erase(it);
                 continue;
-            out.emplace(entry.key(), copyValue(entry.value(), canViewPeerPrice));
+            }
+            stripPeerPrices(it->value());
+            ++it;
         }
-        return out;
+    } else if (json::array *list = value.if_array()) {
+        for (json::value &element : *list)
+            stripPeerPrices(element);
     }
-    if (const json::array *list = value.if_array()) {
-        json::array out;
-        out.reserve(list->size());
-        for (const json::value &element : *list)
-            out.push_back(copyValue(element, canViewPeerPrice));
-        return out;
-    }
-    return value;
 }
 
 void addImage(QStringList &out, const QString &raw)
@@ -241,17 +238,42 @@ bool isPeerPriceKey(const QString &key)
 
 json::object sanitizeSource(const json::object &row, bool canViewPeerPrice)
 {
-    json::object copy = canViewPeerPrice ? row : json::object(std::move(peer_wall_records::copyValue(row, false).as_object()));
+    json::object copy = row;
+    if (!canViewPeerPrice)
+        for (auto it = copy.begin(); it != copy.end();) {
+            if (peer_wall_records::isPeerPriceKeyBytes(it->key())) {
+                it = copy.stable_erase(it);
+                continue;
+            }
+            peer_wall_records::stripPeerPrices(it->value());
+            ++it;
+        }
     copy["can_view_peer_price"] = canViewPeerPrice;
     if (!canViewPeerPrice) {
         const auto specs = copy.find("specs");
         if (specs != copy.end() && specs->value().is_string()) {
-            static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
-            QStringList kept;
-            for (const QString &line : toQString(specs->value().get_string()).split(lineBreaks))
-                if (!line.contains(QStringLiteral("同行价")))
-                    kept << line;
-            specs->value() = toJsonString(kept.join(QLatin1Char('\n')));
+            const QString text = toQString(specs->value().get_string());
+            // Only a text the rule changes is rebuilt: one with a peer-price line or line breaks other than single "\n".
+            if (text.contains(QStringLiteral("同行价")) || text.contains(QLatin1Char('\r')) ||
+                text.contains(QLatin1String("\n\n"))) {
+                QStringList kept;
+                qsizetype start = 0;
+                const auto keep = [&](qsizetype end) {
+                    const QString line = text.mid(start, end - start);
+                    if (!line.contains(QStringLiteral("同行价")))
+                        kept << line;
+                };
+                for (qsizetype i = 0; i < text.size(); ++i) {
+                    if (text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n'))
+                        continue;
+                    keep(i);
+                    while (i + 1 < text.size() && (text[i + 1] == QLatin1Char('\r') || text[i + 1] == QLatin1Char('\n')))
+                        ++i;
+                    start = i + 1;
+                }
+                keep(text.size());
+                specs->value() = toJsonString(kept.join(QLatin1Char('\n')));
+            }
         }
     }
     return copy;

@@ -269,20 +269,21 @@ json::array groupNewPhones(const json::array &items)
     };
     std::vector<Group> groups;
     QHash<QString, std::size_t> groupOf;
-    json::array others;
-    json::array keyless;
+    // The others are copied once, into the result.
+    std::vector<const json::value *> others;
+    std::vector<const json::value *> keyless;
     bool anyNew = false;
     for (const json::value &value : items) {
         const json::object *item = value.if_object();
         if (!item || !isNewPhoneProduct(*item)) {
-            others.push_back(value);
+            others.push_back(&value);
             continue;
         }
         anyNew = true;
         const QString key = first(*item, {"brand"}).toLower() + QLatin1Char('_') +
                             first(*item, {"model", "category_name"}).toLower();
         if (key == QLatin1String("_")) {
-            keyless.push_back(value);
+            keyless.push_back(&value);
             continue;
         }
         const double retail = shop_product_records::numberOf(first(*item, {"retail"}));
@@ -332,10 +333,10 @@ json::array groupNewPhones(const json::array &items)
         group.card["transfer"] = toJsonString(rangeText(group.transferMin, group.transferMax));
         out.push_back(std::move(group.card));
     }
-    for (const json::value &value : others)
-        out.push_back(value);
-    for (const json::value &value : keyless)
-        out.push_back(value);
+    for (const json::value *value : others)
+        out.push_back(*value);
+    for (const json::value *value : keyless)
+        out.push_back(*value);
     return out;
 }
 
