@@ -550,6 +550,7 @@ void DesktopCommunityWorkbench::buildUi()
     layout.nearEndPixels = 320;
     m_grid = new PeerCardGrid(layout, &peer_cards::paintWallCard, &peer_cards::wallPicture, gridPage);
     m_grid->setObjectName(QStringLiteral("communityGrid"));
+    m_grid->setAvatarOf([](const json::object &item) { return peer_wall::first(item, {"shopAvatar"}); });
     gridColumn->addWidget(m_grid, 1);
     m_footerText = new Text(gridPage);
     m_footerText->setObjectName(QStringLiteral("communityFooter"));

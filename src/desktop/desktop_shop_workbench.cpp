@@ -1,6 +1,7 @@
 #include "desktop/desktop_shop_workbench.h"
 
 #include "core/auth/auth_context_resolver.h"
+#include "core/images/thumbnail_image_loader.h"
 #include "core/lists/debouncer.h"
 #include "core/network/api_client.h"
 #include "core/network/response_parser.h"
@@ -35,6 +36,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -123,6 +125,8 @@ DesktopShopWorkbench::DesktopShopWorkbench(DesktopShopArgs args, QWidget *parent
         m_loading = false;
     }
     buildUi();
+    m_headerPictures = new ThumbnailImageLoader(QSize(88, 88), this);
+    connect(m_headerPictures, &ThumbnailImageLoader::imageReady, this, [this] { refreshHeaderPictures(); });
     new AppScopeBinding(this, [this] {
         rebuildChips();
         refresh();
@@ -636,6 +640,49 @@ void DesktopShopWorkbench::buildUi()
     rebuildChips();
 }
 
+void DesktopShopWorkbench::refreshHeaderPictures()
+{
+    if (!m_headerPictures)
+        return;
+    const qreal ratio = devicePixelRatioF();
+    const QString storefront = shop_records::https(shop_records::first(m_storeInfo, {"storefront"}));
+    const QImage front = storefront.isEmpty() ? QImage() : m_headerPictures->image(storefront);
+    if (!front.isNull()) {
+        QPixmap pixmap(QSize(40, 40) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(0, 0, 40, 40), 8, 8);
+        painter.setClipPath(clip);
+        const QSizeF box = QSizeF(40, 40) * ratio;
+        const QImage scaled = front.scaled(box.toSize(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        painter.drawImage(QRectF(0, 0, 40, 40), scaled,
+                          QRectF((scaled.width() - box.width()) / 2, (scaled.height() - box.height()) / 2, box.width(), box.height()));
+        painter.end();
+        m_storefront->setPixmap(pixmap);
+    } else {
+        m_storefront->setPixmap(appIcon(QStringLiteral("store"), QColor(0x9C, 0xA3, 0xAF)).pixmap(22, 22));
+    }
+    const QImage avatar = m_ownerAvatar.isEmpty() ? QImage() : m_headerPictures->image(m_ownerAvatar);
+    if (avatar.isNull()) {
+        m_ownerAvatarLabel->setPixmap(desktop_shop_workbench::initialAvatar(m_ownerName, 22, ratio));
+        return;
+    }
+    QPixmap pixmap(QSize(22, 22) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, 22, 22));
+    painter.setClipPath(circle);
+    painter.drawImage(QRectF(0, 0, 22, 22), avatar);
+    painter.end();
+    m_ownerAvatarLabel->setPixmap(pixmap);
+}
+
 void DesktopShopWorkbench::rebuildChips()
 {
     while (QLayoutItem *item = m_chipRow->takeAt(0)) {
@@ -675,7 +722,7 @@ void DesktopShopWorkbench::refresh()
     }
     m_storeNameText->setText(storeName());
     m_ownerText->setText(m_ownerName.isEmpty() ? QStringLiteral("店长") : m_ownerName);
-    m_ownerAvatarLabel->setPixmap(desktop_shop_workbench::initialAvatar(m_ownerName, 22, devicePixelRatioF()));
+    refreshHeaderPictures();
     const QString phone = displayPhone();
     m_phoneLink->setVisible(!phone.isEmpty());
     m_phoneLink->setText(phone);

@@ -30,6 +30,7 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class Text;
+class ThumbnailImageLoader;
 
 struct DesktopShopArgs {
     QString userId;
@@ -97,6 +98,7 @@ private:
     void toast(const QString &text);
     void buildUi();
     void refresh();
+    void refreshHeaderPictures();
     void rebuildChips();
     QString displayAddress() const;
     QString displayPhone() const;
@@ -145,6 +147,7 @@ private:
     Text *m_bannerText = nullptr;
     Text *m_footerText = nullptr;
     PeerCardGrid *m_grid = nullptr;
+    ThumbnailImageLoader *m_headerPictures = nullptr;
 };
 
 // Another dealer's shop (or the own one) in a dialog: every named value optional; completes when it closes.

@@ -137,6 +137,9 @@ void PeerCardGrid::paintCard(QPainter &painter, const QRect &card, int row) cons
     const QString picture = m_pictureOf ? m_pictureOf(item) : QString();
     if (!picture.isEmpty())
         state.picture = m_pictures->image(picture);
+    const QString avatar = m_avatarOf ? m_avatarOf(item) : QString();
+    if (!avatar.isEmpty())
+        state.avatar = m_pictures->image(avatar);
     state.selected = !m_selectedKey.isEmpty() && m_keyOf && m_keyOf(item) == m_selectedKey;
     m_painter(painter, card, item, state);
 }

@@ -44,6 +44,7 @@ struct PeerCardGridLayout {
 // What a card painter gets besides the item.
 struct PeerCardPaintState {
     QImage picture;       // the first picture at card size; null while it loads or when there is none
+    QImage avatar;        // the shop's avatar, when the grid has an avatar reader and it has loaded
     bool selected = false;
     const QObject *textContext = nullptr; // translates the card's fixed texts
 };
@@ -57,6 +58,9 @@ public:
     using PictureOf = std::function<QString(const json::object &item)>;
 
     PeerCardGrid(PeerCardGridLayout layout, Painter painter, PictureOf pictureOf, QWidget *parent = nullptr);
+
+    // The avatar reference of an item, for cards that show their shop's picture.
+    void setAvatarOf(PictureOf avatarOf) { m_avatarOf = std::move(avatarOf); }
 
     PeerCardModel *cards() const { return m_model; }
     void setItems(json::array items);
@@ -87,6 +91,7 @@ private:
     PeerCardGridLayout m_layout;
     Painter m_painter;
     PictureOf m_pictureOf;
+    PictureOf m_avatarOf;
     PeerCardModel *m_model;
     ThumbnailImageLoader *m_pictures;
     QString m_selectedKey;

@@ -199,8 +199,17 @@ void paintWallCard(QPainter &painter, const QRect &card, const json::object &ite
 
     const QRect shopRow = wallShopRow(card.size()).translated(card.topLeft());
     const QString shopName = peer_wall::first(item, {"shopName"});
-    paintInitialAvatar(painter, QRectF(shopRow.left(), shopRow.center().y() - 9, 18, 18), shopName,
-                       QColor(0xFE, 0xF3, 0xC7), QColor(0x92, 0x40, 0x0E), 0.38);
+    const QRectF avatarCircle(shopRow.left(), shopRow.center().y() - 9, 18, 18);
+    if (!state.avatar.isNull()) {
+        QPainterPath circle;
+        circle.addEllipse(avatarCircle);
+        painter.save();
+        painter.setClipPath(circle);
+        drawCover(painter, avatarCircle.toRect(), state.avatar);
+        painter.restore();
+    } else {
+        paintInitialAvatar(painter, avatarCircle, shopName, QColor(0xFE, 0xF3, 0xC7), QColor(0x92, 0x40, 0x0E), 0.38);
+    }
     const QString city = peer_wall::first(item, {"shopCity"});
     painter.setFont(fontOf(painter, 10, QFont::Normal));
     const int cityWidth = city.isEmpty() ? 0 : painter.fontMetrics().horizontalAdvance(city) + 6;
