@@ -9,6 +9,7 @@
 #include "core/widgets/app_toast.h"
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
+#include "desktop/finance/partner_form.h"
 #include "desktop/widgets/desktop_form_fields.h"
 #include "desktop/widgets/desktop_paint.h"
 #include "desktop/widgets/desktop_spinner.h"

@@ -2,6 +2,7 @@
 // the shop's page, kept among this run's pictures so it loads from the image host), the store profile and its
 // save (the saved profile is what the store record reads from then on), the city by network, the two geocoding
 // endpoints, the poster templates and the server-rendered poster.
+#include "support/sample_shop/peer_stores.h"
 #include "support/sample_shop/sample_shop_routes.h"
 
 #include "core/images/barcode_images.h"
@@ -84,8 +85,11 @@ json::object currentStore(SampleShop &shop)
     return merged;
 }
 
-TestBackend::Response storeRecord(SampleShop &shop, const SampleCall &)
+TestBackend::Response storeRecord(SampleShop &shop, const SampleCall &call)
 {
+    // A peer dealer's store (the desktop shop view of another dealer asks for it by user id).
+    if (const json::object *peer = sample::peerStore(shop, call.param("user_id")))
+        return sample::ok(*peer);
     return sample::ok(currentStore(shop));
 }
 

@@ -1,0 +1,32 @@
+#include "features/shop/data/shop_pagination.h"
+
+#include "core/utils/json_value.h"
+
+#include <QHash>
+
+boost::json::array mergeShopProductsById(const boost::json::array &existing, const boost::json::array &page)
+{
+    json::array merged;
+    merged.reserve(existing.size() + page.size());
+    QHash<QString, std::size_t> positions;
+    const auto add = [&](const json::value &item) {
+        const json::value *id = member(item, "id");
+        const QString key = id ? valueText(*id).trimmed() : QString();
+        if (key.isEmpty() || key == QLatin1String("null")) {
+            merged.push_back(item);
+            return;
+        }
+        const auto found = positions.constFind(key);
+        if (found != positions.constEnd()) {
+            merged[*found] = item;
+            return;
+        }
+        positions.insert(key, merged.size());
+        merged.push_back(item);
+    };
+    for (const json::value &item : existing)
+        add(item);
+    for (const json::value &item : page)
+        add(item);
+    return merged;
+}

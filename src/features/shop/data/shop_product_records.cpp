@@ -1,0 +1,589 @@
+#include "features/shop/data/shop_product_records.h"
+
+#include "core/network/response_parser.h"
+#include "core/product/product_display.h"
+#include "core/product/product_preview_payload.h"
+#include "features/shop/data/shop_share_token_service.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <vector>
+
+namespace {
+namespace shop_product_records {
+
+bool isEmptyWord(const QString &trimmed)
+{
+    return trimmed.isEmpty() || trimmed == QLatin1String("null");
+}
+
+void addImage(QStringList &out, const QString &raw)
+{
+    const QString trimmed = raw.trimmed();
+    if (isEmptyWord(trimmed))
+        return;
+    const QString address = shop_records::https(trimmed);
+    if (!address.isEmpty() && !out.contains(address))
+        out << address;
+}
+
+void walkImages(const json::value *value, int depth, QStringList &out)
+{
+    if (!value || value->is_null() || depth >= 6)
+        return;
+    if (const json::array *list = value->if_array()) {
+        for (const json::value &element : *list)
+            walkImages(&element, depth + 1, out);
+        return;
+    }
+    if (const json::object *map = value->if_object()) {
+        for (std::string_view key : {"url", "image", "src", "path"}) {
+            const json::value *entry = member(*map, key);
+            if (entry && !entry->is_null()) {
+                addImage(out, valueText(*entry));
+                break;
+            }
+        }
+        for (std::string_view key : {"images", "image_urls", "list", "items"})
+            if (const json::value *entry = member(*map, key))
+                walkImages(entry, depth + 1, out);
+        return;
+    }
+    const QString text = valueText(*value).trimmed();
+    static const QRegularExpression separators(QStringLiteral("[,|\\x{FF0C}\\r\\n]"));
+    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('|')) || text.contains(QChar(0xFF0C))) {
+        for (const QString &part : text.split(separators))
+            addImage(out, part);
+        return;
+    }
+    addImage(out, text);
+}
+
+json::array textList(const QStringList &texts)
+{
+    json::array list;
+    for (const QString &text : texts)
+        list.push_back(json::value(toJsonString(text)));
+    return list;
+}
+
+double numberOf(const QString &text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+QString formatAmount(double value)
+{
+    if (std::abs(value - std::round(value)) < 1e-9)
+        return QString::number(static_cast<qint64>(std::llround(value)));
+    return QString::number(value, 'f', 2);
+}
+
+qint64 quantityOrOne(const json::object &item)
+{
+    const qint64 quantity = shop_records::toInt(member(item, "quantity"));
+    return quantity >= 1 ? quantity : 1;
+}
+
+const json::object *categoryEntry(const json::array &categories, const QString &id)
+{
+    for (const json::value &value : categories) {
+        const json::object *entry = value.if_object();
+        if (entry && valueText(member(*entry, "id")) == id)
+            return entry;
+    }
+    return nullptr;
+}
+
+struct CategoryEntry {
+    QString id;
+    QString name;
+    qint64 count = 0;
+    QString filterId;
+};
+
+} // namespace shop_product_records
+} // namespace
+
+namespace shop_records {
+
+QString first(const json::object &record, std::initializer_list<std::string_view> keys)
+{
+    for (std::string_view key : keys) {
+        const json::value *value = member(record, key);
+        if (!value || value->is_null())
+            continue;
+        const QString text = valueText(*value).trimmed();
+        if (!shop_product_records::isEmptyWord(text))
+            return text;
+    }
+    return {};
+}
+
+QString first(const QStringList &texts)
+{
+    for (const QString &text : texts) {
+        const QString trimmed = text.trimmed();
+        if (!shop_product_records::isEmptyWord(trimmed))
+            return trimmed;
+    }
+    return {};
+}
+
+qint64 toInt(const json::value *value)
+{
+    if (!value)
+        return 0;
+    if (value->is_int64())
+        return value->as_int64();
+    if (value->is_uint64())
+        return static_cast<qint64>(value->as_uint64());
+    if (value->is_double()) {
+        const double number = std::trunc(value->as_double());
+        return std::isfinite(number) ? static_cast<qint64>(number) : 0;
+    }
+    bool ok = false;
+    const qint64 parsed = valueText(*value).trimmed().toLongLong(&ok);
+    return ok ? parsed : 0;
+}
+
+QString https(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (shop_product_records::isEmptyWord(trimmed))
+        return {};
+    if (trimmed.startsWith(QLatin1String("//")))
+        return QStringLiteral("https:") + trimmed;
+    if (trimmed.startsWith(QLatin1String("http://")))
+        return QStringLiteral("https://") + trimmed.mid(7);
+    return trimmed;
+}
+
+QStringList extractImages(const json::value *value)
+{
+    QStringList out;
+    shop_product_records::walkImages(value, 0, out);
+    return out;
+}
+
+json::object normalizeProduct(const json::object &p)
+{
+    const json::value *imageSource = nullptr;
+    for (std::string_view key : {"images", "image_urls", "photos", "image_list", "image"}) {
+        const json::value *value = member(p, key);
+        if (value && !value->is_null()) {
+            imageSource = value;
+            break;
+        }
+    }
+    const QStringList images = extractImages(imageSource);
+    json::object out = p;
+    const auto set = [&out](std::string_view key, const QString &text) { out[key] = toJsonString(text); };
+    set("id", first(p, {"id", "product_id", "goods_id"}));
+    set("brand", first(p, {"brand", "brand_name"}));
+    set("model", first(p, {"model", "name", "title"}));
+    const QString storage = first(p, {"storage", "capacity", "memory"});
+    const QString color = first(p, {"color", "colour"});
+    const QString condition = first(p, {"condition_level", "condition"});
+    const QString version = first(p, {"version", "channel"});
+    set("storage", storage);
+    set("color", color);
+    set("condition_level", condition);
+    set("version", version);
+    set("retail", first(p, {"retail_price", "retail", "price"}));
+    set("transfer", first(p, {"transfer_price", "transfer", "wholesale_price", "peer_price"}));
+    qint64 quantity = toInt(member(p, "quantity"));
+    if (quantity < 1) {
+        const qint64 stock = toInt(member(p, "stock_quantity"));
+        quantity = stock >= 1 ? stock : toInt(member(p, "stock"));
+    }
+    out["quantity"] = quantity;
+    out["stock_quantity"] = quantity;
+    set("product_type", first(p, {"product_type", "type"}));
+    set("category_id", first(p, {"category_id", "categoryId", "parent_category_id"}));
+    set("category_name", first(p, {"category_name", "categoryName", "parent_category_name"}));
+    set("main_category_id", first(p, {"main_category_id", "parent_category_id", "category_id"}));
+    set("main_category_name", first(p, {"main_category_name", "parent_category_name", "category_name"}));
+    set("image", images.isEmpty() ? https(first(p, {"image", "cover", "pic"})) : images.first());
+    out["images"] = shop_product_records::textList(images);
+    out["isGrouped"] = false;
+    out["groupItems"] = json::array();
+    set("name", getProductDisplayName(out));
+    QStringList specs;
+    for (const QString &text : {storage, color, condition, version})
+        if (!text.isEmpty())
+            specs << text;
+    out["formattedSpecs"] = shop_product_records::textList(specs);
+    return out;
+}
+
+json::array parseProductRows(const json::object &reply)
+{
+    static const ResponseParser::Keys keys = {"products", "list", "items", "records", "data"};
+    json::array rows;
+    for (const json::value &element : ResponseParser::extractList(reply, keys)) {
+        const json::object *row = element.if_object();
+        if (row && !row->empty())
+            rows.push_back(*row);
+    }
+    return rows;
+}
+
+json::object sanitizeForAccess(const json::object &product, bool viewingOtherStore, bool peerShare)
+{
+    if (!viewingOtherStore)
+        return product;
+    ProductPreviewOptions options;
+    options.publicOnly = true;
+    options.includePeerPrice = peerShare;
+    return buildProductPreviewPayload(product, options);
+}
+
+QString rangeText(double min, double max)
+{
+    using shop_product_records::formatAmount;
+    if (std::isfinite(min) && min > 0) {
+        if (max > 0 && std::abs(max - min) >= 0.0001)
+            return formatAmount(min) + QLatin1Char('-') + formatAmount(max);
+        return formatAmount(min);
+    }
+    return max > 0 ? formatAmount(max) : QString();
+}
+
+json::array groupNewPhones(const json::array &items)
+{
+    struct Group {
+        json::object card;
+        json::array members;
+        qint64 quantity = 0;
+        double retailMin = std::numeric_limits<double>::infinity();
+        double retailMax = 0;
+        double transferMin = std::numeric_limits<double>::infinity();
+        double transferMax = 0;
+    };
+    std::vector<Group> groups;
+    QHash<QString, std::size_t> groupOf;
+    // The others are copied once, into the result.
+    std::vector<const json::value *> others;
+    std::vector<const json::value *> keyless;
+    bool anyNew = false;
+    for (const json::value &value : items) {
+        const json::object *item = value.if_object();
+        if (!item || !isNewPhoneProduct(*item)) {
+            others.push_back(&value);
+            continue;
+        }
+        anyNew = true;
+        const QString key = first(*item, {"brand"}).toLower() + QLatin1Char('_') +
+                            first(*item, {"model", "category_name"}).toLower();
+        if (key == QLatin1String("_")) {
+            keyless.push_back(&value);
+            continue;
+        }
+        const double retail = shop_product_records::numberOf(first(*item, {"retail"}));
+        const double transfer = shop_product_records::numberOf(first(*item, {"transfer"}));
+        const qint64 quantity = toInt(member(*item, "quantity"));
+        auto found = groupOf.constFind(key);
+        if (found == groupOf.constEnd()) {
+            Group group;
+            group.card = *item;
+            group.card["id"] = toJsonString(QStringLiteral("group_") + key);
+            group.card["isGrouped"] = true;
+            group.members.push_back(*item);
+            group.quantity = quantity;
+            group.retailMin = retail > 0 ? retail : std::numeric_limits<double>::infinity();
+            group.retailMax = retail;
+            group.transferMin = transfer > 0 ? transfer : std::numeric_limits<double>::infinity();
+            group.transferMax = transfer;
+            groupOf.insert(key, groups.size());
+            groups.push_back(std::move(group));
+            continue;
+        }
+        Group &group = groups[*found];
+        group.members.push_back(*item);
+        group.quantity += quantity;
+        if (retail > 0 && retail < group.retailMin)
+            group.retailMin = retail;
+        if (retail > group.retailMax)
+            group.retailMax = retail;
+        if (transfer > 0 && transfer < group.transferMin)
+            group.transferMin = transfer;
+        if (transfer > group.transferMax)
+            group.transferMax = transfer;
+        if (first(group.card, {"image"}).isEmpty() && !first(*item, {"image"}).isEmpty()) {
+            group.card["image"] = (*item).at("image");
+            if (const json::value *images = member(*item, "images"))
+                group.card["images"] = *images;
+        }
+    }
+    if (!anyNew)
+        return items;
+    json::array out;
+    out.reserve(groups.size() + others.size() + keyless.size());
+    for (Group &group : groups) {
+        group.card["groupItems"] = std::move(group.members);
+        group.card["quantity"] = group.quantity;
+        group.card["retail"] = toJsonString(rangeText(group.retailMin, group.retailMax));
+        group.card["transfer"] = toJsonString(rangeText(group.transferMin, group.transferMax));
+        out.push_back(std::move(group.card));
+    }
+    for (const json::value *value : others)
+        out.push_back(*value);
+    for (const json::value *value : keyless)
+        out.push_back(*value);
+    return out;
+}
+
+json::array buildCategories(const json::object &reply, const json::array &items)
+{
+    using shop_product_records::CategoryEntry;
+    static const ResponseParser::Keys keys = {"categories", "shop_categories", "shopCategories", "category_stats"};
+    const json::array server = ResponseParser::extractList(reply, keys);
+    std::vector<CategoryEntry> entries;
+    QHash<QString, std::size_t> byKey;
+    qint64 serverTotal = 0;
+    const auto add = [&](const QString &id, const QString &name, qint64 count) {
+        const QString key = id.isEmpty() ? QStringLiteral("n_") + name : id;
+        const auto found = byKey.constFind(key);
+        if (found != byKey.constEnd()) {
+            entries[*found].count += count;
+            return;
+        }
+        byKey.insert(key, entries.size());
+        entries.push_back({key, name.isEmpty() ? QStringLiteral("其他") : name, count, id.isEmpty() ? key : id});
+    };
+    if (!server.empty()) {
+        for (const json::value &value : server) {
+            const json::object *element = value.if_object();
+            if (!element || element->empty())
+                continue;
+            const QString id = first(*element, {"id", "category_id"});
+            const QString name = first(*element, {"name", "category_name"});
+            const qint64 count = toInt(member(*element, "count"));
+            if (id.toLower() == QLatin1String("all") || name == QLatin1String("全部")) {
+                serverTotal = std::max(serverTotal, count);
+                continue;
+            }
+            if (id.isEmpty() && name.isEmpty())
+                continue;
+            add(id, name, count);
+        }
+    } else {
+        for (const json::value &value : items) {
+            const json::object &item = objectOrEmpty(value);
+            const QString id = first(item, {"main_category_id", "category_id", "parent_category_id"});
+            QString name = first(item, {"main_category_name", "category_name", "parent_category_name"});
+            if (name.isEmpty())
+                name = QStringLiteral("其他");
+            add(id, name, shop_product_records::quantityOrOne(item));
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const CategoryEntry &a, const CategoryEntry &b) {
+        if (a.count != b.count)
+            return a.count > b.count;
+        return a.name < b.name;
+    });
+    qint64 total = 0;
+    for (const CategoryEntry &entry : entries)
+        total += entry.count;
+    if (serverTotal > 0) {
+        total = serverTotal;
+    } else if (total < 1) {
+        total = 0;
+        for (const json::value &value : items)
+            total += shop_product_records::quantityOrOne(objectOrEmpty(value));
+    }
+    json::array out;
+    out.push_back(json::object{{"id", "all"}, {"name", "全部"}, {"count", total}, {"server_filter_id", "all"}});
+    for (const CategoryEntry &entry : entries)
+        out.push_back(json::object{{"id", toJsonString(entry.id)},
+                                   {"name", toJsonString(entry.name)},
+                                   {"count", entry.count},
+                                   {"server_filter_id", toJsonString(entry.filterId)}});
+    return out;
+}
+
+
+bool hasCategory(const json::array &categories, const QString &id)
+{
+    return shop_product_records::categoryEntry(categories, id) != nullptr;
+}
+
+QString serverCategoryId(const json::array &categories, const QString &selectedId)
+{
+    const json::object *entry = shop_product_records::categoryEntry(categories, selectedId);
+    return entry ? first(*entry, {"server_filter_id", "id"}) : selectedId;
+}
+
+json::array visibleProducts(const json::array &displayItems, const QString &selectedId, const json::array &categories)
+{
+    if (selectedId == QLatin1String("all"))
+        return displayItems;
+    const json::object *entry = shop_product_records::categoryEntry(categories, selectedId);
+    const QString selectedName = entry ? first(*entry, {"name"}).toLower() : QString();
+    json::array out;
+    for (const json::value &value : displayItems) {
+        const json::object &item = objectOrEmpty(value);
+        const QStringList ids = {first(item, {"main_category_id"}), first(item, {"category_id"}),
+                                 first(item, {"parent_category_id"})};
+        bool keep = ids.contains(selectedId) && !selectedId.isEmpty();
+        if (!keep && !selectedName.isEmpty())
+            keep = selectedName == first(item, {"main_category_name"}).toLower() ||
+                   selectedName == first(item, {"category_name"}).toLower();
+        if (keep)
+            out.push_back(value);
+    }
+    return out;
+}
+
+QString money(const QString &raw)
+{
+    const QString text = raw.trimmed();
+    if (text.isEmpty() || text == QLatin1String("null") || text == QLatin1String("0") || text == QLatin1String("0.0"))
+        return {};
+    if (text.contains(QLatin1Char('-'))) {
+        const QStringList parts = text.split(QLatin1Char('-'));
+        if (parts.size() == 2) {
+            const QString low = money(parts.at(0));
+            const QString high = money(parts.at(1));
+            if (!low.isEmpty() && !high.isEmpty()) {
+                if (low == high)
+                    return low;
+                QString range = low + QLatin1Char('-') + high;
+                return range.remove(QChar(0xA5));
+            }
+        }
+    }
+    QString plain = text;
+    plain.remove(QChar(0xA5)).remove(QLatin1Char(','));
+    bool ok = false;
+    const double number = plain.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return text.startsWith(QChar(0xA5)) ? text : QString(QChar(0xA5)) + text;
+    if (number <= 0)
+        return {};
+    return QString(QChar(0xA5)) + shop_product_records::formatAmount(number);
+}
+
+QString money(const json::value *value)
+{
+    return money(value ? valueText(*value) : QString());
+}
+
+QString normalizeUserId(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed == QLatin1String("0") || trimmed == QLatin1String("null"))
+        return {};
+    return trimmed;
+}
+
+QString userIdFromStoreId(const QString &storeId)
+{
+    static const QString prefix = QStringLiteral("store_user_");
+    const QString trimmed = storeId.trimmed();
+    if (trimmed.startsWith(prefix) && trimmed.size() > prefix.size())
+        return shop_records::normalizeUserId(trimmed.mid(prefix.size()));
+    return {};
+}
+
+QStringList targetCandidates(const QString &userId, const QString &ownerUserId, const QString &storeId)
+{
+    QStringList out;
+    for (const QString &raw : {userId, ownerUserId, userIdFromStoreId(storeId)}) {
+        const QString id = shop_records::normalizeUserId(raw);
+        if (!id.isEmpty() && !out.contains(id))
+            out << id;
+    }
+    return out;
+}
+
+QString normalizeShareType(const QString &text)
+{
+    return text.trimmed().toLower() == QLatin1String("peer") ? QStringLiteral("peer") : QStringLiteral("customer");
+}
+
+void captureShareTokens(const json::object &reply, const QString &shareType, QHash<QString, QString> &tokens)
+{
+    const json::value unwrapped = ResponseParser::unwrapDataMap(reply);
+    const json::object &data = objectOrEmpty(unwrapped);
+    const json::object *maps[] = {memberObject(reply, "share_tokens"), memberObject(reply, "shareTokens"),
+                                  memberObject(data, "share_tokens"), memberObject(data, "shareTokens")};
+    for (const json::object *map : maps) {
+        if (!map)
+            continue;
+        for (const auto &entry : *map) {
+            const QString token = ShopShareTokenService::normalizeToken(valueText(entry.value()));
+            if (!token.isEmpty())
+                tokens.insert(normalizeShareType(toQString(entry.key())), token);
+        }
+    }
+    QString single;
+    for (const json::object *source : {&reply, &data}) {
+        for (std::string_view key : {"share_token", "shareToken"}) {
+            const json::value *value = member(*source, key);
+            if (!single.isEmpty() || !value || value->is_null())
+                continue;
+            const QString text = valueText(*value).trimmed();
+            if (!shop_product_records::isEmptyWord(text))
+                single = text;
+        }
+    }
+    single = ShopShareTokenService::normalizeToken(single);
+    if (!single.isEmpty())
+        tokens.insert(normalizeShareType(shareType), single);
+}
+
+bool hasMorePages(const json::object &reply, int rowCount, bool reset, qsizetype mergedSize, qsizetype previousSize,
+                  int pageSize)
+{
+    const std::optional<bool> flag = ResponseParser::extractHasMore(reply);
+    if (flag.has_value() && !*flag)
+        return false;
+    if (!flag.has_value() && rowCount < pageSize)
+        return false;
+    if (rowCount == 0)
+        return false;
+    if (!reset && mergedSize <= previousSize)
+        return false;
+    return true;
+}
+
+json::object extractStoreMap(const json::object &reply, const QString &currentName)
+{
+    json::object store;
+    if (std::optional<json::object> single = ResponseParser::extractSingleMap(reply))
+        store = std::move(*single);
+    else
+        store = objectOrEmpty(ResponseParser::unwrapDataMap(reply));
+    if (store.empty())
+        return {};
+    const auto text = [](const QString &value) { return json::value(toJsonString(value)); };
+    json::object out;
+    out["name"] = text(first({first(store, {"name", "shop_name", "store_name"}), currentName}));
+    out["phone"] = text(first(store, {"phone", "store_phone", "mobile", "tel"}));
+    out["storePhone"] = text(first(store, {"store_phone", "phone", "mobile"}));
+    out["address"] = text(first(store, {"address", "shop_address", "location"}));
+    out["storefront"] = text(https(first(store, {"storefront", "shop_storefront", "cover", "banner"})));
+    out["qr_code"] = text(first(store, {"qr_code", "qrcode"}));
+    return out;
+}
+
+int gridColumns(int width)
+{
+    if (width >= 1500)
+        return 6;
+    if (width >= 720)
+        return 5;
+    if (width >= 520)
+        return 4;
+    return 3;
+}
+
+} // namespace shop_records

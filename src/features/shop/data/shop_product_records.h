@@ -1,0 +1,81 @@
+// The rules of the desktop shop view over the backend's loose product maps: reading values, normalising one
+// product, finding its pictures, reducing another dealer's product to its public fields, grouping new phones of
+// one model into one card with price ranges, the category chips with their counts, the local category filter,
+// money texts, and the small decisions of the view's loading (whose shop, more pages, share tokens, the store
+// record). All of them are pure functions, so the view, its tests and its benchmark share them.
+#pragma once
+
+#include "core/utils/json_value.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+#include <string_view>
+
+namespace shop_records {
+
+// The first value of `keys` whose text, trimmed, is neither empty nor "null"; "" when none.
+QString first(const json::object &record, std::initializer_list<std::string_view> keys);
+// The same over texts already read.
+QString first(const QStringList &texts);
+// An integer unchanged, another number truncated, a text parsed as a whole number; 0 otherwise.
+qint64 toInt(const json::value *value);
+// Trimmed; "//x" -> "https://x", "http://" -> "https://"; "" and "null" give "".
+QString https(const QString &text);
+// Picture addresses without repeats, walking lists and maps at most five levels below the top.
+QStringList extractImages(const json::value *value);
+
+// The product as the view keeps it: every entry of `product` plus the canonical ones (id, brand, model, ...,
+// `name`, `formattedSpecs`, `isGrouped` false, `groupItems` empty).
+json::object normalizeProduct(const json::object &product);
+// The product maps of a products reply (empty maps dropped).
+json::array parseProductRows(const json::object &reply);
+// Another dealer's product keeps only its public fields (no cost, IMEI, supplier, customer or note fields) and,
+// unless the view is a peer share, no peer price. The own shop's products pass unchanged.
+json::object sanitizeForAccess(const json::object &product, bool viewingOtherStore, bool peerShare);
+
+// New phones of one brand and model become one card "group_<brand>_<model>" (in the order of their first
+// item) with summed quantity and price ranges; the other items follow in input order, then new phones
+// without brand and model.
+json::array groupNewPhones(const json::array &items);
+QString rangeText(double min, double max);
+
+// The category chips: "全部" with the total first, then the server's categories (or, without them, those of
+// the items) by count, largest first.
+json::array buildCategories(const json::object &reply, const json::array &items);
+// The items of the selected category ("all": every item).
+json::array visibleProducts(const json::array &displayItems, const QString &selectedId, const json::array &categories);
+// The value sent to the server for the selected chip.
+QString serverCategoryId(const json::array &categories, const QString &selectedId);
+// Whether a chip with `id` exists.
+bool hasCategory(const json::array &categories, const QString &id);
+
+// "¥" and the amount (no decimals when whole), a range without the sign, "" for nothing, zero or less.
+QString money(const QString &text);
+QString money(const json::value *value);
+
+// Whose shop: "" for empty, "0" and "null".
+QString normalizeUserId(const QString &text);
+// The user id after "store_user_", or "".
+QString userIdFromStoreId(const QString &storeId);
+// The user id, the owner's id and the store id's user id, without empties and repeats.
+QStringList targetCandidates(const QString &userId, const QString &ownerUserId, const QString &storeId);
+
+// "peer" or "customer".
+QString normalizeShareType(const QString &text);
+// Stores the share tokens a products reply carries under their share type.
+void captureShareTokens(const json::object &reply, const QString &shareType, QHash<QString, QString> &tokens);
+
+// Whether another page may follow the page just loaded.
+bool hasMorePages(const json::object &reply, int rowCount, bool reset, qsizetype mergedSize, qsizetype previousSize,
+                  int pageSize = 24);
+
+// The store fields of a store reply; empty when the reply holds no store.
+json::object extractStoreMap(const json::object &reply, const QString &currentName);
+
+// Columns of the product grid for a width.
+int gridColumns(int width);
+
+} // namespace shop_records
