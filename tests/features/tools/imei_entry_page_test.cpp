@@ -303,6 +303,29 @@ TEST_F(ImeiEntryPageTest, AnEmptyPrefillStillOpensTheForm)
     EXPECT_TRUE(page->fieldText(u"imei"_s).isEmpty());
 }
 
+TEST_F(ImeiEntryPageTest, TheSystemBackActionLeavesTheFormLikeTheArrow)
+{
+    backend.on("POST", "/api/imei-entry-lookup.php", TestBackend::json(R"({"success": true, "prefill": {}})"));
+    ImeiEntryPage *page = openPage();
+    const std::function<void(QWidget *)> backs[] = {
+        [](QWidget *typing) { QTest::keyClick(typing, Qt::Key_Escape); },
+        [](QWidget *typing) { QTest::keyClick(typing, Qt::Key_Back); },
+        [page](QWidget *) { QTest::mousePress(page, Qt::BackButton, {}, QPoint(10, 300)); },
+    };
+    int which = 0;
+    for (const auto &back : backs) {
+        lookUp(page, u"ABCD1234EF"_s);
+        ASSERT_TRUE(page->hasRecognized()) << which;
+        // Typed into a field of the form: the field leaves the key to the page.
+        auto *field = page->findChild<QLineEdit *>();
+        ASSERT_NE(field, nullptr);
+        back(field);
+        EXPECT_FALSE(page->hasRecognized()) << "back input " << which;
+        EXPECT_EQ(page->fieldText(u"identifier"_s), u"ABCD1234EF"_s) << "the lookup face keeps the identifier";
+        ++which;
+    }
+}
+
 TEST_F(ImeiEntryPageTest, SubmissionCreatesMissingCategoriesFirst)
 {
     backend.on("POST", "/api/imei-entry-lookup.php",

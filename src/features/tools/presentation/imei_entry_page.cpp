@@ -32,6 +32,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -655,6 +656,34 @@ void ImeiEntryPage::setFieldText(const QString &name, const QString &text)
 bool ImeiEntryPage::isAppleDevice() const
 {
     return SmartBrandCategory::looksLikeAppleDevice(m_recognizedBrand, m_recognizedModel);
+}
+
+void ImeiEntryPage::goBack()
+{
+    if (m_hasRecognized)
+        resetRecognize();
+    else
+        closePage(false);
+}
+
+void ImeiEntryPage::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back || event->matches(QKeySequence::Back)) {
+        event->accept();
+        goBack();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ImeiEntryPage::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::BackButton) {
+        event->accept();
+        goBack();
+        return;
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void ImeiEntryPage::closePage(bool stocked)
@@ -1580,12 +1609,7 @@ void ImeiEntryPage::rebuild()
     back->setIcon(appIcon(u"arrow_back"_s, QColor(0x11, 0x18, 0x27)));
     back->setFlat(true);
     back->setFixedSize(40, 40);
-    connect(back, &QPushButton::clicked, this, [this] {
-        if (m_hasRecognized)
-            resetRecognize();
-        else
-            closePage(false);
-    });
+    connect(back, &QPushButton::clicked, this, [this] { goBack(); });
     barRow->addWidget(back);
     barRow->addStretch(1);
     barRow->addWidget(label(lit(u"IMEI入库"_s), u"font-size: 17px; font-weight: 600; color: #111827;"_s));
