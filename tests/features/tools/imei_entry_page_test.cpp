@@ -485,6 +485,30 @@ TEST_F(ImeiEntryPageTest, TheGridReordersUnderTheDraggedCorner)
     EXPECT_EQ(moves, (QStringList{u"a->b"_s, u"a->d"_s}));
 }
 
+TEST_F(ImeiEntryPageTest, ATileSlidesToItsNewPlace)
+{
+    ImeiEntryPhotoGrid grid{ImeiEntryPhotoGridHooks{}, window.get()};
+    grid.resize(320, 300);
+    grid.show();
+    grid.setImages({u"a"_s, u"b"_s, u"c"_s});
+    const auto tileOf = [&grid](const QString &url) {
+        for (QWidget *tile : grid.findChildren<QWidget *>(u"imeiEntryImageTile"_s))
+            if (tile->property("imageUrl").toString() == url)
+                return tile;
+        return static_cast<QWidget *>(nullptr);
+    };
+    QWidget *a = tileOf(u"a"_s);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->pos(), QPoint(0, 0)) << "a new tile is placed at once";
+    grid.setImages({u"b"_s, u"a"_s, u"c"_s});
+    EXPECT_LT(a->pos().x(), 110) << "the move starts from the old place";
+    EXPECT_TRUE(QTest::qWaitFor([a] { return a->pos() == QPoint(110, 0); }, 1000));
+
+    grid.setSlideDuration(0);
+    grid.setImages({u"a"_s, u"b"_s, u"c"_s});
+    EXPECT_EQ(a->pos(), QPoint(0, 0)) << "without a slide the tile is placed at once";
+}
+
 TEST_F(ImeiEntryPageTest, TypeSwitchAndManualCategory)
 {
     ImeiEntryPage *page = openPage();
