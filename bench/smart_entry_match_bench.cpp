@@ -15,10 +15,11 @@
 namespace {
 namespace smart_entry_match_bench {
 
-QString readingText()
+// `first`: the first row's number; readings of different numbers are different texts of one length.
+QString readingText(int first = 0)
 {
     QString text;
-    int row = 0;
+    int row = first;
     while (text.size() < 1900) {
         text += QStringLiteral("型号名称 iPhone 15 Pro Max 容量 256GB 颜色 原色钛金属 MQ2Y3CH/A Wi-Fi 地址 A1:B2:C3:D4:E5:%1\n")
                     .arg(row++ % 90 + 10);
@@ -112,10 +113,13 @@ static void smartEntryCategoryMatchBaseline(benchmark::State &state)
         benchmark::DoNotOptimize(SmartBrandCategory::resolveCategoryState(categories, facts));
 }
 
+// Each pass scores a reading the previous pass did not see (the readers keep the facts of the last text).
 static void smartEntryScoreAndRetry(benchmark::State &state)
 {
-    const QString text = smart_entry_match_bench::readingText();
+    const QString texts[] = {smart_entry_match_bench::readingText(0), smart_entry_match_bench::readingText(1)};
+    std::size_t pass = 0;
     for (auto _ : state) {
+        const QString &text = texts[pass++ % 2];
         benchmark::DoNotOptimize(smart_entry::scoreSmartOcrText(text));
         benchmark::DoNotOptimize(smart_entry::shouldRetrySmartOcr(text));
     }

@@ -9,14 +9,19 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QCache>
+#include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 namespace {
@@ -92,6 +97,42 @@ ChipLayout layoutChips(const QRect &cell, const QList<DesktopChipSpec> &chips, c
     return layout;
 }
 
+// What a repaint of the visible rows costs is mostly text shaping (and, for Chinese, the search of the
+// fallback fonts behind it) and antialiased rounded shapes. The same cells repaint on every scroll step, hover
+// and arriving picture, and the row actions and the empty picture box look alike on every row, so the delegate
+// keeps what it drew: cell texts shaped once per text, font and width; a cell of chips and the picture frames as
+// pixmaps. The caches are bounded and only hold what the painting inputs fully decide.
+struct ShapedTextKey {
+    QString text;
+    QFont font;
+    int width = 0;
+    Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
+    bool operator==(const ShapedTextKey &) const = default;
+};
+
+size_t qHash(const ShapedTextKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font, key.width, int(key.direction));
+}
+
+// A cell text elided to its width, one shaped text per line (a line break in the text starts a line, as
+// QPainter::drawText does).
+struct ShapedText {
+    QList<QStaticText> lines;
+    QList<QSizeF> sizes;
+    qreal leading = 0;
+    qreal height = 0; // of all lines
+};
+
+// Tabs and other control characters keep QPainter::drawText's own handling.
+bool shapeable(const QString &text)
+{
+    for (const QChar c : text)
+        if ((c.unicode() < 0x20 && c != u'\n') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
+    return true;
+}
+
 class TableDelegate : public QStyledItemDelegate
 {
 public:
@@ -123,16 +164,8 @@ public:
             content.setLeft(paintThumbnail(painter, content, thumbnail.toString()) + kThumbnailGap);
         const QList<DesktopChipSpec> chips = chipsOf(index);
         if (!chips.isEmpty()) {
-            const QFont font = DesktopActionChip::chipFont(option.font);
-            const ChipLayout layout =
-                layoutChips(content, chips, QFontMetrics(font), m_table, cellAlignment(index, Qt::AlignRight));
-            QFont scaled = font;
-            scaled.setPixelSize(std::max(6, qRound(font.pixelSize() * layout.scale)));
-            for (qsizetype i = 0; i < chips.size(); ++i) {
-                const bool pressed = m_pressed == QPersistentModelIndex(index) && m_pressedId == chips[i].id;
-                DesktopActionChip::paintChip(*painter, layout.rects[i], layout.labels[i], chips[i].background,
-                                             chips[i].textColor, scaled, pressed);
-            }
+            paintChips(painter, content, option.font, chips, cellAlignment(index, Qt::AlignRight),
+                       m_pressed == QPersistentModelIndex(index) ? m_pressedId : QString());
             return;
         }
 
@@ -155,23 +188,149 @@ public:
         painter->save();
         painter->setFont(font);
         painter->setPen(color);
-        const QFontMetrics metrics(font);
-        painter->drawText(content, int(alignment), metrics.elidedText(text, Qt::ElideRight, content.width()));
+        if (painter->layoutDirection() != Qt::RightToLeft && content.width() > 0 && shapeable(text)) {
+            const ShapedText &shaped = shapedText(text, font, content.width(), painter->layoutDirection());
+            qreal y = content.top() + (content.height() - shaped.height) / 2;
+            for (qsizetype i = 0; i < shaped.lines.size(); ++i) {
+                const qreal lineWidth = shaped.sizes[i].width();
+                qreal x = content.left();
+                if (alignment & Qt::AlignRight)
+                    x = content.left() + content.width() - lineWidth;
+                else if (alignment & Qt::AlignHCenter)
+                    x = content.left() + (content.width() - lineWidth) / 2;
+                painter->drawStaticText(QPointF(x, y), shaped.lines[i]);
+                y += shaped.sizes[i].height() + shaped.leading;
+            }
+        } else {
+            const QFontMetrics metrics(font);
+            painter->drawText(content, int(alignment), metrics.elidedText(text, Qt::ElideRight, content.width()));
+        }
         painter->restore();
     }
 
-    // A square picture at the start of `content`, vertically centred; returns its right edge.
+    // The text elided to `width`, shaped once. As QFontMetrics::elidedText, a text that fits stays whole.
+    const ShapedText &shapedText(const QString &text, const QFont &font, int width, Qt::LayoutDirection direction) const
+    {
+        ShapedTextKey key{text, font, width, direction};
+        const auto found = m_shaped.constFind(key);
+        if (found != m_shaped.cend())
+            return *found;
+        if (m_shaped.size() >= kShapedTextLimit)
+            m_shaped.clear();
+        QTextOption option;
+        option.setTextDirection(direction);
+        const auto shape = [&](const QString &line) {
+            QStaticText shaped;
+            shaped.setTextFormat(Qt::PlainText);
+            shaped.setTextOption(option);
+            shaped.setText(line);
+            shaped.prepare(QTransform(), font);
+            return shaped;
+        };
+        const QFontMetricsF metrics(font);
+        ShapedText shaped;
+        if (!text.contains(u'\n')) {
+            // Most cells fit: shaping the whole text once also tells whether it needs eliding.
+            QStaticText whole = shape(text);
+            if (whole.size().width() > width)
+                whole = shape(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
+            shaped.lines.append(whole);
+        } else {
+            for (const QString &line : QFontMetrics(font).elidedText(text, Qt::ElideRight, width).split(u'\n'))
+                shaped.lines.append(shape(line));
+        }
+        shaped.leading = metrics.leading();
+        for (const QStaticText &line : std::as_const(shaped.lines)) {
+            const QSizeF size = line.text().isEmpty() ? QSizeF(0, metrics.height()) : line.size();
+            shaped.sizes.append(size);
+            shaped.height += size.height();
+        }
+        shaped.height += shaped.leading * qreal(shaped.lines.size() - 1);
+        return *m_shaped.insert(std::move(key), std::move(shaped));
+    }
+
+    // The chips of a cell, drawn once into a pixmap per look (labels, colours, cell size, alignment, pressed
+    // chip, pixel ratio) and then copied.
+    void paintChips(QPainter *painter, const QRect &content, const QFont &baseFont, const QList<DesktopChipSpec> &chips,
+                    Qt::Alignment alignment, const QString &pressedId) const
+    {
+        if (content.isEmpty())
+            return;
+        const QFont font = DesktopActionChip::chipFont(baseFont);
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QString key = font.key();
+        for (const qreal number : {qreal(content.width()), qreal(content.height()), qreal(int(alignment)), ratio,
+                                   qreal(int(painter->layoutDirection()))})
+            key.append(QLatin1Char('|')).append(QString::number(number));
+        for (const DesktopChipSpec &chip : chips) {
+            key.append(QLatin1Char('|')).append(chip.id).append(QChar(0x1F)).append(m_table->translate(chip.label));
+            key.append(QChar(0x1F)).append(QString::number(chip.background.rgba(), 16));
+            key.append(QChar(0x1F)).append(QString::number(chip.textColor.rgba(), 16));
+            if (!pressedId.isEmpty() && chip.id == pressedId)
+                key.append(QStringLiteral("\x1Fpressed"));
+        }
+        if (const QPixmap *cached = m_chipCells.object(key)) {
+            painter->drawPixmap(content.topLeft(), *cached);
+            return;
+        }
+        auto pixmap = std::make_unique<QPixmap>(content.size() * ratio);
+        pixmap->setDevicePixelRatio(ratio);
+        pixmap->fill(Qt::transparent);
+        {
+            QPainter cell(pixmap.get());
+            cell.setLayoutDirection(painter->layoutDirection());
+            const QRect local(QPoint(0, 0), content.size());
+            const ChipLayout layout = layoutChips(local, chips, QFontMetrics(font), m_table, alignment);
+            QFont scaled = font;
+            scaled.setPixelSize(std::max(6, qRound(font.pixelSize() * layout.scale)));
+            for (qsizetype i = 0; i < chips.size(); ++i) {
+                const bool pressed = !pressedId.isEmpty() && pressedId == chips[i].id;
+                DesktopActionChip::paintChip(cell, layout.rects[i], layout.labels[i], chips[i].background,
+                                             chips[i].textColor, scaled, pressed);
+            }
+        }
+        painter->drawPixmap(content.topLeft(), *pixmap);
+        const int cost = std::max(1, int(pixmap->width() * pixmap->height() * 4 / 1024));
+        m_chipCells.insert(key, pixmap.release(), cost);
+    }
+
+    // A square picture at the start of `content`, vertically centred; returns its right edge. The rounded frame
+    // is drawn once per picture, side and position within the pixel, and then copied.
     int paintThumbnail(QPainter *painter, const QRect &content, const QString &reference) const
     {
         const int side = std::min(m_table->thumbnailSide(), content.width());
-        const QRectF box(content.left(), content.top() + (content.height() - side) / 2.0, side, side);
-        painter->save();
+        if (side <= 0)
+            return content.left() + std::max(side, 0) + 1;
+        const qreal boxTop = content.top() + (content.height() - side) / 2.0;
+        const QImage image = reference.trimmed().isEmpty() ? QImage() : m_table->thumbnails()->image(reference);
+        const qreal pixelTop = std::floor(boxTop);
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QString key = QString::number(image.isNull() ? 0 : image.cacheKey()) + QLatin1Char('|') + QString::number(side)
+                            + QLatin1Char('|') + QString::number(boxTop - pixelTop) + QLatin1Char('|') + QString::number(ratio);
+        const QPixmap *frame = m_thumbnailFrames.object(key);
+        if (!frame) {
+            auto drawn = std::make_unique<QPixmap>(QSize(side, side + 1) * ratio);
+            drawn->setDevicePixelRatio(ratio);
+            drawn->fill(Qt::transparent);
+            {
+                QPainter local(drawn.get());
+                paintThumbnailFrame(&local, QRectF(0, boxTop - pixelTop, side, side), image);
+            }
+            frame = drawn.get();
+            m_thumbnailFrames.insert(key, drawn.release(), std::max(1, int(frame->width() * frame->height() * 4 / 1024)));
+        }
+        painter->drawPixmap(QPointF(content.left(), pixelTop), *frame);
+        return content.left() + side + 1;
+    }
+
+    static void paintThumbnailFrame(QPainter *painter, const QRectF &box, const QImage &image)
+    {
+        const qreal side = box.width();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
         QPainterPath clip;
         clip.addRoundedRect(box, kThumbnailRadius, kThumbnailRadius);
         painter->setClipPath(clip);
-        const QImage image = reference.trimmed().isEmpty() ? QImage() : m_table->thumbnails()->image(reference);
         if (image.isNull()) {
             // Loading, failed or no picture at all: a quiet grey box with a small picture mark.
             painter->fillRect(box, kThumbnailBox);
@@ -192,8 +351,6 @@ public:
             painter->fillRect(box, Qt::white);
             painter->drawImage(target, image);
         }
-        painter->restore();
-        return int(box.right()) + 1;
     }
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
@@ -245,9 +402,14 @@ public:
     }
 
 private:
+    static constexpr qsizetype kShapedTextLimit = 4000;
+
     DesktopDataTable *m_table;
     QPersistentModelIndex m_pressed;
     QString m_pressedId;
+    mutable QHash<ShapedTextKey, ShapedText> m_shaped;
+    mutable QCache<QString, QPixmap> m_chipCells{4096};       // cost in KiB
+    mutable QCache<QString, QPixmap> m_thumbnailFrames{4096}; // cost in KiB
 };
 
 // The heading row: 40 high on #F8FAFC, the column labels in #6B7280, 12, bold, with each column's alignment,

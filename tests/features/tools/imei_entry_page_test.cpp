@@ -303,6 +303,29 @@ TEST_F(ImeiEntryPageTest, AnEmptyPrefillStillOpensTheForm)
     EXPECT_TRUE(page->fieldText(u"imei"_s).isEmpty());
 }
 
+TEST_F(ImeiEntryPageTest, TheSystemBackActionLeavesTheFormLikeTheArrow)
+{
+    backend.on("POST", "/api/imei-entry-lookup.php", TestBackend::json(R"({"success": true, "prefill": {}})"));
+    ImeiEntryPage *page = openPage();
+    const std::function<void(QWidget *)> backs[] = {
+        [](QWidget *typing) { QTest::keyClick(typing, Qt::Key_Escape); },
+        [](QWidget *typing) { QTest::keyClick(typing, Qt::Key_Back); },
+        [page](QWidget *) { QTest::mousePress(page, Qt::BackButton, {}, QPoint(10, 300)); },
+    };
+    int which = 0;
+    for (const auto &back : backs) {
+        lookUp(page, u"ABCD1234EF"_s);
+        ASSERT_TRUE(page->hasRecognized()) << which;
+        // Typed into a field of the form: the field leaves the key to the page.
+        auto *field = page->findChild<QLineEdit *>();
+        ASSERT_NE(field, nullptr);
+        back(field);
+        EXPECT_FALSE(page->hasRecognized()) << "back input " << which;
+        EXPECT_EQ(page->fieldText(u"identifier"_s), u"ABCD1234EF"_s) << "the lookup face keeps the identifier";
+        ++which;
+    }
+}
+
 TEST_F(ImeiEntryPageTest, SubmissionCreatesMissingCategoriesFirst)
 {
     backend.on("POST", "/api/imei-entry-lookup.php",
@@ -460,6 +483,30 @@ TEST_F(ImeiEntryPageTest, TheGridReordersUnderTheDraggedCorner)
     grid.previewReorder(u"a"_s, QPointF(900, 900)); // beyond the last photo
     grid.previewReorder(u"a"_s, QPointF(0, 0));     // its own slot: nothing
     EXPECT_EQ(moves, (QStringList{u"a->b"_s, u"a->d"_s}));
+}
+
+TEST_F(ImeiEntryPageTest, ATileSlidesToItsNewPlace)
+{
+    ImeiEntryPhotoGrid grid{ImeiEntryPhotoGridHooks{}, window.get()};
+    grid.resize(320, 300);
+    grid.show();
+    grid.setImages({u"a"_s, u"b"_s, u"c"_s});
+    const auto tileOf = [&grid](const QString &url) {
+        for (QWidget *tile : grid.findChildren<QWidget *>(u"imeiEntryImageTile"_s))
+            if (tile->property("imageUrl").toString() == url)
+                return tile;
+        return static_cast<QWidget *>(nullptr);
+    };
+    QWidget *a = tileOf(u"a"_s);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->pos(), QPoint(0, 0)) << "a new tile is placed at once";
+    grid.setImages({u"b"_s, u"a"_s, u"c"_s});
+    EXPECT_LT(a->pos().x(), 110) << "the move starts from the old place";
+    EXPECT_TRUE(QTest::qWaitFor([a] { return a->pos() == QPoint(110, 0); }, 1000));
+
+    grid.setSlideDuration(0);
+    grid.setImages({u"a"_s, u"b"_s, u"c"_s});
+    EXPECT_EQ(a->pos(), QPoint(0, 0)) << "without a slide the tile is placed at once";
 }
 
 TEST_F(ImeiEntryPageTest, TypeSwitchAndManualCategory)

@@ -105,16 +105,18 @@ QString maskAiAssistantLocalText(const QString &text)
         while (end < size && isDigit(data[end]))
             ++end;
         const qsizetype length = end - i;
-        QString replacement;
-        if (length >= 14 && length <= 20)
-            replacement = QStringLiteral("******") + QStringView(data + end - 4, 4).toString();
-        else if (length == 11 && data[i] == u'1' && data[i + 1].unicode() >= '3' && data[i + 1].unicode() <= '9')
-            replacement = QStringView(data + i, 3).toString() + QStringLiteral("****") + QStringView(data + end - 4, 4).toString();
-        if (!replacement.isNull()) {
+        const bool longRun = length >= 14 && length <= 20;
+        const bool mobile = length == 11 && data[i] == u'1' && data[i + 1].unicode() >= '3' && data[i + 1].unicode() <= '9';
+        if (longRun || mobile) {
+            // Written straight into the result: no string per masked run.
             if (out.isNull())
                 out.reserve(size);
             out.append(QStringView(data + copied, i - copied));
-            out.append(replacement);
+            if (longRun)
+                out.append(QStringView(u"******"));
+            else
+                out.append(QStringView(data + i, 3)).append(QStringView(u"****"));
+            out.append(QStringView(data + end - 4, 4));
             copied = end;
         }
         i = end;
@@ -154,8 +156,8 @@ QList<AiAssistantMessage> AiAssistantHistoryStore::load()
         return {};
     }
     const json::object &record = parsed->get_object();
-    if (const auto updated = readTimestamp(member(record, "updated_at"));
-        updated && now.toMSecsSinceEpoch() - *updated > retentionMs) {
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    if (const auto updated = readTimestamp(member(record, "updated_at")); updated && nowMs - *updated > retentionMs) {
         dropRecord();
         return {};
     }
@@ -167,7 +169,7 @@ QList<AiAssistantMessage> AiAssistantHistoryStore::load()
     QList<AiAssistantMessage> messages;
     bool masked = false;
     for (const json::value &element : *list) {
-        auto message = AiAssistantMessage::fromJson(element, now, retentionMs);
+        auto message = AiAssistantMessage::fromJson(element, now, retentionMs, nowMs);
         if (!message)
             continue;
         if (!message->createdAt.isValid()) {

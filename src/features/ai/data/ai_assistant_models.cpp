@@ -79,8 +79,11 @@ QList<AiAssistantAction> readActions(const json::value *value)
     return actions;
 }
 
-QDateTime parseCreatedAt(const json::value *value, const QDateTime &fallback)
+// The moment a message was written, and its milliseconds since the epoch in `epochMs` (null when it is the
+// fallback): comparing those numbers spares a local-time conversion (a time-zone file check) per message.
+QDateTime parseCreatedAt(const json::value *value, const QDateTime &fallback, std::optional<qint64> &epochMs)
 {
+    epochMs.reset();
     if (!value)
         return fallback;
     std::optional<qint64> number;
@@ -90,7 +93,7 @@ QDateTime parseCreatedAt(const json::value *value, const QDateTime &fallback)
         number = qint64(std::min<std::uint64_t>(value->get_uint64(), std::uint64_t(LLONG_MAX)));
     else if (value->is_double() && std::isfinite(value->get_double()))
         number = qint64(std::trunc(value->get_double()));
-    const QString text = valueText(*value).trimmed();
+    const QString text = number ? QString() : valueText(*value).trimmed();
     if (!number) {
         bool ok = false;
         const qint64 parsed = text.toLongLong(&ok);
@@ -100,7 +103,10 @@ QDateTime parseCreatedAt(const json::value *value, const QDateTime &fallback)
     if (number) {
         const qint64 ms = *number <= 100'000'000'000LL ? *number * 1000 : *number;
         const QDateTime moment = QDateTime::fromMSecsSinceEpoch(ms);
-        return moment.isValid() ? moment : fallback;
+        if (!moment.isValid())
+            return fallback;
+        epochMs = ms;
+        return moment;
     }
     const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
     return parsed.isValid() ? parsed : fallback;
@@ -163,7 +169,8 @@ std::optional<AiAssistantReply> AiAssistantReply::fromJson(const json::value &va
 }
 
 std::optional<AiAssistantMessage> AiAssistantMessage::fromJson(const json::value &value, QDateTime now,
-                                                               std::optional<qint64> retentionMs)
+                                                               std::optional<qint64> retentionMs,
+                                                               std::optional<qint64> nowMs)
 {
     using namespace ai_assistant_models;
     const json::object &map = objectOrEmpty(value);
@@ -174,14 +181,21 @@ std::optional<AiAssistantMessage> AiAssistantMessage::fromJson(const json::value
     message.text = cut(fieldText(map, "text"), 2000);
     if (message.text.isEmpty())
         return std::nullopt;
-    if (!now.isValid())
+    if (!now.isValid()) {
         now = QDateTime::currentDateTime();
+        nowMs.reset();
+    }
     const json::value *created = field(map, "created_at", "createdAt");
     if (!created || created->is_null())
         created = member(map, "ts");
-    message.createdAt = parseCreatedAt(created, now);
-    if (retentionMs && message.createdAt.msecsTo(now) > *retentionMs)
-        return std::nullopt;
+    std::optional<qint64> createdMs;
+    message.createdAt = parseCreatedAt(created, now, createdMs);
+    if (retentionMs) {
+        const qint64 nowEpochMs = nowMs ? *nowMs : now.toMSecsSinceEpoch();
+        const qint64 createdEpochMs = createdMs ? *createdMs : message.createdAt.toMSecsSinceEpoch();
+        if (nowEpochMs - createdEpochMs > *retentionMs)
+            return std::nullopt;
+    }
     message.actions = readActions(member(map, "actions"));
     message.imageUrl = normalizeAiAssistantImageUrl(field(map, "image_url", "imageUrl"));
     return message;

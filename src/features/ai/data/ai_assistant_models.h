@@ -68,9 +68,12 @@ struct AiAssistantMessage {
     QString imageUrl;
     QDateTime createdAt;
 
-    // `now` defaults to the current time; with `retentionMs`, a message older than that gives none.
+    // `now` defaults to the current time; with `retentionMs`, a message older than that gives none. `nowMs`:
+    // `now` in milliseconds since the epoch, when the caller reads many messages at one moment (each
+    // conversion of a local time checks the time-zone file).
     static std::optional<AiAssistantMessage> fromJson(const boost::json::value &value, QDateTime now = {},
-                                                      std::optional<qint64> retentionMs = std::nullopt);
+                                                      std::optional<qint64> retentionMs = std::nullopt,
+                                                      std::optional<qint64> nowMs = std::nullopt);
     // {role, text, actions, image_url (when not empty), created_at (ms)}
     boost::json::object toJson() const;
 };

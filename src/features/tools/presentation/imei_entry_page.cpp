@@ -32,6 +32,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -101,6 +102,16 @@ QString parentIdOf(const json::object &row)
     if (parent.isEmpty())
         parent = flagText(member(row, "parentId"));
     return parent;
+}
+
+// The child list of a category: `children`, else `subCategories` when `children` is absent; none when the
+// value chosen is not a list.
+const json::array *childArrayOf(const json::object &category)
+{
+    const json::value *children = member(category, "children");
+    if (!children)
+        children = member(category, "subCategories");
+    return children && children->is_array() ? &children->get_array() : nullptr;
 }
 
 std::optional<double> decimal(const QString &text)
@@ -226,19 +237,26 @@ json::array ImeiEntry::normalizeCategoryTree(const json::array &list)
     }
     json::array out;
     for (json::object &root : roots) {
-        QList<json::object> candidates = childrenOf(root);
-        candidates << buckets.value(textOf(member(root, "id")));
+        // Nested children first, then the flat rows naming this root; each child is copied once.
         json::array children;
         QSet<QString> seen;
-        for (const json::object &child : candidates) {
+        const auto take = [&](const json::object &child) {
             QString key = textOf(member(child, "id"));
             if (key.isEmpty())
                 key = textOf(member(child, "name"));
             if (key.isEmpty() || seen.contains(key))
-                continue;
+                return;
             seen.insert(key);
             children.push_back(child);
+        };
+        if (const json::array *nested = imei_entry_page::childArrayOf(root)) {
+            for (const json::value &child : *nested)
+                if (child.is_object() && !child.get_object().empty())
+                    take(child.get_object());
         }
+        if (const auto bucket = buckets.constFind(textOf(member(root, "id"))); bucket != buckets.cend())
+            for (const json::object &child : *bucket)
+                take(child);
         root["children"] = children;
         root["subCategories"] = std::move(children);
         out.push_back(std::move(root));
@@ -248,8 +266,15 @@ json::array ImeiEntry::normalizeCategoryTree(const json::array &list)
 
 json::array ImeiEntry::processCategoriesForProductType(const json::array &list, const QString &entryType)
 {
-    const json::array tree = normalizeCategoryTree(list);
+    json::array tree = normalizeCategoryTree(list);
     const bool isNew = entryType == u"new"_s;
+    // The children as the two-level step left them; read in place, copied only when kept.
+    const auto eachChild = [](const json::object &main, const auto &visit) {
+        if (const json::array *children = imei_entry_page::childArrayOf(main))
+            for (const json::value &child : *children)
+                if (child.is_object() && !child.get_object().empty())
+                    visit(child.get_object());
+    };
     bool tagged = false;
     if (isNew) {
         for (const json::value &value : tree) {
@@ -258,26 +283,27 @@ json::array ImeiEntry::processCategoriesForProductType(const json::array &list, 
                 continue;
             if (isNewPhoneCategory(main))
                 tagged = true;
-            for (const json::object &child : childrenOf(main))
+            eachChild(main, [&](const json::object &child) {
                 if (isNewPhoneCategory(child) && !isAccessoryCategory(child))
                     tagged = true;
+            });
         }
     }
     json::array out;
-    for (const json::value &value : tree) {
-        json::object main = value.get_object();
+    for (json::value &value : tree) {
+        json::object &main = value.as_object();
         if (isAccessoryCategory(main))
             continue;
         const bool mainIsNew = isNewPhoneCategory(main);
         json::array kept;
-        for (const json::object &child : childrenOf(main)) {
+        eachChild(main, [&](const json::object &child) {
             if (!isNew) {
                 if (matchesCategoryType(child, main))
                     kept.push_back(child);
             } else if (!isAccessoryCategory(child) && (!tagged || mainIsNew || isNewPhoneCategory(child))) {
                 kept.push_back(child);
             }
-        }
+        });
         const bool keep = isNew ? ((tagged && mainIsNew) || !kept.empty()) : !kept.empty();
         if (!keep)
             continue;
@@ -631,6 +657,34 @@ void ImeiEntryPage::setFieldText(const QString &name, const QString &text)
 bool ImeiEntryPage::isAppleDevice() const
 {
     return SmartBrandCategory::looksLikeAppleDevice(m_recognizedBrand, m_recognizedModel);
+}
+
+void ImeiEntryPage::goBack()
+{
+    if (m_hasRecognized)
+        resetRecognize();
+    else
+        closePage(false);
+}
+
+void ImeiEntryPage::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back || event->matches(QKeySequence::Back)) {
+        event->accept();
+        goBack();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ImeiEntryPage::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::BackButton) {
+        event->accept();
+        goBack();
+        return;
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void ImeiEntryPage::closePage(bool stocked)
@@ -1556,12 +1610,7 @@ void ImeiEntryPage::rebuild()
     back->setIcon(appIcon(u"arrow_back"_s, QColor(0x11, 0x18, 0x27)));
     back->setFlat(true);
     back->setFixedSize(40, 40);
-    connect(back, &QPushButton::clicked, this, [this] {
-        if (m_hasRecognized)
-            resetRecognize();
-        else
-            closePage(false);
-    });
+    connect(back, &QPushButton::clicked, this, [this] { goBack(); });
     barRow->addWidget(back);
     barRow->addStretch(1);
     barRow->addWidget(label(lit(u"IMEI入库"_s), u"font-size: 17px; font-weight: 600; color: #111827;"_s));

@@ -164,8 +164,13 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // The system back action (Escape, the Back key, the mouse's back button) does what the back arrow does.
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    // Back from the form to the lookup, else closes the page.
+    void goBack();
     QCoro::Task<void> bootstrap();
     QCoro::Task<void> loadCategories();
     QCoro::Task<void> applyCategoryMatch(QString brand, QString color, QString imei, QString model, QString storage);

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -138,7 +139,7 @@ void ImeiEntryPhotoGrid::layoutTiles()
     const int side = int(layout.tileWidth);
     for (int i = 0; i < m_tiles.size(); ++i) {
         QWidget *tile = m_tiles.at(i);
-        tile->setGeometry(int((i % 3) * (layout.tileWidth + 10)), int((i / 3) * (layout.tileWidth + 10)), side, side);
+        placeTile(tile, QRect(int((i % 3) * (layout.tileWidth + 10)), int((i / 3) * (layout.tileWidth + 10)), side, side));
         if (auto *image = tile->findChild<QWidget *>(u"imeiEntryImage"_s))
             image->setGeometry(0, 0, side, side);
         if (auto *close = tile->findChild<QWidget *>(u"imeiEntryRemoveImage"_s))
@@ -151,9 +152,36 @@ void ImeiEntryPhotoGrid::layoutTiles()
     }
     const int count = int(m_tiles.size());
     m_add->setVisible(count < 6);
-    m_add->setGeometry(int((count % 3) * (layout.tileWidth + 10)), int((count / 3) * (layout.tileWidth + 10)), side, side);
+    placeTile(m_add, QRect(int((count % 3) * (layout.tileWidth + 10)), int((count / 3) * (layout.tileWidth + 10)), side, side));
     if (m_dragCopy)
         m_dragCopy->raise();
+}
+
+void ImeiEntryPhotoGrid::placeTile(QWidget *tile, const QRect &target)
+{
+    auto *slide = tile->findChild<QPropertyAnimation *>(u"imeiEntryTileSlide"_s, Qt::FindDirectChildrenOnly);
+    // Only a tile already placed at this size, in a shown grid, slides; a new tile or a new size is placed.
+    const bool slides = m_slideDuration > 0 && isVisible() && tile->property("placed").toBool() && tile->size() == target.size()
+                        && tile->pos() != target.topLeft();
+    tile->setProperty("placed", true);
+    if (!slides) {
+        if (slide)
+            slide->stop();
+        tile->setGeometry(target);
+        return;
+    }
+    if (slide && slide->state() == QAbstractAnimation::Running && slide->endValue().toPoint() == target.topLeft())
+        return;
+    if (!slide) {
+        slide = new QPropertyAnimation(tile, "pos", tile);
+        slide->setObjectName(u"imeiEntryTileSlide"_s);
+        slide->setEasingCurve(QEasingCurve::InOutCubic);
+    }
+    slide->stop();
+    slide->setDuration(m_slideDuration);
+    slide->setStartValue(tile->pos());
+    slide->setEndValue(target.topLeft());
+    slide->start();
 }
 
 void ImeiEntryPhotoGrid::resizeEvent(QResizeEvent *)

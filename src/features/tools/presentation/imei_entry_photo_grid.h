@@ -1,7 +1,8 @@
 // The photo grid of the IMEI stock-in form: square tiles in three columns, the first one marked "主图", a close
 // button on each, an add tile behind them while fewer than six photos are held. A press held 160 ms lifts a photo;
 // while it is dragged the photos reorder live under the dragged copy's top-left corner (the shared
-// photoGridTargetIndexFor), and releasing it keeps the order reached.
+// photoGridTargetIndexFor), and releasing it keeps the order reached. A tile that changes place slides there
+// (185 ms, eased in and out); a resize of the grid places them at once.
 #pragma once
 
 #include "features/tools/presentation/smart_entry_photo_grid.h"
@@ -9,6 +10,8 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+
+#include <algorithm>
 
 #include <functional>
 
@@ -27,6 +30,7 @@ class ImeiEntryPhotoGrid : public QWidget
 {
 public:
     static constexpr int pressToDragMs = 160;
+    static constexpr int slideMs = 185;
 
     explicit ImeiEntryPhotoGrid(ImeiEntryPhotoGridHooks hooks, QWidget *parent = nullptr);
 
@@ -36,6 +40,9 @@ public:
     // What a move of the dragged copy to `topLeft` (grid coordinates) does: the photo under it takes the dragged
     // one's place.
     void previewReorder(const QString &dragged, QPointF topLeft);
+
+    // How long a tile takes to slide to a new place; 0 places it at once.
+    void setSlideDuration(int ms) { m_slideDuration = std::max(0, ms); }
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -49,6 +56,7 @@ private:
     QWidget *makeTile(const QString &url);
     void layoutTiles();
     void endDrag();
+    void placeTile(QWidget *tile, const QRect &target);
 
     ImeiEntryPhotoGridHooks m_hooks;
     QStringList m_urls;
@@ -59,4 +67,5 @@ private:
     QPoint m_grabOffset;
     QString m_draggingImageUrl;
     QPointer<QLabel> m_dragCopy;
+    int m_slideDuration = slideMs;
 };

@@ -111,6 +111,21 @@ LocalTextRecognitionOptions options(bool fast, double maxPixelSize)
     return o;
 }
 
+// A reading is scored, tested for a code and for a retry one after the other; the facts of the last text are
+// kept (per thread) so that they are read once.
+const smart_entry::ExtractedInfo &factsOf(const QString &text)
+{
+    thread_local QString lastText;
+    thread_local smart_entry::ExtractedInfo lastFacts;
+    thread_local bool known = false;
+    if (!known || lastText.size() != text.size() || lastText != text) {
+        lastFacts = smart_entry::extractInfo(text);
+        lastText = text;
+        known = true;
+    }
+    return lastFacts;
+}
+
 bool looksLikeAbout(const QString &text)
 {
     const QStringList lines = smart_entry::normalizedOcrLines(text);
@@ -121,6 +136,7 @@ bool looksLikeAbout(const QString &text)
 } // namespace
 
 namespace smart_entry {
+
 
 QString joinUniqueLines(const QStringList &parts)
 {
@@ -236,7 +252,7 @@ int scoreSmartOcrText(const QString &text)
     const QStringList lines = normalizedOcrLines(text);
     if (lines.isEmpty())
         return 0;
-    const ExtractedInfo info = extractInfo(text);
+    const ExtractedInfo info = smart_entry_recognition::factsOf(text);
     const auto points = [](const QString &fact, int value) { return fact.isEmpty() ? 0 : value; };
     return points(info.model, 35) + points(info.brand, 10) + points(info.storage, 20) + points(info.ram, 10) +
            points(info.color, 8) + points(info.battery, 5) + points(info.imei, 35) + points(info.barcode, 25) +
@@ -270,7 +286,7 @@ bool hasKnownPackageModelCode(const QString &text)
 
 bool hasSmartOcrPrimaryCode(const QString &text)
 {
-    const ExtractedInfo info = extractInfo(text);
+    const ExtractedInfo info = smart_entry_recognition::factsOf(text);
     return !info.imei.isEmpty() || !info.barcode.isEmpty();
 }
 
@@ -290,7 +306,7 @@ bool shouldRetrySmartOcr(const QString &text)
     const QStringList lines = normalizedOcrLines(text);
     if (lines.isEmpty())
         return true;
-    const ExtractedInfo info = extractInfo(text);
+    const ExtractedInfo info = smart_entry_recognition::factsOf(text);
     if (hasBatteryHealthCueText(text))
         return info.battery.isEmpty();
     const auto any = [](std::initializer_list<const QString *> facts) {
@@ -327,7 +343,7 @@ bool shouldAutoDeepenSmartOcr(const QString &text)
     const QStringList lines = normalizedOcrLines(text);
     if (lines.isEmpty())
         return false;
-    const ExtractedInfo info = extractInfo(text);
+    const ExtractedInfo info = smart_entry_recognition::factsOf(text);
     if (hasBatteryHealthCueText(text) && info.battery.isEmpty())
         return true;
     return androidAboutNeedsImeiRetry(lines, info);
