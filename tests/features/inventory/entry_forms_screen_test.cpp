@@ -8,6 +8,7 @@
 #include "features/inventory/presentation/entry_form_views.h"
 #include "features/inventory/presentation/entry_options_loader.h"
 #include "features/inventory/presentation/entry_spec_rows.h"
+#include "features/inventory/presentation/entry_suggestions.h"
 #include "features/inventory/presentation/inventory_operation_hooks.h"
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"
@@ -195,6 +196,28 @@ TEST_F(EntryFormsScreenTest, AccessoryFormOfTheSampleShop)
     EXPECT_EQ(chip->property("value").toString(), "iPhone 15 Pro");
     EXPECT_EQ(s.accessoryModelSuggestions.value(1), "iPhone");
     const QString zh = shoot(u"accessory_zh"_s);
+
+    // A press in the field opens the chips; leaving the field hides them a moment later, unless a chip is pressed
+    // in that moment.
+    s.update([&] { EntrySuggestions::resetAccessoryModelSuggestionState(*page); });
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QLineEdit *field = waitFor<QLineEdit>(u"entryAccessoryModel"_s);
+    ASSERT_NE(field, nullptr);
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.accessorySuggestionsOpen; }, 1000));
+    field = waitFor<QLineEdit>(u"entryAccessoryModel"_s);
+    field->setFocus();
+    QTest::qWait(20);
+    waitFor<QPushButton>(u"entrySubmit"_s)->setFocus();
+    QTest::mousePress(waitFor<QPushButton>(u"entryAccessoryModelChip"_s), Qt::LeftButton);
+    QTest::qWait(EntrySuggestions::accessoryChipHideMs + 120);
+    EXPECT_TRUE(s.accessorySuggestionsOpen);
+    waitFor<QLineEdit>(u"entryAccessoryModel"_s)->setFocus();
+    QTest::qWait(20);
+    waitFor<QPushButton>(u"entrySubmit"_s)->setFocus();
+    EXPECT_TRUE(s.accessorySuggestionsOpen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !s.accessorySuggestionsOpen; }, 1000));
     runTask(languages->setLanguage(u"en"_s));
     QTest::qWait(100);
     rebuild(page);

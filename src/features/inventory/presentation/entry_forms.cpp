@@ -18,11 +18,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -73,6 +75,45 @@ QWidget *messageBlock(InventoryOperationPage &page, QWidget *parent)
     card->setObjectName(u"entryInlineMessage"_s);
     return card;
 }
+
+// The applicable-model field's chips: a press in the field opens them, leaving the field hides them a moment later
+// (a chip press in that moment cancels the hide), and the field focused again after a rebuild keeps them open.
+class AccessoryModelFieldWatcher : public QObject
+{
+public:
+    AccessoryModelFieldWatcher(InventoryOperationPage &page, QObject *field)
+        : QObject(field)
+        , m_page(&page)
+    {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A field or page on its way out (a rebuild, a closed page) loses the focus from its destructor, when it is
+        // no longer a line edit or a page: nothing to open or hide then.
+        if (!m_page || !qobject_cast<QLineEdit *>(watched) || !qobject_cast<InventoryOperationPage *>(m_page.data()))
+            return QObject::eventFilter(watched, event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            EntrySuggestions::openAccessoryModelSuggestions(*m_page);
+            break;
+        case QEvent::FocusIn:
+            EntrySuggestions::cancelAccessoryModelSuggestionsHide(*m_page);
+            break;
+        case QEvent::FocusOut:
+            EntrySuggestions::scheduleAccessoryModelSuggestionsHide(*m_page);
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<InventoryOperationPage> m_page;
+};
 
 // A state change rebuilds the form, and with it the field being typed in: the field is remembered (its name, its
 // attribute key and the caret) and focused again in the new form.
@@ -540,6 +581,7 @@ QWidget *EntryForms::buildAccessoryEntryStep(InventoryOperationPage &page)
     auto *modelEdit = static_cast<QLineEdit *>(
         EntryFormKit::inlineInput(page, s.model, u"例如：iPhone 15 Pro"_s, true, "entryAccessoryModel"));
     modelColumn->addWidget(modelEdit);
+    new entry_forms::AccessoryModelFieldWatcher(page, modelEdit);
     if (s.accessorySuggestionsOpen) {
         auto *chips = new QWidget(modelBox);
         chips->setObjectName(u"entryAccessoryModelChips"_s);
@@ -551,6 +593,10 @@ QWidget *EntryForms::buildAccessoryEntryStep(InventoryOperationPage &page)
             auto *chip = new QPushButton(value, chips);
             chip->setObjectName(u"entryAccessoryModelChip"_s);
             chip->setProperty("value", value);
+            QObject::connect(chip, &QPushButton::pressed, chip, [self] {
+                if (self)
+                    EntrySuggestions::cancelAccessoryModelSuggestionsHide(*self);
+            });
             const bool selected = !query.isEmpty() && value.trimmed().toLower() == query;
             chip->setStyleSheet(selected ? u"QPushButton { border: 1px solid #FFC300; background: #FFF8CF; border-radius: 13px; padding: 3px 10px; }"_s
                                          : u"QPushButton { border: 1px solid #E5E5E5; background: #F5F5F5; border-radius: 13px; padding: 3px 10px; color: #555555; }"_s);
@@ -567,6 +613,10 @@ QWidget *EntryForms::buildAccessoryEntryStep(InventoryOperationPage &page)
         }
         auto *custom = new QPushButton(page.literal(u"+ 自定义添加"_s), chips);
         custom->setObjectName(u"entryAccessoryCustomModel"_s);
+        QObject::connect(custom, &QPushButton::pressed, custom, [self] {
+            if (self)
+                EntrySuggestions::cancelAccessoryModelSuggestionsHide(*self);
+        });
         custom->setStyleSheet(u"QPushButton { border: 1px dashed #C8CCD2; background: #FFFFFF; border-radius: 13px; padding: 3px 10px; color: #555555; }"_s);
         QObject::connect(custom, &QPushButton::clicked, custom, [self] {
             if (self)
@@ -576,15 +626,11 @@ QWidget *EntryForms::buildAccessoryEntryStep(InventoryOperationPage &page)
         chipRow->addStretch(1);
         modelColumn->addWidget(chips);
     }
-    QObject::connect(modelEdit, &QLineEdit::textEdited, modelEdit, [self](const QString &text) {
+    QObject::connect(modelEdit, &QLineEdit::textEdited, modelEdit, [self](const QString &) {
         if (!self)
             return;
         entry_forms::rememberFocus(*self);
-        self->state().update([&] {
-            self->state().accessorySuggestionsOpen = true;
-            self->state().accessoryModelQuery = text.trimmed();
-            self->state().accessoryModelSuggestions = EntrySuggestions::accessoryModelSuggestions(*self);
-        });
+        self->state().update([&] { EntrySuggestions::refreshAccessoryModelSuggestions(*self); });
     });
     infoColumn->addWidget(EntryFormKit::inlineFieldRow(page, modelBox, u"适用机型"_s, false, true));
     auto *openChips = new QPushButton(page.literal(s.accessorySuggestionsOpen ? u"收起推荐"_s : u"推荐机型"_s));
