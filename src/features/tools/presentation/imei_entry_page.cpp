@@ -46,6 +46,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <qcoro/qcorotimer.h>
 
 using namespace Qt::StringLiterals;
 
