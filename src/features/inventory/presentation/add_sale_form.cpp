@@ -38,7 +38,7 @@ using namespace inventory_operation;
 namespace {
 namespace add_sale_form {
 
-constexpr int labelWidth = 84;
+constexpr int labelWidth = 96;
 
 // The text of the first member that is present and not null; "" when none.
 QString firstPresentText(const json::object &detail, std::initializer_list<std::string_view> keys, const QString &fallback)
@@ -82,6 +82,7 @@ QWidget *formRow(QWidget *parent, const QString &label, QWidget *field, bool req
     title->setTextFormat(Qt::RichText);
     title->setText(label.toHtmlEscaped() + (required ? QStringLiteral("<span style='color:#DC2626'> *</span>") : QString()));
     title->setFixedWidth(labelWidth);
+    title->setWordWrap(true);
     title->setStyleSheet(QStringLiteral("font-size: 13px; color: #4B5563;"));
     line->addWidget(title);
     field->setParent(row);
@@ -417,9 +418,11 @@ QWidget *AddSaleForm::build(InventoryOperationPage &page)
     });
     saleRows->addWidget(formRow(saleCard, tr("addSalePage.labels.quantity", QStringLiteral("数量")), stepper, true));
 
-    const QString customer = s.customerName->trimmed().isEmpty()
+    // The field starts as the walk-in name; shown in the reader's language like a blank one.
+    const QString typedCustomer = s.customerName->trimmed();
+    const QString customer = typedCustomer.isEmpty() || typedCustomer == QStringLiteral("散客")
                                  ? tr("saleDetailPage.fallbacks.walkIn", QStringLiteral("散客"))
-                                 : s.customerName->trimmed();
+                                 : typedCustomer;
     QPushButton *customerButton = selector(saleCard, customer, QStringLiteral(">"), QStringLiteral("addSaleCustomer"));
     QObject::connect(customerButton, &QPushButton::clicked, customerButton, [self] {
         startDetached(AddSaleForm::pickCustomer(self), QStringLiteral("add-sale customer"));

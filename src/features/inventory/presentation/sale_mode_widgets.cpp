@@ -43,6 +43,7 @@ QWidget *labelValueRow(QWidget *parent, const QString &label, const QString &val
     auto *name = new Text(label, row);
     name->setObjectName(QStringLiteral("saleModeRowLabel"));
     name->setFixedWidth(labelWidth);
+    name->setWordWrap(true); // longer labels of other languages take a second line instead of being cut
     name->setStyleSheet(QStringLiteral("font-size: 13px; color: #8A8F99;"));
     line->addWidget(name, 0, Qt::AlignTop);
     auto *shown = new Text(value, row);
