@@ -100,6 +100,12 @@ TEST_F(SaleModesPageTest, AddSaleSubmitsTheMemberOrderFlagsTheListsAndClosesWith
     s.extraCostDescription->setText(u"贴膜"_s);
     s.quantity->setText(u"2"_s);
     EXPECT_TRUE(submit->isEnabled());
+    QWidget *noteRow = waitFor<QWidget>(u"addSaleExtraCostNoteRow"_s);
+    ASSERT_NE(noteRow, nullptr);
+    s.extraCost->setText(u"0"_s); // the note row hides, the typed note stays and is still sent
+    EXPECT_FALSE(noteRow->isVisible());
+    s.extraCost->setText(u"50"_s);
+    EXPECT_TRUE(noteRow->isVisible());
     EXPECT_EQ(shownText(u"addSaleProfitValue"_s), u"¥-650.00"_s);
     EXPECT_TRUE(waitFor<QLabel>(u"addSaleProfitValue"_s)->styleSheet().contains(u"#DC2626"_s));
     submit->click();
@@ -120,6 +126,7 @@ TEST_F(SaleModesPageTest, AddSaleSubmitsTheMemberOrderFlagsTheListsAndClosesWith
     EXPECT_EQ(body.at("customer_name"), json::value("散客"));
     EXPECT_EQ(body.at("quantity"), json::value(2));
     EXPECT_EQ(body.at("total_amount"), json::value(1000.0));
+    EXPECT_EQ(body.at("extra_cost_description"), json::value("贴膜"));
     EXPECT_EQ(AppStorage::getBool(QString(StorageKeys::needRefreshInventory)), std::optional<bool>(true));
     EXPECT_EQ(AppStorage::getBool(u"needRefreshHome"_s), std::optional<bool>(true));
     ASSERT_TRUE(AppToast::visible());

@@ -105,3 +105,24 @@ TEST_F(SaleModesScreenTest, SaleDetailOfASampleSaleInChineseAndEnglish)
     const QString en = shoot(page, u"sale_detail_en"_s);
     std::cout << "pictures: " << zh.toStdString() << " " << en.toStdString() << std::endl;
 }
+
+TEST_F(SaleModesScreenTest, SaleSuccessReceiptInChineseAndEnglish)
+{
+    auto *page = new InventoryOperationPage(
+        u"/pages/sale-success/sale-success"_s,
+        {{"saleData", uR"({"sale_id":"770009","sale_price":"6199","quantity":1,"customer_name":"刘先生","operator_name":"演示店主","sale_time":"2026-03-18 10:20:00"})"_s},
+         {"productInfo", uR"({"name":"三星二手 Galaxy S24 Ultra"})"_s}},
+        window.get());
+    page->resize(420, 900);
+    page->show();
+    // The store name of the signed-in owner arrives from the sample shop.
+    EXPECT_TRUE(QTest::qWaitFor([page] { return page->state().storeName == u"Quindaroz 演示店"_s; }, 5000));
+    QTest::qWait(200);
+    const QStringList chinese = textsOf(page);
+    for (const char *text : {"出库成功", "交易详情", "Quindaroz 演示店", "刘先生", "¥6199"})
+        EXPECT_TRUE(chinese.contains(QString::fromUtf8(text))) << text;
+    const QString zh = shoot(page, u"sale_success_zh"_s);
+    inEnglish();
+    const QString en = shoot(page, u"sale_success_en"_s);
+    std::cout << "pictures: " << zh.toStdString() << " " << en.toStdString() << std::endl;
+}
