@@ -9,6 +9,7 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_bottom_dock.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_image_preview.h"
 #include "core/widgets/app_input_formatters.h"
 #include "core/widgets/app_toast.h"
@@ -90,9 +91,15 @@ QWidget *formRow(QWidget *parent, const QString &label, QWidget *field, bool req
     return row;
 }
 
+// A tappable value with a trailing mark: a text (">") or, without one, the drop-down chevron.
 QPushButton *selector(QWidget *parent, const QString &value, const QString &trailing, const QString &name)
 {
-    auto *button = new QPushButton(value + QStringLiteral("  ") + trailing, parent);
+    auto *button = new QPushButton(trailing.isEmpty() ? value + QStringLiteral("  ") : value + QStringLiteral("  ") + trailing,
+                                   parent);
+    if (trailing.isEmpty()) {
+        button->setIcon(appIcon(QStringLiteral("chevron_down"), QColor(0x4B, 0x55, 0x63)));
+        button->setLayoutDirection(Qt::RightToLeft);
+    }
     button->setObjectName(name);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
@@ -431,7 +438,7 @@ QWidget *AddSaleForm::build(InventoryOperationPage &page)
     const QString payment = s.paymentMethod == QLatin1String("credit")
                                 ? tr("addSalePage.paymentMethodOptions.credit", QStringLiteral("赊账"))
                                 : tr("addSalePage.paymentMethodOptions.cash", QStringLiteral("现结"));
-    QPushButton *paymentButton = selector(saleCard, payment, QStringLiteral("▼"), QStringLiteral("addSalePayment"));
+    QPushButton *paymentButton = selector(saleCard, payment, QString(), QStringLiteral("addSalePayment"));
     QObject::connect(paymentButton, &QPushButton::clicked, paymentButton, [self, paymentButton] {
         if (self)
             AddSaleForm::showPaymentMethodPicker(*self, paymentButton);

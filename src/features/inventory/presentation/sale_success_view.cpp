@@ -117,10 +117,10 @@ QWidget *SaleSuccessView::build(InventoryOperationPage &page)
     rows->setContentsMargins(18, 20, 18, 18);
     rows->setSpacing(6);
 
-    Text *badge = text(QStringLiteral("✓"),
-                       QStringLiteral("background: #DCFCE7; color: #16A34A; font-size: 30px; font-weight: 700; "
-                                      "border-radius: 32px;"),
-                       card);
+    auto *badge = new QLabel(card);
+    badge->setObjectName(QStringLiteral("saleSuccessBadge"));
+    badge->setStyleSheet(QStringLiteral("background: #DCFCE7; border-radius: 32px;"));
+    badge->setPixmap(appIcon(QStringLiteral("check"), QColor(0x16, 0xA3, 0x4A)).pixmap(34, 34));
     badge->setFixedSize(64, 64);
     badge->setAlignment(Qt::AlignCenter);
     rows->addWidget(badge, 0, Qt::AlignHCenter);
