@@ -13,7 +13,12 @@
 #include "support/async_test.h"
 #include "support/widget_fixture.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -203,9 +208,15 @@ TEST_F(SaleModesPageTest, SaleDetailWithoutTheCostRightShowsNeitherProfitNorCost
     InventoryOperationState &s = page->state();
     s.update([&] {
         s.saleRecord = jsonObj(R"({"sale_price":"900","quantity":1,"extra_cost":"20","operator_name":"小王"})");
-        s.productDetail = jsonObj(R"({"product_name":"iPhone 15","model":"iPhone 15"})");
+        s.productDetail = jsonObj(R"({"product_name":"iPhone 15","model":"iPhone 15","imei":" 356789012345678 "})");
     });
     rebuild(page);
+    auto *imeiRow = waitFor<QPushButton>(u"saleDetailImeiRow"_s);
+    ASSERT_NE(imeiRow, nullptr);
+    imeiRow->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"356789012345678"_s);
+    ASSERT_TRUE(AppToast::visible());
+    EXPECT_EQ(AppToast::visible()->text, u"已复制 IMEI"_s);
     const QStringList texts = textsOf(page);
     for (const char *shown : {"销售价", "¥900.00", "额外费用", "¥20.00", "销售员", "小王", "iPhone 15"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(shown))) << shown;
@@ -226,4 +237,46 @@ TEST_F(SaleModesPageTest, SaleSuccessEyeHidesBothAmounts)
     rebuild(page);
     EXPECT_EQ(shownText(u"saleSuccessTotal"_s), u"***"_s);
     EXPECT_TRUE(shownText(u"saleSuccessQuantity"_s).endsWith(u"***"_s));
+}
+
+TEST_F(SaleModesPageTest, PaymentMenuSwitchesToCreditAndTheSaleSendsIt)
+{
+    storeBoss(u"12"_s);
+    backend.on("POST", "/api/add-sale.php", TestBackend::json(R"({"success":true})"));
+    InventoryOperationPage *page = addSaleForm();
+    InventoryOperationState &s = page->state();
+    QPushButton *payment = waitFor<QPushButton>(u"addSalePayment"_s);
+    ASSERT_NE(payment, nullptr);
+    QStringList offered;
+    QTimer::singleShot(50, page, [&offered] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *action : menu->actions())
+            offered << action->text() + (action->isChecked() ? u"*"_s : QString());
+        QAction *credit = menu->actions().at(1);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(credit).center());
+    });
+    payment->click();
+    EXPECT_EQ(offered, (QStringList{u"结清*"_s, u"赊账"_s}));
+    EXPECT_EQ(s.paymentMethod, u"credit"_s);
+    rebuild(page);
+    EXPECT_TRUE(waitFor<QPushButton>(u"addSalePayment"_s)->text().startsWith(u"赊账"_s));
+
+    // The only page: a sale leads to the inventory route in place of the whole stack.
+    QStringList opened;
+    AppNavigator navigator([&opened](const AppRouteSettings &settings) {
+        opened << settings.name;
+        AppRouteSpec spec;
+        spec.settings = settings;
+        spec.build = [](AppRoute *) -> QWidget * { return new QWidget; };
+        return spec;
+    });
+    navigator.pushNamed(u"/pages/add-sale/add-sale"_s);
+    page->setNavigator(&navigator);
+    s.salePrice->setText(u"900"_s);
+    runTask(AddSaleForm::submitSale(page));
+    EXPECT_EQ(bodyOf(backend.requestsTo("/api/add-sale.php").at(0)).at("payment_method"), json::value("credit"));
+    EXPECT_EQ(opened.last(), u"/pages/inventory/inventory"_s);
+    EXPECT_EQ(navigator.routes().size(), 1);
 }

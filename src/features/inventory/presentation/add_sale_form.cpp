@@ -477,12 +477,13 @@ QWidget *AddSaleForm::build(InventoryOperationPage &page)
     bodyColumn->addWidget(scroll, 1);
 
     if (s.loading && detail.empty()) {
-        auto *progress = new QProgressBar(scroll);
+        // The first load of a product not yet known: a busy bar over the list.
+        auto *progress = new QProgressBar(content);
         progress->setObjectName(QStringLiteral("addSaleLoading"));
         progress->setRange(0, 0);
         progress->setTextVisible(false);
         progress->setFixedSize(120, 6);
-        progress->move(scroll->width() / 2 - 60, 120);
+        column->insertWidget(0, progress, 0, Qt::AlignHCenter);
     }
 
     // Bottom bar.
