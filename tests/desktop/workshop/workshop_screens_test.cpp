@@ -12,6 +12,7 @@
 #include "desktop/desktop_staff_workbench.h"
 #include "desktop/placeholder_workbench.h"
 #include "desktop/widgets/desktop_data_table.h"
+#include "desktop/widgets/desktop_record_table_model.h"
 #include "desktop/widgets/desktop_form_dialog.h"
 #include "desktop/widgets/desktop_record_table_model.h"
 #include "features/account/presentation/deletion_logs_page.h"

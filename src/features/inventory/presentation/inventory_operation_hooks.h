@@ -15,6 +15,7 @@
 #pragma once
 
 #include "core/utils/json_value.h"
+#include "core/widgets/customer_pick.h"
 
 #include <QString>
 
@@ -42,6 +43,7 @@ struct InventoryStockInHooks {
     Action bootstrapEntryOptions; // categories, suppliers and store name; not awaited
     Action handleEntryFieldChanged; // any of the fifteen form controllers changed
     Action returnToEntryStepOne;    // the form's back arrow on step 2
+    Action openProductEditFromDetail; // "编辑" under the add-sale form: the loaded product's edit route
     std::function<void(InventoryOperationPage &page, const InventoryCategorySpecRequest &request)> loadCategorySpecs;
 };
 
@@ -56,6 +58,9 @@ struct InventorySaleModeHooks {
     Action loadNewPhoneItems;    // after the first frame, and on every return from a page above
     Action closeNewPhoneDrawers; // the back arrow while the sale drawer is open
     std::function<void(InventoryOperationPage &page, const json::object &preview)> hydrateNewPhoneRouteSeed;
+    // The customer picker of the sale screens; the desktop binds its picker dialog. Unset: no picker, the
+    // walk-in customer stays.
+    PickCustomer pickCustomer;
 };
 
 class InventoryOperationHooks

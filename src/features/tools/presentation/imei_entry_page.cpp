@@ -48,6 +48,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <qcoro/qcorotimer.h>
 
 using namespace Qt::StringLiterals;
 
