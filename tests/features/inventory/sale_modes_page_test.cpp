@@ -9,6 +9,7 @@
 #include "features/inventory/presentation/inventory_operation_hooks.h"
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"
+#include "features/inventory/presentation/product_edit_views.h"
 #include "features/inventory/presentation/sale_mode_views.h"
 #include "support/async_test.h"
 #include "support/widget_fixture.h"
@@ -279,4 +280,25 @@ TEST_F(SaleModesPageTest, PaymentMenuSwitchesToCreditAndTheSaleSendsIt)
     EXPECT_EQ(bodyOf(backend.requestsTo("/api/add-sale.php").at(0)).at("payment_method"), json::value("credit"));
     EXPECT_EQ(opened.last(), u"/pages/inventory/inventory"_s);
     EXPECT_EQ(navigator.routes().size(), 1);
+}
+
+TEST_F(SaleModesPageTest, AddSaleEditOpensTheEditScreenOfTheLoadedProduct)
+{
+    registerProductEditViews();
+    storeBoss(u"12"_s);
+    QStringList opened;
+    AppNavigator navigator([&opened](const AppRouteSettings &settings) {
+        opened << settings.name;
+        AppRouteSpec spec;
+        spec.settings = settings;
+        spec.build = [](AppRoute *) -> QWidget * { return new QWidget; };
+        return spec;
+    });
+    navigator.pushNamed(u"/pages/add-sale/add-sale"_s);
+    InventoryOperationPage *page = addSaleForm();
+    page->setNavigator(&navigator);
+    auto *edit = waitFor<QPushButton>(u"addSaleEdit"_s);
+    ASSERT_NE(edit, nullptr);
+    edit->click();
+    EXPECT_EQ(opened.last(), u"/pages/product-edit/product-edit?id=41"_s);
 }

@@ -8,4 +8,5 @@ void registerProductEditViews()
     InventoryStockInHooks &hooks = InventoryOperationHooks::stockIn();
     hooks.productEditBody = [](InventoryOperationPage &page) { return ProductEditForm::build(page); };
     hooks.editBottomBar = [](InventoryOperationPage &page) { return ProductEditForm::bottomBar(page); };
+    hooks.openProductEditFromDetail = [](InventoryOperationPage &page) { ProductEditForm::openFromDetail(page); };
 }
