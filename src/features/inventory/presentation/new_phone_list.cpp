@@ -448,7 +448,9 @@ QWidget *build(InventoryOperationPage &page)
         empty->setObjectName(u"newPhoneEmpty"_s);
         auto *box = new QVBoxLayout(empty);
         box->setContentsMargins(0, 40, 0, 40);
-        box->addWidget(label(u"📦"_s, u"font-size: 40px;"_s, empty), 0, Qt::AlignHCenter);
+        auto *picture = new QLabel(empty);
+        picture->setPixmap(appIcon(u"inventory"_s, QColor(0xB0, 0xB4, 0xBA)).pixmap(48, 48));
+        box->addWidget(picture, 0, Qt::AlignHCenter);
         const QString text = s.newPhoneSearch->trimmed().isEmpty()
                                  ? page.translate(u"newPhoneDetailPage.empty"_s, u"暂无库存"_s)
                                  : page.literal(u"暂无匹配商品"_s);
