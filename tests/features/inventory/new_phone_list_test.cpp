@@ -238,3 +238,36 @@ TEST_F(NewPhoneListTest, SampleModelInChineseAndEnglish)
     EXPECT_TRUE(window->grab().save(dir + "/new_phone_list_en.png"));
     std::cout << "pictures in " << dir.toStdString() << std::endl;
 }
+
+TEST_F(NewPhoneListTest, StaffWithoutRightsSeeNeitherDeleteEditSellNorCosts)
+{
+    storeStaff(QStringLiteral("12"), QStringLiteral("77"),
+               R"({"permissions":{"can_view_cost":false,"can_delete":false,"can_sell":false}})");
+    backend.on("GET", "/api/get-inventory.php", TestBackend::json(new_phone_list_test::units));
+    InventoryOperationPage *page = open();
+    ASSERT_EQ(cardIds(page), (QStringList{"1", "2"}));
+    for (const char *name : {"delete", "edit", "sell"})
+        EXPECT_EQ(action(page, "1", QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_NE(action(page, "1", "print"), nullptr);
+    EXPECT_TRUE(page->findChildren<QWidget *>(QStringLiteral("newPhoneCostPill")).isEmpty());
+    EXPECT_TRUE(textsOf(page).contains(QStringLiteral("库存 2 台")));
+}
+
+TEST_F(NewPhoneListTest, DeletingAUnitAsksFirstThenReloads)
+{
+    storeBoss();
+    backend.onSequence("GET", "/api/get-inventory.php",
+                       {TestBackend::json(new_phone_list_test::units),
+                        TestBackend::json(R"({"success":true,"data":{"products":[{"id":2,"brand":"Apple","model":"iPhone 15"}]}})")});
+    backend.on("POST", "/api/delete-product.php", TestBackend::json(R"({"success":true})"));
+    InventoryOperationPage *page = open();
+    QTest::mouseClick(action(page, "1", "delete"), Qt::LeftButton);
+    auto *confirm = waitFor<QPushButton>(QStringLiteral("appDialogConfirm"));
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_TRUE(backend.requestsTo("/api/delete-product.php").empty()); // nothing before the answer
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cardIds(page) == QStringList{"2"}; }, 5000)) << cardIds(page).join(',').toStdString();
+    EXPECT_EQ(parseJson(backend.requestsTo("/api/delete-product.php").front().bodyBytes())->as_object().at("product_id"), "1");
+    EXPECT_EQ(AppStorage::getBool(QString(StorageKeys::needRefreshInventory)), true);
+    EXPECT_FALSE(page->state().busy);
+}
