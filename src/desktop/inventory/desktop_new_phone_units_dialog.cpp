@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -143,6 +145,13 @@ using ProductDialogKit::first;
 QSize dialogSize(const QSize &window, int)
 {
     return QSize(std::min(1100, window.width() - 56), std::min(760, window.height() - 48));
+}
+
+// Columns share the row by their weights alone, whatever their content asks for, so rows and header line up.
+QWidget *weighted(QWidget *column)
+{
+    column->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return column;
 }
 
 bool isSold(const json::object &unit)
@@ -332,7 +341,7 @@ QWidget *UnitsDialog::tableHeader(QWidget *parent) const
         label->setStyleSheet(u"font-size: 12px; font-weight: 700; color: #6B7280;"_s);
         if (flex == 22)
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        row->addWidget(label, flex);
+        row->addWidget(weighted(label), flex);
     }
     return header;
 }
@@ -383,7 +392,7 @@ QWidget *UnitsDialog::unitRow(const json::object &unit, QWidget *parent)
         titles->addWidget(note);
     }
     productRow->addLayout(titles, 1);
-    row->addWidget(product, 34);
+    row->addWidget(weighted(product), 34);
 
     auto *spec = new QWidget(box);
     auto *specColumn = new QVBoxLayout(spec);
@@ -411,7 +420,7 @@ QWidget *UnitsDialog::unitRow(const json::object &unit, QWidget *parent)
         codeRow->addWidget(copy);
         specColumn->addLayout(codeRow);
     }
-    row->addWidget(spec, 18);
+    row->addWidget(weighted(spec), 18);
 
     const auto price = [&](const QString &text, const QString &color, const QString &name) {
         auto *label = new Text(text, box);
@@ -427,12 +436,12 @@ QWidget *UnitsDialog::unitRow(const json::object &unit, QWidget *parent)
         }
         return nullptr;
     };
-    row->addWidget(price(m_args.canViewCost ? ProductDialogKit::money(firstPresent({"cost", "cost_price"})) : u"--"_s,
-                         u"#2563EB"_s, u"newPhoneUnitCost"_s), 10);
-    row->addWidget(price(ProductDialogKit::money(firstPresent({"retail", "retail_price"})), u"#D97706"_s,
-                         u"newPhoneUnitRetail"_s), 10);
-    row->addWidget(price(ProductDialogKit::money(firstPresent({"transfer", "transfer_price"})), u"#DC2626"_s,
-                         u"newPhoneUnitTransfer"_s), 10);
+    row->addWidget(weighted(price(m_args.canViewCost ? ProductDialogKit::money(firstPresent({"cost", "cost_price"})) : u"--"_s,
+                         u"#2563EB"_s, u"newPhoneUnitCost"_s)), 10);
+    row->addWidget(weighted(price(ProductDialogKit::money(firstPresent({"retail", "retail_price"})), u"#D97706"_s,
+                                  u"newPhoneUnitRetail"_s)), 10);
+    row->addWidget(weighted(price(ProductDialogKit::money(firstPresent({"transfer", "transfer_price"})), u"#DC2626"_s,
+                                  u"newPhoneUnitTransfer"_s)), 10);
 
     auto *actions = new QWidget(box);
     auto *actionRow = new QHBoxLayout(actions);
@@ -463,7 +472,27 @@ QWidget *UnitsDialog::unitRow(const json::object &unit, QWidget *parent)
         add(u"sell"_s, chip(u"出库"_s, u"#FFEB3B"_s, u"#111827"_s, true, actions),
             [this, unit] { startDetached(sellUnit(unit), u"new-phone unit sale"_s); });
     }
-    row->addWidget(actions, 22);
+    // The chips scroll sideways when their column is short of room, starting at its right edge.
+    auto *actionScroll = new QScrollArea(box);
+    actionScroll->setFrameShape(QFrame::NoFrame);
+    actionScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    actionScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    actionScroll->setWidgetResizable(true);
+    actionScroll->setStyleSheet(u"QScrollArea { background: transparent; }"
+                                u" QScrollBar:horizontal { height: 4px; background: transparent; }"
+                                u" QScrollBar::handle:horizontal { background: #D1D5DB; border-radius: 2px; min-width: 20px; }"
+                                u" QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"_s);
+    actions->setMinimumWidth(actions->sizeHint().width());
+    actionScroll->setWidget(actions);
+    actionScroll->viewport()->setAutoFillBackground(false);
+    actions->setAutoFillBackground(false);
+    actions->setObjectName(u"newPhoneUnitActions"_s);
+    actions->setStyleSheet(u"#newPhoneUnitActions { background: transparent; }"_s);
+    actionScroll->setMinimumHeight(actions->sizeHint().height() + 4);
+    QTimer::singleShot(0, actionScroll, [actionScroll] {
+        actionScroll->horizontalScrollBar()->setValue(actionScroll->horizontalScrollBar()->maximum());
+    });
+    row->addWidget(weighted(actionScroll), 22);
     return box;
 }
 
