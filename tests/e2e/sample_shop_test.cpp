@@ -299,7 +299,7 @@ TEST_F(SampleShop, FiltersNarrowTheStockAndTheSales)
         {QStringLiteral("&search=IPHONE%2013"),
          [](const json::value &row) { return firstNonEmptyText(row, {"product_name"}).contains(QLatin1String("iPhone 13")); }},
         {QStringLiteral("&search=iphone13pro"), is("model", "iPhone 13 Pro")},
-        {QStringLiteral("&product_type=new&brand=华为&model=Mate%2060"), is("model", "Mate 60"), 6},
+        {QStringLiteral("&product_type=new&brand=华为&model=Mate%2060"), is("model", "Mate 60"), 9},
         {QStringLiteral("&status=sold"), is("status", "sold"), 8},
         {QStringLiteral("&status=sold&credit_status=unsettled"), is("payment_method", "credit"), 1},
         {QStringLiteral("&start_date=2026-01-20&end_date=2026-01-20"),

@@ -588,6 +588,12 @@ bool SearchMatcher::matchesPreparedHaystack(const QString &keyword, const Search
     return matchesPrepared(prepared, haystack);
 }
 
+bool SearchMatcher::isSingleValueKeyword(const QString &keyword)
+{
+    const QString trimmed = ecmaTrim(keyword);
+    return !trimmed.isEmpty() && preparedKeyword(trimmed).brandModel.has_value();
+}
+
 bool SearchMatcher::matchesKeyword(const QString &keyword, const QStringList &values)
 {
     const QString trimmed = ecmaTrim(keyword);

@@ -54,6 +54,9 @@ public:
     // The per-keystroke test. The keyword's normal forms, tokens and variants are prepared once and reused
     // for as long as the same keyword is asked about, so filtering a list costs only substring searches.
     static bool matchesPreparedHaystack(const QString &keyword, const SearchHaystack &haystack);
+    // A brand-plus-model keyword, which matchesKeyword tests value by value: a list that filters through
+    // prepared haystacks asks matchesKeyword for these instead.
+    static bool isSingleValueKeyword(const QString &keyword);
 
     // The keyword for the inventory list's "search" parameter: the normalised text.
     static QString buildInventoryServerSearchKeyword(const QString &text);

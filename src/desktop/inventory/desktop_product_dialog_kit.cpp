@@ -207,6 +207,11 @@ json::array seedUnits(const json::object &seed, const QString &brand, const QStr
 } // namespace desktop_product_dialog_kit
 } // namespace
 
+bool ProductDialogKit::matchesBrandModel(const json::object &unit, const QString &brand, const QString &model)
+{
+    return desktop_product_dialog_kit::matchesModel(unit, brand, model);
+}
+
 QCoro::Task<json::array> fetchDesktopNewPhoneUnits(json::object seed)
 {
     using namespace desktop_product_dialog_kit;

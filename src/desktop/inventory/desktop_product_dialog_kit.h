@@ -26,6 +26,9 @@ QString money(const json::value *value);
 // The text itself when it holds a non-blank character, else "--".
 QString ifEmpty(const QString &text);
 
+// The unit's brand and model agree with the wanted ones (either containing the other; a blank side accepts).
+bool matchesBrandModel(const json::object &unit, const QString &brand, const QString &model);
+
 // A record overlaid with another one, key by key (the overlay wins).
 json::object overlay(json::object base, const json::object &top);
 

@@ -42,6 +42,7 @@ using Fixture = SampleShopWidgetFixture;
 } // namespace
 
 using ImeiToolsLanguage = imei_tools_language_test::Fixture;
+using namespace Qt::StringLiterals;
 
 TEST_F(ImeiToolsLanguage, EachPageFollowsALanguageSwitchWhileOpen)
 {

@@ -27,6 +27,7 @@
 #include "features/tools/data/smart_entry_suggestion_history.h"
 #include "features/tools/presentation/imei_entry_photo_grid.h"
 
+#include <qcoro/qcorotimer.h>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>

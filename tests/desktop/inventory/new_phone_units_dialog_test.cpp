@@ -1,0 +1,221 @@
+// The new-phone units dialog against the test backend: the group's units at once and the server's list after,
+// the search with its count and cost total, what every way of closing returns, deletion, sale and rights. The
+// dialog of a sample model is shot in Chinese and English against the sample shop.
+#include "core/images/app_image_url.h"
+#include "core/localization/language_controller.h"
+#include "core/widgets/app_network_image.h"
+#include "core/storage/app_storage.h"
+#include "core/storage/app_storage_keys.h"
+#include "core/utils/fire_and_forget.h"
+#include "core/widgets/app_toast.h"
+#include "desktop/inventory/desktop_new_phone_units_dialog.h"
+#include "e2e/sample_backend_process.h"
+#include "support/async_test.h"
+#include "support/widget_fixture.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <iostream>
+
+namespace {
+namespace new_phone_units_dialog_test {
+
+const char *serverUnits = R"({"success":true,"data":{"products":[
+ {"id":11,"brand":"Apple","model":"iPhone 15","color":"黑色","storage":"128G","imei":"861","cost_price":"4000","retail_price":"5000"},
+ {"id":12,"brand":"Apple","model":"iPhone 15","color":"白色","storage":"256G","imei":"862","cost_price":"4500","retail_price":"5500"},
+ {"id":13,"brand":"Apple","model":"iPhone 15","color":"蓝色","storage":"128G","imei":"863","cost_price":"4100","status":"sold"}]}})";
+
+json::object group()
+{
+    return parseJson(std::string_view(R"({"brand":"Apple","model":"iPhone 15","groupItems":[{"id":11,"color":"黑色"}]})"))
+        ->as_object();
+}
+
+class Fixture : public WidgetFixture
+{
+protected:
+    void TearDown() override
+    {
+        AppImageUrl::setImageHostForTesting(QString());
+        AppToast::dismiss();
+        WidgetFixture::TearDown();
+    }
+
+    // What the dialog closed with; a member, so that a dialog closed by the tear-down still has it to fill.
+    std::optional<json::value> result;
+
+    // Opens the dialog; `result` is filled when it closes.
+    QDialog *open(DesktopNewPhoneUnitsArgs args)
+    {
+        result.reset();
+        startDetached([](QWidget *parent, DesktopNewPhoneUnitsArgs a, std::optional<json::value> *out) -> QCoro::Task<void> {
+            auto showing = showDesktopNewPhoneWorkbench(parent, std::move(a));
+            *out = co_await std::move(showing);
+        }(window.get(), std::move(args), &this->result));
+        return waitFor<QDialog>(QStringLiteral("desktopNewPhoneUnitsDialog"));
+    }
+
+    static DesktopNewPhoneUnitsArgs rights(bool all = true)
+    {
+        DesktopNewPhoneUnitsArgs args;
+        args.item = group();
+        args.canDelete = args.canSell = args.canViewCost = all;
+        return args;
+    }
+
+    QStringList rowIds(QDialog *dialog) const
+    {
+        QStringList ids;
+        for (QWidget *row : dialog->findChildren<QWidget *>(QStringLiteral("newPhoneUnitRow")))
+            ids << row->property("productId").toString();
+        return ids;
+    }
+
+    QString caption(QDialog *dialog) const
+    {
+        return dialog->findChild<QLabel *>(QStringLiteral("desktopDialogCaption"))->text();
+    }
+
+    QPushButton *chip(QDialog *dialog, const QString &id, const QString &name) const
+    {
+        for (QWidget *row : dialog->findChildren<QWidget *>(QStringLiteral("newPhoneUnitRow")))
+            if (row->property("productId").toString() == id)
+                return row->findChild<QPushButton *>(QStringLiteral("newPhoneUnitChip_") + name);
+        return nullptr;
+    }
+
+    void waitForRows(QDialog *dialog, const QStringList &ids)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rowIds(dialog) == ids; }, 5000)) << rowIds(dialog).join(',').toStdString();
+    }
+};
+
+} // namespace new_phone_units_dialog_test
+} // namespace
+
+using NewPhoneUnitsDialogTest = new_phone_units_dialog_test::Fixture;
+
+TEST_F(NewPhoneUnitsDialogTest, ShowsTheGroupAtOnceThenTheServersUnitsAndSearchesThem)
+{
+    storeBoss();
+    TestBackend::Response slow = TestBackend::json(new_phone_units_dialog_test::serverUnits);
+    slow.delayMs = 300;
+    backend.on("GET", "/api/get-inventory.php", slow);
+    QDialog *dialog = open(rights());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(rowIds(dialog), QStringList{"11"});
+    waitForRows(dialog, {"11", "12"}); // the sold unit is left out
+    const TestBackend::Request read = backend.requestsTo("/api/get-inventory.php").front();
+    EXPECT_EQ(read.queryValue("product_type"), "new");
+    EXPECT_EQ(read.queryValue("brand"), "Apple");
+    EXPECT_EQ(caption(dialog), "在库 2 台 · 成本合计 ¥8500");
+
+    QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("newPhoneUnitsSearch")), QStringLiteral("256"));
+    EXPECT_EQ(rowIds(dialog), QStringList{"12"});
+    EXPECT_EQ(caption(dialog), "在库 1 台 · 成本合计 ¥4500");
+
+    // A click outside closes with the flag, false while nothing changed.
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
+    EXPECT_EQ(*result, json::value(false));
+}
+
+TEST_F(NewPhoneUnitsDialogTest, DeletingTheOnlyUnitThenClosingOutsideReturnsTrue)
+{
+    storeBoss();
+    backend.on("GET", "/api/get-inventory.php",
+               TestBackend::json(R"({"success":true,"data":{"products":[{"id":11,"brand":"Apple","model":"iPhone 15"}]}})"));
+    backend.on("POST", "/api/delete-product.php", TestBackend::json(R"({"success":true})"));
+    QDialog *dialog = open(rights());
+    waitForRows(dialog, {"11"});
+    QTest::mouseClick(chip(dialog, "11", "delete"), Qt::LeftButton);
+    auto *confirm = waitFor<QPushButton>(QStringLiteral("appDialogConfirm"));
+    ASSERT_NE(confirm, nullptr);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_NE(waitFor<QWidget>(QStringLiteral("newPhoneUnitsEmpty"), 5000), nullptr);
+    EXPECT_EQ(parseJson(backend.requestsTo("/api/delete-product.php").front().bodyBytes())->as_object().at("product_id"), "11");
+    EXPECT_EQ(AppStorage::getBool(QString(StorageKeys::needRefreshInventory)), true);
+    EXPECT_EQ(AppStorage::getBool(QStringLiteral("needRefreshHome")), true);
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
+    EXPECT_EQ(*result, json::value(true));
+}
+
+TEST_F(NewPhoneUnitsDialogTest, ASaleMarksTheDialogChangedAndEditHandsTheUnitBack)
+{
+    storeBoss();
+    backend.on("GET", "/api/get-inventory.php", TestBackend::json(new_phone_units_dialog_test::serverUnits));
+    DesktopNewPhoneUnitsArgs args = rights();
+    int sold = 0;
+    args.onSell = [&sold](json::object) -> QCoro::Task<void> {
+        ++sold; // the sale flow was cancelled: nothing sold, yet the units are read again
+        co_return;
+    };
+    QDialog *dialog = open(std::move(args));
+    waitForRows(dialog, {"11", "12"});
+    QTest::mouseClick(chip(dialog, "12", "sell"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sold == 1; }, 5000));
+    QTest::qWait(100); // the units are read again (from the client's 8 s cache)
+    QTest::mouseClick(chip(dialog, "11", "edit"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
+    ASSERT_TRUE(result->is_object());
+    EXPECT_EQ(result->at("action"), "edit");
+    EXPECT_EQ(result->at("changed"), true);
+    EXPECT_EQ(firstNonEmptyText(result->at("unit"), {"id"}), "11");
+}
+
+TEST_F(NewPhoneUnitsDialogTest, RightsHideChipsAndCost)
+{
+    storeBoss();
+    backend.on("GET", "/api/get-inventory.php", TestBackend::json(new_phone_units_dialog_test::serverUnits));
+    QDialog *dialog = open(rights(false));
+    waitForRows(dialog, {"11", "12"});
+    EXPECT_EQ(chip(dialog, "11", "delete"), nullptr);
+    EXPECT_EQ(chip(dialog, "11", "edit"), nullptr);
+    EXPECT_EQ(chip(dialog, "11", "sell"), nullptr);
+    EXPECT_NE(chip(dialog, "11", "print"), nullptr);
+    for (QLabel *cost : dialog->findChildren<QLabel *>(QStringLiteral("newPhoneUnitCost")))
+        EXPECT_EQ(cost->text(), "--");
+    EXPECT_EQ(caption(dialog), "在库 2 台");
+    QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("desktopDialogClose")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
+    EXPECT_EQ(*result, json::value(false));
+}
+
+TEST_F(NewPhoneUnitsDialogTest, SampleModelInChineseAndEnglish)
+{
+    SampleBackendProcess sample;
+    ASSERT_FALSE(sample.baseUrl().isEmpty()) << sample.output().toStdString();
+    ApiClient::instance().setBaseUrlForTesting(sample.baseUrl());
+    AppImageUrl::setImageHostForTesting(sample.baseUrl() + QStringLiteral("/images"));
+    const json::object owner =
+        jsonObj(R"({"id":10001,"user_id":10001,"user_type":"boss","nickname":"演示店主","store_id":"store_user_10001"})");
+    runTask(AppStorage::saveAuth(QStringLiteral("sample-shop-session-10001"), owner, QStringLiteral("boss")));
+    DesktopNewPhoneUnitsArgs args = rights();
+    args.item = jsonObj(R"({"brand":"华为","model":"Mate 60"})");
+    const QString dir = QCoreApplication::applicationDirPath();
+    for (const char *language : {"zh", "en"}) {
+        runTask(languages->setLanguage(QString::fromLatin1(language)));
+        QDialog *dialog = open(args);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(dialog).size() >= 8; }, 8000)) << rowIds(dialog).size();
+        // Every thumbnail has arrived from the sample shop before the picture is taken.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (AppNetworkImage *image : dialog->findChildren<AppNetworkImage *>())
+                    if (image->display() == AppNetworkImage::Display::placeholder)
+                        return false;
+                return true;
+            },
+            8000));
+        QTest::qWait(300);
+        EXPECT_TRUE(dialog->grab().save(dir + "/new_phone_units_" + language + ".png"));
+        dialog->reject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
+        QTest::qWait(50);
+    }
+    std::cout << "pictures in " << dir.toStdString() << std::endl;
+}
