@@ -14,7 +14,6 @@
 #include "desktop/widgets/desktop_data_table.h"
 #include "desktop/widgets/desktop_record_table_model.h"
 #include "desktop/widgets/desktop_form_dialog.h"
-#include "desktop/widgets/desktop_record_table_model.h"
 #include "features/account/presentation/deletion_logs_page.h"
 #include "support/qstring_print.h"
 #include "support/sample_shop/sample_shop_routes.h"

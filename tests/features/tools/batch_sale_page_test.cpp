@@ -4,7 +4,6 @@
 #include "core/storage/app_storage.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/storage/app_storage_keys.h"
-#include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_toast.h"
 #include "features/shop/shop_sample_fixture.h"

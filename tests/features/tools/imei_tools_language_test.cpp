@@ -42,7 +42,6 @@ using Fixture = SampleShopWidgetFixture;
 } // namespace
 
 using ImeiToolsLanguage = imei_tools_language_test::Fixture;
-using namespace Qt::StringLiterals;
 
 TEST_F(ImeiToolsLanguage, EachPageFollowsALanguageSwitchWhileOpen)
 {

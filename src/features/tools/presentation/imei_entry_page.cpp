@@ -44,12 +44,10 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <qcoro/qcorotimer.h>
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
-#include <qcoro/qcorotimer.h>
 
 using namespace Qt::StringLiterals;
 
