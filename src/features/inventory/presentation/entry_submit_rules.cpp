@@ -363,7 +363,7 @@ QString sanitizeErrorMessage(const QString &text)
     static const QRegularExpression prefixes[] = {
         ecmaRegex(uR"(^ApiException(?:\s*\(\d+\))?:\s*)"_s),
         ecmaRegex(uR"(^Exception:\s*)"_s),
-        ecmaRegex(uR"(^HttpClientError(?:\s*\[[^\]]*\])?:\s*)"_s),
+        ecmaRegex(uR"(^(?:HttpClientError|DioException|DioError|HttpException)(?:\s*\[[^\]]*\])?:\s*)"_s),
     };
     static const QRegularExpression blanks = ecmaRegex(uR"(\s+)"_s);
     QString t = ecmaTrim(text);
