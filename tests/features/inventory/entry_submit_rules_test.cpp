@@ -159,7 +159,8 @@ TEST(EntrySubmitRules, AccessoryBodyAndItsEditRequest)
 TEST(EntrySubmitRules, BatteryOperatorNamesAndQuantities)
 {
     const std::pair<const char *, std::optional<int>> batteries[] = {
-        {"87%", 87}, {"87.5", 88}, {" 100 ", 100}, {"", std::nullopt}, {"八成新", std::nullopt}, {"80%以下", std::nullopt}};
+        {"87%", 87}, {"87.5", 88}, {" 100 ", 100}, {"", std::nullopt}, {"八成新", std::nullopt}, {"80%以下", std::nullopt},
+        {"3000000000", std::nullopt}};
     for (const auto &[text, expected] : batteries)
         EXPECT_EQ(entry_submit::batteryHealthFromText(QString::fromUtf8(text)), expected) << text;
 

@@ -172,19 +172,7 @@ json::object EntryBatch::customSpecsPayload(InventoryOperationState &s)
 
 std::optional<qint64> EntryBatch::batteryHealth(const QString &text)
 {
-    QString cleaned = text;
-    cleaned.remove(QLatin1Char('%'));
-    cleaned = cleaned.trimmed();
-    if (cleaned.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 whole = cleaned.toLongLong(&ok);
-    if (ok)
-        return whole;
-    const double number = cleaned.toDouble(&ok);
-    if (!ok || !std::isfinite(number))
-        return std::nullopt;
-    return qint64(std::round(number)); // halves away from zero
+    return inventory_operation::wholePercentText(text, inventory_operation::FractionRule::halfAwayFromZero);
 }
 
 void EntryBatch::addItem(InventoryOperationPage &page)
