@@ -1,11 +1,8 @@
 #include "desktop/desktop_add_recycle_dialog.h"
 
-#include "core/auth/auth_context_resolver.h"
 #include "core/auth/staff_permission.h"
-#include "core/network/api_client.h"
 #include "core/scope/app_scope.h"
 #include "core/utils/json_value.h"
-#include "core/utils/user_facing_error.h"
 #include "core/widgets/app_input_formatters.h"
 #include "core/widgets/app_toast.h"
 #include "desktop/widgets/desktop_form_dialog.h"
@@ -36,28 +33,19 @@ Form buildForm(const QWidget *scope)
     auto *column = new QVBoxLayout(form.body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    const auto addLine = [&](const QString &label, bool required, const QString &hint, const QString &name) {
-        column->addWidget(desktopFieldLabel(label, required, form.body));
-        auto *field = new QLineEdit(form.body);
-        field->setObjectName(name);
-        desktopFieldDecoration(field, hint);
-        column->addWidget(field);
-        column->addSpacing(12);
-        return field;
-    };
-    form.item = addLine(QStringLiteral("回收物品"), true,
-                        t("addRecyclePage.form.itemNamePlaceholder", QStringLiteral("请输入回收物品名称")),
-                        QStringLiteral("addRecycleItem"));
+    form.item = addDesktopFormLine(column, QStringLiteral("回收物品"), true,
+                                           t("addRecyclePage.form.itemNamePlaceholder", QStringLiteral("请输入回收物品名称")),
+                                           QStringLiteral("addRecycleItem"));
     form.item->setMaxLength(100);
-    form.realName = addLine(QStringLiteral("姓名"), false,
-                            t("addRecyclePage.form.realNamePlaceholder", QStringLiteral("请输入真实姓名")),
-                            QStringLiteral("addRecycleRealName"));
+    form.realName = addDesktopFormLine(column, QStringLiteral("姓名"), false,
+                                               t("addRecyclePage.form.realNamePlaceholder", QStringLiteral("请输入真实姓名")),
+                                               QStringLiteral("addRecycleRealName"));
     form.realName->setMaxLength(50);
-    form.phone = addLine(QStringLiteral("手机号"), false, t("addRecyclePage.form.phonePlaceholder", QStringLiteral("请输入手机号")),
-                         QStringLiteral("addRecyclePhone"));
+    form.phone = addDesktopFormLine(column, QStringLiteral("手机号"), false, t("addRecyclePage.form.phonePlaceholder", QStringLiteral("请输入手机号")),
+                                            QStringLiteral("addRecyclePhone"));
     form.phone->setValidator(AppInputFormatters::phone(form.phone));
     form.phone->setMaxLength(11);
-    form.price = addLine(QStringLiteral("回收价格"), false, QStringLiteral("0.00"), QStringLiteral("addRecyclePrice"));
+    form.price = addDesktopFormLine(column, QStringLiteral("回收价格"), false, QStringLiteral("0.00"), QStringLiteral("addRecyclePrice"));
     form.price->setValidator(AppInputFormatters::money(form.price));
     column->addWidget(desktopFieldLabel(QStringLiteral("备注"), false, form.body));
     form.notes = new QPlainTextEdit(form.body);
@@ -104,23 +92,9 @@ QCoro::Task<std::optional<bool>> showDesktopAddRecycleDialog(QWidget *parent)
         form.item->setFocus();
         return false;
     };
-    std::function<QCoro::Task<std::optional<bool>>()> submit = [form, body]() -> QCoro::Task<std::optional<bool>> {
-        try {
-            AuthResolveOptions resolve;
-            resolve.requireStoreId = true;
-            const ResolvedAuthContext context = co_await AuthContextResolver::resolve(resolve);
-            if (!body)
-                co_return std::nullopt;
-            ApiPostOptions options;
-            options.body = recordBody(form, context.storeId);
-            co_await ApiClient::instance().post(QStringLiteral("/api/add-recycle-simple.php"), options);
-            co_return true;
-        } catch (...) {
-            // The form stays open with the input; the user is told why.
-            if (body)
-                AppToast::show(body, userFacingActionErrorMessage(std::current_exception(), QStringLiteral("保存")));
-        }
-        co_return std::nullopt;
+    std::function<QCoro::Task<std::optional<bool>>()> submit = [form, body] {
+        return postDesktopStoreForm(body, QStringLiteral("/api/add-recycle-simple.php"),
+                                    [form](const QString &storeId) { return recordBody(form, storeId); });
     };
     DesktopFormDialogOptions options;
     options.confirmLabel = AppScope::t(parent, QStringLiteral("addRecyclePage.actions.save"), QStringLiteral("保存登记"));

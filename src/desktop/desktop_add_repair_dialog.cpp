@@ -1,11 +1,8 @@
 #include "desktop/desktop_add_repair_dialog.h"
 
-#include "core/auth/auth_context_resolver.h"
-#include "core/network/api_client.h"
 #include "core/scope/app_scope.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
-#include "core/utils/user_facing_error.h"
 #include "core/widgets/app_input_formatters.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/i18n_text.h"
@@ -94,18 +91,9 @@ Form buildForm(const QWidget *scope)
 
     column->addWidget(sectionTitle(t("addRepairPage.sections.device", QStringLiteral("设备信息")), form.body));
     column->addSpacing(6);
-    const auto addLine = [&](const QString &label, bool required, const QString &hint, const QString &name) {
-        column->addWidget(desktopFieldLabel(label, required, form.body));
-        auto *field = new QLineEdit(form.body);
-        field->setObjectName(name);
-        desktopFieldDecoration(field, hint);
-        column->addWidget(field);
-        column->addSpacing(12);
-        return field;
-    };
-    form.model = addLine(QStringLiteral("设备型号"), true,
-                         t("addRepairPage.form.deviceModelPlaceholder", QStringLiteral("请输入设备型号")),
-                         QStringLiteral("addRepairModel"));
+    form.model = addDesktopFormLine(column, QStringLiteral("设备型号"), true,
+                                            t("addRepairPage.form.deviceModelPlaceholder", QStringLiteral("请输入设备型号")),
+                                            QStringLiteral("addRepairModel"));
     column->addWidget(desktopFieldLabel(QStringLiteral("故障描述"), true, form.body));
     form.fault = new QPlainTextEdit(form.body);
     form.fault->setObjectName(QStringLiteral("addRepairFault"));
@@ -115,9 +103,9 @@ Form buildForm(const QWidget *scope)
     column->addWidget(form.fault);
     column->addSpacing(12);
     const QString optional = t("addRepairPage.form.optional", QStringLiteral("选填"));
-    form.imei = addLine(QStringLiteral("串码"), false, optional, QStringLiteral("addRepairImei"));
+    form.imei = addDesktopFormLine(column, QStringLiteral("串码"), false, optional, QStringLiteral("addRepairImei"));
     form.imei->setMaxLength(64);
-    form.cost = addLine(QStringLiteral("预估费用"), false, optional, QStringLiteral("addRepairCost"));
+    form.cost = addDesktopFormLine(column, QStringLiteral("预估费用"), false, optional, QStringLiteral("addRepairCost"));
     form.cost->setValidator(AppInputFormatters::money(form.cost));
     return form;
 }
@@ -192,23 +180,9 @@ QCoro::Task<bool> showDesktopAddRepairDialog(QWidget *parent, PickCustomer pickC
         }
         return true;
     };
-    std::function<QCoro::Task<std::optional<bool>>()> submit = [form, chosen, body]() -> QCoro::Task<std::optional<bool>> {
-        try {
-            AuthResolveOptions resolve;
-            resolve.requireStoreId = true;
-            const ResolvedAuthContext context = co_await AuthContextResolver::resolve(resolve);
-            if (!body)
-                co_return std::nullopt;
-            ApiPostOptions options;
-            options.body = orderBody(form, *chosen, context.storeId);
-            co_await ApiClient::instance().post(QStringLiteral("/api/add-repair.php"), options);
-            co_return true;
-        } catch (...) {
-            // The form stays open with the input; the user is told why.
-            if (body)
-                AppToast::show(body, userFacingActionErrorMessage(std::current_exception(), QStringLiteral("保存")));
-        }
-        co_return std::nullopt;
+    std::function<QCoro::Task<std::optional<bool>>()> submit = [form, chosen, body] {
+        return postDesktopStoreForm(body, QStringLiteral("/api/add-repair.php"),
+                                    [form, chosen](const QString &storeId) { return orderBody(form, *chosen, storeId); });
     };
     DesktopFormDialogOptions options;
     options.confirmLabel = AppScope::t(parent, QStringLiteral("addRepairPage.actions.save"), QStringLiteral("保存维修单"));

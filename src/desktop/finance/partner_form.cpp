@@ -30,13 +30,7 @@ PartnerForm buildPartnerForm(const PartnerFormSpec &spec, const QWidget *transla
     column->setSpacing(4);
     auto tr = [translate](const QString &zh) { return AppScope::literal(translate, zh); };
     auto addLine = [&](const QString &label, bool required, const QString &hint, const QString &name) {
-        column->addWidget(desktopFieldLabel(label, required, form.body));
-        auto *field = new QLineEdit(form.body);
-        field->setObjectName(name);
-        desktopFieldDecoration(field, tr(hint));
-        column->addWidget(field);
-        column->addSpacing(12);
-        return field;
+        return addDesktopFormLine(column, label, required, tr(hint), name);
     };
     form.name = addLine(spec.nameLabel, true, spec.nameHint, QStringLiteral("partnerFormName"));
     if (spec.nameMaxLength > 0)

@@ -1,5 +1,9 @@
 #include "desktop/widgets/desktop_form_dialog.h"
 
+#include "core/auth/auth_context_resolver.h"
+#include "core/network/api_client.h"
+#include "core/utils/user_facing_error.h"
+#include "core/widgets/app_toast.h"
 #include "core/widgets/dialog_finished.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/i18n_text.h"
@@ -293,4 +297,26 @@ QCoro::Task<int> openDesktopFormDialog(DesktopFormDialog *dialog)
     dialog->open();
     DialogFinished finished(dialog);
     co_return co_await finished;
+}
+
+QCoro::Task<std::optional<bool>> postDesktopStoreForm(QPointer<QWidget> anchor, QString endpoint,
+                                                      std::function<boost::json::object(const QString &storeId)> makeBody)
+{
+    try {
+        AuthResolveOptions resolve;
+        resolve.requireStoreId = true;
+        auto resolving = AuthContextResolver::resolve(resolve);
+        const ResolvedAuthContext context = co_await std::move(resolving);
+        if (!anchor)
+            co_return std::nullopt;
+        ApiPostOptions options;
+        options.body = makeBody(context.storeId);
+        auto posting = ApiClient::instance().post(endpoint, options);
+        co_await std::move(posting);
+        co_return true;
+    } catch (...) {
+        if (anchor)
+            AppToast::show(anchor, userFacingActionErrorMessage(std::current_exception(), QStringLiteral("保存")));
+    }
+    co_return std::nullopt;
 }

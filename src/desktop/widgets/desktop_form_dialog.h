@@ -18,6 +18,10 @@
 #include <memory>
 #include <optional>
 
+namespace boost::json {
+class object;
+}
+
 class DesktopSpinner;
 class QPushButton;
 class QScrollArea;
@@ -114,3 +118,9 @@ QCoro::Task<std::optional<T>> showDesktopFormDialog(QWidget *parent, QString tit
         co_return std::nullopt;
     co_return std::move(*result);
 }
+
+// A form dialog's save for the signed-in user's store: resolves the store, posts `makeBody(storeId)` to `endpoint`
+// and yields true. When it fails the dialog stays open with the input and a toast on `anchor` says why; nothing is
+// yielded then, nor when `anchor` went away meanwhile.
+QCoro::Task<std::optional<bool>> postDesktopStoreForm(QPointer<QWidget> anchor, QString endpoint,
+                                                      std::function<boost::json::object(const QString &storeId)> makeBody);

@@ -4,6 +4,7 @@
 #include "desktop/widgets/desktop_paint.h"
 
 #include <QPalette>
+#include <QVBoxLayout>
 
 QString desktopFieldStyleSheet(const QString &selector)
 {
@@ -48,6 +49,19 @@ Text *desktopFieldLabel(const QString &text, bool required, QWidget *parent)
     label->setContentsMargins(0, 0, 0, 8);
     label->setStyleSheet(QStringLiteral("background: transparent;"));
     return label;
+}
+
+QLineEdit *addDesktopFormLine(QVBoxLayout *column, const QString &label, bool required, const QString &hint,
+                              const QString &objectName)
+{
+    QWidget *owner = column->parentWidget();
+    column->addWidget(desktopFieldLabel(label, required, owner));
+    auto *field = new QLineEdit(owner);
+    field->setObjectName(objectName);
+    desktopFieldDecoration(field, hint);
+    column->addWidget(field);
+    column->addSpacing(12);
+    return field;
 }
 
 DesktopSearchField::DesktopSearchField(const QString &hint, int width, QWidget *parent)

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QString>
 
+class QVBoxLayout;
 class Text;
 
 // Decorates a line edit as a desktop form field: filled #F8F8F8, corner radius 8, no visible border until it
@@ -17,6 +18,11 @@ QString desktopFieldStyleSheet(const QString &selector);
 
 // A field's label: the translated text in #666666, followed by a red " *" when `required`; 8 of space below.
 Text *desktopFieldLabel(const QString &text, bool required = false, QWidget *parent = nullptr);
+
+// One line of a form column: the field's label, then a decorated line edit named `objectName` showing `hint`,
+// then 12 of space. The field belongs to the column's widget.
+QLineEdit *addDesktopFormLine(QVBoxLayout *column, const QString &label, bool required, const QString &hint,
+                              const QString &objectName);
 
 // A toolbar search field 36 high and `width` wide with a search icon in front. The text changes arrive through
 // QLineEdit::textChanged; the field is its own text holder.

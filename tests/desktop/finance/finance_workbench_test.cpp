@@ -10,6 +10,7 @@
 #include "desktop/desktop_module_registry.h"
 #include "desktop/desktop_supplier_workbench.h"
 #include "support/qstring_print.h"
+#include "support/visible_widgets.h"
 #include "support/widget_fixture.h"
 
 #include <QLineEdit>
@@ -85,19 +86,6 @@ protected:
         if (!shown)
             qWarning() << "toasts seen:" << seen;
         return shown;
-    }
-
-    template<typename T>
-    T *visible(const QString &name)
-    {
-        T *found = nullptr;
-        waitUntil([&] {
-            for (QWidget *widget : QApplication::allWidgets())
-                if (widget->objectName() == name && widget->isVisible())
-                    return (found = qobject_cast<T *>(widget)) != nullptr;
-            return false;
-        });
-        return found;
     }
 };
 
@@ -184,12 +172,12 @@ TEST_F(FinanceWorkbench, RecordEditorSavesTwoDecimalsAndTrimmedNotes)
     backend.on("POST", "/api/add-finance-record.php", finance_workbench_test::ok("{}"));
     DesktopFinanceWorkbench *workbench = make(DesktopFinanceMode::finance);
     startDetached(workbench->showAddFinanceDialog());
-    auto *amount = visible<QLineEdit>("financeEditorAmount");
+    auto *amount = waitForVisibleWidget<QLineEdit>("financeEditorAmount");
     ASSERT_NE(amount, nullptr);
-    ASSERT_NE(visible<QPushButton>("financeCategory_rent"), nullptr);
+    ASSERT_NE(waitForVisibleWidget<QPushButton>("financeCategory_rent"), nullptr);
     QTest::keyClicks(amount, "5");
-    visible<QLineEdit>("financeEditorNotes")->setText("   ");
-    auto *save = visible<QPushButton>("financeEditorSave");
+    waitForVisibleWidget<QLineEdit>("financeEditorNotes")->setText("   ");
+    auto *save = waitForVisibleWidget<QPushButton>("financeEditorSave");
     ASSERT_TRUE(save->isEnabled());
     save->click();
     EXPECT_TRUE(toastShown("添加成功"));
@@ -272,14 +260,14 @@ TEST_F(FinanceWorkbench, DebtEditorUploadsPhotosAndSavesTheRoundedAmount)
     const json::object debt{{"id", 9},          {"name", "张三"},    {"phone", "13912345678"},
                             {"amount", "12.3456"}, {"images", "https://a/1.png,https://a/2.png,https://a/3.png,https://a/4.png"}};
     startDetached(workbench->showAddDebtDialog(debt));
-    auto *add = visible<QPushButton>("debtEditorAddPhoto");
+    auto *add = waitForVisibleWidget<QPushButton>("debtEditorAddPhoto");
     ASSERT_NE(add, nullptr);
     add->click();
     ASSERT_TRUE(toastShown("已上传1张，失败1张"));
     EXPECT_EQ(pickLimit, 2);
-    auto *editor = visible<QWidget>("debtEditor");
+    auto *editor = waitForVisibleWidget<QWidget>("debtEditor");
     EXPECT_EQ(editor->findChildren<QWidget *>("debtEditorPhoto").size(), 5);
-    visible<QPushButton>("debtEditorSave")->click();
+    waitForVisibleWidget<QPushButton>("debtEditorSave")->click();
     EXPECT_TRUE(toastShown("更新成功"));
     ASSERT_EQ(backend.countTo("/api/update-debt.php"), 1);
     const json::object body = bodyOf(backend.requestsTo("/api/update-debt.php").front());
@@ -312,7 +300,7 @@ TEST_F(FinanceWorkbench, AnAutomaticRecordOffersNeitherEditNorDelete)
 {
     DesktopFinanceWorkbench *workbench = make(DesktopFinanceMode::finance);
     startDetached(workbench->showDetail(json::object{{"id", 1}, {"type", "income"}, {"amount", 12.5}, {"is_auto", "yes"}}));
-    auto *dialog = visible<QWidget>("financeDetailDialog");
+    auto *dialog = waitForVisibleWidget<QWidget>("financeDetailDialog");
     ASSERT_NE(dialog, nullptr);
     QStringList actions;
     for (auto *button : dialog->findChildren<QPushButton *>())
@@ -331,10 +319,10 @@ TEST_F(FinanceWorkbench, APressOutsideDoesNotCloseTheEditorWhileItsSaveRuns)
                TestBackend::Response{200, R"({"success":true,"data":{}})", "application/json", {}, 600});
     DesktopFinanceWorkbench *workbench = make(DesktopFinanceMode::finance);
     startDetached(workbench->showAddFinanceDialog());
-    auto *amount = visible<QLineEdit>("financeEditorAmount");
-    ASSERT_NE(visible<QPushButton>("financeCategory_rent"), nullptr);
+    auto *amount = waitForVisibleWidget<QLineEdit>("financeEditorAmount");
+    ASSERT_NE(waitForVisibleWidget<QPushButton>("financeCategory_rent"), nullptr);
     QTest::keyClicks(amount, "8");
-    visible<QPushButton>("financeEditorSave")->click();
+    waitForVisibleWidget<QPushButton>("financeEditorSave")->click();
     ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/add-finance-record.php") == 1; }));
     QWidget *editor = amount->window();
     QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(3, 3));
@@ -359,7 +347,7 @@ TEST_F(FinanceWorkbench, APressOutsideDoesNotCloseTheDebtEditorWhileItsPhotosUpl
     };
     DesktopFinanceWorkbench *workbench = make(DesktopFinanceMode::debt, hooks);
     startDetached(workbench->showAddDebtDialog());
-    auto *add = visible<QPushButton>("debtEditorAddPhoto");
+    auto *add = waitForVisibleWidget<QPushButton>("debtEditorAddPhoto");
     ASSERT_NE(add, nullptr);
     QPointer<QWidget> editor = add->window();
     add->click();

@@ -8,6 +8,7 @@
 #include "desktop/desktop_supplier_workbench.h"
 #include "desktop/finance/partner_form.h"
 #include "support/qstring_print.h"
+#include "support/visible_widgets.h"
 #include "support/widget_fixture.h"
 
 #include <QClipboard>
@@ -34,19 +35,6 @@ protected:
     {
         WidgetFixture::SetUp();
         storeBoss("12");
-    }
-
-    template<typename T>
-    T *visible(const QString &name)
-    {
-        T *found = nullptr;
-        waitUntil([&] {
-            for (QWidget *widget : QApplication::allWidgets())
-                if (widget->objectName() == name && widget->isVisible())
-                    return (found = qobject_cast<T *>(widget)) != nullptr;
-            return false;
-        });
-        return found;
     }
 
     static void press(QWidget *widget)
@@ -86,11 +74,11 @@ TEST_F(Partners, AFailedCustomerSaveIsToldAndKeepsTheInput)
     auto *workbench = new DesktopCustomerWorkbench(1, true, window.get());
     workbench->show();
     startDetached(workbench->showEditor());
-    auto *name = visible<QLineEdit>("partnerFormName");
+    auto *name = waitForVisibleWidget<QLineEdit>("partnerFormName");
     ASSERT_NE(name, nullptr);
     name->setText("张三");
-    visible<QLineEdit>("partnerFormPhone")->setText("13912345678");
-    visible<QPushButton>("desktopFormConfirm")->click();
+    waitForVisibleWidget<QLineEdit>("partnerFormPhone")->setText("13912345678");
+    waitForVisibleWidget<QPushButton>("desktopFormConfirm")->click();
     ASSERT_TRUE(waitUntil([&] { return AppToast::visible() && AppToast::visible()->text.contains("手机号已存在"); }));
     EXPECT_TRUE(AppToast::visible()->text.startsWith("保存失败"));
     EXPECT_TRUE(name->isVisible());
@@ -124,8 +112,8 @@ TEST_F(Partners, SupplierPickerResolvesTheChosenRowForTheCaller)
     std::optional<std::optional<json::object>> result;
     auto pick = [&]() -> QCoro::Task<void> { result = co_await showDesktopSupplierPickerDialog(window.get(), "smart-entry"); };
     startDetached(pick());
-    ASSERT_TRUE(waitUntil([&] { return visible<QWidget>("partnerPickerRow") != nullptr; }));
-    QList<QWidget *> rows = visible<QWidget>("partnerPickerRow")->window()->findChildren<QWidget *>("partnerPickerRow");
+    ASSERT_TRUE(waitUntil([&] { return waitForVisibleWidget<QWidget>("partnerPickerRow") != nullptr; }));
+    QList<QWidget *> rows = waitForVisibleWidget<QWidget>("partnerPickerRow")->window()->findChildren<QWidget *>("partnerPickerRow");
     std::sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
     ASSERT_EQ(rows.size(), 2);
     Partners::press(rows.front());
@@ -151,7 +139,7 @@ TEST_F(Partners, CustomerPickerListsFrequentBuyersFirstAndFiltersLocally)
     std::optional<std::optional<json::object>> result;
     auto pick = [&]() -> QCoro::Task<void> { result = co_await showDesktopCustomerPickerDialog(window.get()); };
     startDetached(pick());
-    auto *search = visible<QLineEdit>("partnerPickerSearch");
+    auto *search = waitForVisibleWidget<QLineEdit>("partnerPickerSearch");
     ASSERT_NE(search, nullptr);
     auto rowsShown = [search] {
         QList<QWidget *> rows = search->window()->findChildren<QWidget *>("partnerPickerRow");
@@ -167,7 +155,7 @@ TEST_F(Partners, CustomerPickerListsFrequentBuyersFirstAndFiltersLocally)
     Q_EMIT search->textEdited(search->text());
     ASSERT_TRUE(waitUntil([&] { return rowsShown() == QStringList{"李四"}; }));
     EXPECT_EQ(backend.countTo("/api/get-customers.php"), 1);
-    visible<QToolButton>("partnerPickerClear")->click();
+    waitForVisibleWidget<QToolButton>("partnerPickerClear")->click();
     ASSERT_TRUE(waitUntil([&] { return rowsShown().size() == 2; }));
     QList<QWidget *> rows = search->window()->findChildren<QWidget *>("partnerPickerRow");
     std::sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
@@ -209,7 +197,7 @@ TEST_F(Partners, TheAddAndChooseFormStaysWhileItsSaveRuns)
         result = co_await showKeepOpenFormDialog<bool>(window.get(), "新增并选择", body, [] { return true; }, submit, options);
     };
     startDetached(open());
-    auto *confirm = visible<QPushButton>("desktopFormConfirm");
+    auto *confirm = waitForVisibleWidget<QPushButton>("desktopFormConfirm");
     ASSERT_NE(confirm, nullptr);
     QWidget *dialog = confirm->window();
     confirm->click();

@@ -17,6 +17,7 @@
 #include "features/account/presentation/deletion_logs_page.h"
 #include "support/qstring_print.h"
 #include "support/sample_shop/sample_shop_routes.h"
+#include "support/visible_widgets.h"
 #include "support/widget_fixture.h"
 
 #include <QAbstractButton>
@@ -110,18 +111,6 @@ protected:
         return offending;
     }
 
-    DesktopFormDialog *openForm()
-    {
-        DesktopFormDialog *found = nullptr;
-        waitUntil([&] {
-            for (QWidget *widget : QApplication::topLevelWidgets())
-                if (auto *dialog = qobject_cast<DesktopFormDialog *>(widget); dialog && dialog->isVisible())
-                    return (found = dialog) != nullptr;
-            return false;
-        });
-        return found;
-    }
-
     template<typename T>
     static T *in(QWidget *root, const char *name)
     {
@@ -173,7 +162,7 @@ TEST_F(WorkshopScreens, EveryListFillsWithTheShopInChineseAndEnglish)
                 startDetached(showDesktopAddRepairDialog(window.get()));
             else
                 startDetached(showDesktopAddRecycleDialog(window.get()));
-            DesktopFormDialog *dialog = openForm();
+            DesktopFormDialog *dialog = waitForVisibleTopLevel<DesktopFormDialog>();
             ASSERT_NE(dialog, nullptr);
             QTest::qWait(30);
             save(dialog, QStringLiteral("%1_%2").arg(QLatin1String(dialogName), language));
@@ -211,7 +200,7 @@ TEST_F(WorkshopScreens, QuickPanelAddsARepairAndATradeIn)
     shell->show();
 
     startDetached(shell->handleQuickActionTap(QStringLiteral("repair")));
-    DesktopFormDialog *dialog = openForm();
+    DesktopFormDialog *dialog = waitForVisibleTopLevel<DesktopFormDialog>();
     ASSERT_NE(dialog, nullptr);
     in<QLineEdit>(dialog, "addRepairModel")->setText("华为 Mate 60");
     in<QPlainTextEdit>(dialog, "addRepairFault")->setPlainText("后盖破裂");
@@ -219,7 +208,7 @@ TEST_F(WorkshopScreens, QuickPanelAddsARepairAndATradeIn)
     EXPECT_TRUE(waitUntil([] { return AppToast::visible() && AppToast::visible()->text == "新增成功"; }, 5000));
 
     startDetached(shell->handleQuickActionTap(QStringLiteral("recycle")));
-    dialog = openForm();
+    dialog = waitForVisibleTopLevel<DesktopFormDialog>();
     ASSERT_NE(dialog, nullptr);
     in<QLineEdit>(dialog, "addRecycleItem")->setText("iPhone 12 128G");
     in<QPushButton>(dialog, "desktopFormConfirm")->click();

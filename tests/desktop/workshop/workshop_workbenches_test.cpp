@@ -14,6 +14,7 @@
 #include "desktop/widgets/desktop_record_table_model.h"
 #include "desktop/workshop/workshop_columns.h"
 #include "support/qstring_print.h"
+#include "support/visible_widgets.h"
 #include "support/widget_fixture.h"
 
 #include <QApplication>
@@ -46,30 +47,6 @@ protected:
         WidgetFixture::TearDown();
     }
 
-    template<typename T>
-    T *visible(const QString &name)
-    {
-        T *found = nullptr;
-        waitUntil([&] {
-            for (QWidget *widget : QApplication::allWidgets())
-                if (widget->objectName() == name && widget->isVisible())
-                    return (found = qobject_cast<T *>(widget)) != nullptr;
-            return false;
-        });
-        return found;
-    }
-
-    DesktopFormDialog *openForm()
-    {
-        DesktopFormDialog *found = nullptr;
-        waitUntil([&] {
-            for (QWidget *widget : QApplication::topLevelWidgets())
-                if (auto *dialog = qobject_cast<DesktopFormDialog *>(widget); dialog && dialog->isVisible())
-                    return (found = dialog) != nullptr;
-            return false;
-        });
-        return found;
-    }
 
     static QString cell(DesktopDataTable *table, int row, int column)
     {
@@ -220,15 +197,15 @@ TEST_F(Workshop, AddRepairSendsThePickedCustomerAndRequiresModelAndFault)
     startDetached([](QWidget *parent, PickCustomer p, std::optional<bool> *out) -> QCoro::Task<void> {
         *out = co_await showDesktopAddRepairDialog(parent, p);
     }(window.get(), pick, &saved));
-    DesktopFormDialog *dialog = openForm();
+    DesktopFormDialog *dialog = waitForVisibleTopLevel<DesktopFormDialog>();
     ASSERT_NE(dialog, nullptr);
 
     // Nothing typed: the dialog stays, says what is missing, and sends nothing.
-    visible<QPushButton>("desktopFormConfirm")->click();
+    waitForVisibleWidget<QPushButton>("desktopFormConfirm")->click();
     ASSERT_TRUE(AppToast::visible());
     EXPECT_EQ(AppToast::visible()->text, "请输入设备型号");
-    visible<QLineEdit>("addRepairModel")->setText("iPhone 13");
-    visible<QPushButton>("desktopFormConfirm")->click();
+    waitForVisibleWidget<QLineEdit>("addRepairModel")->setText("iPhone 13");
+    waitForVisibleWidget<QPushButton>("desktopFormConfirm")->click();
     EXPECT_EQ(AppToast::visible()->text, "请描述设备故障");
     // A press outside the card does not close it either.
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
@@ -236,14 +213,14 @@ TEST_F(Workshop, AddRepairSendsThePickedCustomerAndRequiresModelAndFault)
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(backend.countTo("/api/add-repair.php"), 0);
 
-    visible<QPushButton>("addRepairChooseCustomer")->click();
-    ASSERT_TRUE(waitUntil([&] { return visible<Text>("addRepairCustomerPhone") != nullptr; }));
+    waitForVisibleWidget<QPushButton>("addRepairChooseCustomer")->click();
+    ASSERT_TRUE(waitUntil([&] { return waitForVisibleWidget<Text>("addRepairCustomerPhone") != nullptr; }));
     EXPECT_EQ(picks, 1);
-    EXPECT_EQ(visible<Text>("addRepairCustomerName")->sourceText(), "王五");
-    visible<QPlainTextEdit>("addRepairFault")->setPlainText(" 碎屏 ");
-    visible<QLineEdit>("addRepairImei")->setText("356938035643809");
-    visible<QLineEdit>("addRepairCost")->setText("120.5");
-    visible<QPushButton>("desktopFormConfirm")->click();
+    EXPECT_EQ(waitForVisibleWidget<Text>("addRepairCustomerName")->sourceText(), "王五");
+    waitForVisibleWidget<QPlainTextEdit>("addRepairFault")->setPlainText(" 碎屏 ");
+    waitForVisibleWidget<QLineEdit>("addRepairImei")->setText("356938035643809");
+    waitForVisibleWidget<QLineEdit>("addRepairCost")->setText("120.5");
+    waitForVisibleWidget<QPushButton>("desktopFormConfirm")->click();
     ASSERT_TRUE(waitUntil([&] { return saved.has_value(); }));
     EXPECT_TRUE(*saved);
     const json::object body = bodyOf(backend.requestsTo("/api/add-repair.php").front());
@@ -266,18 +243,18 @@ TEST_F(Workshop, AFailedRepairSaveKeepsTheDialogOpenWithItsInput)
             co_return std::nullopt;
         });
     }(window.get(), &saved));
-    ASSERT_NE(openForm(), nullptr);
-    visible<QLineEdit>("addRepairModel")->setText("iPhone 13");
-    visible<QPlainTextEdit>("addRepairFault")->setPlainText("碎屏");
-    visible<QPushButton>("desktopFormConfirm")->click();
+    ASSERT_NE(waitForVisibleTopLevel<DesktopFormDialog>(), nullptr);
+    waitForVisibleWidget<QLineEdit>("addRepairModel")->setText("iPhone 13");
+    waitForVisibleWidget<QPlainTextEdit>("addRepairFault")->setPlainText("碎屏");
+    waitForVisibleWidget<QPushButton>("desktopFormConfirm")->click();
     ASSERT_TRUE(waitUntil([&] { return AppToast::visible() && AppToast::visible()->text.contains("门店已停用"); }));
     EXPECT_FALSE(saved.has_value());
-    EXPECT_EQ(visible<QLineEdit>("addRepairModel")->text(), "iPhone 13");
+    EXPECT_EQ(waitForVisibleWidget<QLineEdit>("addRepairModel")->text(), "iPhone 13");
     // The body carries no customer fields the user never chose.
     const json::object body = bodyOf(backend.requestsTo("/api/add-repair.php").front());
     EXPECT_EQ(valueText(body.if_contains("customer_id")), "");
     EXPECT_FALSE(body.contains("estimated_cost"));
-    visible<QPushButton>("desktopFormCancel")->click();
+    waitForVisibleWidget<QPushButton>("desktopFormCancel")->click();
     ASSERT_TRUE(waitUntil([&] { return saved.has_value(); }));
     EXPECT_FALSE(*saved);
 }
@@ -303,21 +280,21 @@ TEST_F(Workshop, AddTradeInPostsTheFormAndClosingUnsavedGivesNull)
         startDetached([](QWidget *parent, std::optional<std::optional<bool>> *out) -> QCoro::Task<void> {
             *out = co_await showDesktopAddRecycleDialog(parent);
         }(window.get(), &answer));
-        ASSERT_NE(openForm(), nullptr);
+        ASSERT_NE(waitForVisibleTopLevel<DesktopFormDialog>(), nullptr);
         if (!save) {
-            visible<QPushButton>("desktopFormCancel")->click();
+            waitForVisibleWidget<QPushButton>("desktopFormCancel")->click();
             ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
             EXPECT_FALSE(answer->has_value());
             continue;
         }
-        visible<QPushButton>("desktopFormConfirm")->click();
+        waitForVisibleWidget<QPushButton>("desktopFormConfirm")->click();
         EXPECT_EQ(AppToast::visible()->text, "请输入回收物品名称");
-        visible<QLineEdit>("addRecycleItem")->setText("iPhone 11 64G");
-        visible<QLineEdit>("addRecycleRealName")->setText("孙立");
-        visible<QLineEdit>("addRecyclePhone")->setText("13720000001");
-        visible<QLineEdit>("addRecyclePrice")->setText("800");
-        visible<QPlainTextEdit>("addRecycleNotes")->setPlainText("屏幕有划痕");
-        visible<QPushButton>("desktopFormConfirm")->click();
+        waitForVisibleWidget<QLineEdit>("addRecycleItem")->setText("iPhone 11 64G");
+        waitForVisibleWidget<QLineEdit>("addRecycleRealName")->setText("孙立");
+        waitForVisibleWidget<QLineEdit>("addRecyclePhone")->setText("13720000001");
+        waitForVisibleWidget<QLineEdit>("addRecyclePrice")->setText("800");
+        waitForVisibleWidget<QPlainTextEdit>("addRecycleNotes")->setPlainText("屏幕有划痕");
+        waitForVisibleWidget<QPushButton>("desktopFormConfirm")->click();
         ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
         EXPECT_EQ(*answer, std::optional<bool>(true));
     }

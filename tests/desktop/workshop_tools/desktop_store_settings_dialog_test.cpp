@@ -6,6 +6,7 @@
 #include "core/storage/app_storage.h"
 #include "core/widgets/app_toast.h"
 #include "features/shop/shop_sample_fixture.h"
+#include "support/visible_widgets.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,17 +43,7 @@ protected:
             waitUntil([dialog] { return !dialog->isLoading() && !dialog->form().name.isEmpty(); }, 5000);
         return dialog;
     }
-    QString toastText()
-    {
-        QString text;
-        waitUntil([&] {
-            const auto visible = AppToast::visible();
-            text = visible ? visible->text : QString();
-            return !text.isEmpty();
-        }, 3000);
-        AppToast::dismiss();
-        return text;
-    }
+    static QString toastText() { return takeToastText(3000); }
     static QLineEdit *field(QWidget *dialog, const char *name)
     {
         return dialog->findChild<QLineEdit *>(QString::fromLatin1(name));

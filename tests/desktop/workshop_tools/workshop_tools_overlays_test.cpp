@@ -10,6 +10,7 @@
 #include "desktop/desktop_warranty_workbench.h"
 #include "core/widgets/app_toast.h"
 #include "features/shop/shop_sample_fixture.h"
+#include "support/visible_widgets.h"
 #include "features/tools/presentation/warranty_query_page.h"
 
 #include <QApplication>
@@ -48,17 +49,7 @@ protected:
         if (shots.exists())
             widget->grab().save(shots.filePath(name + QStringLiteral(".png")));
     }
-    QString toastText()
-    {
-        QString text;
-        waitUntil([&] {
-            const auto visible = AppToast::visible();
-            text = visible ? visible->text : QString();
-            return !text.isEmpty();
-        }, 2000);
-        AppToast::dismiss();
-        return text;
-    }
+    static QString toastText() { return takeToastText(2000); }
 };
 
 } // namespace workshop_tools_overlays_test

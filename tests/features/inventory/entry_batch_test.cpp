@@ -7,7 +7,7 @@
 #include "core/widgets/app_toast.h"
 #include "features/inventory/presentation/entry_batch.h"
 #include "features/inventory/presentation/entry_form_views.h"
-#include "features/inventory/presentation/inventory_entry_errors.h"
+#include "features/inventory/presentation/entry_submit_rules.h"
 #include "core/network/api_exception.h"
 #include "features/inventory/presentation/inventory_operation_hooks.h"
 #include "features/inventory/presentation/inventory_operation_page.h"
@@ -331,7 +331,7 @@ TEST(EntryBatchRules, BatteryAndFailureLines)
         EXPECT_EQ(EntryBatch::failureLine(jsonObj(item), QStringLiteral("拒绝")), expected) << item;
 }
 
-TEST(InventoryEntryErrorsRules, CodesAndMessagesAreFoundUpToFourLevelsDown)
+TEST(EntryBatchErrors, CodesAndMessagesAreFoundUpToFourLevelsDown)
 {
     const auto nested = [](int levels, const char *leaf) {
         std::string text = leaf;
@@ -339,20 +339,20 @@ TEST(InventoryEntryErrorsRules, CodesAndMessagesAreFoundUpToFourLevelsDown)
             text = R"({"data":)" + text + "}";
         return *parseJson(text);
     };
-    EXPECT_EQ(InventoryEntryErrors::findCode(nested(4, R"({"error_code":"NO_PERMISSION"})")), "NO_PERMISSION");
-    EXPECT_EQ(InventoryEntryErrors::findCode(nested(5, R"({"error_code":"NO_PERMISSION"})")), "");
-    EXPECT_EQ(InventoryEntryErrors::findMessage(nested(4, R"({"msg":"库存已满"})")), "库存已满");
-    EXPECT_EQ(InventoryEntryErrors::findMessage(nested(5, R"({"msg":"库存已满"})")), "");
+    EXPECT_EQ(entry_submit::findErrorCode(nested(4, R"({"error_code":"NO_PERMISSION"})")), "NO_PERMISSION");
+    EXPECT_EQ(entry_submit::findErrorCode(nested(5, R"({"error_code":"NO_PERMISSION"})")), "");
+    EXPECT_EQ(entry_submit::findErrorMessage(nested(4, R"({"msg":"库存已满"})")), "库存已满");
+    EXPECT_EQ(entry_submit::findErrorMessage(nested(5, R"({"msg":"库存已满"})")), "");
     // The first code found wins, also over a deeper NO_PERMISSION.
-    EXPECT_EQ(InventoryEntryErrors::findCode(jsonObj(R"({"code":403,"data":{"error_code":"NO_PERMISSION"}})")), "403");
-    EXPECT_EQ(InventoryEntryErrors::sanitize(QStringLiteral("ApiException (500): Exception:  库存   已满 ")), "库存 已满");
-    EXPECT_EQ(InventoryEntryErrors::sanitize(QStringLiteral("NO_PERMISSION")), "NO_PERMISSION");
+    EXPECT_EQ(entry_submit::findErrorCode(jsonObj(R"({"code":403,"data":{"error_code":"NO_PERMISSION"}})")), "403");
+    EXPECT_EQ(entry_submit::sanitizeErrorMessage(QStringLiteral("ApiException (500): Exception:  库存   已满 ")), "库存 已满");
+    EXPECT_EQ(entry_submit::sanitizeErrorMessage(QStringLiteral("NO_PERMISSION")), "NO_PERMISSION");
 
     const auto failure = [](const char *message, const char *payload) {
         return std::make_exception_ptr(ApiException(QString::fromUtf8(message), 403, jsonObj(payload)));
     };
-    EXPECT_TRUE(InventoryEntryErrors::isNoPermission(failure("x", R"({"data":{"error_code":"NO_PERMISSION"}})")));
-    EXPECT_TRUE(InventoryEntryErrors::isNoPermission(failure("您没有入库权限，请联系店主开通", R"({"code":403})")));
-    EXPECT_FALSE(InventoryEntryErrors::isNoPermission(failure("库存已满", R"({"code":403})")));
-    EXPECT_EQ(InventoryEntryErrors::message(failure("NO_PERMISSION", R"({"message":"NO_PERMISSION"})")), "");
+    EXPECT_TRUE(entry_submit::isNoPermission(failure("x", R"({"data":{"error_code":"NO_PERMISSION"}})")));
+    EXPECT_TRUE(entry_submit::isNoPermission(failure("您没有入库权限，请联系店主开通", R"({"code":403})")));
+    EXPECT_FALSE(entry_submit::isNoPermission(failure("库存已满", R"({"code":403})")));
+    EXPECT_EQ(entry_submit::errorMessage(failure("NO_PERMISSION", R"({"message":"NO_PERMISSION"})")), "");
 }

@@ -9,7 +9,7 @@
 #include "features/inventory/presentation/inventory_operation_hooks.h"
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"
-#include "support/widget_fixture.h"
+#include "support/entry_screen_fixture.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
@@ -21,35 +21,13 @@
 namespace {
 namespace entry_catalogue_screen_test {
 
-class Fixture : public WidgetFixture
+class Fixture : public EntryScreenFixture
 {
 protected:
     void SetUp() override
     {
-        WidgetFixture::SetUp();
-        EntryOptionCache::instance().clearForTesting();
-        registerEntryCatalogueViews();
-    }
-    void TearDown() override
-    {
-        InventoryOperationHooks::resetForTesting();
-        WidgetFixture::TearDown();
-    }
-
-    QString shoot(const QString &name)
-    {
-        QTest::qWait(300);
-        const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/entry_catalogue_") + name + ".png";
-        EXPECT_TRUE(window->grab().save(path));
-        return path;
-    }
-
-    QPushButton *button(const char *name, const char *property, const QString &value)
-    {
-        for (QPushButton *candidate : window->findChildren<QPushButton *>(QString::fromLatin1(name)))
-            if (candidate->isVisible() && candidate->property(property).toString() == value)
-                return candidate;
-        return nullptr;
+        EntryScreenFixture::SetUp();
+        picturePrefix = QStringLiteral("entry_catalogue_");
     }
 };
 
@@ -62,10 +40,7 @@ TEST_F(EntryCatalogueScreenTest, OwnerPicksAUsedPhoneModelFromTheSampleCatalogue
 {
     SampleBackendProcess sample;
     ASSERT_FALSE(sample.baseUrl().isEmpty()) << sample.output().toStdString();
-    ApiClient::instance().setBaseUrlForTesting(sample.baseUrl());
-    const json::object owner =
-        jsonObj(R"({"id":10001,"user_id":10001,"user_type":"boss","nickname":"演示店主","store_id":"store_user_10001"})");
-    runTask(AppStorage::saveAuth(QStringLiteral("sample-shop-session-10001"), owner, QStringLiteral("boss")));
+    signInOwner(sample);
 
     auto *page = new InventoryOperationPage(QStringLiteral("/pages/inventory-entry/inventory-entry"),
                                             {{"type", "used"}}, window.get());

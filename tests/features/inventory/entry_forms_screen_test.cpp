@@ -12,7 +12,7 @@
 #include "features/inventory/presentation/inventory_operation_hooks.h"
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"
-#include "support/widget_fixture.h"
+#include "support/entry_screen_fixture.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -27,14 +27,13 @@ using namespace Qt::StringLiterals;
 namespace {
 namespace entry_forms_screen_test {
 
-class Fixture : public WidgetFixture
+class Fixture : public EntryScreenFixture
 {
 protected:
     void SetUp() override
     {
-        WidgetFixture::SetUp();
-        EntryOptionCache::instance().clearForTesting();
-        registerEntryCatalogueViews();
+        EntryScreenFixture::SetUp();
+        picturePrefix = u"entry_forms_"_s;
         registerEntryFormViews();
         setEntrySuccessNavigator({[this](const QString &module) { modules << module; }, [](QWidget *) { return true; },
                                   [](QWidget *page, const QVariant &) { page->hide(); }});
@@ -42,32 +41,7 @@ protected:
     void TearDown() override
     {
         setEntrySuccessNavigator({});
-        InventoryOperationHooks::resetForTesting();
-        WidgetFixture::TearDown();
-    }
-
-    QString shoot(const QString &name)
-    {
-        QTest::qWait(300);
-        const QString path = QCoreApplication::applicationDirPath() + u"/entry_forms_"_s + name + u".png"_s;
-        EXPECT_TRUE(window->grab().save(path));
-        return path;
-    }
-
-    QPushButton *button(const char *name, const char *property, const QString &value)
-    {
-        for (QPushButton *candidate : window->findChildren<QPushButton *>(QString::fromLatin1(name)))
-            if (candidate->isVisible() && candidate->property(property).toString() == value)
-                return candidate;
-        return nullptr;
-    }
-
-    void signInOwner(SampleBackendProcess &sample)
-    {
-        ApiClient::instance().setBaseUrlForTesting(sample.baseUrl());
-        const json::object owner = jsonObj(
-            R"({"id":10001,"user_id":10001,"user_type":"boss","nickname":"演示店主","store_id":"store_user_10001"})");
-        runTask(AppStorage::saveAuth(u"sample-shop-session-10001"_s, owner, u"boss"_s));
+        EntryScreenFixture::TearDown();
     }
 
     // Builds the page again and lets the replaced widgets go, so lookups find the new ones.

@@ -159,7 +159,8 @@ TEST(EntrySubmitRules, AccessoryBodyAndItsEditRequest)
 TEST(EntrySubmitRules, BatteryOperatorNamesAndQuantities)
 {
     const std::pair<const char *, std::optional<int>> batteries[] = {
-        {"87%", 87}, {"87.5", 88}, {" 100 ", 100}, {"", std::nullopt}, {"八成新", std::nullopt}, {"80%以下", std::nullopt}};
+        {"87%", 87}, {"87.5", 88}, {" 100 ", 100}, {"", std::nullopt}, {"八成新", std::nullopt}, {"80%以下", std::nullopt},
+        {"3000000000", std::nullopt}};
     for (const auto &[text, expected] : batteries)
         EXPECT_EQ(entry_submit::batteryHealthFromText(QString::fromUtf8(text)), expected) << text;
 
@@ -201,6 +202,9 @@ TEST(EntrySubmitRules, ErrorCodesAndMessagesAreFoundInTheReply)
     EXPECT_EQ(entry_submit::sanitizeErrorMessage(u"ApiException (500): Exception:   分类   不存在 "_s), "分类 不存在");
     EXPECT_EQ(entry_submit::sanitizeErrorMessage(u"NO_PERMISSION"_s), "NO_PERMISSION");
     EXPECT_EQ(entry_submit::sanitizeErrorMessage(u"null"_s), "");
+    // The client's own failure text and the older client names lose their prefix alike.
+    EXPECT_EQ(entry_submit::sanitizeErrorMessage(u"HttpClientError [bad response]: 库存已满"_s), "库存已满");
+    EXPECT_EQ(entry_submit::sanitizeErrorMessage(u"DioException [bad response]: Exception: 库存已满"_s), "库存已满");
 
     // No permission: by the code, or by the wording only when the code found first is another one.
     EXPECT_TRUE(entry_submit::isNoPermission(apiError(u"NO_PERMISSION"_s, R"({"data":{"error_code":"NO_PERMISSION"}})")));

@@ -291,7 +291,7 @@ TEST(ProductEditRules, SpecFieldsAfterACategoryChangeKeepOnlyWhatTheNewCategoryC
 TEST(ProductEditRules, TextRules)
 {
     const std::vector<std::pair<QString, std::optional<qint64>>> batteries = {
-        {"85%", 85}, {"85.9", 85}, {" 100 ", 100}, {"-3.7", -3}, {"好", std::nullopt}, {"", std::nullopt}};
+        {"85%", 85}, {"85.9", 85}, {" 100 ", 100}, {"-3.7", -3}, {"好", std::nullopt}, {"", std::nullopt}, {"1e30", std::nullopt}};
     for (const auto &[text, expected] : batteries)
         EXPECT_EQ(ProductEditSave::wholeBattery(text), expected) << text.toStdString();
     for (const char *name : {"备注", " 说明 ", "商品备注", "Notes", "NOTE", "remark", "Remarks"})

@@ -14,8 +14,9 @@
 #include "core/widgets/app_toast.h"
 #include "features/inventory/presentation/entry_attribute_pairs.h"
 #include "features/inventory/presentation/entry_spec_rows.h"
+#include "features/inventory/presentation/entry_submission.h"
+#include "features/inventory/presentation/entry_submit_rules.h"
 #include "features/inventory/presentation/entry_suggestions.h"
-#include "features/inventory/presentation/inventory_entry_errors.h"
 #include "features/inventory/presentation/inventory_identity.h"
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"
@@ -171,19 +172,7 @@ json::object EntryBatch::customSpecsPayload(InventoryOperationState &s)
 
 std::optional<qint64> EntryBatch::batteryHealth(const QString &text)
 {
-    QString cleaned = text;
-    cleaned.remove(QLatin1Char('%'));
-    cleaned = cleaned.trimmed();
-    if (cleaned.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 whole = cleaned.toLongLong(&ok);
-    if (ok)
-        return whole;
-    const double number = cleaned.toDouble(&ok);
-    if (!ok || !std::isfinite(number))
-        return std::nullopt;
-    return qint64(std::round(number)); // halves away from zero
+    return inventory_operation::wholePercentText(text, inventory_operation::FractionRule::halfAwayFromZero);
 }
 
 void EntryBatch::addItem(InventoryOperationPage &page)
@@ -482,11 +471,11 @@ QCoro::Task<void> EntryBatch::submit(QPointer<InventoryOperationPage> page)
                 done[i] = true;
                 continue;
             }
-            QString reason = InventoryEntryErrors::message(failure);
+            QString reason = entry_submit::errorMessage(failure);
             if (reason.isEmpty())
                 reason = QStringLiteral("入库失败，请稍后重试");
             reasons[i] = reason.trimmed();
-            if (InventoryEntryErrors::isNoPermission(failure)) {
+            if (entry_submit::isNoPermission(failure)) {
                 noPermission = failure;
                 break;
             }
@@ -526,7 +515,7 @@ QCoro::Task<void> EntryBatch::submit(QPointer<InventoryOperationPage> page)
 
     if (noPermission) {
         s->update([&] { s->busy = false; });
-        auto dialog = InventoryEntryErrors::showSubmitError(page, noPermission);
+        auto dialog = EntrySubmission::handleSubmitError(page, noPermission);
         co_await std::move(dialog);
         co_return;
     }

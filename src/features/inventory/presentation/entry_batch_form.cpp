@@ -6,6 +6,7 @@
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/i18n_text.h"
 #include "features/inventory/presentation/entry_batch.h"
+#include "features/inventory/presentation/entry_forms.h"
 #include "features/inventory/presentation/entry_spec_block.h"
 #include "features/inventory/presentation/entry_spec_rows.h"
 #include "features/inventory/presentation/entry_supplier_picker.h"
@@ -43,46 +44,6 @@ QPushButton *gradientButton(InventoryOperationPage &page, bool enabled, const QS
     button->setEnabled(enabled && !loading);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(enabled && !loading ? enabledButtonStyle : disabledButtonStyle);
-    return button;
-}
-
-QWidget *sectionCard(InventoryOperationPage &page, const QString &title, const QString &subtitle, QVBoxLayout **body,
-                     QHBoxLayout **actions, QWidget *parent)
-{
-    auto *card = new QWidget(parent);
-    card->setObjectName(QStringLiteral("entryBatchSection"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#entryBatchSection { background: #FFFFFF; border-radius: 12px; }"));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 12, 14, 14);
-    column->setSpacing(10);
-    auto *header = new QHBoxLayout;
-    auto *heading = new QVBoxLayout;
-    auto *titleLabel = new Text(title, card);
-    titleLabel->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600; color: #222222;"));
-    heading->addWidget(titleLabel);
-    if (!subtitle.isEmpty()) {
-        auto *sub = new QLabel(subtitle, card);
-        sub->setObjectName(QStringLiteral("entryBatchTrail"));
-        sub->setTextFormat(Qt::PlainText);
-        sub->setStyleSheet(QStringLiteral("font-size: 12px; color: #888888;"));
-        heading->addWidget(sub);
-    }
-    header->addLayout(heading, 1);
-    *actions = header;
-    column->addLayout(header);
-    *body = column;
-    (void)page;
-    return card;
-}
-
-QPushButton *headerAction(InventoryOperationPage &page, const QString &label, const char *name, QWidget *parent)
-{
-    auto *button = new QPushButton(page.literal(label), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #E5E5E5; border-radius: 13px; padding: 3px 12px; "
-                                         "background: #FAFAFA; color: #555555; font-size: 12px; }"));
     return button;
 }
 
@@ -316,17 +277,20 @@ QWidget *EntryBatchForm::build(InventoryOperationPage &page)
     column->setSpacing(12);
 
     // Goods: attribute rows, IMEI, remark, photo.
-    QVBoxLayout *goods = nullptr;
-    QHBoxLayout *goodsActions = nullptr;
-    column->addWidget(sectionCard(page, QStringLiteral("商品信息"), EntrySpecRows::categoryTrail(s), &goods, &goodsActions, content));
-    QWidget *goodsCard = goods->parentWidget();
-    QPushButton *change = headerAction(page, QStringLiteral("改分类"), "entryChangeCategory", goodsCard);
+    const EntryFormKit::Section goodsSection =
+        EntryFormKit::sectionCard(QStringLiteral("商品信息"), EntrySpecRows::categoryTrail(s),
+                                  QStringLiteral("entryBatchSection"), QStringLiteral("entryBatchTrail"), content);
+    column->addWidget(goodsSection.card);
+    QVBoxLayout *goods = goodsSection.body;
+    QHBoxLayout *goodsActions = goodsSection.header;
+    QWidget *goodsCard = goodsSection.card;
+    QPushButton *change = EntryFormKit::outlinedChip(page, QStringLiteral("改分类"), "entryChangeCategory", goodsCard);
     QObject::connect(change, &QPushButton::clicked, change, [self] {
         if (self)
             EntrySpecRows::returnToEntryStepOne(*self);
     });
     goodsActions->addWidget(change);
-    QPushButton *editSpecs = headerAction(page, s.specEditMode ? QStringLiteral("完成") : QStringLiteral("编辑"),
+    QPushButton *editSpecs = EntryFormKit::outlinedChip(page, s.specEditMode ? QStringLiteral("完成") : QStringLiteral("编辑"),
                                           "entryBatchSpecEdit", goodsCard);
     QObject::connect(editSpecs, &QPushButton::clicked, editSpecs, [self] {
         if (self)
@@ -351,16 +315,9 @@ QWidget *EntryBatchForm::build(InventoryOperationPage &page)
     auto *scan = new QPushButton(page.literal(QStringLiteral("扫码")), imeiRow);
     scan->setObjectName(QStringLiteral("entryBatchScan"));
     QObject::connect(scan, &QPushButton::clicked, scan, [self] {
-        if (!self || !self->scanFunction())
-            return;
-        startDetached(
-            [](QPointer<InventoryOperationPage> page) -> QCoro::Task<void> {
-                auto scanning = page->scanFunction()(page, page->literal(QStringLiteral("扫码或录入串码")));
-                const std::optional<QString> scanned = co_await std::move(scanning);
-                if (page && scanned && !scanned->trimmed().isEmpty())
-                    page->state().imei->setText(scanned->trimmed());
-            }(self),
-            QStringLiteral("batch imei scan"));
+        if (self)
+            startDetached(EntryForms::showScanInputDialog(self, self->state().imei, QStringLiteral("扫码或录入串码"), false),
+                          QStringLiteral("batch imei scan"));
     });
     imeiLine->addWidget(scan);
     goods->addWidget(labelled(QStringLiteral("IMEI"), imeiRow, goodsCard));
@@ -380,10 +337,11 @@ QWidget *EntryBatchForm::build(InventoryOperationPage &page)
                               goodsCard));
 
     // Prices, supplier and the add button.
-    QVBoxLayout *prices = nullptr;
-    QHBoxLayout *priceActions = nullptr;
-    column->addWidget(sectionCard(page, QStringLiteral("价格信息"), QString(), &prices, &priceActions, content));
-    QWidget *priceCard = prices->parentWidget();
+    const EntryFormKit::Section priceSection = EntryFormKit::sectionCard(
+        QStringLiteral("价格信息"), QString(), QStringLiteral("entryBatchSection"), QStringLiteral("entryBatchTrail"), content);
+    column->addWidget(priceSection.card);
+    QVBoxLayout *prices = priceSection.body;
+    QWidget *priceCard = priceSection.card;
     auto *grid = new QHBoxLayout;
     grid->setSpacing(10);
     grid->addWidget(labelled(QStringLiteral("进货价"), textField(page, s.costPrice, QStringLiteral("0.00"), "entryBatchCost", priceCard, true), priceCard, true));

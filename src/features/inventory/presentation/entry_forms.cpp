@@ -7,6 +7,7 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_input_formatters.h"
+#include "core/widgets/i18n_text.h"
 #include "features/inventory/presentation/entry_category_step.h"
 #include "features/inventory/presentation/entry_photo_grid.h"
 #include "features/inventory/presentation/entry_spec_block.h"
@@ -191,6 +192,76 @@ QWidget *publishTile(InventoryOperationPage &page, const QString &title, bool va
     return tile;
 }
 
+// The used-phone and accessory forms' frame: a root named `rootName` on `background`, then a transparent content
+// column the form fills; finishForm() adds the message, scrolls the content and restores the typing focus.
+struct FormFrame {
+    QWidget *root = nullptr;
+    QVBoxLayout *outer = nullptr;
+    QWidget *content = nullptr;
+    QVBoxLayout *column = nullptr;
+};
+
+FormFrame formFrame(InventoryOperationPage &page, const QString &rootName, const QString &background, int bottomMargin)
+{
+    FormFrame frame;
+    frame.root = new QWidget(&page);
+    frame.root->setObjectName(rootName);
+    frame.root->setStyleSheet(u"QWidget#%1 { background: %2; }"_s.arg(rootName, background));
+    frame.outer = new QVBoxLayout(frame.root);
+    frame.outer->setContentsMargins(0, 0, 0, 0);
+    frame.content = new QWidget;
+    frame.content->setObjectName(u"entryFormContent"_s);
+    frame.content->setStyleSheet(u"QWidget#entryFormContent { background: transparent; }"_s);
+    frame.column = new QVBoxLayout(frame.content);
+    frame.column->setContentsMargins(12, 12, 12, bottomMargin);
+    frame.column->setSpacing(12);
+    return frame;
+}
+
+QWidget *finishForm(InventoryOperationPage &page, const FormFrame &frame)
+{
+    if (QWidget *message = messageBlock(page, frame.content))
+        frame.column->addWidget(message);
+    frame.column->addStretch(1);
+    frame.outer->addWidget(scrolling(frame.content, frame.root));
+    restoreFocus(page, frame.root);
+    return frame.root;
+}
+
+QWidget *changeCategoryChip(InventoryOperationPage &page, bool accessory)
+{
+    QPointer<InventoryOperationPage> self(&page);
+    return EntryFormKit::headerAction(
+        page, u"改分类"_s,
+        [self] {
+            if (self)
+                EntryForms::returnToEntryStepOne(*self);
+        },
+        accessory, "entryChangeCategory");
+}
+
+// The prices card both forms end with: the three price cards, then the quantity stepper beside the supplier item.
+QWidget *priceSection(InventoryOperationPage &page, bool accessory)
+{
+    InventoryOperationState &s = page.state();
+    auto *prices = new QWidget;
+    auto *priceColumn = new QVBoxLayout(prices);
+    priceColumn->setContentsMargins(0, 0, 0, 0);
+    priceColumn->setSpacing(accessory ? 9 : 10);
+    auto *priceRow = new QHBoxLayout;
+    priceRow->setSpacing(accessory ? 7 : 6);
+    priceRow->addWidget(EntryFormKit::priceCard(page, s.costPrice, u"进货价"_s, true, accessory, "entryCostPrice"), 1);
+    priceRow->addWidget(EntryFormKit::priceCard(page, s.peerPrice, u"同行价"_s, false, accessory, "entryPeerPrice"), 1);
+    priceRow->addWidget(EntryFormKit::priceCard(page, s.retailPrice, u"零售价"_s, false, accessory, "entryRetailPrice"), 1);
+    priceColumn->addLayout(priceRow);
+    auto *stockRow = new QHBoxLayout;
+    stockRow->setSpacing(accessory ? 9 : 8);
+    stockRow->addWidget(EntryFormKit::fieldItem(page, EntryFormKit::quantityStepper(page, accessory), u"入库数量"_s, true), 1);
+    stockRow->addWidget(EntryFormKit::supplierPickerItem(page, accessory), 1);
+    priceColumn->addLayout(stockRow);
+    return EntryFormKit::infoSection(prices, page.literal(u"价格信息"_s), {}, nullptr, accessory);
+}
+
 } // namespace entry_forms
 } // namespace
 
@@ -230,6 +301,45 @@ QWidget *EntryFormKit::infoSection(QWidget *child, const QString &title, const Q
     column->addWidget(line);
     column->addWidget(child);
     return card;
+}
+
+EntryFormKit::Section EntryFormKit::sectionCard(const QString &title, const QString &subtitle, const QString &cardName,
+                                                const QString &trailName, QWidget *parent)
+{
+    Section section;
+    section.card = new QWidget(parent);
+    section.card->setObjectName(cardName);
+    section.card->setAttribute(Qt::WA_StyledBackground);
+    section.card->setStyleSheet(u"#%1 { background: #FFFFFF; border-radius: 12px; }"_s.arg(cardName));
+    section.body = new QVBoxLayout(section.card);
+    section.body->setContentsMargins(14, 12, 14, 14);
+    section.body->setSpacing(10);
+    section.header = new QHBoxLayout;
+    auto *heading = new QVBoxLayout;
+    auto *titleLabel = new Text(title, section.card);
+    titleLabel->setStyleSheet(u"font-size: 16px; font-weight: 600; color: #222222;"_s);
+    heading->addWidget(titleLabel);
+    if (!subtitle.isEmpty()) {
+        auto *sub = new QLabel(subtitle, section.card);
+        sub->setObjectName(trailName);
+        sub->setTextFormat(Qt::PlainText);
+        sub->setStyleSheet(u"font-size: 12px; color: #888888;"_s);
+        heading->addWidget(sub);
+    }
+    section.header->addLayout(heading, 1);
+    section.body->addLayout(section.header);
+    return section;
+}
+
+QPushButton *EntryFormKit::outlinedChip(InventoryOperationPage &page, const QString &label, const char *objectName,
+                                        QWidget *parent)
+{
+    auto *button = new QPushButton(page.literal(label), parent);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(u"QPushButton { border: 1px solid #E5E5E5; border-radius: 13px; padding: 3px 12px; "
+                          "background: #FAFAFA; color: #555555; font-size: 12px; }"_s);
+    return button;
 }
 
 QWidget *EntryFormKit::headerActions(const QList<QWidget *> &actions)
@@ -453,18 +563,9 @@ QWidget *EntryForms::buildUsedEntryStep(InventoryOperationPage &page)
 {
     InventoryOperationState &s = page.state();
     QPointer<InventoryOperationPage> self(&page);
-    auto *root = new QWidget(&page);
-    root->setObjectName(u"entryUsedForm"_s);
-    root->setStyleSheet(u"QWidget#entryUsedForm { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-                        " stop:0 #FFF7D6, stop:0.3 #F5F6F8); }"_s);
-    auto *outer = new QVBoxLayout(root);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *content = new QWidget;
-    content->setObjectName(u"entryFormContent"_s);
-    content->setStyleSheet(u"QWidget#entryFormContent { background: transparent; }"_s);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(12, 12, 12, 16);
-    column->setSpacing(12);
+    const entry_forms::FormFrame frame = entry_forms::formFrame(
+        page, u"entryUsedForm"_s, u"qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFF7D6, stop:0.3 #F5F6F8)"_s, 16);
+    QVBoxLayout *column = frame.column;
 
     // Basic information: the attribute rows, IMEI, remark and photos.
     auto *basic = new QWidget;
@@ -484,13 +585,7 @@ QWidget *EntryForms::buildUsedEntryStep(InventoryOperationPage &page)
         false, false));
     basicColumn->addSpacing(10);
     basicColumn->addWidget(EntryPhotoGrid::inlineBlock(page, false));
-    auto *changeCategory = EntryFormKit::headerAction(
-        page, u"改分类"_s,
-        [self] {
-            if (self)
-                EntryForms::returnToEntryStepOne(*self);
-        },
-        false, "entryChangeCategory");
+    QWidget *changeCategory = entry_forms::changeCategoryChip(page, false);
     auto *toggleEdit = EntryFormKit::headerAction(
         page, s.specEditMode ? u"完成"_s : u"编辑"_s,
         [self] {
@@ -505,22 +600,7 @@ QWidget *EntryForms::buildUsedEntryStep(InventoryOperationPage &page)
                                                 EntryFormKit::headerActions({changeCategory, toggleEdit}), false));
 
     // Prices, quantity and supplier.
-    auto *prices = new QWidget;
-    auto *priceColumn = new QVBoxLayout(prices);
-    priceColumn->setContentsMargins(0, 0, 0, 0);
-    priceColumn->setSpacing(10);
-    auto *priceRow = new QHBoxLayout;
-    priceRow->setSpacing(6);
-    priceRow->addWidget(EntryFormKit::priceCard(page, s.costPrice, u"进货价"_s, true, false, "entryCostPrice"), 1);
-    priceRow->addWidget(EntryFormKit::priceCard(page, s.peerPrice, u"同行价"_s, false, false, "entryPeerPrice"), 1);
-    priceRow->addWidget(EntryFormKit::priceCard(page, s.retailPrice, u"零售价"_s, false, false, "entryRetailPrice"), 1);
-    priceColumn->addLayout(priceRow);
-    auto *stockRow = new QHBoxLayout;
-    stockRow->setSpacing(8);
-    stockRow->addWidget(EntryFormKit::fieldItem(page, EntryFormKit::quantityStepper(page, false), u"入库数量"_s, true), 1);
-    stockRow->addWidget(EntryFormKit::supplierPickerItem(page, false), 1);
-    priceColumn->addLayout(stockRow);
-    column->addWidget(EntryFormKit::infoSection(prices, page.literal(u"价格信息"_s), {}, nullptr, false));
+    column->addWidget(entry_forms::priceSection(page, false));
 
     // Publishing: each switch only while its rule holds.
     auto *publish = new QWidget;
@@ -544,30 +624,15 @@ QWidget *EntryForms::buildUsedEntryStep(InventoryOperationPage &page)
     publishRow->addWidget(peerTile, 1);
     publishRow->addWidget(shopTile, 1);
     column->addWidget(EntryFormKit::infoSection(publish, page.literal(u"发布设置"_s), {}, nullptr, false));
-
-    if (QWidget *message = entry_forms::messageBlock(page, content))
-        column->addWidget(message);
-    column->addStretch(1);
-    outer->addWidget(entry_forms::scrolling(content, root));
-    entry_forms::restoreFocus(page, root);
-    return root;
+    return entry_forms::finishForm(page, frame);
 }
 
 QWidget *EntryForms::buildAccessoryEntryStep(InventoryOperationPage &page)
 {
     InventoryOperationState &s = page.state();
     QPointer<InventoryOperationPage> self(&page);
-    auto *root = new QWidget(&page);
-    root->setObjectName(u"entryAccessoryForm"_s);
-    root->setStyleSheet(u"QWidget#entryAccessoryForm { background: #F5F6F8; }"_s);
-    auto *outer = new QVBoxLayout(root);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *content = new QWidget;
-    content->setObjectName(u"entryFormContent"_s);
-    content->setStyleSheet(u"QWidget#entryFormContent { background: transparent; }"_s);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(12, 12, 12, 120);
-    column->setSpacing(12);
+    const entry_forms::FormFrame frame = entry_forms::formFrame(page, u"entryAccessoryForm"_s, u"#F5F6F8"_s, 120);
+    QVBoxLayout *column = frame.column;
 
     auto *info = new QWidget;
     auto *infoColumn = new QVBoxLayout(info);
@@ -659,39 +724,12 @@ QWidget *EntryForms::buildAccessoryEntryStep(InventoryOperationPage &page)
     infoColumn->addWidget(EntryPhotoGrid::inlineBlock(page, true));
     const QString subtitle = s.selectedCategoryName.trimmed().isEmpty() ? page.literal(u"未选择分类"_s)
                                                                         : s.selectedCategoryName.trimmed();
-    auto *changeCategory = EntryFormKit::headerAction(
-        page, u"改分类"_s,
-        [self] {
-            if (self)
-                EntryForms::returnToEntryStepOne(*self);
-        },
-        true, "entryChangeCategory");
+    QWidget *changeCategory = entry_forms::changeCategoryChip(page, true);
     column->addWidget(EntryFormKit::infoSection(info, page.literal(u"商品信息"_s), subtitle,
                                                 EntryFormKit::headerActions({changeCategory}), true));
 
-    auto *prices = new QWidget;
-    auto *priceColumn = new QVBoxLayout(prices);
-    priceColumn->setContentsMargins(0, 0, 0, 0);
-    priceColumn->setSpacing(9);
-    auto *priceRow = new QHBoxLayout;
-    priceRow->setSpacing(7);
-    priceRow->addWidget(EntryFormKit::priceCard(page, s.costPrice, u"进货价"_s, true, true, "entryCostPrice"), 1);
-    priceRow->addWidget(EntryFormKit::priceCard(page, s.peerPrice, u"同行价"_s, false, true, "entryPeerPrice"), 1);
-    priceRow->addWidget(EntryFormKit::priceCard(page, s.retailPrice, u"零售价"_s, false, true, "entryRetailPrice"), 1);
-    priceColumn->addLayout(priceRow);
-    auto *stockRow = new QHBoxLayout;
-    stockRow->setSpacing(9);
-    stockRow->addWidget(EntryFormKit::fieldItem(page, EntryFormKit::quantityStepper(page, true), u"入库数量"_s, true), 1);
-    stockRow->addWidget(EntryFormKit::supplierPickerItem(page, true), 1);
-    priceColumn->addLayout(stockRow);
-    column->addWidget(EntryFormKit::infoSection(prices, page.literal(u"价格信息"_s), {}, nullptr, true));
-
-    if (QWidget *message = entry_forms::messageBlock(page, content))
-        column->addWidget(message);
-    column->addStretch(1);
-    outer->addWidget(entry_forms::scrolling(content, root));
-    entry_forms::restoreFocus(page, root);
-    return root;
+    column->addWidget(entry_forms::priceSection(page, true));
+    return entry_forms::finishForm(page, frame);
 }
 
 // ---- rules ------------------------------------------------------------------------------------------------------

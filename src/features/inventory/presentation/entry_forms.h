@@ -17,6 +17,9 @@
 
 class InventoryOperationPage;
 class InventoryTextValue;
+class QHBoxLayout;
+class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 // The shared elements of the stock-in forms. `accessory` chooses the accessory skin (sizes), else the compact one.
@@ -50,6 +53,19 @@ public:
     static QWidget *fieldItem(InventoryOperationPage &page, QWidget *child, const QString &label, bool required);
     // The supplier item: its text or a "请选择…" placeholder, a chevron; inert while suppliers are pending.
     static QWidget *supplierPickerItem(InventoryOperationPage &page, bool accessory);
+
+    // The batch and product edit pages' section: a white rounded card named `cardName`, a bold title, an optional
+    // plain subtitle named `trailName`, a header row the caller may add actions to, then the body column.
+    struct Section {
+        QWidget *card = nullptr;
+        QHBoxLayout *header = nullptr;
+        QVBoxLayout *body = nullptr;
+    };
+    static Section sectionCard(const QString &title, const QString &subtitle, const QString &cardName,
+                               const QString &trailName, QWidget *parent);
+    // The outlined chip those sections' headers carry ("改分类", "编辑").
+    static QPushButton *outlinedChip(InventoryOperationPage &page, const QString &label, const char *objectName,
+                                     QWidget *parent);
 };
 
 class EntryForms

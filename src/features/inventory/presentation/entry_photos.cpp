@@ -236,19 +236,8 @@ QCoro::Task<void> EntryPhotos::uploadImage(QPointer<InventoryOperationPage> page
             s.editImagesReady = true;
         entry_photos::records(s, list).emplace_back(std::move(record));
     });
-    auto uploading = uploadSingleImageFile(page, name, picked.file.path, picked.sourceType);
-    const std::optional<QString> url = co_await std::move(uploading);
-    if (!page)
-        co_return;
-    InventoryOperationState &after = page->state();
-    after.update([&] {
-        if (url)
-            placeUploaded(after, list, id, *url);
-        else
-            entry_photos::markFailed(after, list, id);
-    });
-    if (url && list == List::entry)
-        EntryForms::syncPublishAvailability(*page);
+    auto uploading = uploadRecord(page, list, id, name, picked.file.path, picked.sourceType);
+    co_await std::move(uploading);
 }
 
 QCoro::Task<void> EntryPhotos::retryUpload(QPointer<InventoryOperationPage> page, List list, int index)
@@ -264,19 +253,25 @@ QCoro::Task<void> EntryPhotos::retryUpload(QPointer<InventoryOperationPage> page
     const json::object record = uploads[std::size_t(index)].as_object();
     const QString id = valueText(record.if_contains("id"));
     s.update([&] { uploads[std::size_t(index)].as_object()["status"] = "uploading"; });
-    auto uploading = uploadSingleImageFile(page, valueText(record.if_contains("name")),
-                                           valueText(record.if_contains("path")),
-                                           parseAppImageSourceType(valueText(record.if_contains("sourceType"))));
+    auto uploading = uploadRecord(page, list, id, valueText(record.if_contains("name")),
+                                  valueText(record.if_contains("path")),
+                                  parseAppImageSourceType(valueText(record.if_contains("sourceType"))));
+    co_await std::move(uploading);
+}
+
+QCoro::Task<void> EntryPhotos::uploadRecord(QPointer<InventoryOperationPage> page, List list, QString recordId,
+                                            QString name, QString path, AppImageSourceType source)
+{
+    auto uploading = uploadSingleImageFile(page, name, path, source);
     const std::optional<QString> url = co_await std::move(uploading);
     if (!page)
         co_return;
     InventoryOperationState &after = page->state();
-    // The record is found again by its id: the list may have changed while the retry ran.
     after.update([&] {
         if (url)
-            placeUploaded(after, list, id, *url);
+            placeUploaded(after, list, recordId, *url);
         else
-            entry_photos::markFailed(after, list, id);
+            entry_photos::markFailed(after, list, recordId);
     });
     if (url && list == List::entry)
         EntryForms::syncPublishAvailability(*page);

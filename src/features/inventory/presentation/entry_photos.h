@@ -78,4 +78,8 @@ public:
 private:
     static QCoro::Task<QList<AppPickedImage>> pickImages(QPointer<InventoryOperationPage> page, int count);
     static void placeUploaded(InventoryOperationState &s, List list, const QString &recordId, const QString &url);
+    // Uploads the file of the record `recordId` and settles that record, found again by its id: the list may
+    // have changed while the upload ran.
+    static QCoro::Task<void> uploadRecord(QPointer<InventoryOperationPage> page, List list, QString recordId,
+                                          QString name, QString path, AppImageSourceType source);
 };

@@ -245,13 +245,22 @@ QWidget *EntrySpecBlock::buildRows(InventoryOperationPage &page, QWidget *parent
         });
         column->addWidget(retry, 0, Qt::AlignLeft);
     }
-    auto *actions = new SpecActionRow(s.specEditMode, block);
-    actions->setObjectName(QStringLiteral("entrySpecActions"));
-    QObject::connect(actions, &SpecActionRow::toggleDeleteRequested, actions, [self] {
+    column->addWidget(actionRow(page, "entrySpecActions", true, block));
+    return block;
+}
+
+QWidget *EntrySpecBlock::actionRow(InventoryOperationPage &page, const char *objectName, bool resetModelSuggestions,
+                                   QWidget *parent)
+{
+    QPointer<InventoryOperationPage> self(&page);
+    auto *actions = new SpecActionRow(page.state().specEditMode, parent);
+    actions->setObjectName(QString::fromLatin1(objectName));
+    QObject::connect(actions, &SpecActionRow::toggleDeleteRequested, actions, [self, resetModelSuggestions] {
         if (self)
             self->state().update([&] {
                 self->state().specEditMode = !self->state().specEditMode;
-                EntrySuggestions::resetAccessoryModelSuggestionState(*self);
+                if (resetModelSuggestions)
+                    EntrySuggestions::resetAccessoryModelSuggestionState(*self);
             });
     });
     QObject::connect(actions, &SpecActionRow::addRequested, actions, [self] {
@@ -263,8 +272,7 @@ QWidget *EntrySpecBlock::buildRows(InventoryOperationPage &page, QWidget *parent
         if (const Text *label = button->findChild<Text *>())
             button->setMinimumWidth(40 + label->fontMetrics().horizontalAdvance(page.literal(label->sourceText())));
     }
-    column->addWidget(actions);
-    return block;
+    return actions;
 }
 
 QWidget *EntrySpecBlock::build(InventoryOperationPage &page)

@@ -14,4 +14,8 @@ public:
     static QWidget *build(InventoryOperationPage &page);
     // The attribute rows and their action row alone (for the forms to embed).
     static QWidget *buildRows(InventoryOperationPage &page, QWidget *parent);
+    // The attribute rows' action row: "删除" turns the attribute edit mode on and off (and, when
+    // `resetModelSuggestions`, drops the accessory model suggestions shown), "添加" opens the add-attribute dialog.
+    static QWidget *actionRow(InventoryOperationPage &page, const char *objectName, bool resetModelSuggestions,
+                              QWidget *parent);
 };

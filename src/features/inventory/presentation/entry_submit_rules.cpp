@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -97,19 +98,11 @@ namespace entry_submit {
 
 std::optional<int> batteryHealthFromText(const QString &text)
 {
-    QString t = text;
-    t.remove(u'%');
-    t = t.trimmed();
-    if (t.isEmpty())
+    const std::optional<qint64> whole =
+        inventory_operation::wholePercentText(text, inventory_operation::FractionRule::halfAwayFromZero);
+    if (!whole || *whole < std::numeric_limits<int>::min() || *whole > std::numeric_limits<int>::max())
         return std::nullopt;
-    bool ok = false;
-    const int whole = t.toInt(&ok);
-    if (ok)
-        return whole;
-    const double number = t.toDouble(&ok);
-    if (!ok || !std::isfinite(number) || std::abs(number) > 1e9)
-        return std::nullopt;
-    return int(std::round(number)); // halves away from zero
+    return int(*whole);
 }
 
 QString joinUniqueEntryParts(const QStringList &parts)
@@ -363,7 +356,7 @@ QString sanitizeErrorMessage(const QString &text)
     static const QRegularExpression prefixes[] = {
         ecmaRegex(uR"(^ApiException(?:\s*\(\d+\))?:\s*)"_s),
         ecmaRegex(uR"(^Exception:\s*)"_s),
-        ecmaRegex(uR"(^HttpClientError(?:\s*\[[^\]]*\])?:\s*)"_s),
+        ecmaRegex(uR"(^(?:HttpClientError|DioException|DioError|HttpException)(?:\s*\[[^\]]*\])?:\s*)"_s),
     };
     static const QRegularExpression blanks = ecmaRegex(uR"(\s+)"_s);
     QString t = ecmaTrim(text);

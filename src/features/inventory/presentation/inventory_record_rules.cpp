@@ -213,6 +213,23 @@ void redactLocalCostFields(json::object &detail)
     detail.erase("purchase_price");
 }
 
+std::optional<qint64> wholePercentText(const QString &text, FractionRule rule)
+{
+    QString cleaned = text;
+    cleaned.remove(QLatin1Char('%'));
+    cleaned = cleaned.trimmed();
+    if (cleaned.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 whole = cleaned.toLongLong(&ok);
+    if (ok)
+        return whole;
+    const double number = cleaned.toDouble(&ok);
+    if (!ok || !std::isfinite(number) || std::abs(number) >= 9.2e18)
+        return std::nullopt;
+    return qint64(rule == FractionRule::towardZero ? std::trunc(number) : std::round(number)); // round: halves away from zero
+}
+
 std::optional<double> parseDoubleText(const QString &text)
 {
     QString cleaned = text;

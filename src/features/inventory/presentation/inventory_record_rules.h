@@ -47,6 +47,11 @@ void redactLocalCostFields(json::object &detail);
 
 // Price texts: "," removed and trimmed; none for empty or not a number.
 std::optional<double> parseDoubleText(const QString &text);
+// How a percentage text's fraction is made whole.
+enum class FractionRule { halfAwayFromZero, towardZero };
+// A battery health or other percentage text as a whole number: "%" removed and trimmed; an integer as it stands,
+// else a finite number made whole by `rule`; none when blank or not a number.
+std::optional<qint64> wholePercentText(const QString &text, FractionRule rule);
 // The value's number when above 0.
 std::optional<double> optionalPriceValue(const json::value *value);
 // 7 -> "7", 12.5 -> "12.5", 12.345 -> "12.35".

@@ -7,7 +7,8 @@
 #include "core/widgets/app_input_formatters.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/i18n_text.h"
-#include "core/widgets/spec_action_row.h"
+#include "features/inventory/presentation/entry_forms.h"
+#include "features/inventory/presentation/entry_spec_block.h"
 #include "features/inventory/presentation/entry_spec_rows.h"
 #include "features/inventory/presentation/entry_supplier_picker.h"
 #include "features/inventory/presentation/inventory_operation_page.h"
@@ -37,37 +38,6 @@ using inventory_operation::firstNonEmpty;
 const QString fieldStyle = QStringLiteral(
     "QLineEdit { background: #FFFFFF; border: 1px solid #E3E3E3; border-radius: 6px; padding: 7px 8px; }"
     "QLineEdit:read-only { background: #F5F5F5; color: #777777; }");
-
-QWidget *sectionCard(const QString &title, const QString &subtitle, QWidget *trailing, QVBoxLayout **body, QWidget *parent)
-{
-    auto *card = new QWidget(parent);
-    card->setObjectName(QStringLiteral("productEditSection"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#productEditSection { background: #FFFFFF; border-radius: 12px; }"));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 12, 14, 14);
-    column->setSpacing(10);
-    auto *header = new QHBoxLayout;
-    auto *heading = new QVBoxLayout;
-    auto *titleLabel = new Text(title, card);
-    titleLabel->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600; color: #222222;"));
-    heading->addWidget(titleLabel);
-    if (!subtitle.isEmpty()) {
-        auto *sub = new QLabel(subtitle, card);
-        sub->setObjectName(QStringLiteral("productEditTrail"));
-        sub->setTextFormat(Qt::PlainText);
-        sub->setStyleSheet(QStringLiteral("font-size: 12px; color: #888888;"));
-        heading->addWidget(sub);
-    }
-    header->addLayout(heading, 1);
-    if (trailing) {
-        trailing->setParent(card);
-        header->addWidget(trailing, 0, Qt::AlignTop);
-    }
-    column->addLayout(header);
-    *body = column;
-    return card;
-}
 
 QWidget *fieldLabel(const QString &label, bool required, QWidget *parent)
 {
@@ -176,21 +146,7 @@ QWidget *specGrid(InventoryOperationPage &page, QWidget *parent)
         layout->addWidget(edit, 1);
         column->addWidget(line);
     }
-    auto *actions = new SpecActionRow(s.specEditMode, grid);
-    actions->setObjectName(QStringLiteral("productEditSpecActions"));
-    QObject::connect(actions, &SpecActionRow::toggleDeleteRequested, actions, [self] {
-        if (self)
-            self->state().update([&] { self->state().specEditMode = !self->state().specEditMode; });
-    });
-    QObject::connect(actions, &SpecActionRow::addRequested, actions, [self] {
-        if (self)
-            startDetached(EntrySpecRows::showAddSpecDialog(self), QStringLiteral("add spec"));
-    });
-    for (QPushButton *button : actions->findChildren<QPushButton *>()) {
-        if (const Text *label = button->findChild<Text *>())
-            button->setMinimumWidth(40 + label->fontMetrics().horizontalAdvance(page.literal(label->sourceText())));
-    }
-    column->addWidget(actions);
+    column->addWidget(EntrySpecBlock::actionRow(page, "productEditSpecActions", false, grid));
     return grid;
 }
 
@@ -372,18 +328,17 @@ QWidget *ProductEditForm::build(InventoryOperationPage &page)
     column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(12);
 
-    QVBoxLayout *goods = nullptr;
-    auto *change = new QPushButton(page.literal(QStringLiteral("改分类")));
-    change->setObjectName(QStringLiteral("productEditChangeCategory"));
-    change->setCursor(Qt::PointingHandCursor);
-    change->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #E5E5E5; border-radius: 13px; padding: 3px 12px; "
-                                         "background: #FAFAFA; color: #555555; font-size: 12px; }"));
+    const EntryFormKit::Section goodsSection = EntryFormKit::sectionCard(
+        QStringLiteral("商品信息"), categoryTrail(page), QStringLiteral("productEditSection"), QStringLiteral("productEditTrail"), content);
+    column->addWidget(goodsSection.card);
+    QVBoxLayout *goods = goodsSection.body;
+    QWidget *goodsCard = goodsSection.card;
+    QPushButton *change = EntryFormKit::outlinedChip(page, QStringLiteral("改分类"), "productEditChangeCategory", goodsCard);
     QObject::connect(change, &QPushButton::clicked, change, [self] {
         if (self)
             startDetached(ProductEditForm::changeCategory(self), QStringLiteral("product edit category"));
     });
-    column->addWidget(sectionCard(QStringLiteral("商品信息"), categoryTrail(page), change, &goods, content));
-    QWidget *goodsCard = goods->parentWidget();
+    goodsSection.header->addWidget(change, 0, Qt::AlignTop);
     if (s.specsLoading) {
         auto *progress = new QProgressBar(goodsCard);
         progress->setRange(0, 0);
@@ -420,16 +375,9 @@ QWidget *ProductEditForm::build(InventoryOperationPage &page)
     auto *scan = new QPushButton(page.literal(QStringLiteral("扫码")), imeiRow);
     scan->setObjectName(QStringLiteral("productEditScan"));
     QObject::connect(scan, &QPushButton::clicked, scan, [self] {
-        if (!self || !self->scanFunction())
-            return;
-        startDetached(
-            [](QPointer<InventoryOperationPage> page) -> QCoro::Task<void> {
-                auto scanning = page->scanFunction()(page, page->literal(QStringLiteral("扫码或录入串码")));
-                const std::optional<QString> scanned = co_await std::move(scanning);
-                if (page && scanned && !scanned->trimmed().isEmpty())
-                    page->state().imei->setText(scanned->trimmed());
-            }(self),
-            QStringLiteral("edit imei scan"));
+        if (self)
+            startDetached(EntryForms::showScanInputDialog(self, self->state().imei, QStringLiteral("扫码或录入串码"), false),
+                          QStringLiteral("edit imei scan"));
     });
     imeiLine->addWidget(scan);
     goods->addWidget(cell(QStringLiteral("编号"), imeiRow, goodsCard));
@@ -448,9 +396,10 @@ QWidget *ProductEditForm::build(InventoryOperationPage &page)
     photoColumn->addWidget(count);
     goods->addWidget(cell(QStringLiteral("商品图片"), photos, goodsCard));
 
-    QVBoxLayout *prices = nullptr;
-    column->addWidget(sectionCard(QStringLiteral("价格信息"), QString(), nullptr, &prices, content));
-    prices->addWidget(priceGrid(page, prices->parentWidget()));
+    const EntryFormKit::Section priceSection = EntryFormKit::sectionCard(
+        QStringLiteral("价格信息"), QString(), QStringLiteral("productEditSection"), QStringLiteral("productEditTrail"), content);
+    column->addWidget(priceSection.card);
+    priceSection.body->addWidget(priceGrid(page, priceSection.card));
     if (!s.inlineMessage.isEmpty())
         column->addWidget(InventoryOperationPage::messageCard(s.inlineMessage, content));
     column->addStretch(1);

@@ -326,19 +326,7 @@ json::object specRowMap(const ProductSpecification &spec, bool configured, const
 
 std::optional<qint64> ProductEditSave::wholeBattery(const QString &text)
 {
-    QString cleaned = text;
-    cleaned.remove(QLatin1Char('%'));
-    cleaned = cleaned.trimmed();
-    if (cleaned.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 whole = cleaned.toLongLong(&ok);
-    if (ok)
-        return whole;
-    const double number = cleaned.toDouble(&ok);
-    if (!ok || !std::isfinite(number))
-        return std::nullopt;
-    return qint64(std::trunc(number));
+    return inventory_operation::wholePercentText(text, inventory_operation::FractionRule::towardZero);
 }
 
 bool ProductEditSave::isRemarkName(const QString &name)

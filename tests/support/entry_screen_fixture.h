@@ -1,0 +1,60 @@
+// The stock-in screens against the sample backend process: a WidgetFixture with the option cache cleared and the
+// catalogue views registered, the owner's sign-in, the window's picture kept next to the test binary, and the
+// lookup of a visible button by a property.
+#pragma once
+
+#include "core/storage/app_storage.h"
+#include "e2e/sample_backend_process.h"
+#include "features/inventory/presentation/entry_catalogue_views.h"
+#include "features/inventory/presentation/entry_options_loader.h"
+#include "features/inventory/presentation/inventory_operation_hooks.h"
+#include "support/async_test.h"
+#include "support/widget_fixture.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+
+class EntryScreenFixture : public WidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        EntryOptionCache::instance().clearForTesting();
+        registerEntryCatalogueViews();
+    }
+    void TearDown() override
+    {
+        InventoryOperationHooks::resetForTesting();
+        WidgetFixture::TearDown();
+    }
+
+    // The shop's owner signed in against `sample`.
+    static void signInOwner(const SampleBackendProcess &sample)
+    {
+        ApiClient::instance().setBaseUrlForTesting(sample.baseUrl());
+        const json::object owner =
+            jsonObj(R"({"id":10001,"user_id":10001,"user_type":"boss","nickname":"演示店主","store_id":"store_user_10001"})");
+        runTask(AppStorage::saveAuth(QStringLiteral("sample-shop-session-10001"), owner, QStringLiteral("boss")));
+    }
+
+    // The window's picture saved as `<picturePrefix><name>.png` next to the test binary; its path.
+    QString shoot(const QString &name)
+    {
+        QTest::qWait(300);
+        const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + picturePrefix + name + ".png";
+        EXPECT_TRUE(window->grab().save(path));
+        return path;
+    }
+
+    // The visible button named `name` whose `property` is `value`; null when none.
+    QPushButton *button(const char *name, const char *property, const QString &value)
+    {
+        for (QPushButton *candidate : window->findChildren<QPushButton *>(QString::fromLatin1(name)))
+            if (candidate->isVisible() && candidate->property(property).toString() == value)
+                return candidate;
+        return nullptr;
+    }
+
+    QString picturePrefix;
+};
