@@ -113,11 +113,11 @@ TEST_F(Fixture, OwnShopListsTheStockGroupedAndPagesUntilTheEnd)
     EXPECT_EQ(view->storeName(), "Quindaroz 演示店");
     EXPECT_TRUE(view->error().isEmpty());
     EXPECT_GT(view->page(), 1); // the shop's 60 listed rows take three pages of 24
-    // The six Mate 60 units are one card with their quantity.
+    // The nine Mate 60 units in stock are one card with their quantity.
     bool mate = false;
     for (const json::value &item : view->displayItems())
         if (valueText(member(item, "id")).startsWith("group_") && valueText(member(item, "model")) == "Mate 60")
-            mate = valueText(member(item, "quantity")) == "6";
+            mate = valueText(member(item, "quantity")) == "9";
     EXPECT_TRUE(mate);
     EXPECT_EQ(valueText(member(view->categories().at(0), "name")), "全部");
     // The own shop's products request goes with the session and exactly the query the view built.
