@@ -30,9 +30,15 @@ struct TextKey {
     bool operator==(const TextKey &) const = default;
 };
 
+// The cards use one family: the size and weight spread the fonts well enough, and are cheap to hash.
+size_t fontHash(const QFont &font)
+{
+    return size_t(font.pixelSize()) * 1000 + size_t(font.weight());
+}
+
 size_t qHash(const TextKey &key, size_t seed = 0)
 {
-    return qHashMulti(seed, key.text, key.font, key.width);
+    return qHashMulti(seed, key.text, fontHash(key.font), key.width);
 }
 
 constexpr qsizetype kTextLimit = 4000;
@@ -83,8 +89,10 @@ qreal pixelRatioOf(const QPainter &painter)
 // What decides a cached pixmap: the caller's look, the font and number it draws with, its size and pixel ratio.
 struct PixmapKey {
     QString look;
+    QString text;
     QFont font;
     qint64 number = 0;
+    int radius = 0;
     QSize size;
     qreal ratio = 1;
     bool operator==(const PixmapKey &) const = default;
@@ -92,7 +100,7 @@ struct PixmapKey {
 
 size_t qHash(const PixmapKey &key, size_t seed = 0)
 {
-    return qHashMulti(seed, key.look, key.font, key.number, key.size.width(), key.size.height(), key.ratio);
+    return qHashMulti(seed, key.look, key.text, fontHash(key.font), key.number, key.radius, key.size.width(), key.size.height(), key.ratio);
 }
 
 using PixmapCache = QCache<PixmapKey, QPixmap>;
@@ -223,7 +231,7 @@ void drawPill(QPainter &painter, const QPoint &anchor, bool right, bool bottom, 
     const int width = advanceOf(text, font) + 12;
     const int height = 20;
     const QRect box(right ? anchor.x() - width : anchor.x(), bottom ? anchor.y() - height : anchor.y(), width, height);
-    const PixmapKey key{QStringLiteral("pill|") + text, font};
+    const PixmapKey key{QStringLiteral("pill"), text, font};
     drawCached(painter, box.topLeft(), shapeCache(), key, box.size(), [&](QPainter &local) {
         const QRect inside(QPoint(0, 0), box.size());
         local.setFont(font);
@@ -245,8 +253,7 @@ void drawPicturePart(QPainter &painter, const QRect &box, const QImage &picture,
     const QRect inside(QPoint(0, 0), box.size());
     const int side = qMin(36, inside.height() / 3);
     const QRect iconBox(inside.center() - QPoint(side / 2, side / 2), QSize(side, side));
-    const PixmapKey key{QStringLiteral("picture|") + QString::number(radius), QFont(),
-                        picture.isNull() ? 0 : picture.cacheKey()};
+    const PixmapKey key{QStringLiteral("picture"), QString(), QFont(), picture.isNull() ? 0 : picture.cacheKey(), radius};
     const QPixmap pixmap = cachedPixmap(painter, pictureCache(), key, box.size(), [&](QPainter &local) {
         QPainterPath clip;
         clip.addRoundedRect(QRectF(inside.adjusted(0, 0, 0, radius)), radius, radius);
@@ -285,7 +292,7 @@ void drawSurface(QPainter &painter, const QRect &card, int middleFrom, const QSt
 {
     if (card.isEmpty())
         return;
-    const QPixmap pixmap = cachedPixmap(painter, shapeCache(), PixmapKey{QStringLiteral("surface|") + look}, card.size(),
+    const QPixmap pixmap = cachedPixmap(painter, shapeCache(), PixmapKey{look}, card.size(),
                                         [&](QPainter &local) { draw(local, QRect(QPoint(0, 0), card.size())); });
     constexpr int edge = 18; // beyond the corner radius, the border and the glow
     const QRect whole(QPoint(0, 0), card.size());
@@ -333,7 +340,7 @@ void paintShopCard(QPainter &painter, const QRect &card, const json::object &ite
     using namespace peer_cards_paint;
     constexpr int textHeight = 102;
     const QRect pictureBox(card.left() + 1, card.top() + 1, card.width() - 2, card.height() - textHeight - 1);
-    drawSurface(painter, card, pictureBox.bottom() + 1, QStringLiteral("shop"), [](QPainter &local, const QRect &box) {
+    drawSurface(painter, card, pictureBox.bottom() + 1, QStringLiteral("shop surface"), [](QPainter &local, const QRect &box) {
         local.setPen(QPen(QColor(0xE5, 0xE7, 0xEB), 1));
         local.setBrush(Qt::white);
         local.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
@@ -405,7 +412,7 @@ void paintWallCard(QPainter &painter, const QRect &card, const json::object &ite
     constexpr int textHeight = 112;
     const bool selected = state.selected;
     const QRect pictureBox(card.left() + 2, card.top() + 2, card.width() - 4, card.height() - textHeight - 2);
-    drawSurface(painter, card, pictureBox.bottom() + 1, selected ? QStringLiteral("wall selected") : QStringLiteral("wall"),
+    drawSurface(painter, card, pictureBox.bottom() + 1, selected ? QStringLiteral("wall surface selected") : QStringLiteral("wall surface"),
                 [selected](QPainter &local, const QRect &box) {
                     const QRectF surface = QRectF(box).adjusted(1, 1, -1, -1);
                     if (selected) {
@@ -429,7 +436,7 @@ void paintWallCard(QPainter &painter, const QRect &card, const json::object &ite
     const QRect avatarBox(QPoint(0, 0), avatarCircle.size());
     if (!state.avatar.isNull()) {
         const QImage &avatar = state.avatar;
-        drawCached(painter, avatarCircle.topLeft(), pictureCache(), PixmapKey{QStringLiteral("avatar"), QFont(), avatar.cacheKey()},
+        drawCached(painter, avatarCircle.topLeft(), pictureCache(), PixmapKey{QStringLiteral("avatar"), QString(), QFont(), avatar.cacheKey()},
                    avatarBox.size(), [&](QPainter &local) {
                        QPainterPath circle;
                        circle.addEllipse(QRectF(avatarBox));
@@ -440,7 +447,7 @@ void paintWallCard(QPainter &painter, const QRect &card, const json::object &ite
         // Only the initial of the name shows.
         const QString trimmed = shopName.trimmed();
         const QString initial = trimmed.left(trimmed.size() > 1 && trimmed.at(0).isHighSurrogate() ? 2 : 1);
-        drawCached(painter, avatarCircle.topLeft(), shapeCache(), PixmapKey{QStringLiteral("initial|") + initial, painter.font()}, avatarBox.size(),
+        drawCached(painter, avatarCircle.topLeft(), shapeCache(), PixmapKey{QStringLiteral("initial"), initial, painter.font()}, avatarBox.size(),
                    [&](QPainter &local) {
                        paintInitialAvatar(local, QRectF(avatarBox), initial, QColor(0xFE, 0xF3, 0xC7), QColor(0x92, 0x40, 0x0E), 0.38);
                    });
