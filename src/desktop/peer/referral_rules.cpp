@@ -12,11 +12,6 @@ namespace referral {
 namespace {
 namespace referral_rules {
 
-bool isPlaceholder(const QString &trimmed)
-{
-    return trimmed.isEmpty() || trimmed.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0;
-}
-
 QString trimmedText(const json::value *value)
 {
     return value ? valueText(*value).trimmed() : QString();
@@ -42,7 +37,7 @@ const json::value *firstPresent(const json::object &record, std::initializer_lis
 {
     for (std::string_view key : keys) {
         const json::value *value = member(record, key);
-        if (value && !value->is_null() && !referral_rules::isPlaceholder(valueText(*value).trimmed()))
+        if (value && !value->is_null() && !isEmptyText(valueText(*value).trimmed(), EmptyTexts::blankOrNull))
             return value;
     }
     return nullptr;
@@ -50,7 +45,7 @@ const json::value *firstPresent(const json::object &record, std::initializer_lis
 
 QString firstNonEmpty(const json::object &record, std::initializer_list<std::string_view> keys)
 {
-    return referral_rules::trimmedText(firstPresent(record, keys));
+    return firstNonEmptyText(record, keys, EmptyTexts::blankOrNull);
 }
 
 double toDouble(const json::value *value)
