@@ -2,13 +2,13 @@
 
 #include "core/routing/app_navigator.h"
 #include "core/widgets/app_icon.h"
+#include "features/inventory/presentation/entry_bottom_sheet.h"
 #include "features/inventory/presentation/entry_options_loader.h"
 #include "features/inventory/presentation/inventory_identity.h"
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"
 #include "features/inventory/presentation/inventory_record_rules.h"
 
-#include "core/widgets/app_bottom_slide_transition.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/dialog_finished.h"
 
@@ -39,31 +39,10 @@ QCoro::Task<std::optional<json::object>> listSheet(InventoryOperationPage &page,
                                                   QString title)
 {
     QPointer<InventoryOperationPage> guard(&page);
-    QWidget *window = page.window();
-    auto *frame = new AppDialogFrame(&page, QString(), QString(), true);
-    frame->setObjectName(QStringLiteral("entryOptionSheet"));
-    QWidget *card = frame->card();
-    // The card is only the sheet's place; the sheet slides up inside it.
-    card->setStyleSheet(QStringLiteral("#appDialogCard { background: transparent; }"));
-    card->setMaximumWidth(QWIDGETSIZE_MAX);
-    card->setMinimumWidth(std::min(640, std::max(320, window->width() - 108)));
-    card->setFixedHeight(int(window->height() * 0.72));
-    frame->layout()->setAlignment(card, Qt::AlignBottom | Qt::AlignHCenter);
-    auto *column = static_cast<QVBoxLayout *>(card->layout());
-    for (int i = 0; i < column->count(); ++i) {
-        QLayoutItem *item = column->itemAt(i);
-        if (item->widget())
-            item->widget()->hide();
-        else if (item->layout()) {
-            item->layout()->setContentsMargins(0, 0, 0, 0);
-            for (int j = 0; j < item->layout()->count(); ++j)
-                if (QWidget *inner = item->layout()->itemAt(j)->widget())
-                    inner->hide();
-        }
-    }
-    auto *sheet = new QFrame;
-    sheet->setObjectName(QStringLiteral("entryOptionSheetBody"));
-    sheet->setStyleSheet(QStringLiteral("#entryOptionSheetBody { background: #FFFFFF; border-top-left-radius: 14px; border-top-right-radius: 14px; }"));
+    const EntryBottomSheet parts = EntryBottomSheet::create(page, QStringLiteral("entryOptionSheet"),
+                                                            QStringLiteral("entryOptionSheetBody"), 0.72, 14);
+    AppDialogFrame *frame = parts.frame;
+    QFrame *sheet = parts.body;
     auto *body = new QVBoxLayout(sheet);
     body->setContentsMargins(16, 8, 16, 8);
     body->setSpacing(6);
@@ -99,8 +78,6 @@ QCoro::Task<std::optional<json::object>> listSheet(InventoryOperationPage &page,
         item->setFont(font);
     }
     body->addWidget(list, 1);
-    auto *slide = new AppBottomSlideTransition(sheet, true);
-    column->insertWidget(0, slide, 1);
     auto picked = std::make_shared<int>(-1);
     QObject::connect(close, &QPushButton::clicked, frame, [frame] { frame->done(QDialog::Rejected); });
     QObject::connect(list, &QListWidget::itemClicked, frame, [frame, list, picked](QListWidgetItem *item) {

@@ -7,6 +7,7 @@
 #include "core/widgets/app_input_formatters.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/i18n_text.h"
+#include "features/inventory/presentation/entry_category_picker.h"
 #include "features/inventory/presentation/entry_forms.h"
 #include "features/inventory/presentation/entry_spec_block.h"
 #include "features/inventory/presentation/entry_spec_rows.h"
@@ -274,31 +275,8 @@ QCoro::Task<void> ProductEditForm::changeCategory(QPointer<InventoryOperationPag
 {
     if (!page || page->state().categoriesLoading || page->state().busy)
         co_return;
-    InventoryOperationState *s = &page->state();
-    auto picking = EntrySupplierPicker::showOptionPicker(page, s->categoryOptions, s->selectedCategoryId,
-                                                         QStringLiteral("选择分类"));
-    const std::optional<json::object> chosen = co_await std::move(picking);
-    if (!chosen || !page)
-        co_return;
-    s = &page->state();
-    const QString id = product_edit_form::firstNonEmpty(*chosen, {"id"});
-    json::object group;
-    json::object model = *chosen;
-    if (const std::optional<EntryCategoryMatch> match = EntrySpecRows::findCategoryMatch(*s, id)) {
-        group = match->group;
-        model = match->category;
-    } else {
-        group["id"] = toJsonString(product_edit_form::firstNonEmpty(
-            {product_edit_form::firstNonEmpty(*chosen, {"parent_id"}), s->selectedBrandId}));
-        group["name"] = toJsonString(product_edit_form::firstNonEmpty(
-            {product_edit_form::firstNonEmpty(*chosen, {"parent_name"}), s->selectedBrandName}));
-        if (const json::value *flag = chosen->if_contains("parent_for_new_phone"))
-            group["for_new_phone"] = *flag;
-        if (const json::value *flag = chosen->if_contains("parent_is_accessory"))
-            group["is_accessory"] = *flag;
-    }
-    auto select = EntrySpecRows::selectEntryCategory(page, group, model, false, false);
-    co_await std::move(select);
+    auto pick = EntryCategoryPicker::showCategoryPicker(page);
+    co_await std::move(pick);
 }
 
 void ProductEditForm::openFromDetail(InventoryOperationPage &page)

@@ -20,8 +20,8 @@ public:
     static QWidget *build(InventoryOperationPage &page);
     static QWidget *bottomBar(InventoryOperationPage &page);
 
-    // "改分类": the selectable categories as a list; the chosen one is selected without leaving the screen, the
-    // typed values carried over to its rows.
+    // "改分类": the category picker sheet (not while the catalogue loads or a save runs); the chosen model is
+    // selected without leaving the screen, the typed values carried over to its rows.
     static QCoro::Task<void> changeCategory(QPointer<InventoryOperationPage> page);
 
     // The editor of the shown product, when the user holds the delete right (else the no-permission toast).
