@@ -1,5 +1,6 @@
 // The stock-in request bodies, the attribute pairs they take, the operator, the names and the quantity stepper,
 // and how a failed request is read.
+#include "core/auth/session_fixture.h"
 #include "core/network/api_exception.h"
 #include "features/inventory/presentation/entry_submit_rules.h"
 
