@@ -57,7 +57,7 @@ protected:
     QAbstractButton *waitShown(const char *name, const char *property = nullptr, const QString &value = {})
     {
         QAbstractButton *found = nullptr;
-        QTest::qWaitFor([&] { return (found = shown(name, property, value)) != nullptr; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (found = shown(name, property, value)) != nullptr; }, 5000)) << name;
         return found;
     }
 };
