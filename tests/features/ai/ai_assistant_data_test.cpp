@@ -230,9 +230,22 @@ TEST(AiAssistantHistoryMaskTest, DigitRunsAndMobiles)
         {u"1234567890123456789x"_s, u"******6789x"_s},
         {u"123456789012345678901"_s, u"123456789012345678901"_s},
         {u"123456789012"_s, u"123456789012"_s},
+        // Several runs: each masked run shortens the text before the next one.
+        {u"A 123456789012345 B 13912345678 C 86012345678901234 D"_s, u"A ******2345 B 139****5678 C ******1234 D"_s},
+        {u"13812345678 13912345678"_s, u"138****5678 139****5678"_s},
+        {u"号123456789012345678901234567890号"_s, u"号123456789012345678901234567890号"_s},
     };
     for (const auto &[in, out] : cases)
         EXPECT_EQ(maskAiAssistantLocalText(in), out) << qPrintable(in);
+
+    // In place: a copy sharing the text keeps it; a text with nothing to mask is reported unchanged.
+    const QString original = u"卡 123456789012345"_s;
+    QString shared = original;
+    EXPECT_TRUE(maskAiAssistantLocalTextInPlace(shared));
+    EXPECT_EQ(shared, u"卡 ******2345"_s);
+    EXPECT_EQ(original, u"卡 123456789012345"_s);
+    QString plain = u"电话 12812345678"_s;
+    EXPECT_FALSE(maskAiAssistantLocalTextInPlace(plain));
 }
 
 TEST_F(AiAssistantHistoryTest, KeyPerAccount)

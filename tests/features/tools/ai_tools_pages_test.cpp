@@ -5,15 +5,21 @@
 #include "features/tools/presentation/tool_note_list_page.h"
 #include "features/tools/presentation/tools_hub_page.h"
 
+#include "core/widgets/app_image_preview.h"
 #include "core/widgets/app_toast.h"
+#include "core/widgets/pull_to_refresh.h"
+#include "core/widgets/swipe_pager.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -308,4 +314,95 @@ TEST_F(AiToolsPages, NoteEditorRulesAndPictureLimit)
     note.findChildren<QPushButton *>(u"noteImageRemove"_s).first()->click();
     pumpEvents(20);
     EXPECT_NE(note.findChild<QPushButton *>(u"noteImageAdd"_s), nullptr);
+}
+
+TEST_F(AiToolsPages, ChooserPicturesTurnBySwipingAndOpenByATap)
+{
+    const QString pictures = group(R"([{"id":1,"color":"黑","storage":"256GB","retail":5999}])",
+                                   R"("images":["https://127.0.0.1:1/a.png","https://127.0.0.1:1/b.png","https://127.0.0.1:1/c.png"],)");
+    auto *page = show(new ToolNewPhoneSpecsPage({{u"groupData"_s, pictures}}));
+    pumpEvents(20);
+    auto *pager = page->findChild<SwipePager *>(u"newPhoneSpecsPager"_s);
+    ASSERT_NE(pager, nullptr);
+    ASSERT_EQ(pager->count(), 3);
+    const auto counter = [&] { return page->findChild<QLabel *>(u"newPhoneSpecsCounter"_s)->text(); };
+    EXPECT_EQ(counter(), u"1/3"_s);
+    // A slow press-drag of `dx`: the row follows the pointer, and the release settles it.
+    const auto drag = [&](int dx) {
+        const QPoint start(pager->width() / 2, pager->height() / 2);
+        QTest::mousePress(pager, Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(pager, start + QPoint(dx * step / 4, 0));
+        if (dx < 0 && pager->currentIndex() == 0)
+            EXPECT_LT(pager->rowOffset(), 0) << "the row follows the drag";
+        QTest::qWait(150); // a pause before letting go: no fling
+        QTest::mouseRelease(pager, Qt::LeftButton, {}, start + QPoint(dx, 0));
+    };
+    drag(-60);
+    EXPECT_EQ(page->imageIndex(), 0) << "a short drag springs back";
+    drag(-170);
+    EXPECT_EQ(page->imageIndex(), 1);
+    EXPECT_EQ(counter(), u"2/3"_s);
+    drag(-170);
+    drag(-170);
+    EXPECT_EQ(page->imageIndex(), 2) << "no wrapping past the last picture";
+    EXPECT_EQ(counter(), u"3/3"_s);
+    drag(170);
+    EXPECT_EQ(page->imageIndex(), 1);
+    EXPECT_TRUE(waitUntil([&] { return pager->rowOffset() == -pager->width(); }, 1000)) << "the row settles on the page";
+    keep(page, u"new_phone_specs_pager"_s);
+
+    // A tap, not a drag, opens the preview at the picture shown.
+    QTest::mouseClick(pager, Qt::LeftButton, {}, QPoint(40, 40));
+    auto *preview = waitFor<AppImagePreviewPage>({});
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->currentIndex(), 1);
+    preview->close();
+    pumpEvents(50);
+}
+
+TEST_F(AiToolsPages, HubAttributeListReloadsWhenPulledDownFromItsTop)
+{
+    storeBoss();
+    backend.on("GET", "/api/get-specs.php", TestBackend::json(R"({"success":true,"data":{"list":[
+        {"id":1,"brand":"Apple","model":"iPhone 15","spec_name":"存储","spec_value":"256GB"},
+        {"id":2,"brand":"Apple","model":"iPhone 15","spec_name":"颜色","spec_value":"黑色"}]}})"));
+    for (const QString &code : {u"zh"_s, u"en"_s}) {
+        runTask(languages->setLanguage(code));
+        auto *page = show(new ToolsHubPage(u"/pkg-tools/new-phone-specs/new-phone-specs"_s, {}));
+        ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-specs.php") >= 1 && !page->isBusy(); }, 3000));
+        backend.clearRequests();
+        auto *list = waitFor<QScrollArea>(u"toolsHubSpecList"_s);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->findChildren<QFrame *>(u"toolsHubSpecRow"_s).size(), 2);
+        QWidget *viewport = list->viewport();
+        const auto pull = [&](int dy) {
+            const QPoint start(viewport->width() / 2, 20);
+            QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+            for (int step = 1; step <= 4; ++step)
+                QTest::mouseMove(viewport, start + QPoint(0, dy * step / 4));
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + QPoint(0, dy));
+            pumpEvents(20);
+        };
+        pull(2 * PullToRefresh::threshold - 10);
+        EXPECT_EQ(backend.countTo("/api/get-specs.php"), 0) << "short of the threshold";
+
+        const QPoint start(viewport->width() / 2, 20);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(viewport, start + QPoint(0, 40 * step));
+        auto *strip = list->findChild<QLabel *>(u"pullToRefreshStrip"_s);
+        ASSERT_TRUE(strip && strip->isVisible());
+        EXPECT_EQ(strip->text(), code == u"zh"_s ? u"松开刷新"_s : u"Release to refresh"_s);
+        keep(page, u"tools_hub_pull_"_s + code);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + QPoint(0, 160));
+        EXPECT_TRUE(waitUntil([&] { return backend.countTo("/api/get-specs.php") == 1 && !page->isBusy(); }, 3000));
+
+        QTest::keyClick(page->findChild<QLineEdit *>(), Qt::Key_F5);
+        EXPECT_TRUE(waitUntil([&] { return backend.countTo("/api/get-specs.php") == 2; }, 3000)) << "F5 reloads too";
+        pumpEvents(20);
+        delete page;
+        backend.clearRequests();
+    }
+    runTask(languages->setLanguage(u"zh"_s));
 }

@@ -11,7 +11,9 @@
 
 #include <boost/json.hpp>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cmath>
 
 namespace {
@@ -87,15 +89,24 @@ std::optional<qint64> readTimestamp(const json::value *value)
 } // namespace ai_assistant_history_store
 } // namespace
 
-QString maskAiAssistantLocalText(const QString &text)
+bool maskAiAssistantLocalTextInPlace(QString &text)
 {
     // One pass over the maximal runs of ASCII digits: masking a long run leaves asterisks before its last four
-    // digits, so it never makes a new mobile number, and the two rules can be applied run by run.
-    QString out;
-    qsizetype copied = 0;
+    // digits, so it never makes a new mobile number, and the two rules can be applied run by run. A masked run
+    // is never longer than the run itself, so the text is compacted front to back inside its own buffer: the
+    // writing stays behind the reading. The buffer is taken (and detached when shared) only at the first run
+    // that is masked; a text without one is left untouched.
     const qsizetype size = text.size();
     const QChar *data = text.constData();
+    QChar *buffer = nullptr;
+    qsizetype written = 0; // the finished front part, once `buffer` is set
+    qsizetype copied = 0;  // the text before this point is in the front part
     const auto isDigit = [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; };
+    const auto move = [&](qsizetype from, qsizetype length) {
+        if (from != written)
+            std::memmove(buffer + written, buffer + from, std::size_t(length) * sizeof(QChar));
+        written += length;
+    };
     for (qsizetype i = 0; i < size;) {
         if (!isDigit(data[i])) {
             ++i;
@@ -108,23 +119,37 @@ QString maskAiAssistantLocalText(const QString &text)
         const bool longRun = length >= 14 && length <= 20;
         const bool mobile = length == 11 && data[i] == u'1' && data[i + 1].unicode() >= '3' && data[i + 1].unicode() <= '9';
         if (longRun || mobile) {
-            // Written straight into the result: no string per masked run.
-            if (out.isNull())
-                out.reserve(size);
-            out.append(QStringView(data + copied, i - copied));
-            if (longRun)
-                out.append(QStringView(u"******"));
-            else
-                out.append(QStringView(data + i, 3)).append(QStringView(u"****"));
-            out.append(QStringView(data + end - 4, 4));
+            if (!buffer) {
+                buffer = text.data();
+                data = buffer;
+                written = copied = i;
+            }
+            move(copied, i - copied);
+            if (longRun) {
+                std::fill_n(buffer + written, 6, QChar(u'*'));
+                written += 6;
+            } else {
+                move(i, 3);
+                std::fill_n(buffer + written, 4, QChar(u'*'));
+                written += 4;
+            }
+            move(end - 4, 4);
             copied = end;
         }
         i = end;
     }
-    if (out.isNull())
-        return text;
-    out.append(QStringView(data + copied, size - copied));
-    return out;
+    if (!buffer)
+        return false;
+    move(copied, size - copied);
+    text.truncate(written);
+    return true;
+}
+
+QString maskAiAssistantLocalText(const QString &text)
+{
+    QString masked = text;
+    maskAiAssistantLocalTextInPlace(masked);
+    return masked;
 }
 
 QString AiAssistantHistoryStore::storageKey()
@@ -167,6 +192,7 @@ QList<AiAssistantMessage> AiAssistantHistoryStore::load()
         return {};
     }
     QList<AiAssistantMessage> messages;
+    messages.reserve(qsizetype(list->size()));
     bool masked = false;
     for (const json::value &element : *list) {
         auto message = AiAssistantMessage::fromJson(element, now, retentionMs, nowMs);
@@ -176,11 +202,9 @@ QList<AiAssistantMessage> AiAssistantHistoryStore::load()
             dropRecord();
             return {};
         }
-        const QString clean = maskAiAssistantLocalText(message->text);
-        if (clean != message->text) {
-            message->text = clean;
+        // The text was just read, so it is masked in its own buffer.
+        if (maskAiAssistantLocalTextInPlace(message->text))
             masked = true;
-        }
         messages.append(std::move(*message));
     }
     if (messages.size() > maxMessages)

@@ -28,3 +28,5 @@ public:
 // Runs of 14 to 20 digits become "******" and their last 4 digits; then mobile numbers (1, 3-9, nine digits)
 // become their first 3 digits, "****" and their last 4. Only runs with no digit directly beside them.
 QString maskAiAssistantLocalText(const QString &text);
+// The same in place; true when the text changed.
+bool maskAiAssistantLocalTextInPlace(QString &text);

@@ -102,7 +102,8 @@ QDateTime parseCreatedAt(const json::value *value, const QDateTime &fallback, st
     }
     if (number) {
         const qint64 ms = *number <= 100'000'000'000LL ? *number * 1000 : *number;
-        const QDateTime moment = QDateTime::fromMSecsSinceEpoch(ms);
+        // Kept in UTC: the same moment, without a local-time conversion (a time-zone file check) per message.
+        const QDateTime moment = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
         if (!moment.isValid())
             return fallback;
         epochMs = ms;

@@ -66,7 +66,7 @@ struct AiAssistantMessage {
     QString text;
     QList<AiAssistantAction> actions;
     QString imageUrl;
-    QDateTime createdAt;
+    QDateTime createdAt; // a stored epoch time is read in UTC: show it through toLocalTime()
 
     // `now` defaults to the current time; with `retentionMs`, a message older than that gives none. `nowMs`:
     // `now` in milliseconds since the epoch, when the caller reads many messages at one moment (each

@@ -1,6 +1,7 @@
 #include "features/inventory/presentation/entry_swipe_cell.h"
 
-#include <QDateTime>
+#include "core/widgets/press_drag.h"
+
 #include <QEasingCurve>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
@@ -46,19 +47,8 @@ double EntrySwipeCell::clampOffset(double offset, double maxReveal, bool rightTo
 
 bool EntrySwipeCell::settlesOpen(double offset, double velocity, double maxReveal, bool rightToLeft)
 {
-    const double threshold = 0.42 * maxReveal;
-    if (rightToLeft) {
-        if (velocity > 240)
-            return true;
-        if (velocity < -240)
-            return false;
-        return offset >= threshold;
-    }
-    if (velocity < -240)
-        return true;
-    if (velocity > 240)
-        return false;
-    return offset <= -threshold;
+    // The buttons open towards the text's end: leftwards (negative) in left-to-right text.
+    return rightToLeft ? dragSettlesPast(offset, velocity, maxReveal) : dragSettlesPast(-offset, -velocity, maxReveal);
 }
 
 double EntrySwipeCell::maxReveal() const
@@ -130,46 +120,29 @@ bool EntrySwipeCell::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton) {
-            m_pressed = true;
             // Screen points from the tile's own mapping: the tile moves under the cursor while dragging.
-            m_pressPos = m_tile->mapToGlobal(mouse->position());
-            m_lastPos = m_pressPos;
-            m_lastTime = QDateTime::currentMSecsSinceEpoch();
-            m_velocity = 0;
+            m_drag.press(m_tile->mapToGlobal(mouse->position()));
             m_startOffset = m_open ? openedOffset() : 0;
         }
         break;
     }
     case QEvent::MouseMove: {
-        if (!m_pressed)
-            break;
         auto *mouse = static_cast<QMouseEvent *>(event);
-        const QPointF here = m_tile->mapToGlobal(mouse->position());
-        const QPointF delta = here - m_pressPos;
-        if (!m_dragging) {
-            if (std::abs(delta.x()) < 8 || std::abs(delta.x()) < std::abs(delta.y()))
-                break;
+        const bool wasDragging = m_drag.isDragging();
+        if (!m_drag.move(m_tile->mapToGlobal(mouse->position())))
+            break;
+        if (!wasDragging)
             Q_EMIT interactionStarted();
-            m_dragging = true;
-        }
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (now > m_lastTime)
-            m_velocity = (here.x() - m_lastPos.x()) * 1000.0 / double(now - m_lastTime);
-        m_lastPos = here;
-        m_lastTime = now;
-        m_dragOffset = clampOffset(m_startOffset + delta.x(), maxReveal(), rightToLeft);
+        m_dragging = true;
+        m_dragOffset = clampOffset(m_startOffset + m_drag.travel(), maxReveal(), rightToLeft);
         placeTile(m_dragOffset, false);
         return true;
     }
     case QEvent::MouseButtonRelease: {
-        m_pressed = false;
-        if (!m_dragging)
+        if (!m_drag.release())
             break;
         m_dragging = false;
-        // A pause before letting go is no fling.
-        if (QDateTime::currentMSecsSinceEpoch() - m_lastTime > 100)
-            m_velocity = 0;
-        m_open = settlesOpen(m_dragOffset, m_velocity, maxReveal(), rightToLeft);
+        m_open = settlesOpen(m_dragOffset, m_drag.velocity(), maxReveal(), rightToLeft);
         m_dragOffset = m_open ? openedOffset() : 0;
         placeTile(m_dragOffset, true);
         Q_EMIT openChanged(m_open);

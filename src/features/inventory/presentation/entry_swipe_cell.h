@@ -3,9 +3,10 @@
 // own open state: the parent passes it in and hears every settled change, so at most one cell of a list is open.
 #pragma once
 
+#include "core/widgets/press_drag.h"
+
 #include <QColor>
 #include <QList>
-#include <QPointF>
 #include <QString>
 #include <QWidget>
 
@@ -55,12 +56,8 @@ private:
     QList<QWidget *> m_buttons;
     QPropertyAnimation *m_animation;
     bool m_open;
-    bool m_pressed = false;
+    PressDragTracker m_drag{Qt::Horizontal};
     bool m_dragging = false;
-    QPointF m_pressPos;
     double m_startOffset = 0;
     double m_dragOffset = 0;
-    QPointF m_lastPos;
-    qint64 m_lastTime = 0;
-    double m_velocity = 0;
 };

@@ -16,6 +16,7 @@
 #include "core/widgets/app_image_preview.h"
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/app_toast.h"
+#include "core/widgets/swipe_pager.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,6 +58,28 @@ QWidget *noImagePanel(QWidget *parent)
     return panel;
 }
 
+AppNetworkImage *pictureView(const QString &url, QWidget *parent)
+{
+    AppNetworkImageOptions options;
+    options.fit = AppImageFit::cover;
+    options.cacheWidth = 900;
+    options.cacheNamespace = QStringLiteral("new_phone_specs");
+    options.filterQuality = Qt::FastTransformation;
+    options.backgroundColor = QColor(0xF3, 0xF4, 0xF6);
+    auto *image = new AppNetworkImage(url, options, parent);
+    image->setFallback(noImagePanel(image));
+    return image;
+}
+
+// "2/5" at the bottom right of the picture section, however wide the text grows.
+void placeCounter(QLabel *counter, int index, int count)
+{
+    counter->setText(QStringLiteral("%1/%2").arg(index + 1).arg(count));
+    counter->adjustSize();
+    const QSize area = counter->parentWidget()->size();
+    counter->move(area.width() - counter->width() - 10, area.height() - counter->height() - 10);
+}
+
 // A picture that opens the preview when pressed.
 class Picture : public QWidget
 {
@@ -69,15 +92,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        AppNetworkImageOptions options;
-        options.fit = AppImageFit::cover;
-        options.cacheWidth = 900;
-        options.cacheNamespace = QStringLiteral("new_phone_specs");
-        options.filterQuality = Qt::FastTransformation;
-        options.backgroundColor = QColor(0xF3, 0xF4, 0xF6);
-        auto *image = new AppNetworkImage(url, options, this);
-        image->setFallback(noImagePanel(this));
-        layout->addWidget(image);
+        layout->addWidget(pictureView(url, this));
     }
 
 protected:
@@ -163,6 +178,8 @@ void ToolNewPhoneSpecsPage::toast(const QString &text)
 void ToolNewPhoneSpecsPage::rebuild()
 {
     using namespace tool_new_phone_specs_page;
+    m_pager = nullptr;
+    m_counter = nullptr;
     while (QLayoutItem *item = m_contentLayout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             widget->hide();
@@ -208,20 +225,36 @@ QWidget *ToolNewPhoneSpecsPage::imageSection()
         layout->addWidget(noImagePanel(section));
         return section;
     }
-    const int index = std::clamp(m_imageIndex, 0, int(images.size()) - 1);
+    // Swiping pages through the pictures; a tap opens the preview at the picture shown.
+    m_imageIndex = std::clamp(m_imageIndex, 0, int(images.size()) - 1);
+    auto *pager = new SwipePager(section);
+    pager->setObjectName(QStringLiteral("newPhoneSpecsPager"));
+    pager->setCursor(Qt::PointingHandCursor);
+    for (const QString &url : images)
+        pager->addPage(pictureView(url, pager));
+    pager->setCurrentIndex(m_imageIndex, false);
+    layout->addWidget(pager);
+    m_pager = pager;
     QPointer<ToolNewPhoneSpecsPage> self(this);
-    layout->addWidget(new Picture(images.at(index), square, [self, index] {
+    connect(pager, &SwipePager::tapped, this, [self](int index) {
         if (self)
             startDetached(showAppImagePreview(self, self->m_state.visibleImages, index), QStringLiteral("new phone preview"));
-    }, section));
+    });
+    connect(pager, &SwipePager::currentChanged, this, [this](int index) {
+        m_imageIndex = index;
+        if (m_counter)
+            tool_new_phone_specs_page::placeCounter(m_counter, index, int(m_state.visibleImages.size()));
+    });
     if (images.size() >= 2) {
-        auto *counter = plain(QStringLiteral("%1/%2").arg(index + 1).arg(images.size()),
-                              QStringLiteral("background: rgba(0,0,0,0.5); color: white; border-radius: 10px; padding: 2px 8px;"), section);
+        auto *counter = plain(QString(), QStringLiteral("background: rgba(0,0,0,0.5); color: white; border-radius: 10px; padding: 2px 8px;"), section);
         counter->setObjectName(QStringLiteral("newPhoneSpecsCounter"));
-        counter->adjustSize();
-        counter->move(square.width() - counter->width() - 10, square.height() - counter->height() - 10);
+        counter->setWordWrap(false);
+        counter->setAttribute(Qt::WA_TransparentForMouseEvents);
+        placeCounter(counter, m_imageIndex, int(images.size()));
+        m_counter = counter;
         for (int step : {-1, 1}) {
             auto *arrow = new QPushButton(step < 0 ? QStringLiteral("‹") : QStringLiteral("›"), section);
+            arrow->setObjectName(step < 0 ? QStringLiteral("newPhoneSpecsPrevious") : QStringLiteral("newPhoneSpecsNext"));
             arrow->setFixedSize(28, 44);
             arrow->setStyleSheet(QStringLiteral("background: rgba(0,0,0,0.3); color: white; border: none; font-size: 20px;"));
             arrow->move(step < 0 ? 0 : square.width() - 28, (square.height() - 44) / 2);
@@ -236,8 +269,10 @@ QWidget *ToolNewPhoneSpecsPage::imageSection()
 
 void ToolNewPhoneSpecsPage::showImage(int index)
 {
-    m_imageIndex = index;
-    rebuild();
+    if (m_pager)
+        m_pager->setCurrentIndex(index);
+    else
+        m_imageIndex = index;
 }
 
 QWidget *ToolNewPhoneSpecsPage::infoCard()

@@ -7,6 +7,7 @@
 
 #include "features/tools/presentation/tool_new_phone_specs_page_data.h"
 
+#include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -17,6 +18,7 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class StubShareMediaService;
+class SwipePager;
 
 class ToolNewPhoneSpecsPage : public QWidget
 {
@@ -28,6 +30,7 @@ public:
     const NewPhoneSpecsState &state() const { return m_state; }
     int imageIndex() const { return m_imageIndex; }
     void selectItem(int matchedIndex);
+    // Turns the picture pager to `index` (kept within the pictures).
     void showImage(int index);
 
     void goShopHome();
@@ -56,5 +59,7 @@ private:
     std::unique_ptr<StubShareMediaService> m_share;
     QVBoxLayout *m_contentLayout = nullptr;
     QWidget *m_content = nullptr;
+    QPointer<SwipePager> m_pager;
+    QPointer<QLabel> m_counter;
     QList<QPair<QPushButton *, QString>> m_actionButtons;
 };

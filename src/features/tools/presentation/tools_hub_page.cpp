@@ -10,6 +10,7 @@
 #include "core/utils/json_value.h"
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/pull_to_refresh.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <boost/json.hpp>
@@ -164,8 +166,13 @@ ToolsHubPage::ToolsHubPage(QString routePath, QVariantMap arguments, QWidget *pa
     rebuild();
     if (m_productId && !id.isEmpty())
         m_productId->setText(id);
-    if (m_tool == Tool::specs)
+    if (m_tool == Tool::specs) {
         startDetached(loadSpecs(), QStringLiteral("tools hub specs"));
+        // The keyboard's reload, as elsewhere on the desktop.
+        auto *reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
+        reload->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(reload, &QShortcut::activated, this, [this] { startDetached(loadSpecs(), QStringLiteral("tools hub specs")); });
+    }
     // Texts are read through the window's scope, which a page reaches only once it is placed.
     new AppScopeBinding(this, [this] { retranslate(); });
 }
@@ -404,8 +411,20 @@ QWidget *ToolsHubPage::specBody()
         status->setObjectName(QStringLiteral("toolsHubStatus"));
         layout->addWidget(status);
     }
+    // The rows scroll on their own under the form; pulled down from their top they reload.
+    auto *list = new QScrollArea(body);
+    list->setObjectName(QStringLiteral("toolsHubSpecList"));
+    list->setWidgetResizable(true);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setMinimumHeight(160);
+    auto *rows = new QWidget;
+    rows->setObjectName(QStringLiteral("toolsHubSpecRows"));
+    rows->setStyleSheet(QStringLiteral("#toolsHubSpecRows { background: white; }"));
+    auto *rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(0);
     for (const json::object &row : std::as_const(m_specs)) {
-        auto *line = new QFrame(body);
+        auto *line = new QFrame(rows);
         line->setObjectName(QStringLiteral("toolsHubSpecRow"));
         line->setStyleSheet(QStringLiteral("#toolsHubSpecRow { background: white; border-bottom: 1px solid #EEF0F3; }"));
         auto *inner = new QHBoxLayout(line);
@@ -419,13 +438,29 @@ QWidget *ToolsHubPage::specBody()
         remove->setEnabled(!m_busy && !id.isEmpty());
         connect(remove, &QPushButton::clicked, this, [this, id] { startDetached(deleteSpec(id), QStringLiteral("tools hub delete spec")); });
         inner->addWidget(remove);
-        layout->addWidget(line);
+        rowsLayout->addWidget(line);
     }
+    rowsLayout->addStretch();
+    list->setWidget(rows);
+    auto *pull = new PullToRefresh(list);
+    pull->setRefreshing(m_pullRefreshing);
+    connect(pull, &PullToRefresh::refreshRequested, this, [this] { startDetached(refreshSpecsByPull(), QStringLiteral("tools hub specs pull")); });
+    layout->addWidget(list, 1);
     auto *refresh = button(AppScope::literal(this, QStringLiteral("刷新")), false, body);
     connect(refresh, &QPushButton::clicked, this, [this] { startDetached(loadSpecs(), QStringLiteral("tools hub specs")); });
     layout->addWidget(refresh, 0, Qt::AlignLeft);
-    layout->addStretch();
     return body;
+}
+
+QCoro::Task<void> ToolsHubPage::refreshSpecsByPull()
+{
+    QPointer<ToolsHubPage> self(this);
+    m_pullRefreshing = true;
+    co_await loadSpecs();
+    if (!self)
+        co_return;
+    m_pullRefreshing = false;
+    rebuild();
 }
 
 QCoro::Task<void> ToolsHubPage::loadSpecs()

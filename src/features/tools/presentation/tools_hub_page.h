@@ -1,6 +1,7 @@
 // One page for the small tools of "/pkg-tools/" routes without a page of their own, chosen by substrings of the
 // route path: the shop-poster link (also for product-share routes), the barcode-print aid (a product by id and the
-// print log), the store's attribute rows (list, add, delete) and quick notes kept on the device under
+// print log), the store's attribute rows (list, add, delete; the list reloads when pulled down from its top, or
+// on F5) and quick notes kept on the device under
 // "cache_note_list_v1" ({"notes": [{text, time}], "ts"}). Any other path shows a short placeholder.
 #pragma once
 
@@ -39,6 +40,8 @@ public:
     QCoro::Task<void> loadProductForPrint();
     QCoro::Task<void> recordPrint();
     QCoro::Task<void> loadSpecs();
+    // The reload a pull on the attribute list asks for; the list shows it is loading until it ends.
+    QCoro::Task<void> refreshSpecsByPull();
     QCoro::Task<void> addSpec();
     QCoro::Task<void> deleteSpec(QString id);
     void addNote(const QString &text);
@@ -65,6 +68,7 @@ private:
     Tool m_tool;
     QString m_status;
     bool m_busy = false;
+    bool m_pullRefreshing = false;
     boost::json::array m_notes;
     QList<boost::json::object> m_specs;
     boost::json::object m_product;
