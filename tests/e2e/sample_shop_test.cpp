@@ -477,6 +477,17 @@ TEST_F(SampleShop, CatalogueAndPartnersAnswerFromTheShop)
     EXPECT_EQ(firstNonEmptyText(specs.body, {"parent_category_id"}), QStringLiteral("102"));
     EXPECT_FALSE(listOf(specs.body, "data").empty());
     EXPECT_FALSE(listOf(specs.body, "parent_data").empty());
+    // Without a category the store-wide attribute list of the tools hub answers, and takes additions.
+    const auto storeSpecs = [&] { return listOf(send(QStringLiteral("/api/get-specs.php?store_id=store_user_10001")).body, "data"); };
+    const std::size_t before = storeSpecs().size();
+    EXPECT_GT(before, 0u);
+    EXPECT_TRUE(succeeded(send(QStringLiteral("/api/add-spec.php"),
+                               jsonBody({{"store_id", "store_user_10001"}, {"brand", "OPPO"}, {"model", "Find X7"},
+                                         {"spec_name", "颜色"}, {"spec_value", "大漠银月"}}),
+                               bossToken)));
+    const json::array after = storeSpecs();
+    ASSERT_EQ(after.size(), before + 1);
+    EXPECT_EQ(firstNonEmptyText(after.back(), {"spec_value"}), QStringLiteral("大漠银月"));
 
     const Answer suppliers = send(QStringLiteral("/api/get-suppliers.php?store_id=store_user_10001&user_id=10001"));
     EXPECT_FALSE(listOf(dataOf(suppliers), "suppliers").empty());

@@ -137,8 +137,20 @@ TestBackend::Response categoryFacets(SampleShop &shop, const SampleCall &call)
 }
 
 // The category's own attribute rows under "data", those of its kind (used, new, accessory) under "parent_data".
+// The tools hub keeps a store-wide list of model attributes (brand, model, name and value) that belongs to no
+// category: it reads it without a category id and adds to it with `spec_name` instead of `name`.
+json::array &storeSpecList(SampleShop &shop)
+{
+    json::value &list = shop.specs()["store_specs"];
+    if (!list.is_array())
+        list = json::array();
+    return list.as_array();
+}
+
 TestBackend::Response categorySpecs(SampleShop &shop, const SampleCall &call)
 {
+    if (call.param("category_id").empty())
+        return sample::ok(storeSpecList(shop), "ok");
     const json::object *main = nullptr;
     const json::object *category = shop.category(call.param("category_id"), &main);
     if (!category)
@@ -347,6 +359,15 @@ TestBackend::Response addSpec(SampleShop &shop, const SampleCall &call)
 {
     const std::string name = call.param("name");
     const std::string category = call.param("category_id");
+    if (category.empty() && !call.param("spec_name").empty()) {
+        const std::int64_t id = nextSpecId(shop.specs());
+        json::object row;
+        row["id"] = id;
+        for (const char *key : {"brand", "model", "spec_name", "spec_value"})
+            row[key] = call.param(key);
+        storeSpecList(shop).push_back(std::move(row));
+        return sample::ok(json::object{{"id", id}, {"spec_id", id}}, "添加成功");
+    }
     if (name.empty() || category.empty())
         return sample::failure("规格名称和分类不能为空");
     if (!shop.category(category))
