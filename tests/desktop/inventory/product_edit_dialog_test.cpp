@@ -30,11 +30,6 @@
 namespace {
 namespace product_edit_dialog_test {
 
-json::object obj(std::string_view text)
-{
-    return jsonObj(text);
-}
-
 // A used phone as the workbench lists it: everything filled, the peer price blank, a quantity of 1.
 const char *usedRow = R"({"id":"501","product_type":"used","name":"Apple iPhone 13 Pro","brand":"Apple",
  "model":"iPhone 13 Pro","color":"远峰蓝","storage":"256G","imei":"351234567890123","condition_level":"95新",
@@ -50,7 +45,7 @@ const char *usedSpecs = R"({"success":true,"data":[{"id":941,"name":"颜色"},{"
 ProductEditDraft draft(bool canViewCost)
 {
     ProductEditDraft d;
-    d.texts = DesktopProductEdit::initialTexts(obj(usedRow));
+    d.texts = DesktopProductEdit::initialTexts(jsonObj(usedRow));
     d.productId = "501";
     d.productType = "used";
     d.categoryId = "2011";
@@ -120,7 +115,6 @@ protected:
 } // namespace
 
 using ProductEditDialogTest = product_edit_dialog_test::Fixture;
-using product_edit_dialog_test::obj;
 
 TEST(ProductEditRulesPure, PriceTexts)
 {
@@ -140,19 +134,19 @@ TEST(ProductEditRulesPure, PriceTexts)
         {R"({"v":"-12"})", "-12"},
     };
     for (const auto &c : cases) {
-        const json::object record = obj(c.record);
+        const json::object record = jsonObj(c.record);
         EXPECT_EQ(DesktopProductEdit::priceText(record.if_contains("v")), c.shown) << c.record;
     }
 }
 
 TEST(ProductEditRulesPure, ARecordFillsOnlyBlanksAndAQuantityOfOne)
 {
-    ProductEditTexts texts = DesktopProductEdit::initialTexts(obj(product_edit_dialog_test::usedRow));
+    ProductEditTexts texts = DesktopProductEdit::initialTexts(jsonObj(product_edit_dialog_test::usedRow));
     EXPECT_EQ(texts.cost, "3000");
     EXPECT_EQ(texts.wholesale, ""); // the first present peer key is blank
     EXPECT_EQ(texts.retail, "3999");
     const ProductEditTexts before = texts;
-    DesktopProductEdit::fillBlankTexts(texts, obj(R"({"name":"别的名字","color":"黑色","retail_price":"1","cost_price":"9",
+    DesktopProductEdit::fillBlankTexts(texts, jsonObj(R"({"name":"别的名字","color":"黑色","retail_price":"1","cost_price":"9",
         "stock_quantity":5,"remark":"回收机","peer_price":"3200"})"));
     EXPECT_EQ(texts.name, before.name);
     EXPECT_EQ(texts.color, before.color);
@@ -163,22 +157,22 @@ TEST(ProductEditRulesPure, ARecordFillsOnlyBlanksAndAQuantityOfOne)
     EXPECT_EQ(texts.wholesale, "");       // a record's bare peer_price is not its peer price
 
     // A row's own peer_price shows; a row without any cost key leaves the cost blank, a row with 0 shows 0.
-    EXPECT_EQ(DesktopProductEdit::initialTexts(obj(R"({"peer_price":"88"})")).wholesale, "88");
-    EXPECT_EQ(DesktopProductEdit::initialTexts(obj(R"({"name":"x"})")).cost, "");
-    EXPECT_EQ(DesktopProductEdit::initialTexts(obj(R"({"cost_price":0})")).cost, "0");
-    EXPECT_EQ(DesktopProductEdit::initialTexts(obj(R"({})")).name, "商品");
-    EXPECT_EQ(DesktopProductEdit::initialTexts(obj(R"({})")).quantity, "1");
+    EXPECT_EQ(DesktopProductEdit::initialTexts(jsonObj(R"({"peer_price":"88"})")).wholesale, "88");
+    EXPECT_EQ(DesktopProductEdit::initialTexts(jsonObj(R"({"name":"x"})")).cost, "");
+    EXPECT_EQ(DesktopProductEdit::initialTexts(jsonObj(R"({"cost_price":0})")).cost, "0");
+    EXPECT_EQ(DesktopProductEdit::initialTexts(jsonObj(R"({})")).name, "商品");
+    EXPECT_EQ(DesktopProductEdit::initialTexts(jsonObj(R"({})")).quantity, "1");
     // A row quantity other than 1 stays.
-    ProductEditTexts three = DesktopProductEdit::initialTexts(obj(R"({"quantity":3})"));
-    DesktopProductEdit::fillBlankTexts(three, obj(R"({"quantity":5})"));
+    ProductEditTexts three = DesktopProductEdit::initialTexts(jsonObj(R"({"quantity":3})"));
+    DesktopProductEdit::fillBlankTexts(three, jsonObj(R"({"quantity":5})"));
     EXPECT_EQ(three.quantity, "3");
 }
 
 TEST(ProductEditRulesPure, AttributeRowsLeaveOutFixedFieldsAndContainers)
 {
     const json::array configured = DesktopProductEdit::normalizeCategorySpecs(
-        {obj(R"({"spec_id":941,"spec_name":"颜色"})"), obj(R"({"id":905,"name":"版本","is_required":1})"), obj(R"({})"),
-         obj(R"({"id":906,"name":""})"), obj(R"({"id":907,"name":"型号"})"), obj(R"({"id":908,"name":"custom_specs"})")},
+        {jsonObj(R"({"spec_id":941,"spec_name":"颜色"})"), jsonObj(R"({"id":905,"name":"版本","is_required":1})"), jsonObj(R"({})"),
+         jsonObj(R"({"id":906,"name":""})"), jsonObj(R"({"id":907,"name":"型号"})"), jsonObj(R"({"id":908,"name":"custom_specs"})")},
         "2011");
     ASSERT_EQ(configured.size(), 4u); // the empty map and the nameless row are dropped
     EXPECT_EQ(configured[1].at("required"), 1);
@@ -186,14 +180,14 @@ TEST(ProductEditRulesPure, AttributeRowsLeaveOutFixedFieldsAndContainers)
     EXPECT_EQ(configured[0].at("id"), "941");
 
     const QList<ProductSpecification> rows =
-        DesktopProductEdit::extraSpecRows(obj(R"({"custom_specs":"{\"版本\":\"港版\"}","color":"黑色"})"), configured, false);
+        DesktopProductEdit::extraSpecRows(jsonObj(R"({"custom_specs":"{\"版本\":\"港版\"}","color":"黑色"})"), configured, false);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.front().name, "版本");
     EXPECT_EQ(rows.front().initialValue, "港版");
     EXPECT_EQ(DesktopProductEdit::specKey(rows.front()), "905");
     // Unconfigured: the product's own rows, or none at all when they are not wanted.
-    EXPECT_TRUE(DesktopProductEdit::extraSpecRows(obj(R"({"custom_specs":"{\"版本\":\"港版\"}"})"), {}, false).isEmpty());
-    EXPECT_FALSE(DesktopProductEdit::extraSpecRows(obj(R"({"custom_specs":"{\"版本\":\"港版\"}"})"), {}, true).isEmpty());
+    EXPECT_TRUE(DesktopProductEdit::extraSpecRows(jsonObj(R"({"custom_specs":"{\"版本\":\"港版\"}"})"), {}, false).isEmpty());
+    EXPECT_FALSE(DesktopProductEdit::extraSpecRows(jsonObj(R"({"custom_specs":"{\"版本\":\"港版\"}"})"), {}, true).isEmpty());
 
     EXPECT_EQ(DesktopProductEdit::extraSpecColumns(519), 1);
     EXPECT_EQ(DesktopProductEdit::extraSpecColumns(520), 2);
@@ -241,11 +235,11 @@ TEST(ProductEditRulesPure, ChecksInOrder)
 TEST(ProductEditRulesPure, PricesQuantityAndSupplierOfTheBodies)
 {
     using product_edit_dialog_test::draft;
-    const json::object staffUser = obj(R"({"staff_id":"77","id":"12","nickname":"小王"})");
+    const json::object staffUser = jsonObj(R"({"staff_id":"77","id":"12","nickname":"小王"})");
     // With the cost right and a blank peer price: the peer price is the cost.
     {
         const ProductEditDraft d = draft(true);
-        const ProductEditSaveValues v = DesktopProductEdit::saveValues(d, "12", obj("{}"));
+        const ProductEditSaveValues v = DesktopProductEdit::saveValues(d, "12", jsonObj("{}"));
         const json::object body = DesktopProductEdit::requestBody(d, v, "store_user_12");
         EXPECT_EQ(body.at("transfer_price"), 3000.0);
         EXPECT_EQ(body.at("wholesale_price"), 3000.0);
@@ -263,7 +257,7 @@ TEST(ProductEditRulesPure, PricesQuantityAndSupplierOfTheBodies)
             EXPECT_FALSE(body.contains(key)) << key;
         EXPECT_EQ(body.at("operator"), "77");
         EXPECT_EQ(body.at("operator_name"), "小王");
-        const json::object handoff = DesktopProductEdit::handoffProduct(obj(R"({"id":"501","status":"available"})"), d, v);
+        const json::object handoff = DesktopProductEdit::handoffProduct(jsonObj(R"({"id":"501","status":"available"})"), d, v);
         EXPECT_FALSE(handoff.contains("cost"));
         EXPECT_EQ(handoff.at("status"), "available"); // the record's other keys stay
     }
@@ -300,7 +294,7 @@ TEST(ProductEditRulesPure, ANewPhoneSendsTheShortBody)
     ProductEditDraft d = product_edit_dialog_test::draft(true);
     d.isNewPhone = true;
     d.supplierId = " 7 ";
-    d.customSpecs = obj(R"({"版本":"国行"})");
+    d.customSpecs = jsonObj(R"({"版本":"国行"})");
     const ProductEditSaveValues v = DesktopProductEdit::saveValues(d, "12", {});
     const json::object body = DesktopProductEdit::requestBody(d, v, "store_user_12");
     QStringList keys;
@@ -318,7 +312,7 @@ TEST_F(ProductEditDialogTest, AUsedPhoneLoadsSavesHandsOffAndCloses)
     storeBoss();
     serveUsed();
     backend.on("POST", "/complete-update-product.php", TestBackend::json(R"({"success":true,"message":"修改成功"})"));
-    QDialog *dialog = open(obj(product_edit_dialog_test::usedRow));
+    QDialog *dialog = open(jsonObj(product_edit_dialog_test::usedRow));
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 5000));
     EXPECT_EQ(dialog->findChild<Text *>(QStringLiteral("desktopDialogTitle"))->sourceText(), "编辑商品");
@@ -369,7 +363,7 @@ TEST_F(ProductEditDialogTest, ANewPhoneNeedsItsColourAndPostsToUpdateProduct)
     storeBoss();
     backend.on("GET", "/api/get-specs.php", TestBackend::json(R"({"success":true,"data":[{"id":931,"name":"颜色"},{"id":913,"name":"版本"}]})"));
     backend.on("POST", "/api/update-product.php", TestBackend::json(R"({"success":true})"));
-    QDialog *dialog = open(obj(R"({"id":"601","product_type":"new","brand":"华为","model":"Mate 60","storage":"512G",
+    QDialog *dialog = open(jsonObj(R"({"id":"601","product_type":"new","brand":"华为","model":"Mate 60","storage":"512G",
         "cost_price":"5000","retail_price":"6499","category_id":"1021","parent_category_id":"102"})"),
                            true, true);
     ASSERT_NE(dialog, nullptr);
@@ -401,7 +395,7 @@ TEST_F(ProductEditDialogTest, WithoutACategorySavingStaysOff)
 {
     storeBoss();
     serveUsed();
-    json::object row = obj(product_edit_dialog_test::usedRow);
+    json::object row = jsonObj(product_edit_dialog_test::usedRow);
     for (const char *key : {"category_id", "category_name", "parent_category_id"})
         row.erase(key);
     backend.on("GET", "/api/get-inventory-detail.php", TestBackend::json(R"({"success":true,"data":{"id":501}})"));
@@ -418,7 +412,7 @@ TEST_F(ProductEditDialogTest, AFailedAttributeLoadShowsTheProductsOwnRowsAndBloc
     storeBoss();
     serveUsed();
     backend.on("GET", "/api/get-specs.php", TestBackend::json(R"({"success":false,"message":"分类不存在"})"));
-    QDialog *dialog = open(obj(product_edit_dialog_test::usedRow));
+    QDialog *dialog = open(jsonObj(product_edit_dialog_test::usedRow));
     ASSERT_TRUE(waitForForm(dialog));
     EXPECT_EQ(error(dialog), "规格加载失败：分类不存在");
     EXPECT_FALSE(save(dialog)->isEnabled());
@@ -430,7 +424,7 @@ TEST_F(ProductEditDialogTest, ARefusedSaveKeepsTheDialogAndItsInput)
     storeBoss();
     serveUsed();
     backend.on("POST", "/complete-update-product.php", TestBackend::json(R"({"success":false,"message":"库存已锁定"})"));
-    QDialog *dialog = open(obj(product_edit_dialog_test::usedRow));
+    QDialog *dialog = open(jsonObj(product_edit_dialog_test::usedRow));
     ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 5000));
     field(dialog, "productEditRetail")->setText(QStringLiteral("4100"));
     QTest::mouseClick(save(dialog), Qt::LeftButton);
@@ -451,7 +445,7 @@ TEST_F(ProductEditDialogTest, WithoutTheCostRightNoCostShowsAndAnUntouchedSaveSe
     backend.on("GET", "/api/get-inventory-detail.php",
                TestBackend::json(R"({"success":true,"data":{"id":501,"cost_price":"3000","purchase_price":"2900"}})"));
     backend.on("POST", "/complete-update-product.php", TestBackend::json(R"({"success":true})"));
-    json::object row = obj(product_edit_dialog_test::usedRow);
+    json::object row = jsonObj(product_edit_dialog_test::usedRow);
     row.erase("cost_price");
     QDialog *dialog = open(row, false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 5000));
@@ -474,7 +468,7 @@ TEST_F(ProductEditDialogTest, AnUnknownSupplierShowsNoneAndIsSentBack)
     storeBoss();
     serveUsed();
     backend.on("POST", "/complete-update-product.php", TestBackend::json(R"({"success":true})"));
-    json::object row = obj(product_edit_dialog_test::usedRow);
+    json::object row = jsonObj(product_edit_dialog_test::usedRow);
     row["supplier_id"] = "99";
     QDialog *dialog = open(row);
     ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 5000));
@@ -493,7 +487,7 @@ TEST_F(ProductEditDialogTest, ClosingWhileItLoadsIgnoresTheLateReplies)
     TestBackend::Response slow = TestBackend::json(R"({"success":true,"data":{"id":501,"stock_quantity":5}})");
     slow.delayMs = 300;
     backend.on("GET", "/api/get-inventory-detail.php", slow);
-    QDialog *dialog = open(obj(product_edit_dialog_test::usedRow));
+    QDialog *dialog = open(jsonObj(product_edit_dialog_test::usedRow));
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("desktopDialogClose")), Qt::LeftButton);
     ASSERT_TRUE(waitForResult());
@@ -549,7 +543,7 @@ TEST_F(ProductEditDialogTest, SampleProductFromTheWorkbenchInChineseAndEnglish)
     // A single new phone of the sample shop, as the units dialog hands it over.
     for (const char *language : {"zh", "en"}) {
         runTask(languages->setLanguage(QString::fromLatin1(language)));
-        QDialog *dialog = open(obj(R"({"id":"880029","product_id":"880029","brand":"华为","model":"Mate 60",
+        QDialog *dialog = open(jsonObj(R"({"id":"880029","product_id":"880029","brand":"华为","model":"Mate 60",
             "product_type":"new","category_id":1021,"parent_category_id":102})"), true, true);
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 8000)) << error(dialog).toStdString();
