@@ -60,6 +60,52 @@ QString specLine(const json::object &record)
     return parts.join(QStringLiteral(" · "));
 }
 
+namespace {
+// `inner` of the map under `outer`; empty when `outer` holds no map.
+QString nested(const json::object &record, std::string_view outer, std::string_view inner)
+{
+    const json::object *map = memberObject(record, outer);
+    return map ? first(*map, {inner}) : QString();
+}
+} // namespace
+
+QString categoryId(const json::object &record)
+{
+    return firstNonEmptyText(
+        {first(record, {"category_id", "categoryId", "sub_category_id", "subCategoryId", "real_category_id",
+                        "realCategoryId", "source_category_id", "sourceCategoryId", "cat_id", "catId"}),
+         nested(record, "category", "id"), nested(record, "subCategory", "id"), nested(record, "sub_category", "id"),
+         first(record, {"main_category_id", "mainCategoryId", "parent_category_id", "parentCategoryId"})},
+        EmptyTexts::blankOrNull);
+}
+
+QString categoryName(const json::object &record)
+{
+    return firstNonEmptyText({first(record, {"category_name", "categoryName", "sub_category_name", "subCategoryName"}),
+                              nested(record, "category", "name"), nested(record, "subCategory", "name"),
+                              nested(record, "sub_category", "name")},
+                             EmptyTexts::blankOrNull);
+}
+
+QString parentCategoryId(const json::object &record)
+{
+    return firstNonEmptyText({first(record, {"parent_category_id", "parentCategoryId", "parent_id", "parentId",
+                                             "main_category_id", "mainCategoryId"}),
+                              nested(record, "parentCategory", "id"), nested(record, "parent_category", "id"),
+                              nested(record, "mainCategory", "id"), nested(record, "main_category", "id")},
+                             EmptyTexts::blankOrNull);
+}
+
+const json::value *firstPresent(const json::object &record, std::initializer_list<std::string_view> keys)
+{
+    for (std::string_view key : keys) {
+        const auto it = record.find(key);
+        if (it != record.end() && !it->value().is_null())
+            return &it->value();
+    }
+    return nullptr;
+}
+
 QStringList images(const json::object &record)
 {
     QStringList list;

@@ -19,6 +19,13 @@ double num(const json::value *value);
 QString productId(const json::object &record);
 QString title(const json::object &record);
 QString specLine(const json::object &record);
+// The record's model category, its name and its parent (main) category, each read through its alias keys (the
+// `id` or `name` inside a nested category map counts only when that value is a map).
+QString categoryId(const json::object &record);
+QString categoryName(const json::object &record);
+QString parentCategoryId(const json::object &record);
+// The first member under `keys` that is neither missing nor null (an empty text counts); null when none.
+const json::value *firstPresent(const json::object &record, std::initializer_list<std::string_view> keys);
 // Display addresses of the record's pictures, each once, in first-seen order.
 QStringList images(const json::object &record);
 // "¥12", "¥12.50", "¥0" for a present zero, "--" for nothing.

@@ -1,5 +1,7 @@
-// The product edit dialog of the desktop inventory. Until the edit form is built here this is a stand-in that
-// shows nothing and answers false (nothing saved), so the workbench's edit action has its one opener already.
+// The product edit dialog of the desktop inventory: one stock item that is not sold (a used phone, an accessory or a
+// single new phone) in a form that starts from the list row at once, then completes itself from the product's
+// record, the store's suppliers and the attributes configured for its category. Saving stays off until the
+// category's attributes are loaded. A press outside or Escape never closes it, so typed input is never lost.
 #pragma once
 
 #include "core/utils/json_value.h"
@@ -8,5 +10,5 @@
 
 class QWidget;
 
-// True after a save; false when cancelled.
+// True after a save; false when closed without saving.
 QCoro::Task<bool> showDesktopProductEditDialog(QWidget *parent, json::object item, bool canViewCost, bool isNewPhone);

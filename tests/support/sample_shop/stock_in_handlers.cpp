@@ -19,7 +19,7 @@ void putMoney(json::object &product, const char *key, const SampleCall &call, co
     product[key] = value ? sample::money(*value) : std::string();
 }
 
-// {id, store_id, category_id, name, brand, model, color, storage, battery_health, condition_level, notes,
+// {id, store_id, category_id, name, brand, model, color, storage, battery_health, condition_level, notes, remark,
 // cost_price, wholesale_price, retail_price, supplier_id, imei, quantity, custom_specs, images_modified, photos,
 // images}: the edit of one product of the shop; keys left out keep their value.
 TestBackend::Response completeUpdateProduct(SampleShop &shop, const SampleCall &call)
@@ -54,11 +54,23 @@ TestBackend::Response completeUpdateProduct(SampleShop &shop, const SampleCall &
     putText(*product, "condition_level", call, "condition_level");
     putText(*product, "description", call, "description");
     putText(*product, "notes", call, "notes");
+    putText(*product, "remark", call, "remark");
     putText(*product, "imei", call, "imei");
-    putText(*product, "supplier_id", call, "supplier_id");
+    if (call.body.contains("supplier_id")) {
+        (*product)["supplier_id"] = call.param("supplier_id");
+        std::string name;
+        for (const json::value &supplier : shop.suppliers())
+            if (supplier.is_object() && sample::text(supplier.get_object(), "id") == call.param("supplier_id"))
+                name = sample::text(supplier.get_object(), "name");
+        (*product)["supplier_name"] = name;
+    }
     putText(*product, "custom_specs", call, "custom_specs");
     if (call.body.contains("battery_health")) {
-        const std::optional<std::int64_t> battery = sample::integer(call.body, "battery_health");
+        // A whole number, or the text the record shows ("95%").
+        std::string batteryText = call.param("battery_health");
+        if (!batteryText.empty() && batteryText.back() == '%')
+            batteryText.pop_back();
+        const std::optional<std::int64_t> battery = sample::integer(batteryText);
         (*product)["battery_health"] = battery ? std::to_string(*battery) + "%" : std::string();
     }
     putMoney(*product, "cost_price", call, "cost_price");
