@@ -11,6 +11,7 @@
 
 #include <QAbstractTableModel>
 #include <QDir>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTableView>
@@ -174,6 +175,32 @@ TEST(DesktopDataTable, PressOnAPaintedChipReportsItsRowAndAction)
     EXPECT_EQ(actions.count(), 1);
     ASSERT_GE(rows.count(), 1);
     EXPECT_EQ(rows.last().at(0).toInt(), 5);
+}
+
+// A cell of two lines (a product and its attributes) elides each line to the cell on its own: measured as one
+// line, a title that fits used to cut the attribute line short or push it out.
+TEST(DesktopDataTable, EachLineOfACellIsElidedOnItsOwn)
+{
+    QFont font;
+    font.setPixelSize(13);
+    const QFontMetrics metrics(font);
+    const QString title = QStringLiteral("Apple iPhone 14 256G #9987");
+    const QString attributes = QStringLiteral("黑色 256G");
+    const QString cell = title + QLatin1Char('\n') + attributes;
+
+    const int fitsEach = metrics.horizontalAdvance(title) + 4;
+    ASSERT_LT(fitsEach, metrics.horizontalAdvance(title + attributes));
+    EXPECT_EQ(DesktopDataTable::shownLines(cell, font, fitsEach), (QStringList{title, attributes}));
+
+    const int narrow = metrics.horizontalAdvance(attributes) + 4;
+    const QStringList cut = DesktopDataTable::shownLines(cell, font, narrow);
+    ASSERT_EQ(cut.size(), 2);
+    EXPECT_TRUE(cut[0].endsWith(QChar(0x2026))) << cut[0].toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(cut[0]), narrow);
+    EXPECT_EQ(cut[1], attributes);
+
+    EXPECT_EQ(DesktopDataTable::shownLines(attributes, font, narrow), QStringList{attributes});
+    EXPECT_EQ(DesktopDataTable::shownLines(title + QLatin1Char('\n'), font, fitsEach), (QStringList{title, QString()}));
 }
 
 TEST(DesktopActionGroup, EmptyTakesNoSpaceAndChildrenSitRight)

@@ -115,8 +115,8 @@ size_t qHash(const ShapedTextKey &key, size_t seed = 0)
     return qHashMulti(seed, key.text, key.font, key.width, int(key.direction));
 }
 
-// A cell text elided to its width, one shaped text per line (a line break in the text starts a line, as
-// QPainter::drawText does).
+// A cell text in its width, one shaped text per line (a line break in the text starts a line, as
+// QPainter::drawText does), each line elided on its own.
 struct ShapedText {
     QList<QStaticText> lines;
     QList<QSizeF> sizes;
@@ -131,6 +131,38 @@ bool shapeable(const QString &text)
         if ((c.unicode() < 0x20 && c != u'\n') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             return false;
     return true;
+}
+
+// A cell text in `width`: each line shaped once and, only when it does not fit, elided on its own (as
+// QFontMetrics::elidedText, a line that fits stays whole), so a long first line never cuts a short second one.
+ShapedText shapeCellText(const QString &text, const QFont &font, int width, Qt::LayoutDirection direction)
+{
+    QTextOption option;
+    option.setTextDirection(direction);
+    const auto shape = [&](const QString &line) {
+        QStaticText shaped;
+        shaped.setTextFormat(Qt::PlainText);
+        shaped.setTextOption(option);
+        shaped.setText(line);
+        shaped.prepare(QTransform(), font);
+        return shaped;
+    };
+    const QFontMetricsF metrics(font);
+    ShapedText shaped;
+    for (const QString &line : text.split(u'\n')) {
+        QStaticText whole = shape(line);
+        if (whole.size().width() > width)
+            whole = shape(QFontMetrics(font).elidedText(line, Qt::ElideRight, width));
+        shaped.lines.append(whole);
+    }
+    shaped.leading = metrics.leading();
+    for (const QStaticText &line : std::as_const(shaped.lines)) {
+        const QSizeF size = line.text().isEmpty() ? QSizeF(0, metrics.height()) : line.size();
+        shaped.sizes.append(size);
+        shaped.height += size.height();
+    }
+    shaped.height += shaped.leading * qreal(shaped.lines.size() - 1);
+    return shaped;
 }
 
 class TableDelegate : public QStyledItemDelegate
@@ -202,13 +234,17 @@ public:
                 y += shaped.sizes[i].height() + shaped.leading;
             }
         } else {
+            // Each line elided on its own, as the shaped lines are.
             const QFontMetrics metrics(font);
-            painter->drawText(content, int(alignment), metrics.elidedText(text, Qt::ElideRight, content.width()));
+            QStringList lines = text.split(u'\n');
+            for (QString &line : lines)
+                line = metrics.elidedText(line, Qt::ElideRight, content.width());
+            painter->drawText(content, int(alignment), lines.join(u'\n'));
         }
         painter->restore();
     }
 
-    // The text elided to `width`, shaped once. As QFontMetrics::elidedText, a text that fits stays whole.
+    // The text in `width`, shaped once (shapeCellText) and kept.
     const ShapedText &shapedText(const QString &text, const QFont &font, int width, Qt::LayoutDirection direction) const
     {
         ShapedTextKey key{text, font, width, direction};
@@ -217,36 +253,7 @@ public:
             return *found;
         if (m_shaped.size() >= kShapedTextLimit)
             m_shaped.clear();
-        QTextOption option;
-        option.setTextDirection(direction);
-        const auto shape = [&](const QString &line) {
-            QStaticText shaped;
-            shaped.setTextFormat(Qt::PlainText);
-            shaped.setTextOption(option);
-            shaped.setText(line);
-            shaped.prepare(QTransform(), font);
-            return shaped;
-        };
-        const QFontMetricsF metrics(font);
-        ShapedText shaped;
-        if (!text.contains(u'\n')) {
-            // Most cells fit: shaping the whole text once also tells whether it needs eliding.
-            QStaticText whole = shape(text);
-            if (whole.size().width() > width)
-                whole = shape(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
-            shaped.lines.append(whole);
-        } else {
-            for (const QString &line : QFontMetrics(font).elidedText(text, Qt::ElideRight, width).split(u'\n'))
-                shaped.lines.append(shape(line));
-        }
-        shaped.leading = metrics.leading();
-        for (const QStaticText &line : std::as_const(shaped.lines)) {
-            const QSizeF size = line.text().isEmpty() ? QSizeF(0, metrics.height()) : line.size();
-            shaped.sizes.append(size);
-            shaped.height += size.height();
-        }
-        shaped.height += shaped.leading * qreal(shaped.lines.size() - 1);
-        return *m_shaped.insert(std::move(key), std::move(shaped));
+        return *m_shaped.insert(std::move(key), shapeCellText(text, font, width, direction));
     }
 
     // The chips of a cell, drawn once into a pixmap per look (labels, colours, cell size, alignment, pressed
@@ -653,6 +660,14 @@ DesktopDataTable::BodyState DesktopDataTable::bodyState() const
 void DesktopDataTable::setRowHeight(int height) { m_view->verticalHeader()->setDefaultSectionSize(height); }
 
 int DesktopDataTable::rowHeight() const { return m_view->verticalHeader()->defaultSectionSize(); }
+
+QStringList DesktopDataTable::shownLines(const QString &text, const QFont &font, int width)
+{
+    QStringList lines;
+    for (const QStaticText &line : shapeCellText(text, font, width, Qt::LeftToRight).lines)
+        lines.append(line.text());
+    return lines;
+}
 
 QString DesktopDataTable::translate(const QString &text) const
 {

@@ -23,6 +23,7 @@
 #include <QString>
 
 class AppScopeBinding;
+class QFont;
 class DesktopSpinner;
 class QAbstractItemModel;
 class ThumbnailImageLoader;
@@ -65,6 +66,9 @@ public:
 
     // The text as drawn in the current language.
     QString translate(const QString &text) const;
+    // The lines a cell of `width` shows of `text` (a line break starts a line), each elided to the width on
+    // its own.
+    static QStringList shownLines(const QString &text, const QFont &font, int width);
     int hoveredRow() const { return m_hoverRow; }
 
     // How close (in rows) to the end the view must come for nearEnd(); 5 unless set.
