@@ -92,7 +92,7 @@ static void BM_ShopProductsNormaliseMergeGroup5k(benchmark::State &state)
         normalized.reserve(rows.size());
         for (const json::value &row : rows)
             normalized.push_back(shop_records::normalizeProduct(row.as_object()));
-        const json::array merged = mergeShopProductsById({}, normalized);
+        const json::array merged = mergeShopProductsById({}, std::move(normalized));
         benchmark::DoNotOptimize(shop_records::groupNewPhones(merged));
     }
 }

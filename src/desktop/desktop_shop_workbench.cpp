@@ -352,8 +352,9 @@ QCoro::Task<void> DesktopShopWorkbench::load(bool reset)
                 rows.push_back(std::move(normalized));
         }
         const qsizetype previous = static_cast<qsizetype>(m_products.size());
-        json::array merged = mergeShopProductsById(reset ? json::array() : m_products, rows);
-        const bool more = shop_records::hasMorePages(reply, static_cast<int>(rows.size()), reset,
+        const int rowCount = static_cast<int>(rows.size());
+        json::array merged = mergeShopProductsById(reset ? json::array() : std::move(m_products), std::move(rows));
+        const bool more = shop_records::hasMorePages(reply, rowCount, reset,
                                                      static_cast<qsizetype>(merged.size()), previous,
                                                      desktop_shop_workbench::kPageSize);
         json::array display = shop_records::groupNewPhones(merged);

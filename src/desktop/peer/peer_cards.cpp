@@ -312,6 +312,38 @@ void drawSurface(QPainter &painter, const QRect &card, int middleFrom, const QSt
         fillPart(painter, QRect(card.left() + edge, middleTop, middleWidth, middleBottom - middleTop + 1), Qt::white);
 }
 
+// Whether a value reads as a text that is not empty once trimmed. A stored ASCII text is judged on its bytes,
+// without building the text, as cards read their picture lists on every paint.
+bool hasText(const json::value &value)
+{
+    if (const json::string *stored = value.if_string()) {
+        bool other = false;
+        for (const char c : *stored) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x80) {
+                other = true;
+                break;
+            }
+            if (byte != ' ' && (byte < '\t' || byte > '\r'))
+                return true;
+        }
+        if (!other)
+            return false;
+    }
+    return !valueText(value).trimmed().isEmpty();
+}
+
+// How many of the first `limit` entries of the list under `key` read as texts (as textsOf counts them).
+qsizetype textCount(const json::object &item, std::string_view key, qsizetype limit)
+{
+    qsizetype count = 0;
+    if (const json::array *list = memberArray(item, key))
+        for (const json::value &value : *list)
+            if (count < limit && hasText(value))
+                ++count;
+    return count;
+}
+
 QStringList textsOf(const json::object &item, std::string_view key, int limit)
 {
     QStringList texts;
@@ -381,8 +413,11 @@ void paintShopCard(QPainter &painter, const QRect &card, const json::object &ite
 
 QString wallPicture(const json::object &item)
 {
-    const QStringList images = peer_cards_paint::textsOf(item, "imageUrls", 6);
-    return images.isEmpty() ? QString() : images.first();
+    if (const json::array *list = memberArray(item, "imageUrls"))
+        for (const json::value &value : *list)
+            if (peer_cards_paint::hasText(value))
+                return valueText(value).trimmed();
+    return {};
 }
 
 QRect wallShopRow(const QSize &cardSize)
@@ -424,11 +459,11 @@ void paintWallCard(QPainter &painter, const QRect &card, const json::object &ite
                     local.setBrush(Qt::white);
                     local.drawRoundedRect(surface, 14, 14);
                 });
-    const QStringList images = textsOf(item, "imageUrls", 6);
+    const qsizetype images = textCount(item, "imageUrls", 6);
     drawPicturePart(painter, pictureBox, state.picture, 13);
-    if (images.size() >= 2)
+    if (images >= 2)
         drawPill(painter, pictureBox.bottomRight() - QPoint(6, 6), true, true,
-                 QStringLiteral("%1 %2").arg(images.size()).arg(literal(state, QStringLiteral("图"))));
+                 QString::number(images) + QLatin1Char(' ') + literal(state, QStringLiteral("图")));
 
     const QRect shopRow = wallShopRow(card.size()).translated(card.topLeft());
     const QString shopName = peer_wall::first(item, {"shopName"});

@@ -100,5 +100,29 @@ TEST_F(PeerCardsTest, ATallCardIsFilledGreyAndWhiteThroughoutWithRoundedCorners)
     EXPECT_EQ(qAlpha(image.pixel(card.width() - 1, card.height() - 1)), 0);
 }
 
+TEST_F(PeerCardsTest, BlankPictureEntriesAreNeitherShownNorCounted)
+{
+    const std::pair<json::array, const char *> pictures[] = {
+        {json::array{" ", "\u3000", " b.png "}, "b.png"},
+        {json::array{"\t", 7}, "7"},
+        {json::array{}, ""},
+    };
+    for (const auto &[list, expected] : pictures) {
+        json::object item;
+        item["imageUrls"] = list;
+        EXPECT_EQ(peer_cards::wallPicture(item), QString::fromUtf8(expected)) << expected;
+    }
+
+    const QRect card(0, 0, 240, 440);
+    const auto withPictures = [&](json::array list) {
+        json::object item = wallItem(QStringLiteral("iPhone 14 Pro"));
+        item["imageUrls"] = std::move(list);
+        return paintCard(item, card.size(), card);
+    };
+    const QImage one = withPictures(json::array{"a.png"});
+    EXPECT_EQ(withPictures(json::array{" ", "\u3000 ", "a.png", ""}), one); // no count badge
+    EXPECT_NE(withPictures(json::array{"a.png", "b.png"}), one);
+}
+
 } // namespace peer_cards_test
 } // namespace

@@ -87,6 +87,25 @@ TEST(ShopProductRecords, ReadersAndNormalising)
     EXPECT_EQ(field(shop_records::normalizeProduct(shopRecord(R"({"model":"X"})")), "quantity"), "0");
 }
 
+// The canonical fields hold what the reader `first` gives for their source keys, whatever the stored value:
+// texts padded with ASCII or wide spaces, "null", numbers of every kind, a leading byte order mark.
+TEST(ShopProductRecords, NormalisedFieldsReadLikeFirst)
+{
+    const char *values[] = {R"("Apple")", R"(" 华为 ")", R"("\u3000小米\u3000")", R"("\u00a0vivo")", R"("\ufeffOPPO")",
+                            R"("null")", R"(" null ")", R"("")", R"("\t")", R"(42)", R"(-7)", R"(18446744073709551615)",
+                            R"(3.5)", R"(true)", R"(null)", R"(["a"])", R"("（全新）")", R"("𝄞")"};
+    for (const char *value : values) {
+        const QByteArray text = QByteArray(R"({"brand":)") + value + R"(,"brand_name":"Fallback","id":)" + value +
+                                R"(,"retail":)" + value + "}";
+        const json::object record = shopRecord(text.constData());
+        const json::object normalized = shop_records::normalizeProduct(record);
+        EXPECT_EQ(field(normalized, "brand"), shop_records::first(record, {"brand", "brand_name"})) << value;
+        EXPECT_EQ(field(normalized, "id"), shop_records::first(record, {"id", "product_id", "goods_id"})) << value;
+        EXPECT_EQ(field(normalized, "retail"), shop_records::first(record, {"retail_price", "retail", "price"})) << value;
+        EXPECT_TRUE(normalized.at("brand").is_string()) << value;
+    }
+}
+
 TEST(ShopProductRecords, MoneyTexts)
 {
     const std::pair<const char *, const char *> cases[] = {

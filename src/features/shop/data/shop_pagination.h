@@ -5,5 +5,5 @@
 
 // A new list: the items of `existing`, then those of `page`. An item whose trimmed `id` text is neither empty
 // nor "null" replaces an earlier item with the same id at that item's place; items without an id are always
-// appended.
-boost::json::array mergeShopProductsById(const boost::json::array &existing, const boost::json::array &page);
+// appended. The items are moved out of both lists (pass copies to keep them).
+boost::json::array mergeShopProductsById(boost::json::array existing, boost::json::array page);

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -61,6 +62,84 @@ void walkImages(const json::value *value, int depth, QStringList &out)
         return;
     }
     addImage(out, text);
+}
+
+// The canonical keys a normalised product may gain.
+constexpr std::size_t kCanonicalRoom = 24;
+
+// Whether a stored text reads the same through QString: valid UTF-8 whose first and last characters are no
+// white space (so trimming keeps it as it is).
+bool isPlainText(std::string_view text)
+{
+    if (text.empty() || static_cast<unsigned char>(text.front()) == 0xEF) // a byte order mark could lead
+        return false;
+    char32_t firstChar = 0;
+    char32_t lastChar = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        char32_t code = lead;
+        std::size_t length = 1;
+        char32_t minimum = 0;
+        if (lead >= 0x80) {
+            if (lead >= 0xC2 && lead <= 0xDF) {
+                length = 2;
+                code = lead & 0x1F;
+                minimum = 0x80;
+            } else if (lead >= 0xE0 && lead <= 0xEF) {
+                length = 3;
+                code = lead & 0x0F;
+                minimum = 0x800;
+            } else if (lead >= 0xF0 && lead <= 0xF4) {
+                length = 4;
+                code = lead & 0x07;
+                minimum = 0x10000;
+            } else {
+                return false;
+            }
+            if (at + length > text.size())
+                return false;
+            for (std::size_t i = 1; i < length; ++i) {
+                const auto next = static_cast<unsigned char>(text[at + i]);
+                if ((next & 0xC0) != 0x80)
+                    return false;
+                code = (code << 6) | (next & 0x3F);
+            }
+            if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+                return false;
+        }
+        if (at == 0)
+            firstChar = code;
+        lastChar = code;
+        at += length;
+    }
+    return !QChar::isSpace(firstChar) && !QChar::isSpace(lastChar);
+}
+
+// What shop_records::first gives, as a JSON text. A plain stored text and a whole number are taken as they
+// are, without the round trip through QString that the other values need.
+json::string firstText(const json::object &record, std::initializer_list<std::string_view> keys)
+{
+    for (std::string_view key : keys) {
+        const json::value *value = member(record, key);
+        if (!value || value->is_null())
+            continue;
+        if (const json::string *stored = value->if_string(); stored && isPlainText(*stored)) {
+            if (*stored == "null")
+                continue;
+            return json::string(*stored);
+        }
+        if (value->is_int64() || value->is_uint64()) {
+            char digits[24];
+            const auto end = value->is_int64() ? std::to_chars(digits, digits + sizeof digits, value->get_int64()).ptr
+                                               : std::to_chars(digits, digits + sizeof digits, value->get_uint64()).ptr;
+            return json::string(std::string_view(digits, std::size_t(end - digits)));
+        }
+        const QString text = valueText(*value).trimmed();
+        if (!isEmptyWord(text))
+            return toJsonString(text);
+    }
+    return {};
 }
 
 json::array textList(const QStringList &texts)
@@ -172,54 +251,84 @@ QStringList extractImages(const json::value *value)
     return out;
 }
 
-json::object normalizeProduct(const json::object &p)
+json::object normalizeProduct(const json::object &product)
 {
+    // One table with room for the canonical keys, rather than a copy that grows again.
+    json::object copy(product.size() + shop_product_records::kCanonicalRoom);
+    for (const json::key_value_pair &entry : product)
+        copy.emplace(entry.key(), entry.value());
+    return normalizeProduct(std::move(copy));
+}
+
+json::object normalizeProduct(json::object &&product)
+{
+    json::object out = std::move(product);
+    using shop_product_records::firstText;
+    // Everything is read before the record changes: some canonical keys are read under several names.
     const json::value *imageSource = nullptr;
     for (std::string_view key : {"images", "image_urls", "photos", "image_list", "image"}) {
-        const json::value *value = member(p, key);
+        const json::value *value = member(out, key);
         if (value && !value->is_null()) {
             imageSource = value;
             break;
         }
     }
     const QStringList images = extractImages(imageSource);
-    json::object out = p;
-    const auto set = [&out](std::string_view key, const QString &text) { out[key] = toJsonString(text); };
-    set("id", first(p, {"id", "product_id", "goods_id"}));
-    set("brand", first(p, {"brand", "brand_name"}));
-    set("model", first(p, {"model", "name", "title"}));
-    const QString storage = first(p, {"storage", "capacity", "memory"});
-    const QString color = first(p, {"color", "colour"});
-    const QString condition = first(p, {"condition_level", "condition"});
-    const QString version = first(p, {"version", "channel"});
-    set("storage", storage);
-    set("color", color);
-    set("condition_level", condition);
-    set("version", version);
-    set("retail", first(p, {"retail_price", "retail", "price"}));
-    set("transfer", first(p, {"transfer_price", "transfer", "wholesale_price", "peer_price"}));
-    qint64 quantity = toInt(member(p, "quantity"));
+    json::string id = firstText(out, {"id", "product_id", "goods_id"});
+    json::string brand = firstText(out, {"brand", "brand_name"});
+    json::string model = firstText(out, {"model", "name", "title"});
+    json::string storage = firstText(out, {"storage", "capacity", "memory"});
+    json::string color = firstText(out, {"color", "colour"});
+    json::string condition = firstText(out, {"condition_level", "condition"});
+    json::string version = firstText(out, {"version", "channel"});
+    json::string retail = firstText(out, {"retail_price", "retail", "price"});
+    json::string transfer = firstText(out, {"transfer_price", "transfer", "wholesale_price", "peer_price"});
+    qint64 quantity = toInt(member(out, "quantity"));
     if (quantity < 1) {
-        const qint64 stock = toInt(member(p, "stock_quantity"));
-        quantity = stock >= 1 ? stock : toInt(member(p, "stock"));
+        const qint64 stock = toInt(member(out, "stock_quantity"));
+        quantity = stock >= 1 ? stock : toInt(member(out, "stock"));
     }
+    json::string productType = firstText(out, {"product_type", "type"});
+    json::string categoryId = firstText(out, {"category_id", "categoryId", "parent_category_id"});
+    json::string categoryName = firstText(out, {"category_name", "categoryName", "parent_category_name"});
+    json::string mainCategoryId = firstText(out, {"main_category_id", "parent_category_id", "category_id"});
+    json::string mainCategoryName = firstText(out, {"main_category_name", "parent_category_name", "category_name"});
+    const QString image = images.isEmpty() ? https(first(out, {"image", "cover", "pic"})) : images.first();
+    json::array specs;
+    for (const json::string *text : {&storage, &color, &condition, &version})
+        if (!text->empty())
+            specs.push_back(*text);
+
+    // Room for the canonical keys, so that adding them does not grow the record's table step by step.
+    out.reserve(out.size() + shop_product_records::kCanonicalRoom);
+    const auto set = [&out](std::string_view key, json::string &&text) {
+        json::value &slot = out[key];
+        if (const json::string *current = slot.if_string(); current && *current == text)
+            return;
+        slot = std::move(text);
+    };
+    set("id", std::move(id));
+    set("brand", std::move(brand));
+    set("model", std::move(model));
+    set("storage", std::move(storage));
+    set("color", std::move(color));
+    set("condition_level", std::move(condition));
+    set("version", std::move(version));
+    set("retail", std::move(retail));
+    set("transfer", std::move(transfer));
     out["quantity"] = quantity;
     out["stock_quantity"] = quantity;
-    set("product_type", first(p, {"product_type", "type"}));
-    set("category_id", first(p, {"category_id", "categoryId", "parent_category_id"}));
-    set("category_name", first(p, {"category_name", "categoryName", "parent_category_name"}));
-    set("main_category_id", first(p, {"main_category_id", "parent_category_id", "category_id"}));
-    set("main_category_name", first(p, {"main_category_name", "parent_category_name", "category_name"}));
-    set("image", images.isEmpty() ? https(first(p, {"image", "cover", "pic"})) : images.first());
+    set("product_type", std::move(productType));
+    set("category_id", std::move(categoryId));
+    set("category_name", std::move(categoryName));
+    set("main_category_id", std::move(mainCategoryId));
+    set("main_category_name", std::move(mainCategoryName));
+    set("image", toJsonString(image));
     out["images"] = shop_product_records::textList(images);
     out["isGrouped"] = false;
     out["groupItems"] = json::array();
-    set("name", getProductDisplayName(out));
-    QStringList specs;
-    for (const QString &text : {storage, color, condition, version})
-        if (!text.isEmpty())
-            specs << text;
-    out["formattedSpecs"] = shop_product_records::textList(specs);
+    set("name", toJsonString(getProductDisplayName(out)));
+    out["formattedSpecs"] = std::move(specs);
     return out;
 }
 

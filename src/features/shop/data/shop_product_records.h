@@ -28,8 +28,9 @@ QString https(const QString &text);
 QStringList extractImages(const json::value *value);
 
 // The product as the view keeps it: every entry of `product` plus the canonical ones (id, brand, model, ...,
-// `name`, `formattedSpecs`, `isGrouped` false, `groupItems` empty).
+// `name`, `formattedSpecs`, `isGrouped` false, `groupItems` empty). A product moved in is changed in place.
 json::object normalizeProduct(const json::object &product);
+json::object normalizeProduct(json::object &&product);
 // The product maps of a products reply (empty maps dropped).
 json::array parseProductRows(const json::object &reply);
 // Another dealer's product keeps only its public fields (no cost, IMEI, supplier, customer or note fields) and,
