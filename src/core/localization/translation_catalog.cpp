@@ -36,13 +36,15 @@ TranslationTables TranslationTables::fromBuild()
 
 TranslationCatalog::TranslationCatalog(TranslationTables tables)
     : m_tables(std::move(tables))
-    , m_zhCore(toHash(m_tables.zhCore))
-    , m_zhFull(toHash(m_tables.zhFull))
-    , m_primaryEn(toHash(m_tables.primaryEnglishLiterals))
-    , m_secondaryEn(toHash(m_tables.secondaryEnglishLiterals))
-    , m_primaryUg(toHash(m_tables.primaryUyghurLiterals))
-    , m_secondaryUg(toHash(m_tables.secondaryUyghurLiterals))
 {
+}
+
+const TranslationCatalog::Dictionary &TranslationCatalog::hashed(std::optional<Dictionary> &slot,
+                                                                 const std::vector<TranslationRow> &rows) const
+{
+    if (!slot)
+        slot = toHash(rows);
+    return *slot;
 }
 
 std::shared_ptr<TranslationCatalog> TranslationCatalog::builtIn()
@@ -56,10 +58,11 @@ const TranslationCatalog::Dictionary &TranslationCatalog::derivedEnglish() const
     // The English form of the Chinese core dictionary: each Chinese text through the secondary English literal
     // table (only that one), untranslated texts kept as they are.
     if (!m_derivedEn) {
+        const Dictionary &secondaryEn = hashed(m_secondaryEn, m_tables.secondaryEnglishLiterals);
         Dictionary en;
         for (const TranslationRow &row : m_tables.zhCore) {
             const QString zh = QString::fromUtf8(row.text);
-            en.insert(QString::fromUtf8(row.key), m_secondaryEn.value(zh, zh));
+            en.insert(QString::fromUtf8(row.key), secondaryEn.value(zh, zh));
         }
         en.insert(QStringLiteral("lang.en"), QStringLiteral("English"));
         m_derivedEn = std::move(en);
@@ -87,7 +90,7 @@ const TranslationCatalog::Dictionary &TranslationCatalog::resolved(const QString
         return *m_resolvedUg;
     }
     if (!m_resolvedZh) {
-        Dictionary d = m_zhFull;
+        Dictionary d = toHash(m_tables.zhFull);
         addRows(d, m_tables.zhCore);
         m_resolvedZh = std::move(d);
     }
@@ -96,7 +99,13 @@ const TranslationCatalog::Dictionary &TranslationCatalog::resolved(const QString
 
 std::optional<QString> TranslationCatalog::lookup(const QString &language, const QString &key) const
 {
-    for (const Dictionary *source : {&resolved(language), &m_zhCore, &m_zhFull}) {
+    const Dictionary &own = resolved(language);
+    if (const auto it = own.constFind(key); it != own.constEnd())
+        return *it;
+    // The Chinese dictionary already holds both Chinese tables: only English and Uyghur fall back to them.
+    if (language != QLatin1String("en") && language != QLatin1String("ug"))
+        return std::nullopt;
+    for (const Dictionary *source : {&hashed(m_zhCore, m_tables.zhCore), &hashed(m_zhFull, m_tables.zhFull)}) {
         const auto it = source->constFind(key);
         if (it != source->constEnd())
             return *it;
@@ -109,11 +118,11 @@ std::optional<QString> TranslationCatalog::literal(const QString &language, cons
     const Dictionary *primary = nullptr;
     const Dictionary *secondary = nullptr;
     if (language == QLatin1String("ug")) {
-        primary = &m_primaryUg;
-        secondary = &m_secondaryUg;
+        primary = &hashed(m_primaryUg, m_tables.primaryUyghurLiterals);
+        secondary = &hashed(m_secondaryUg, m_tables.secondaryUyghurLiterals);
     } else if (language == QLatin1String("en")) {
-        primary = &m_primaryEn;
-        secondary = &m_secondaryEn;
+        primary = &hashed(m_primaryEn, m_tables.primaryEnglishLiterals);
+        secondary = &hashed(m_secondaryEn, m_tables.secondaryEnglishLiterals);
     } else {
         return std::nullopt;
     }

@@ -48,11 +48,13 @@ private:
 
     const Dictionary &resolved(const QString &language) const;
     const Dictionary &derivedEnglish() const;
+    // `slot`, hashed from `rows` the first time it is asked for.
+    const Dictionary &hashed(std::optional<Dictionary> &slot, const std::vector<TranslationRow> &rows) const;
 
     TranslationTables m_tables;
-    Dictionary m_zhCore;
-    Dictionary m_zhFull;
-    Dictionary m_primaryEn, m_secondaryEn, m_primaryUg, m_secondaryUg;
-    // Built on first use: the UI asks for the same language hundreds of times per frame.
+    // Every dictionary is built on first use and kept: the UI asks for the same language hundreds of times per
+    // frame, and a Chinese screen (the first one at start-up) needs none of the English and Uyghur tables.
+    mutable std::optional<Dictionary> m_zhCore, m_zhFull;
+    mutable std::optional<Dictionary> m_primaryEn, m_secondaryEn, m_primaryUg, m_secondaryUg;
     mutable std::optional<Dictionary> m_resolvedZh, m_resolvedEn, m_resolvedUg, m_derivedEn;
 };

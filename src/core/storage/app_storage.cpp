@@ -209,6 +209,9 @@ QCoro::Task<void> AppStorage::open(const QString &folder, std::unique_ptr<Secret
 
     std::optional<QString> token;
     bool tokenInFile = false;
+    // Changes that must be on disk before the store is used: a token taken out of the file, copies of it
+    // scrubbed from the records.
+    bool writeNow = false;
     if (fromKeychain.status == SecretStatus::unavailable) {
         token = fileToken.isValid() ? std::optional<QString>(fileToken.toString()) : std::nullopt;
         tokenInFile = true;
@@ -223,12 +226,20 @@ QCoro::Task<void> AppStorage::open(const QString &folder, std::unique_ptr<Secret
         if (moved) {
             settings->remove(QString(StorageKeys::token));
             settings->remove(app_storage::kTokenInFileKey);
+            writeNow = true;
         }
     } else if (fromKeychain.status == SecretStatus::found) {
         token = fromKeychain.value;
     }
+    // Where the token lives, marked only when the file does not say so yet. The mark alone need not wait for
+    // the disk on the way to the first screen: it goes with the next write (start-up holds its writes and
+    // commits them after the first frame), or with QSettings' own write on the next pass of the event loop.
+    bool markWaits = false;
     if (tokenInFile) {
-        settings->setValue(app_storage::kTokenInFileKey, true);
+        if (!settings->value(app_storage::kTokenInFileKey).toBool()) {
+            settings->setValue(app_storage::kTokenInFileKey, true);
+            markWaits = true;
+        }
         // Keep the warning state of an earlier open (tests reopen); the application opens once.
         app_storage::warnTokenInFile();
     }
@@ -240,12 +251,18 @@ QCoro::Task<void> AppStorage::open(const QString &folder, std::unique_ptr<Secret
             continue;
         const QString text = stored.toString();
         const QString scrubbed = app_storage::withoutTokenCopies(text);
-        if (scrubbed != text)
+        if (scrubbed != text) {
             settings->setValue(QString(key), scrubbed);
+            writeNow = true;
+        }
     }
-    settings->sync();
-    if (settings->status() != QSettings::NoError)
-        throw AppStorageError("cannot write the preferences file " + path.toStdString());
+    if (writeNow) {
+        settings->sync();
+        if (settings->status() != QSettings::NoError)
+            throw AppStorageError("cannot write the preferences file " + path.toStdString());
+    } else if (markWaits) {
+        s.heldWritesPending = true;
+    }
 
     s.settings = std::move(settings);
     s.secrets = std::move(secrets);

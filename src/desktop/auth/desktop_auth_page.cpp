@@ -230,7 +230,12 @@ protected:
             QRadialGradient glow(centre, radius);
             glow.setColorAt(0, QColor(255, 214, 10, 40));
             glow.setColorAt(1, QColor(255, 214, 10, 0));
-            painter.fillRect(rect(), glow);
+            // Past its radius a glow is fully transparent, so only the rows its circle crosses are filled, from
+            // the left edge to the circle's right: most of the panel's pixels are spared the per-pixel gradient.
+            // The rows still start at the left edge, where the gradient's steps along a row begin, so every pixel
+            // comes out exactly as a fill of the whole panel paints it.
+            const QRect square = QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius).toAlignedRect();
+            painter.fillRect(QRect(QPoint(0, square.top()), square.bottomRight()).intersected(rect()), glow);
         }
     }
 };
@@ -767,6 +772,11 @@ void DesktopAuthPage::showEvent(QShowEvent *event)
     }
     m_brandPanel->setVisible(width() >= desktop_auth_page::kWideLayoutWidth);
     QWidget::showEvent(event);
+    // The form side was given its content while it still had a widget's default size, so its scroll bars were
+    // needed then; at its real size they are not, but the scroll area hides them in a queued call, which would
+    // run only after the first frame had been painted with both bars and the content squeezed beside them (and
+    // then painted again). Running the queued call now settles the bars before anything is painted.
+    QCoreApplication::sendPostedEvents(m_formSide, QEvent::MetaCall);
 }
 
 // ---- alerts and modes -------------------------------------------------------------------------------------------

@@ -3,7 +3,9 @@
 #include "core/utils/json_value.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QThread>
 
 using namespace std::string_literals;
 
@@ -221,6 +223,26 @@ TEST_F(StorageTest, WithoutAKeychainTheTokenStaysInAnOwnerOnlyFile)
     EXPECT_EQ(AppStorage::token(), QStringLiteral("offline-token"));
     EXPECT_EQ(keychain->secrets.value(QStringLiteral("session_token")), QStringLiteral("offline-token"));
     EXPECT_FALSE(fileBytes().contains("offline-token"));
+}
+
+// Each rewrite waits for the disk on the way to the first screen: an open that changes nothing writes nothing,
+// and the file's mark as the token's home still reaches the disk the first time.
+TEST_F(StorageTest, WithoutAKeychainAnOpenWritesTheFileOnlyToMarkIt)
+{
+    keychain->available = false;
+    reopenWithFile(QByteArrayLiteral("[General]\nstore_name=old-store\n"));
+    pumpEvents(20);
+    EXPECT_TRUE(fileBytes().contains("session_token_in_file=true")) << fileBytes().toStdString();
+
+    const QString path = dir.filePath(QStringLiteral("preferences.ini"));
+    const QDateTime written = QFileInfo(path).lastModified();
+    QThread::msleep(20);
+    AppStorage::resetForTesting();
+    reopen();
+    pumpEvents(20);
+    EXPECT_TRUE(AppStorage::tokenKeptInFile());
+    EXPECT_EQ(AppStorage::getString(StorageKeys::storeName), QStringLiteral("old-store"));
+    EXPECT_EQ(QFileInfo(path).lastModified(), written);
 }
 
 TEST_F(StorageTest, ALogoutWithoutKeychainIsNotUndoneByAStaleKeychainEntry)

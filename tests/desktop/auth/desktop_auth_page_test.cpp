@@ -8,6 +8,8 @@
 #include "core/widgets/app_confirm_dialog.h"
 
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 namespace desktop_auth_page_test {
@@ -361,6 +363,26 @@ TEST_F(DesktopAuthPageTest, OtherFormsAreBuiltWhenFirstShownAndKeepTheirFields)
     page->switchMode(DesktopAuthMode::register_);
     EXPECT_EQ(child("regPhone")->text(), QStringLiteral("13800000000"));
     EXPECT_EQ(page->findChildren<QWidget *>(QStringLiteral("authRegisterForm")).size(), 1);
+}
+
+// The page is built before its window has a size, as the navigator builds it at start-up. Its form side
+// needed scroll bars at a widget's default size; by the time the window is shown (and can first be painted)
+// they must be gone at its real size, not left to a queued call that runs after the first frame.
+TEST_F(DesktopAuthPageTest, TheFirstFrameShowsNoScrollBarsTheFormDoesNotNeed)
+{
+    page = new DesktopAuthPage(&auth, DesktopAuthMode::login, {}, window.get());
+    page->resize(window->size());
+    window->show();
+    auto *side = page->findChild<QScrollArea *>(QStringLiteral("authFormSide"));
+    ASSERT_NE(side, nullptr);
+    EXPECT_FALSE(side->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(side->verticalScrollBar()->isVisible());
+
+    // A window too short for the form still scrolls.
+    window->resize(1100, 300);
+    page->resize(window->size());
+    pumpEvents(20);
+    EXPECT_TRUE(side->verticalScrollBar()->isVisible());
 }
 
 TEST_F(DesktopAuthPageTest, LayoutAndScreenshots)
