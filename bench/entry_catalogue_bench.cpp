@@ -4,6 +4,7 @@
 //   and under 16 ms.
 #include "core/product/search_matcher.h"
 #include "core/utils/json_value.h"
+#include "features/inventory/presentation/entry_category_group_set.h"
 #include "features/inventory/presentation/entry_category_groups.h"
 
 #include <benchmark/benchmark.h>
@@ -45,14 +46,14 @@ QStringList names(const json::array &rows)
 
 const EntryCategoryScope usedScope{QStringLiteral("used"), false, false};
 
+// What the category step runs on every load: the delivered rows in, the groups with their series and prepared
+// search texts out.
 void BM_EntryCategoryGroupPipeline(benchmark::State &state)
 {
-    const json::array rows = catalogue();
+    const auto rows = std::make_shared<const json::array>(catalogue());
     for (auto _ : state) {
-        const json::array groups = EntryCategoryGroups::applyCustomOrder(EntryCategoryGroups::buildGroups(rows, usedScope),
-                                                                         json::object());
-        const auto index = EntryCategoryGroups::buildSearchIndex(groups);
-        benchmark::DoNotOptimize(index.size());
+        const EntryCategoryGroupSet groups = EntryCategoryGroupSet::build(rows, usedScope, json::object());
+        benchmark::DoNotOptimize(groups.size());
     }
 }
 BENCHMARK(BM_EntryCategoryGroupPipeline)->Unit(benchmark::kMillisecond);
@@ -72,11 +73,10 @@ BENCHMARK(BM_EntryCategoryPrepareTexts)->Unit(benchmark::kMillisecond);
 
 void BM_EntryCategorySearchKeystroke(benchmark::State &state)
 {
-    const json::array groups = EntryCategoryGroups::applyCustomOrder(EntryCategoryGroups::buildGroups(catalogue(), usedScope),
-                                                                      json::object());
-    const auto index = EntryCategoryGroups::buildSearchIndex(groups);
+    const EntryCategoryGroupSet groups =
+        EntryCategoryGroupSet::build(std::make_shared<const json::array>(catalogue()), usedScope, json::object());
     for (auto _ : state) {
-        const json::array shown = EntryCategoryGroups::filterGroups(groups, index, QStringLiteral("mate 12"));
+        const EntryCategoryGroupSet shown = groups.filtered(QStringLiteral("mate 12"));
         benchmark::DoNotOptimize(shown.size());
     }
 }

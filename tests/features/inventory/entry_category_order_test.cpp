@@ -12,6 +12,11 @@
 namespace {
 namespace entry_category_order_test {
 
+QStringList orderIds(const EntryCategoryGroupSet &groups)
+{
+    return groups.ids();
+}
+
 QStringList orderIds(const json::array &rows)
 {
     QStringList out;
@@ -97,7 +102,7 @@ TEST_F(EntryCategoryOrderTest, AFailedRequestKeepsTheNewOrderAndSaysSoForAWhile)
 {
     storeBoss();
     auto *page = new InventoryOperationPage(QStringLiteral("/pages/inventory-entry/inventory-entry"), {}, window.get());
-    page->state().categoryGroups = parseJson(std::string_view(R"([{"id": "A", "name": "a"}, {"id": "B", "name": "b"}, {"id": "C", "name": "c"}])"))->as_array();
+    page->state().categoryGroups = EntryCategoryGroupSet::fromGroups(parseJson(std::string_view(R"([{"id": "A", "name": "a"}, {"id": "B", "name": "b"}, {"id": "C", "name": "c"}])"))->as_array());
     backend.on("POST", "/api/update-category-order.php", TestBackend::json(R"({"success":false,"message":"忙"})"));
     EntryCategoryOrder::reorderGroups(*page, 2, 0);
     EXPECT_EQ(orderIds(page->state().categoryGroups), QStringList({"C", "A", "B"}));
@@ -129,8 +134,8 @@ TEST_F(EntryCategoryOrderTest, AHeldPressDragsABrandAndAQuickOneDoesNot)
 {
     storeBoss();
     auto *page = new InventoryOperationPage(QStringLiteral("/pages/inventory-entry/inventory-entry"), {}, window.get());
-    page->state().categoryGroups = parseJson(std::string_view(
-        R"([{"id": "A", "name": "a"}, {"id": "B", "name": "b"}, {"id": "C", "name": "c"}])"))->as_array();
+    page->state().categoryGroups = EntryCategoryGroupSet::fromGroups(parseJson(std::string_view(
+        R"([{"id": "A", "name": "a"}, {"id": "B", "name": "b"}, {"id": "C", "name": "c"}])"))->as_array());
     backend.on("POST", "/api/update-category-order.php", TestBackend::json(R"({"success":true})"));
     auto *step = new EntryCategoryStep(*page, window.get());
     step->setGeometry(window->rect());

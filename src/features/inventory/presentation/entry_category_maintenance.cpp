@@ -53,48 +53,43 @@ QString textOf(const json::object &o, std::string_view key)
     return valueText(o.if_contains(key)).trimmed();
 }
 
-bool isVirtual(const json::object &group)
+bool holdsChild(const EntryCategoryGroupSet &groups, std::size_t group, const QString &id, const QString &lowerName)
 {
-    const json::value *flag = group.if_contains("virtual_group");
-    return flag && flag->is_bool() && flag->as_bool();
-}
-
-bool holdsChild(const json::object &group, const QString &id, const QString &lowerName)
-{
-    for (const json::value &child : EntryCategoryGroups::groupChildren(group)) {
-        const json::object &c = child.as_object();
-        if ((!id.isEmpty() && textOf(c, "id") == id) || (!lowerName.isEmpty() && textOf(c, "name").toLower() == lowerName))
+    for (std::size_t i = 0; i < groups.childCount(group); ++i) {
+        if ((!id.isEmpty() && groups.childId(group, i).trimmed() == id)
+            || (!lowerName.isEmpty() && groups.childName(group, i).trimmed().toLower() == lowerName))
             return true;
     }
     return false;
 }
 
 // The group to bring to the front after a reload: by group id, by model id, by group name, by model name.
-const json::object *preferredGroup(const json::array &groups, const QString &childId, const QString &childName,
-                                   const QString &groupId, const QString &groupName)
+std::optional<std::size_t> preferredGroup(const EntryCategoryGroupSet &groups, const QString &childId,
+                                          const QString &childName, const QString &groupId, const QString &groupName)
 {
     const QString gid = groupId.trimmed(), cid = childId.trimmed();
     const QString gname = groupName.trimmed().toLower(), cname = childName.trimmed().toLower();
     for (int pass = 0; pass < 4; ++pass) {
-        for (const json::value &value : groups) {
-            const json::object &g = value.as_object();
-            const bool hit = (pass == 0 && !gid.isEmpty() && textOf(g, "id") == gid)
-                             || (pass == 1 && !cid.isEmpty() && (textOf(g, "id") == cid || holdsChild(g, cid, QString())))
-                             || (pass == 2 && !gname.isEmpty() && textOf(g, "name").toLower() == gname)
-                             || (pass == 3 && !cname.isEmpty() && holdsChild(g, QString(), cname));
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const QString id = groups.id(g).trimmed();
+            const bool hit = (pass == 0 && !gid.isEmpty() && id == gid)
+                             || (pass == 1 && !cid.isEmpty() && (id == cid || holdsChild(groups, g, cid, QString())))
+                             || (pass == 2 && !gname.isEmpty() && groups.name(g).trimmed().toLower() == gname)
+                             || (pass == 3 && !cname.isEmpty() && holdsChild(groups, g, QString(), cname));
             if (hit)
-                return &g;
+                return g;
         }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
-const json::object *activeGroup(const InventoryOperationState &s)
+// Whether the active group (the selected one, else the first) exists only on this device.
+bool activeGroupIsVirtual(const InventoryOperationState &s)
 {
-    for (const json::value &group : s.categoryGroups)
-        if (textOf(group.as_object(), "id") == s.selectedBrandId)
-            return &group.as_object();
-    return s.categoryGroups.empty() ? nullptr : &s.categoryGroups.front().as_object();
+    const EntryCategoryGroupSet &groups = s.categoryGroups;
+    if (groups.empty())
+        return false;
+    return groups.isVirtual(groups.indexOf(s.selectedBrandId).value_or(0));
 }
 
 } // namespace entry_category_maintenance
@@ -170,8 +165,7 @@ QCoro::Task<void> EntryCategoryMaintenance::saveCategory(QPointer<InventoryOpera
     QString parent;
     if (!editing && !isMain) {
         parent = s.selectedBrandId.trimmed();
-        const json::object *active = entry_category_maintenance::activeGroup(s);
-        if (accessory && (parent == QLatin1String("accessory-root") || (active && entry_category_maintenance::isVirtual(*active)))) {
+        if (accessory && (parent == QLatin1String("accessory-root") || entry_category_maintenance::activeGroupIsVirtual(s))) {
             auto ensure = EntryOptionsLoader::ensureAccessoryMainCategory(page, storeId);
             parent = co_await std::move(ensure);
             if (!page)
@@ -280,11 +274,11 @@ QCoro::Task<void> EntryCategoryMaintenance::reloadWithFocus(QPointer<InventoryOp
     if (!page)
         co_return;
     InventoryOperationState &s = page->state();
-    const json::object *found = entry_category_maintenance::preferredGroup(s.categoryGroups, childId, childName, groupId,
-                                                                          groupName);
+    const std::optional<std::size_t> found = entry_category_maintenance::preferredGroup(s.categoryGroups, childId, childName,
+                                                                                      groupId, groupName);
     if (!found)
         co_return;
-    const QString id = entry_category_maintenance::textOf(*found, "id"), foundName = entry_category_maintenance::textOf(*found, "name");
+    const QString id = s.categoryGroups.id(*found).trimmed(), foundName = s.categoryGroups.name(*found).trimmed();
     s.update([&] {
         s.categoryKeyword.clear();
         s.categorySearchResults.reset();

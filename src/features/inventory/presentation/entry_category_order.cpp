@@ -4,6 +4,7 @@
 #include "core/storage/app_storage.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/user_facing_error.h"
+#include "features/inventory/presentation/entry_category_group_set.h"
 #include "features/inventory/presentation/entry_category_groups.h"
 #include "features/inventory/presentation/entry_category_series.h"
 #include "features/inventory/presentation/entry_options_loader.h"
@@ -21,17 +22,6 @@ namespace entry_category_order {
 QString idOf(const json::value &row)
 {
     return valueText(member(row, "id")).trimmed();
-}
-
-QStringList idsOf(const json::array &rows)
-{
-    QStringList ids;
-    for (const json::value &row : rows) {
-        const QString id = idOf(row);
-        if (!id.isEmpty())
-            ids << id;
-    }
-    return ids;
 }
 
 json::array toJson(const QStringList &ids)
@@ -92,20 +82,31 @@ QString storeIdNow()
     return InventoryIdentity::storeIdForUser(InventoryIdentity::resolveUserId()).trimmed();
 }
 
-void applyGroupCopy(InventoryOperationPage &page, const json::array &groups, std::size_t at, json::array children)
+QStringList idsOf(const EntryCategoryGroupSet &groups)
 {
-    json::array copy = groups;
-    json::object &group = copy[at].as_object();
-    const json::array series = groupEntryCategoriesBySeries(children, &group);
-    group["children"] = std::move(children);
-    group["grouped_series"] = series;
-    EntrySpecRows::applyResolvedGroups(page, copy);
+    QStringList ids;
+    for (const QString &id : groups.ids()) {
+        if (!id.trimmed().isEmpty())
+            ids << id.trimmed();
+    }
+    return ids;
 }
 
-std::optional<std::size_t> groupIndex(const json::array &groups, const QString &groupId)
+QStringList childIdsOf(const EntryCategoryGroupSet &groups, std::size_t group)
+{
+    QStringList ids;
+    for (std::size_t i = 0; i < groups.childCount(group); ++i) {
+        const QString id = groups.childId(group, i).trimmed();
+        if (!id.isEmpty())
+            ids << id;
+    }
+    return ids;
+}
+
+std::optional<std::size_t> groupIndex(const EntryCategoryGroupSet &groups, const QString &groupId)
 {
     for (std::size_t i = 0; i < groups.size(); ++i) {
-        if (idOf(groups[i]) == groupId)
+        if (groups.id(i).trimmed() == groupId)
             return i;
     }
     return std::nullopt;
@@ -132,7 +133,7 @@ json::array EntryCategoryOrder::moveItem(const json::array &list, int oldIndex, 
 
 void EntryCategoryOrder::reorderGroups(InventoryOperationPage &page, int oldIndex, int newIndex)
 {
-    const json::array moved = moveItem(page.state().categoryGroups, oldIndex, newIndex);
+    const EntryCategoryGroupSet moved = page.state().categoryGroups.withGroupMoved(oldIndex, newIndex);
     EntrySpecRows::applyResolvedGroups(page, moved);
     startDetached(sync(&page, {QString(), std::nullopt, entry_category_order::idsOf(moved)}), QStringLiteral("category order"));
 }
@@ -140,14 +141,25 @@ void EntryCategoryOrder::reorderGroups(InventoryOperationPage &page, int oldInde
 void EntryCategoryOrder::reorderChildren(InventoryOperationPage &page, const QString &groupId, int oldIndex, int newIndex)
 {
     const QString id = groupId.trimmed();
-    const json::array groups = page.state().categoryGroups;
+    const EntryCategoryGroupSet groups = page.state().categoryGroups;
     const std::optional<std::size_t> at = id.isEmpty() ? std::nullopt : entry_category_order::groupIndex(groups, id);
     if (!at)
         return;
-    const json::array moved =
-        moveItem(EntryCategoryGroups::groupChildren(groups[*at].as_object()), oldIndex, newIndex);
-    entry_category_order::applyGroupCopy(page, groups, *at, moved);
-    startDetached(sync(&page, {id, entry_category_order::idsOf(moved), std::nullopt}), QStringLiteral("category order"));
+    // moveItem's rule over the models' positions.
+    std::vector<std::size_t> order(groups.childCount(*at));
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const int length = int(order.size());
+    if (oldIndex >= 0 && oldIndex < length && newIndex >= 0 && newIndex <= length) {
+        const int target = newIndex > oldIndex ? newIndex - 1 : newIndex;
+        const std::size_t item = order[std::size_t(oldIndex)];
+        order.erase(order.begin() + oldIndex);
+        order.insert(order.begin() + target, item);
+    }
+    const EntryCategoryGroupSet moved = groups.withChildOrder(*at, order);
+    EntrySpecRows::applyResolvedGroups(page, moved);
+    startDetached(sync(&page, {id, entry_category_order::childIdsOf(moved, *at), std::nullopt}),
+                  QStringLiteral("category order"));
 }
 
 void EntryCategoryOrder::reorderSeries(InventoryOperationPage &page, const QString &groupId, const json::array &series,
@@ -170,27 +182,29 @@ void EntryCategoryOrder::reorderSeries(InventoryOperationPage &page, const QStri
     }
     if (collected.isEmpty())
         return;
-    const json::array groups = page.state().categoryGroups;
+    const EntryCategoryGroupSet groups = page.state().categoryGroups;
     const std::optional<std::size_t> at = entry_category_order::groupIndex(groups, id);
     if (!at)
         return;
-    const json::array children = EntryCategoryGroups::groupChildren(groups[*at].as_object());
-    json::array ordered;
+    // The series' models first, in their new order, then the other models with an id.
+    std::vector<std::size_t> order;
     for (const QString &wanted : collected) {
-        for (const json::value &child : children) {
-            if (entry_category_order::idOf(child) == wanted) {
-                ordered.push_back(child);
+        for (std::size_t i = 0; i < groups.childCount(*at); ++i) {
+            if (groups.childId(*at, i).trimmed() == wanted) {
+                order.push_back(i);
                 break;
             }
         }
     }
-    for (const json::value &child : children) {
-        const QString childId = entry_category_order::idOf(child);
+    for (std::size_t i = 0; i < groups.childCount(*at); ++i) {
+        const QString childId = groups.childId(*at, i).trimmed();
         if (!childId.isEmpty() && !collected.contains(childId))
-            ordered.push_back(child);
+            order.push_back(i);
     }
-    entry_category_order::applyGroupCopy(page, groups, *at, ordered);
-    startDetached(sync(&page, {id, entry_category_order::idsOf(ordered), std::nullopt}), QStringLiteral("category order"));
+    const EntryCategoryGroupSet moved = groups.withChildOrder(*at, order);
+    EntrySpecRows::applyResolvedGroups(page, moved);
+    startDetached(sync(&page, {id, entry_category_order::childIdsOf(moved, *at), std::nullopt}),
+                  QStringLiteral("category order"));
 }
 
 QCoro::Task<void> EntryCategoryOrder::saveLocally(QString storeId, QString scope, EntryCategoryOrderChange change)

@@ -37,25 +37,27 @@ QString brandKeyOf(const QString &candidate)
 {
     const QString c = compactLower(candidate);
     struct Test {
-        const char16_t *word;
+        QString word;
         bool whole;
-        const char *key;
+        QString key;
+    };
+    const auto test = [](const char16_t *word, bool whole, const char *key) {
+        return Test{QString::fromUtf16(word), whole, QString::fromLatin1(key)};
     };
     // Redmi before Xiaomi and iQOO before vivo: "红米" never reads as Xiaomi, "iqoo vivo" reads as iQOO.
     static const Test tests[] = {
-        {u"iphone", false, "apple"},  {u"苹果", false, "apple"},     {u"华为", false, "huawei"},
-        {u"huawei", false, "huawei"}, {u"荣耀", false, "honor"},     {u"honor", false, "honor"},
-        {u"红米", false, "redmi"},    {u"redmi", false, "redmi"},    {u"小米", false, "xiaomi"},
-        {u"xiaomi", true, "xiaomi"},  {u"oppo", false, "oppo"},      {u"iqoo", false, "iqoo"},
-        {u"vivo", false, "vivo"},     {u"三星", false, "samsung"},   {u"samsung", false, "samsung"},
-        {u"galaxy", false, "samsung"}, {u"一加", false, "oneplus"},  {u"oneplus", false, "oneplus"},
-        {u"真我", false, "realme"},   {u"realme", false, "realme"},  {u"其他品牌", false, "other"},
-        {u"other", true, "other"},
+        test(u"iphone", false, "apple"),  test(u"苹果", false, "apple"),     test(u"华为", false, "huawei"),
+        test(u"huawei", false, "huawei"), test(u"荣耀", false, "honor"),     test(u"honor", false, "honor"),
+        test(u"红米", false, "redmi"),    test(u"redmi", false, "redmi"),    test(u"小米", false, "xiaomi"),
+        test(u"xiaomi", true, "xiaomi"),  test(u"oppo", false, "oppo"),      test(u"iqoo", false, "iqoo"),
+        test(u"vivo", false, "vivo"),     test(u"三星", false, "samsung"),   test(u"samsung", false, "samsung"),
+        test(u"galaxy", false, "samsung"), test(u"一加", false, "oneplus"),  test(u"oneplus", false, "oneplus"),
+        test(u"真我", false, "realme"),   test(u"realme", false, "realme"),  test(u"其他品牌", false, "other"),
+        test(u"other", true, "other"),
     };
-    for (const Test &test : tests) {
-        const QString word = QString::fromUtf16(test.word);
-        if (test.whole ? c == word : c.contains(word))
-            return QString::fromLatin1(test.key);
+    for (const Test &t : tests) {
+        if (t.whole ? c == t.word : c.contains(t.word))
+            return t.key;
     }
     return {};
 }
@@ -305,23 +307,40 @@ EntryCategorySeriesInfo resolveEntryCategorySeriesInfo(const json::object &model
     const QString name = valueText(member(model, "name")).trimmed();
     if (name.isEmpty())
         return {};
-    const QString brandKey = resolveEntryCategoryBrandKey(model, brand);
+    return entryCategorySeriesInfoOf(resolveEntryCategoryBrandKey(model, brand), name);
+}
+
+QString entryCategoryBrandKeyOfText(const QString &text)
+{
+    return text.isEmpty() ? QString() : entry_category_series::brandKeyOf(text);
+}
+
+EntryCategorySeriesInfo entryCategorySeriesInfoOf(const QString &brandKey, const QString &name)
+{
+    if (name.isEmpty())
+        return {};
     // A series depends only on the brand key and the name; every regrouping (each load, each search keystroke)
     // asks for the same few thousand again, so answers are kept for the process (bounded).
     static QMutex guard;
-    static QHash<QString, EntryCategorySeriesInfo> known;
-    const QString key = brandKey + QLatin1Char('\x1f') + name;
+    static QHash<QString, QHash<QString, EntryCategorySeriesInfo>> known;
+    static qsizetype kept = 0;
     {
         QMutexLocker lock(&guard);
-        const auto found = known.constFind(key);
-        if (found != known.constEnd())
-            return *found;
+        const auto brand = known.constFind(brandKey);
+        if (brand != known.constEnd()) {
+            const auto found = brand->constFind(name);
+            if (found != brand->constEnd())
+                return *found;
+        }
     }
     const EntryCategorySeriesInfo info = entry_category_series::seriesOf(brandKey, name);
     QMutexLocker lock(&guard);
-    if (known.size() > 50'000)
+    if (kept > 50'000) {
         known.clear();
-    known.insert(key, info);
+        kept = 0;
+    }
+    known[brandKey].insert(name, info);
+    ++kept;
     return info;
 }
 

@@ -26,6 +26,10 @@ struct EntryCategorySeriesInfo {
 // "other", or "" when neither the brand map nor the model names a known brand.
 QString resolveEntryCategoryBrandKey(const json::object &model, const json::object *brand = nullptr);
 EntryCategorySeriesInfo resolveEntryCategorySeriesInfo(const json::object &model, const json::object *brand = nullptr);
+// The same two steps from texts already read: the brand key one text names (resolveEntryCategoryBrandKey tries
+// its texts in turn), and the series of a trimmed model name under a brand key (answers kept for the process).
+QString entryCategoryBrandKeyOfText(const QString &text);
+EntryCategorySeriesInfo entryCategorySeriesInfoOf(const QString &brandKey, const QString &name);
 
 // The fallback for names no brand rule reads: the shortest prefix followed by a number, with that number.
 std::optional<QString> genericEntryCategorySeriesKey(const QString &name);

@@ -34,7 +34,7 @@ QString textOf(const json::object &o, std::string_view key)
 }
 
 // The keyword's groups, cached per keyword and group count so a rebuild with an unchanged keyword costs nothing.
-const json::array &displayedGroups(InventoryOperationState &s)
+const EntryCategoryGroupSet &displayedGroups(InventoryOperationState &s)
 {
     const QString keyword = s.categoryKeyword.trimmed();
     if (keyword.isEmpty()) {
@@ -44,23 +44,17 @@ const json::array &displayedGroups(InventoryOperationState &s)
     const int count = int(s.categoryGroups.size());
     if (s.categorySearchResults && s.categorySearchResultsKeyword == keyword && s.categorySearchCacheGroupCount == count)
         return *s.categorySearchResults;
-    if (s.categorySearchIndex.isEmpty() && !s.categoryGroups.empty())
-        s.categorySearchIndex = EntryCategoryGroups::buildSearchIndex(s.categoryGroups);
-    s.categorySearchResults = EntryCategoryGroups::filterGroups(s.categoryGroups, s.categorySearchIndex, keyword);
+    s.categorySearchResults = s.categoryGroups.filtered(keyword);
     s.categorySearchResultsKeyword = keyword;
     s.categorySearchCacheGroupCount = count;
     return *s.categorySearchResults;
 }
 
-const json::object *activeGroup(InventoryOperationState &s, const json::array &groups)
+std::optional<std::size_t> activeGroup(const InventoryOperationState &s, const EntryCategoryGroupSet &groups)
 {
     if (groups.empty())
-        return nullptr;
-    for (const json::value &group : groups) {
-        if (textOf(group.as_object(), "id") == s.selectedBrandId)
-            return &group.as_object();
-    }
-    return &groups.front().as_object();
+        return std::nullopt;
+    return groups.indexOf(s.selectedBrandId).value_or(0);
 }
 
 Debouncer *searchDebouncer(InventoryOperationPage &page)
@@ -379,16 +373,11 @@ void EntryCategoryStep::applyKeyword(const QString &text)
         return;
     InventoryOperationState &s = m_page->state();
     s.categoryKeyword = text.trimmed();
-    const json::array &groups = entry_category_step::displayedGroups(s);
+    const EntryCategoryGroupSet &groups = entry_category_step::displayedGroups(s);
     // When the active brand has no match the first brand shown becomes active (clearing keeps it).
-    if (!s.categoryKeyword.isEmpty() && !groups.empty()) {
-        bool present = false;
-        for (const json::value &group : groups)
-            present = present || entry_category_step::textOf(group.as_object(), "id") == s.selectedBrandId;
-        if (!present) {
-            s.selectedBrandId = entry_category_step::textOf(groups.front().as_object(), "id");
-            s.selectedBrandName = entry_category_step::textOf(groups.front().as_object(), "name");
-        }
+    if (!s.categoryKeyword.isEmpty() && !groups.empty() && !groups.indexOf(s.selectedBrandId)) {
+        s.selectedBrandId = groups.id(0);
+        s.selectedBrandName = groups.name(0);
     }
     refreshPanes();
 }
@@ -412,7 +401,7 @@ QWidget *EntryCategoryStep::buildBrandPane()
 {
     InventoryOperationPage &page = *m_page;
     InventoryOperationState &s = page.state();
-    const json::array &groups = entry_category_step::displayedGroups(s);
+    const EntryCategoryGroupSet &groups = entry_category_step::displayedGroups(s);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("entryBrandPane"));
     auto *list = new QVBoxLayout(content);
@@ -433,8 +422,8 @@ QWidget *EntryCategoryStep::buildBrandPane()
         none->setStyleSheet(QStringLiteral("color: #999999; font-size: 13px; padding: 16px;"));
         list->addWidget(none);
     }
-    const json::object *active = entry_category_step::activeGroup(s, groups);
-    const QString activeId = active ? entry_category_step::textOf(*active, "id") : QString();
+    const std::optional<std::size_t> active = entry_category_step::activeGroup(s, groups);
+    const QString activeId = active ? groups.id(*active) : QString();
     // With no keyword in force a long press drags a brand into a new place (in edit mode too).
     QPointer<InventoryOperationPage> reorderPage(&page);
     EntryLongPressReorder *reorder =
@@ -444,12 +433,13 @@ QWidget *EntryCategoryStep::buildBrandPane()
                       EntryCategoryOrder::reorderGroups(*reorderPage, from, to);
               })
             : nullptr;
-    for (const json::value &value : groups) {
-        const json::object &group = value.as_object();
-        const bool isActive = entry_category_step::textOf(group, "id") == activeId;
+    for (std::size_t at = 0; at < groups.size(); ++at) {
+        // The dialogs of a brand read its own map; its models stay where they are.
+        const json::object group = groups.groupRow(at);
+        const bool isActive = groups.id(at) == activeId;
         auto *tile = new QPushButton(content);
         tile->setObjectName(QStringLiteral("entryBrandTile"));
-        tile->setProperty("groupId", entry_category_step::textOf(group, "id"));
+        tile->setProperty("groupId", groups.id(at));
         tile->setProperty("active", isActive);
         tile->setCursor(Qt::PointingHandCursor);
         tile->setMinimumHeight(48);
@@ -457,22 +447,22 @@ QWidget *EntryCategoryStep::buildBrandPane()
                                      : QStringLiteral("QPushButton { background: transparent; border: none; border-left: 3px solid transparent; }"));
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(10, 4, 10, 4);
-        auto *name = entry_category_step::dataLabel(entry_category_step::textOf(group, "name"),
+        auto *name = entry_category_step::dataLabel(groups.name(at),
                                isActive ? QStringLiteral("font-size: 14px; font-weight: 700; color: #111111;")
                                         : QStringLiteral("font-size: 14px; color: #555555;"),
                                tile);
         name->setWordWrap(true);
         row->addWidget(name, 1);
-        row->addWidget(entry_category_step::dataLabel(QString::number(EntryCategoryGroups::groupChildren(group).size()),
+        row->addWidget(entry_category_step::dataLabel(QString::number(groups.childCount(at)),
                                  QStringLiteral("font-size: 12px; color: #999999;"), tile));
-        const json::value *isVirtual = group.if_contains("virtual_group");
-        if (s.categoryEditMode && !(isVirtual && isVirtual->is_bool() && isVirtual->as_bool())) {
+        const bool virtualGroup = groups.isVirtual(at);
+        if (s.categoryEditMode && !virtualGroup) {
             entry_category_step::addEditActions(page, row, tile, true, group);
             if (s.categoryKeyword.trimmed().isEmpty())
                 row->addWidget(entry_category_step::dragHandle(tile));
         }
-        const QString id = entry_category_step::textOf(group, "id");
-        const QString groupName = entry_category_step::textOf(group, "name");
+        const QString id = groups.id(at);
+        const QString groupName = groups.name(at);
         QPointer<InventoryOperationPage> self(&page);
         connect(tile, &QPushButton::clicked, tile, [self, id, groupName] {
             if (!self || self->state().categoryEditMode)
@@ -484,7 +474,6 @@ QWidget *EntryCategoryStep::buildBrandPane()
                 state.selectedBrandName = groupName;
             });
         });
-        const bool virtualGroup = isVirtual && isVirtual->is_bool() && isVirtual->as_bool();
         QWidget *item = entry_category_step::swipeable(page, tile, !s.categoryEditMode && !id.trimmed().isEmpty() && !virtualGroup,
                                                        QStringLiteral("group:") + id, true, group);
         list->addWidget(item);
@@ -506,8 +495,11 @@ QWidget *EntryCategoryStep::buildModelPane()
 {
     InventoryOperationPage &page = *m_page;
     InventoryOperationState &s = page.state();
-    const json::array &groups = entry_category_step::displayedGroups(s);
-    const json::object *active = entry_category_step::activeGroup(s, groups);
+    const EntryCategoryGroupSet &groups = entry_category_step::displayedGroups(s);
+    const std::optional<std::size_t> activeAt = entry_category_step::activeGroup(s, groups);
+    // Only the active group's models are shown: its map is made here.
+    const std::optional<json::object> activeMap = activeAt ? std::make_optional(groups.group(*activeAt)) : std::nullopt;
+    const json::object *active = activeMap ? &*activeMap : nullptr;
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("entryModelPane"));
     auto *list = new QVBoxLayout(content);

@@ -5,6 +5,7 @@
 #include "core/storage/app_storage.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/user_facing_error.h"
+#include "features/inventory/presentation/entry_category_group_set.h"
 #include "features/inventory/presentation/entry_category_groups.h"
 #include "features/inventory/presentation/entry_spec_rows.h"
 #include "features/inventory/presentation/inventory_detail_loader.h"
@@ -319,9 +320,9 @@ void EntryOptionsLoader::applyCategoryOptions(InventoryOperationPage &page, cons
     scope.accessoryRoute = page.route().isAccessoryEntry();
     scope.newProductType = scope.scope == QLatin1String("new");
     const QString storeId = InventoryIdentity::storeIdForUser(InventoryIdentity::resolveUserId()).trimmed();
-    const json::array groups = EntryCategoryGroups::applyCustomOrder(
-        EntryCategoryGroups::buildGroups(rows, scope), EntryCategoryGroups::storedCustomOrder(storeId, scope.scope));
     s.categoryTree = rows;
+    const EntryCategoryGroupSet groups = EntryCategoryGroupSet::build(
+        std::make_shared<const json::array>(rows), scope, EntryCategoryGroups::storedCustomOrder(storeId, scope.scope));
     EntrySpecRows::applyResolvedGroups(page, groups);
 }
 
@@ -381,10 +382,8 @@ QCoro::Task<QString> EntryOptionsLoader::ensureAccessoryMainCategory(QPointer<In
     if (!page)
         co_return QString();
     if (page->route().isAccessoryEntry() && !page->state().categoryGroups.empty()) {
-        const json::object &first = page->state().categoryGroups.front().as_object();
-        const json::value *isVirtual = first.if_contains("virtual_group");
-        const bool virtualGroup = isVirtual && isVirtual->is_bool() && isVirtual->as_bool();
-        if (!virtualGroup && valueText(first.if_contains("id")) != QLatin1String("accessory-root")) {
+        const json::object first = page->state().categoryGroups.groupRow(0);
+        if (!page->state().categoryGroups.isVirtual(0) && valueText(first.if_contains("id")) != QLatin1String("accessory-root")) {
             const QString id = entry_options_loader::firstNonEmpty(first, {"id", "parent_category_id", "parent_id"});
             if (!id.isEmpty())
                 co_return id;

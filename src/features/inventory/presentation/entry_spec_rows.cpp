@@ -119,45 +119,26 @@ void putRows(InventoryOperationState &s, const json::array &rows, const QHash<QS
 } // namespace
 
 
-void EntrySpecRows::applyResolvedGroups(InventoryOperationPage &page, const json::array &groups)
+void EntrySpecRows::applyResolvedGroups(InventoryOperationPage &page, const EntryCategoryGroupSet &groups)
 {
     InventoryOperationState &s = page.state();
-    const json::array selectable = EntryCategoryGroups::flattenSelectable(groups);
-    QString brandId, brandName;
-    const json::object *chosen = nullptr;
-    for (const json::value &group : groups) {
-        if (entry_spec_rows::textOf(group.as_object(), "id") == s.selectedBrandId) {
-            chosen = &group.as_object();
-            break;
-        }
-    }
+    const json::array selectable = groups.selectable();
+    std::optional<std::size_t> chosen = groups.indexOf(s.selectedBrandId);
     const QString categoryId = s.selectedCategoryId.trimmed();
     if (!chosen && !categoryId.isEmpty()) {
-        for (const json::value &group : groups) {
-            for (const json::value &child : EntryCategoryGroups::groupChildren(group.as_object())) {
-                if (entry_spec_rows::textOf(child.as_object(), "id") == categoryId) {
-                    chosen = &group.as_object();
-                    break;
-                }
-            }
-            if (chosen)
-                break;
-        }
+        if (const auto holding = groups.findChild(categoryId))
+            chosen = holding->first;
     }
     if (!chosen && !groups.empty())
-        chosen = &groups.front().as_object();
-    if (chosen) {
-        brandId = entry_spec_rows::textOf(*chosen, "id");
-        brandName = entry_spec_rows::textOf(*chosen, "name");
-    }
-    const auto index = EntryCategoryGroups::buildSearchIndex(groups);
+        chosen = 0;
+    const QString brandId = chosen ? groups.id(*chosen) : QString();
+    const QString brandName = chosen ? groups.name(*chosen) : QString();
     s.update([&] {
         s.categoryOptions = selectable;
         s.categoryGroups = groups;
         s.categorySearchResults.reset();
         s.categorySearchResultsKeyword.clear();
         s.categorySearchCacheGroupCount = -1;
-        s.categorySearchIndex = index;
         s.selectedBrandId = brandId;
         s.selectedBrandName = brandName;
     });
@@ -166,13 +147,10 @@ void EntrySpecRows::applyResolvedGroups(InventoryOperationPage &page, const json
 std::optional<EntryCategoryMatch> EntrySpecRows::findCategoryMatch(const InventoryOperationState &s,
                                                                    const QString &childId)
 {
-    for (const json::value &group : s.categoryGroups) {
-        for (const json::value &child : EntryCategoryGroups::groupChildren(group.as_object())) {
-            if (entry_spec_rows::textOf(child.as_object(), "id") == childId)
-                return EntryCategoryMatch{group.as_object(), child.as_object()};
-        }
-    }
-    return std::nullopt;
+    const auto found = s.categoryGroups.findChild(childId);
+    if (!found)
+        return std::nullopt;
+    return EntryCategoryMatch{s.categoryGroups.group(found->first), s.categoryGroups.child(found->first, found->second)};
 }
 
 std::optional<json::object> EntrySpecRows::findCategoryOption(const InventoryOperationState &s, const QString &id)

@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class EntryCategoryGroupSet;
 class InventoryOperationPage;
 class InventoryOperationState;
 
@@ -25,8 +26,8 @@ class EntrySpecRows
 public:
     EntrySpecRows() = delete;
 
-    // Installs ordered groups: selectable categories, the chosen brand, the search index.
-    static void applyResolvedGroups(InventoryOperationPage &page, const json::array &groups);
+    // Installs ordered groups (with their search texts): selectable categories, the chosen brand.
+    static void applyResolvedGroups(InventoryOperationPage &page, const EntryCategoryGroupSet &groups);
     static std::optional<EntryCategoryMatch> findCategoryMatch(const InventoryOperationState &s, const QString &childId);
     static std::optional<json::object> findCategoryOption(const InventoryOperationState &s, const QString &id);
 

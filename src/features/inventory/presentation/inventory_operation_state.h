@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/utils/json_value.h"
+#include "features/inventory/presentation/entry_category_group_set.h"
 
 #include <QHash>
 #include <QLineEdit>
@@ -16,8 +17,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class SearchHaystack;
 
 // An observable text: what a controller of a form holds.
 class InventoryTextValue : public QObject
@@ -89,14 +88,15 @@ public:
 
     // ---- maps --------------------------------------------------------------------------------------------
     json::object productDetail, initialDetailSeed, saleRecord, supplierSeed, storeInfo;
-    QHash<QString, std::shared_ptr<const SearchHaystack>> categorySearchIndex;
     QMap<QString, QString> batchColorImages;
 
     // ---- lists -------------------------------------------------------------------------------------------
-    json::array categoryOptions, supplierOptions, categoryTree, categoryGroups, specRows, pendingBatchItems,
+    json::array categoryOptions, supplierOptions, categoryTree, specRows, pendingBatchItems,
         uploadingEntryImages, uploadingEditImages;
     QStringList entryImages, editImages, accessoryModelSuggestions;
-    std::optional<json::array> categorySearchResults;
+    // The groups of the category step; the search results keep their prepared texts.
+    EntryCategoryGroupSet categoryGroups;
+    std::optional<EntryCategoryGroupSet> categorySearchResults;
 
     // ---- sets --------------------------------------------------------------------------------------------
     QSet<QString> failedImageUrls, manualSpecIds, expandedSeriesKeys;
