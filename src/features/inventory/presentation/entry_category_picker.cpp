@@ -4,6 +4,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/dialog_finished.h"
 #include "features/inventory/presentation/entry_bottom_sheet.h"
+#include "features/inventory/presentation/entry_category_group_set.h"
 #include "features/inventory/presentation/entry_category_groups.h"
 #include "features/inventory/presentation/entry_category_maintenance.h"
 #include "features/inventory/presentation/entry_options_loader.h"
@@ -466,7 +467,7 @@ void EntryCategoryPicker::rebuildProductEditGroups(InventoryOperationPage &page,
     InventoryOperationState &s = page.state();
     if (s.categoryTree.empty())
         return;
-    const json::array rows = s.categoryTree;
+    auto rows = std::make_shared<const json::array>(s.categoryTree);
     // The page's product type decides the scope; it is the edited product's only while the groups are built.
     const QString former = s.editProductType;
     s.editProductType = productType;
@@ -476,9 +477,8 @@ void EntryCategoryPicker::rebuildProductEditGroups(InventoryOperationPage &page,
     scope.newProductType = scope.scope == QLatin1String("new");
     s.editProductType = former;
     const QString storeId = InventoryIdentity::storeIdForUser(InventoryIdentity::resolveUserId()).trimmed();
-    const json::array groups = EntryCategoryGroups::applyCustomOrder(
-        EntryCategoryGroups::buildGroups(rows, scope), EntryCategoryGroups::storedCustomOrder(storeId, scope.scope));
-    EntrySpecRows::applyResolvedGroups(page, groups);
+    EntrySpecRows::applyResolvedGroups(
+        page, EntryCategoryGroupSet::build(std::move(rows), scope, EntryCategoryGroups::storedCustomOrder(storeId, scope.scope)));
 }
 
 QCoro::Task<std::optional<EntryCategoryPickerAnswer>> EntryCategoryPicker::showSheet(InventoryOperationPage &page,
@@ -525,7 +525,7 @@ QCoro::Task<void> EntryCategoryPicker::showCategoryPicker(QPointer<InventoryOper
         const bool productEdit = page->route().isProductEdit();
         if (productEdit)
             rebuildProductEditGroups(*page, page->route().entryProductType(s.editProductType, s.productDetail));
-        const json::array groups = s.categoryGroups;
+        const json::array groups = s.categoryGroups.toJson();
         std::optional<EntryCategoryMatch> choice;
         if (groups.empty()) {
             auto fallback = entry_category_picker::pickFromOptions(page);
