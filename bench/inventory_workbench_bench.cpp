@@ -6,6 +6,9 @@
 // Both append cases take the 10,000-row list down outside the measurement. Figures: docs/architecture.md,
 // "The desktop inventory workbench".
 #include "bench_app.h"
+#include "core/network/api_client.h"
+#include "core/storage/app_storage.h"
+#include "core/storage/memory_secret_store.h"
 #include "core/utils/json_value.h"
 #include "desktop/inventory/inventory_rows.h"
 #include "desktop/inventory/inventory_table_columns.h"
@@ -16,7 +19,9 @@
 #include <QAbstractTableModel>
 #include <QPixmap>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <qcoro/qcorotask.h>
 
 #include <array>
 #include <memory>
@@ -150,6 +155,12 @@ void appendPage500(benchmark::State &state, const std::function<void(Model &, co
     }();
     const json::array last = page(500);
     QPixmap frame(1200, 720);
+    // The thumbnails are asked for as in the app, where the storage behind the image cache is always open;
+    // without it every request fails and logs, a cost the app never pays. Their loads meet a closed local port
+    // and never run inside the timing.
+    QTemporaryDir storage;
+    ApiClient::instance().setBaseUrlForTesting(QStringLiteral("http://127.0.0.1:1"));
+    QCoro::waitFor(AppStorage::initForTesting(storage.path(), std::make_unique<MemorySecretStore>()));
     for (auto _ : state) {
         state.PauseTiming();
         auto model = std::make_unique<Model>();
@@ -174,6 +185,7 @@ void appendPage500(benchmark::State &state, const std::function<void(Model &, co
         model.reset();
         state.ResumeTiming();
     }
+    AppStorage::resetForTesting();
 }
 
 struct RecordModel : DesktopRecordTableModel {
