@@ -9,6 +9,7 @@
 #include "features/inventory/presentation/entry_options_loader.h"
 #include "features/inventory/presentation/inventory_operation_hooks.h"
 #include "support/async_test.h"
+#include "support/sample_owner.h"
 #include "support/widget_fixture.h"
 
 #include <QCoreApplication>
@@ -32,10 +33,7 @@ protected:
     // The shop's owner signed in against `sample`.
     static void signInOwner(const SampleBackendProcess &sample)
     {
-        ApiClient::instance().setBaseUrlForTesting(sample.baseUrl());
-        const json::object owner =
-            jsonObj(R"({"id":10001,"user_id":10001,"user_type":"boss","nickname":"演示店主","store_id":"store_user_10001"})");
-        runTask(AppStorage::saveAuth(QStringLiteral("sample-shop-session-10001"), owner, QStringLiteral("boss")));
+        signInSampleOwner(sample, SamplePictures::Untouched);
     }
 
     // The window's picture saved as `<picturePrefix><name>.png` next to the test binary; its path.

@@ -12,6 +12,7 @@
 #include "e2e/sample_backend_process.h"
 #include "support/async_test.h"
 #include "support/widget_fixture.h"
+#include "support/sample_owner.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -189,11 +190,7 @@ TEST_F(NewPhoneUnitsDialogTest, SampleModelInChineseAndEnglish)
 {
     SampleBackendProcess sample;
     ASSERT_FALSE(sample.baseUrl().isEmpty()) << sample.output().toStdString();
-    ApiClient::instance().setBaseUrlForTesting(sample.baseUrl());
-    AppImageUrl::setImageHostForTesting(sample.baseUrl() + QStringLiteral("/images"));
-    const json::object owner =
-        jsonObj(R"({"id":10001,"user_id":10001,"user_type":"boss","nickname":"演示店主","store_id":"store_user_10001"})");
-    runTask(AppStorage::saveAuth(QStringLiteral("sample-shop-session-10001"), owner, QStringLiteral("boss")));
+    signInSampleOwner(sample);
     DesktopNewPhoneUnitsArgs args = rights();
     args.item = jsonObj(R"({"brand":"华为","model":"Mate 60"})");
     const QString dir = QCoreApplication::applicationDirPath();

@@ -15,6 +15,7 @@
 #include "e2e/sample_backend_process.h"
 #include "support/async_test.h"
 #include "support/widget_fixture.h"
+#include "support/sample_owner.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -500,11 +501,7 @@ TEST_F(ProductEditDialogTest, SampleProductFromTheWorkbenchInChineseAndEnglish)
 {
     SampleBackendProcess sample;
     ASSERT_FALSE(sample.baseUrl().isEmpty()) << sample.output().toStdString();
-    ApiClient::instance().setBaseUrlForTesting(sample.baseUrl());
-    AppImageUrl::setImageHostForTesting(sample.baseUrl() + QStringLiteral("/images"));
-    const json::object owner =
-        jsonObj(R"({"id":10001,"user_id":10001,"user_type":"boss","nickname":"演示店主","store_id":"store_user_10001"})");
-    runTask(AppStorage::saveAuth(QStringLiteral("sample-shop-session-10001"), owner, QStringLiteral("boss")));
+    signInSampleOwner(sample);
     auto *bench = new DesktopInventoryWorkbench(0, true, {}, window.get());
     bench->resize(window->size());
     bench->show();

@@ -8,6 +8,7 @@
 #include "features/inventory/presentation/inventory_operation_state.h"
 #include "features/inventory/presentation/product_detail_sharing.h"
 #include "support/widget_fixture.h"
+#include "support/sample_owner.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,11 +52,7 @@ TEST_F(InventoryOperationScreenTest, OwnerSeesTheStockDetailOfASampleProductInCh
 {
     SampleBackendProcess sample;
     ASSERT_FALSE(sample.baseUrl().isEmpty()) << sample.output().toStdString();
-    ApiClient::instance().setBaseUrlForTesting(sample.baseUrl());
-    AppImageUrl::setImageHostForTesting(sample.baseUrl() + QStringLiteral("/images"));
-    const json::object owner =
-        jsonObj(R"({"id":10001,"user_id":10001,"user_type":"boss","nickname":"演示店主","store_id":"store_user_10001"})");
-    runTask(AppStorage::saveAuth(QStringLiteral("sample-shop-session-10001"), owner, QStringLiteral("boss")));
+    signInSampleOwner(sample);
 
     auto *page = new InventoryOperationPage(QStringLiteral("/pages/product-detail/product-detail"),
                                             {{"id", "880022"}, {"source", "inventory"}}, window.get());
@@ -98,11 +95,7 @@ TEST_F(InventoryOperationScreenTest, ShopFacingDetailAndQuickMenuOfTheSampleShop
 {
     SampleBackendProcess sample;
     ASSERT_FALSE(sample.baseUrl().isEmpty()) << sample.output().toStdString();
-    ApiClient::instance().setBaseUrlForTesting(sample.baseUrl());
-    AppImageUrl::setImageHostForTesting(sample.baseUrl() + QStringLiteral("/images"));
-    const json::object owner =
-        jsonObj(R"({"id":10001,"user_id":10001,"user_type":"boss","nickname":"演示店主","store_id":"store_user_10001"})");
-    runTask(AppStorage::saveAuth(QStringLiteral("sample-shop-session-10001"), owner, QStringLiteral("boss")));
+    signInSampleOwner(sample);
 
     auto *page = new InventoryOperationPage(QStringLiteral("/pages/product-detail/product-detail"), {{"id", "880067"}},
                                             window.get());

@@ -11,6 +11,7 @@
 #include "features/inventory/presentation/inventory_operation_state.h"
 #include "features/inventory/presentation/new_phone_stock_model.h"
 #include "support/widget_fixture.h"
+#include "support/sample_owner.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -216,10 +217,7 @@ TEST_F(NewPhoneListTest, SampleModelInChineseAndEnglish)
 {
     SampleBackendProcess sample;
     ASSERT_FALSE(sample.baseUrl().isEmpty()) << sample.output().toStdString();
-    ApiClient::instance().setBaseUrlForTesting(sample.baseUrl());
-    const json::object owner =
-        jsonObj(R"({"id":10001,"user_id":10001,"user_type":"boss","nickname":"演示店主","store_id":"store_user_10001"})");
-    runTask(AppStorage::saveAuth(QStringLiteral("sample-shop-session-10001"), owner, QStringLiteral("boss")));
+    signInSampleOwner(sample, SamplePictures::Untouched);
     InventoryOperationPage *page = open({{"brand", QStringLiteral("华为")}, {"model", QStringLiteral("Mate 60")}});
     EXPECT_GE(cardIds(page).size(), 8);
     QTest::qWait(300);

@@ -9,6 +9,7 @@
 #include "features/inventory/presentation/sale_mode_views.h"
 #include "support/async_test.h"
 #include "support/widget_fixture.h"
+#include "support/sample_owner.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -28,11 +29,7 @@ protected:
         WidgetFixture::SetUp();
         registerSaleModeViews();
         ASSERT_FALSE(sample.baseUrl().isEmpty()) << sample.output().toStdString();
-        ApiClient::instance().setBaseUrlForTesting(sample.baseUrl());
-        AppImageUrl::setImageHostForTesting(sample.baseUrl() + u"/images"_s);
-        const json::object owner =
-            jsonObj(R"({"id":10001,"user_id":10001,"user_type":"boss","nickname":"演示店主","store_id":"store_user_10001"})");
-        runTask(AppStorage::saveAuth(u"sample-shop-session-10001"_s, owner, u"boss"_s));
+        signInSampleOwner(sample);
     }
     void TearDown() override
     {
