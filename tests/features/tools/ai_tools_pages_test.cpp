@@ -333,8 +333,9 @@ TEST_F(AiToolsPages, ChooserPicturesTurnBySwipingAndOpenByATap)
         QTest::mousePress(pager, Qt::LeftButton, {}, start);
         for (int step = 1; step <= 4; ++step)
             QTest::mouseMove(pager, start + QPoint(dx * step / 4, 0));
-        if (dx < 0 && pager->currentIndex() == 0)
+        if (dx < 0 && pager->currentIndex() == 0) {
             EXPECT_LT(pager->rowOffset(), 0) << "the row follows the drag";
+        }
         QTest::qWait(150); // a pause before letting go: no fling
         QTest::mouseRelease(pager, Qt::LeftButton, {}, start + QPoint(dx, 0));
     };
