@@ -3,7 +3,6 @@
 #include "core/auth/auth_context_resolver.h"
 #include "core/utils/dashboard_refresh_helper.h"
 #include "core/network/api_client.h"
-#include "core/network/response_parser.h"
 #include "core/scope/app_scope.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/app_storage_keys.h"
@@ -37,7 +36,6 @@
 #include <optional>
 
 using namespace Qt::StringLiterals;
-using namespace std::chrono_literals;
 
 namespace DesktopNewPhoneUnits {
 
@@ -291,22 +289,9 @@ QCoro::Task<void> UnitsDialog::load()
     QString failure;
     json::array units;
     try {
-        ApiGetOptions options;
-        options.query["store_id"] = toJsonString(auth.storeId);
-        options.query["product_type"] = "new";
-        if (!m_categoryId.isEmpty()) {
-            options.query["category_id"] = toJsonString(m_categoryId);
-        } else {
-            if (!m_brand.isEmpty())
-                options.query["brand"] = toJsonString(m_brand);
-            if (!m_model.isEmpty())
-                options.query["model"] = toJsonString(m_model);
-        }
-        options.cacheTtl = 8s;
-        options.dedupe = false;
-        auto request = ApiClient::instance().get(u"/api/get-inventory.php"_s, std::move(options));
-        const json::object reply = co_await std::move(request);
-        for (const json::value &value : ResponseParser::extractList(reply, {"products", "items", "list", "inventory", "data"})) {
+        auto request = ProductDialogKit::fetchNewPhoneUnitRows(auth.storeId, m_categoryId, m_brand, m_model);
+        const json::array rows = co_await std::move(request);
+        for (const json::value &value : rows) {
             if (!value.is_object())
                 continue;
             json::object unit = DesktopNewPhoneUnits::normalizeUnit(value.get_object(), m_brand, m_model);

@@ -253,6 +253,27 @@ json::array seedUnits(const json::object &seed, const QString &brand, const QStr
 } // namespace desktop_product_dialog_kit
 } // namespace
 
+QCoro::Task<json::array> ProductDialogKit::fetchNewPhoneUnitRows(QString storeId, QString categoryId, QString brand,
+                                                                 QString model)
+{
+    ApiGetOptions options;
+    options.query["store_id"] = toJsonString(storeId);
+    options.query["product_type"] = "new";
+    if (!categoryId.isEmpty()) {
+        options.query["category_id"] = toJsonString(categoryId);
+    } else {
+        if (!brand.isEmpty())
+            options.query["brand"] = toJsonString(brand);
+        if (!model.isEmpty())
+            options.query["model"] = toJsonString(model);
+    }
+    options.cacheTtl = 8s;
+    options.dedupe = false;
+    const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-inventory.php"), options);
+    static const ResponseParser::Keys keys{"products", "items", "list", "inventory", "data"};
+    co_return ResponseParser::extractList(reply, keys);
+}
+
 bool ProductDialogKit::matchesBrandModel(const json::object &unit, const QString &brand, const QString &model)
 {
     return desktop_product_dialog_kit::matchesModel(unit, brand, model);
@@ -269,23 +290,9 @@ QCoro::Task<json::array> fetchDesktopNewPhoneUnits(json::object seed)
         resolveOptions.requireStoreId = true;
         const ResolvedAuthContext auth = co_await AuthContextResolver::resolve(resolveOptions);
         if (!auth.userId.isEmpty() && !auth.storeId.isEmpty()) {
-            ApiGetOptions options;
-            options.query["store_id"] = toJsonString(auth.storeId);
-            options.query["product_type"] = "new";
-            if (!categoryId.isEmpty()) {
-                options.query["category_id"] = toJsonString(categoryId);
-            } else {
-                if (!brand.isEmpty())
-                    options.query["brand"] = toJsonString(brand);
-                if (!model.isEmpty())
-                    options.query["model"] = toJsonString(model);
-            }
-            options.cacheTtl = 8s;
-            options.dedupe = false;
-            const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-inventory.php"), options);
-            static const ResponseParser::Keys keys{"products", "items", "list", "inventory", "data"};
+            const json::array rows = co_await ProductDialogKit::fetchNewPhoneUnitRows(auth.storeId, categoryId, brand, model);
             json::array units;
-            for (const json::value &value : ResponseParser::extractList(reply, keys)) {
+            for (const json::value &value : rows) {
                 if (!value.is_object())
                     continue;
                 json::object unit = normalizedUnit(value.get_object(), brand, model, true);

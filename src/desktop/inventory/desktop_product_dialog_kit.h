@@ -39,6 +39,10 @@ bool matchesBrandModel(const json::object &unit, const QString &brand, const QSt
 // A record overlaid with another one, key by key (the overlay wins).
 json::object overlay(json::object base, const json::object &top);
 
+// The store's new-phone stock rows of one model, as the inventory list gives them: by category when its id is
+// known, else by brand and model; cached 8 s and never shared with a request in flight. Request failures raise.
+QCoro::Task<json::array> fetchNewPhoneUnitRows(QString storeId, QString categoryId, QString brand, QString model);
+
 } // namespace ProductDialogKit
 
 // The in-stock units of the model a seed row stands for; the seed's own children when none can be loaded.

@@ -92,7 +92,7 @@ TEST(ShopProductRecords, ReadersAndNormalising)
 TEST(ShopProductRecords, NormalisedFieldsReadLikeFirst)
 {
     const char *values[] = {R"("Apple")", R"(" 华为 ")", R"("\u3000小米\u3000")", R"("\u00a0vivo")", R"("\ufeffOPPO")",
-                            R"("null")", R"(" null ")", R"("")", R"("\t")", R"(42)", R"(-7)", R"(18446744073709551615)",
+                            R"("null")", R"("NULL")", R"(" null ")", R"("")", R"("\t")", R"(42)", R"(-7)", R"(18446744073709551615)",
                             R"(3.5)", R"(true)", R"(null)", R"(["a"])", R"("（全新）")", R"("𝄞")"};
     for (const char *value : values) {
         const QByteArray text = QByteArray(R"({"brand":)") + value + R"(,"brand_name":"Fallback","id":)" + value +

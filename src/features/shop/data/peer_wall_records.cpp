@@ -13,19 +13,9 @@
 namespace {
 namespace peer_wall_records {
 
-bool isEmptyWord(const QString &trimmed)
-{
-    return trimmed.isEmpty() || trimmed == QLatin1String("null") || trimmed == QLatin1String("undefined");
-}
-
 QString firstText(const QStringList &texts)
 {
-    for (const QString &text : texts) {
-        const QString trimmed = text.trimmed();
-        if (!isEmptyWord(trimmed))
-            return trimmed;
-    }
-    return {};
+    return firstNonEmptyText(texts, EmptyTexts::loose);
 }
 
 // The peer-price test on a record key as stored (UTF-8), without building a QString for the usual ASCII keys.
@@ -161,15 +151,7 @@ namespace peer_wall {
 
 QString first(const json::object &record, std::initializer_list<std::string_view> keys)
 {
-    for (std::string_view key : keys) {
-        const json::value *value = member(record, key);
-        if (!value || value->is_null())
-            continue;
-        const QString text = valueText(*value).trimmed();
-        if (!peer_wall_records::isEmptyWord(text))
-            return text;
-    }
-    return {};
+    return firstNonEmptyText(record, keys, EmptyTexts::loose);
 }
 
 bool peerPricePermission(const json::value &value)

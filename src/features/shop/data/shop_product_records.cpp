@@ -19,7 +19,7 @@ namespace shop_product_records {
 
 bool isEmptyWord(const QString &trimmed)
 {
-    return trimmed.isEmpty() || trimmed == QLatin1String("null");
+    return isEmptyText(trimmed, EmptyTexts::blankOrNull);
 }
 
 void addImage(QStringList &out, const QString &raw)
@@ -125,7 +125,7 @@ json::string firstText(const json::object &record, std::initializer_list<std::st
         if (!value || value->is_null())
             continue;
         if (const json::string *stored = value->if_string(); stored && isPlainText(*stored)) {
-            if (*stored == "null")
+            if (stored->size() == 4 && QByteArrayView(stored->data(), 4).compare("null", Qt::CaseInsensitive) == 0)
                 continue;
             return json::string(*stored);
         }
@@ -194,25 +194,12 @@ namespace shop_records {
 
 QString first(const json::object &record, std::initializer_list<std::string_view> keys)
 {
-    for (std::string_view key : keys) {
-        const json::value *value = member(record, key);
-        if (!value || value->is_null())
-            continue;
-        const QString text = valueText(*value).trimmed();
-        if (!shop_product_records::isEmptyWord(text))
-            return text;
-    }
-    return {};
+    return firstNonEmptyText(record, keys, EmptyTexts::blankOrNull);
 }
 
 QString first(const QStringList &texts)
 {
-    for (const QString &text : texts) {
-        const QString trimmed = text.trimmed();
-        if (!shop_product_records::isEmptyWord(trimmed))
-            return trimmed;
-    }
-    return {};
+    return firstNonEmptyText(texts, EmptyTexts::blankOrNull);
 }
 
 qint64 toInt(const json::value *value)
