@@ -362,6 +362,30 @@ TEST_F(AiToolsPages, ChooserPicturesTurnBySwipingAndOpenByATap)
     pumpEvents(50);
 }
 
+TEST_F(AiToolsPages, HubAttributeListShowsTheSampleShopsStoreWideAttributes)
+{
+    installSampleShop(shop, backend);
+    storeBoss();
+    for (const QString &code : {u"zh"_s, u"en"_s}) {
+        runTask(languages->setLanguage(code));
+        auto *page = show(new ToolsHubPage(u"/pkg-tools/new-phone-specs/new-phone-specs"_s, {}));
+        ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-specs.php") >= 1 && !page->isBusy(); }, 3000));
+        auto *list = waitFor<QScrollArea>(u"toolsHubSpecList"_s);
+        ASSERT_NE(list, nullptr);
+        const QList<QFrame *> rows = list->findChildren<QFrame *>(u"toolsHubSpecRow"_s);
+        ASSERT_EQ(rows.size(), 4) << "the four attributes the sample store keeps";
+        QStringList texts;
+        for (const QLabel *label : rows.first()->findChildren<QLabel *>())
+            texts << label->text();
+        EXPECT_TRUE(texts.contains(u"Apple iPhone 15 Pro"_s)) << texts.join(u'|').toStdString();
+        pumpEvents(50);
+        keep(page, u"tools_hub_sample_"_s + code);
+        delete page;
+        backend.clearRequests();
+    }
+    runTask(languages->setLanguage(u"zh"_s));
+}
+
 TEST_F(AiToolsPages, HubAttributeListReloadsWhenPulledDownFromItsTop)
 {
     storeBoss();

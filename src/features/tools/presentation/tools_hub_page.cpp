@@ -417,6 +417,7 @@ QWidget *ToolsHubPage::specBody()
     list->setWidgetResizable(true);
     list->setFrameShape(QFrame::NoFrame);
     list->setMinimumHeight(160);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the rows take the list's width
     auto *rows = new QWidget;
     rows->setObjectName(QStringLiteral("toolsHubSpecRows"));
     rows->setStyleSheet(QStringLiteral("#toolsHubSpecRows { background: white; }"));
