@@ -9,13 +9,15 @@
 #include <QSet>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <deque>
 
 // A category id as its trimmed text compares: a whole number written plainly ("7", not "07", "+7" or "-0") is
 // held as that number, so 7, "7" and " 7 " are one id without a text being made for each; any other id keeps its
@@ -50,7 +52,12 @@ struct EntryCategoryNameFacts {
     SearchHaystack haystack;
     QString brandKey; // entryCategoryBrandKeyOfText of the text
     // Series by brand key; entries keep their address (records point at them).
-    std::vector<std::unique_ptr<std::pair<QString, EntryCategorySeriesInfo>>> series;
+    struct Series {
+        QString brandKey;
+        EntryCategorySeriesInfo info;
+        std::size_t keyHash = 0; // of info.seriesKey: most series told apart without comparing keys
+    };
+    std::vector<std::unique_ptr<Series>> series;
 };
 
 // One category as the pipeline read it. `row` is the delivered row (or a map the set owns); for a row of the
@@ -66,6 +73,7 @@ struct EntryCategoryRecord {
     std::int64_t count = 0; // the stock count, for a model of a group
     const json::value *countValue = nullptr;          // the first filled count entry of a delivered row
     const EntryCategorySeriesInfo *series = nullptr; // its series under the group's brand; none: it stands alone
+    std::size_t seriesHash = 0;                      // of its series key
     bool accessory = false;          // EntryCategoryType::isAccessory of the normalised node
     bool accessoryCandidate = false; // EntryCategoryGroups::isAccessoryCandidate of it
     bool serverOrder = false;        // the row carries `sort_order` or `sortOrder`
@@ -75,7 +83,8 @@ struct EntryCategoryRecord {
 // A group's series: positions in the group's children.
 struct EntryCategorySeriesGroup {
     const EntryCategorySeriesInfo *info = nullptr; // none: a model standing alone, keyed by its position
-    std::vector<std::uint32_t> items;
+    std::size_t keyHash = 0;
+    std::uint32_t first = 0, size = 0;             // its items in the group's `seriesItems`
     std::int64_t total = 0;
     bool single = false;
 };
@@ -93,6 +102,7 @@ struct EntryCategoryGroupSet::Group {
     bool fillParent = false; // models take the group's id and name where they have no parent of their own
     std::vector<std::uint32_t> children; // records
     std::vector<EntryCategorySeriesGroup> series;
+    std::vector<std::uint32_t> seriesItems; // positions in `children`, series after series
 };
 
 namespace {
@@ -251,26 +261,25 @@ NameFacts makeFacts(QString text)
     return facts;
 }
 
-struct BytesHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
-};
-
 constexpr std::size_t kKnownNames = 50'000;
 
 // The facts of a name given as UTF-8 bytes (`text`, when given, is the same name already made).
 NameFacts &factsOf(Data &d, std::string_view bytes, const QString *text = nullptr)
 {
-    static std::unordered_map<std::string, NameFacts, BytesHash, std::equal_to<>> known;
-    const auto found = known.find(bytes);
-    if (found != known.end())
-        return found->second;
-    NameFacts facts = makeFacts(text ? *text : toQString(json::string_view(bytes.data(), bytes.size())));
     // Records point at the facts, so the table is never cleared: once full, a set keeps its new names itself.
-    if (known.size() < kKnownNames)
-        return known.emplace(std::string(bytes), std::move(facts)).first->second;
-    d.ownNames.push_back(std::make_unique<NameFacts>(std::move(facts)));
-    return *d.ownNames.back();
+    static QHash<QByteArray, NameFacts *> known;
+    static std::deque<NameFacts> kept;
+    const auto found = known.constFind(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
+    if (found != known.constEnd())
+        return **found;
+    NameFacts facts = makeFacts(text ? *text : toQString(json::string_view(bytes.data(), bytes.size())));
+    if (std::size_t(known.size()) >= kKnownNames) {
+        d.ownNames.push_back(std::make_unique<NameFacts>(std::move(facts)));
+        return *d.ownNames.back();
+    }
+    NameFacts &added = kept.emplace_back(std::move(facts));
+    known.insert(QByteArray(bytes.data(), qsizetype(bytes.size())), &added);
+    return added;
 }
 
 NameFacts &factsOf(Data &d, const QString &text)
@@ -340,15 +349,16 @@ const QString &brandKeyOf(NameFacts *facts)
     return ownBrandKey(*facts);
 }
 
-const EntryCategorySeriesInfo &seriesOf(NameFacts &facts, const QString &brandKey)
+const NameFacts::Series &seriesOf(NameFacts &facts, const QString &brandKey)
 {
     for (const auto &entry : facts.series) {
-        if (entry->first == brandKey)
-            return entry->second;
+        if (entry->brandKey == brandKey)
+            return *entry;
     }
-    facts.series.push_back(std::make_unique<std::pair<QString, EntryCategorySeriesInfo>>(
-        brandKey, entryCategorySeriesInfoOf(brandKey, facts.text)));
-    return facts.series.back()->second;
+    EntryCategorySeriesInfo info = entryCategorySeriesInfoOf(brandKey, facts.text);
+    const std::size_t keyHash = qHash(info.seriesKey);
+    facts.series.push_back(std::make_unique<NameFacts::Series>(NameFacts::Series{brandKey, std::move(info), keyHash}));
+    return *facts.series.back();
 }
 
 // EntryCategoryType::of of the normalised node (its flags are whole numbers: only 0 and 1 decide).
@@ -372,62 +382,91 @@ enum Slot {
     sSortOrderCamel, sBrandName, sProductCount, sStockCount, sTotalQuantity, sCount, sSlots
 };
 
+// A key of the length `size` is the name: compared with a fixed size, so no library call is made per key.
+bool is(std::string_view key, const char *name, std::size_t size)
+{
+    return std::memcmp(key.data(), name, size) == 0;
+}
+
 int slotOf(std::string_view key)
 {
     // By length first: most keys of a row are told apart without comparing any text.
     switch (key.size()) {
     case 2:
-        return key == "id" ? sId : -1;
+        return is(key, "id", 2) ? sId : -1;
     case 4:
-        return key == "name" ? sName : -1;
+        return is(key, "name", 4) ? sName : -1;
     case 5:
-        if (key == "value")
+        if (is(key, "value", 5))
             return sValue;
-        if (key == "label")
+        if (is(key, "label", 5))
             return sLabel;
-        if (key == "title")
+        if (is(key, "title", 5))
             return sTitle;
-        if (key == "brand")
+        if (is(key, "brand", 5))
             return sBrand;
-        return key == "count" ? sCount : -1;
+        return is(key, "count", 5) ? sCount : -1;
     case 8:
-        return key == "children" ? sChildren : -1;
+        return is(key, "children", 8) ? sChildren : -1;
     case 9:
-        if (key == "parent_id")
+        if (is(key, "parent_id", 9))
             return sParentId;
-        return key == "sortOrder" ? sSortOrderCamel : -1;
+        return is(key, "sortOrder", 9) ? sSortOrderCamel : -1;
     case 10:
-        if (key == "entry_type")
+        if (is(key, "entry_type", 10))
             return sEntryType;
-        if (key == "sort_order")
+        if (is(key, "sort_order", 10))
             return sSortOrder;
-        return key == "brand_name" ? sBrandName : -1;
+        return is(key, "brand_name", 10) ? sBrandName : -1;
     case 11:
-        if (key == "parent_name")
+        if (is(key, "parent_name", 11))
             return sParentName;
-        if (key == "category_id")
+        if (is(key, "category_id", 11))
             return sCategoryId;
-        return key == "stock_count" ? sStockCount : -1;
+        return is(key, "stock_count", 11) ? sStockCount : -1;
     case 12:
-        return key == "is_accessory" ? sIsAccessory : -1;
+        return is(key, "is_accessory", 12) ? sIsAccessory : -1;
     case 13:
-        if (key == "product_count")
+        if (is(key, "product_count", 13))
             return sProductCount;
-        if (key == "for_new_phone")
+        if (is(key, "for_new_phone", 13))
             return sForNewPhone;
-        if (key == "category_name")
+        if (is(key, "category_name", 13))
             return sCategoryName;
-        return key == "category_type" ? sCategoryType : -1;
+        return is(key, "category_type", 13) ? sCategoryType : -1;
     case 14:
-        return key == "total_quantity" ? sTotalQuantity : -1;
+        return is(key, "total_quantity", 14) ? sTotalQuantity : -1;
     case 18:
-        return key == "main_category_name" ? sMainCategoryName : -1;
+        return is(key, "main_category_name", 18) ? sMainCategoryName : -1;
     case 20:
-        return key == "parent_category_name" ? sParentCategoryName : -1;
+        return is(key, "parent_category_name", 20) ? sParentCategoryName : -1;
     default:
         return -1;
     }
 }
+
+// The entries of one row by slot, found in one pass over its keys.
+class RowEntries
+{
+public:
+    explicit RowEntries(const json::object &row)
+    {
+        for (const json::key_value_pair &entry : row) {
+            const int slot = slotOf(entry.key());
+            if (slot >= 0) {
+                values[slot] = &entry.value();
+                found |= 1u << slot;
+            }
+        }
+    }
+
+    // Only the slots found are read: the table is not cleared for every row.
+    const json::value *operator[](Slot slot) const { return found & (1u << slot) ? values[slot] : nullptr; }
+
+private:
+    const json::value *values[sSlots];
+    std::uint32_t found = 0;
+};
 
 bool typedAccessory(const json::value *value)
 {
@@ -442,6 +481,82 @@ const json::value *firstFilled(std::initializer_list<const json::value *> values
     }
     return nullptr;
 }
+
+// Records by whole-number id: open addressing over a table of a power of two slots, at most half of them used.
+// Every category of a load passes through it, so a look-up is a multiplication and a probe or two.
+class NumberIndex
+{
+public:
+    void reserve(std::size_t count)
+    {
+        std::size_t capacity = 16;
+        while (capacity < 2 * count)
+            capacity *= 2;
+        if (capacity > slots.size())
+            rehash(capacity);
+    }
+
+    std::uint32_t find(std::int64_t id) const
+    {
+        if (slots.empty())
+            return kNoRecord;
+        for (std::size_t i = home(id);; i = (i + 1) & (slots.size() - 1)) {
+            const Slot &slot = slots[i];
+            if (slot.record == kNoRecord || slot.id == id)
+                return slot.record;
+        }
+    }
+
+    // Adds an id that is not in the index yet.
+    void insert(std::int64_t id, std::uint32_t record)
+    {
+        if (2 * (used + 1) > slots.size())
+            rehash(std::max<std::size_t>(16, 2 * slots.size()));
+        std::size_t i = home(id);
+        while (slots[i].record != kNoRecord)
+            i = (i + 1) & (slots.size() - 1);
+        slots[i] = Slot{id, record};
+        ++used;
+    }
+
+private:
+    struct Slot {
+        std::int64_t id = 0;
+        std::uint32_t record = kNoRecord; // none: the slot is free
+    };
+
+    std::size_t home(std::int64_t id) const
+    {
+        return std::size_t((std::uint64_t(id) * 0x9E3779B97F4A7C15ull) >> shift);
+    }
+
+    void rehash(std::size_t capacity)
+    {
+        std::vector<Slot> old = std::move(slots);
+        slots.assign(capacity, Slot{});
+        shift = 64 - std::countr_zero(capacity);
+        used = 0;
+        for (const Slot &slot : old) {
+            if (slot.record != kNoRecord)
+                insert(slot.id, slot.record);
+        }
+    }
+
+    std::vector<Slot> slots;
+    std::size_t used = 0;
+    int shift = 64;
+};
+
+// The records by id (ids are unique once read).
+struct IdIndex {
+    NumberIndex numbers;
+    QHash<QString, std::uint32_t> texts;
+
+    std::uint32_t find(const CategoryId &id) const
+    {
+        return id.isNumber ? numbers.find(id.number) : texts.value(id.text, kNoRecord);
+    }
+};
 
 class Builder
 {
@@ -462,28 +577,25 @@ public:
     void reserve(std::size_t nodes)
     {
         d.records.reserve(nodes + 1);
-        seenNumbers.reserve(qsizetype(nodes));
+        ids.numbers.reserve(qsizetype(nodes));
     }
 
     void visit(const json::object &row, std::uint32_t parent)
     {
-        const json::value *at[sSlots] = {};
-        for (const json::key_value_pair &entry : row) {
-            const int slot = slotOf(entry.key());
-            if (slot >= 0)
-                at[slot] = &entry.value();
-        }
+        const RowEntries at(row);
         std::optional<CategoryId> id = firstId({at[sId], at[sCategoryId], at[sValue]});
-        if (!id || (!id->isNumber && id->text.size() == 3 && id->text.toLower() == QLatin1String("all")) || seen(*id))
+        if (!id || (!id->isNumber && id->text.size() == 3 && id->text.toLower() == QLatin1String("all"))
+            || ids.find(*id) != kNoRecord)
             return;
+        // A row without a name does not take its id: a later row may carry it.
         NameFacts *name = firstName(d, {at[sName], at[sCategoryName], at[sLabel], at[sTitle]});
         if (!name || name->everything)
             return;
-        if (id->isNumber)
-            seenNumbers.insert(id->number);
-        else
-            seenTexts.insert(id->text);
         const std::uint32_t index = std::uint32_t(d.records.size());
+        if (id->isNumber)
+            ids.numbers.insert(id->number, index);
+        else
+            ids.texts.insert(id->text, index);
         Record &r = d.records.emplace_back();
         r.row = &row;
         r.normalized = true;
@@ -514,33 +626,32 @@ public:
         }
     }
 
-private:
-    bool seen(const CategoryId &id) const
-    {
-        return id.isNumber ? seenNumbers.contains(id.number) : seenTexts.contains(id.text);
-    }
+    IdIndex ids;
 
+private:
     Data &d;
-    QSet<std::int64_t> seenNumbers;
-    QSet<QString> seenTexts;
 };
 
-// Parent id to the records under it, in order.
-QHash<CategoryId, std::vector<std::uint32_t>> childrenByParent(const Data &d, const std::vector<std::uint32_t> &records)
+// For each record, the ones of `records` whose parent id is its id, in order (a parent id no record has is
+// nobody's).
+std::vector<std::vector<std::uint32_t>> childrenByParent(const Data &d, const IdIndex &ids,
+                                                         const std::vector<std::uint32_t> &records)
 {
-    QHash<CategoryId, std::vector<std::uint32_t>> byParent;
+    std::vector<std::vector<std::uint32_t>> byParent(d.records.size());
     const CategoryId *lastParent = nullptr;
     std::vector<std::uint32_t> *lastList = nullptr;
     for (const std::uint32_t r : records) {
         const CategoryId &parent = d.records[r].parentId;
         if (parent.isEmpty())
             continue;
-        // Brothers come one after the other: their list is found once.
+        // Brothers come one after the other: their parent is found once.
         if (!lastParent || !(parent == *lastParent)) {
-            lastList = &byParent[parent];
+            const std::uint32_t at = ids.find(parent);
+            lastList = at == kNoRecord ? nullptr : &byParent[at];
             lastParent = &parent;
         }
-        lastList->push_back(r);
+        if (lastList)
+            lastList->push_back(r);
     }
     return byParent;
 }
@@ -657,9 +768,11 @@ public:
             return;
         if (key->isEmpty())
             key = &ownBrandKey(name);
-        const EntryCategorySeriesInfo &series = seriesOf(name, *key);
-        if (series.recognized && !series.seriesKey.isEmpty())
-            m.series = &series;
+        const NameFacts::Series &series = seriesOf(name, *key);
+        if (series.info.recognized && !series.info.seriesKey.isEmpty()) {
+            m.series = &series.info;
+            m.seriesHash = series.keyHash;
+        }
     }
 
 private:
@@ -669,51 +782,62 @@ private:
 };
 
 // groupEntryCategoriesBySeries over a group's children whose series are read.
-std::vector<EntryCategorySeriesGroup> groupSeries(const Data &d, const std::vector<std::uint32_t> &children)
+void groupSeries(const Data &d, Group &group)
 {
-    std::vector<EntryCategorySeriesGroup> groups;
+    std::vector<EntryCategorySeriesGroup> &groups = group.series;
+    groups.clear();
     // A brand has a handful of series: they are looked through in turn until there are many.
     constexpr std::size_t kScanned = 16;
-    std::vector<std::size_t> named; // groups with a series, in order
-    QHash<QString, std::size_t> byKey;
-    const auto find = [&](const EntryCategorySeriesInfo &info) -> std::optional<std::size_t> {
-        if (named.size() > kScanned) {
-            const auto found = byKey.constFind(info.seriesKey);
-            return found == byKey.constEnd() ? std::nullopt : std::make_optional(*found);
-        }
-        for (const std::size_t g : named) {
-            if (groups[g].info == &info || groups[g].info->seriesKey == info.seriesKey)
+    std::vector<std::uint32_t> named; // groups with a series, in order
+    QHash<QString, std::uint32_t> byKey;
+    const auto find = [&](const Record &model) -> std::uint32_t {
+        if (named.size() > kScanned)
+            return byKey.value(model.series->seriesKey, kNoRecord);
+        for (const std::uint32_t g : named) {
+            const EntryCategorySeriesGroup &series = groups[g];
+            if (series.info == model.series
+                || (series.keyHash == model.seriesHash && series.info->seriesKey == model.series->seriesKey))
                 return g;
         }
-        return std::nullopt;
+        return kNoRecord;
     };
+    const std::vector<std::uint32_t> &children = group.children;
+    std::vector<std::uint32_t> seriesAt(children.size()); // each position's series
     for (std::uint32_t position = 0; position < children.size(); ++position) {
         const Record &model = d.records[children[position]];
-        if (!model.series) {
-            groups.push_back({nullptr, {position}, model.count, true});
-            continue;
-        }
-        std::optional<std::size_t> found = find(*model.series);
-        if (!found) {
-            found = groups.size();
-            groups.push_back({model.series, {}, 0, false});
-            named.push_back(*found);
-            if (named.size() > kScanned) {
-                if (byKey.isEmpty()) {
-                    for (const std::size_t g : named)
-                        byKey.insert(groups[g].info->seriesKey, g);
-                } else {
-                    byKey.insert(model.series->seriesKey, *found);
+        std::uint32_t found = model.series ? find(model) : kNoRecord;
+        if (found == kNoRecord) {
+            found = std::uint32_t(groups.size());
+            groups.push_back({model.series, model.seriesHash, 0, 0, 0, false});
+            if (model.series) {
+                named.push_back(found);
+                if (named.size() > kScanned) {
+                    if (byKey.isEmpty()) {
+                        for (const std::uint32_t g : named)
+                            byKey.insert(groups[g].info->seriesKey, g);
+                    } else {
+                        byKey.insert(model.series->seriesKey, found);
+                    }
                 }
             }
         }
-        EntryCategorySeriesGroup &group = groups[*found];
-        group.items.push_back(position);
-        group.total += model.count;
+        EntryCategorySeriesGroup &series = groups[found];
+        ++series.size;
+        series.total += model.count;
+        seriesAt[position] = found;
     }
-    for (EntryCategorySeriesGroup &group : groups)
-        group.single = group.items.size() == 1;
-    return groups;
+    std::uint32_t first = 0;
+    for (EntryCategorySeriesGroup &series : groups) {
+        series.first = first;
+        first += series.size;
+        series.single = series.size == 1;
+        series.size = 0; // counted again as the items are placed
+    }
+    group.seriesItems.resize(children.size());
+    for (std::uint32_t position = 0; position < children.size(); ++position) {
+        EntryCategorySeriesGroup &series = groups[seriesAt[position]];
+        group.seriesItems[series.first + series.size++] = position;
+    }
 }
 
 // Series, counts and search texts of every group and model.
@@ -725,7 +849,7 @@ void finish(Data &d, std::vector<Group> &groups)
         SeriesReader reader(d, record);
         for (const std::uint32_t child : group.children)
             reader.read(child);
-        group.series = groupSeries(d, group.children);
+        groupSeries(d, group);
     }
 }
 
@@ -778,6 +902,7 @@ EntryCategoryGroupSet EntryCategoryGroupSet::build(std::shared_ptr<const json::a
     auto data = std::make_shared<Data>();
     Data &d = *data;
     d.rows = rows ? std::move(rows) : std::make_shared<const json::array>();
+    IdIndex ids;
     {
         Builder builder(d);
         builder.reserve(Builder::expectedNodes(*d.rows));
@@ -785,6 +910,7 @@ EntryCategoryGroupSet EntryCategoryGroupSet::build(std::shared_ptr<const json::a
             if (row.is_object())
                 builder.visit(row.as_object(), kNoRecord);
         }
+        ids = std::move(builder.ids);
     }
     std::vector<std::uint32_t> all(d.records.size());
     for (std::uint32_t i = 0; i < all.size(); ++i)
@@ -792,7 +918,7 @@ EntryCategoryGroupSet EntryCategoryGroupSet::build(std::shared_ptr<const json::a
     std::vector<Group> groups;
     if (scope.accessoryRoute) {
         // EntryCategoryGroups::buildAccessoryGroups of the whole tree.
-        const auto byParent = childrenByParent(d, all);
+        const auto byParent = childrenByParent(d, ids, all);
         std::vector<std::uint32_t> accessoryNodes;
         QSet<CategoryId> accessoryParents;
         for (const std::uint32_t r : all) {
@@ -804,16 +930,13 @@ EntryCategoryGroupSet EntryCategoryGroupSet::build(std::shared_ptr<const json::a
         }
         for (const std::uint32_t r : all) {
             const Record &source = d.records[r];
-            const bool topOrParent = source.parentId.isEmpty() || byParent.contains(source.id);
+            const bool topOrParent = source.parentId.isEmpty() || !byParent[r].empty();
             if (!topOrParent || (!accessoryParents.contains(source.id) && typeOf(source, nullptr) != Kind::accessory))
                 continue;
-            Group group{r, true, {}, {}};
-            const auto listed = byParent.constFind(source.id);
-            if (listed != byParent.constEnd()) {
-                for (const std::uint32_t child : *listed) {
-                    if (typeOf(d.records[child], &source) == Kind::accessory)
-                        group.children.push_back(child);
-                }
+            Group group{r, true, {}, {}, {}};
+            for (const std::uint32_t child : byParent[r]) {
+                if (typeOf(d.records[child], &source) == Kind::accessory)
+                    group.children.push_back(child);
             }
             groups.push_back(std::move(group));
         }
@@ -822,7 +945,7 @@ EntryCategoryGroupSet EntryCategoryGroupSet::build(std::shared_ptr<const json::a
             root["id"] = "accessory-root";
             root["name"] = "配件分类";
             root["virtual_group"] = true;
-            groups.push_back(Group{ownRecord(d, std::move(root)), false, std::move(accessoryNodes), {}});
+            groups.push_back(Group{ownRecord(d, std::move(root)), false, std::move(accessoryNodes), {}, {}});
         }
     } else {
         // EntryCategoryGroups::normalizeCategoryOptions, then buildGroups.
@@ -834,12 +957,11 @@ EntryCategoryGroupSet EntryCategoryGroupSet::build(std::shared_ptr<const json::a
         }
         if (options.empty())
             options = all;
-        const auto byParent = childrenByParent(d, options);
+        const auto byParent = childrenByParent(d, ids, options);
         std::vector<std::uint32_t> candidates;
         // Ids are unique after normalising: each option is a candidate at most once.
         for (const std::uint32_t r : options) {
-            const Record &option = d.records[r];
-            if (option.parentId.isEmpty() || byParent.contains(option.id))
+            if (d.records[r].parentId.isEmpty() || !byParent[r].empty())
                 candidates.push_back(r);
         }
         if (candidates.empty()) {
@@ -854,16 +976,15 @@ EntryCategoryGroupSet EntryCategoryGroupSet::build(std::shared_ptr<const json::a
                 root["name"] = scope.newProductType ? "新机分类" : "手机分类";
                 root["for_new_phone"] = scope.newProductType;
                 root["virtual_group"] = true;
-                groups.push_back(Group{ownRecord(d, std::move(root)), false, std::move(matching), {}});
+                groups.push_back(Group{ownRecord(d, std::move(root)), false, std::move(matching), {}, {}});
             }
         } else {
             const bool newScope = scopeKind == Kind::fresh;
-            static const std::vector<std::uint32_t> none;
             for (const std::uint32_t r : candidates) {
                 const Record &candidate = d.records[r];
-                const auto listed = byParent.constFind(candidate.id);
-                const std::vector<std::uint32_t> &children = listed == byParent.constEnd() ? none : *listed;
-                Group group{r, false, {}, {}};
+                const std::vector<std::uint32_t> &children = byParent[r];
+                Group group{r, false, {}, {}, {}};
+                group.children.reserve(children.size());
                 bool newPhoneChild = false;
                 for (const std::uint32_t child : children) {
                     const Kind type = typeOf(d.records[child], &candidate);
@@ -928,7 +1049,7 @@ EntryCategoryGroupSet EntryCategoryGroupSet::fromGroups(const json::array &group
         const json::array children = EntryCategoryGroups::groupChildren(map);
         map.erase("children");
         map.erase("grouped_series");
-        Group group{ownRecord(d, std::move(map)), false, {}, {}};
+        Group group{ownRecord(d, std::move(map)), false, {}, {}, {}};
         for (const json::value &child : children)
             group.children.push_back(ownRecord(d, child.as_object()));
         groups.push_back(std::move(group));
@@ -1028,15 +1149,16 @@ json::object EntryCategoryGroupSet::group(std::size_t index) const
     for (const EntryCategorySeriesGroup &s : g.series) {
         json::object entry;
         json::array items;
-        for (const std::uint32_t position : s.items)
-            items.push_back(children[position]);
+        items.reserve(s.size);
+        for (std::uint32_t i = 0; i < s.size; ++i)
+            items.push_back(children[g.seriesItems[s.first + i]]);
         if (!s.single) {
             entry["seriesName"] = toJsonString(s.info->seriesName);
         } else {
             const json::value *itemName = member(items.front().as_object(), "name");
             entry["seriesName"] = itemName ? *itemName : json::value("");
         }
-        entry["seriesKey"] = toJsonString(s.info ? s.info->seriesKey : QStringLiteral("single:%1").arg(s.items.front()));
+        entry["seriesKey"] = toJsonString(s.info ? s.info->seriesKey : QStringLiteral("single:%1").arg(g.seriesItems[s.first]));
         entry["items"] = std::move(items);
         entry["totalCount"] = s.total;
         entry["isSingle"] = s.single;
@@ -1112,8 +1234,8 @@ EntryCategoryGroupSet EntryCategoryGroupSet::filtered(const QString &keyword) co
                 out.push_back(g);
             continue;
         }
-        Group shown{g.record, g.fillParent, models, {}};
-        shown.series = entry_category_group_set::groupSeries(d, shown.children);
+        Group shown{g.record, g.fillParent, models, {}, {}};
+        entry_category_group_set::groupSeries(d, shown);
         out.push_back(std::move(shown));
     }
     return EntryCategoryGroupSet(m_data, std::make_shared<const std::vector<Group>>(std::move(out)));
@@ -1147,6 +1269,6 @@ EntryCategoryGroupSet EntryCategoryGroupSet::withChildOrder(std::size_t group, c
             children.push_back(g.children[position]);
     }
     g.children = std::move(children);
-    g.series = entry_category_group_set::groupSeries(*m_data, g.children);
+    entry_category_group_set::groupSeries(*m_data, g);
     return EntryCategoryGroupSet(m_data, std::make_shared<const std::vector<Group>>(std::move(groups)));
 }
