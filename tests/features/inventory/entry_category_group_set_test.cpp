@@ -114,6 +114,15 @@ TEST(EntryCategoryGroupSet, GivesWhatTheMapPipelineGives)
 {
     for (const entry_category_group_set_test::Case &c : entry_category_group_set_test::cases)
         entry_category_group_set_test::expectSame(c);
+    // Ids that all fall on one place of a table sized by powers of two (multiples of 2^20), each given twice: every
+    // one is kept once, under its parent.
+    std::string crowded = R"([{"id": 1, "name": "苹果", "children": [)";
+    for (int i = 1; i <= 100; ++i) {
+        const std::string id = std::to_string(std::int64_t(i % 50 + 1) << 20);
+        crowded += (i > 1 ? ", " : "") + std::string(R"({"id": )") + id + R"(, "name": "iPhone )" + std::to_string(i) + "\"}";
+    }
+    crowded += R"(]}, {"id": 2, "parent_id": 1048576, "name": "下级"}])";
+    entry_category_group_set_test::expectSame({"crowded ids", crowded.c_str(), entry_category_group_set_test::used, "{}"});
     // Not a single group: nothing to show, whatever the keyword.
     const EntryCategoryGroupSet none = EntryCategoryGroupSet::build(
         std::make_shared<const json::array>(entry_category_group_set_test::arr(R"([{"id": 1, "name": "苹果", "for_new_phone": 1,

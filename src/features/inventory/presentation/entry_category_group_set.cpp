@@ -12,12 +12,12 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <deque>
 
 // A category id as its trimmed text compares: a whole number written plainly ("7", not "07", "+7" or "-0") is
 // held as that number, so 7, "7" and " 7 " are one id without a text being made for each; any other id keeps its
@@ -483,7 +483,9 @@ const json::value *firstFilled(std::initializer_list<const json::value *> values
 }
 
 // Records by whole-number id: open addressing over a table of a power of two slots, at most half of them used.
-// Every category of a load passes through it, so a look-up is a multiplication and a probe or two.
+// Every category of a load passes through it. Ids are mostly a database's running numbers, so an id's own low
+// bits place it: neighbours land side by side and a look-up touches memory in order. Ids that crowd one place
+// (say, all multiples of a large power of two) make the table scatter them by a multiplicative hash instead.
 class NumberIndex
 {
 public:
@@ -513,8 +515,16 @@ public:
         if (2 * (used + 1) > slots.size())
             rehash(std::max<std::size_t>(16, 2 * slots.size()));
         std::size_t i = home(id);
-        while (slots[i].record != kNoRecord)
+        std::size_t probes = 0;
+        while (slots[i].record != kNoRecord) {
             i = (i + 1) & (slots.size() - 1);
+            if (++probes > kLongestRun && !scattered) {
+                scattered = true;
+                rehash(slots.size());
+                insert(id, record);
+                return;
+            }
+        }
         slots[i] = Slot{id, record};
         ++used;
     }
@@ -525,8 +535,12 @@ private:
         std::uint32_t record = kNoRecord; // none: the slot is free
     };
 
+    static constexpr std::size_t kLongestRun = 32;
+
     std::size_t home(std::int64_t id) const
     {
+        if (!scattered)
+            return std::size_t(id) & (slots.size() - 1);
         return std::size_t((std::uint64_t(id) * 0x9E3779B97F4A7C15ull) >> shift);
     }
 
@@ -545,6 +559,7 @@ private:
     std::vector<Slot> slots;
     std::size_t used = 0;
     int shift = 64;
+    bool scattered = false;
 };
 
 // The records by id (ids are unique once read).
