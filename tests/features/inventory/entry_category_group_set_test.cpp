@@ -72,6 +72,20 @@ const Case cases[] = {
         {"id": "11", "name": "iPhone 14"}, {"id": "12", "name": "iPhone 15", "sortOrder": null}]},
         {"id": "2", "name": "三星", "children": [{"id": "21", "name": "Galaxy S24"}, {"id": "22", "name": "Galaxy S24+"}]}])",
      used, R"({"groups": ["2", "1"], "children": {"1": ["12", "11"], "2": ["22", "21"]}})"},
+    // One id in many written forms (a number, its text, padded, a whole double) is one category; a padded zero,
+    // "-0" or a number past 64 bits is another text. Names and parent names are trimmed of any white space.
+    {"ids and names as written", R"([
+        {"id": 1, "name": "苹果", "children": [{"id": "1", "name": "again"}, {"id": " 12 ", "name": "\u3000iPhone 15\u3000"},
+            {"id": 12, "name": "again"}, {"id": 12.0, "name": "again"}, {"id": "012", "name": "iPhone 15 Pro "},
+            {"id": "-0", "name": "NULL", "label": "\u00a0iPhone 14\u00a0"}, {"id": "x", "name": "\u2003iPhone 14 Pro"},
+            {"id": "\u3000x", "name": "again"}, {"id": 9223372036854775807, "name": "iPhone 13"},
+            {"id": "9223372036854775808", "name": "iPhone 13 mini"}, {"id": 9223372036854775808, "name": "again"},
+            {"id": 13, "name": "iPhone 12", "parent_name": "\u3000手机配件 "},
+            {"id": 14, "name": "iPhone 12 Pro", "children": [{"id": 141, "name": "iPhone 11", "brand": "苹果"}]}]},
+        {"id": "2", "name": "null", "title": " 华为 ", "children": [{"id": 21, "name": "\ufeffMate 60"}]},
+        {"id": 2, "name": "again"}, {"id": "Null", "category_id": " 3", "name": "荣耀"}, {"id": 3, "name": "again"},
+        {"id": "aLL", "name": "全部"}, {"id": 4, "name": "全部分类 "}, {"id": 4, "name": "小米"}])",
+     used, R"({"groups": ["4", "2"], "children": {"1": ["9223372036854775808", "012", "12"]}})"},
 };
 
 const char *const keywords[] = {"华为", "15", "iphone 15", "mate", "充电", "s24", "没有这个", "苹果15"};
@@ -100,6 +114,15 @@ TEST(EntryCategoryGroupSet, GivesWhatTheMapPipelineGives)
 {
     for (const entry_category_group_set_test::Case &c : entry_category_group_set_test::cases)
         entry_category_group_set_test::expectSame(c);
+    // Ids that all fall on one place of a table sized by powers of two (multiples of 2^20), each given twice: every
+    // one is kept once, under its parent.
+    std::string crowded = R"([{"id": 1, "name": "苹果", "children": [)";
+    for (int i = 1; i <= 100; ++i) {
+        const std::string id = std::to_string(std::int64_t(i % 50 + 1) << 20);
+        crowded += (i > 1 ? ", " : "") + std::string(R"({"id": )") + id + R"(, "name": "iPhone )" + std::to_string(i) + "\"}";
+    }
+    crowded += R"(]}, {"id": 2, "parent_id": 1048576, "name": "下级"}])";
+    entry_category_group_set_test::expectSame({"crowded ids", crowded.c_str(), entry_category_group_set_test::used, "{}"});
     // Not a single group: nothing to show, whatever the keyword.
     const EntryCategoryGroupSet none = EntryCategoryGroupSet::build(
         std::make_shared<const json::array>(entry_category_group_set_test::arr(R"([{"id": 1, "name": "苹果", "for_new_phone": 1,

@@ -9,17 +9,71 @@
 #include <QSet>
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstring>
 #include <deque>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A category id as its trimmed text compares: a whole number written plainly ("7", not "07", "+7" or "-0") is
+// held as that number, so 7, "7" and " 7 " are one id without a text being made for each; any other id keeps its
+// text. Each text maps to exactly one id and back, so ids are equal exactly when their texts are.
+struct EntryCategoryId {
+    std::int64_t number = 0;
+    QString text; // an id that is no plain whole number; empty (and no number): no id
+    bool isNumber = false;
+
+    bool isEmpty() const { return !isNumber && text.isEmpty(); }
+    QString toString() const { return isNumber ? QString::number(number) : text; }
+    bool operator==(const EntryCategoryId &other) const
+    {
+        return isNumber == other.isNumber && (isNumber ? number == other.number : text == other.text);
+    }
+};
+
+size_t qHash(const EntryCategoryId &id, size_t seed = 0)
+{
+    return id.isNumber ? qHash(id.number, seed) : qHash(id.text, seed);
+}
+
+// What a name alone decides, worked out once per process rather than once per load (the tables behind it never
+// change): its prepared search text, whether it names an accessory or "all categories", the brand key the name
+// itself names, and its series under each brand key met so far. Found by the name's UTF-8 bytes, so a name read
+// again costs no conversion. Used on the UI thread only.
+struct EntryCategoryNameFacts {
+    QString text;
+    bool accessory = false;  // holds "配件" or "维修工具"
+    bool everything = false; // "全部分类"
+    bool haystackRead = false, brandRead = false;
+    SearchHaystack haystack;
+    QString brandKey; // entryCategoryBrandKeyOfText of the text
+    // Series by brand key; entries keep their address (records point at them).
+    struct Series {
+        QString brandKey;
+        EntryCategorySeriesInfo info;
+        std::size_t keyHash = 0; // of info.seriesKey: most series told apart without comparing keys
+    };
+    std::vector<std::unique_ptr<Series>> series;
+};
 
 // One category as the pipeline read it. `row` is the delivered row (or a map the set owns); for a row of the
 // delivered tree the texts are what normalising made of it, for any other map they are read as they stand.
 struct EntryCategoryRecord {
     const json::object *row = nullptr;
     bool normalized = false; // the map is a delivered row: group() writes the normalised entries over it
-    QString id, name, parentId, parentName;
+    EntryCategoryId id, parentId;
+    EntryCategoryNameFacts *name = nullptr;       // the trimmed name
+    EntryCategoryNameFacts *shown = nullptr;      // the name as shown and searched (a map's own, untrimmed)
+    EntryCategoryNameFacts *parentName = nullptr; // none: no parent name
     int forNewPhone = 0, isAccessory = 0;
-    std::int64_t count = 0;          // the stock count, for a model of a group
-    QString seriesKey, seriesName;   // its series under the group's brand; no key: it stands alone
+    std::int64_t count = 0; // the stock count, for a model of a group
+    const json::value *countValue = nullptr;          // the first filled count entry of a delivered row
+    const EntryCategorySeriesInfo *series = nullptr; // its series under the group's brand; none: it stands alone
+    std::size_t seriesHash = 0;                      // of its series key
     bool accessory = false;          // EntryCategoryType::isAccessory of the normalised node
     bool accessoryCandidate = false; // EntryCategoryGroups::isAccessoryCandidate of it
     bool serverOrder = false;        // the row carries `sort_order` or `sortOrder`
@@ -28,18 +82,19 @@ struct EntryCategoryRecord {
 
 // A group's series: positions in the group's children.
 struct EntryCategorySeriesGroup {
-    QString key, name;
-    std::vector<std::uint32_t> items;
+    const EntryCategorySeriesInfo *info = nullptr; // none: a model standing alone, keyed by its position
+    std::size_t keyHash = 0;
+    std::uint32_t first = 0, size = 0;             // its items in the group's `seriesItems`
     std::int64_t total = 0;
     bool single = false;
 };
 
 struct EntryCategoryGroupSet::Data {
     std::shared_ptr<const json::array> rows;
-    std::deque<json::object> owned; // virtual groups and the maps of fromGroups (stable addresses)
+    std::vector<std::unique_ptr<json::object>> owned; // virtual groups and the maps of fromGroups
     std::vector<EntryCategoryRecord> records;
-    // Per record, filled for the records that are a group or a model of one.
-    std::vector<SearchHaystack> haystacks;
+    // Names met once the process-wide table is full: this set's own.
+    std::vector<std::unique_ptr<EntryCategoryNameFacts>> ownNames;
 };
 
 struct EntryCategoryGroupSet::Group {
@@ -47,18 +102,34 @@ struct EntryCategoryGroupSet::Group {
     bool fillParent = false; // models take the group's id and name where they have no parent of their own
     std::vector<std::uint32_t> children; // records
     std::vector<EntryCategorySeriesGroup> series;
+    std::vector<std::uint32_t> seriesItems; // positions in `children`, series after series
 };
 
 namespace {
 namespace entry_category_group_set {
 
 using Record = EntryCategoryRecord;
+using NameFacts = EntryCategoryNameFacts;
+using CategoryId = EntryCategoryId;
 using Data = EntryCategoryGroupSet::Data;
 using Group = EntryCategoryGroupSet::Group;
 using inventory_operation::firstNonEmpty;
 using inventory_operation::flagInt;
 
-const QString kUsed = QStringLiteral("used"), kNew = QStringLiteral("new"), kAccessory = QStringLiteral("accessory");
+constexpr std::uint32_t kNoRecord = std::numeric_limits<std::uint32_t>::max();
+
+enum class Kind { used, fresh, accessory, none };
+
+Kind kindOf(const QString &scope)
+{
+    if (scope == QLatin1String("used"))
+        return Kind::used;
+    if (scope == QLatin1String("new"))
+        return Kind::fresh;
+    if (scope == QLatin1String("accessory"))
+        return Kind::accessory;
+    return Kind::none;
+}
 
 bool isTrue(const json::object &o, std::string_view key)
 {
@@ -66,184 +137,566 @@ bool isTrue(const json::object &o, std::string_view key)
     return value && value->is_bool() && value->as_bool();
 }
 
-bool namesAccessory(const QString &text)
+bool sameAsciiLetters(std::string_view text, std::string_view lower)
 {
-    return text.contains(QStringLiteral("配件")) || text.contains(QStringLiteral("维修工具"));
+    if (text.size() != lower.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((text[i] | 0x20) != lower[i])
+            return false;
+    }
+    return true;
+}
+
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The number a plain whole-number text stands for: digits, an optional leading minus, no leading zero, in range.
+std::optional<std::int64_t> plainNumber(std::string_view text)
+{
+    if (text.empty() || text.size() > 20)
+        return std::nullopt;
+    const bool negative = text.front() == '-';
+    const std::string_view digits = text.substr(negative ? 1 : 0);
+    if (digits.empty() || (digits.front() == '0' && (digits.size() > 1 || negative)))
+        return std::nullopt;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    }
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+CategoryId idOfText(const QString &text)
+{
+    if (text.size() <= 20) {
+        char latin[20];
+        bool ascii = true;
+        for (qsizetype i = 0; i < text.size() && ascii; ++i) {
+            const char16_t c = text[i].unicode();
+            ascii = c < 0x80;
+            latin[i] = char(c);
+        }
+        if (ascii) {
+            if (const auto number = plainNumber(std::string_view(latin, std::size_t(text.size()))))
+                return CategoryId{*number, {}, true};
+        }
+    }
+    return CategoryId{0, text, false};
+}
+
+// The id of one row entry (its trimmed text), or none when that text is blank or "null".
+std::optional<CategoryId> idOf(const json::value *value)
+{
+    if (!value || value->is_null())
+        return std::nullopt;
+    if (value->is_int64())
+        return CategoryId{value->get_int64(), {}, true};
+    if (value->is_string()) {
+        std::string_view text = value->get_string();
+        if (std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x80; })) {
+            while (!text.empty() && isAsciiSpace(text.front()))
+                text.remove_prefix(1);
+            while (!text.empty() && isAsciiSpace(text.back()))
+                text.remove_suffix(1);
+            if (text.empty() || sameAsciiLetters(text, "null"))
+                return std::nullopt;
+            if (const auto number = plainNumber(text))
+                return CategoryId{*number, {}, true};
+            return CategoryId{0, QString::fromLatin1(text.data(), qsizetype(text.size())), false};
+        }
+    }
+    const QString text = valueText(*value).trimmed();
+    if (isEmptyText(text, EmptyTexts::blankOrNull))
+        return std::nullopt;
+    return idOfText(text);
+}
+
+std::optional<CategoryId> firstId(std::initializer_list<const json::value *> values)
+{
+    for (const json::value *value : values) {
+        if (auto id = idOf(value))
+            return id;
+    }
+    return std::nullopt;
+}
+
+// Whether UTF-8 bytes start and end with a character that is surely no white space, so trimming the text they
+// make would change nothing. White space beyond ASCII starts with the bytes C2, E1, E2 or E3 (U+0085, U+00A0,
+// U+1680, U+2000-U+205F, U+3000); EF (a byte order mark) is left to the slow path too.
+bool surelyTrimmed(std::string_view bytes)
+{
+    if (bytes.empty())
+        return false;
+    const auto byte = [&bytes](std::size_t i) { return (unsigned char)bytes[i]; };
+    const unsigned char first = byte(0), last = byte(bytes.size() - 1);
+    const bool firstPlain = (first > 0x20 && first < 0x80) || (first >= 0xC3 && first != 0xE1 && first != 0xE2
+                                                               && first != 0xE3 && first != 0xEF);
+    if (!firstPlain)
+        return false;
+    if (last > 0x20 && last < 0x80)
+        return true;
+    if (last < 0x80 || last > 0xBF) // ASCII space or control, or a lead byte cut short
+        return false;
+    const std::size_t n = bytes.size();
+    if (n >= 2 && byte(n - 2) == 0xC2)
+        return false;
+    if (n >= 3 && (byte(n - 3) == 0xE1 || byte(n - 3) == 0xE2 || byte(n - 3) == 0xE3))
+        return false;
+    return true;
+}
+
+NameFacts makeFacts(QString text)
+{
+    NameFacts facts;
+    facts.accessory = text.contains(QStringLiteral("配件")) || text.contains(QStringLiteral("维修工具"));
+    facts.everything = text == QStringLiteral("全部分类");
+    facts.text = std::move(text);
+    return facts;
+}
+
+constexpr std::size_t kKnownNames = 50'000;
+
+// The facts of a name given as UTF-8 bytes (`text`, when given, is the same name already made).
+NameFacts &factsOf(Data &d, std::string_view bytes, const QString *text = nullptr)
+{
+    // Records point at the facts, so the table is never cleared: once full, a set keeps its new names itself.
+    static QHash<QByteArray, NameFacts *> known;
+    static std::deque<NameFacts> kept;
+    const auto found = known.constFind(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
+    if (found != known.constEnd())
+        return **found;
+    NameFacts facts = makeFacts(text ? *text : toQString(json::string_view(bytes.data(), bytes.size())));
+    if (std::size_t(known.size()) >= kKnownNames) {
+        d.ownNames.push_back(std::make_unique<NameFacts>(std::move(facts)));
+        return *d.ownNames.back();
+    }
+    NameFacts &added = kept.emplace_back(std::move(facts));
+    known.insert(QByteArray(bytes.data(), qsizetype(bytes.size())), &added);
+    return added;
+}
+
+NameFacts &factsOf(Data &d, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return factsOf(d, std::string_view(bytes.constData(), std::size_t(bytes.size())), &text);
+}
+
+// The name one row entry gives (its trimmed text), or none when that text is blank or "null".
+NameFacts *nameOf(Data &d, const json::value *value)
+{
+    if (!value || value->is_null())
+        return nullptr;
+    if (value->is_string()) {
+        const std::string_view bytes = value->get_string();
+        if (bytes.empty())
+            return nullptr;
+        if (surelyTrimmed(bytes))
+            return sameAsciiLetters(bytes, "null") ? nullptr : &factsOf(d, bytes);
+    }
+    const QString text = valueText(*value).trimmed();
+    if (isEmptyText(text, EmptyTexts::blankOrNull))
+        return nullptr;
+    return &factsOf(d, text);
+}
+
+NameFacts *firstName(Data &d, std::initializer_list<const json::value *> values)
+{
+    for (const json::value *value : values) {
+        if (NameFacts *name = nameOf(d, value))
+            return name;
+    }
+    return nullptr;
+}
+
+const QString &text(const NameFacts *facts)
+{
+    static const QString none;
+    return facts ? facts->text : none;
+}
+
+const SearchHaystack &haystackOf(NameFacts &facts)
+{
+    if (!facts.haystackRead) {
+        facts.haystack = SearchMatcher::prepareHaystack(QStringList{facts.text});
+        facts.haystackRead = true;
+    }
+    return facts.haystack;
+}
+
+// The brand key the name itself names (entryCategoryBrandKeyOfText).
+const QString &ownBrandKey(NameFacts &facts)
+{
+    if (!facts.brandRead) {
+        facts.brandKey = entryCategoryBrandKeyOfText(facts.text);
+        facts.brandRead = true;
+    }
+    return facts.brandKey;
+}
+
+// The brand key one text names, "null" counting as empty (entry_category_series' own reading).
+const QString &brandKeyOf(NameFacts *facts)
+{
+    static const QString none;
+    if (!facts || facts->text == QLatin1String("null"))
+        return none;
+    return ownBrandKey(*facts);
+}
+
+const NameFacts::Series &seriesOf(NameFacts &facts, const QString &brandKey)
+{
+    for (const auto &entry : facts.series) {
+        if (entry->brandKey == brandKey)
+            return *entry;
+    }
+    EntryCategorySeriesInfo info = entryCategorySeriesInfoOf(brandKey, facts.text);
+    const std::size_t keyHash = qHash(info.seriesKey);
+    facts.series.push_back(std::make_unique<NameFacts::Series>(NameFacts::Series{brandKey, std::move(info), keyHash}));
+    return *facts.series.back();
 }
 
 // EntryCategoryType::of of the normalised node (its flags are whole numbers: only 0 and 1 decide).
-const QString &typeOf(const Record &r, const Record *parent)
+Kind typeOf(const Record &r, const Record *parent)
 {
     if ((parent && parent->accessory) || r.accessory)
-        return kAccessory;
+        return Kind::accessory;
     if (r.forNewPhone == 1)
-        return kNew;
+        return Kind::fresh;
     if (r.forNewPhone == 0)
-        return kUsed;
+        return Kind::used;
     if (parent && parent->forNewPhone == 1)
-        return kNew;
-    return kUsed;
+        return Kind::fresh;
+    return Kind::used;
 }
 
 // The entries of a row the pipeline reads, found in one pass over the row.
 enum Slot {
     sId, sCategoryId, sValue, sName, sCategoryName, sLabel, sTitle, sParentId, sParentName, sParentCategoryName,
-    sMainCategoryName, sBrand, sProductType, sType, sGoodsType, sForNewPhone, sIsAccessory, sChildren, sCategoryType,
-    sEntryType, sSortOrder, sSortOrderCamel, sBrandName, sSlots
+    sMainCategoryName, sBrand, sForNewPhone, sIsAccessory, sChildren, sCategoryType, sEntryType, sSortOrder,
+    sSortOrderCamel, sBrandName, sProductCount, sStockCount, sTotalQuantity, sCount, sSlots
 };
+
+// A key of the length `size` is the name: compared with a fixed size, so no library call is made per key.
+bool is(std::string_view key, const char *name, std::size_t size)
+{
+    return std::memcmp(key.data(), name, size) == 0;
+}
 
 int slotOf(std::string_view key)
 {
-    static constexpr std::pair<std::string_view, Slot> names[] = {
-        {"id", sId}, {"category_id", sCategoryId}, {"value", sValue}, {"name", sName},
-        {"category_name", sCategoryName}, {"label", sLabel}, {"title", sTitle}, {"parent_id", sParentId},
-        {"parent_name", sParentName}, {"parent_category_name", sParentCategoryName},
-        {"main_category_name", sMainCategoryName}, {"brand", sBrand}, {"product_type", sProductType},
-        {"type", sType}, {"goods_type", sGoodsType}, {"for_new_phone", sForNewPhone}, {"is_accessory", sIsAccessory},
-        {"children", sChildren}, {"category_type", sCategoryType}, {"entry_type", sEntryType},
-        {"sort_order", sSortOrder}, {"sortOrder", sSortOrderCamel}, {"brand_name", sBrandName},
-    };
-    for (const auto &[name, slot] : names) {
-        if (name.size() == key.size() && name == key)
-            return slot;
+    // By length first: most keys of a row are told apart without comparing any text.
+    switch (key.size()) {
+    case 2:
+        return is(key, "id", 2) ? sId : -1;
+    case 4:
+        return is(key, "name", 4) ? sName : -1;
+    case 5:
+        if (is(key, "value", 5))
+            return sValue;
+        if (is(key, "label", 5))
+            return sLabel;
+        if (is(key, "title", 5))
+            return sTitle;
+        if (is(key, "brand", 5))
+            return sBrand;
+        return is(key, "count", 5) ? sCount : -1;
+    case 8:
+        return is(key, "children", 8) ? sChildren : -1;
+    case 9:
+        if (is(key, "parent_id", 9))
+            return sParentId;
+        return is(key, "sortOrder", 9) ? sSortOrderCamel : -1;
+    case 10:
+        if (is(key, "entry_type", 10))
+            return sEntryType;
+        if (is(key, "sort_order", 10))
+            return sSortOrder;
+        return is(key, "brand_name", 10) ? sBrandName : -1;
+    case 11:
+        if (is(key, "parent_name", 11))
+            return sParentName;
+        if (is(key, "category_id", 11))
+            return sCategoryId;
+        return is(key, "stock_count", 11) ? sStockCount : -1;
+    case 12:
+        return is(key, "is_accessory", 12) ? sIsAccessory : -1;
+    case 13:
+        if (is(key, "product_count", 13))
+            return sProductCount;
+        if (is(key, "for_new_phone", 13))
+            return sForNewPhone;
+        if (is(key, "category_name", 13))
+            return sCategoryName;
+        return is(key, "category_type", 13) ? sCategoryType : -1;
+    case 14:
+        return is(key, "total_quantity", 14) ? sTotalQuantity : -1;
+    case 18:
+        return is(key, "main_category_name", 18) ? sMainCategoryName : -1;
+    case 20:
+        return is(key, "parent_category_name", 20) ? sParentCategoryName : -1;
+    default:
+        return -1;
     }
-    return -1;
 }
 
-// The first value whose trimmed text is neither empty nor "null" (inventory_operation::firstNonEmpty).
-QString firstText(std::initializer_list<const json::value *> values)
+// The entries of one row by slot, found in one pass over its keys.
+class RowEntries
 {
-    for (const json::value *value : values) {
-        if (!value)
-            continue;
-        QString text = valueText(*value).trimmed();
-        if (!isEmptyText(text, EmptyTexts::blankOrNull))
-            return text;
+public:
+    explicit RowEntries(const json::object &row)
+    {
+        for (const json::key_value_pair &entry : row) {
+            const int slot = slotOf(entry.key());
+            if (slot >= 0) {
+                values[slot] = &entry.value();
+                found |= 1u << slot;
+            }
+        }
     }
-    return {};
-}
+
+    // Only the slots found are read: the table is not cleared for every row.
+    const json::value *operator[](Slot slot) const { return found & (1u << slot) ? values[slot] : nullptr; }
+
+private:
+    const json::value *values[sSlots];
+    std::uint32_t found = 0;
+};
 
 bool typedAccessory(const json::value *value)
 {
     return value && value->is_string() && value->get_string() == "accessory";
 }
 
+const json::value *firstFilled(std::initializer_list<const json::value *> values)
+{
+    for (const json::value *value : values) {
+        if (value && !value->is_null())
+            return value;
+    }
+    return nullptr;
+}
+
+// Records by whole-number id: open addressing over a table of a power of two slots, at most half of them used.
+// Every category of a load passes through it. Ids are mostly a database's running numbers, so an id's own low
+// bits place it: neighbours land side by side and a look-up touches memory in order. Ids that crowd one place
+// (say, all multiples of a large power of two) make the table scatter them by a multiplicative hash instead.
+class NumberIndex
+{
+public:
+    void reserve(std::size_t count)
+    {
+        std::size_t capacity = 16;
+        while (capacity < 2 * count)
+            capacity *= 2;
+        if (capacity > slots.size())
+            rehash(capacity);
+    }
+
+    std::uint32_t find(std::int64_t id) const
+    {
+        if (slots.empty())
+            return kNoRecord;
+        for (std::size_t i = home(id);; i = (i + 1) & (slots.size() - 1)) {
+            const Slot &slot = slots[i];
+            if (slot.record == kNoRecord || slot.id == id)
+                return slot.record;
+        }
+    }
+
+    // Adds an id that is not in the index yet.
+    void insert(std::int64_t id, std::uint32_t record)
+    {
+        if (2 * (used + 1) > slots.size())
+            rehash(std::max<std::size_t>(16, 2 * slots.size()));
+        std::size_t i = home(id);
+        std::size_t probes = 0;
+        while (slots[i].record != kNoRecord) {
+            i = (i + 1) & (slots.size() - 1);
+            if (++probes > kLongestRun && !scattered) {
+                scattered = true;
+                rehash(slots.size());
+                insert(id, record);
+                return;
+            }
+        }
+        slots[i] = Slot{id, record};
+        ++used;
+    }
+
+private:
+    struct Slot {
+        std::int64_t id = 0;
+        std::uint32_t record = kNoRecord; // none: the slot is free
+    };
+
+    static constexpr std::size_t kLongestRun = 32;
+
+    std::size_t home(std::int64_t id) const
+    {
+        if (!scattered)
+            return std::size_t(id) & (slots.size() - 1);
+        return std::size_t((std::uint64_t(id) * 0x9E3779B97F4A7C15ull) >> shift);
+    }
+
+    void rehash(std::size_t capacity)
+    {
+        std::vector<Slot> old = std::move(slots);
+        slots.assign(capacity, Slot{});
+        shift = 64 - std::countr_zero(capacity);
+        used = 0;
+        for (const Slot &slot : old) {
+            if (slot.record != kNoRecord)
+                insert(slot.id, slot.record);
+        }
+    }
+
+    std::vector<Slot> slots;
+    std::size_t used = 0;
+    int shift = 64;
+    bool scattered = false;
+};
+
+// The records by id (ids are unique once read).
+struct IdIndex {
+    NumberIndex numbers;
+    QHash<QString, std::uint32_t> texts;
+
+    std::uint32_t find(const CategoryId &id) const
+    {
+        return id.isNumber ? numbers.find(id.number) : texts.value(id.text, kNoRecord);
+    }
+};
+
 class Builder
 {
 public:
     explicit Builder(Data &data) : d(data) {}
 
-    static std::size_t countNodes(const json::array &rows)
+    // Rows and their children: deeper rows are rare and grow the records as they come.
+    static std::size_t expectedNodes(const json::array &rows)
     {
-        std::size_t count = 0;
+        std::size_t count = rows.size();
         for (const json::value &row : rows) {
-            if (!row.is_object())
-                continue;
-            ++count;
-            if (const json::array *children = memberArray(row.as_object(), "children"))
-                count += countNodes(*children);
+            if (const json::array *children = row.is_object() ? memberArray(row.as_object(), "children") : nullptr)
+                count += children->size();
         }
         return count;
     }
 
-    void visit(const json::object &row, const QString &parentId, const QString &parentName)
+    void reserve(std::size_t nodes)
     {
-        const json::value *at[sSlots] = {};
-        for (const json::key_value_pair &entry : row) {
-            const int slot = slotOf(entry.key());
-            if (slot >= 0)
-                at[slot] = &entry.value();
-        }
-        QString id = firstText({at[sId], at[sCategoryId], at[sValue]});
-        if (id.isEmpty() || (id.size() == 3 && id.toLower() == QLatin1String("all")) || seen.contains(id))
+        d.records.reserve(nodes + 1);
+        ids.numbers.reserve(qsizetype(nodes));
+    }
+
+    void visit(const json::object &row, std::uint32_t parent)
+    {
+        const RowEntries at(row);
+        std::optional<CategoryId> id = firstId({at[sId], at[sCategoryId], at[sValue]});
+        if (!id || (!id->isNumber && id->text.size() == 3 && id->text.toLower() == QLatin1String("all"))
+            || ids.find(*id) != kNoRecord)
             return;
-        QString name = firstText({at[sName], at[sCategoryName], at[sLabel], at[sTitle]});
-        if (name.isEmpty() || name == QStringLiteral("全部分类"))
+        // A row without a name does not take its id: a later row may carry it.
+        NameFacts *name = firstName(d, {at[sName], at[sCategoryName], at[sLabel], at[sTitle]});
+        if (!name || name->everything)
             return;
-        seen.insert(id);
-        d.records.emplace_back();
-        Record &r = d.records.back();
+        const std::uint32_t index = std::uint32_t(d.records.size());
+        if (id->isNumber)
+            ids.numbers.insert(id->number, index);
+        else
+            ids.texts.insert(id->text, index);
+        Record &r = d.records.emplace_back();
         r.row = &row;
         r.normalized = true;
-        r.id = std::move(id);
-        r.name = std::move(name);
-        r.parentId = firstText({at[sParentId]});
-        if (r.parentId.isEmpty())
-            r.parentId = parentId;
-        r.parentName = firstText({at[sParentName], at[sParentCategoryName], at[sMainCategoryName], at[sBrand]});
-        if (r.parentName.isEmpty())
-            r.parentName = parentName;
+        r.id = std::move(*id);
+        r.name = r.shown = name;
+        if (auto parentId = firstId({at[sParentId]}))
+            r.parentId = std::move(*parentId);
+        else if (parent != kNoRecord)
+            r.parentId = d.records[parent].id;
+        r.parentName = firstName(d, {at[sParentName], at[sParentCategoryName], at[sMainCategoryName], at[sBrand]});
+        if (!r.parentName && parent != kNoRecord)
+            r.parentName = d.records[parent].name;
         r.forNewPhone = flagInt(at[sForNewPhone]);
         r.isAccessory = flagInt(at[sIsAccessory]);
-        const bool nameAccessory = namesAccessory(r.name);
-        r.accessoryCandidate = r.isAccessory == 1 || nameAccessory;
+        r.accessoryCandidate = r.isAccessory == 1 || name->accessory;
         r.accessory = r.accessoryCandidate || typedAccessory(at[sCategoryType]) || typedAccessory(at[sEntryType])
-                      || parentNameAccessory(r.parentName);
+                      || (r.parentName && r.parentName->accessory);
         r.serverOrder = at[sSortOrder] || at[sSortOrderCamel];
         r.brandName = at[sBrandName];
         r.brand = at[sBrand];
+        r.countValue = firstFilled({at[sProductCount], at[sStockCount], at[sTotalQuantity], at[sCount]});
         const json::array *children = at[sChildren] ? at[sChildren]->if_array() : nullptr;
         if (!children)
             return;
-        const QString ownId = r.id, ownName = r.name; // `r` moves as records grow
         for (const json::value &child : *children) {
             if (child.is_object() && !child.as_object().empty())
-                visit(child.as_object(), ownId, ownName);
+                visit(child.as_object(), index);
         }
     }
 
-    Data &d;
-    QSet<QString> seen;
+    IdIndex ids;
 
 private:
-    // Brothers share their parent's name: its test is made once for them.
-    bool parentNameAccessory(const QString &parentName)
-    {
-        if (parentName != lastParentName) {
-            lastParentName = parentName;
-            lastParentNameAccessory = namesAccessory(parentName);
-        }
-        return lastParentNameAccessory;
-    }
-
-    QString lastParentName;
-    bool lastParentNameAccessory = false;
+    Data &d;
 };
 
-// Parent id to the records under it, in order.
-QHash<QString, std::vector<std::uint32_t>> childrenByParent(const Data &d, const std::vector<std::uint32_t> &records)
+// For each record, the ones of `records` whose parent id is its id, in order (a parent id no record has is
+// nobody's).
+std::vector<std::vector<std::uint32_t>> childrenByParent(const Data &d, const IdIndex &ids,
+                                                         const std::vector<std::uint32_t> &records)
 {
-    QHash<QString, std::vector<std::uint32_t>> byParent;
-    const QString *lastParent = nullptr;
+    std::vector<std::vector<std::uint32_t>> byParent(d.records.size());
+    const CategoryId *lastParent = nullptr;
     std::vector<std::uint32_t> *lastList = nullptr;
     for (const std::uint32_t r : records) {
-        const QString &parent = d.records[r].parentId;
+        const CategoryId &parent = d.records[r].parentId;
         if (parent.isEmpty())
             continue;
-        // Brothers come one after the other: their list is found once.
-        if (!lastParent || parent != *lastParent) {
-            lastList = &byParent[parent];
+        // Brothers come one after the other: their parent is found once.
+        if (!lastParent || !(parent == *lastParent)) {
+            const std::uint32_t at = ids.find(parent);
+            lastList = at == kNoRecord ? nullptr : &byParent[at];
             lastParent = &parent;
         }
-        lastList->push_back(r);
+        if (lastList)
+            lastList->push_back(r);
     }
     return byParent;
 }
 
 std::uint32_t ownRecord(Data &d, json::object row)
 {
-    d.owned.push_back(std::move(row));
-    const json::object &o = d.owned.back();
+    d.owned.push_back(std::make_unique<json::object>(std::move(row)));
+    const json::object &o = *d.owned.back();
     Record r;
     r.row = &o;
-    r.id = valueText(o.if_contains("id"));
-    r.name = valueText(o.if_contains("name"));
-    r.parentId = valueText(o.if_contains("parent_id")).trimmed();
-    r.parentName = valueText(o.if_contains("parent_name")).trimmed();
+    r.id = idOfText(valueText(o.if_contains("id")));
+    const QString shown = valueText(o.if_contains("name")), name = shown.trimmed();
+    r.shown = &factsOf(d, shown);
+    r.name = name == shown ? r.shown : &factsOf(d, name);
+    r.parentId = idOfText(valueText(o.if_contains("parent_id")).trimmed());
+    const QString parentName = valueText(o.if_contains("parent_name")).trimmed();
+    r.parentName = parentName.isEmpty() ? nullptr : &factsOf(d, parentName);
     r.brandName = o.if_contains("brand_name");
     r.brand = o.if_contains("brand");
     d.records.push_back(std::move(r));
     return std::uint32_t(d.records.size() - 1);
+}
+
+// The id as the custom order compares it: trimmed.
+CategoryId trimmedId(const CategoryId &id)
+{
+    if (id.isNumber)
+        return id;
+    const QString trimmed = id.text.trimmed();
+    return trimmed.size() == id.text.size() ? id : idOfText(trimmed);
 }
 
 // EntryCategoryGroups::applyServerOrSavedOrder over records.
@@ -251,13 +704,13 @@ void applyOrder(const Data &d, std::vector<std::uint32_t> &rows, const QStringLi
 {
     if (serverOrdered || rows.size() < 2 || saved.isEmpty())
         return;
-    QHash<QString, qsizetype> rank;
+    QHash<CategoryId, qsizetype> rank;
     for (qsizetype i = 0; i < saved.size(); ++i)
-        rank.insert(saved[i], i);
+        rank.insert(idOfText(saved[i]), i);
     std::vector<std::pair<qsizetype, std::uint32_t>> ranked;
     std::vector<std::uint32_t> unranked;
     for (const std::uint32_t r : rows) {
-        const auto found = rank.constFind(d.records[r].id.trimmed());
+        const auto found = rank.constFind(trimmedId(d.records[r].id));
         if (found != rank.constEnd())
             ranked.emplace_back(*found, r);
         else
@@ -271,55 +724,17 @@ void applyOrder(const Data &d, std::vector<std::uint32_t> &rows, const QStringLi
 }
 
 // entryCategoryModelCount, without making a text of a count that is already a whole number.
-std::int64_t countOf(const json::object &row)
+std::int64_t countOf(const Record &r)
 {
-    for (std::string_view key : {"product_count", "stock_count", "total_quantity", "count"}) {
-        const json::value *value = row.if_contains(key);
-        if (!value || value->is_null())
-            continue;
-        if (value->is_int64())
-            return value->get_int64();
-        return entryCategoryModelCount(row);
-    }
-    return 0;
-}
-
-// What a name alone decides: its prepared search text, the brand key the name itself names, and its series under
-// the brand keys met so far. A name is worked out once per process, not once per load (the tables behind all
-// three never change); the map is bounded like the matcher's own. Used on the UI thread only.
-struct NameFacts {
-    SearchHaystack haystack;
-    bool brandRead = false;
-    QString brandKey;
-    std::vector<std::pair<QString, EntryCategorySeriesInfo>> series;
-};
-
-NameFacts &factsOf(const QString &name)
-{
-    static QHash<QString, NameFacts> known;
-    auto found = known.find(name);
-    if (found == known.end()) {
-        if (known.size() > 50'000)
-            known.clear();
-        found = known.insert(name, NameFacts{SearchMatcher::prepareHaystack(QStringList{name}), false, {}, {}});
-    }
-    return *found;
-}
-
-// The brand key one text names, "null" counting as empty (entry_category_series' own reading).
-QString brandKeyOf(const QString &text)
-{
-    static QHash<QString, QString> known;
-    if (text.isEmpty() || text == QLatin1String("null"))
-        return {};
-    const auto found = known.constFind(text);
-    if (found != known.constEnd())
-        return *found;
-    const QString key = entryCategoryBrandKeyOfText(text);
-    if (known.size() > 50'000)
-        known.clear();
-    known.insert(text, key);
-    return key;
+    const json::value *value = r.normalized
+                                   ? r.countValue
+                                   : firstFilled({r.row->if_contains("product_count"), r.row->if_contains("stock_count"),
+                                                  r.row->if_contains("total_quantity"), r.row->if_contains("count")});
+    if (!value)
+        return 0;
+    if (value->is_int64())
+        return value->get_int64();
+    return entryCategoryModelCount(*r.row);
 }
 
 // The first of the values whose trimmed text is neither empty nor "null" (entry_category_series' reading).
@@ -338,100 +753,118 @@ QString seriesText(std::initializer_list<const json::value *> values)
 class SeriesReader
 {
 public:
-    SeriesReader(Data &data, const Record &brand) : d(data)
+    SeriesReader(Data &data, const Record &brand)
+        : d(data), brandName(brand.name), brandKey(brandKeyOf(brand.name)),
+          parentSideKey(brandKey.isEmpty() ? brandKeyOf(brand.parentName) : brandKey)
     {
-        brandName = brand.name.trimmed();
-        brandParentName = brand.parentName.trimmed();
-        brandKey = brandKeyOf(brandName);
-        if (brandKey.isEmpty())
-            parentSideKey = brandKeyOf(brandParentName);
     }
 
     void read(std::uint32_t model)
     {
         Record &m = d.records[model];
-        m.count = countOf(*m.row);
-        const QString shownName = m.normalized ? m.name : valueText(m.row->if_contains("name"));
-        const QString name = m.normalized ? m.name : shownName.trimmed();
-        if (name != shownName)
-            d.haystacks[model] = factsOf(shownName).haystack;
-        QString key = brandKey;
-        if (key.isEmpty()) {
-            const QString parentName = m.parentName.trimmed();
-            if (parentName != brandName)
-                key = brandKeyOf(parentName);
-        }
-        if (key.isEmpty())
-            key = parentSideKey;
-        if (key.isEmpty() && (m.brandName || m.brand))
-            key = brandKeyOf(seriesText({m.brandName, m.brand}));
-        NameFacts &facts = factsOf(name);
-        if (name == shownName)
-            d.haystacks[model] = facts.haystack;
-        if (name.isEmpty())
-            return;
-        if (key.isEmpty()) {
-            if (!facts.brandRead) {
-                facts.brandKey = entryCategoryBrandKeyOfText(name);
-                facts.brandRead = true;
+        m.count = countOf(m);
+        haystackOf(*m.shown);
+        const QString *key = &brandKey;
+        // A parent name that is the brand's own names no other key.
+        if (key->isEmpty() && m.parentName != brandName)
+            key = &brandKeyOf(m.parentName);
+        if (key->isEmpty())
+            key = &parentSideKey;
+        QString brandSideKey;
+        if (key->isEmpty() && (m.brandName || m.brand)) {
+            const QString text = seriesText({m.brandName, m.brand});
+            if (!text.isEmpty()) {
+                brandSideKey = brandKeyOf(&factsOf(d, text));
+                key = &brandSideKey;
             }
-            key = facts.brandKey;
         }
-        const auto known = std::find_if(facts.series.cbegin(), facts.series.cend(),
-                                        [&key](const auto &entry) { return entry.first == key; });
-        const EntryCategorySeriesInfo &series = known != facts.series.cend()
-                                                    ? known->second
-                                                    : facts.series.emplace_back(key, entryCategorySeriesInfoOf(key, name)).second;
-        if (series.recognized && !series.seriesKey.isEmpty()) {
-            m.seriesKey = series.seriesKey;
-            m.seriesName = series.seriesName;
+        NameFacts &name = *m.name;
+        if (name.text.isEmpty())
+            return;
+        if (key->isEmpty())
+            key = &ownBrandKey(name);
+        const NameFacts::Series &series = seriesOf(name, *key);
+        if (series.info.recognized && !series.info.seriesKey.isEmpty()) {
+            m.series = &series.info;
+            m.seriesHash = series.keyHash;
         }
     }
 
 private:
     Data &d;
-    QString brandName, brandParentName, brandKey, parentSideKey;
+    const NameFacts *brandName;
+    const QString brandKey, parentSideKey;
 };
 
 // groupEntryCategoriesBySeries over a group's children whose series are read.
-std::vector<EntryCategorySeriesGroup> groupSeries(const Data &d, const std::vector<std::uint32_t> &children)
+void groupSeries(const Data &d, Group &group)
 {
-    std::vector<EntryCategorySeriesGroup> groups;
-    QHash<QString, std::size_t> byKey;
-    for (std::uint32_t position = 0; position < children.size(); ++position) {
-        const std::uint32_t r = children[position];
-        const Record &model = d.records[r];
-        const std::int64_t count = model.count;
-        if (!model.seriesKey.isEmpty()) {
-            auto found = byKey.constFind(model.seriesKey);
-            if (found == byKey.constEnd()) {
-                found = byKey.insert(model.seriesKey, groups.size());
-                groups.push_back({model.seriesKey, model.seriesName, {}, 0, false});
-            }
-            EntryCategorySeriesGroup &group = groups[*found];
-            group.items.push_back(position);
-            group.total += count;
-        } else {
-            groups.push_back({QStringLiteral("single:%1").arg(position), QString(), {position}, count, true});
+    std::vector<EntryCategorySeriesGroup> &groups = group.series;
+    groups.clear();
+    // A brand has a handful of series: they are looked through in turn until there are many.
+    constexpr std::size_t kScanned = 16;
+    std::vector<std::uint32_t> named; // groups with a series, in order
+    QHash<QString, std::uint32_t> byKey;
+    const auto find = [&](const Record &model) -> std::uint32_t {
+        if (named.size() > kScanned)
+            return byKey.value(model.series->seriesKey, kNoRecord);
+        for (const std::uint32_t g : named) {
+            const EntryCategorySeriesGroup &series = groups[g];
+            if (series.info == model.series
+                || (series.keyHash == model.seriesHash && series.info->seriesKey == model.series->seriesKey))
+                return g;
         }
+        return kNoRecord;
+    };
+    const std::vector<std::uint32_t> &children = group.children;
+    std::vector<std::uint32_t> seriesAt(children.size()); // each position's series
+    for (std::uint32_t position = 0; position < children.size(); ++position) {
+        const Record &model = d.records[children[position]];
+        std::uint32_t found = model.series ? find(model) : kNoRecord;
+        if (found == kNoRecord) {
+            found = std::uint32_t(groups.size());
+            groups.push_back({model.series, model.seriesHash, 0, 0, 0, false});
+            if (model.series) {
+                named.push_back(found);
+                if (named.size() > kScanned) {
+                    if (byKey.isEmpty()) {
+                        for (const std::uint32_t g : named)
+                            byKey.insert(groups[g].info->seriesKey, g);
+                    } else {
+                        byKey.insert(model.series->seriesKey, found);
+                    }
+                }
+            }
+        }
+        EntryCategorySeriesGroup &series = groups[found];
+        ++series.size;
+        series.total += model.count;
+        seriesAt[position] = found;
     }
-    for (EntryCategorySeriesGroup &group : groups)
-        group.single = group.items.size() == 1;
-    return groups;
+    std::uint32_t first = 0;
+    for (EntryCategorySeriesGroup &series : groups) {
+        series.first = first;
+        first += series.size;
+        series.single = series.size == 1;
+        series.size = 0; // counted again as the items are placed
+    }
+    group.seriesItems.resize(children.size());
+    for (std::uint32_t position = 0; position < children.size(); ++position) {
+        EntryCategorySeriesGroup &series = groups[seriesAt[position]];
+        group.seriesItems[series.first + series.size++] = position;
+    }
 }
 
 // Series, counts and search texts of every group and model.
 void finish(Data &d, std::vector<Group> &groups)
 {
-    d.haystacks.resize(d.records.size());
     for (Group &group : groups) {
         const Record &record = d.records[group.record];
-        d.haystacks[group.record] =
-            factsOf(record.normalized ? record.name : valueText(record.row->if_contains("name"))).haystack;
+        haystackOf(*record.shown);
         SeriesReader reader(d, record);
         for (const std::uint32_t child : group.children)
             reader.read(child);
-        group.series = groupSeries(d, group.children);
+        groupSeries(d, group);
     }
 }
 
@@ -440,10 +873,10 @@ json::object nodeMap(const Record &r)
     json::object node = *r.row;
     if (!r.normalized)
         return node;
-    node["id"] = toJsonString(r.id);
-    node["name"] = toJsonString(r.name);
-    node["parent_id"] = toJsonString(r.parentId);
-    node["parent_name"] = toJsonString(r.parentName);
+    node["id"] = toJsonString(r.id.toString());
+    node["name"] = toJsonString(text(r.name));
+    node["parent_id"] = toJsonString(r.parentId.toString());
+    node["parent_name"] = toJsonString(text(r.parentName));
     node["product_type"] = toJsonString(firstNonEmpty(*r.row, {"product_type", "type", "goods_type"}));
     node["for_new_phone"] = r.forNewPhone;
     node["is_accessory"] = r.isAccessory;
@@ -457,8 +890,8 @@ json::object childMap(const Data &d, const Group &group, std::uint32_t child)
     json::object node = nodeMap(r);
     if (group.fillParent) {
         const Record &source = d.records[group.record];
-        node["parent_id"] = toJsonString(firstNonEmpty({r.parentId, source.id}));
-        node["parent_name"] = toJsonString(firstNonEmpty({r.parentName, source.name}));
+        node["parent_id"] = toJsonString(firstNonEmpty({r.parentId.toString(), source.id.toString()}));
+        node["parent_name"] = toJsonString(firstNonEmpty({text(r.parentName), text(source.name)}));
     }
     return node;
 }
@@ -484,15 +917,15 @@ EntryCategoryGroupSet EntryCategoryGroupSet::build(std::shared_ptr<const json::a
     auto data = std::make_shared<Data>();
     Data &d = *data;
     d.rows = rows ? std::move(rows) : std::make_shared<const json::array>();
+    IdIndex ids;
     {
         Builder builder(d);
-        const std::size_t nodes = Builder::countNodes(*d.rows);
-        d.records.reserve(nodes + 1);
-        builder.seen.reserve(qsizetype(nodes));
+        builder.reserve(Builder::expectedNodes(*d.rows));
         for (const json::value &row : *d.rows) {
             if (row.is_object())
-                builder.visit(row.as_object(), {}, {});
+                builder.visit(row.as_object(), kNoRecord);
         }
+        ids = std::move(builder.ids);
     }
     std::vector<std::uint32_t> all(d.records.size());
     for (std::uint32_t i = 0; i < all.size(); ++i)
@@ -500,11 +933,11 @@ EntryCategoryGroupSet EntryCategoryGroupSet::build(std::shared_ptr<const json::a
     std::vector<Group> groups;
     if (scope.accessoryRoute) {
         // EntryCategoryGroups::buildAccessoryGroups of the whole tree.
-        const auto byParent = childrenByParent(d, all);
+        const auto byParent = childrenByParent(d, ids, all);
         std::vector<std::uint32_t> accessoryNodes;
-        QSet<QString> accessoryParents;
+        QSet<CategoryId> accessoryParents;
         for (const std::uint32_t r : all) {
-            if (typeOf(d.records[r], nullptr) == kAccessory) {
+            if (typeOf(d.records[r], nullptr) == Kind::accessory) {
                 accessoryNodes.push_back(r);
                 if (!d.records[r].parentId.isEmpty())
                     accessoryParents.insert(d.records[r].parentId);
@@ -512,16 +945,13 @@ EntryCategoryGroupSet EntryCategoryGroupSet::build(std::shared_ptr<const json::a
         }
         for (const std::uint32_t r : all) {
             const Record &source = d.records[r];
-            const bool topOrParent = source.parentId.isEmpty() || byParent.contains(source.id);
-            if (!topOrParent || (!accessoryParents.contains(source.id) && typeOf(source, nullptr) != kAccessory))
+            const bool topOrParent = source.parentId.isEmpty() || !byParent[r].empty();
+            if (!topOrParent || (!accessoryParents.contains(source.id) && typeOf(source, nullptr) != Kind::accessory))
                 continue;
-            Group group{r, true, {}, {}};
-            const auto listed = byParent.constFind(source.id);
-            if (listed != byParent.constEnd()) {
-                for (const std::uint32_t child : *listed) {
-                    if (typeOf(d.records[child], &source) == kAccessory)
-                        group.children.push_back(child);
-                }
+            Group group{r, true, {}, {}, {}};
+            for (const std::uint32_t child : byParent[r]) {
+                if (typeOf(d.records[child], &source) == Kind::accessory)
+                    group.children.push_back(child);
             }
             groups.push_back(std::move(group));
         }
@@ -530,10 +960,11 @@ EntryCategoryGroupSet EntryCategoryGroupSet::build(std::shared_ptr<const json::a
             root["id"] = "accessory-root";
             root["name"] = "配件分类";
             root["virtual_group"] = true;
-            groups.push_back(Group{ownRecord(d, std::move(root)), false, std::move(accessoryNodes), {}});
+            groups.push_back(Group{ownRecord(d, std::move(root)), false, std::move(accessoryNodes), {}, {}});
         }
     } else {
         // EntryCategoryGroups::normalizeCategoryOptions, then buildGroups.
+        const Kind scopeKind = kindOf(scope.scope);
         std::vector<std::uint32_t> options;
         for (const std::uint32_t r : all) {
             if (!d.records[r].accessoryCandidate)
@@ -541,18 +972,17 @@ EntryCategoryGroupSet EntryCategoryGroupSet::build(std::shared_ptr<const json::a
         }
         if (options.empty())
             options = all;
-        const auto byParent = childrenByParent(d, options);
+        const auto byParent = childrenByParent(d, ids, options);
         std::vector<std::uint32_t> candidates;
         // Ids are unique after normalising: each option is a candidate at most once.
         for (const std::uint32_t r : options) {
-            const Record &option = d.records[r];
-            if (option.parentId.isEmpty() || byParent.contains(option.id))
+            if (d.records[r].parentId.isEmpty() || !byParent[r].empty())
                 candidates.push_back(r);
         }
         if (candidates.empty()) {
             std::vector<std::uint32_t> matching;
             for (const std::uint32_t r : options) {
-                if (typeOf(d.records[r], nullptr) == scope.scope)
+                if (typeOf(d.records[r], nullptr) == scopeKind)
                     matching.push_back(r);
             }
             if (!matching.empty()) {
@@ -561,22 +991,21 @@ EntryCategoryGroupSet EntryCategoryGroupSet::build(std::shared_ptr<const json::a
                 root["name"] = scope.newProductType ? "新机分类" : "手机分类";
                 root["for_new_phone"] = scope.newProductType;
                 root["virtual_group"] = true;
-                groups.push_back(Group{ownRecord(d, std::move(root)), false, std::move(matching), {}});
+                groups.push_back(Group{ownRecord(d, std::move(root)), false, std::move(matching), {}, {}});
             }
         } else {
-            const bool newScope = scope.scope == kNew;
-            static const std::vector<std::uint32_t> none;
+            const bool newScope = scopeKind == Kind::fresh;
             for (const std::uint32_t r : candidates) {
                 const Record &candidate = d.records[r];
-                const auto listed = byParent.constFind(candidate.id);
-                const std::vector<std::uint32_t> &children = listed == byParent.constEnd() ? none : *listed;
-                Group group{r, false, {}, {}};
+                const std::vector<std::uint32_t> &children = byParent[r];
+                Group group{r, false, {}, {}, {}};
+                group.children.reserve(children.size());
                 bool newPhoneChild = false;
                 for (const std::uint32_t child : children) {
-                    const QString &type = typeOf(d.records[child], &candidate);
-                    if (type == scope.scope)
+                    const Kind type = typeOf(d.records[child], &candidate);
+                    if (type == scopeKind)
                         group.children.push_back(child);
-                    newPhoneChild = newPhoneChild || type == kNew;
+                    newPhoneChild = newPhoneChild || type == Kind::fresh;
                 }
                 const bool newPhoneGroup = candidate.forNewPhone == 1 || newPhoneChild;
                 const bool keep = !group.children.empty()
@@ -608,7 +1037,7 @@ EntryCategoryGroupSet EntryCategoryGroupSet::build(std::shared_ptr<const json::a
         }
         const json::object *savedChildren = memberObject(storedOrder, "children");
         for (Group &group : groups) {
-            const QString id = d.records[group.record].id.trimmed();
+            const QString id = d.records[group.record].id.toString().trimmed();
             bool childServed = false;
             for (const std::uint32_t child : group.children)
                 childServed = childServed || d.records[child].serverOrder;
@@ -635,7 +1064,7 @@ EntryCategoryGroupSet EntryCategoryGroupSet::fromGroups(const json::array &group
         const json::array children = EntryCategoryGroups::groupChildren(map);
         map.erase("children");
         map.erase("grouped_series");
-        Group group{ownRecord(d, std::move(map)), false, {}, {}};
+        Group group{ownRecord(d, std::move(map)), false, {}, {}, {}};
         for (const json::value &child : children)
             group.children.push_back(ownRecord(d, child.as_object()));
         groups.push_back(std::move(group));
@@ -651,12 +1080,12 @@ std::size_t EntryCategoryGroupSet::size() const
 
 QString EntryCategoryGroupSet::id(std::size_t group) const
 {
-    return m_data->records[(*m_groups)[group].record].id;
+    return m_data->records[(*m_groups)[group].record].id.toString();
 }
 
 QString EntryCategoryGroupSet::name(std::size_t group) const
 {
-    return m_data->records[(*m_groups)[group].record].name;
+    return m_data->records[(*m_groups)[group].record].shown->text;
 }
 
 bool EntryCategoryGroupSet::isVirtual(std::size_t group) const
@@ -671,12 +1100,12 @@ std::size_t EntryCategoryGroupSet::childCount(std::size_t group) const
 
 QString EntryCategoryGroupSet::childId(std::size_t group, std::size_t child) const
 {
-    return m_data->records[(*m_groups)[group].children[child]].id;
+    return m_data->records[(*m_groups)[group].children[child]].id.toString();
 }
 
 QString EntryCategoryGroupSet::childName(std::size_t group, std::size_t child) const
 {
-    return m_data->records[(*m_groups)[group].children[child]].name;
+    return m_data->records[(*m_groups)[group].children[child]].shown->text;
 }
 
 json::object EntryCategoryGroupSet::groupRow(std::size_t group) const
@@ -694,8 +1123,9 @@ QStringList EntryCategoryGroupSet::ids() const
 
 std::optional<std::size_t> EntryCategoryGroupSet::indexOf(const QString &groupId) const
 {
+    const EntryCategoryId wanted = entry_category_group_set::idOfText(groupId);
     for (std::size_t i = 0; i < size(); ++i) {
-        if (id(i) == groupId)
+        if (m_data->records[(*m_groups)[i].record].id == wanted)
             return i;
     }
     return std::nullopt;
@@ -703,9 +1133,11 @@ std::optional<std::size_t> EntryCategoryGroupSet::indexOf(const QString &groupId
 
 std::optional<std::pair<std::size_t, std::size_t>> EntryCategoryGroupSet::findChild(const QString &childId) const
 {
+    const EntryCategoryId wanted = entry_category_group_set::idOfText(childId);
     for (std::size_t g = 0; g < size(); ++g) {
-        for (std::size_t c = 0; c < childCount(g); ++c) {
-            if (this->childId(g, c) == childId)
+        const std::vector<std::uint32_t> &children = (*m_groups)[g].children;
+        for (std::size_t c = 0; c < children.size(); ++c) {
+            if (m_data->records[children[c]].id == wanted)
                 return std::make_pair(g, c);
         }
     }
@@ -732,15 +1164,16 @@ json::object EntryCategoryGroupSet::group(std::size_t index) const
     for (const EntryCategorySeriesGroup &s : g.series) {
         json::object entry;
         json::array items;
-        for (const std::uint32_t position : s.items)
-            items.push_back(children[position]);
+        items.reserve(s.size);
+        for (std::uint32_t i = 0; i < s.size; ++i)
+            items.push_back(children[g.seriesItems[s.first + i]]);
         if (!s.single) {
-            entry["seriesName"] = toJsonString(s.name);
+            entry["seriesName"] = toJsonString(s.info->seriesName);
         } else {
             const json::value *itemName = member(items.front().as_object(), "name");
             entry["seriesName"] = itemName ? *itemName : json::value("");
         }
-        entry["seriesKey"] = toJsonString(s.key);
+        entry["seriesKey"] = toJsonString(s.info ? s.info->seriesKey : QStringLiteral("single:%1").arg(g.seriesItems[s.first]));
         entry["items"] = std::move(items);
         entry["totalCount"] = s.total;
         entry["isSingle"] = s.single;
@@ -769,7 +1202,8 @@ json::array EntryCategoryGroupSet::selectable() const
     for (const Group &g : *m_groups) {
         const Record &group = d.records[g.record];
         const QString id = valueText(group.row->if_contains("id")), name = valueText(group.row->if_contains("name"));
-        const QString groupId = group.normalized ? group.id : id, groupName = group.normalized ? group.name : name;
+        const QString groupId = group.normalized ? group.id.toString() : id;
+        const QString groupName = group.normalized ? group.name->text : name;
         if (!g.children.empty()) {
             for (const std::uint32_t child : g.children) {
                 json::object map = childMap(d, g, child);
@@ -804,10 +1238,10 @@ EntryCategoryGroupSet EntryCategoryGroupSet::filtered(const QString &keyword) co
     std::vector<Group> out;
     std::vector<std::uint32_t> models;
     for (const Group &g : *m_groups) {
-        const bool groupMatches = SearchMatcher::matchesPreparedHaystack(k, d.haystacks[g.record]);
+        const bool groupMatches = SearchMatcher::matchesPreparedHaystack(k, d.records[g.record].shown->haystack);
         models.clear();
         for (const std::uint32_t child : g.children) {
-            if (SearchMatcher::matchesPreparedHaystack(k, d.haystacks[child]))
+            if (SearchMatcher::matchesPreparedHaystack(k, d.records[child].shown->haystack))
                 models.push_back(child);
         }
         if (models.empty()) {
@@ -815,8 +1249,8 @@ EntryCategoryGroupSet EntryCategoryGroupSet::filtered(const QString &keyword) co
                 out.push_back(g);
             continue;
         }
-        Group shown{g.record, g.fillParent, models, {}};
-        shown.series = entry_category_group_set::groupSeries(d, shown.children);
+        Group shown{g.record, g.fillParent, models, {}, {}};
+        entry_category_group_set::groupSeries(d, shown);
         out.push_back(std::move(shown));
     }
     return EntryCategoryGroupSet(m_data, std::make_shared<const std::vector<Group>>(std::move(out)));
@@ -850,6 +1284,6 @@ EntryCategoryGroupSet EntryCategoryGroupSet::withChildOrder(std::size_t group, c
             children.push_back(g.children[position]);
     }
     g.children = std::move(children);
-    g.series = entry_category_group_set::groupSeries(*m_data, g.children);
+    entry_category_group_set::groupSeries(*m_data, g);
     return EntryCategoryGroupSet(m_data, std::make_shared<const std::vector<Group>>(std::move(groups)));
 }
