@@ -92,8 +92,9 @@ static void BM_ShopProductsNormaliseMergeGroup5k(benchmark::State &state)
         normalized.reserve(rows.size());
         for (const json::value &row : rows)
             normalized.push_back(shop_records::normalizeProduct(row.as_object()));
-        const json::array merged = mergeShopProductsById({}, std::move(normalized));
-        benchmark::DoNotOptimize(shop_records::groupNewPhones(merged));
+        // As the shop view does on a first page: the merged list is shared with the display list over it.
+        auto merged = std::make_shared<json::array>(mergeShopProductsById({}, std::move(normalized)));
+        benchmark::DoNotOptimize(shop_records::groupNewPhones(std::move(merged)));
     }
 }
 BENCHMARK(BM_ShopProductsNormaliseMergeGroup5k)->Unit(benchmark::kMillisecond);

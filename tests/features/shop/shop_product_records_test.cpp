@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 namespace shop_product_records_test {
 
@@ -36,18 +38,27 @@ TEST(ShopProductRecords, MergesPagesByIdKeepingFirstPlaces)
     for (const json::value &item : merged)
         names << field(item, "n");
     EXPECT_EQ(names, (QStringList{"A2", "B", "C", "D", "E"}));
+
+    // The earlier list may repeat an id itself; ids match as trimmed texts, whatever their type.
+    const json::array again = mergeShopProductsById(
+        parseList(R"([{"id":" 7 ","n":"A"},{"id":8,"n":"B"},{"id":7,"n":"A2"},{"id":"小","n":"C"},{"id":9.5,"n":"D"}])"),
+        parseList(R"([{"id":"8","n":"B2"},{"id":" 小","n":"C2"},{"id":"9.5","n":"D2"},{"id":"NULL","n":"E"},{"id":"NULL","n":"F"}])"));
+    names.clear();
+    for (const json::value &item : again)
+        names << field(item, "n");
+    EXPECT_EQ(names, (QStringList{"A2", "B2", "C2", "D2", "F"}));
 }
 
 TEST(ShopProductRecords, GroupsNewPhonesOfOneModelWithRanges)
 {
-    json::array items;
+    auto items = std::make_shared<json::array>();
     for (const char *row : {R"({"id":1,"brand":"Apple","model":"iPhone 15","product_type":"new","retail_price":5000,"quantity":1})",
                             R"({"id":2,"name":"壳","product_type":"accessory","retail_price":30,"quantity":5})",
                             R"({"id":3,"brand":"Apple","model":"iPhone 15","product_type":"new","retail_price":5200,"quantity":2})",
                             R"({"id":4,"product_type":"new","retail_price":100})",
                             R"({"id":5,"brand":"Apple","model":"iPhone 15","product_type":"new","retail_price":0,"quantity":1})"})
-        items.push_back(shop_records::normalizeProduct(shopRecord(row)));
-    const json::array grouped = shop_records::groupNewPhones(items);
+        items->push_back(shop_records::normalizeProduct(shopRecord(row)));
+    const json::array grouped = shop_records::groupNewPhones(items).toArray();
     ASSERT_EQ(grouped.size(), 3u);
     EXPECT_EQ(field(grouped[0], "id"), "group_apple_iphone 15");
     EXPECT_EQ(field(grouped[0], "quantity"), "4");
@@ -64,6 +75,85 @@ TEST(ShopProductRecords, GroupsNewPhonesOfOneModelWithRanges)
     for (const Range &range : {Range{5000, 5000.00004, "5000"}, Range{4999.5, 5000, "4999.50-5000"},
                                Range{std::numeric_limits<double>::infinity(), 0, ""}})
         EXPECT_EQ(shop_records::rangeText(range.min, range.max), range.text) << range.text;
+}
+
+// The display list reads the products in the list by position; only group cards are new records.
+TEST(ShopProductRecords, DisplayListRowsAndGroupCards)
+{
+    auto items = std::make_shared<json::array>();
+    for (const char *row : {R"({"id":10,"brand":"Apple","model":"iPhone 15","product_type":"new","quantity":1})",
+                            R"({"id":11,"brand":"小米","model":"14","product_type":"used"})",
+                            R"({"id":12,"brand":"华为","model":"Mate 60","product_type":"new","images":["m.png"]})",
+                            R"({"id":13,"brand":"apple","model":"IPHONE 15","product_type":"new","quantity":2,"images":["b.png","b2.png"]})",
+                            R"({"id":14,"product_type":"new"})",
+                            R"({"id":15,"name":"壳","product_type":"accessory"})",
+                            R"({"id":16,"brand":"Apple","model":"iPhone 15","product_type":"new","images":["c.png"]})"})
+        items->push_back(shop_records::normalizeProduct(shopRecord(row)));
+    items->push_back("not a map");
+    const shop_records::ShopDisplayList list = shop_records::groupNewPhones(items);
+
+    // Groups in the order of their first product, the others in list order, then the keyless new phones.
+    struct Row {
+        std::int64_t position;
+        const char *id;
+    };
+    const Row expected[] = {{-1, "group_apple_iphone 15"}, {-1, "group_华为_mate 60"}, {1, "11"}, {5, "15"}, {7, ""}, {4, "14"}};
+    ASSERT_EQ(list.size(), std::size(expected));
+    for (std::size_t row = 0; row < list.size(); ++row) {
+        EXPECT_EQ(list.productPosition(row), expected[row].position) << row;
+        EXPECT_EQ(field(list.at(row), "id"), QString::fromUtf8(expected[row].id)) << row;
+    }
+    EXPECT_EQ(&list.at(2), &(*items)[1].as_object()); // shared, not copied
+    EXPECT_TRUE(list.at(list.size()).empty());
+    EXPECT_EQ(list.productPosition(list.size()), -1);
+
+    // The first product has no picture: the card takes the first later one's, and keeps it.
+    const json::object &apple = list.at(0);
+    EXPECT_EQ(field(apple, "image"), "b.png");
+    EXPECT_EQ(apple.at("images").as_array().size(), 2u);
+    EXPECT_EQ(field(apple, "quantity"), "3");
+    EXPECT_EQ(field(list.at(1), "image"), "m.png");
+    QStringList members;
+    for (const json::value &member : list.groupItems(0))
+        members << field(member, "id");
+    EXPECT_EQ(members, (QStringList{"10", "13", "16"}));
+    EXPECT_TRUE(list.groupItems(2).empty());
+    EXPECT_EQ(list.fullItem(0).at("groupItems").as_array().size(), 3u);
+    EXPECT_EQ(list.toArray().size(), list.size());
+
+    // Without new phones every product is a row of its own, in order.
+    auto used = std::make_shared<json::array>();
+    for (int id = 1; id <= 3; ++id)
+        used->push_back(shop_records::normalizeProduct(json::object{{"id", id}, {"model", "X"}, {"product_type", "used"}}));
+    const shop_records::ShopDisplayList plain = shop_records::groupNewPhones(used);
+    ASSERT_EQ(plain.size(), 3u);
+    for (std::size_t row = 0; row < 3; ++row)
+        EXPECT_EQ(plain.productPosition(row), static_cast<std::int64_t>(row));
+    EXPECT_TRUE(shop_records::groupNewPhones(nullptr).empty());
+}
+
+// The category chips and the category filter read a display list as they read its rows copied out.
+TEST(ShopProductRecords, CategoriesOverTheDisplayList)
+{
+    auto items = std::make_shared<json::array>();
+    for (const char *row : {R"({"id":1,"brand":"Apple","model":"iPhone 15","product_type":"new","category_id":3,"category_name":"苹果","quantity":2})",
+                            R"({"id":2,"category_id":9,"category_name":"手机壳","quantity":4})",
+                            R"({"id":3,"brand":"Apple","model":"iPhone 15","product_type":"new","category_id":3,"category_name":"苹果"})",
+                            R"({"id":4,"category_id":4,"main_category_name":"耳机"})",
+                            R"({"id":5,"category_id":30,"category_name":"苹果"})"})
+        items->push_back(shop_records::normalizeProduct(shopRecord(row)));
+    const shop_records::ShopDisplayList list = shop_records::groupNewPhones(items);
+    const json::array rows = list.toArray();
+    const json::array chips = shop_records::buildCategories({}, list);
+    EXPECT_EQ(chips, shop_records::buildCategories({}, rows));
+    for (const char *selected : {"all", "3", "9", "4", "missing"}) {
+        const QString id = QString::fromUtf8(selected);
+        const json::array copied = shop_records::visibleProducts(rows, id, chips);
+        const std::vector<std::size_t> visible = shop_records::visibleRows(list, id, chips);
+        ASSERT_EQ(visible.size(), copied.size()) << selected;
+        for (std::size_t at = 0; at < visible.size(); ++at)
+            EXPECT_EQ(field(list.at(visible[at]), "id"), field(copied[at], "id")) << selected;
+    }
 }
 
 TEST(ShopProductRecords, ReadersAndNormalising)
@@ -122,7 +212,7 @@ TEST(ShopProductRecords, CategoriesFromServerAndFromItems)
 {
     const json::array server = shop_records::buildCategories(
         shopRecord(R"({"data":{"categories":[{"id":"all","count":30},{"id":5,"name":"苹果","count":10},{"name":"配件","count":10},{"id":7,"count":3}]}})"),
-        {});
+        json::array());
     QStringList chips;
     for (const json::value &chip : server)
         chips << field(chip, "name") + QLatin1Char(':') + field(chip, "count") + QLatin1Char(':') + field(chip, "server_filter_id");
