@@ -196,6 +196,26 @@ TEST(ShopProductRecords, NormalisedFieldsReadLikeFirst)
     }
 }
 
+// The normalised picture list is what extractImages reads from the stored one, however the stored list looks.
+TEST(ShopProductRecords, NormalisedPicturesReadLikeExtractImages)
+{
+    const char *lists[] = {R"(["a.png"])", R"(["a.png","b.png"])", R"(["a.png","a.png"])", R"(["//cdn/x.png"])",
+                           R"(["http://a/b.png"])", R"(["a.png,b.png"])", R"(["a.png|b.png"])", R"(["a.png，b.png"])",
+                           R"([" a.png"])", R"(["null","b.png"])", R"([])", R"([{"url":"u.png"}])", R"([1,"b.png"])",
+                           R"(["https://img/相册.png"])"};
+    for (const char *list : lists) {
+        const QByteArray text = QByteArray(R"({"images":)") + list + R"(,"cover":"c.png"})";
+        const json::object record = shopRecord(text.constData());
+        const QStringList expected = shop_records::extractImages(&record.at("images"));
+        const json::object normalized = shop_records::normalizeProduct(record);
+        QStringList images;
+        for (const json::value &image : normalized.at("images").as_array())
+            images << valueText(image);
+        EXPECT_EQ(images, expected) << list;
+        EXPECT_EQ(field(normalized, "image"), expected.isEmpty() ? QString("c.png") : expected.first()) << list;
+    }
+}
+
 TEST(ShopProductRecords, MoneyTexts)
 {
     const std::pair<const char *, const char *> cases[] = {

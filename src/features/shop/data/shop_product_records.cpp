@@ -152,6 +152,30 @@ FirstText firstText(const json::object &record, std::initializer_list<std::strin
     return {};
 }
 
+// Whether a stored picture list is already what extractImages gives for it: distinct plain texts that need no
+// splitting and no https rewrite. A record keeps such a list as it is.
+bool isCanonicalImageList(const json::array &list)
+{
+    if (list.empty())
+        return false;
+    for (std::size_t at = 0; at < list.size(); ++at) {
+        const json::string *text = list[at].if_string();
+        if (!text || !isPlainText(*text))
+            return false;
+        const std::string_view view(text->data(), text->size());
+        if (view.size() == 4 && QByteArrayView(view.data(), 4).compare("null", Qt::CaseInsensitive) == 0)
+            return false;
+        if (view.find_first_of(",|") != std::string_view::npos || view.find("\xEF\xBC\x8C") != std::string_view::npos)
+            return false; // a list in one text, split by the full reading
+        if (view.starts_with("//") || view.starts_with("http://"))
+            return false;
+        for (std::size_t before = 0; before < at; ++before)
+            if (list[before].get_string() == *text)
+                return false;
+    }
+    return true;
+}
+
 // What shop_records::first(record, keys).toLower() gives, as UTF-8. A plain ASCII stored text is lowered byte
 // by byte, which gives the same text without the round trip through QString.
 std::string lowerFirst(const json::object &record, std::initializer_list<std::string_view> keys)
@@ -383,7 +407,10 @@ json::object normalizeProduct(json::object &&product)
             break;
         }
     }
-    const QStringList images = extractImages(imageSource);
+    const json::value *storedImages = member(out, "images");
+    const bool keepImages = imageSource && imageSource == storedImages && imageSource->is_array() &&
+                            shop_product_records::isCanonicalImageList(imageSource->get_array());
+    const QStringList images = keepImages ? QStringList() : extractImages(imageSource);
     using shop_product_records::FirstText;
     FirstText id = firstText(out, {"id", "product_id", "goods_id"});
     FirstText brand = firstText(out, {"brand", "brand_name"});
@@ -404,7 +431,8 @@ json::object normalizeProduct(json::object &&product)
     FirstText categoryName = firstText(out, {"category_name", "categoryName", "parent_category_name"});
     FirstText mainCategoryId = firstText(out, {"main_category_id", "parent_category_id", "category_id"});
     FirstText mainCategoryName = firstText(out, {"main_category_name", "parent_category_name", "category_name"});
-    const QString image = images.isEmpty() ? https(first(out, {"image", "cover", "pic"})) : images.first();
+    json::string image = keepImages ? json::string(imageSource->get_array().front().get_string())
+                                    : toJsonString(images.isEmpty() ? https(first(out, {"image", "cover", "pic"})) : images.first());
     json::array specs;
     for (const FirstText *text : {&storage, &color, &condition, &version})
         if (!text->text.empty())
@@ -439,8 +467,9 @@ json::object normalizeProduct(json::object &&product)
     set("category_name", std::move(categoryName));
     set("main_category_id", std::move(mainCategoryId));
     set("main_category_name", std::move(mainCategoryName));
-    setText("image", toJsonString(image));
-    out["images"] = shop_product_records::textList(images);
+    setText("image", std::move(image));
+    if (!keepImages)
+        out["images"] = shop_product_records::textList(images);
     out["isGrouped"] = false;
     out["groupItems"] = json::array();
     setText("name", toJsonString(getProductDisplayName(out)));
