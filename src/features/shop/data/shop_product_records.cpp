@@ -390,7 +390,10 @@ QStringList extractImages(const json::value *value)
 
 json::object normalizeProduct(const json::object &product)
 {
-    json::object copy(product);
+    // One table with room for the canonical keys, rather than a copy that grows again.
+    json::object copy(product.size() + shop_product_records::kCanonicalRoom);
+    for (const json::key_value_pair &entry : product)
+        copy.emplace(entry.key(), entry.value());
     return normalizeProduct(std::move(copy));
 }
 
