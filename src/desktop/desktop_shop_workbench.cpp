@@ -115,7 +115,7 @@ DesktopShopWorkbench::DesktopShopWorkbench(DesktopShopArgs args, QWidget *parent
     : QWidget(parent)
     , m_args(std::move(args))
     , m_searchDebounce(new Debouncer(320ms, this))
-    , m_products(std::make_shared<json::array>())
+    , m_products(shop_records::makeProductList())
     , m_display(std::make_shared<const shop_records::ShopDisplayList>())
 {
     setObjectName(QStringLiteral("desktopShopWorkbench"));
@@ -135,8 +135,8 @@ DesktopShopWorkbench::DesktopShopWorkbench(DesktopShopArgs args, QWidget *parent
             const json::object *product = value.if_object();
             if (!product)
                 continue;
-            json::object normalized =
-                shop_records::normalizeProduct(shop_records::sanitizeForAccess(*product, other, false));
+            json::object normalized = shop_records::normalizeProduct(shop_records::sanitizeForAccess(*product, other, false),
+                                                                     m_products->storage());
             if (!normalized.empty())
                 m_products->push_back(std::move(normalized));
         }
@@ -225,7 +225,7 @@ json::object DesktopShopWorkbench::detailItem(int row) const
 {
     const auto *shown = dynamic_cast<const desktop_shop_workbench::GridRows *>(m_grid->cards()->rows());
     if (!shown || row < 0 || row >= shown->count())
-        return m_grid->cards()->itemAt(row);
+        return json::object(m_grid->cards()->itemAt(row), json::storage_ptr());
     return shown->display->fullItem(shown->rows[static_cast<std::size_t>(row)]);
 }
 
@@ -308,7 +308,7 @@ QCoro::Task<void> DesktopShopWorkbench::load(bool reset)
         m_loadingMore = false;
         m_error = QStringLiteral("请先登录");
         if (reset) {
-            m_products = std::make_shared<json::array>();
+            m_products = shop_records::makeProductList();
             m_display = std::make_shared<const shop_records::ShopDisplayList>();
         }
         refresh();
@@ -378,18 +378,22 @@ QCoro::Task<void> DesktopShopWorkbench::load(bool reset)
             if (!self || !m_loadGeneration.isCurrent(generation))
                 co_return;
         }
-        json::array rows;
+        // A first page starts a new list with its own arena; a next page is normalised straight into the list's
+        // (a record in another storage would be copied on the way in).
+        std::shared_ptr<json::array> merged = reset ? shop_records::makeProductList() : m_products;
+        const bool peerShare = shop_records::normalizeShareType(m_shareType) == QLatin1String("peer");
+        json::array rows(merged->storage());
         for (const json::value &value : shop_records::parseProductRows(reply)) {
-            json::object normalized = shop_records::normalizeProduct(
-                shop_records::sanitizeForAccess(value.as_object(), otherStore,
-                                                shop_records::normalizeShareType(m_shareType) == QLatin1String("peer")));
+            const json::object &product = value.as_object();
+            json::object normalized =
+                otherStore ? shop_records::normalizeProduct(shop_records::sanitizeForAccess(product, true, peerShare), merged->storage())
+                           : shop_records::normalizeProduct(product, merged->storage());
             if (!normalized.empty())
                 rows.push_back(std::move(normalized));
         }
         const qsizetype previous = static_cast<qsizetype>(m_products->size());
         const int rowCount = static_cast<int>(rows.size());
         // A next page is merged into the list in place: the rows shown until the refresh below keep their places.
-        std::shared_ptr<json::array> merged = reset ? std::make_shared<json::array>() : m_products;
         *merged = mergeShopProductsById(reset ? json::array() : std::move(*merged), std::move(rows));
         const bool more = shop_records::hasMorePages(reply, rowCount, reset,
                                                      static_cast<qsizetype>(merged->size()), previous,

@@ -1,3 +1,4 @@
+#include "core/product/product_display.h"
 #include "features/shop/data/shop_pagination.h"
 #include "features/shop/data/shop_product_records.h"
 
@@ -130,6 +131,106 @@ TEST(ShopProductRecords, DisplayListRowsAndGroupCards)
     for (std::size_t row = 0; row < 3; ++row)
         EXPECT_EQ(plain.productPosition(row), static_cast<std::int64_t>(row));
     EXPECT_TRUE(shop_records::groupNewPhones(nullptr).empty());
+}
+
+// The grouping's reading of "new phone" answers as isNewPhoneProduct does, for the row as sent and for the
+// normalised record it reads in the list.
+TEST(ShopProductRecords, NewPhoneTestAnswersAsTheProductRule)
+{
+    const struct {
+        const char *product;
+        bool newPhone;
+    } cases[] = {
+        {R"({"product_type":"new"})", true},
+        {R"({"product_type":" NEW "})", true},
+        {R"({"product_type":"used","type":"new"})", false},
+        {R"({"product_type":"","type":"New"})", true},
+        {R"({"product_type":"null","type":"new"})", false}, // "null" is a type as sent; normalising skips it
+        {R"({"product_type":null,"inventory_type":"new"})", true},
+        {R"({"product_type":"news"})", false},
+        {R"({"product_type":1,"type":"new"})", false},
+        {R"({"type":"Accessory"})", false},
+        {R"({"condition_level":"全新"})", true},
+        {R"({"condition_level":" 全新　"})", true},
+        {R"({"condition_level":"全新﻿"})", true},
+        {R"({"condition_level":"95新"})", false},
+        {R"({"condition_level":"准全新"})", false},
+        {R"({"is_new_phone":"1"})", true},
+        {R"({"is_new_phone":" Yes "})", true},
+        {R"({"is_new_phone":"Y"})", false},
+        {R"({"is_new_phone":"0","for_new_phone":0})", false},
+        {R"({"for_new_phone":2})", true},
+        {R"({"for_new_phone":0.5})", true},
+        {R"({"for_new_phone":null})", false},
+        {R"({"main_category_name":"全新机"})", true},
+        {R"({"category_name":"二手新机专区"})", true},
+        {R"({"parent_name":"新 机"})", false},
+        {R"({"parent_category_name":["新机"]})", true},
+        {R"({"category_name":"new"})", false}, // the category test knows only the Chinese words
+        {R"({"category_name":"Model 7","parent_category_name":"Apple","product_type":"used","condition_level":"95新"})", false},
+        {R"({})", false},
+    };
+    for (const auto &c : cases) {
+        const json::object product = shopRecord(c.product);
+        EXPECT_EQ(shop_records::isNewPhone(product), c.newPhone) << c.product;
+        EXPECT_EQ(isNewPhoneProduct(product), c.newPhone) << c.product;
+        const json::object normalized = shop_records::normalizeProduct(product);
+        EXPECT_EQ(shop_records::isNewPhone(normalized), isNewPhoneProduct(normalized)) << c.product;
+    }
+}
+
+// A list from makeProductList holds its records in its own arena: normalising and a first merge put them there
+// without a copy, a next page in other storage is copied in, and what the display list hands out is a copy in
+// the default storage that outlives the list.
+TEST(ShopProductRecords, ProductListArenaAndCopiesHandedOut)
+{
+    std::shared_ptr<json::array> list = shop_records::makeProductList();
+    json::storage_ptr arena = list->storage();
+    ASSERT_NE(arena.get(), json::storage_ptr().get());
+    {
+        json::array page(arena);
+        for (const char *row : {R"({"id":1,"brand":"Apple","model":"iPhone 15","product_type":"new","images":["a.png"]})",
+                            R"({"id":2,"brand":"Apple","model":"iPhone 15","product_type":"new","condition_level":"全新"})",
+                            R"({"id":3,"name":"壳","product_type":"accessory"})",
+                            R"({"id":1,"brand":"Apple","model":"iPhone 15","product_type":"new","retail_price":"5999"})"})
+            page.push_back(shop_records::normalizeProduct(shopRecord(row), arena));
+        *list = mergeShopProductsById({}, std::move(page));
+    }
+    ASSERT_EQ(list->size(), 3u); // the later id 1 replaced the first in its place
+    EXPECT_EQ(field((*list)[0], "retail"), "5999");
+    EXPECT_EQ(list->storage().get(), arena.get());
+    for (const json::value &item : *list) {
+        EXPECT_EQ(item.storage().get(), arena.get());
+        EXPECT_EQ(item.as_object().at("name").storage().get(), arena.get());
+    }
+
+    json::array next;
+    next.push_back(shop_records::normalizeProduct(shopRecord(R"({"id":4,"model":"X","product_type":"used"})")));
+    *list = mergeShopProductsById(std::move(*list), std::move(next));
+    ASSERT_EQ(list->size(), 4u);
+    EXPECT_EQ((*list)[3].storage().get(), arena.get());
+    arena = {}; // from here the list holds the last reference to its arena
+
+    json::object card;
+    json::array members;
+    json::object product;
+    {
+        const shop_records::ShopDisplayList display = shop_records::groupNewPhones(std::move(list));
+        ASSERT_EQ(display.size(), 3u);
+        EXPECT_EQ(display.at(0).storage().get(), json::storage_ptr().get());
+        card = display.fullItem(0);
+        members = display.groupItems(0);
+        product = display.fullItem(1);
+    }
+    // The list and its arena are gone with the display list; the copies stand on their own.
+    EXPECT_EQ(card.storage().get(), json::storage_ptr().get());
+    EXPECT_EQ(product.storage().get(), json::storage_ptr().get());
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members[0].storage().get(), json::storage_ptr().get());
+    EXPECT_EQ(field(card, "retail"), "5999");
+    EXPECT_EQ(card.at("groupItems").as_array().size(), 2u);
+    EXPECT_EQ(field(members[1], "id"), "2");
+    EXPECT_EQ(field(product, "name"), "壳");
 }
 
 // The category chips and the category filter read a display list as they read its rows copied out.

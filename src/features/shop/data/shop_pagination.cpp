@@ -37,6 +37,10 @@ std::string idKey(const json::value &item)
 
 boost::json::array mergeShopProductsById(boost::json::array existing, boost::json::array page)
 {
+    // Nothing before the page: the page itself becomes the list (moved, so it keeps its storage and its items are
+    // not copied into another one), merged in place like an existing list.
+    if (existing.empty() && !page.empty())
+        return mergeShopProductsById(json::array(std::move(page)), json::array());
     // The merged list is built in the storage of `existing`: its items keep their places unless an earlier one
     // carries the same id, so most of them are never moved.
     existing.reserve(existing.size() + page.size());

@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <boost/json/monotonic_resource.hpp>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -120,6 +122,13 @@ bool isPlainText(std::string_view text)
     return !QChar::isSpace(firstChar) && !QChar::isSpace(lastChar);
 }
 
+// A text as a JSON text in `storage`.
+json::string inStorage(const QString &text, const json::storage_ptr &storage)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return json::string(std::string_view(utf8.constData(), std::size_t(utf8.size())), storage);
+}
+
 // What shop_records::first gives, as a JSON text, and the key of the stored text it is when it was taken as it
 // stands (a plain stored text; empty otherwise). A whole number is written without the round trip through
 // QString that the other values need.
@@ -130,6 +139,7 @@ struct FirstText {
 
 FirstText firstText(const json::object &record, std::initializer_list<std::string_view> keys)
 {
+    const json::storage_ptr &storage = record.storage();
     for (std::string_view key : keys) {
         const json::value *value = member(record, key);
         if (!value || value->is_null())
@@ -137,19 +147,19 @@ FirstText firstText(const json::object &record, std::initializer_list<std::strin
         if (const json::string *stored = value->if_string(); stored && isPlainText(*stored)) {
             if (stored->size() == 4 && QByteArrayView(stored->data(), 4).compare("null", Qt::CaseInsensitive) == 0)
                 continue;
-            return {json::string(*stored), key};
+            return {json::string(*stored, storage), key};
         }
         if (value->is_int64() || value->is_uint64()) {
             char digits[24];
             const auto end = value->is_int64() ? std::to_chars(digits, digits + sizeof digits, value->get_int64()).ptr
                                                : std::to_chars(digits, digits + sizeof digits, value->get_uint64()).ptr;
-            return {json::string(std::string_view(digits, std::size_t(end - digits))), {}};
+            return {json::string(std::string_view(digits, std::size_t(end - digits)), storage), {}};
         }
         const QString text = valueText(*value).trimmed();
         if (!isEmptyWord(text))
-            return {toJsonString(text), {}};
+            return {inStorage(text, storage), {}};
     }
-    return {};
+    return {json::string(storage), {}};
 }
 
 // Whether a stored picture list is already what extractImages gives for it: distinct plain texts that need no
@@ -203,11 +213,95 @@ std::string lowerFirst(const json::object &record, std::initializer_list<std::st
     return {};
 }
 
-json::array textList(const QStringList &texts)
+// The fast reading of isNewPhoneProduct below. A stored text is looked at as bytes where that gives the same
+// answer as its trimmed text (see each test); any other value is read through normalizeProductText as there.
+bool containsBytes(const json::string &text, std::string_view part)
 {
-    json::array list;
+    return std::string_view(text.data(), text.size()).find(part) != std::string_view::npos;
+}
+
+// Printable ASCII without blanks: the text is its own trimmed text and its own case-folded text's source.
+bool isAsciiWord(const json::string &text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c > 0x20 && c < 0x7F; });
+}
+
+// The product type test: the first of the keys whose text is not empty is "new" in any case.
+bool typeIsNew(const json::object &product)
+{
+    for (std::string_view key : {"product_type", "type", "inventory_type"}) {
+        const json::value *value = member(product, key);
+        if (!value || value->is_null())
+            continue;
+        if (const json::string *text = value->if_string(); text && isAsciiWord(*text))
+            return text->size() == 3 && QByteArrayView(text->data(), 3).compare("new", Qt::CaseInsensitive) == 0;
+        const QString read = normalizeProductText(*value);
+        if (!read.isEmpty())
+            return read.toLower() == QLatin1String("new");
+    }
+    return false;
+}
+
+bool isTruthyFlag(const json::value *value)
+{
+    if (!value || value->is_null())
+        return false;
+    if (value->is_bool())
+        return value->get_bool();
+    if (value->is_int64())
+        return value->get_int64() != 0;
+    if (value->is_uint64())
+        return value->get_uint64() != 0;
+    if (value->is_double())
+        return value->get_double() != 0;
+    const QString text = normalizeProductText(*value).toLower();
+    return text == QLatin1String("1") || text == QLatin1String("true") || text == QLatin1String("yes");
+}
+
+// Whether the trimmed text of `value` contains one of `parts`. A stored text that holds none of their bytes
+// cannot hold them once decoded and trimmed.
+bool textContains(const json::value *value, std::initializer_list<std::string_view> parts)
+{
+    if (!value || value->is_null())
+        return false;
+    if (const json::string *text = value->if_string()) {
+        if (std::none_of(parts.begin(), parts.end(), [text](std::string_view part) { return containsBytes(*text, part); }))
+            return false;
+    }
+    const QString read = normalizeProductText(*value);
+    for (std::string_view part : parts)
+        if (read.contains(QString::fromUtf8(part.data(), qsizetype(part.size()))))
+            return true;
+    return false;
+}
+
+bool isNewPhone(const json::object &product)
+{
+    if (product.empty())
+        return false;
+    if (typeIsNew(product))
+        return true;
+    if (isTruthyFlag(member(product, "for_new_phone")) || isTruthyFlag(member(product, "is_new_phone")))
+        return true;
+    if (const json::value *condition = member(product, "condition_level"); condition && !condition->is_null()) {
+        const json::string *text = condition->if_string();
+        if (text && *text == "全新")
+            return true;
+        if ((!text || containsBytes(*text, "全新")) && normalizeProductText(*condition) == QStringLiteral("全新"))
+            return true;
+    }
+    for (std::string_view key : {"category_name", "parent_category_name", "parent_name", "main_category_name"})
+        if (textContains(member(product, key), {"新机", "全新"}))
+            return true;
+    return false;
+}
+
+json::array textList(const QStringList &texts, const json::storage_ptr &storage)
+{
+    json::array list(storage);
+    list.reserve(std::size_t(texts.size()));
     for (const QString &text : texts)
-        list.push_back(json::value(toJsonString(text)));
+        list.push_back(json::value(inStorage(text, storage)));
     return list;
 }
 
@@ -388,19 +482,26 @@ QStringList extractImages(const json::value *value)
     return out;
 }
 
-json::object normalizeProduct(const json::object &product)
+bool isNewPhone(const json::object &product)
 {
-    // One table with room for the canonical keys, rather than a copy that grows again.
-    json::object copy(product.size() + shop_product_records::kCanonicalRoom);
-    for (const json::key_value_pair &entry : product)
-        copy.emplace(entry.key(), entry.value());
+    return shop_product_records::isNewPhone(product);
+}
+
+json::object normalizeProduct(const json::object &product, json::storage_ptr storage)
+{
+    // A straight copy (the keys are known distinct, so none is looked up), then one table with room for the
+    // canonical keys, rather than a copy that grows again.
+    json::object copy(product, std::move(storage));
+    copy.reserve(product.size() + shop_product_records::kCanonicalRoom);
     return normalizeProduct(std::move(copy));
 }
 
 json::object normalizeProduct(json::object &&product)
 {
     json::object out = std::move(product);
+    const json::storage_ptr &arena = out.storage();
     using shop_product_records::firstText;
+    using shop_product_records::inStorage;
     // Everything is read before the record changes: some canonical keys are read under several names.
     const json::value *imageSource = nullptr;
     for (std::string_view key : {"images", "image_urls", "photos", "image_list", "image"}) {
@@ -435,8 +536,8 @@ json::object normalizeProduct(json::object &&product)
     FirstText mainCategoryId = firstText(out, {"main_category_id", "parent_category_id", "category_id"});
     FirstText mainCategoryName = firstText(out, {"main_category_name", "parent_category_name", "category_name"});
     json::string image = keepImages ? json::string(imageSource->get_array().front().get_string())
-                                    : toJsonString(images.isEmpty() ? https(first(out, {"image", "cover", "pic"})) : images.first());
-    json::array specs;
+                                    : inStorage(images.isEmpty() ? https(first(out, {"image", "cover", "pic"})) : images.first(), arena);
+    json::array specs(arena);
     for (const FirstText *text : {&storage, &color, &condition, &version})
         if (!text->text.empty())
             specs.push_back(text->text);
@@ -472,12 +573,17 @@ json::object normalizeProduct(json::object &&product)
     set("main_category_name", std::move(mainCategoryName));
     setText("image", std::move(image));
     if (!keepImages)
-        out["images"] = shop_product_records::textList(images);
+        out["images"] = shop_product_records::textList(images, arena);
     out["isGrouped"] = false;
-    out["groupItems"] = json::array();
-    setText("name", toJsonString(getProductDisplayName(out)));
+    out["groupItems"] = json::array(arena);
+    setText("name", inStorage(getProductDisplayName(out), arena));
     out["formattedSpecs"] = std::move(specs);
     return out;
+}
+
+std::shared_ptr<json::array> makeProductList()
+{
+    return std::make_shared<json::array>(json::make_shared_resource<json::monotonic_resource>());
 }
 
 json::array parseProductRows(const json::object &reply)
@@ -532,6 +638,8 @@ std::int64_t ShopDisplayList::productPosition(std::size_t row) const
 
 json::array ShopDisplayList::groupItems(std::size_t row) const
 {
+    // Copies go to the default storage: the product list's arena must not grow with every detail opened, and a
+    // copy may outlive the list.
     json::array out;
     if (row >= m_rows.size() || m_rows[row] >= 0 || !m_products)
         return out;
@@ -539,13 +647,13 @@ json::array ShopDisplayList::groupItems(std::size_t row) const
     out.reserve(members.size());
     for (std::size_t position : members)
         if (position < m_products->size())
-            out.push_back((*m_products)[position]);
+            out.push_back(json::value((*m_products)[position], json::storage_ptr()));
     return out;
 }
 
 json::object ShopDisplayList::fullItem(std::size_t row) const
 {
-    json::object item = at(row);
+    json::object item(at(row), json::storage_ptr());
     if (productPosition(row) < 0 && row < m_rows.size())
         item["groupItems"] = groupItems(row);
     return item;
@@ -590,7 +698,7 @@ ShopDisplayList groupNewPhones(std::shared_ptr<const json::array> products)
     others.reserve(items.size());
     for (std::size_t position = 0; position < items.size(); ++position) {
         const json::object *item = items[position].if_object();
-        if (!item || !isNewPhoneProduct(*item)) {
+        if (!item || !isNewPhone(*item)) {
             others.push_back(static_cast<std::int64_t>(position));
             continue;
         }
@@ -638,7 +746,9 @@ ShopDisplayList groupNewPhones(std::shared_ptr<const json::array> products)
     for (std::size_t index = 0; index < groups.size(); ++index) {
         const Group &group = groups[index];
         // The card starts as a copy of its first product, so it keeps that product's keys in their order.
-        json::object card = items[group.first].as_object();
+        // In the default storage: the display list is rebuilt for every page, the product list's arena would keep
+        // every card ever built.
+        json::object card(items[group.first].as_object(), json::storage_ptr());
         json::string id("group_");
         id.append(group.key);
         card["id"] = std::move(id);

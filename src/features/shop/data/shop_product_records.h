@@ -30,10 +30,21 @@ QString https(const QString &text);
 // Picture addresses without repeats, walking lists and maps at most five levels below the top.
 QStringList extractImages(const json::value *value);
 
+// isNewPhoneProduct's answer, reading a stored text as bytes where that gives the same answer (the grouping
+// tests every product of a list).
+bool isNewPhone(const json::object &product);
+
 // The product as the view keeps it: every entry of `product` plus the canonical ones (id, brand, model, ...,
-// `name`, `formattedSpecs`, `isGrouped` false, `groupItems` empty). A product moved in is changed in place.
-json::object normalizeProduct(const json::object &product);
+// `name`, `formattedSpecs`, `isGrouped` false, `groupItems` empty). A product moved in is changed in place; a
+// copied one is built in `storage` (that of the list it goes into, so the list takes it without a copy).
+json::object normalizeProduct(const json::object &product, json::storage_ptr storage = {});
 json::object normalizeProduct(json::object &&product);
+// An empty product list whose records are allocated from one arena it shares with them: building a page's
+// records takes no allocation of its own per key, and dropping the list frees them at once. The arena frees
+// nothing before the last value using it goes, so the memory of a record replaced or grown in the list stays
+// until the list is dropped (on a reload); copies meant to outlive the list or to travel are made in the
+// default storage (ShopDisplayList::fullItem and groupItems do so).
+std::shared_ptr<json::array> makeProductList();
 // The product maps of a products reply (empty maps dropped).
 json::array parseProductRows(const json::object &reply);
 // Another dealer's product keeps only its public fields (no cost, IMEI, supplier, customer or note fields) and,
@@ -53,9 +64,9 @@ public:
     const json::object &at(std::size_t row) const;
     // The position of `row`'s product in the product list; -1 for a group card or a row out of range.
     std::int64_t productPosition(std::size_t row) const;
-    // Copies of the products of `row`'s group card, in list order; empty for a product.
+    // Copies of the products of `row`'s group card, in list order, in the default storage; empty for a product.
     json::array groupItems(std::size_t row) const;
-    // `row` as the detail shows it: a copy, a group card with its `groupItems`.
+    // `row` as the detail shows it: a copy in the default storage, a group card with its `groupItems`.
     json::object fullItem(std::size_t row) const;
     // Every row as fullItem gives it.
     json::array toArray() const;
