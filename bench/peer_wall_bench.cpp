@@ -88,12 +88,15 @@ static void BM_ShopProductsNormaliseMergeGroup5k(benchmark::State &state)
 {
     const json::array rows = peer_wall_bench::shopRows(5000);
     for (auto _ : state) {
-        json::array normalized;
+        // As the shop view does on a first page: the records are normalised straight into a new list's arena,
+        // and the merged list is shared with the display list over it.
+        std::shared_ptr<json::array> list = shop_records::makeProductList();
+        json::array normalized(list->storage());
         normalized.reserve(rows.size());
         for (const json::value &row : rows)
-            normalized.push_back(shop_records::normalizeProduct(row.as_object()));
-        const json::array merged = mergeShopProductsById({}, std::move(normalized));
-        benchmark::DoNotOptimize(shop_records::groupNewPhones(merged));
+            normalized.push_back(shop_records::normalizeProduct(row.as_object(), list->storage()));
+        *list = mergeShopProductsById({}, std::move(normalized));
+        benchmark::DoNotOptimize(shop_records::groupNewPhones(std::move(list)));
     }
 }
 BENCHMARK(BM_ShopProductsNormaliseMergeGroup5k)->Unit(benchmark::kMillisecond);

@@ -91,6 +91,23 @@ QPushButton *linkButton(const QString &icon, QWidget *parent)
     return button;
 }
 
+// The grid's rows: the rows of the display list in the selected category.
+class GridRows final : public PeerCardRows
+{
+public:
+    GridRows(std::shared_ptr<const shop_records::ShopDisplayList> display, std::vector<std::size_t> rows)
+        : display(std::move(display))
+        , rows(std::move(rows))
+    {
+    }
+
+    int count() const override { return static_cast<int>(rows.size()); }
+    const json::object &at(int row) const override { return display->at(rows[static_cast<std::size_t>(row)]); }
+
+    const std::shared_ptr<const shop_records::ShopDisplayList> display;
+    const std::vector<std::size_t> rows;
+};
+
 } // namespace desktop_shop_workbench
 } // namespace
 
@@ -98,6 +115,8 @@ DesktopShopWorkbench::DesktopShopWorkbench(DesktopShopArgs args, QWidget *parent
     : QWidget(parent)
     , m_args(std::move(args))
     , m_searchDebounce(new Debouncer(320ms, this))
+    , m_products(shop_records::makeProductList())
+    , m_display(std::make_shared<const shop_records::ShopDisplayList>())
 {
     setObjectName(QStringLiteral("desktopShopWorkbench"));
     m_candidates = shop_records::targetCandidates(m_args.userId, m_args.ownerUserId, m_args.storeId);
@@ -116,12 +135,12 @@ DesktopShopWorkbench::DesktopShopWorkbench(DesktopShopArgs args, QWidget *parent
             const json::object *product = value.if_object();
             if (!product)
                 continue;
-            json::object normalized =
-                shop_records::normalizeProduct(shop_records::sanitizeForAccess(*product, other, false));
+            json::object normalized = shop_records::normalizeProduct(shop_records::sanitizeForAccess(*product, other, false),
+                                                                     m_products->storage());
             if (!normalized.empty())
-                m_products.push_back(std::move(normalized));
+                m_products->push_back(std::move(normalized));
         }
-        m_displayItems = shop_records::groupNewPhones(m_products);
+        m_display = std::make_shared<const shop_records::ShopDisplayList>(shop_records::groupNewPhones(m_products));
         m_loading = false;
     }
     buildUi();
@@ -189,9 +208,25 @@ QString DesktopShopWorkbench::displayPhone() const
     return shop_records::first(m_storeInfo, {"storePhone", "phone", "mobile"});
 }
 
+json::array DesktopShopWorkbench::displayItems() const
+{
+    return m_display->toArray();
+}
+
 json::array DesktopShopWorkbench::visibleProducts() const
 {
-    return shop_records::visibleProducts(m_displayItems, m_selectedCategoryId, m_categories);
+    json::array out;
+    for (std::size_t row : shop_records::visibleRows(*m_display, m_selectedCategoryId, m_categories))
+        out.push_back(m_display->fullItem(row));
+    return out;
+}
+
+json::object DesktopShopWorkbench::detailItem(int row) const
+{
+    const auto *shown = dynamic_cast<const desktop_shop_workbench::GridRows *>(m_grid->cards()->rows());
+    if (!shown || row < 0 || row >= shown->count())
+        return json::object(m_grid->cards()->itemAt(row), json::storage_ptr());
+    return shown->display->fullItem(shown->rows[static_cast<std::size_t>(row)]);
 }
 
 bool DesktopShopWorkbench::peerPriceShown() const
@@ -273,8 +308,8 @@ QCoro::Task<void> DesktopShopWorkbench::load(bool reset)
         m_loadingMore = false;
         m_error = QStringLiteral("请先登录");
         if (reset) {
-            m_products = json::array();
-            m_displayItems = json::array();
+            m_products = shop_records::makeProductList();
+            m_display = std::make_shared<const shop_records::ShopDisplayList>();
         }
         refresh();
         co_return;
@@ -343,23 +378,29 @@ QCoro::Task<void> DesktopShopWorkbench::load(bool reset)
             if (!self || !m_loadGeneration.isCurrent(generation))
                 co_return;
         }
-        json::array rows;
+        // A first page starts a new list with its own arena; a next page is normalised straight into the list's
+        // (a record in another storage would be copied on the way in).
+        std::shared_ptr<json::array> merged = reset ? shop_records::makeProductList() : m_products;
+        const bool peerShare = shop_records::normalizeShareType(m_shareType) == QLatin1String("peer");
+        json::array rows(merged->storage());
         for (const json::value &value : shop_records::parseProductRows(reply)) {
-            json::object normalized = shop_records::normalizeProduct(
-                shop_records::sanitizeForAccess(value.as_object(), otherStore,
-                                                shop_records::normalizeShareType(m_shareType) == QLatin1String("peer")));
+            const json::object &product = value.as_object();
+            json::object normalized =
+                otherStore ? shop_records::normalizeProduct(shop_records::sanitizeForAccess(product, true, peerShare), merged->storage())
+                           : shop_records::normalizeProduct(product, merged->storage());
             if (!normalized.empty())
                 rows.push_back(std::move(normalized));
         }
-        const qsizetype previous = static_cast<qsizetype>(m_products.size());
+        const qsizetype previous = static_cast<qsizetype>(m_products->size());
         const int rowCount = static_cast<int>(rows.size());
-        json::array merged = mergeShopProductsById(reset ? json::array() : std::move(m_products), std::move(rows));
+        // A next page is merged into the list in place: the rows shown until the refresh below keep their places.
+        *merged = mergeShopProductsById(reset ? json::array() : std::move(*merged), std::move(rows));
         const bool more = shop_records::hasMorePages(reply, rowCount, reset,
-                                                     static_cast<qsizetype>(merged.size()), previous,
+                                                     static_cast<qsizetype>(merged->size()), previous,
                                                      desktop_shop_workbench::kPageSize);
-        json::array display = shop_records::groupNewPhones(merged);
+        auto display = std::make_shared<const shop_records::ShopDisplayList>(shop_records::groupNewPhones(merged));
         if (reset) {
-            m_categories = shop_records::buildCategories(reply, display);
+            m_categories = shop_records::buildCategories(reply, *display);
             if (!shop_records::hasCategory(m_categories, m_selectedCategoryId))
                 m_selectedCategoryId = QStringLiteral("all");
             const json::object store = shop_records::extractStoreMap(storeReply, shop_records::first(m_storeInfo, {"name"}));
@@ -385,7 +426,7 @@ QCoro::Task<void> DesktopShopWorkbench::load(bool reset)
         m_hasMore = more;
         m_error.clear();
         m_products = std::move(merged);
-        m_displayItems = std::move(display);
+        m_display = std::move(display);
         if (reset)
             rebuildChips();
         refresh();
@@ -397,7 +438,7 @@ QCoro::Task<void> DesktopShopWorkbench::load(bool reset)
             co_return;
         m_loading = false;
         m_loadingMore = false;
-        m_error = reset && m_displayItems.empty() ? QStringLiteral("小店加载失败，请重试") : QStringLiteral("加载更多失败，请重试");
+        m_error = reset && m_display->empty() ? QStringLiteral("小店加载失败，请重试") : QStringLiteral("加载更多失败，请重试");
         refresh();
     }
 }
@@ -593,7 +634,7 @@ void DesktopShopWorkbench::buildUi()
     column->addWidget(m_panel, 1);
     connect(m_grid, &PeerCardGrid::nearEnd, this, [this] { maybeLoadMore(); });
     connect(m_grid, &PeerCardGrid::cardClicked, this, [this](int row, const QPoint &) {
-        startDetached(showProductDetail(m_grid->cards()->itemAt(row)), QStringLiteral("shop product detail"));
+        startDetached(showProductDetail(detailItem(row)), QStringLiteral("shop product detail"));
     });
 
     auto *outer = new QVBoxLayout(this);
@@ -734,11 +775,11 @@ void DesktopShopWorkbench::refresh()
     m_refreshButton->setEnabled(!m_loading);
     m_refreshButton->setToolTip(AppScope::literal(this, QStringLiteral("刷新")));
     m_search->setPlaceholderText(AppScope::literal(this, QStringLiteral("搜索型号 / 品牌 / 颜色 / 容量")));
-    const json::array visible = visibleProducts();
+    std::vector<std::size_t> visible = shop_records::visibleRows(*m_display, m_selectedCategoryId, m_categories);
     m_countPill->setValue(QString::number(visible.size()) + (m_hasMore ? QStringLiteral("+") : QString()));
-    if (m_loading && m_displayItems.empty()) {
+    if (m_loading && m_display->empty()) {
         m_panel->setCurrentIndex(0);
-    } else if (!m_error.isEmpty() && m_displayItems.empty()) {
+    } else if (!m_error.isEmpty() && m_display->empty()) {
         m_messageText->setText(m_error);
         m_panel->setCurrentIndex(1);
     } else if (visible.empty()) {
@@ -748,8 +789,9 @@ void DesktopShopWorkbench::refresh()
         m_bannerText->setText(m_error);
         m_panel->setCurrentIndex(3);
     }
-    if (m_grid->cards()->items() != visible)
-        m_grid->setItems(visible);
+    const auto *shown = dynamic_cast<const desktop_shop_workbench::GridRows *>(m_grid->cards()->rows());
+    if (!shown || shown->display != m_display || shown->rows != visible)
+        m_grid->setRows(std::make_shared<const desktop_shop_workbench::GridRows>(m_display, std::move(visible)));
     m_grid->viewport()->update();
     m_footerText->setVisible(m_loadingMore || !m_hasMore);
     m_footerText->setText(m_loadingMore ? QStringLiteral("加载中…") : QStringLiteral("没有更多了"));

@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Debouncer;
@@ -31,6 +32,9 @@ class QStackedWidget;
 class QToolButton;
 class Text;
 class ThumbnailImageLoader;
+namespace shop_records {
+class ShopDisplayList;
+}
 
 struct DesktopShopArgs {
     QString userId;
@@ -56,8 +60,9 @@ public:
     bool isViewingOtherStore() const;
 
     // For tests: the state as shown.
-    const json::array &products() const { return m_products; }
-    const json::array &displayItems() const { return m_displayItems; }
+    const json::array &products() const { return *m_products; }
+    // Copies of the rows as shown, group cards with their `groupItems`.
+    json::array displayItems() const;
     const json::array &categories() const { return m_categories; }
     json::array visibleProducts() const;
     bool isLoading() const { return m_loading; }
@@ -102,6 +107,8 @@ private:
     void rebuildChips();
     QString displayAddress() const;
     QString displayPhone() const;
+    // The card of the grid's `row` as the detail shows it.
+    json::object detailItem(int row) const;
 
     DesktopShopArgs m_args;
     QStringList m_candidates;
@@ -122,8 +129,9 @@ private:
     QString m_ownerName;
     QString m_ownerAvatar;
     json::object m_storeInfo;
-    json::array m_products;
-    json::array m_displayItems;
+    // The product list, and the display list over it (shared with the grid's rows, so no record is copied).
+    std::shared_ptr<json::array> m_products;
+    std::shared_ptr<const shop_records::ShopDisplayList> m_display;
     json::array m_categories;
 
     Text *m_titleText = nullptr;

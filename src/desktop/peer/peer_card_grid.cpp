@@ -46,7 +46,9 @@ private:
 
 int PeerCardModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_items.size());
+    if (parent.isValid())
+        return 0;
+    return m_rows ? m_rows->count() : static_cast<int>(m_items.size());
 }
 
 QVariant PeerCardModel::data(const QModelIndex &index, int role) const
@@ -60,12 +62,23 @@ void PeerCardModel::setItems(json::array items)
 {
     beginResetModel();
     m_items = std::move(items);
+    m_rows.reset();
+    endResetModel();
+}
+
+void PeerCardModel::setRows(std::shared_ptr<const PeerCardRows> rows)
+{
+    beginResetModel();
+    m_items = json::array();
+    m_rows = std::move(rows);
     endResetModel();
 }
 
 const json::object &PeerCardModel::itemAt(int row) const
 {
     static const json::object empty;
+    if (m_rows)
+        return row >= 0 && row < m_rows->count() ? m_rows->at(row) : empty;
     if (row < 0 || row >= static_cast<int>(m_items.size()))
         return empty;
     return objectOrEmpty(m_items[static_cast<std::size_t>(row)]);
@@ -104,6 +117,12 @@ PeerCardGrid::PeerCardGrid(PeerCardGridLayout layout, Painter painter, PictureOf
 void PeerCardGrid::setItems(json::array items)
 {
     m_model->setItems(std::move(items));
+    QTimer::singleShot(0, this, [this] { checkNearEnd(); });
+}
+
+void PeerCardGrid::setRows(std::shared_ptr<const PeerCardRows> rows)
+{
+    m_model->setRows(std::move(rows));
     QTimer::singleShot(0, this, [this] { checkNearEnd(); });
 }
 

@@ -11,8 +11,20 @@
 #include <QListView>
 
 #include <functional>
+#include <memory>
 
 class ThumbnailImageLoader;
+
+// Rows a card model shows from records that another list holds; the model keeps the rows object (and through it
+// those records) alive while it shows them.
+class PeerCardRows
+{
+public:
+    virtual ~PeerCardRows() = default;
+    virtual int count() const = 0;
+    // The record of `row`, 0 <= row < count().
+    virtual const json::object &at(int row) const = 0;
+};
 
 class PeerCardModel : public QAbstractListModel
 {
@@ -23,12 +35,17 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
+    // The model keeps its own items...
     void setItems(json::array items);
     const json::array &items() const { return m_items; }
+    // ...or shows rows of another list without copying them (items() is empty then).
+    void setRows(std::shared_ptr<const PeerCardRows> rows);
+    const PeerCardRows *rows() const { return m_rows.get(); }
     const json::object &itemAt(int row) const;
 
 private:
     json::array m_items;
+    std::shared_ptr<const PeerCardRows> m_rows;
 };
 
 struct PeerCardGridLayout {
@@ -64,6 +81,7 @@ public:
 
     PeerCardModel *cards() const { return m_model; }
     void setItems(json::array items);
+    void setRows(std::shared_ptr<const PeerCardRows> rows);
     void setSelectedKey(const QString &key, std::function<QString(const json::object &)> keyOf);
 
     int columnCount() const { return m_columns; }

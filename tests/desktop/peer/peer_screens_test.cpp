@@ -115,10 +115,27 @@ TEST_F(Fixture, OwnShopListsTheStockGroupedAndPagesUntilTheEnd)
     EXPECT_GT(view->page(), 1); // the shop's 60 listed rows take three pages of 24
     // The nine Mate 60 units in stock are one card with their quantity.
     bool mate = false;
+    std::size_t mateUnits = 0;
     for (const json::value &item : view->displayItems())
-        if (valueText(member(item, "id")).startsWith("group_") && valueText(member(item, "model")) == "Mate 60")
+        if (valueText(member(item, "id")).startsWith("group_") && valueText(member(item, "model")) == "Mate 60") {
             mate = valueText(member(item, "quantity")) == "9";
+            mateUnits = item.at("groupItems").as_array().size();
+        }
     EXPECT_TRUE(mate);
+    // The card's detail lists the group's products, one line each.
+    int mateRow = -1;
+    for (int row = 0; row < view->grid()->cards()->rowCount(); ++row)
+        if (const json::object &card = view->grid()->cards()->itemAt(row);
+            valueText(member(card, "id")).startsWith("group_") && valueText(member(card, "model")) == "Mate 60")
+            mateRow = row;
+    ASSERT_GE(mateRow, 0);
+    ASSERT_GT(mateUnits, 1u);
+    Q_EMIT view->grid()->cardClicked(mateRow, QPoint(4, 4));
+    auto *detail = waitFor<QDialog>("peerDetailDialog");
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->findChildren<QWidget *>("peerDetailGroupLine").size(), static_cast<qsizetype>(mateUnits));
+    detail->reject();
+    pumpEvents(10);
     EXPECT_EQ(valueText(member(view->categories().at(0), "name")), "全部");
     // The own shop's products request goes with the session and exactly the query the view built.
     const auto requests = backend.requestsTo("/api/get-shop-products.php");

@@ -1,7 +1,10 @@
+#include "core/product/product_display.h"
 #include "features/shop/data/shop_pagination.h"
 #include "features/shop/data/shop_product_records.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 namespace shop_product_records_test {
@@ -36,18 +39,27 @@ TEST(ShopProductRecords, MergesPagesByIdKeepingFirstPlaces)
     for (const json::value &item : merged)
         names << field(item, "n");
     EXPECT_EQ(names, (QStringList{"A2", "B", "C", "D", "E"}));
+
+    // The earlier list may repeat an id itself; ids match as trimmed texts, whatever their type.
+    const json::array again = mergeShopProductsById(
+        parseList(R"([{"id":" 7 ","n":"A"},{"id":8,"n":"B"},{"id":7,"n":"A2"},{"id":"小","n":"C"},{"id":9.5,"n":"D"}])"),
+        parseList(R"([{"id":"8","n":"B2"},{"id":" 小","n":"C2"},{"id":"9.5","n":"D2"},{"id":"NULL","n":"E"},{"id":"NULL","n":"F"}])"));
+    names.clear();
+    for (const json::value &item : again)
+        names << field(item, "n");
+    EXPECT_EQ(names, (QStringList{"A2", "B2", "C2", "D2", "F"}));
 }
 
 TEST(ShopProductRecords, GroupsNewPhonesOfOneModelWithRanges)
 {
-    json::array items;
+    auto items = std::make_shared<json::array>();
     for (const char *row : {R"({"id":1,"brand":"Apple","model":"iPhone 15","product_type":"new","retail_price":5000,"quantity":1})",
                             R"({"id":2,"name":"壳","product_type":"accessory","retail_price":30,"quantity":5})",
                             R"({"id":3,"brand":"Apple","model":"iPhone 15","product_type":"new","retail_price":5200,"quantity":2})",
                             R"({"id":4,"product_type":"new","retail_price":100})",
                             R"({"id":5,"brand":"Apple","model":"iPhone 15","product_type":"new","retail_price":0,"quantity":1})"})
-        items.push_back(shop_records::normalizeProduct(shopRecord(row)));
-    const json::array grouped = shop_records::groupNewPhones(items);
+        items->push_back(shop_records::normalizeProduct(shopRecord(row)));
+    const json::array grouped = shop_records::groupNewPhones(items).toArray();
     ASSERT_EQ(grouped.size(), 3u);
     EXPECT_EQ(field(grouped[0], "id"), "group_apple_iphone 15");
     EXPECT_EQ(field(grouped[0], "quantity"), "4");
@@ -64,6 +76,185 @@ TEST(ShopProductRecords, GroupsNewPhonesOfOneModelWithRanges)
     for (const Range &range : {Range{5000, 5000.00004, "5000"}, Range{4999.5, 5000, "4999.50-5000"},
                                Range{std::numeric_limits<double>::infinity(), 0, ""}})
         EXPECT_EQ(shop_records::rangeText(range.min, range.max), range.text) << range.text;
+}
+
+// The display list reads the products in the list by position; only group cards are new records.
+TEST(ShopProductRecords, DisplayListRowsAndGroupCards)
+{
+    auto items = std::make_shared<json::array>();
+    for (const char *row : {R"({"id":10,"brand":"Apple","model":"iPhone 15","product_type":"new","quantity":1})",
+                            R"({"id":11,"brand":"小米","model":"14","product_type":"used"})",
+                            R"({"id":12,"brand":"华为","model":"Mate 60","product_type":"new","images":["m.png"]})",
+                            R"({"id":13,"brand":"apple","model":"IPHONE 15","product_type":"new","quantity":2,"images":["b.png","b2.png"]})",
+                            R"({"id":14,"product_type":"new"})",
+                            R"({"id":15,"name":"壳","product_type":"accessory"})",
+                            R"({"id":16,"brand":"Apple","model":"iPhone 15","product_type":"new","images":["c.png"]})"})
+        items->push_back(shop_records::normalizeProduct(shopRecord(row)));
+    items->push_back("not a map");
+    const shop_records::ShopDisplayList list = shop_records::groupNewPhones(items);
+
+    // Groups in the order of their first product, the others in list order, then the keyless new phones.
+    struct Row {
+        std::int64_t position;
+        const char *id;
+    };
+    const Row expected[] = {{-1, "group_apple_iphone 15"}, {-1, "group_华为_mate 60"}, {1, "11"}, {5, "15"}, {7, ""}, {4, "14"}};
+    ASSERT_EQ(list.size(), std::size(expected));
+    for (std::size_t row = 0; row < list.size(); ++row) {
+        EXPECT_EQ(list.productPosition(row), expected[row].position) << row;
+        EXPECT_EQ(field(list.at(row), "id"), QString::fromUtf8(expected[row].id)) << row;
+    }
+    EXPECT_EQ(&list.at(2), &(*items)[1].as_object()); // shared, not copied
+    EXPECT_TRUE(list.at(list.size()).empty());
+    EXPECT_EQ(list.productPosition(list.size()), -1);
+
+    // The first product has no picture: the card takes the first later one's, and keeps it.
+    const json::object &apple = list.at(0);
+    EXPECT_EQ(field(apple, "image"), "b.png");
+    EXPECT_EQ(apple.at("images").as_array().size(), 2u);
+    EXPECT_EQ(field(apple, "quantity"), "3");
+    EXPECT_EQ(field(list.at(1), "image"), "m.png");
+    QStringList members;
+    for (const json::value &member : list.groupItems(0))
+        members << field(member, "id");
+    EXPECT_EQ(members, (QStringList{"10", "13", "16"}));
+    EXPECT_TRUE(list.groupItems(2).empty());
+    EXPECT_EQ(list.fullItem(0).at("groupItems").as_array().size(), 3u);
+    EXPECT_EQ(list.toArray().size(), list.size());
+
+    // Without new phones every product is a row of its own, in order.
+    auto used = std::make_shared<json::array>();
+    for (int id = 1; id <= 3; ++id)
+        used->push_back(shop_records::normalizeProduct(json::object{{"id", id}, {"model", "X"}, {"product_type", "used"}}));
+    const shop_records::ShopDisplayList plain = shop_records::groupNewPhones(used);
+    ASSERT_EQ(plain.size(), 3u);
+    for (std::size_t row = 0; row < 3; ++row)
+        EXPECT_EQ(plain.productPosition(row), static_cast<std::int64_t>(row));
+    EXPECT_TRUE(shop_records::groupNewPhones(nullptr).empty());
+}
+
+// The grouping's reading of "new phone" answers as isNewPhoneProduct does, for the row as sent and for the
+// normalised record it reads in the list.
+TEST(ShopProductRecords, NewPhoneTestAnswersAsTheProductRule)
+{
+    const struct {
+        const char *product;
+        bool newPhone;
+    } cases[] = {
+        {R"({"product_type":"new"})", true},
+        {R"({"product_type":" NEW "})", true},
+        {R"({"product_type":"used","type":"new"})", false},
+        {R"({"product_type":"","type":"New"})", true},
+        {R"({"product_type":"null","type":"new"})", false}, // "null" is a type as sent; normalising skips it
+        {R"({"product_type":null,"inventory_type":"new"})", true},
+        {R"({"product_type":"news"})", false},
+        {R"({"product_type":1,"type":"new"})", false},
+        {R"({"type":"Accessory"})", false},
+        {R"({"condition_level":"全新"})", true},
+        {R"({"condition_level":" 全新　"})", true},
+        {R"({"condition_level":"全新﻿"})", true},
+        {R"({"condition_level":"95新"})", false},
+        {R"({"condition_level":"准全新"})", false},
+        {R"({"is_new_phone":"1"})", true},
+        {R"({"is_new_phone":" Yes "})", true},
+        {R"({"is_new_phone":"Y"})", false},
+        {R"({"is_new_phone":"0","for_new_phone":0})", false},
+        {R"({"for_new_phone":2})", true},
+        {R"({"for_new_phone":0.5})", true},
+        {R"({"for_new_phone":null})", false},
+        {R"({"main_category_name":"全新机"})", true},
+        {R"({"category_name":"二手新机专区"})", true},
+        {R"({"parent_name":"新 机"})", false},
+        {R"({"parent_category_name":["新机"]})", true},
+        {R"({"category_name":"new"})", false}, // the category test knows only the Chinese words
+        {R"({"category_name":"Model 7","parent_category_name":"Apple","product_type":"used","condition_level":"95新"})", false},
+        {R"({})", false},
+    };
+    for (const auto &c : cases) {
+        const json::object product = shopRecord(c.product);
+        EXPECT_EQ(shop_records::isNewPhone(product), c.newPhone) << c.product;
+        EXPECT_EQ(isNewPhoneProduct(product), c.newPhone) << c.product;
+        const json::object normalized = shop_records::normalizeProduct(product);
+        EXPECT_EQ(shop_records::isNewPhone(normalized), isNewPhoneProduct(normalized)) << c.product;
+    }
+}
+
+// A list from makeProductList holds its records in its own arena: normalising and a first merge put them there
+// without a copy, a next page in other storage is copied in, and what the display list hands out is a copy in
+// the default storage that outlives the list.
+TEST(ShopProductRecords, ProductListArenaAndCopiesHandedOut)
+{
+    std::shared_ptr<json::array> list = shop_records::makeProductList();
+    json::storage_ptr arena = list->storage();
+    ASSERT_NE(arena.get(), json::storage_ptr().get());
+    {
+        json::array page(arena);
+        for (const char *row : {R"({"id":1,"brand":"Apple","model":"iPhone 15","product_type":"new","images":["a.png"]})",
+                            R"({"id":2,"brand":"Apple","model":"iPhone 15","product_type":"new","condition_level":"全新"})",
+                            R"({"id":3,"name":"壳","product_type":"accessory"})",
+                            R"({"id":1,"brand":"Apple","model":"iPhone 15","product_type":"new","retail_price":"5999"})"})
+            page.push_back(shop_records::normalizeProduct(shopRecord(row), arena));
+        *list = mergeShopProductsById({}, std::move(page));
+    }
+    ASSERT_EQ(list->size(), 3u); // the later id 1 replaced the first in its place
+    EXPECT_EQ(field((*list)[0], "retail"), "5999");
+    EXPECT_EQ(list->storage().get(), arena.get());
+    for (const json::value &item : *list) {
+        EXPECT_EQ(item.storage().get(), arena.get());
+        EXPECT_EQ(item.as_object().at("name").storage().get(), arena.get());
+    }
+
+    json::array next;
+    next.push_back(shop_records::normalizeProduct(shopRecord(R"({"id":4,"model":"X","product_type":"used"})")));
+    *list = mergeShopProductsById(std::move(*list), std::move(next));
+    ASSERT_EQ(list->size(), 4u);
+    EXPECT_EQ((*list)[3].storage().get(), arena.get());
+    arena = {}; // from here the list holds the last reference to its arena
+
+    json::object card;
+    json::array members;
+    json::object product;
+    {
+        const shop_records::ShopDisplayList display = shop_records::groupNewPhones(std::move(list));
+        ASSERT_EQ(display.size(), 3u);
+        EXPECT_EQ(display.at(0).storage().get(), json::storage_ptr().get());
+        card = display.fullItem(0);
+        members = display.groupItems(0);
+        product = display.fullItem(1);
+    }
+    // The list and its arena are gone with the display list; the copies stand on their own.
+    EXPECT_EQ(card.storage().get(), json::storage_ptr().get());
+    EXPECT_EQ(product.storage().get(), json::storage_ptr().get());
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members[0].storage().get(), json::storage_ptr().get());
+    EXPECT_EQ(field(card, "retail"), "5999");
+    EXPECT_EQ(card.at("groupItems").as_array().size(), 2u);
+    EXPECT_EQ(field(members[1], "id"), "2");
+    EXPECT_EQ(field(product, "name"), "壳");
+}
+
+// The category chips and the category filter read a display list as they read its rows copied out.
+TEST(ShopProductRecords, CategoriesOverTheDisplayList)
+{
+    auto items = std::make_shared<json::array>();
+    for (const char *row : {R"({"id":1,"brand":"Apple","model":"iPhone 15","product_type":"new","category_id":3,"category_name":"苹果","quantity":2})",
+                            R"({"id":2,"category_id":9,"category_name":"手机壳","quantity":4})",
+                            R"({"id":3,"brand":"Apple","model":"iPhone 15","product_type":"new","category_id":3,"category_name":"苹果"})",
+                            R"({"id":4,"category_id":4,"main_category_name":"耳机"})",
+                            R"({"id":5,"category_id":30,"category_name":"苹果"})"})
+        items->push_back(shop_records::normalizeProduct(shopRecord(row)));
+    const shop_records::ShopDisplayList list = shop_records::groupNewPhones(items);
+    const json::array rows = list.toArray();
+    const json::array chips = shop_records::buildCategories({}, list);
+    EXPECT_EQ(chips, shop_records::buildCategories({}, rows));
+    for (const char *selected : {"all", "3", "9", "4", "missing"}) {
+        const QString id = QString::fromUtf8(selected);
+        const json::array copied = shop_records::visibleProducts(rows, id, chips);
+        const std::vector<std::size_t> visible = shop_records::visibleRows(list, id, chips);
+        ASSERT_EQ(visible.size(), copied.size()) << selected;
+        for (std::size_t at = 0; at < visible.size(); ++at)
+            EXPECT_EQ(field(list.at(visible[at]), "id"), field(copied[at], "id")) << selected;
+    }
 }
 
 TEST(ShopProductRecords, ReadersAndNormalising)
@@ -106,6 +297,26 @@ TEST(ShopProductRecords, NormalisedFieldsReadLikeFirst)
     }
 }
 
+// The normalised picture list is what extractImages reads from the stored one, however the stored list looks.
+TEST(ShopProductRecords, NormalisedPicturesReadLikeExtractImages)
+{
+    const char *lists[] = {R"(["a.png"])", R"(["a.png","b.png"])", R"(["a.png","a.png"])", R"(["//cdn/x.png"])",
+                           R"(["http://a/b.png"])", R"(["a.png,b.png"])", R"(["a.png|b.png"])", R"(["a.png，b.png"])",
+                           R"([" a.png"])", R"(["null","b.png"])", R"([])", R"([{"url":"u.png"}])", R"([1,"b.png"])",
+                           R"(["https://img/相册.png"])"};
+    for (const char *list : lists) {
+        const QByteArray text = QByteArray(R"({"images":)") + list + R"(,"cover":"c.png"})";
+        const json::object record = shopRecord(text.constData());
+        const QStringList expected = shop_records::extractImages(&record.at("images"));
+        const json::object normalized = shop_records::normalizeProduct(record);
+        QStringList images;
+        for (const json::value &image : normalized.at("images").as_array())
+            images << valueText(image);
+        EXPECT_EQ(images, expected) << list;
+        EXPECT_EQ(field(normalized, "image"), expected.isEmpty() ? QString("c.png") : expected.first()) << list;
+    }
+}
+
 TEST(ShopProductRecords, MoneyTexts)
 {
     const std::pair<const char *, const char *> cases[] = {
@@ -122,7 +333,7 @@ TEST(ShopProductRecords, CategoriesFromServerAndFromItems)
 {
     const json::array server = shop_records::buildCategories(
         shopRecord(R"({"data":{"categories":[{"id":"all","count":30},{"id":5,"name":"苹果","count":10},{"name":"配件","count":10},{"id":7,"count":3}]}})"),
-        {});
+        json::array());
     QStringList chips;
     for (const json::value &chip : server)
         chips << field(chip, "name") + QLatin1Char(':') + field(chip, "count") + QLatin1Char(':') + field(chip, "server_filter_id");

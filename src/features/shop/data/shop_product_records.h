@@ -11,8 +11,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 namespace shop_records {
 
@@ -27,27 +30,73 @@ QString https(const QString &text);
 // Picture addresses without repeats, walking lists and maps at most five levels below the top.
 QStringList extractImages(const json::value *value);
 
+// isNewPhoneProduct's answer, reading a stored text as bytes where that gives the same answer (the grouping
+// tests every product of a list).
+bool isNewPhone(const json::object &product);
+
 // The product as the view keeps it: every entry of `product` plus the canonical ones (id, brand, model, ...,
-// `name`, `formattedSpecs`, `isGrouped` false, `groupItems` empty). A product moved in is changed in place.
-json::object normalizeProduct(const json::object &product);
+// `name`, `formattedSpecs`, `isGrouped` false, `groupItems` empty). A product moved in is changed in place; a
+// copied one is built in `storage` (that of the list it goes into, so the list takes it without a copy).
+json::object normalizeProduct(const json::object &product, json::storage_ptr storage = {});
 json::object normalizeProduct(json::object &&product);
+// An empty product list whose records are allocated from one arena it shares with them: building a page's
+// records takes no allocation of its own per key, and dropping the list frees them at once. The arena frees
+// nothing before the last value using it goes, so the memory of a record replaced or grown in the list stays
+// until the list is dropped (on a reload); copies meant to outlive the list or to travel are made in the
+// default storage (ShopDisplayList::fullItem and groupItems do so).
+std::shared_ptr<json::array> makeProductList();
 // The product maps of a products reply (empty maps dropped).
 json::array parseProductRows(const json::object &reply);
 // Another dealer's product keeps only its public fields (no cost, IMEI, supplier, customer or note fields) and,
 // unless the view is a peer share, no peer price. The own shop's products pass unchanged.
 json::object sanitizeForAccess(const json::object &product, bool viewingOtherStore, bool peerShare);
 
+// The rows the shop view shows over its product list: the group cards it built, then the other products, each
+// of them read in the product list by its position rather than copied.
+class ShopDisplayList
+{
+public:
+    ShopDisplayList() = default;
+
+    std::size_t size() const { return m_rows.size(); }
+    bool empty() const { return m_rows.empty(); }
+    // The product or group card of `row`; an empty map for a row out of range or a product that is not a map.
+    const json::object &at(std::size_t row) const;
+    // The position of `row`'s product in the product list; -1 for a group card or a row out of range.
+    std::int64_t productPosition(std::size_t row) const;
+    // Copies of the products of `row`'s group card, in list order, in the default storage; empty for a product.
+    json::array groupItems(std::size_t row) const;
+    // `row` as the detail shows it: a copy in the default storage, a group card with its `groupItems`.
+    json::object fullItem(std::size_t row) const;
+    // Every row as fullItem gives it.
+    json::array toArray() const;
+    const json::array &products() const;
+
+private:
+    friend ShopDisplayList groupNewPhones(std::shared_ptr<const json::array> products);
+
+    std::shared_ptr<const json::array> m_products;
+    // The group cards; in the list their `groupItems` stay empty, the products are in m_members.
+    json::array m_groups;
+    std::vector<std::vector<std::size_t>> m_members;
+    // Per row: a product's position (>= 0) or the group's index as ~index (< 0).
+    std::vector<std::int64_t> m_rows;
+};
+
 // New phones of one brand and model become one card "group_<brand>_<model>" (in the order of their first
 // item) with summed quantity and price ranges; the other items follow in input order, then new phones
 // without brand and model.
-json::array groupNewPhones(const json::array &items);
+ShopDisplayList groupNewPhones(std::shared_ptr<const json::array> products);
 QString rangeText(double min, double max);
 
 // The category chips: "全部" with the total first, then the server's categories (or, without them, those of
 // the items) by count, largest first.
 json::array buildCategories(const json::object &reply, const json::array &items);
+json::array buildCategories(const json::object &reply, const ShopDisplayList &items);
 // The items of the selected category ("all": every item).
 json::array visibleProducts(const json::array &displayItems, const QString &selectedId, const json::array &categories);
+// The same as rows of a display list.
+std::vector<std::size_t> visibleRows(const ShopDisplayList &items, const QString &selectedId, const json::array &categories);
 // The value sent to the server for the selected chip.
 QString serverCategoryId(const json::array &categories, const QString &selectedId);
 // Whether a chip with `id` exists.
