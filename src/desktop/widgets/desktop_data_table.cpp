@@ -4,6 +4,7 @@
 #include "core/scope/app_scope.h"
 #include "core/scope/app_scope_binding.h"
 #include "core/widgets/i18n_text.h"
+#include "desktop/widgets/desktop_glyph_line.h"
 #include "desktop/widgets/desktop_paint.h"
 #include "desktop/widgets/desktop_spinner.h"
 
@@ -162,11 +163,16 @@ size_t qHash(const ThumbnailFrameKey &key, size_t seed = 0)
     return qHashMulti(seed, key.image, key.side, key.offset, key.ratio);
 }
 
-// A cell text in its width, one shaped text per line (a line break in the text starts a line, as
+// A cell text in its width, one line per line of the text (a line break in the text starts a line, as
 // QPainter::drawText does), each line elided on its own.
+struct ShapedLine {
+    QString text;       // as shown
+    QGlyphRun glyphs;   // laid out from the font's glyphs (desktop_glyph_line.h); else
+    QStaticText shaped; // shaped
+    QSizeF size;
+};
 struct ShapedText {
-    QList<QStaticText> lines;
-    QList<QSizeF> sizes;
+    QList<ShapedLine> lines;
     qreal leading = 0;
     qreal height = 0; // of all lines
 };
@@ -182,6 +188,9 @@ bool shapeable(const QString &text)
 
 // A cell text in `width`: each line shaped once and, only when it does not fit, elided on its own (as
 // QFontMetrics::elidedText, a line that fits stays whole), so a long first line never cuts a short second one.
+// A line of simple characters that fits with a line height to spare is laid out from the font's glyphs
+// instead of being shaped: without kerning it is at most a fraction of a pixel per pair wider or narrower, far
+// less than the margin, so whether a line is elided is decided exactly as before.
 ShapedText shapeCellText(const QString &text, const QFont &font, int width, Qt::LayoutDirection direction)
 {
     QTextOption option;
@@ -197,17 +206,24 @@ ShapedText shapeCellText(const QString &text, const QFont &font, int width, Qt::
     const QFontMetricsF metrics(font);
     ShapedText shaped;
     for (const QString &line : text.split(u'\n')) {
-        QStaticText whole = shape(line);
-        if (whole.size().width() > width)
-            whole = shape(QFontMetrics(font).elidedText(line, Qt::ElideRight, width));
-        shaped.lines.append(whole);
+        ShapedLine shown;
+        if (std::optional<DesktopGlyphLine> glyphs = layoutDesktopGlyphLine(line, font);
+            glyphs && glyphs->width <= width - metrics.height()) {
+            shown.text = line;
+            shown.glyphs = std::move(glyphs->glyphs);
+            shown.size = QSizeF(glyphs->width, glyphs->height);
+        } else {
+            QStaticText whole = shape(line);
+            if (whole.size().width() > width)
+                whole = shape(QFontMetrics(font).elidedText(line, Qt::ElideRight, width));
+            shown.text = whole.text();
+            shown.size = shown.text.isEmpty() ? QSizeF(0, metrics.height()) : whole.size();
+            shown.shaped = std::move(whole);
+        }
+        shaped.height += shown.size.height();
+        shaped.lines.append(std::move(shown));
     }
     shaped.leading = metrics.leading();
-    for (const QStaticText &line : std::as_const(shaped.lines)) {
-        const QSizeF size = line.text().isEmpty() ? QSizeF(0, metrics.height()) : line.size();
-        shaped.sizes.append(size);
-        shaped.height += size.height();
-    }
     shaped.height += shaped.leading * qreal(shaped.lines.size() - 1);
     return shaped;
 }
@@ -270,15 +286,17 @@ public:
         if (painter->layoutDirection() != Qt::RightToLeft && content.width() > 0 && shapeable(text)) {
             const ShapedText &shaped = shapedText(text, font, content.width(), painter->layoutDirection());
             qreal y = content.top() + (content.height() - shaped.height) / 2;
-            for (qsizetype i = 0; i < shaped.lines.size(); ++i) {
-                const qreal lineWidth = shaped.sizes[i].width();
+            for (const ShapedLine &line : shaped.lines) {
                 qreal x = content.left();
                 if (alignment & Qt::AlignRight)
-                    x = content.left() + content.width() - lineWidth;
+                    x = content.left() + content.width() - line.size.width();
                 else if (alignment & Qt::AlignHCenter)
-                    x = content.left() + (content.width() - lineWidth) / 2;
-                painter->drawStaticText(QPointF(x, y), shaped.lines[i]);
-                y += shaped.sizes[i].height() + shaped.leading;
+                    x = content.left() + (content.width() - line.size.width()) / 2;
+                if (!line.glyphs.isEmpty())
+                    painter->drawGlyphRun(QPointF(x, y), line.glyphs);
+                else
+                    painter->drawStaticText(QPointF(x, y), line.shaped);
+                y += line.size.height() + shaped.leading;
             }
         } else {
             // Each line elided on its own, as the shaped lines are.
@@ -706,8 +724,8 @@ int DesktopDataTable::rowHeight() const { return m_view->verticalHeader()->defau
 QStringList DesktopDataTable::shownLines(const QString &text, const QFont &font, int width)
 {
     QStringList lines;
-    for (const QStaticText &line : shapeCellText(text, font, width, Qt::LeftToRight).lines)
-        lines.append(line.text());
+    for (const ShapedLine &line : shapeCellText(text, font, width, Qt::LeftToRight).lines)
+        lines.append(line.text);
     return lines;
 }
 
