@@ -2,11 +2,34 @@
 // what the other bench/*.cpp files register.
 #include "bench_app.h"
 
+#include "core/localization/app_i18n.h"
+#include "core/theme/app_theme.h"
+
 #include <benchmark/benchmark.h>
 
 QApplication &benchApp()
 {
     return *qobject_cast<QApplication *>(QCoreApplication::instance());
+}
+
+BenchAppLook::BenchAppLook()
+    : m_font(QApplication::font())
+    , m_palette(QApplication::palette())
+    , m_styleSheet(benchApp().styleSheet())
+    , m_direction(QApplication::layoutDirection())
+{
+    prepareAppFonts();
+    // No language controller: the client's first language, Chinese.
+    const AppI18n chinese(nullptr);
+    applyAppTheme(benchApp(), chinese);
+}
+
+BenchAppLook::~BenchAppLook()
+{
+    benchApp().setStyleSheet(m_styleSheet);
+    QApplication::setFont(m_font);
+    QApplication::setPalette(m_palette);
+    QApplication::setLayoutDirection(m_direction);
 }
 
 int main(int argc, char **argv)

@@ -3,7 +3,8 @@
 //   only reading the same reply into rows; at most 3x the baseline and under 50 ms;
 // - page 500 (20 rows) appended to the workbench's table model and the view repainted, against appending the
 //   same page to a bare hand-written model in the same shown table; at most 2x and under 2 ms.
-// Both append cases take the 10,000-row list down outside the measurement. Figures: docs/architecture.md,
+// Both append cases take the 10,000-row list down outside the measurement. The page-500 cases paint in the
+// client's look (BenchAppLook: its fonts, Chinese family first), as the app does. Figures: docs/architecture.md,
 // "The desktop inventory workbench".
 #include "bench_app.h"
 #include "core/network/api_client.h"
@@ -156,11 +157,13 @@ void appendPage500(benchmark::State &state, const std::function<void(Model &, co
     const json::array last = page(500);
     QPixmap frame(1200, 720);
     // The thumbnails are asked for as in the app, where the storage behind the image cache is always open;
-    // without it every request fails and logs, a cost the app never pays. Their loads meet a closed local port
-    // and never run inside the timing.
+    // without it every request fails and logs, a cost the app never pays. Their loads start after the paint
+    // (the loader's zero-time batch, which no event loop runs here) and would meet a closed local port.
     QTemporaryDir storage;
     ApiClient::instance().setBaseUrlForTesting(QStringLiteral("http://127.0.0.1:1"));
     QCoro::waitFor(AppStorage::initForTesting(storage.path(), std::make_unique<MemorySecretStore>()));
+    // The texts are shaped and drawn in the fonts the app shows them in.
+    const BenchAppLook look;
     for (auto _ : state) {
         state.PauseTiming();
         auto model = std::make_unique<Model>();

@@ -2,6 +2,7 @@
 
 #include "build_config.h"
 #include "core/storage/app_storage.h"
+#include "core/storage/app_storage_generation.h"
 #include "core/storage/app_storage_keys.h"
 #include "core/utils/ecma_regex.h"
 
@@ -58,6 +59,25 @@ void addHost(QStringList &hosts, const QString &host)
 {
     if (!host.isEmpty() && !hosts.contains(host))
         hosts.append(host);
+}
+
+// The image host of the build (or the one a test set) and the CDN domains the store remembers.
+QStringList readQiniuHosts()
+{
+    QStringList hosts;
+    addHost(hosts, AppImageUrl::hostOf(AppImageUrl::imageHostAddress()));
+    try {
+        const QString single = AppStorage::getString(QString(StorageKeys::qiniuCdnDomain)).value_or(QString());
+        addHost(hosts, AppImageUrl::hostOf(single));
+        const QString joined = AppStorage::getString(QString(StorageKeys::qiniuCdnDomains)).value_or(QString());
+        static const QRegularExpression separators = ecmaRegex(QStringLiteral("[\\s,，;；]+"));
+        for (const QString &piece : joined.split(separators, Qt::SkipEmptyParts))
+            addHost(hosts, AppImageUrl::hostOf(piece));
+    } catch (const std::exception &error) {
+        // A store that cannot be read leaves the hosts gathered so far.
+        qCDebug(lcImageUrl) << "CDN hosts not readable:" << error.what();
+    }
+    return hosts;
 }
 
 } // namespace
@@ -140,19 +160,23 @@ bool AppImageUrl::isWechatHost(const QString &host)
 
 QStringList AppImageUrl::qiniuHosts()
 {
-    QStringList hosts;
-    addHost(hosts, hostOf(imageHostAddress()));
-    try {
-        addHost(hosts, hostOf(AppStorage::getString(QString(StorageKeys::qiniuCdnDomain)).value_or(QString())));
-        const QString joined = AppStorage::getString(QString(StorageKeys::qiniuCdnDomains)).value_or(QString());
-        static const QRegularExpression separators = ecmaRegex(QStringLiteral("[\\s,，;；]+"));
-        for (const QString &piece : joined.split(separators, Qt::SkipEmptyParts))
-            addHost(hosts, hostOf(piece));
-    } catch (const std::exception &error) {
-        // A store that cannot be read leaves the hosts gathered so far.
-        qCDebug(lcImageUrl) << "CDN hosts not readable:" << error.what();
+    // Derived once per state of the store (and of the image host a test or local run sets), not on every
+    // address: a list of pictures asks for each of its rows. Each thread keeps its own copy.
+    struct Derived {
+        bool valid = false;
+        quint64 generation = 0;
+        QString imageHost;
+        QStringList hosts;
+    };
+    thread_local Derived derived;
+    const quint64 generation = appStorageGeneration();
+    if (!derived.valid || derived.generation != generation || derived.imageHost != imageHostOverride()) {
+        derived.hosts = readQiniuHosts();
+        derived.generation = generation;
+        derived.imageHost = imageHostOverride();
+        derived.valid = true;
     }
-    return hosts;
+    return derived.hosts;
 }
 
 bool AppImageUrl::isQiniuUrl(const QString &url)

@@ -4,8 +4,8 @@
 // interface appended.
 //
 // The set of CDN hosts is the image host of the build plus every CDN domain the upload service has reported;
-// it lives in the preferences store and is read afresh on every call, so a newly remembered domain counts at
-// once. Nothing here throws.
+// it lives in the preferences store and is read again whenever the store has changed, so a newly remembered
+// domain counts at once. Nothing here throws.
 #pragma once
 
 #include <QString>

@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 
 namespace thumbnail_image_loader {
 
@@ -42,7 +43,9 @@ ThumbnailImageLoader::ThumbnailImageLoader(QSize decodeSize, QObject *parent)
 
 QString ThumbnailImageLoader::memoryKey(const QString &address) const
 {
-    return QStringLiteral("thumb|%1|%2x%3").arg(address).arg(m_decodeSize.width()).arg(m_decodeSize.height());
+    // Joined, not formatted with arg(): every first ask of a picture in a paint builds one.
+    return QLatin1String("thumb|") + address + QLatin1Char('|') + QString::number(m_decodeSize.width())
+           + QLatin1Char('x') + QString::number(m_decodeSize.height());
 }
 
 ThumbnailImageLoader::State ThumbnailImageLoader::state(const QString &reference) const
@@ -79,8 +82,18 @@ QImage ThumbnailImageLoader::image(const QString &reference)
         }
     }
     m_states.insert(reference, State::loading);
-    startDetached(load(reference, address), QStringLiteral("list thumbnail"));
+    if (m_queued.isEmpty())
+        QTimer::singleShot(0, this, &ThumbnailImageLoader::startQueuedLoads);
+    m_queued.append({reference, address});
     return {};
+}
+
+void ThumbnailImageLoader::startQueuedLoads()
+{
+    // Taken first: a load that ends at once may lead to a paint that queues the next batch.
+    const QList<QueuedLoad> batch = std::exchange(m_queued, {});
+    for (const QueuedLoad &queued : batch)
+        startDetached(load(queued.reference, queued.address), QStringLiteral("list thumbnail"));
 }
 
 QCoro::Task<void> ThumbnailImageLoader::load(QString reference, QString address)

@@ -1,4 +1,5 @@
 #include "core/storage/app_storage.h"
+#include "core/storage/app_storage_generation.h"
 
 #include "core/storage/keychain_secret_store.h"
 #include "core/utils/json_value.h"
@@ -14,6 +15,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <qcoro/qcorosignal.h>
+
+#include <atomic>
 
 Q_LOGGING_CATEGORY(lcStorage, "qnz.storage")
 
@@ -47,6 +50,17 @@ State &state()
 {
     static State instance;
     return instance;
+}
+
+std::atomic<quint64> &changeCount()
+{
+    static std::atomic<quint64> count{0};
+    return count;
+}
+
+void noteChange()
+{
+    changeCount().fetch_add(1, std::memory_order_release);
 }
 
 void warnTokenInFile()
@@ -268,6 +282,7 @@ QCoro::Task<void> AppStorage::open(const QString &folder, std::unique_ptr<Secret
     s.secrets = std::move(secrets);
     s.token = std::move(token);
     s.tokenInFile = tokenInFile;
+    app_storage::noteChange();
     qCInfo(lcStorage) << "preferences store open:" << path << (tokenInFile ? "(token in file)" : "(token in keychain)");
 }
 
@@ -333,6 +348,7 @@ QCoro::Task<void> AppStorage::writeText(const QString &key, const QString &value
         co_return;
     }
     settings.setValue(key, app_storage::mayCarryToken(key) ? app_storage::withoutTokenCopies(value) : value);
+    app_storage::noteChange();
     syncOrThrow(key);
 }
 
@@ -342,6 +358,7 @@ QCoro::Task<void> AppStorage::writeToken(std::optional<QString> value)
     app_storage::State &s = app_storage::state();
     // Readers see the new token at once; the keychain catches up.
     s.token = value;
+    app_storage::noteChange();
     if (!s.tokenInFile) {
         // One named task: GCC 12 mishandles a co_await inside each arm of a conditional expression.
         QCoro::Task<bool> storing = value ? s.secrets->write(QLatin1String(app_storage::kTokenSecretKey), *value)
@@ -358,6 +375,7 @@ QCoro::Task<void> AppStorage::writeToken(std::optional<QString> value)
         settings.setValue(QString(StorageKeys::token), *value);
     else
         settings.remove(QString(StorageKeys::token));
+    app_storage::noteChange();
     syncOrThrow(QString(StorageKeys::token));
 }
 
@@ -424,6 +442,7 @@ QCoro::Task<void> AppStorage::setBool(const QString &key, bool value)
     if (key == StorageKeys::token)
         throw AppStorageError("the session token is text");
     settings.setValue(key, value);
+    app_storage::noteChange();
     syncOrThrow(key);
     co_return;
 }
@@ -464,7 +483,13 @@ QCoro::Task<void> AppStorage::remove(const QString &key)
         co_return;
     }
     settings.remove(key);
+    app_storage::noteChange();
     syncOrThrow(key);
+}
+
+quint64 appStorageGeneration()
+{
+    return app_storage::changeCount().load(std::memory_order_acquire);
 }
 
 QString AppStorage::language()
@@ -531,6 +556,7 @@ void AppStorage::resetForTesting()
     s.token.reset();
     s.tokenInFile = false;
     s.path.clear();
+    app_storage::noteChange();
     resetSessionState();
 }
 
@@ -543,4 +569,5 @@ QCoro::Task<void> AppStorage::initForTesting(const QString &folder, std::unique_
 void AppStorage::setRawValueForTesting(const QString &key, const QVariant &value)
 {
     instance().setValue(key, value);
+    app_storage::noteChange();
 }

@@ -4,6 +4,7 @@
 #include "core/scope/app_scope.h"
 #include "core/scope/app_scope_binding.h"
 #include "core/widgets/i18n_text.h"
+#include "desktop/widgets/desktop_glyph_line.h"
 #include "desktop/widgets/desktop_paint.h"
 #include "desktop/widgets/desktop_spinner.h"
 
@@ -115,11 +116,63 @@ size_t qHash(const ShapedTextKey &key, size_t seed = 0)
     return qHashMulti(seed, key.text, key.font, key.width, int(key.direction));
 }
 
-// A cell text in its width, one shaped text per line (a line break in the text starts a line, as
+// A cell of chips as drawn: the chips (labels as shown), the font, the cell's size and alignment, the pressed
+// chip, the pixel ratio and the direction. Compared as values, never formatted into text: the key is built for
+// every chip cell of every repaint.
+struct ChipCellKey {
+    QFont font;
+    QSize size;
+    int alignment = 0;
+    qreal ratio = 1.0;
+    int direction = 0;
+    int pressed = -1; // the index of the pressed chip
+    QList<DesktopChipSpec> chips;
+
+    bool operator==(const ChipCellKey &other) const
+    {
+        const auto sameChip = [](const DesktopChipSpec &a, const DesktopChipSpec &b) {
+            return a.id == b.id && a.label == b.label && a.background == b.background && a.textColor == b.textColor;
+        };
+        return font == other.font && size == other.size && alignment == other.alignment && ratio == other.ratio
+               && direction == other.direction && pressed == other.pressed
+               && std::equal(chips.cbegin(), chips.cend(), other.chips.cbegin(), other.chips.cend(), sameChip);
+    }
+};
+
+size_t qHash(const ChipCellKey &key, size_t seed = 0)
+{
+    size_t hash = qHashMulti(seed, key.font, key.size.width(), key.size.height(), key.alignment, key.ratio,
+                             key.direction, key.pressed);
+    for (const DesktopChipSpec &chip : key.chips)
+        hash = qHashMulti(hash, chip.id, chip.label, chip.background.rgba(), chip.textColor.rgba());
+    return hash;
+}
+
+// A picture's rounded frame: the picture (0 for the empty box), its side, its offset within the pixel, the
+// pixel ratio.
+struct ThumbnailFrameKey {
+    qint64 image = 0;
+    int side = 0;
+    qreal offset = 0;
+    qreal ratio = 1.0;
+    bool operator==(const ThumbnailFrameKey &) const = default;
+};
+
+size_t qHash(const ThumbnailFrameKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.image, key.side, key.offset, key.ratio);
+}
+
+// A cell text in its width, one line per line of the text (a line break in the text starts a line, as
 // QPainter::drawText does), each line elided on its own.
+struct ShapedLine {
+    QString text;       // as shown
+    QGlyphRun glyphs;   // laid out from the font's glyphs (desktop_glyph_line.h); else
+    QStaticText shaped; // shaped
+    QSizeF size;
+};
 struct ShapedText {
-    QList<QStaticText> lines;
-    QList<QSizeF> sizes;
+    QList<ShapedLine> lines;
     qreal leading = 0;
     qreal height = 0; // of all lines
 };
@@ -135,6 +188,9 @@ bool shapeable(const QString &text)
 
 // A cell text in `width`: each line shaped once and, only when it does not fit, elided on its own (as
 // QFontMetrics::elidedText, a line that fits stays whole), so a long first line never cuts a short second one.
+// A line of simple characters that fits with a line height to spare is laid out from the font's glyphs
+// instead of being shaped: without kerning it is at most a fraction of a pixel per pair wider or narrower, far
+// less than the margin, so whether a line is elided is decided exactly as before.
 ShapedText shapeCellText(const QString &text, const QFont &font, int width, Qt::LayoutDirection direction)
 {
     QTextOption option;
@@ -150,17 +206,24 @@ ShapedText shapeCellText(const QString &text, const QFont &font, int width, Qt::
     const QFontMetricsF metrics(font);
     ShapedText shaped;
     for (const QString &line : text.split(u'\n')) {
-        QStaticText whole = shape(line);
-        if (whole.size().width() > width)
-            whole = shape(QFontMetrics(font).elidedText(line, Qt::ElideRight, width));
-        shaped.lines.append(whole);
+        ShapedLine shown;
+        if (std::optional<DesktopGlyphLine> glyphs = layoutDesktopGlyphLine(line, font);
+            glyphs && glyphs->width <= width - metrics.height()) {
+            shown.text = line;
+            shown.glyphs = std::move(glyphs->glyphs);
+            shown.size = QSizeF(glyphs->width, glyphs->height);
+        } else {
+            QStaticText whole = shape(line);
+            if (whole.size().width() > width)
+                whole = shape(QFontMetrics(font).elidedText(line, Qt::ElideRight, width));
+            shown.text = whole.text();
+            shown.size = shown.text.isEmpty() ? QSizeF(0, metrics.height()) : whole.size();
+            shown.shaped = std::move(whole);
+        }
+        shaped.height += shown.size.height();
+        shaped.lines.append(std::move(shown));
     }
     shaped.leading = metrics.leading();
-    for (const QStaticText &line : std::as_const(shaped.lines)) {
-        const QSizeF size = line.text().isEmpty() ? QSizeF(0, metrics.height()) : line.size();
-        shaped.sizes.append(size);
-        shaped.height += size.height();
-    }
     shaped.height += shaped.leading * qreal(shaped.lines.size() - 1);
     return shaped;
 }
@@ -223,15 +286,17 @@ public:
         if (painter->layoutDirection() != Qt::RightToLeft && content.width() > 0 && shapeable(text)) {
             const ShapedText &shaped = shapedText(text, font, content.width(), painter->layoutDirection());
             qreal y = content.top() + (content.height() - shaped.height) / 2;
-            for (qsizetype i = 0; i < shaped.lines.size(); ++i) {
-                const qreal lineWidth = shaped.sizes[i].width();
+            for (const ShapedLine &line : shaped.lines) {
                 qreal x = content.left();
                 if (alignment & Qt::AlignRight)
-                    x = content.left() + content.width() - lineWidth;
+                    x = content.left() + content.width() - line.size.width();
                 else if (alignment & Qt::AlignHCenter)
-                    x = content.left() + (content.width() - lineWidth) / 2;
-                painter->drawStaticText(QPointF(x, y), shaped.lines[i]);
-                y += shaped.sizes[i].height() + shaped.leading;
+                    x = content.left() + (content.width() - line.size.width()) / 2;
+                if (!line.glyphs.isEmpty())
+                    painter->drawGlyphRun(QPointF(x, y), line.glyphs);
+                else
+                    painter->drawStaticText(QPointF(x, y), line.shaped);
+                y += line.size.height() + shaped.leading;
             }
         } else {
             // Each line elided on its own, as the shaped lines are.
@@ -265,16 +330,12 @@ public:
             return;
         const QFont font = DesktopActionChip::chipFont(baseFont);
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        QString key = font.key();
-        for (const qreal number : {qreal(content.width()), qreal(content.height()), qreal(int(alignment)), ratio,
-                                   qreal(int(painter->layoutDirection()))})
-            key.append(QLatin1Char('|')).append(QString::number(number));
-        for (const DesktopChipSpec &chip : chips) {
-            key.append(QLatin1Char('|')).append(chip.id).append(QChar(0x1F)).append(m_table->translate(chip.label));
-            key.append(QChar(0x1F)).append(QString::number(chip.background.rgba(), 16));
-            key.append(QChar(0x1F)).append(QString::number(chip.textColor.rgba(), 16));
-            if (!pressedId.isEmpty() && chip.id == pressedId)
-                key.append(QStringLiteral("\x1Fpressed"));
+        ChipCellKey key{font, content.size(), int(alignment), ratio, int(painter->layoutDirection()), -1, chips};
+        for (qsizetype i = 0; i < key.chips.size(); ++i) {
+            DesktopChipSpec &chip = key.chips[i];
+            chip.label = m_table->translate(chip.label);
+            if (key.pressed < 0 && !pressedId.isEmpty() && chip.id == pressedId)
+                key.pressed = int(i);
         }
         if (const QPixmap *cached = m_chipCells.object(key)) {
             painter->drawPixmap(content.topLeft(), *cached);
@@ -312,8 +373,7 @@ public:
         const QImage image = reference.trimmed().isEmpty() ? QImage() : m_table->thumbnails()->image(reference);
         const qreal pixelTop = std::floor(boxTop);
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        const QString key = QString::number(image.isNull() ? 0 : image.cacheKey()) + QLatin1Char('|') + QString::number(side)
-                            + QLatin1Char('|') + QString::number(boxTop - pixelTop) + QLatin1Char('|') + QString::number(ratio);
+        const ThumbnailFrameKey key{image.isNull() ? 0 : image.cacheKey(), side, boxTop - pixelTop, ratio};
         const QPixmap *frame = m_thumbnailFrames.object(key);
         if (!frame) {
             auto drawn = std::make_unique<QPixmap>(QSize(side, side + 1) * ratio);
@@ -415,8 +475,8 @@ private:
     QPersistentModelIndex m_pressed;
     QString m_pressedId;
     mutable QHash<ShapedTextKey, ShapedText> m_shaped;
-    mutable QCache<QString, QPixmap> m_chipCells{4096};       // cost in KiB
-    mutable QCache<QString, QPixmap> m_thumbnailFrames{4096}; // cost in KiB
+    mutable QCache<ChipCellKey, QPixmap> m_chipCells{4096};             // cost in KiB
+    mutable QCache<ThumbnailFrameKey, QPixmap> m_thumbnailFrames{4096}; // cost in KiB
 };
 
 // The heading row: 40 high on #F8FAFC, the column labels in #6B7280, 12, bold, with each column's alignment,
@@ -664,8 +724,8 @@ int DesktopDataTable::rowHeight() const { return m_view->verticalHeader()->defau
 QStringList DesktopDataTable::shownLines(const QString &text, const QFont &font, int width)
 {
     QStringList lines;
-    for (const QStaticText &line : shapeCellText(text, font, width, Qt::LeftToRight).lines)
-        lines.append(line.text());
+    for (const ShapedLine &line : shapeCellText(text, font, width, Qt::LeftToRight).lines)
+        lines.append(line.text);
     return lines;
 }
 

@@ -154,6 +154,33 @@ TEST_F(AppImageUrlTest, StoredListSplitsAtCommasSemicolonsAndBlanks)
     EXPECT_FALSE(AppImageUrl::isQiniuUrl(QStringLiteral("https://d.example.com/x.jpg")));
 }
 
+TEST_F(AppImageUrlTest, CdnHostsFollowEveryChangeOfTheStore)
+{
+    // The hosts are derived once and kept: each change of the stored domains must still count at once.
+    const QString address = QStringLiteral("https://cdn3.example.com/a.jpg");
+    const auto styled = [&] { return AppImageUrl::displayUrl(address) != address; };
+    EXPECT_FALSE(styled());
+
+    runTask(AppStorage::setString(QString(StorageKeys::qiniuCdnDomain), QStringLiteral("cdn3.example.com")));
+    EXPECT_TRUE(styled());
+    runTask(AppStorage::setString(QString(StorageKeys::qiniuCdnDomain), QStringLiteral("cdn4.example.com")));
+    EXPECT_FALSE(styled());
+    runTask(AppStorage::setString(QString(StorageKeys::qiniuCdnDomains), QStringLiteral("x.example.com,cdn3.example.com")));
+    EXPECT_TRUE(styled());
+    runTask(AppStorage::remove(QString(StorageKeys::qiniuCdnDomains)));
+    EXPECT_FALSE(styled());
+
+    // A raw value put into the store, and a store opened again on a file that holds the domain.
+    AppStorage::setRawValueForTesting(QString(StorageKeys::qiniuCdnDomain), QStringLiteral("cdn3.example.com"));
+    EXPECT_TRUE(styled());
+    runTask(AppStorage::setString(QString(StorageKeys::qiniuCdnDomain), QString()));
+    EXPECT_FALSE(styled());
+    reopenWithFile(QByteArrayLiteral("[General]\nqiniu_cdn_domain=cdn3.example.com\n"));
+    EXPECT_TRUE(styled());
+    AppStorage::resetForTesting();
+    EXPECT_FALSE(styled());
+}
+
 TEST_F(AppImageUrlTest, WechatHostsAreNeverStyled)
 {
     runTask(AppImageUrl::rememberQiniuCdnDomain(QStringLiteral("img.mmbiz.qpic.cn")));

@@ -339,4 +339,42 @@ TEST_F(ThumbnailTableTest, PicturesArePaintedInTheirCellsWithABoxWhileTheyLoad)
     EXPECT_EQ(backend.countTo("/images/products/green.png"), 1);
 }
 
+TEST_F(ThumbnailTableTest, APaintOnlyQueuesTheNewRowsPicturesWhichLoadOnceItIsOver)
+{
+    backend.on("GET", "/images/products/blue.png",
+               TestBackend::Response{200, pngOf(QColor(0x0000C0), {64, 64}).toStdString(), "image/png"});
+    DesktopRecordTableModel model({{.title = QStringLiteral("商品"),
+                                    .text = [](const json::object &r) { return firstNonEmptyText(r, {"name"}); },
+                                    .thumbnail = [](const json::object &r) { return firstNonEmptyText(r, {"images"}); }}});
+    model.setRows(parsedArray(R"([{"name":"绿","images":"products/green.png"},{"name":"蓝","images":"products/blue.png"},
+                                  {"name":"又绿","images":"products/green.png"}])"));
+    auto *table = new DesktopDataTable(model.tableColumns(), window.get());
+    table->setModel(&model);
+    table->resize(600, 400);
+    table->show();
+    QTableView *view = table->view();
+    const auto pixel = [&](int row) {
+        const QRect cell = view->visualRect(model.index(row, 0));
+        const QPoint centre(cell.left() + DesktopDataTable::sidePadding + table->thumbnailSide() / 2, cell.center().y());
+        return view->viewport()->grab().toImage().pixelColor(centre);
+    };
+
+    // The first paint asks for both pictures (the repeated one once) and starts no download inside the frame.
+    const QColor waiting = pixel(0);
+    EXPECT_EQ(table->thumbnails()->queuedLoads(), 2);
+    EXPECT_EQ(table->thumbnails()->state(QStringLiteral("products/blue.png")), ThumbnailImageLoader::State::loading);
+    const NetworkImageFileCache::DownloadQueueState queue = NetworkImageFileCache::downloadQueueStateForTesting();
+    EXPECT_EQ(queue.running + queue.critical + queue.foreground + queue.background, 0);
+    view->viewport()->repaint(); // a second paint before the batch ran queues nothing twice
+    EXPECT_EQ(table->thumbnails()->queuedLoads(), 2);
+
+    // Once the paint is over the batch starts them; each picture comes once and is painted in its rows.
+    ASSERT_TRUE(waitUntil([&] { return pixel(1) == QColor(0x0000C0) && pixel(2) == QColor(0x00C000); }));
+    EXPECT_NE(waiting, QColor(0x00C000));
+    EXPECT_EQ(pixel(0), QColor(0x00C000));
+    EXPECT_EQ(table->thumbnails()->queuedLoads(), 0);
+    EXPECT_EQ(backend.countTo("/images/products/green.png"), 1);
+    EXPECT_EQ(backend.countTo("/images/products/blue.png"), 1);
+}
+
 } // namespace desktop_record_table_model_test
