@@ -1209,22 +1209,6 @@ bool includesProductKeyword(const QList<const json::value *> &values, const QStr
 namespace {
 namespace product_display {
 
-bool isTruthyProductFlag(const json::value *value)
-{
-    if (!value)
-        return false;
-    if (value->is_bool())
-        return value->get_bool();
-    if (value->is_int64())
-        return value->get_int64() != 0;
-    if (value->is_uint64())
-        return value->get_uint64() != 0;
-    if (value->is_double())
-        return value->get_double() != 0;
-    const QString text = normalizeProductText(*value).toLower();
-    return text == QLatin1String("1") || text == QLatin1String("true") || text == QLatin1String("yes");
-}
-
 QList<const json::value *> categoryFields(const json::object &product)
 {
     return {find(product, "category_name"), find(product, "parent_category_name"), find(product, "parent_name"),
@@ -1263,13 +1247,29 @@ QString accessorySpecValue(const json::object &product)
 } // namespace product_display
 } // namespace
 
+bool isTruthyProductFlag(const json::value *value)
+{
+    if (!value)
+        return false;
+    if (value->is_bool())
+        return value->get_bool();
+    if (value->is_int64())
+        return value->get_int64() != 0;
+    if (value->is_uint64())
+        return value->get_uint64() != 0;
+    if (value->is_double())
+        return value->get_double() != 0;
+    const QString text = normalizeProductText(*value).toLower();
+    return text == QLatin1String("1") || text == QLatin1String("true") || text == QLatin1String("yes");
+}
+
 bool isNewPhoneProduct(const json::object &product)
 {
     if (product.empty())
         return false;
     if (product_display::productType(product) == QLatin1String("new"))
         return true;
-    if (product_display::isTruthyProductFlag(product_display::find(product, "for_new_phone")) || product_display::isTruthyProductFlag(product_display::find(product, "is_new_phone")))
+    if (isTruthyProductFlag(product_display::find(product, "for_new_phone")) || isTruthyProductFlag(product_display::find(product, "is_new_phone")))
         return true;
     if (normalizeProductText(product_display::find(product, "condition_level")) == QStringLiteral("全新"))
         return true;
@@ -1282,7 +1282,7 @@ bool isAccessoryProduct(const json::object &product)
         return false;
     if (product_display::productType(product) == QLatin1String("accessory"))
         return true;
-    if (product_display::isTruthyProductFlag(product_display::find(product, "is_accessory")))
+    if (isTruthyProductFlag(product_display::find(product, "is_accessory")))
         return true;
     return includesProductKeyword(product_display::categoryFields(product), {QStringLiteral("配件"), QStringLiteral("维修工具")});
 }

@@ -106,5 +106,7 @@ bool isSameProductNamePart(const QString &left, const QString &right);
 QString stripSaleListSuffix(const QString &value);
 
 bool isNewPhoneProduct(const json::object &product);
+// true, a non-zero number, or the text "1", "true" or "yes" (any case, trimmed).
+bool isTruthyProductFlag(const json::value *value);
 bool isAccessoryProduct(const json::object &product);
 bool includesProductKeyword(const QList<const json::value *> &values, const QStringList &keywords);

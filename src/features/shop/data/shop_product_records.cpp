@@ -242,22 +242,6 @@ bool typeIsNew(const json::object &product)
     return false;
 }
 
-bool isTruthyFlag(const json::value *value)
-{
-    if (!value || value->is_null())
-        return false;
-    if (value->is_bool())
-        return value->get_bool();
-    if (value->is_int64())
-        return value->get_int64() != 0;
-    if (value->is_uint64())
-        return value->get_uint64() != 0;
-    if (value->is_double())
-        return value->get_double() != 0;
-    const QString text = normalizeProductText(*value).toLower();
-    return text == QLatin1String("1") || text == QLatin1String("true") || text == QLatin1String("yes");
-}
-
 // Whether the trimmed text of `value` contains one of `parts`. A stored text that holds none of their bytes
 // cannot hold them once decoded and trimmed.
 bool textContains(const json::value *value, std::initializer_list<std::string_view> parts)
@@ -281,7 +265,7 @@ bool isNewPhone(const json::object &product)
         return false;
     if (typeIsNew(product))
         return true;
-    if (isTruthyFlag(member(product, "for_new_phone")) || isTruthyFlag(member(product, "is_new_phone")))
+    if (isTruthyProductFlag(member(product, "for_new_phone")) || isTruthyProductFlag(member(product, "is_new_phone")))
         return true;
     if (const json::value *condition = member(product, "condition_level"); condition && !condition->is_null()) {
         const json::string *text = condition->if_string();
