@@ -35,6 +35,7 @@
 #include <QSet>
 #include <QVBoxLayout>
 
+#include <array>
 #include <chrono>
 
 using namespace Qt::StringLiterals;
@@ -128,6 +129,8 @@ private:
     bool isAccessory() const { return DesktopProductEdit::isAccessory(m_productType, m_row); }
     ProductEditTexts texts() const;
     void setTexts(const ProductEditTexts &texts);
+    // Each one-line field with the text of ProductEditTexts it holds.
+    std::array<std::pair<QLineEdit *, QString ProductEditTexts::*>, 12> lineFields() const;
     ProductEditDraft draft() const;
     QString lit(const QString &text) const { return AppScope::literal(parentWidget(), text); }
 
@@ -288,21 +291,27 @@ QLineEdit *ProductEditDialog::makeField(const QString &name, const QString &hint
     return field;
 }
 
+std::array<std::pair<QLineEdit *, QString ProductEditTexts::*>, 12> ProductEditDialog::lineFields() const
+{
+    return {{{m_name, &ProductEditTexts::name},
+             {m_brand, &ProductEditTexts::brand},
+             {m_model, &ProductEditTexts::model},
+             {m_color, &ProductEditTexts::color},
+             {m_storage, &ProductEditTexts::storage},
+             {m_imei, &ProductEditTexts::imei},
+             {m_condition, &ProductEditTexts::condition},
+             {m_battery, &ProductEditTexts::battery},
+             {m_cost, &ProductEditTexts::cost},
+             {m_wholesale, &ProductEditTexts::wholesale},
+             {m_retail, &ProductEditTexts::retail},
+             {m_quantity, &ProductEditTexts::quantity}}};
+}
+
 ProductEditTexts ProductEditDialog::texts() const
 {
     ProductEditTexts t;
-    t.name = m_name->text();
-    t.brand = m_brand->text();
-    t.model = m_model->text();
-    t.color = m_color->text();
-    t.storage = m_storage->text();
-    t.imei = m_imei->text();
-    t.condition = m_condition->text();
-    t.battery = m_battery->text();
-    t.cost = m_cost->text();
-    t.wholesale = m_wholesale->text();
-    t.retail = m_retail->text();
-    t.quantity = m_quantity->text();
+    for (const auto &[field, text] : lineFields())
+        t.*text = field->text();
     t.remark = m_remark->toPlainText();
     return t;
 }
@@ -310,22 +319,10 @@ ProductEditTexts ProductEditDialog::texts() const
 void ProductEditDialog::setTexts(const ProductEditTexts &t)
 {
     // Only changed texts are set, so a field the user is typing in keeps its caret.
-    const auto put = [](QLineEdit *field, const QString &text) {
-        if (field->text() != text)
-            field->setText(text);
-    };
-    put(m_name, t.name);
-    put(m_brand, t.brand);
-    put(m_model, t.model);
-    put(m_color, t.color);
-    put(m_storage, t.storage);
-    put(m_imei, t.imei);
-    put(m_condition, t.condition);
-    put(m_battery, t.battery);
-    put(m_cost, t.cost);
-    put(m_wholesale, t.wholesale);
-    put(m_retail, t.retail);
-    put(m_quantity, t.quantity);
+    for (const auto &[field, text] : lineFields()) {
+        if (field->text() != t.*text)
+            field->setText(t.*text);
+    }
     if (m_remark->toPlainText() != t.remark)
         m_remark->setPlainText(t.remark);
 }

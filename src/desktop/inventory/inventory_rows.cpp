@@ -1,6 +1,7 @@
 #include "desktop/inventory/inventory_rows.h"
 
 #include "core/images/app_image_url.h"
+#include "core/product/product_display.h"
 
 #include <QHash>
 
@@ -155,18 +156,7 @@ double toDouble(const json::object &row, std::string_view key)
 
 bool flag(const json::value *value)
 {
-    if (!value || value->is_null())
-        return false;
-    if (value->is_bool())
-        return value->get_bool();
-    if (value->is_int64())
-        return value->get_int64() != 0;
-    if (value->is_uint64())
-        return value->get_uint64() != 0;
-    if (value->is_double())
-        return value->get_double() != 0.0;
-    const QString text = inventory_rows::lowerTrimmed(valueText(*value));
-    return text == QLatin1String("1") || text == QLatin1String("true") || text == QLatin1String("yes");
+    return isTruthyProductFlag(value);
 }
 
 bool flag(const json::object &row, std::string_view key)
