@@ -28,6 +28,7 @@
 #include "features/profile/data/profile_service.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -118,6 +119,12 @@ void QuindarozApp::attach()
     m_window = std::make_unique<QWidget>();
     m_window->setObjectName(QStringLiteral("quindarozMainWindow"));
     m_window->setWindowTitle(QStringLiteral("Quindaroz"));
+    // 1280 x 800 at start and at least that: the home's metric cards and the workbenches are laid out for it. A
+    // smaller screen lowers the floor to what it can show.
+    QSize floor(1280, 800);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        floor = floor.boundedTo(screen->availableSize());
+    m_window->setMinimumSize(floor);
     m_window->resize(1280, 800);
     m_window->setAutoFillBackground(true);
     auto *scope = new AppScope(m_languageController,

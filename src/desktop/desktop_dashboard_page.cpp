@@ -237,6 +237,11 @@ QString storedText(const QString &key)
     return AppStorage::getString(key).value_or(QString());
 }
 
+QString storedToken()
+{
+    return AppStorage::token().value_or(QString()).trimmed();
+}
+
 } // namespace desktop_dashboard_page
 } // namespace
 
@@ -257,6 +262,7 @@ DesktopDashboardPage::DesktopDashboardPage(int refreshToken, DesktopDashboardOpt
     setPalette(shade);
 
     m_cycle = new DashboardLoadCycle(nullptr, options.load, this);
+    m_cycle->setShownCheck([this] { return isVisible(); });
     connect(m_cycle, &DashboardLoadCycle::changed, this, &DesktopDashboardPage::scheduleRebuild);
     connect(m_cycle, &DashboardLoadCycle::identityResolved, this, &DesktopDashboardPage::restoreHomeMenuOrder);
     connect(m_cycle, &DashboardLoadCycle::loadSucceeded, this, [this](bool forced) {
@@ -264,6 +270,9 @@ DesktopDashboardPage::DesktopDashboardPage(int refreshToken, DesktopDashboardOpt
         startDetached(loadRecentLists(forced), QStringLiteral("dashboard recent lists"));
     });
     connect(m_cycle, &DashboardLoadCycle::loggedOut, this, [this] {
+        m_recentGeneration.invalidate();
+        m_recentLoading = false;
+        m_recentPending = false;
         m_recentSales.clear();
         m_recentInbound.clear();
         scheduleRebuild();
@@ -346,6 +355,19 @@ void DesktopDashboardPage::updateModuleArgs(const DesktopModuleArgs &args)
 void DesktopDashboardPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!m_shellConnected) {
+        // Chosen again while it is the module on show: the shell keeps the token, so the page listens.
+        for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+            if (auto *shell = qobject_cast<DesktopRootShell *>(up)) {
+                m_shellConnected = true;
+                connect(shell, &DesktopRootShell::moduleRequestedAgain, this, [this](const QString &id) {
+                    if (m_started && id == QLatin1String("dashboard"))
+                        startDetached(m_cycle->refreshOnShow(), QStringLiteral("dashboard refresh on reselect"));
+                });
+                break;
+            }
+        }
+    }
     if (m_started || !m_autoStart)
         return;
     m_started = true;
@@ -537,8 +559,20 @@ void DesktopDashboardPage::rebuild()
                                QStringLiteral("document"), QColor(0xEF4444), 84, inventory),
                           &m_showCost);
     }
-    m_blocks->addWidget(grid(first, metricStripColumns(std::clamp(int(first.size()), 2, 4), w, int(first.size()))));
-    m_blocks->addWidget(grid(second, metricStripColumns(std::clamp(int(second.size()), 3, 5), w, int(second.size()))));
+    // A value never gets cut: a card draws it smaller down to 18 px, and when even that does not fit, the strip
+    // takes fewer cards a row so that each card grows.
+    auto stripColumns = [w](const QList<QWidget *> &cards, int asked) {
+        int columns = metricStripColumns(asked, w, int(cards.size()));
+        int needed = 0;
+        for (QWidget *card : cards)
+            if (auto *metric = qobject_cast<DesktopMetricCard *>(card))
+                needed = std::max(needed, metric->widthForWholeValue(18));
+        while (columns > 1 && (w - (columns - 1) * 12) / columns < needed)
+            --columns;
+        return columns;
+    };
+    m_blocks->addWidget(grid(first, stripColumns(first, std::clamp(int(first.size()), 2, 4))));
+    m_blocks->addWidget(grid(second, stripColumns(second, std::clamp(int(second.size()), 3, 5))));
     m_blocks->addWidget(buildToolsStrip());
 
     // The three panels.
@@ -651,11 +685,8 @@ QWidget *DesktopDashboardPage::buildBanner()
     auto *retry = desktop_dashboard_page::smallTextButton(AppScope::literal(this, QStringLiteral("重试")), banner);
     retry->setObjectName(QStringLiteral("dashboardRetry"));
     retry->setEnabled(!m_cycle->isLoading());
-    connect(retry, &QPushButton::clicked, this, [this] {
-        DashboardLoadRequest request;
-        request.forceRefresh = true;
-        startDetached(m_cycle->load(std::move(request)), QStringLiteral("dashboard retry"));
-    });
+    connect(retry, &QPushButton::clicked, this,
+            [this] { startDetached(m_cycle->retryNow(), QStringLiteral("dashboard retry")); });
     layout->addWidget(retry);
     return banner;
 }
@@ -962,11 +993,32 @@ QCoro::Task<void> DesktopDashboardPage::loadRecentLists(bool forceRefresh)
 {
     if (m_recentLoading && !forceRefresh)
         co_return;
+    // Only the newest load applies its rows and ends the busy state; a load of a session that has ended
+    // meanwhile applies nothing.
+    const quint64 generation = m_recentGeneration.next();
+    const QString sessionToken = desktop_dashboard_page::storedToken();
     QPointer<DesktopDashboardPage> self(this);
+    auto stale = [&self, generation, sessionToken] {
+        if (!self || !self->m_recentGeneration.isCurrent(generation))
+            return true;
+        if (desktop_dashboard_page::storedToken() != sessionToken) {
+            self->m_recentGeneration.invalidate();
+            self->m_recentLoading = false;
+            self->m_recentPending = false;
+            self->scheduleRebuild();
+            return true;
+        }
+        return false;
+    };
+    if (sessionToken.isEmpty()) {
+        m_recentLoading = false;
+        m_recentPending = false;
+        co_return;
+    }
     AuthResolveOptions resolveOptions;
     resolveOptions.requireStoreId = true;
     const ResolvedAuthContext auth = co_await AuthContextResolver::resolve(resolveOptions);
-    if (!self)
+    if (stale())
         co_return;
     if (auth.userId.isEmpty()) {
         m_recentPending = false;
@@ -998,7 +1050,7 @@ QCoro::Task<void> DesktopDashboardPage::loadRecentLists(bool forceRefresh)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (stale())
         co_return;
     m_recentLoading = false;
     m_recentPending = false;

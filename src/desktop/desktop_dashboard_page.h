@@ -4,10 +4,13 @@
 // lives; a guest sees "--" and is sent to the sign-in page.
 //
 // The data and its load cycle live in DashboardLoadCycle; this page draws what the cycle holds and rebuilds on
-// every change. It refreshes (forced, silent) on a new refresh token, when a page above it is closed and when
-// the application comes back to the foreground. The module's is-active flag is ignored.
+// every change. It refreshes (forced, silent) on a new refresh token, when it is chosen again while on show,
+// when a page above it is closed and when the application comes back to the foreground; those triggers and the
+// banner's retry also restart the quiet retries, which pause while the page is hidden. The module's is-active
+// flag is ignored.
 #pragma once
 
+#include "core/lists/load_generation.h"
 #include "desktop/dashboard/dashboard_load_cycle.h"
 #include "desktop/desktop_root_shell.h"
 
@@ -120,6 +123,8 @@ private:
     boost::json::array m_recentSales;
     boost::json::array m_recentInbound;
     bool m_recentLoading = false;
+    LoadGeneration m_recentGeneration;
+    bool m_shellConnected = false;
     std::optional<QString> m_recentError;
     QSet<QString> m_invalidRecentImages;
     int m_rebuildCount = 0;

@@ -293,11 +293,13 @@ QCoro::Task<json::object> DesktopStatisticsWorkbench::safeGet(QString endpoint, 
 }
 
 QCoro::Task<json::object> DesktopStatisticsWorkbench::fetchAllSoldInventory(QString storeId, QString userId,
-                                                                            std::shared_ptr<LoadTrace> trace)
+                                                                            std::shared_ptr<LoadTrace> trace,
+                                                                            std::function<bool()> stillWanted)
 {
     QPointer<DesktopStatisticsWorkbench> self(this);
     json::array products;
-    for (int page = 1; page <= 50 && self; ++page) {
+    // A load that a newer one has superseded asks for no further page.
+    for (int page = 1; page <= 50 && self && stillWanted(); ++page) {
         const DateRange range = periodRange(m_period, today(), m_customRange);
         json::object query;
         query["user_id"] = toJsonString(userId);
@@ -408,7 +410,9 @@ QCoro::Task<void> DesktopStatisticsWorkbench::load()
         json::object soldResult;
         soldResult["products"] = json::array();
         if (!byType) {
-            soldResult = co_await fetchAllSoldInventory(auth.storeId, auth.userId, trace);
+            soldResult = co_await fetchAllSoldInventory(auth.storeId, auth.userId, trace, [self, this, full, salesGeneration] {
+                return self && m_fullGeneration.isCurrent(full) && m_salesGeneration.isCurrent(salesGeneration);
+            });
             if (!self || !m_fullGeneration.isCurrent(full))
                 co_return;
         }
@@ -523,7 +527,9 @@ QCoro::Task<void> DesktopStatisticsWorkbench::loadSalesOnly()
         json::object soldResult;
         soldResult["products"] = json::array();
         if (!byType) {
-            soldResult = co_await fetchAllSoldInventory(auth.storeId, auth.userId, trace);
+            soldResult = co_await fetchAllSoldInventory(auth.storeId, auth.userId, trace, [self, this, generation] {
+                return self && m_salesGeneration.isCurrent(generation);
+            });
             if (!self || !m_salesGeneration.isCurrent(generation))
                 co_return;
         }
@@ -808,6 +814,7 @@ QWidget *DesktopStatisticsWorkbench::buildInventory(bool cost)
     }
     auto kpi = [](const QString &name, const QString &value, const QString &hint, const QString &icon, const QColor &accent) {
         auto *card = new DesktopMetricCard(name, value, hint, appIcon(icon, accent), accent, 112);
+        card->setObjectName(QStringLiteral("statsKpi_") + name);
         card->setMinimumHeight(100);
         return static_cast<QWidget *>(card);
     };
@@ -818,7 +825,7 @@ QWidget *DesktopStatisticsWorkbench::buildInventory(bool cost)
         kpi(QStringLiteral("总成本"), money(costValue, !cost), cost ? QStringLiteral("进货成本合计") : noRight,
             QStringLiteral("document"), QColor(0x8B5CF6)),
         kpi(QStringLiteral("总售价"), money(retailValue), QStringLiteral("标价合计"), QStringLiteral("sale"), QColor(0xF59E0B)),
-        kpi(QStringLiteral("预估毛利"), expected, cost ? QStringLiteral("售价 - 成本") : noRight, QStringLiteral("statistics"),
+        kpi(QStringLiteral("预估毛利"), expected, cost ? QStringLiteral("售价 − 成本") : noRight, QStringLiteral("statistics"),
             QColor(0x10B981))};
 
     auto typeAmount = [&](const json::object &type, std::string_view specific) {
@@ -1036,7 +1043,7 @@ QWidget *DesktopStatisticsWorkbench::buildFinance(bool cost)
                                QStringLiteral("download"), QColor(0x10B981)),
                            kpi(QStringLiteral("支出合计"), money(m_finance.if_contains("expense")), monthLabel,
                                QStringLiteral("arrow_forward"), QColor(0xEF4444)),
-                           kpi(QStringLiteral("结余"), money(m_finance.if_contains("netProfit")), QStringLiteral("收入 - 支出"),
+                           kpi(QStringLiteral("结余"), money(m_finance.if_contains("netProfit")), QStringLiteral("收入 − 支出"),
                                QStringLiteral("statistics"), QColor(0x3B82F6))};
 
     // The ring with its centre texts and caption.

@@ -82,8 +82,10 @@ private:
     struct LoadTrace;
     QCoro::Task<boost::json::object> safeGet(QString endpoint, boost::json::object query,
                                              std::shared_ptr<LoadTrace> trace);
+    // The period's sold items, page by page while `stillWanted` holds.
     QCoro::Task<boost::json::object> fetchAllSoldInventory(QString storeId, QString userId,
-                                                           std::shared_ptr<LoadTrace> trace);
+                                                           std::shared_ptr<LoadTrace> trace,
+                                                           std::function<bool()> stillWanted);
     boost::json::object periodQuery(const QString &userId, const QString &storeId) const;
     QDate today() const;
 

@@ -1,9 +1,16 @@
-// The home page on screen: the staff layout, the guest's shortcuts, the tools' order and the sample shop's home
-// in both languages (pictures kept beside the test binary as dashboard_home_<language>.png).
+// The home page on screen: the staff layout, the guest's shortcuts, the tools' order, the refresh triggers, the
+// recent lists' generations, the banner of an unreachable backend and the sample shop's home in both languages,
+// alone and inside the main window at its start size (pictures kept beside the test binary as
+// dashboard_home_<language>.png and dashboard_main_window_<language>.png).
 #include "core/images/app_image_url.h"
+#include "core/routing/app_navigator.h"
+#include "core/routing/app_route_observer.h"
 #include "core/routing/desktop_module_request.h"
 #include "core/storage/app_storage.h"
+#include "core/utils/fire_and_forget.h"
 #include "desktop/desktop_dashboard_page.h"
+#include "desktop/desktop_root_shell.h"
+#include "desktop/placeholder_workbench.h"
 #include "desktop/widgets/desktop_metric_card.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
@@ -13,6 +20,11 @@
 #include <QDialog>
 #include <QLabel>
 #include <QDir>
+#include <QGuiApplication>
+#include <QVBoxLayout>
+
+#include <atomic>
+#include <future>
 
 using namespace std::chrono_literals;
 
@@ -51,6 +63,48 @@ protected:
     void keep(QWidget *widget, const QString &name)
     {
         widget->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(name));
+    }
+
+    // The main window's frame around a home page built with `options`: the rail, the top bar and the other
+    // modules as placeholders; its navigation and start-up work are recorded, not run.
+    DesktopRootShell *shellWithHome(DesktopDashboardOptions options, QWidget *parent)
+    {
+        DesktopRootShell::Hooks hooks;
+        hooks.pushRoute = [this](QString route) -> QCoro::Task<void> {
+            pushed << route;
+            co_return;
+        };
+        hooks.replaceAllRoutes = [](QString) {};
+        hooks.checkAccountStatus = []() -> QCoro::Task<void> { co_return; };
+        hooks.cacheAvatar = [](QString, QString, QString) -> QCoro::Task<QString> { co_return QString(); };
+        hooks.buildModulePage = [options](const QString &id, QWidget *parentPage) -> QWidget * {
+            if (id == QLatin1String("dashboard"))
+                return new DesktopDashboardPage(0, options, parentPage);
+            return new PlaceholderWorkbench(id, id, true, parentPage);
+        };
+        hooks.buildToolOverlay = [](const QString &id, std::function<void()> onClose, QWidget *parentPage) -> QWidget * {
+            return new PlaceholderToolOverlay(id, id, std::move(onClose), parentPage);
+        };
+        return new DesktopRootShell(0, parent, hooks);
+    }
+    static DesktopDashboardPage *homeOf(DesktopRootShell *shell)
+    {
+        return qobject_cast<DesktopDashboardPage *>(shell->modulePage(QStringLiteral("dashboard")));
+    }
+    // Each metric value whose text is wider than the room its label has on screen.
+    static QStringList cutValues(QWidget *root)
+    {
+        QStringList cut;
+        for (DesktopMetricCard *card : root->findChildren<DesktopMetricCard *>()) {
+            if (!card->isVisible())
+                continue;
+            auto *value = card->findChild<Text *>(QStringLiteral("desktopMetricValue"));
+            const int needed = QFontMetrics(value->font()).horizontalAdvance(value->text());
+            if (needed > value->contentsRect().width())
+                cut << QStringLiteral("%1 \"%2\" %3>%4").arg(card->objectName(), value->text()).arg(needed)
+                           .arg(value->contentsRect().width());
+        }
+        return cut;
     }
 
     QStringList pushed;
@@ -258,4 +312,194 @@ TEST_F(DesktopDashboardPageTest, ThePosterTypeDialogKeepsClearOfTheWindowEdgesAn
     QTest::keyClick(dialog, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return english.isReady(); }, 2000));
     EXPECT_EQ(posters.size(), 1);
+}
+
+// The three triggers of a refresh each make one forced, silent load: the module chosen again (while on show and
+// after another one), a page above the home closed, and the client back in front; two at once make one.
+TEST_F(DesktopDashboardPageTest, EveryRefreshTriggerLoadsOnce)
+{
+    storeBoss(QStringLiteral("12"));
+    backend.on("GET", "/api/get-store-simple.php", TestBackend::json(R"({"success":true,"data":{"name":"样店"}})"));
+    backend.on("GET", "/api/get-dashboard-stats.php",
+               TestBackend::json(R"({"success":true,"batch":1,"data":{"today":{"sales":1},"month":{"sales":2}}})"));
+    DesktopDashboardOptions options;
+    options.load.watchdog = 5000ms;
+    options.load.silentRetry = 60000ms;
+    // The main window is the navigator's first route, as in the client; "/above" is any page pushed over it.
+    auto *navigator = new AppNavigator(
+        [&](const AppRouteSettings &settings) {
+            AppRouteSpec spec;
+            spec.settings = settings;
+            spec.pageName = settings.name;
+            if (settings.name == QLatin1String("/"))
+                spec.build = [&](AppRoute *) -> QWidget * { return shellWithHome(options, nullptr); };
+            else
+                spec.build = [](AppRoute *) -> QWidget * { return new QWidget; };
+            return spec;
+        },
+        window.get());
+    auto *layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(navigator->host());
+    appRouteObserver().observe(navigator);
+    navigator->pushNamed(QStringLiteral("/"));
+    DesktopRootShell *shell = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (shell = qobject_cast<DesktopRootShell *>(navigator->currentRoute()->page())) != nullptr; }, 3000));
+    DesktopDashboardPage *home = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (home = homeOf(shell)) != nullptr && home->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !home->isBusy(); }, 8000));
+    auto loads = [&] { return backend.countTo("/api/get-store-simple.php"); };
+
+    struct Trigger {
+        const char *what;
+        std::function<void()> fire;
+    };
+    const std::vector<Trigger> triggers{
+        {"the module chosen again", [&] { runTask(shell->switchModule(QStringLiteral("dashboard"))); }},
+        {"the module chosen after another",
+         [&] {
+             runTask(shell->switchModule(QStringLiteral("inventory")));
+             runTask(shell->switchModule(QStringLiteral("dashboard")));
+         }},
+        {"a page above closed",
+         [&] {
+             navigator->pushNamed(QStringLiteral("/above"));
+             QTest::qWait(20);
+             navigator->pop();
+         }},
+        {"the client back in front", [&] { Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive); }},
+        {"two triggers at once",
+         [&] {
+             Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+             runTask(shell->switchModule(QStringLiteral("dashboard")));
+         }},
+    };
+    for (const Trigger &trigger : triggers) {
+        const int before = loads();
+        trigger.fire();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return loads() > before; }, 3000)) << trigger.what;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !home->loadCycle()->isRefreshOnShowRunning() && !home->isBusy(); }, 5000))
+            << trigger.what;
+        EXPECT_EQ(loads() - before, 1) << trigger.what;
+    }
+    appRouteObserver().observe(nullptr);
+}
+
+// Two forced recent loads overlap: whichever answers last, the rows are the newer load's, and the page is busy
+// exactly as long as the newer load runs.
+TEST_F(DesktopDashboardPageTest, OnlyTheNewestRecentLoadAppliesAndBusyFollowsIt)
+{
+    storeBoss(QStringLiteral("12"));
+    for (const bool olderAnswersLast : {true, false}) {
+        std::promise<void> gate;
+        std::shared_future<void> opened = gate.get_future().share();
+        std::atomic<int> calls{0};
+        backend.on("GET", "/api/get-inventory.php", [opened, &calls, olderAnswersLast](const TestBackend::Request &) {
+            const bool older = calls++ < 2; // each load reads "sold" and "available"
+            if (older == olderAnswersLast)
+                opened.wait();
+            return TestBackend::json(older ? R"({"success":true,"data":{"list":[{"name":"旧机"}]}})"
+                                           : R"({"success":true,"data":{"list":[{"name":"新机"}]}})");
+        });
+        DesktopDashboardPage *home = page(false);
+        auto rows = [&] {
+            return home->recentSales().empty() ? QString() : valueText(home->recentSales().at(0).as_object().if_contains("name"));
+        };
+        QCoro::Task<void> older = home->loadRecentLists(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return calls >= 2; }, 3000));
+        QCoro::Task<void> newer = home->loadRecentLists(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return calls >= 4; }, 3000));
+        QCoro::Task<void> &first = olderAnswersLast ? newer : older;
+        QCoro::Task<void> &last = olderAnswersLast ? older : newer;
+        const char *order = olderAnswersLast ? "older last" : "newer last";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return first.isReady(); }, 3000)) << order;
+        EXPECT_EQ(rows(), olderAnswersLast ? QStringLiteral("新机") : QString()) << order;
+        EXPECT_EQ(home->isRecentLoading(), !olderAnswersLast) << order;
+        gate.set_value();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return last.isReady(); }, 3000)) << order;
+        pumpEvents(5);
+        EXPECT_EQ(rows(), QStringLiteral("新机")) << order;
+        EXPECT_FALSE(home->isRecentLoading()) << order;
+        EXPECT_FALSE(home->isBusy() && home->isRecentLoading()) << order;
+    }
+}
+
+// Signed in with a cached home while the backend refuses every connection: the banner says the shown figures
+// are the last ones and names the parts; its retry loads again.
+TEST_F(DesktopDashboardPageTest, ARefusingBackendShowsTheStaleDataBannerAndItsRetryReloads)
+{
+    storeStaff(QStringLiteral("12"), QStringLiteral("77"), R"({"can_view_cost":0})");
+    runTask(AppStorage::setJson(QStringLiteral("cache_dashboard_v1_12"),
+                                jsonObj(R"({"store":{"name":"缓存店"},"today":{"sales":3},"month":{"sales":9},"repair":{}})")));
+    backend.stop();
+    DesktopDashboardOptions options;
+    options.load.watchdog = 12000ms;
+    options.load.silentRetry = 60000ms;
+    // Inside the main window's frame, which becomes the active window at start as in the client.
+    auto *layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    DesktopRootShell *shell = shellWithHome(options, window.get());
+    layout->addWidget(shell);
+    shell->show();
+    DesktopDashboardPage *shown = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (shown = homeOf(shell)) != nullptr; }, 3000));
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    auto *banner = waitFor<Text>(QStringLiteral("dashboardLoadError"), 13000);
+    ASSERT_NE(banner, nullptr) << "no banner within the watchdog's time";
+    EXPECT_TRUE(banner->sourceText().startsWith(QStringLiteral("首页数据更新失败，当前显示上次数据。")))
+        << banner->sourceText().toStdString();
+    EXPECT_EQ(waitFor<Text>(QStringLiteral("dashboardStoreName"))->sourceText(), QStringLiteral("缓存店"));
+    auto *retry = waitFor<QAbstractButton>(QStringLiteral("dashboardRetry"));
+    ASSERT_NE(retry, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return retry->isEnabled(); }, 3000));
+    const quint64 generation = shown->loadCycle()->generation();
+    QTest::mouseClick(retry, Qt::LeftButton);
+    EXPECT_GT(shown->loadCycle()->generation(), generation) << "the retry starts a load";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown->loadCycle()->isLoading(); }, 5000))
+        << "a load with the busy indicator";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown->loadCycle()->isLoading(); }, 13000));
+    EXPECT_TRUE(shown->loadCycle()->loadError().value_or(QString()).startsWith(QStringLiteral("首页数据更新失败")));
+}
+
+// At the main window's start size, inside its frame, no metric card cuts its value, in Chinese and in English,
+// on the sample shop.
+TEST_F(DesktopDashboardPageTest, MetricValuesAreWholeInTheMainWindowAtItsStartSize)
+{
+    SampleShop shop(QNZ_FIXTURES_DIR "/sample_shop");
+    installSampleShop(shop, backend);
+    AppImageUrl::setImageHostForTesting(backend.baseUrl() + QStringLiteral("/images"));
+    storeBoss(QStringLiteral("10001"));
+    DesktopDashboardOptions options;
+    options.load.watchdog = 5000ms;
+    options.load.silentRetry = 60000ms;
+    auto *layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    DesktopRootShell *shell = shellWithHome(options, window.get());
+    layout->addWidget(shell);
+    window->resize(1280, 800);
+    shell->show();
+    DesktopDashboardPage *home = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (home = homeOf(shell)) != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home->loadCycle()->parts().hasMainPayload() && !home->isBusy(); }, 8000));
+    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en")}) {
+        runTask(languages->setLanguage(language));
+        // Settled: the rebuilds of the switch are over and their layouts done.
+        for (int rebuilds = -1; rebuilds != home->rebuildCount();) {
+            rebuilds = home->rebuildCount();
+            QTest::qWait(300);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !home->isBusy(); }, 8000));
+        QTest::qWait(200);
+        const QList<DesktopMetricCard *> cards = home->findChildren<DesktopMetricCard *>();
+        int shownCards = 0;
+        for (DesktopMetricCard *card : cards)
+            shownCards += card->isVisible() ? 1 : 0;
+        EXPECT_EQ(shownCards, 9) << language.toStdString();
+        EXPECT_EQ(cutValues(home), QStringList()) << language.toStdString();
+        keep(window.get(), QStringLiteral("dashboard_main_window_%1.png").arg(language));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !home->isBusy(); }, 8000));
+    AppImageUrl::setImageHostForTesting({});
 }

@@ -55,6 +55,7 @@ DashboardLoadCycle::DashboardLoadCycle(DashboardService *service, DashboardLoadO
     : QObject(parent)
     , m_service(service)
     , m_options(options)
+    , m_nextRetry(options.silentRetry)
 {
     if (service)
         m_abandonService = service->abandonHandle();
@@ -63,8 +64,12 @@ DashboardLoadCycle::DashboardLoadCycle(DashboardService *service, DashboardLoadO
     m_loadingBar.setSingleShot(true);
     connect(&m_watchdog, &QTimer::timeout, this, &DashboardLoadCycle::watchdogFired);
     connect(&m_silentRetry, &QTimer::timeout, this, [this] {
-        if (!m_loading)
-            startDetached(load(), QStringLiteral("dashboard silent retry"));
+        // Hidden or signed out meanwhile: the retries stop until a trigger starts them afresh.
+        if (m_loading || !hasToken() || !isShown())
+            return;
+        DashboardLoadRequest request;
+        request.quietRetry = true;
+        startDetached(load(std::move(request)), QStringLiteral("dashboard silent retry"));
     });
     connect(&m_loadingBar, &QTimer::timeout, this, [this] {
         if (m_loading && !m_showLoadingBar) {
@@ -90,9 +95,48 @@ void DashboardLoadCycle::setService(DashboardService *service)
     m_abandonService = service ? service->abandonHandle() : std::function<void()>();
 }
 
+void DashboardLoadCycle::setShownCheck(std::function<bool()> isShown)
+{
+    m_isShown = std::move(isShown);
+}
+
+bool DashboardLoadCycle::isShown() const
+{
+    return !m_isShown || m_isShown();
+}
+
+QString DashboardLoadCycle::storedToken()
+{
+    return AppStorage::token().value_or(QString()).trimmed();
+}
+
 bool DashboardLoadCycle::hasToken()
 {
-    return !AppStorage::token().value_or(QString()).trimmed().isEmpty();
+    return !storedToken().isEmpty();
+}
+
+std::optional<std::chrono::milliseconds> DashboardLoadCycle::pendingRetryDelay() const
+{
+    if (!m_silentRetry.isActive())
+        return std::nullopt;
+    return std::chrono::milliseconds(m_silentRetry.intervalAsDuration());
+}
+
+void DashboardLoadCycle::sessionEnded()
+{
+    ++m_generation; // every load of the old session stops at its next wait
+    m_watchdog.stop();
+    m_silentRetry.stop();
+    m_loadingBar.stop();
+    m_nextRetry = m_options.silentRetry;
+    m_loading = false;
+    m_showLoadingBar = false;
+    if (!hasToken()) {
+        m_loadError.reset();
+        m_parts = HomeParts();
+        Q_EMIT loggedOut();
+    }
+    Q_EMIT changed();
 }
 
 void DashboardLoadCycle::setLoading()
@@ -105,9 +149,10 @@ void DashboardLoadCycle::setLoading()
 
 void DashboardLoadCycle::scheduleSilentRetry()
 {
-    if (!hasToken())
+    if (!hasToken() || !isShown())
         return;
-    m_silentRetry.start(m_options.silentRetry);
+    m_silentRetry.start(m_nextRetry);
+    m_nextRetry = std::min(m_nextRetry * 2, std::max(m_options.silentRetryMax, m_options.silentRetry));
 }
 
 void DashboardLoadCycle::startWatchdog(quint64 generation)
@@ -126,6 +171,10 @@ void DashboardLoadCycle::watchdogFired()
 {
     if (m_watchdogGeneration != m_generation)
         return;
+    if (!hasToken()) {
+        sessionEnded();
+        return;
+    }
     ++m_generation; // the running load's result is dropped
     m_loading = false;
     m_showLoadingBar = false;
@@ -188,7 +237,7 @@ QCoro::Task<void> DashboardLoadCycle::bootstrapInitialLoad()
     ResolvedAuthContext context = AuthContextResolver::readLocal();
     if (!context.userId.isEmpty()) {
         hydrateCache(context.userId);
-    } else {
+    } else if (hasToken()) {
         AuthResolveOptions options;
         context = co_await AuthContextResolver::resolve(options);
         if (self && !context.userId.isEmpty())
@@ -208,6 +257,7 @@ QCoro::Task<void> DashboardLoadCycle::refreshOnShow()
     if (m_refreshOnShowRunning)
         co_return;
     m_refreshOnShowRunning = true;
+    m_nextRetry = m_options.silentRetry;
     QPointer<DashboardLoadCycle> self(this);
     if (DashboardRefreshHelper::hasPendingRefresh())
         co_await DashboardRefreshHelper::clearPendingRefresh();
@@ -221,18 +271,41 @@ QCoro::Task<void> DashboardLoadCycle::refreshOnShow()
         m_refreshOnShowRunning = false;
 }
 
+QCoro::Task<void> DashboardLoadCycle::retryNow()
+{
+    m_nextRetry = m_options.silentRetry;
+    DashboardLoadRequest request;
+    request.forceRefresh = true;
+    co_await load(std::move(request));
+}
+
 QCoro::Task<void> DashboardLoadCycle::load(DashboardLoadRequest request)
 {
     const quint64 generation = ++m_generation;
     startWatchdog(generation);
     m_silentRetry.stop();
     QPointer<DashboardLoadCycle> self(this);
-    const auto stale = [&self, generation] { return !self || self->m_generation != generation; };
+    // A load belongs to the session it started in: once that has ended (logout, expiry, another account) its
+    // answers are dropped and nothing more is sent for it.
+    const QString sessionToken = storedToken();
+    const auto stale = [&self, generation, sessionToken] {
+        if (!self || self->m_generation != generation)
+            return true;
+        if (storedToken() != sessionToken) {
+            self->sessionEnded();
+            return true;
+        }
+        return false;
+    };
 
     const bool hadData = m_parts.anyNonEmpty();
-    const bool tokenStored = hasToken();
+    const bool tokenStored = !sessionToken.isEmpty();
+    // A single bundle: the quiet retries leave the spacing to the back-off.
+    const bool oneBundle = request.quietRetry;
     ResolvedAuthContext auth;
-    if (request.authContext) {
+    if (!tokenStored) {
+        // Signed out: nothing is asked of the backend.
+    } else if (request.authContext) {
         auth = *request.authContext;
     } else {
         AuthResolveOptions options;
@@ -243,7 +316,7 @@ QCoro::Task<void> DashboardLoadCycle::load(DashboardLoadRequest request)
 
     if (auth.userId.isEmpty()) {
         stopWatchdog(generation);
-        if (tokenStored && request.attempt < 2) {
+        if (tokenStored && request.attempt < 2 && !oneBundle) {
             auto wait = dashboard_load_cycle::pause(m_options.identityRetry, m_pauses);
             co_await std::move(wait);
             if (stale())
@@ -283,6 +356,9 @@ QCoro::Task<void> DashboardLoadCycle::load(DashboardLoadRequest request)
     const bool forced = request.forceRefresh || request.attempt >= 1;
     if (!m_service) {
         qCWarning(lcDashboardLoad) << "no dashboard service";
+        stopWatchdog(generation);
+        m_loading = false;
+        m_loadingBar.stop();
         co_return;
     }
     DashboardService *service = m_service;
@@ -298,7 +374,7 @@ QCoro::Task<void> DashboardLoadCycle::load(DashboardLoadRequest request)
             co_return;
         merged = dashboard_load_cycle::mergeFirst(m_parts, bundle);
         hasPayload = merged.hasMainPayload();
-        if (!hasPayload && request.attempt == 0) {
+        if (!hasPayload && request.attempt == 0 && !oneBundle) {
             DashboardBundle second = co_await service->fetchBundle(userId, true);
             if (stale())
                 co_return;
@@ -306,14 +382,14 @@ QCoro::Task<void> DashboardLoadCycle::load(DashboardLoadRequest request)
             hasPayload = merged.hasMainPayload();
             bundle = std::move(second);
         }
-        climbLadder = !hasPayload && request.attempt < 2;
+        climbLadder = !hasPayload && request.attempt < 2 && !oneBundle;
     } catch (...) {
         failure = std::current_exception();
     }
 
     if (failure) {
         stopWatchdog(generation);
-        if (request.attempt == 0) {
+        if (request.attempt == 0 && !oneBundle) {
             auto wait = dashboard_load_cycle::pause(m_options.errorRetry, m_pauses);
             co_await std::move(wait);
             if (stale())
@@ -335,7 +411,7 @@ QCoro::Task<void> DashboardLoadCycle::load(DashboardLoadRequest request)
     if (climbLadder) {
         stopWatchdog(generation);
         auto wait = dashboard_load_cycle::pause(m_options.ladderStep * (request.attempt + 1), m_pauses);
-            co_await std::move(wait);
+        co_await std::move(wait);
         if (stale())
             co_return;
         DashboardLoadRequest next{request.attempt + 1, std::nullopt, true, request.silentRefresh};
@@ -368,6 +444,7 @@ QCoro::Task<void> DashboardLoadCycle::load(DashboardLoadRequest request)
     if (hasPayload) {
         m_silentRetry.stop();
         if (!allFailed) {
+            m_nextRetry = m_options.silentRetry;
             saveCache(userId);
             Q_EMIT loadSucceeded(forced);
             syncHomeSummary();

@@ -2,7 +2,13 @@
 // in part by part (a failing part never wipes good figures), one sentence names the parts that failed, every
 // load is guarded by a watchdog, retried along a short ladder and, while nothing usable came, retried quietly.
 // Only the newest load writes: each load takes a generation and stops at its next wait once a newer load or
-// the watchdog has taken over. The page owns one cycle and redraws on changed().
+// the watchdog has taken over, or once the session it started in has ended (then nothing more is sent). The
+// page owns one cycle and redraws on changed().
+//
+// The quiet retries back off: the first follows 1.2 s after a load that brought nothing, each further one
+// waits twice as long as the one before, up to one a minute, and each fetches one bundle (no refetch, no
+// ladder). They stop while the page is not shown or no token is stored; a trigger (a new refresh token, a page
+// above closed, the client back in front) or the banner's retry starts afresh at 1.2 s.
 //
 // All delays come from DashboardLoadOptions, so tests run them in milliseconds.
 #pragma once
@@ -26,7 +32,9 @@ class DashboardService;
 
 struct DashboardLoadOptions {
     std::chrono::milliseconds watchdog{12000};
+    // The first quiet retry; each further one waits twice the one before, up to silentRetryMax.
     std::chrono::milliseconds silentRetry{1200};
+    std::chrono::milliseconds silentRetryMax{60000};
     std::chrono::milliseconds loadingBarDelay{320};
     // The ladder waits (attempt + 1) times this before the next forced fetch.
     std::chrono::milliseconds ladderStep{700};
@@ -41,6 +49,8 @@ struct DashboardLoadRequest {
     std::optional<ResolvedAuthContext> authContext;
     bool forceRefresh = false;
     bool silentRefresh = false;
+    // A quiet retry: one bundle, no refetch and no ladder (the back-off spaces the retries).
+    bool quietRetry = false;
 };
 
 class DashboardLoadCycle : public QObject
@@ -52,6 +62,8 @@ public:
     ~DashboardLoadCycle() override;
 
     void setService(DashboardService *service);
+    // Whether the page is on screen; quiet retries wait for it (unset: always shown).
+    void setShownCheck(std::function<bool()> isShown);
 
     const dashboard_home::HomeParts &parts() const { return m_parts; }
     bool isLoading() const { return m_loading; }
@@ -59,13 +71,17 @@ public:
     const std::optional<QString> &loadError() const { return m_loadError; }
     quint64 generation() const { return m_generation; }
     bool isRefreshOnShowRunning() const { return m_refreshOnShowRunning; }
+    // The wait of the pending quiet retry; none when no retry is pending.
+    std::optional<std::chrono::milliseconds> pendingRetryDelay() const;
 
     // Shows the cached copy of the stored (or resolved) user, then runs the first load, silent when the cache
     // showed something.
     QCoro::Task<void> bootstrapInitialLoad();
     QCoro::Task<void> load(DashboardLoadRequest request = {});
-    // A forced, silent load; a second trigger while one runs is ignored.
+    // A forced, silent load; a second trigger while one runs is ignored. Restarts the back-off.
     QCoro::Task<void> refreshOnShow();
+    // The banner's retry: a forced load with the busy indicator; restarts the back-off.
+    QCoro::Task<void> retryNow();
 
     bool hydrateCache(const QString &userId);
     void saveCache(const QString &userId);
@@ -90,6 +106,11 @@ private:
     void stopWatchdog(quint64 generation);
     void watchdogFired();
     void syncHomeSummary();
+    // The session the load started in has ended (logout, expiry, another account): stop everything, and with
+    // no token left show nothing of the old account.
+    void sessionEnded();
+    bool isShown() const;
+    static QString storedToken();
     static bool hasToken();
 
     DashboardService *m_service;
@@ -102,6 +123,9 @@ private:
     bool m_showLoadingBar = false;
     std::optional<QString> m_loadError;
     bool m_refreshOnShowRunning = false;
+    std::function<bool()> m_isShown;
+    // The wait of the next quiet retry.
+    std::chrono::milliseconds m_nextRetry;
     quint64 m_generation = 0;
     quint64 m_watchdogGeneration = 0;
     QTimer m_watchdog;

@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 namespace desktop_metric_card {
 
@@ -56,6 +58,7 @@ DesktopMetricCard::DesktopMetricCard(const QString &label, const QString &value,
     m_valueLabel = new Text(value, this);
     m_valueLabel->setObjectName(QStringLiteral("desktopMetricValue"));
     m_valueLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_valueLabel->installEventFilter(this);
     valueRow->addWidget(m_valueLabel, 1);
     m_eye = new QToolButton(this);
     m_eye->setObjectName(QStringLiteral("desktopMetricEye"));
@@ -94,6 +97,7 @@ void DesktopMetricCard::setValue(const QString &value)
 {
     m_value = value;
     m_valueLabel->setText(value);
+    fitValue();
 }
 
 void DesktopMetricCard::setVisibilityToggleShown(bool shown) { m_eye->setVisible(shown); }
@@ -126,8 +130,48 @@ void DesktopMetricCard::applyMeasures()
                                  desktop_metric_card::kShadowRoom.bottom() + vertical);
     m_iconBox->setFixedSize(iconBox, iconBox);
     m_iconBox->setPixmap(desktop_metric_card::tinted(m_icon, iconSize, m_accent, devicePixelRatioF()));
-    m_valueLabel->setStyleSheet(desktopTextCss(QColor(0x1F2937), m_compact ? 22 : 26, 800));
+    m_valueSize = 0;
+    fitValue();
     m_valueGap->setFixedHeight(m_compact ? 2 : 4);
+}
+
+void DesktopMetricCard::fitValue()
+{
+    const int full = m_compact ? 22 : 26;
+    const int room = m_valueLabel->contentsRect().width();
+    int size = full;
+    if (room > 0) {
+        QFont font = m_valueLabel->font();
+        font.setWeight(QFont::ExtraBold);
+        const QString shown = m_valueLabel->text();
+        for (; size > 12; --size) {
+            font.setPixelSize(size);
+            if (QFontMetrics(font).horizontalAdvance(shown) <= room)
+                break;
+        }
+    }
+    if (size == m_valueSize)
+        return;
+    m_valueSize = size;
+    m_valueLabel->setStyleSheet(desktopTextCss(QColor(0x1F2937), size, 800));
+}
+
+int DesktopMetricCard::widthForWholeValue(qreal valuePixelSize) const
+{
+    QFont font = m_valueLabel->font();
+    font.setWeight(QFont::ExtraBold);
+    font.setPixelSize(std::max(1, qRound(valuePixelSize)));
+    const int value = QFontMetrics(font).horizontalAdvance(m_valueLabel->text()) + 2;
+    const int eye = m_eye->isVisibleTo(this) ? 6 + m_eye->sizeHint().width() : 0;
+    const QMargins shadow = desktop_metric_card::kShadowRoom;
+    return shadow.left() + 18 + 54 + 16 + value + eye + 16 + shadow.right();
+}
+
+bool DesktopMetricCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_valueLabel && event->type() == QEvent::Resize)
+        fitValue();
+    return QWidget::eventFilter(watched, event);
 }
 
 QSize DesktopMetricCard::sizeHint() const

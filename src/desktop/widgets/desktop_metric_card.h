@@ -12,7 +12,8 @@ class Text;
 
 // A white tile: an icon box in the accent colour, the value, an optional eye toggle, the label and an
 // optional hint. Given less height than `height` it switches to compact measures; otherwise it is at least
-// `height` tall. The value is drawn as given: masking a hidden figure is the caller's job.
+// `height` tall. The value is drawn as given: masking a hidden figure is the caller's job. A value wider than
+// its room is drawn smaller (down to 12 px) rather than cut.
 class DesktopMetricCard : public QWidget
 {
     Q_OBJECT
@@ -28,6 +29,9 @@ public:
     // A clickable tile reacts to hover and press and emits clicked(); otherwise it is inert.
     void setClickable(bool clickable);
     bool isCompact() const { return m_compact; }
+    // The width at which the whole value shows at `valuePixelSize` with the card's full measures (a layout that
+    // would give less lets the card grow, by fewer cards a row).
+    int widthForWholeValue(qreal valuePixelSize) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -37,6 +41,7 @@ Q_SIGNALS:
     void toggleVisibilityRequested();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
@@ -47,6 +52,8 @@ protected:
 private:
     void applyMeasures();
     void updateEye();
+    // The value's type size: the card's own, or smaller until the whole value fits its label.
+    void fitValue();
 
     QString m_value;
     QIcon m_icon;
@@ -61,6 +68,7 @@ private:
     Text *m_valueLabel = nullptr;
     QToolButton *m_eye = nullptr;
     QWidget *m_valueGap = nullptr;
+    int m_valueSize = 0;
 };
 
 // A capsule 32 high: a small label and its value.

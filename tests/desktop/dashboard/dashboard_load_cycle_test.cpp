@@ -157,3 +157,134 @@ TEST_F(DashboardLoadCycleTest, LoggedOutEmptiesEverything)
     EXPECT_FALSE(c->parts().anyNonEmpty());
     EXPECT_EQ(backend.requests().size(), 0u);
 }
+
+// A backend that answers every home read with an empty success: nothing usable ever comes. A load climbs the
+// ladder (four bundles); each quiet retry after it fetches one bundle and waits twice as long as the one before,
+// up to a minute. Hidden or signed out, nothing is fetched and nothing is scheduled; a trigger or the
+// banner's retry starts again at 1.2 s. The delays are the client's own; the steps run the loads themselves.
+TEST_F(DashboardLoadCycleTest, QuietRetriesBackOffToOneBundleAMinuteAndStopWhileHiddenOrSignedOut)
+{
+    for (const char *path : {"/api/get-store-simple.php", "/api/get-repair-stats.php", "/api/get-statistics.php",
+                             "/api/get-finance-stats.php", "/api/get-dashboard-stats.php"})
+        serve(path, R"({"success":true,"data":{}})");
+    DashboardLoadOptions options; // 1.2 s, doubling, at most a minute
+    options.ladderStep = 5ms;
+    DashboardLoadCycle *c = cycle(options);
+    bool shown = true;
+    c->setShownCheck([&shown] { return shown; });
+    auto quietRetry = [&] {
+        DashboardLoadRequest request;
+        request.quietRetry = true;
+        runTask(c->load(request));
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> run;
+        int bundles;                               // store reads the step made
+        std::optional<std::chrono::milliseconds> next; // the quiet retry then pending
+    };
+    const std::vector<Step> steps{
+        {"first load", [&] { runTask(c->load()); }, 4, 1200ms},
+        {"retry 1", quietRetry, 1, 2400ms},
+        {"retry 2", quietRetry, 1, 4800ms},
+        {"retry 3", quietRetry, 1, 9600ms},
+        {"retry 4", quietRetry, 1, 19200ms},
+        {"retry 5", quietRetry, 1, 38400ms},
+        {"retry 6", quietRetry, 1, 60000ms},
+        {"retry 7", quietRetry, 1, 60000ms},
+        {"hidden", [&] { shown = false; quietRetry(); }, 1, std::nullopt},
+        {"shown again, a trigger (a load of its own, ladder included)",
+         [&] { shown = true; runTask(c->refreshOnShow()); }, 4, 1200ms},
+        {"retry after the trigger", quietRetry, 1, 2400ms},
+        {"the banner's retry", [&] { runTask(c->retryNow()); }, 4, 1200ms},
+        {"signed out", [&] { runTask(AppStorage::clearAuth()); quietRetry(); }, 0, std::nullopt},
+    };
+    for (const Step &step : steps) {
+        const int before = backend.countTo("/api/get-store-simple.php");
+        step.run();
+        EXPECT_EQ(backend.countTo("/api/get-store-simple.php") - before, step.bundles) << step.what;
+        EXPECT_EQ(c->pendingRetryDelay(), step.next) << step.what;
+    }
+    EXPECT_FALSE(c->parts().anyNonEmpty());
+}
+
+// The pending quiet retry itself: while the page is hidden it fires and fetches nothing, and nothing follows.
+TEST_F(DashboardLoadCycleTest, APendingQuietRetryFetchesNothingOnceThePageIsHiddenOrTheSessionEnded)
+{
+    serve("/api/get-store-simple.php", R"({"success":false,"message":"店铺服务异常"})");
+    serve("/api/get-repair-stats.php", R"({"success":false,"message":"店铺服务异常"})");
+    serve("/api/get-dashboard-stats.php", R"({"success":false,"message":"店铺服务异常"})");
+    DashboardLoadOptions options = fast();
+    options.silentRetry = 20ms;
+    for (const bool signOut : {false, true}) {
+        storeBoss(QStringLiteral("12"));
+        DashboardLoadCycle *c = cycle(options);
+        bool shown = true;
+        c->setShownCheck([&shown] { return shown; });
+        DashboardLoadRequest request;
+        request.quietRetry = true;
+        runTask(c->load(request));
+        ASSERT_TRUE(c->pendingRetryDelay().has_value());
+        if (signOut)
+            runTask(AppStorage::clearAuth());
+        else
+            shown = false;
+        const int before = int(backend.requests().size());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !c->pendingRetryDelay(); }, 2000));
+        pumpEvents(5);
+        EXPECT_EQ(int(backend.requests().size()), before) << (signOut ? "signed out" : "hidden");
+        EXPECT_FALSE(c->pendingRetryDelay().has_value());
+        EXPECT_FALSE(c->isLoading());
+    }
+}
+
+// A logout while the bundle is out: its answers are dropped, the home empties and nothing more is sent (the
+// service's repeat of a failed read included).
+TEST_F(DashboardLoadCycleTest, ALoadOfASessionThatEndedAppliesNothingAndSendsNothingMore)
+{
+    runTask(AppStorage::setJson(QStringLiteral("cache_dashboard_v1_12"),
+                                jsonObj(R"({"store":{"name":"Cached"},"today":{"sales":1},"month":{},"repair":{}})")));
+    TestBackend::Response slow = TestBackend::json(R"({"success":false,"message":"店铺服务异常"})");
+    slow.delayMs = 150;
+    for (const char *path : {"/api/get-store-simple.php", "/api/get-repair-stats.php", "/api/get-statistics.php",
+                             "/api/get-finance-stats.php", "/api/get-dashboard-stats.php"})
+        backend.on("GET", path, slow);
+    serviceOptions.retryPause = 300ms;
+    DashboardLoadCycle *c = cycle(fast());
+    ASSERT_TRUE(c->hydrateCache(QStringLiteral("12")));
+    QSignalSpy loggedOut(c, &DashboardLoadCycle::loggedOut);
+    DashboardLoadRequest request;
+    request.forceRefresh = true;
+    QCoro::Task<void> running = c->load(request);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/get-store-simple.php") > 0; }, 2000));
+    runTask(AppStorage::clearAuth());
+    const int sent = int(backend.requests().size());
+    runTask(std::move(running));
+    pumpEvents(5);
+    EXPECT_EQ(int(backend.requests().size()), sent) << "no repeat, no refetch, no ladder after the logout";
+    EXPECT_EQ(loggedOut.count(), 1);
+    EXPECT_FALSE(c->parts().anyNonEmpty());
+    EXPECT_FALSE(c->loadError().has_value());
+    EXPECT_FALSE(c->isLoading());
+    EXPECT_FALSE(c->pendingRetryDelay().has_value());
+}
+
+// The backend refuses every connection while a cached home is shown: the banner names the failed parts within
+// the watchdog's time (the reads are retried by the client and once more by the service).
+TEST_F(DashboardLoadCycleTest, ARefusingBackendGivesTheStaleDataBannerWithinTheWatchdogTime)
+{
+    storeStaff(QStringLiteral("12"), QStringLiteral("77"), R"({"can_view_cost":0})");
+    runTask(AppStorage::setJson(QStringLiteral("cache_dashboard_v1_12"),
+                                jsonObj(R"({"store":{"name":"Cached"},"today":{"sales":1},"month":{},"repair":{}})")));
+    backend.stop();
+    DashboardLoadOptions options = fast();
+    options.watchdog = 12000ms;
+    options.silentRetry = 60000ms;
+    DashboardLoadCycle *c = cycle(options);
+    runTask(c->bootstrapInitialLoad());
+    const QString banner = c->loadError().value_or(QString());
+    EXPECT_TRUE(banner.startsWith(QStringLiteral("首页数据更新失败，当前显示上次数据。店铺信息、今日数据、本月数据、维修数据：")))
+        << banner.toStdString();
+    EXPECT_EQ(shownStore(c), QStringLiteral("Cached"));
+    EXPECT_FALSE(c->isLoading());
+}

@@ -59,6 +59,11 @@ const json::object *objectAt(const json::object &map, std::string_view key)
     return value ? value->if_object() : nullptr;
 }
 
+QString storedToken()
+{
+    return AppStorage::token().value_or(QString()).trimmed();
+}
+
 bool holdsPeriodFigures(const json::object &half)
 {
     return half.contains("inventoryCount") || half.contains("sales");
@@ -133,6 +138,8 @@ QCoro::Task<json::object> DashboardService::safeGet(ApiClient *client, std::chro
                                                     json::object query,
                                                     std::chrono::milliseconds cacheTtl, bool forceRefresh)
 {
+    // A read of a session that has ended meanwhile is not asked again.
+    const QString sessionToken = dashboard_service::storedToken();
     try {
         ApiGetOptions options;
         options.query = query;
@@ -152,7 +159,7 @@ QCoro::Task<json::object> DashboardService::safeGet(ApiClient *client, std::chro
     pending->pauses.append(&pause);
     co_await pause;
     pending->pauses.removeAll(&pause);
-    if (pending->epoch != epoch)
+    if (pending->epoch != epoch || dashboard_service::storedToken() != sessionToken)
         co_return failureMarker(nullptr);
 
     std::exception_ptr failure;
@@ -175,6 +182,7 @@ DashboardService::fetchTodayAndMonth(ApiClient *client, std::chrono::millisecond
                                      std::shared_ptr<Pending> pending, bool forceRefresh, qint64 stamp, QString userId)
 {
     const quint64 epochAtStart = pending->epoch;
+    const QString sessionToken = dashboard_service::storedToken();
     const auto ttl = forceRefresh ? 0ms : 30s;
     json::object batchQuery;
     batchQuery["user_id"] = toJsonString(userId);
@@ -185,7 +193,7 @@ DashboardService::fetchTodayAndMonth(ApiClient *client, std::chrono::millisecond
     const json::object batch = co_await std::move(batchRead);
     if (auto halves = extractBatchTodayMonth(batch))
         co_return std::move(*halves);
-    if (pending->epoch != epochAtStart)
+    if (pending->epoch != epochAtStart || dashboard_service::storedToken() != sessionToken)
         co_return std::make_pair(failureMarker(nullptr), failureMarker(nullptr));
 
     json::object todayQuery;

@@ -3,7 +3,9 @@
 // dashboard figures. Seven reads run side by side through the API client. No read can make the call fail: a
 // read that fails or answers nothing is asked once more, and when that fails too its place holds a failure
 // marker ({"__load_failed": true, "__load_error": sentence}) so that the home page keeps what it showed for
-// that part and names what failed. Replies are kept as the client returned them (envelope included).
+// that part and names what failed. Replies are kept as the client returned them (envelope included). A read
+// whose session has ended meanwhile (logout, expiry, another account) is not asked again: its place holds
+// the marker.
 //
 //   DashboardBundle bundle = co_await service.fetchBundle(userId, /*forceRefresh*/ true);
 #pragma once
