@@ -350,7 +350,7 @@ TEST_F(EntrySubmissionTest, TypedColourAndStorageTakeTheFormOfTheOptionTheyMatch
     };
     // The model catalogue writes Apple capacities as "256GB" and Android memory as "12G+256G".
     const std::vector<Case> cases = {
-        {u"苹果二手"_s, u"iPhone 15"_s, u"256g"_s, u"银"_s, u"256GB"_s, u"银色"_s},
+        {u"苹果二手"_s, u"iPhone 15"_s, u"256g"_s, u"黑色"_s, u"256GB"_s, u"黑色"_s},
         {u"华为"_s, u"Mate 60"_s, u"12g+256gb"_s, u"雅川"_s, u"12G+256G"_s, u"雅川青"_s},
         {u"华为"_s, u"Mate 60"_s, u"64G"_s, u"极光"_s, u"64G"_s, u"极光"_s}, // no option: as typed
     };

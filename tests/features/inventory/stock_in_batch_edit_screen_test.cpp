@@ -213,9 +213,12 @@ TEST_F(StockInBatchEditScreenTest, OwnerEditsAnAccessorysPriceAndItsAttributesSt
     auto *save = waitFor<QPushButton>(QStringLiteral("entrySubmit"));
     ASSERT_NE(save, nullptr);
     ASSERT_TRUE(save->isEnabled()) << save->text().toStdString();
-    shoot(QStringLiteral("accessory_edit_zh"));
+    // English first: the first picture of a page opened on a record comes out blank on this platform.
     english(page);
     shoot(QStringLiteral("accessory_edit_en"));
+    runTask(languages->setLanguage(QStringLiteral("zh")));
+    rebuild(page);
+    shoot(QStringLiteral("accessory_edit_zh"));
 
     waitFor<QPushButton>(QStringLiteral("entrySubmit"))->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.inlineMessage == QStringLiteral("保存成功"); }, 10000))
