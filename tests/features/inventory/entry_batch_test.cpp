@@ -1,12 +1,16 @@
 // The new-phone batch against the test backend: what a pending phone holds and what its stock-in request sends
 // (keys in order), the add rules, the colour photos, and the submission's outcomes (partial, no permission, all
-// accepted).
+// accepted), the photo's upload fields and address, and the IMEI scan.
+#include "core/images/app_image_url.h"
+#include "core/network/image_upload_client.h"
+#include "core/recognition/local_text_recognition.h"
 #include "core/routing/entry_success_navigation.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/storage/app_storage.h"
 #include "core/widgets/app_toast.h"
 #include "features/inventory/presentation/entry_batch.h"
 #include "features/inventory/presentation/entry_form_views.h"
+#include "features/inventory/presentation/entry_photos.h"
 #include "features/inventory/presentation/entry_submit_rules.h"
 #include "core/network/api_exception.h"
 #include "features/inventory/presentation/inventory_operation_hooks.h"
@@ -16,12 +20,35 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 
 namespace {
 namespace entry_batch_test {
+
+// Hands out one file per pick.
+class OneFilePicker : public AppImagePicker
+{
+public:
+    QList<AppPickedFile> files;
+    QCoro::Task<std::optional<AppPickedFile>> pickImage(AppImagePickerSource, AppImagePickerOptions) override
+    {
+        std::optional<AppPickedFile> file;
+        if (!files.isEmpty())
+            file = files.takeFirst();
+        co_return file;
+    }
+    QCoro::Task<QList<AppPickedFile>> pickMultiImage(int, AppImagePickerOptions) override
+    {
+        QList<AppPickedFile> picked = files;
+        files.clear();
+        co_return picked;
+    }
+};
 
 class Fixture : public WidgetFixture
 {
@@ -40,6 +67,8 @@ protected:
     {
         AppToast::dismiss();
         EntryBatch::setImageUploaderForTesting({});
+        EntryPhotos::setPickerForTesting(nullptr);
+        AppImageUploadClient::setRoadForTesting({});
         setEntrySuccessNavigator({});
         InventoryOperationHooks::resetForTesting();
         WidgetFixture::TearDown();
@@ -355,4 +384,79 @@ TEST(EntryBatchErrors, CodesAndMessagesAreFoundUpToFourLevelsDown)
     EXPECT_TRUE(entry_submit::isNoPermission(failure("您没有入库权限，请联系店主开通", R"({"code":403})")));
     EXPECT_FALSE(entry_submit::isNoPermission(failure("库存已满", R"({"code":403})")));
     EXPECT_EQ(entry_submit::errorMessage(failure("NO_PERMISSION", R"({"message":"NO_PERMISSION"})")), "");
+}
+
+TEST_F(EntryBatchTest, APhotoGoesUpForTheStoreAsAProductAndIsSentResolved)
+{
+    storeBoss(QStringLiteral("12"));
+    QTemporaryDir folder;
+    const QString path = folder.path() + QStringLiteral("/black.png");
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    ASSERT_TRUE(picture.save(path, "PNG"));
+    auto picker = std::make_shared<entry_batch_test::OneFilePicker>();
+    EntryPhotos::setPickerForTesting(picker);
+    QList<json::object> fields;
+    json::object answer = jsonObj(R"({"success":true,"data":{"url":"/uploads/products/black.png"}})");
+    AppImageUploadClient::setRoadForTesting(
+        [&fields, &answer](PreparedUploadImage, json::object sent, int) -> QCoro::Task<AppImageUploadResult> {
+            fields << sent;
+            co_return AppImageUploadResult(200, answer);
+        });
+    backend.on("POST", "/api/add-inventory.php", TestBackend::json(R"({"success":true,"data":{"inventory_id":1}})"));
+    InventoryOperationPage *page = openBatch();
+    InventoryOperationState &s = page->state();
+
+    picker->files = {{path, QStringLiteral("black.png")}};
+    runTask(EntryBatch::pickCurrentImage(page));
+    ASSERT_EQ(fields.size(), 1);
+    EXPECT_EQ(toJsonText(fields.first()), R"({"store_id":"store_user_12","type":"product"})");
+    const QString resolved = AppImageUrl::resolveMediaUrl(QStringLiteral("/uploads/products/black.png"));
+    ASSERT_TRUE(resolved.startsWith(QStringLiteral("http"))) << resolved.toStdString();
+    EXPECT_EQ(s.currentBatchImageUrl, resolved);
+
+    // A refused upload says why in the page's message and leaves the phone without a photo.
+    answer = jsonObj(R"({"success":false,"message":"图片太大"})");
+    picker->files = {{path, QStringLiteral("black.png")}};
+    s.update([&] { s.currentBatchImageUrl.clear(); });
+    runTask(EntryBatch::pickCurrentImage(page));
+    EXPECT_EQ(s.currentBatchImageUrl, "");
+    EXPECT_EQ(s.inlineMessage, "图片太大");
+    EXPECT_FALSE(AppToast::visible());
+
+    s.update([&] { s.currentBatchImageUrl = resolved; });
+    compose(page, QStringLiteral("黑色"), QString(), QStringLiteral("1"));
+    runTask(EntryBatch::submit(page));
+    const json::object body = bodyOf(backend.requestsTo("/api/add-inventory.php").at(0));
+    EXPECT_EQ(toJsonText(body.at("images")), "[\"" + resolved + "\"]");
+
+    // Without a signed-in store nothing is uploaded.
+    runTask(AppStorage::clearAuth());
+    picker->files = {{path, QStringLiteral("black.png")}};
+    runTask(EntryBatch::pickCurrentImage(page));
+    EXPECT_EQ(fields.size(), 2);
+    EXPECT_EQ(s.inlineMessage, "登录信息失效，请重新登录后再试");
+}
+
+TEST_F(EntryBatchTest, TheImeiScanTakesAnImeisDigitsOnly)
+{
+    storeBoss();
+    InventoryOperationPage *page = openBatch();
+    QStringList asked;
+    QList<LocalTextRecognitionValueKind> kinds;
+    page->setFieldScanFunction([&](QWidget *, QString purpose, LocalTextRecognitionValueKind kind)
+                                   -> QCoro::Task<std::optional<QString>> {
+        asked << purpose;
+        kinds << kind;
+        co_return QStringLiteral(" 860000000000201 ");
+    });
+    page->rebuildNow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto *scan = waitFor<QPushButton>(QStringLiteral("entryBatchScan"));
+    ASSERT_NE(scan, nullptr);
+    scan->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !kinds.isEmpty(); }, 2000));
+    EXPECT_EQ(asked, QStringList({"扫码或录入串码"}));
+    EXPECT_EQ(kinds.first(), LocalTextRecognitionValueKind::imeiDigitsOnly);
+    EXPECT_EQ(page->state().imei->text(), "860000000000201");
 }

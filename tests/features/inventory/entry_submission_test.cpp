@@ -7,6 +7,7 @@
 #include "features/inventory/presentation/entry_form_views.h"
 #include "features/inventory/presentation/entry_forms.h"
 #include "features/inventory/presentation/entry_photos.h"
+#include "features/inventory/presentation/entry_spec_rows.h"
 #include "features/inventory/presentation/entry_submission.h"
 #include "features/inventory/presentation/inventory_operation_hooks.h"
 #include "features/inventory/presentation/inventory_operation_page.h"
@@ -335,4 +336,43 @@ TEST_F(EntrySubmissionTest, ChangingTheCategoryLeavesNoSwitchOn)
     // What was typed and picked stays for the next category.
     EXPECT_EQ(s.costPrice->text(), "1,299.50");
     EXPECT_EQ(s.entryImages.size(), 1);
+}
+
+TEST_F(EntrySubmissionTest, TypedColourAndStorageTakeTheFormOfTheOptionTheyMatch)
+{
+    storeBoss();
+    backend.on("POST", "/api/add-inventory.php", TestBackend::json(R"({"success":true,"data":{"inventory_id":55}})"));
+    backend.on("GET", "/api/get-specs.php",
+               TestBackend::json(R"({"success":true,"data":[{"id":"m1","name":"型号"},{"id":"c9","name":"内存"},)"
+                                 R"({"id":"c8","name":"颜色"}]})"));
+    struct Case {
+        QString brand, model, storage, color, sentStorage, sentColor;
+    };
+    // The model catalogue writes Apple capacities as "256GB" and Android memory as "12G+256G".
+    const std::vector<Case> cases = {
+        {u"苹果二手"_s, u"iPhone 15"_s, u"256g"_s, u"黑色"_s, u"256GB"_s, u"黑色"_s},
+        {u"华为"_s, u"Mate 60"_s, u"12g+256gb"_s, u"雅川"_s, u"12G+256G"_s, u"雅川青"_s},
+        {u"华为"_s, u"Mate 60"_s, u"64G"_s, u"极光"_s, u"64G"_s, u"极光"_s}, // no option: as typed
+    };
+    for (const Case &c : cases) {
+        InventoryOperationPage *page = usedForm();
+        InventoryOperationState &s = page->state();
+        s.update([&] {
+            s.selectedBrandName = c.brand;
+            s.selectedCategoryName = c.model;
+        });
+        s.specControllerFor(u"m1"_s)->setText(c.model);
+        s.storage->setText(c.storage);
+        s.color->setText(c.color);
+        runTask(EntrySpecRows::loadCategorySpecs(page, u"2015"_s));
+        ASSERT_TRUE(s.specsLoaded);
+        EXPECT_EQ(s.specControllerFor(u"c9"_s)->text(), c.sentStorage) << c.model.toStdString();
+        EXPECT_EQ(s.storage->text(), c.sentStorage) << c.model.toStdString();
+        const int before = backend.countTo("/api/add-inventory.php");
+        runTask(EntrySubmission::submitEntry(page));
+        ASSERT_EQ(backend.countTo("/api/add-inventory.php"), before + 1) << s.inlineMessage.toStdString();
+        const json::object body = bodyOf(backend.requestsTo("/api/add-inventory.php").back());
+        EXPECT_EQ(valueText(body.at("storage")), c.sentStorage) << c.model.toStdString();
+        EXPECT_EQ(valueText(body.at("color")), c.sentColor) << c.model.toStdString();
+    }
 }

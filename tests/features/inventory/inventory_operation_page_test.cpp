@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace {
 namespace inventory_operation_page_test {
@@ -355,6 +356,21 @@ TEST_F(InventoryOperationPageTest, ShopHomeBackAndPayloadFollowTheRouteShare)
     EXPECT_EQ(firstNonEmptyText(payload, {"retail"}), "0");
     EXPECT_EQ(firstNonEmptyText(payload, {"ownerUserId"}), "12");
     EXPECT_EQ(firstNonEmptyText(payload, {"storeName"}), "小店A");
+}
+
+TEST(ProductDetailSharingPaths, EveryValueIsEncodedIntoItsRoute)
+{
+    const QString shop =
+        ProductDetailSharing::buildShopPagePath(QStringLiteral("7&shareType=peer"), QStringLiteral("A B"),
+                                                QStringLiteral("customer"), QStringLiteral("t k"));
+    const QUrlQuery query(QUrl(shop).query());
+    EXPECT_EQ(query.allQueryItemValues(QStringLiteral("userId"), QUrl::FullyDecoded), QStringList({"7&shareType=peer"}));
+    EXPECT_EQ(query.allQueryItemValues(QStringLiteral("shareType")), QStringList({"customer"}));
+    EXPECT_EQ(shop, "/pkg-tools/shop-display/shop-display?userId=7%26shareType%3Dpeer&shopName=A%20B&shareType=customer"
+                    "&share_token=t+k");
+    EXPECT_TRUE(ProductDetailSharing::buildProductMiniProgramPath(QStringLiteral("7"), QStringLiteral("9"),
+                                                                  QStringLiteral("t k&x=1"), QStringLiteral("peer"))
+                    .endsWith(QStringLiteral("?targetUserId=7&targetProductId=9&shareType=peer&share_token=t+k%26x%3D1")));
 }
 
 TEST_F(InventoryOperationPageTest, ReturnFromAPageAboveReloadsOnlyWhenAsked)

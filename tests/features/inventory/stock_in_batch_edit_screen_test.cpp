@@ -1,7 +1,8 @@
 // The new-phone batch and the product edit screen as the shop's owner sees them, against the sample backend
 // process: two Mate 60 phones composed and submitted (the next stock read holds them), and a used iPhone's retail
-// price edited and saved (the next detail read shows it); each screen shot in Chinese and in English under
-// /work/shots/21 when that folder exists, else next to the test binary.
+// price edited and saved (the next detail read shows it), and an accessory's price edited while its stored
+// attributes stay; each screen shot in Chinese and in English under /work/shots/21 when that folder exists, else
+// next to the test binary.
 #include "core/localization/language_controller.h"
 #include "core/network/api_client.h"
 #include "core/routing/entry_success_navigation.h"
@@ -171,7 +172,8 @@ TEST_F(StockInBatchEditScreenTest, OwnerEditsTheRetailPriceOfAUsedPhone)
     InventoryOperationState &s = page->state();
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.specsLoaded && !s.specsLoading && !s.productDetail.empty(); }, 10000))
         << s.inlineMessage.toStdString();
-    EXPECT_EQ(row(s, QStringLiteral("颜色"))->text(), "远峰蓝");
+    // The stored "远峰蓝" takes the exact form of the model's catalogue colour.
+    EXPECT_EQ(row(s, QStringLiteral("颜色"))->text(), "远峰蓝色");
     s.retailPrice->setText(QStringLiteral("4599"));
     s.remark->setText(QStringLiteral("屏幕有细划痕"));
     rebuild(page);
@@ -195,4 +197,41 @@ TEST_F(StockInBatchEditScreenTest, OwnerEditsTheRetailPriceOfAUsedPhone)
     const QString text = toJsonText(reply);
     EXPECT_TRUE(text.contains(QStringLiteral("\"retail_price\":\"4599.00\""))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("屏幕有细划痕"))) << text.toStdString();
+}
+
+TEST_F(StockInBatchEditScreenTest, OwnerEditsAnAccessorysPriceAndItsAttributesStay)
+{
+    InventoryOperationPage *page = open(QStringLiteral("/pages/accessory-entry/accessory-entry"), {{"id", "880049"}});
+    InventoryOperationState &s = page->state();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.specsLoaded && !s.specsLoading && !s.productDetail.empty(); }, 10000))
+        << s.inlineMessage.toStdString();
+    // The rows show what the accessory holds without any typing.
+    EXPECT_EQ(row(s, QStringLiteral("材质"))->text(), "TPU");
+    EXPECT_EQ(row(s, QStringLiteral("规格"))->text(), "6.69英寸");
+    s.retailPrice->setText(QStringLiteral("45"));
+    rebuild(page);
+    auto *save = waitFor<QPushButton>(QStringLiteral("entrySubmit"));
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(save->isEnabled()) << save->text().toStdString();
+    // English first: the first picture of a page opened on a record comes out blank on this platform.
+    english(page);
+    shoot(QStringLiteral("accessory_edit_en"));
+    runTask(languages->setLanguage(QStringLiteral("zh")));
+    rebuild(page);
+    shoot(QStringLiteral("accessory_edit_zh"));
+
+    waitFor<QPushButton>(QStringLiteral("entrySubmit"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.inlineMessage == QStringLiteral("保存成功"); }, 10000))
+        << s.inlineMessage.toStdString();
+    ApiGetOptions read;
+    read.query["product_id"] = "880049";
+    const json::object reply = runTask(ApiClient::instance().get(QStringLiteral("/api/get-product-detail.php"), read));
+    const json::object *product = memberObject(reply, "data");
+    ASSERT_NE(product, nullptr) << toJsonText(reply).toStdString();
+    EXPECT_EQ(valueText(product->if_contains("retail_price")), "45.00");
+    const std::string specsText = valueText(product->if_contains("custom_specs")).toStdString();
+    const std::optional<json::value> specs = parseJson(specsText);
+    ASSERT_TRUE(specs && specs->is_object()) << toJsonText(*product).toStdString();
+    EXPECT_EQ(valueText(specs->as_object().if_contains("材质")), "TPU");
+    EXPECT_EQ(valueText(specs->as_object().if_contains("规格")), "6.69英寸");
 }

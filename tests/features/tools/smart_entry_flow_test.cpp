@@ -11,6 +11,7 @@
 #include "support/async_test.h"
 #include "support/widget_fixture.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <boost/json/parse.hpp>
 #include <QTimer>
@@ -37,6 +38,18 @@ struct Reading {
 struct Call {
     QString endpoint;
     json::object body;
+};
+
+// Hands out the given files on a pick (each photo then has a path of its own).
+class FilesPicker : public AppImagePicker
+{
+public:
+    QList<AppPickedFile> files;
+    QCoro::Task<std::optional<AppPickedFile>> pickImage(AppImagePickerSource, AppImagePickerOptions) override
+    {
+        co_return files.value(0);
+    }
+    QCoro::Task<QList<AppPickedFile>> pickMultiImage(int, AppImagePickerOptions) override { co_return files; }
 };
 
 // One file the picker hands out on every pick.
@@ -632,4 +645,78 @@ TEST_F(SmartEntryFlowTest, StockInSavesEveryOfferedValueToTheHistory)
     EXPECT_TRUE(runTask(state->submit()));
     EXPECT_EQ(SmartEntrySuggestionHistory::bucket(u"used:condition"_s), QStringList{u"95新"_s});
     EXPECT_TRUE(SmartEntrySuggestionHistory::bucket(u"used:model"_s).isEmpty()) << "a typed-only field keeps no history";
+}
+
+// ---- photos -------------------------------------------------------------------------------------------------
+
+TEST_F(SmartEntryFlowTest, ARemovedBoxPhotosFactsLeaveTheRecord)
+{
+    const QString box = u"HUAWEI Mate 60 Pro 12GB+512GB 雅川青\nIMEI1: 861234567890123\nIMEI2: 861234567890131\n"_s
+                        u"CMIIT ID: 2023CP1234\n生产日期：2024.05"_s;
+    const QString about = u"关于手机\n设备名称 HUAWEI Mate 60 Pro\n存储空间 512 GB\n运行内存 12 GB"_s;
+    recognizer = [box, about](const Reading &reading) { return reading.path.endsWith(u"box.jpg"_s) ? box : about; };
+    SmartEntryServices s = services();
+    auto picker = std::make_shared<smart_entry_flow_test::FilesPicker>();
+    picker->files = {{QDir::tempPath() + u"/box.jpg"_s, u"box.jpg"_s}, {QDir::tempPath() + u"/about.jpg"_s, u"about.jpg"_s}};
+    s.picker = picker;
+    auto state = open(u"new"_s, s);
+    runTask(state->pickImages());
+    ASSERT_TRUE(waitUntil([&] {
+        return state->images().size() == 2 && !state->hasImageWork() && !state->recognizing()
+               && state->images().at(0).ocrStatus != u"pending"_s && state->images().at(1).ocrStatus != u"pending"_s;
+    }));
+    settle();
+    const ResolvedAuthContext context{u"10001"_s, u"store_user_10001"_s, {}};
+    const QList<std::string_view> boxFacts = {"IMEI2", "CMIIT ID", "生产日期"};
+    const json::object before = state->buildSubmitPayload(context, {}, u"11"_s);
+    for (std::string_view fact : boxFacts)
+        EXPECT_TRUE(before.contains(fact)) << fact;
+
+    state->removeImage(0); // the box photo
+    ASSERT_EQ(state->images().size(), 1);
+    EXPECT_FALSE(state->recognizedText().contains(u"2023CP1234"_s));
+    settle();
+    const json::object after = state->buildSubmitPayload(context, {}, u"11"_s);
+    for (std::string_view fact : boxFacts)
+        EXPECT_FALSE(after.contains(fact)) << fact;
+    EXPECT_FALSE(toJsonText(after).contains(u"861234567890131"_s));
+
+    // The last photo gone, nothing recognised is left.
+    state->removeImage(0);
+    EXPECT_TRUE(state->recognizedText().isEmpty());
+}
+
+TEST_F(SmartEntryFlowTest, TheUploadLimitBoundsFindingTheStoreAndPreparingTheFile)
+{
+    struct Case {
+        const char *title;
+        bool slowStore;
+        bool slowPreparation;
+    };
+    for (const Case &c : {Case{"store", true, false}, Case{"preparation", false, true}}) {
+        SmartEntryServices s = services();
+        s.uploadTimeLimit = 100ms;
+        const auto resolve = s.resolveAuth;
+        const auto prepare = s.prepare;
+        const bool slowStore = c.slowStore;
+        const bool slowPreparation = c.slowPreparation;
+        s.resolveAuth = [resolve, slowStore]() -> QCoro::Task<ResolvedAuthContext> {
+            if (slowStore)
+                co_await smart_entry_flow_test::wait(400ms);
+            co_return co_await resolve();
+        };
+        s.prepare = [prepare, slowPreparation](QString name, QString path,
+                                               AppImageSourceType source) -> QCoro::Task<PreparedUploadImage> {
+            if (slowPreparation)
+                co_await smart_entry_flow_test::wait(400ms);
+            co_return co_await prepare(name, path, source);
+        };
+        auto state = open(u"used"_s, s);
+        runTask(state->pickImages());
+        ASSERT_TRUE(waitUntil([&] { return !state->images().isEmpty() && state->images().at(0).uploadStatus == u"failed"_s; }))
+            << c.title;
+        EXPECT_EQ(state->images().at(0).statusText(), u"上传超时"_s) << c.title;
+        QTest::qWait(450); // the late answer is dropped
+        EXPECT_EQ(state->images().at(0).uploadStatus, u"failed"_s) << c.title;
+    }
 }

@@ -1,18 +1,15 @@
 #include "features/inventory/presentation/entry_batch.h"
 
 #include "core/auth/staff_permission.h"
-#include "core/images/file_dialog_image_picker.h"
-#include "core/images/upload_image_pipeline.h"
 #include "core/network/api_client.h"
-#include "core/network/image_upload_client.h"
 #include "core/product/product_display.h"
 #include "core/routing/entry_success_navigation.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/app_storage_keys.h"
-#include "core/utils/user_facing_error.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_toast.h"
 #include "features/inventory/presentation/entry_attribute_pairs.h"
+#include "features/inventory/presentation/entry_photos.h"
 #include "features/inventory/presentation/entry_spec_rows.h"
 #include "features/inventory/presentation/entry_submission.h"
 #include "features/inventory/presentation/entry_submit_rules.h"
@@ -77,43 +74,16 @@ EntryBatch::ImageUploader &uploaderOverride()
     return uploader;
 }
 
-QCoro::Task<std::optional<QString>> pickAndUploadSingleImage(QPointer<InventoryOperationPage> page)
+// One photo picked and uploaded through the forms' one upload road (store, type "product", the resolved address,
+// the login check, failures in the inline message).
+QCoro::Task<std::optional<QString>> pickAndUpload(QPointer<InventoryOperationPage> page)
 {
     if (const EntryBatch::ImageUploader &uploader = uploaderOverride()) {
         auto upload = uploader(page);
         co_return co_await std::move(upload);
     }
-    if (!page)
-        co_return std::nullopt;
-    try {
-        auto picker = std::make_shared<FileDialogImagePicker>(page);
-        const std::optional<AppPickedImage> picked =
-            co_await AppImageUploadPipeline::pickSingleImage(picker, AppImagePickerSource::gallery);
-        if (!picked || !page)
-            co_return std::nullopt;
-        const QString path = picked->file.path;
-        PreparedUploadImage prepared =
-            co_await AppImageUploadPipeline::preparePath(picked->file.name, path, picked->sourceType);
-        const AppImageUploadResult result = co_await AppImageUploadClient::upload(std::move(prepared));
-        if (!page)
-            co_return std::nullopt;
-        if (!result.isSuccess()) {
-            AppToast::show(page, userFacingActionErrorMessage(result.message(), QStringLiteral("上传图片")));
-            co_return std::nullopt;
-        }
-        QString url = valueText(result.data().if_contains("url")).trimmed();
-        if (url.isEmpty())
-            url = valueText(result.data().if_contains("wechat_permanent_url")).trimmed();
-        if (url.isEmpty()) {
-            AppToast::show(page, page->literal(QStringLiteral("服务器未返回图片地址，请重试")));
-            co_return std::nullopt;
-        }
-        co_return url;
-    } catch (...) {
-        if (page)
-            AppToast::show(page, userFacingActionErrorMessage(std::current_exception(), QStringLiteral("上传图片")));
-    }
-    co_return std::nullopt;
+    auto upload = EntryPhotos::pickAndUploadSingleImage(page);
+    co_return co_await std::move(upload);
 }
 
 } // namespace entry_batch
@@ -240,7 +210,7 @@ QCoro::Task<void> EntryBatch::pickCurrentImage(QPointer<InventoryOperationPage> 
 {
     if (!page)
         co_return;
-    const std::optional<QString> url = co_await entry_batch::pickAndUploadSingleImage(page);
+    const std::optional<QString> url = co_await entry_batch::pickAndUpload(page);
     if (!url || !page)
         co_return;
     InventoryOperationState &s = page->state();
@@ -270,7 +240,7 @@ QCoro::Task<void> EntryBatch::pickPendingImage(QPointer<InventoryOperationPage> 
         s->update([&] { s->pendingBatchItems[std::size_t(index)].as_object()["image"] = toJsonString(known); });
         co_return;
     }
-    const std::optional<QString> url = co_await entry_batch::pickAndUploadSingleImage(page);
+    const std::optional<QString> url = co_await entry_batch::pickAndUpload(page);
     if (!url || !page)
         co_return;
     s = &page->state();

@@ -316,7 +316,7 @@ QWidget *EntryBatchForm::build(InventoryOperationPage &page)
     scan->setObjectName(QStringLiteral("entryBatchScan"));
     QObject::connect(scan, &QPushButton::clicked, scan, [self] {
         if (self)
-            startDetached(EntryForms::showScanInputDialog(self, self->state().imei, QStringLiteral("扫码或录入串码"), false),
+            startDetached(EntryForms::showScanInputDialog(self, self->state().imei, QStringLiteral("扫码或录入串码"), true),
                           QStringLiteral("batch imei scan"));
     });
     imeiLine->addWidget(scan);

@@ -4,6 +4,7 @@
 
 #include "core/auth/staff_permission.h"
 #include "core/product/product_display.h"
+#include "core/recognition/local_text_recognition.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_input_formatters.h"
@@ -816,11 +817,12 @@ void EntryForms::changeQuantity(InventoryOperationPage &page, int delta)
 QCoro::Task<void> EntryForms::showScanInputDialog(QPointer<InventoryOperationPage> page, InventoryTextValue *value,
                                                   QString purpose, bool digitsOnly)
 {
-    Q_UNUSED(digitsOnly); // the recognition profile belongs to the scan page; any scanned code is taken
-    if (!page || !page->scanFunction())
+    if (!page || !page->fieldScanFunction())
         co_return;
-    const InventoryOperationPage::ScanFunction scan = page->scanFunction();
-    auto scanning = scan(page.data(), page->literal(purpose));
+    // An IMEI field takes an IMEI's digits only: the scan page refuses a code or a text capture with letters.
+    const InventoryOperationPage::FieldScanFunction scan = page->fieldScanFunction();
+    auto scanning = scan(page.data(), page->literal(purpose),
+                         digitsOnly ? LocalTextRecognitionValueKind::imeiDigitsOnly : LocalTextRecognitionValueKind::any);
     const std::optional<QString> result = co_await std::move(scanning);
     if (!page || !result)
         co_return;

@@ -3,6 +3,7 @@
 
 #include "core/network/api_client.h"
 #include "core/network/category_spec_bundle.h"
+#include "core/product/model_spec_catalog.h"
 #include "core/product/product_display.h"
 #include "core/product/used_entry_specs.h"
 #include "core/utils/user_facing_error.h"
@@ -86,9 +87,11 @@ void syncLinked(InventoryOperationState &s, const QString &fieldKey, const QStri
     }
 }
 
-// Puts loaded rows in place: remembered values first, then initial values, then the fixed fields.
-void putRows(InventoryOperationState &s, const json::array &rows, const QHash<QString, QString> &remembered)
+// Puts loaded rows in place: remembered values first, then initial values, then the fixed fields. Colour and
+// storage then take the exact form of the suggestion they stand for ("256g" becomes the catalogue's "256G").
+void putRows(InventoryOperationPage &page, const json::array &rows, const QHash<QString, QString> &remembered)
 {
+    InventoryOperationState &s = page.state();
     s.specRows = rows;
     for (const json::value &value : s.specRows) {
         const json::object &row = value.as_object();
@@ -113,6 +116,26 @@ void putRows(InventoryOperationState &s, const json::array &rows, const QHash<QS
         controller->setText(put);
         syncLinked(s, fieldKey, put);
     }
+    for (const json::value &value : s.specRows) {
+        const QString fieldKey = productSpecificationFieldKey(value);
+        if (fieldKey != QLatin1String("color") && fieldKey != QLatin1String("storage"))
+            continue;
+        InventoryTextValue *controller = s.specControllerFor(textOf(value.as_object(), "id"));
+        const QStringList options =
+            EntrySuggestions::load(page, fieldKey, true, EntrySuggestions::suggestionKeyOf(value.as_object()));
+        const QString matched = ModelSpecCatalog::resolveRecommendedValue(options, fieldKey, controller->text());
+        if (matched.isEmpty() || matched == controller->text())
+            continue;
+        controller->setText(matched);
+        syncLinked(s, fieldKey, matched);
+    }
+}
+
+// The label of a product value that names the accessory itself rather than a property of it.
+bool isAccessoryIdentitySpec(const QString &fieldKey)
+{
+    return fieldKey == QLatin1String("model") || fieldKey == QLatin1String("applicable_model")
+           || fieldKey == QLatin1String("product_name");
 }
 
 } // namespace entry_spec_rows
@@ -415,7 +438,7 @@ QCoro::Task<void> EntrySpecRows::loadCategorySpecs(QPointer<InventoryOperationPa
     const json::array fallback = editing ? ProductEditSave::existingEditableRows(productBase, sourceId) : json::array();
     if (sourceId.isEmpty() || storeId.isEmpty()) {
         s.update([&] {
-            entry_spec_rows::putRows(s, prepare(fallback), {});
+            entry_spec_rows::putRows(*page, prepare(fallback), {});
             s.specsLoading = false;
             s.specsLoaded = false;
             s.specsLoadFailed = true;
@@ -455,6 +478,8 @@ QCoro::Task<void> EntrySpecRows::loadCategorySpecs(QPointer<InventoryOperationPa
         rows = mergeConfiguredProductSpecifications(parent, own);
         if (page && page->route().isProductEdit())
             rows = ProductEditSave::editableRows(productBase, rows, sourceId);
+        else if (page && page->route().isAccessoryEdit())
+            rows = buildAccessoryEditableSpecs(productBase, rows, sourceId);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -463,7 +488,7 @@ QCoro::Task<void> EntrySpecRows::loadCategorySpecs(QPointer<InventoryOperationPa
     if (failure) {
         const QString message = userFacingActionErrorMessage(failure, QStringLiteral("规格加载"));
         s.update([&] {
-            entry_spec_rows::putRows(s, prepare(fallback), {});
+            entry_spec_rows::putRows(*page, prepare(fallback), {});
             s.specsLoaded = false;
             s.specsLoadFailed = true;
             s.specsLoading = false;
@@ -473,11 +498,47 @@ QCoro::Task<void> EntrySpecRows::loadCategorySpecs(QPointer<InventoryOperationPa
     }
     const json::array prepared = prepare(rows);
     s.update([&] {
-        entry_spec_rows::putRows(s, prepared, remembered);
+        entry_spec_rows::putRows(*page, prepared, remembered);
         s.specsLoaded = true;
         s.specsLoadFailed = false;
         s.specsLoading = false;
     });
+}
+
+json::array EntrySpecRows::buildAccessoryEditableSpecs(const json::object &product, const json::array &configured,
+                                                       const QString &sourceId)
+{
+    ExtractSpecOptions options;
+    options.configuredSpecs = configured;
+    options.includeLegacySpecContainers = false;
+    QHash<QString, QString> byId;
+    QHash<QString, QString> byMergeKey;
+    for (const ProductSpecification &spec : extractProductSpecifications(product, options)) {
+        if (entry_spec_rows::isAccessoryIdentitySpec(productSpecificationFieldKey(spec.name)))
+            continue;
+        if (!spec.id.isEmpty())
+            byId.insert(spec.id, spec.initialValue);
+        const QString mergeKey = productSpecificationMergeKey(spec.name);
+        if (!mergeKey.isEmpty())
+            byMergeKey.insert(mergeKey, spec.initialValue);
+    }
+    json::array rows;
+    for (const json::value &value : configured) {
+        if (!value.is_object() || entry_spec_rows::isAccessoryIdentitySpec(productSpecificationFieldKey(value)))
+            continue;
+        json::object row = value.as_object();
+        row["sourceCategoryId"] = toJsonString(entry_spec_rows::firstNonEmpty({entry_spec_rows::textOf(row, "sourceCategoryId"), sourceId}));
+        const QString id = entry_spec_rows::textOf(row, "id");
+        const QString mergeKey = productSpecificationMergeKey(value);
+        QString initial;
+        if (!id.isEmpty() && byId.contains(id))
+            initial = byId.value(id);
+        else if (!mergeKey.isEmpty() && byMergeKey.contains(mergeKey))
+            initial = byMergeKey.value(mergeKey);
+        row["initialValue"] = toJsonString(initial);
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 void EntrySpecRows::returnToEntryStepOne(InventoryOperationPage &page)

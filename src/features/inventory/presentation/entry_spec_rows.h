@@ -52,6 +52,11 @@ public:
     static QString specTargetCategoryId(const InventoryOperationPage &page);
 
     // Pure parts.
+    // An edited accessory's rows: the category's configured rows (without those naming the accessory itself: model,
+    // applicable model, product name), each carrying the product's stored value found by the row's id, else by
+    // its merge key, as its initial value. Saving the edit then sends every stored value back, typed or not.
+    static json::array buildAccessoryEditableSpecs(const json::object &product, const json::array &configured,
+                                                   const QString &sourceId);
     static json::array normalizeFetchedSpecs(const std::vector<json::object> &records, const QString &sourceCategoryId);
     static json::array sortedCategorySpecs(const json::array &rows);
     static int stableOrder(const json::object &row, int fallback);

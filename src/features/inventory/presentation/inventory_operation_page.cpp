@@ -85,6 +85,9 @@ InventoryOperationPage::InventoryOperationPage(QString routePath, RouteQuery que
     , m_route(std::move(routePath), std::move(query))
     , m_state(new InventoryOperationState(this))
     , m_scan([](QWidget *parentWidget, QString purpose) { return openAppScanPage(parentWidget, std::move(purpose)); })
+    , m_fieldScan([](QWidget *parentWidget, QString purpose, LocalTextRecognitionValueKind kind) {
+        return openAppScanPage(parentWidget, std::move(purpose), {}, AppScanProfile::inventorySearch, kind);
+    })
     , m_messageClearTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("inventoryOperationPage"));

@@ -23,6 +23,7 @@ class AppNavigator;
 class InventoryOperationState;
 class QLabel;
 class QTimer;
+enum class LocalTextRecognitionValueKind;
 class QToolButton;
 class QVBoxLayout;
 
@@ -32,6 +33,10 @@ class InventoryOperationPage : public QWidget
 public:
     // The scan of the quick-operation menu: (parent, purpose label) -> the scanned text or none.
     using ScanFunction = std::function<QCoro::Task<std::optional<QString>>(QWidget *parent, QString purpose)>;
+    // The scan into a form field: (parent, purpose label, what the camera's text capture may give: an IMEI's
+    // digits only, or any text) -> the scanned text or none.
+    using FieldScanFunction = std::function<QCoro::Task<std::optional<QString>>(QWidget *parent, QString purpose,
+                                                                              LocalTextRecognitionValueKind kind)>;
 
     InventoryOperationPage(QString routePath, RouteQuery query, QWidget *parent = nullptr);
     ~InventoryOperationPage() override;
@@ -75,6 +80,8 @@ public:
 
     void setScanFunction(ScanFunction scan) { m_scan = std::move(scan); }
     const ScanFunction &scanFunction() const { return m_scan; }
+    void setFieldScanFunction(FieldScanFunction scan) { m_fieldScan = std::move(scan); }
+    const FieldScanFunction &fieldScanFunction() const { return m_fieldScan; }
 
     // What the app bar shows (tests).
     QString appBarTitle() const;
@@ -101,6 +108,7 @@ private:
     InventoryOperationState *m_state = nullptr;
     LoadGeneration m_detailGeneration;
     ScanFunction m_scan;
+    FieldScanFunction m_fieldScan;
     QPointer<AppNavigator> m_navigator;
     QTimer *m_messageClearTimer = nullptr;
     QString m_pendingClearText;

@@ -16,6 +16,7 @@
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"
 #include "features/inventory/presentation/inventory_record_rules.h"
+#include "features/shop/data/shop_share_paths.h"
 #include "features/shop/data/shop_share_token_service.h"
 
 #include <QFile>
@@ -24,7 +25,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 using namespace inventory_operation;
@@ -32,9 +32,17 @@ using namespace inventory_operation;
 namespace {
 namespace product_detail_sharing {
 
-QString encode(const QString &text)
+// Every value put into a route is encoded, so that no value (an owner id read from a route argument, a token)
+// can add arguments of its own. Query values use the form encoding (a blank becomes "+"), path components the
+// component encoding.
+QString queryValue(const QString &text)
 {
-    return QString::fromUtf8(QUrl::toPercentEncoding(text));
+    return ShopShare::formEncode(text);
+}
+
+QString component(const QString &text)
+{
+    return ShopShare::componentEncode(text);
 }
 
 QString ownerIdOf(const InventoryOperationPage &page)
@@ -117,25 +125,26 @@ QPushButton *shareOption(QWidget *parent, const QString &objectName, const QStri
 QString ProductDetailSharing::buildProductMiniProgramPath(const QString &ownerId, const QString &productId,
                                                           const QString &token, const QString &shareType)
 {
-    using product_detail_sharing::encode;
-    QString path = QStringLiteral("pkg-entry/product-detail/product-detail?targetUserId=") + encode(ownerId.trimmed())
-                   + QStringLiteral("&targetProductId=") + encode(productId.trimmed()) + QStringLiteral("&shareType=")
-                   + encode(shareType.trimmed());
+    using product_detail_sharing::queryValue;
+    QString path = QStringLiteral("pkg-entry/product-detail/product-detail?targetUserId=") + queryValue(ownerId.trimmed())
+                   + QStringLiteral("&targetProductId=") + queryValue(productId.trimmed())
+                   + QStringLiteral("&shareType=") + queryValue(shareType.trimmed());
     if (!token.isEmpty())
-        path += QStringLiteral("&share_token=") + encode(token);
+        path += QStringLiteral("&share_token=") + queryValue(token);
     return path;
 }
 
 QString ProductDetailSharing::buildShopPagePath(const QString &ownerId, const QString &storeName, const QString &shareType,
                                                 const QString &token)
 {
-    using product_detail_sharing::encode;
-    QString path = QStringLiteral("/pkg-tools/shop-display/shop-display?userId=") + ownerId + QStringLiteral("&shopName=")
-                   + encode(storeName);
+    using product_detail_sharing::component;
+    using product_detail_sharing::queryValue;
+    QString path = QStringLiteral("/pkg-tools/shop-display/shop-display?userId=") + component(ownerId)
+                   + QStringLiteral("&shopName=") + component(storeName);
     if (!shareType.isEmpty())
-        path += QStringLiteral("&shareType=") + shareType;
+        path += QStringLiteral("&shareType=") + queryValue(shareType);
     if (!token.isEmpty())
-        path += QStringLiteral("&share_token=") + encode(token);
+        path += QStringLiteral("&share_token=") + queryValue(token);
     return path;
 }
 
@@ -334,7 +343,7 @@ QCoro::Task<void> ProductDetailSharing::openProductDownloadPage(InventoryOperati
     if (!navigator)
         co_return;
     const QString route = QStringLiteral("/pkg-tools/product-share/product-share?productData=")
-                          + product_detail_sharing::encode(toJsonText(payload));
+                          + product_detail_sharing::component(toJsonText(payload));
     (void)co_await navigator->push(route);
 }
 

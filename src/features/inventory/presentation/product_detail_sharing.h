@@ -25,7 +25,8 @@ public:
     // "pkg-entry/product-detail/product-detail?targetUserId=..&targetProductId=..&shareType=..[&share_token=..]".
     static QString buildProductMiniProgramPath(const QString &ownerId, const QString &productId, const QString &token,
                                                const QString &shareType);
-    // "/pkg-tools/shop-display/shop-display?userId=..&shopName=..[&shareType=..][&share_token=..]".
+    // "/pkg-tools/shop-display/shop-display?userId=..&shopName=..[&shareType=..][&share_token=..]", every value
+    // encoded (the token and the type as query values: a blank is "+").
     static QString buildShopPagePath(const QString &ownerId, const QString &storeName, const QString &shareType,
                                      const QString &token);
     // The payload the product share page reads.

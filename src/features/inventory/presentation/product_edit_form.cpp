@@ -354,7 +354,7 @@ QWidget *ProductEditForm::build(InventoryOperationPage &page)
     scan->setObjectName(QStringLiteral("productEditScan"));
     QObject::connect(scan, &QPushButton::clicked, scan, [self] {
         if (self)
-            startDetached(EntryForms::showScanInputDialog(self, self->state().imei, QStringLiteral("扫码或录入串码"), false),
+            startDetached(EntryForms::showScanInputDialog(self, self->state().imei, QStringLiteral("扫码或录入串码"), true),
                           QStringLiteral("edit imei scan"));
     });
     imeiLine->addWidget(scan);

@@ -13,11 +13,15 @@
 #include "features/tools/presentation/smart_entry_category_tree.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QPromise>
 #include <QSet>
 #include <QTimer>
+#include <qcoro/qcorosignal.h>
 
 #include <algorithm>
 
@@ -61,6 +65,44 @@ QCoro::Task<int> uploadOne(QPointer<SmartEntryController> self, std::function<QC
     if (!self)
         co_return 0;
     co_return co_await start();
+}
+
+// The result of `start()` if it comes before `deadline`, else a TimeoutException; a result that comes later is
+// dropped (handed to `late`, which cleans up after it).
+template <typename T>
+QCoro::Task<T> beforeDeadline(std::function<QCoro::Task<T>()> start, QDeadlineTimer deadline,
+                              std::function<void(const T &)> late = {})
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    auto abandoned = std::make_shared<bool>(false);
+    QFuture<T> future = promise->future();
+    promise->start();
+    QFutureWatcher<T> watcher;
+    const std::chrono::milliseconds remaining(std::max<qint64>(1, deadline.remainingTime()));
+    QCoro::Task<std::optional<std::tuple<>>> finished =
+        qCoro(static_cast<QFutureWatcherBase *>(&watcher), &QFutureWatcherBase::finished, remaining);
+    startDetached(
+        [](std::shared_ptr<QPromise<T>> promise, std::shared_ptr<bool> abandoned, std::function<QCoro::Task<T>()> start,
+           std::function<void(const T &)> late) -> QCoro::Task<void> {
+            try {
+                QCoro::Task<T> running = start();
+                T value = co_await std::move(running);
+                if (*abandoned && late)
+                    late(value);
+                promise->addResult(std::move(value));
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        }(promise, abandoned, std::move(start), std::move(late)),
+        u"smart entry upload step"_s);
+    watcher.setFuture(future);
+    const std::optional<std::tuple<>> done = co_await std::move(finished);
+    if (!done && !future.isFinished()) {
+        *abandoned = true;
+        throw TimeoutException(u"上传超时"_s);
+    }
+    co_return future.result();
 }
 
 } // namespace smart_entry_controller
@@ -441,17 +483,30 @@ QCoro::Task<SmartImageUpload> SmartEntryController::uploadWithLimit(QString file
     SmartImageUpload outcome;
     std::exception_ptr error;
     bool timedOut = false;
+    // The limit bounds the whole step: finding the store, preparing the file and the request.
+    const QDeadlineTimer deadline(services.uploadTimeLimit);
     try {
-        const ResolvedAuthContext context = co_await services.resolveAuth();
+        // Every task is a named value before it is awaited: a temporary inside a co_await expression is not safe.
+        std::function<QCoro::Task<ResolvedAuthContext>()> resolve = [services] { return services.resolveAuth(); };
+        auto resolving = smart_entry_controller::beforeDeadline<ResolvedAuthContext>(std::move(resolve), deadline);
+        const ResolvedAuthContext context = co_await std::move(resolving);
         if (context.storeId.isEmpty())
             co_return SmartImageUpload{{}, u"门店信息缺失"_s};
-        const PreparedUploadImage prepared = co_await services.prepare(fileName, path, source);
+        std::function<QCoro::Task<PreparedUploadImage>()> prepare = [services, fileName, path, source] {
+            return services.prepare(fileName, path, source);
+        };
+        std::function<void(const PreparedUploadImage &)> late = [](const PreparedUploadImage &image) {
+            startDetached(image.cleanup(), u"smart entry late preparation"_s);
+        };
+        auto preparing = smart_entry_controller::beforeDeadline<PreparedUploadImage>(std::move(prepare), deadline,
+                                                                                     std::move(late));
+        const PreparedUploadImage prepared = co_await std::move(preparing);
         json::object fields;
         fields["store_id"] = toJsonString(context.storeId);
         fields["type"] = "product";
         AppImageUploadOptions options;
         options.maxAttempts = 1;
-        options.timeLimit = services.uploadTimeLimit;
+        options.timeLimit = std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
         options.abort = abort;
         const AppImageUploadResult result = co_await services.upload(prepared, fields, options);
         if (result.isSuccess()) {
@@ -538,6 +593,9 @@ void SmartEntryController::refreshRecognizedText()
     for (const SmartImage &image : m_images)
         texts.append(image.ocrText);
     m_ocrText = joinUniqueLines(texts);
+    // The facts the record carries beyond the form (a box's IMEI2, serial, CMIIT ID...) are read from this text:
+    // a removed photo's facts leave with it.
+    m_recognizedText = smart_entry::compactSmartAboutText(m_ocrText);
 }
 
 void SmartEntryController::removeImage(int index)

@@ -25,6 +25,7 @@
 #include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -303,7 +304,7 @@ QWidget *SmartEntryPage::typeTabs()
 {
     auto *tabs = new QWidget(this);
     auto *line = new QHBoxLayout(tabs);
-    line->setContentsMargins(12, 8, 12, 8);
+    line->setContentsMargins(0, 8, 0, 8);
     line->setSpacing(8);
     const QList<std::pair<QString, QString>> types = {{u"used"_s, u"二手"_s}, {u"new"_s, u"全新"_s}, {u"accessory"_s, u"配件"_s}};
     for (const auto &[type, label] : types) {
@@ -336,7 +337,7 @@ QWidget *SmartEntryPage::buildBasicSection()
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     rows->addWidget(smart_entry_page::sectionHeader(u"基础信息"_s, u"类型、品牌型号、规格与供应商"_s, box));
-    rows->addWidget(typeTabs());
+    rows->addWidget(formRow(u"类型"_s, typeTabs(), false));
 
     // The category: its trail (or brand > model) and the match status.
     auto *categoryBox = new QPushButton(box);
@@ -359,8 +360,22 @@ QWidget *SmartEntryPage::buildBasicSection()
     categoryLine->addWidget(m_categoryBadge);
     categoryLine->addWidget(categoryChevron);
     rows->addWidget(formRow(u"型号"_s, categoryBox));
-    rows->addWidget(formRow(u"品牌"_s, plainInput(SmartEntryField::brand, u"识别不到可手动输入"_s, u"smart-entry-brand"_s)));
-    rows->addWidget(formRow(u"机型"_s, plainInput(SmartEntryField::model, u"识别不到可手动输入"_s, u"smart-entry-model"_s)));
+    // Brand and model are typed in their attribute rows or chosen through the category row; the form has no
+    // free-text rows of its own for them.
+    // Thin bars while the category tree and while the model's attributes load.
+    const auto thinBar = [box](const QString &name) {
+        auto *bar = new QProgressBar(box);
+        bar->setObjectName(name);
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        bar->setFixedHeight(2);
+        bar->setStyleSheet(u"QProgressBar{border:none;background:#F3F4F6;}QProgressBar::chunk{background:#F59E0B;}"_s);
+        return bar;
+    };
+    m_optionsProgress = thinBar(u"smart-entry-options-progress"_s);
+    rows->addWidget(m_optionsProgress);
+    m_specsProgress = thinBar(u"smart-entry-attributes-progress"_s);
+    rows->addWidget(m_specsProgress);
 
     // The category's attribute rows, drawn again whenever the list changes.
     auto *specs = new QWidget(box);
@@ -820,6 +835,8 @@ void SmartEntryPage::refresh()
     m_categoryBadge->setText(AppScope::literal(this, status));
     const QString badgeColor = status == u"已有型号"_s ? u"#15803D"_s : u"#6B7280"_s;
     m_categoryBadge->setStyleSheet(u"font-size:12px;padding:2px 8px;border-radius:9px;background:#F3F4F6;color:"_s + badgeColor + u';');
+    m_optionsProgress->setVisible(m_state->loadingOptions());
+    m_specsProgress->setVisible(m_state->loadingSpecs());
     m_imeiRow->setVisible(!m_state->isAccessory());
     m_barcodeRow->setVisible(m_state->isAccessory());
     rebuildSpecRows();

@@ -22,6 +22,7 @@ class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 class SmartEntryPhotoRail;
@@ -110,6 +111,8 @@ private:
     Text *m_categoryStatus = nullptr;
     QLabel *m_supplierText = nullptr;
     QWidget *m_quantityRow = nullptr;
+    QProgressBar *m_optionsProgress = nullptr;
+    QProgressBar *m_specsProgress = nullptr;
     QWidget *m_imeiRow = nullptr;
     QWidget *m_barcodeRow = nullptr;
     QVBoxLayout *m_specRows = nullptr;

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,6 +32,39 @@ QString literal(const QWidget *context, const QString &chinese)
 {
     return AppScope::literal(context, chinese);
 }
+
+// The work indicator's small progress circle (13 px): a three-quarter ring that turns while it is shown.
+class WorkCircle : public QWidget
+{
+public:
+    explicit WorkCircle(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(u"smart-image-work-circle"_s);
+        setFixedSize(13, 13);
+        m_turn.setInterval(50);
+        QObject::connect(&m_turn, &QTimer::timeout, this, [this] {
+            m_angle = (m_angle + 30) % 360;
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent *) override { m_turn.start(); }
+    void hideEvent(QHideEvent *) override { m_turn.stop(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0xF5, 0x9E, 0x0B), 2, Qt::SolidLine, Qt::RoundCap));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawArc(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), -m_angle * 16, 270 * 16);
+    }
+
+private:
+    QTimer m_turn;
+    int m_angle = 0;
+};
 
 QPixmap thumbnailOf(const QString &path)
 {
@@ -500,10 +534,16 @@ SmartEntryPhotoRail::SmartEntryPhotoRail(SmartEntryController *state, SmartEntry
     footer->addWidget(m_recognize);
     footer->addWidget(m_showText);
     column->addLayout(footer);
-    m_work = new QLabel(this);
+    m_workRow = new QWidget(this);
+    auto *workLine = new QHBoxLayout(m_workRow);
+    workLine->setContentsMargins(0, 0, 0, 0);
+    workLine->setSpacing(6);
+    workLine->addWidget(new smart_entry_photo_rail::WorkCircle(m_workRow), 0, Qt::AlignVCenter);
+    m_work = new QLabel(m_workRow);
     m_work->setObjectName(u"smart-image-work"_s);
     m_work->setStyleSheet(u"font-size:12px;color:#6B7280;"_s);
-    column->addWidget(m_work);
+    workLine->addWidget(m_work, 1);
+    column->addWidget(m_workRow);
     refresh();
 }
 
@@ -524,5 +564,5 @@ void SmartEntryPhotoRail::refresh()
     else if (!work.isEmpty())
         work = AppScope::literal(this, work);
     m_work->setText(work);
-    m_work->setVisible(!work.isEmpty());
+    m_workRow->setVisible(!work.isEmpty());
 }

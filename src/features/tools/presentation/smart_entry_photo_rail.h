@@ -36,6 +36,7 @@ private:
     QScrollArea *m_scroll;
     SmartEntryPhotoGrid *m_grid;
     QLabel *m_count;
+    QWidget *m_workRow;
     QLabel *m_work;
     QPushButton *m_recognize;
     QPushButton *m_showText;
