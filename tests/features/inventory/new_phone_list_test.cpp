@@ -50,6 +50,7 @@ protected:
     void TearDown() override
     {
         AppToast::dismiss();
+        AppImageUrl::setImageHostForTesting(QString());
         InventoryOperationHooks::resetForTesting();
         WidgetFixture::TearDown();
     }
@@ -275,7 +276,6 @@ TEST_F(NewPhoneListTest, SampleModelInChineseAndEnglish)
     QTest::mouseClick(page->findChild<QWidget *>(QStringLiteral("newPhoneDrawerClose")), Qt::LeftButton);
     QTest::qWait(400);
     EXPECT_TRUE(window->grab().save(dir + "/new_phone_list_en.png"));
-    AppImageUrl::setImageHostForTesting(QString());
     std::cout << "pictures in " << dir.toStdString() << std::endl;
 }
 
@@ -334,16 +334,21 @@ TEST_F(NewPhoneListTest, AUnitsPictureOpensThePreviewOfItsPicturesWhereTheCardOp
     EXPECT_EQ(card(page, "2")->findChild<QWidget *>(QStringLiteral("newPhoneUnitPicture")), nullptr);
 
     // The picture of the card, then the 60 x 60 picture of the drawer's card: both preview the unit's pictures.
-    const auto pictureOf = [&](const char *where) -> QWidget * {
-        if (QLatin1String(where) == QLatin1String("card"))
-            return card(page, "1")->findChild<QWidget *>(QStringLiteral("newPhoneUnitPicture"));
-        QTest::mouseClick(action(page, "1", "sell"), Qt::LeftButton);
-        settle();
-        return page->findChild<QWidget *>(QStringLiteral("newPhoneDrawerPicture"));
+    const auto shownPicture = [&](const char *where) -> QWidget * {
+        QWidget *found = nullptr;
+        (void)QTest::qWaitFor([&] {
+            found = QLatin1String(where) == QLatin1String("card")
+                        ? card(page, "1")->findChild<QWidget *>(QStringLiteral("newPhoneUnitPicture"))
+                        : page->findChild<QWidget *>(QStringLiteral("newPhoneDrawerPicture"));
+            return found && found->isVisible();
+        }, 2000);
+        return found;
     };
     for (const char *where : {"card", "drawer"}) {
         SCOPED_TRACE(where);
-        QWidget *picture = pictureOf(where);
+        if (QLatin1String(where) == QLatin1String("drawer"))
+            QTest::mouseClick(action(page, "1", "sell"), Qt::LeftButton);
+        QWidget *picture = shownPicture(where);
         ASSERT_NE(picture, nullptr);
         ASSERT_TRUE(picture->isVisible());
         if (QLatin1String(where) == QLatin1String("drawer"))
@@ -367,7 +372,6 @@ TEST_F(NewPhoneListTest, AUnitsPictureOpensThePreviewOfItsPicturesWhereTheCardOp
     QTest::mouseClick(card(page, "1")->findChild<QWidget *>(QStringLiteral("newPhoneUnitTitle")), Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened.front().startsWith(QStringLiteral("/pages/add-sale/add-sale?productId=1"))) << opened.front().toStdString();
-    AppImageUrl::setImageHostForTesting(QString());
 }
 
 TEST_F(NewPhoneListTest, ARefusedSaleKeepsTheDrawerWithWhatWasTypedAndSaysWhy)
@@ -391,7 +395,7 @@ TEST_F(NewPhoneListTest, ARefusedSaleKeepsTheDrawerWithWhatWasTypedAndSaysWhy)
         settle();
         drawerField(page, "salePrice")->selectAll();
         QTest::keyClicks(drawerField(page, "salePrice"), QStringLiteral("3100"));
-        QTest::keyClicks(drawerField(page, "saleRemark"), QStringLiteral("老客户"));
+        drawerField(page, "saleRemark")->insert(QStringLiteral("老客户"));
         backend.clearRequests();
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("newPhoneDrawerSubmit")), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !backend.requestsTo("/api/add-sale.php").empty() && !page->state().busy; }, 5000));
@@ -438,8 +442,10 @@ TEST_F(NewPhoneListTest, APullOnTheListOrF5LoadsTheUnitsAgain)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !NewPhoneStockModel::of(*page).pullRefreshing; }, 2000));
 
     ApiClient::instance().clearCache(QStringLiteral("/api/get-inventory.php"));
+    settle(); // the list rebuilt after the pull is in place
     page->findChild<QScrollArea *>(QStringLiteral("newPhoneDetailBody"))->setFocus();
     QTest::keyClick(page->findChild<QScrollArea *>(QStringLiteral("newPhoneDetailBody")), Qt::Key_F5);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cardIds(page) == QStringList{"2"}; }, 5000)) << cardIds(page).join(',').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cardIds(page) == QStringList{"2"}; }, 5000)) << cardIds(page).join(',').toStdString()
+;
     EXPECT_EQ(backend.countTo("/api/get-inventory.php"), 3);
 }
