@@ -207,6 +207,11 @@ TEST_F(NewPhoneListTest, TheDrawerPreviewsTheProfitAndSellsOneUnitForCash)
     QTest::mouseClick(action(page, "1", "sell"), Qt::LeftButton);
     settle();
     ASSERT_TRUE(page->state().saleDrawerOpen);
+    // The first opening of the page slides the panel up into view.
+    auto *panel = page->findChild<QWidget *>(QStringLiteral("newPhoneDrawerPanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->mapTo(page, QPoint(0, panel->height())).y() <= page->height(); }, 2000))
+        << panel->mapTo(page, QPoint(0, 0)).y() << " of " << page->height();
     EXPECT_EQ(drawerField(page, "salePrice")->text(), "3000");
     QTest::keyClicks(drawerField(page, "extraCost"), QStringLiteral("100"));
     auto *profit = page->findChild<QLabel *>(QStringLiteral("newPhoneDrawerProfit"));
@@ -228,6 +233,8 @@ TEST_F(NewPhoneListTest, TheDrawerPreviewsTheProfitAndSellsOneUnitForCash)
     EXPECT_EQ(body.at("customer_name"), "散客");
     settle();
     EXPECT_FALSE(page->state().saleDrawerOpen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->mapTo(page, QPoint(0, 0)).y() >= page->height(); }, 2000))
+        << "the panel slides out of view: " << panel->mapTo(page, QPoint(0, 0)).y() << " of " << page->height();
     EXPECT_EQ(AppStorage::getBool(QString(StorageKeys::needRefreshInventory)), true);
 }
 
@@ -266,6 +273,9 @@ TEST_F(NewPhoneListTest, SampleModelInChineseAndEnglish)
     const QString dir = QCoreApplication::applicationDirPath();
     EXPECT_TRUE(window->grab().save(dir + "/new_phone_list_zh.png"));
     QTest::mouseClick(action(page, cardIds(page).front(), "sell"), Qt::LeftButton);
+    auto *panel = page->findChild<QWidget *>(QStringLiteral("newPhoneDrawerPanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->mapTo(page, QPoint(0, panel->height())).y() <= page->height(); }, 2000));
     QTest::qWait(400);
     EXPECT_TRUE(window->grab().save(dir + "/new_phone_drawer_zh.png"));
     runTask(languages->setLanguage(QStringLiteral("en")));
@@ -274,7 +284,9 @@ TEST_F(NewPhoneListTest, SampleModelInChineseAndEnglish)
     QTest::qWait(400);
     EXPECT_TRUE(window->grab().save(dir + "/new_phone_drawer_en.png"));
     QTest::mouseClick(page->findChild<QWidget *>(QStringLiteral("newPhoneDrawerClose")), Qt::LeftButton);
-    QTest::qWait(400);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->mapTo(page, QPoint(0, 0)).y() >= page->height(); }, 3000))
+        << panel->mapTo(page, QPoint(0, 0)).y() << " of " << page->height();
+    QTest::qWait(200);
     EXPECT_TRUE(window->grab().save(dir + "/new_phone_list_en.png"));
     std::cout << "pictures in " << dir.toStdString() << std::endl;
 }

@@ -356,6 +356,8 @@ QWidget *unitCard(InventoryOperationPage &page, const json::object &stored, bool
         texts->addLayout(codeRow);
     }
     texts->addWidget(priceLine(page, canViewCost, cost, retail, peer, box));
+    // The column is at least as tall as the picture: the room left goes above the actions, not into the texts.
+    texts->addStretch(1);
 
     struct Action {
         QString name, text, background, foreground;
