@@ -389,6 +389,7 @@ QWidget *desktopKvGrid(const QList<DesktopKvRow> &rows, QWidget *parent)
         line->setContentsMargins(0, 5, 0, 5);
         auto *label = new Text(row.label, cell);
         label->setFixedWidth(72);
+        label->setWordWrap(true); // a longer translation takes a second line instead of being cut
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px; font-weight: 600;"));
         auto *value = new QLabel(cell);
