@@ -4,6 +4,7 @@
 
 #include "core/localization/app_i18n.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/plain_text_labels.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,6 +39,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Qt takes its own arguments (-platform, ...) first; the rest are the benchmark library's.
     QApplication app(argc, argv);
+    // Labels as the client draws them: plain text unless asked otherwise.
+    PlainTextLabels::install();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

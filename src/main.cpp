@@ -12,6 +12,7 @@
 #include "core/localization/translation_catalog.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/bundled_resources.h"
+#include "core/widgets/plain_text_labels.h"
 
 #include <QLoggingCategory>
 #include <QWidget>
@@ -120,6 +121,7 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Quindaroz"));
     QCoreApplication::setApplicationName(QStringLiteral("Quindaroz"));
     initBundledResources();
+    PlainTextLabels::install();
     // The native services this desktop can really serve; the other channels answer "missing handler".
     registerNativeChannels();
     configureImageCache();

@@ -607,6 +607,7 @@ void DesktopInventoryWorkbench::refreshPills()
     const auto pill = [this](QLabel *label, const QString &colour, const QString &name, const QString &shown) {
         label->setProperty("pillLabel", name);
         label->setProperty("pillValue", shown);
+        label->setTextFormat(Qt::RichText);
         label->setText(QStringLiteral("<span style='color:%1'>%2</span> <b style='color:#111827'>%3</b>")
                            .arg(colour, AppScope::literal(this, name).toHtmlEscaped(), shown.toHtmlEscaped()));
         label->setStyleSheet(QStringLiteral("QLabel { border-radius: 13px; padding: 3px 10px; background: %1; border: 1px solid %2; }")
@@ -696,6 +697,7 @@ void DesktopInventoryWorkbench::refreshDetailPanel()
         }
         auto *title = new QLabel(titleOf(row), inner);
         title->setObjectName(QStringLiteral("inventoryPanelTitle"));
+        title->setTextFormat(Qt::PlainText);
         title->setAlignment(Qt::AlignCenter);
         title->setWordWrap(true);
         title->setStyleSheet(QStringLiteral("font-weight: 800; font-size: 15px;"));
@@ -710,6 +712,7 @@ void DesktopInventoryWorkbench::refreshDetailPanel()
             key->setFixedWidth(72);
             key->setStyleSheet(QStringLiteral("color: #6B7280;"));
             auto *shown = new QLabel(value.isEmpty() ? QStringLiteral("--") : value, inner);
+            shown->setTextFormat(Qt::PlainText);
             shown->setWordWrap(true);
             shown->setStyleSheet(QStringLiteral("color: #111827;"));
             line->addWidget(key, 0, Qt::AlignTop);

@@ -1,6 +1,7 @@
 // Test main of every test binary: an offscreen QApplication and a temporary app-data folder of its own, so
 // that preferences, caches and keychain fall-back files never touch the developer's real ones.
 #include "core/theme/bundled_resources.h"
+#include "core/widgets/plain_text_labels.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -24,6 +25,7 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Quindaroz"));
     QCoreApplication::setApplicationName(QStringLiteral("quindaroz-tests"));
     initBundledResources();
+    PlainTextLabels::install();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -121,12 +121,14 @@ public:
         auto *column = new QVBoxLayout;
         auto *title = new QLabel(ProductDialogKit::title(m_detail), content);
         title->setObjectName(QStringLiteral("productDetailTitle"));
+        title->setTextFormat(Qt::PlainText);
         title->setWordWrap(true);
         title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 800;"));
         column->addWidget(title);
         const QString spec = ProductDialogKit::specLine(m_detail);
         if (!spec.isEmpty()) {
             auto *specLabel = new QLabel(spec, content);
+            specLabel->setTextFormat(Qt::PlainText);
             specLabel->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
             column->addWidget(specLabel);
         }

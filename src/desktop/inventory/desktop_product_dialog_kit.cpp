@@ -9,16 +9,21 @@
 #include "core/widgets/app_image_preview.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_network_image.h"
+#include "core/widgets/swipe_pager.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/inventory/inventory_rows.h"
 
+#include <QAbstractButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <chrono>
 #include <cmath>
@@ -313,39 +318,94 @@ QCoro::Task<json::array> fetchDesktopNewPhoneUnits(json::object seed)
     co_return seedUnits(seed, brand, model);
 }
 
+namespace {
+namespace desktop_product_dialog_kit {
+
+// The grid's entries flow left to right and wrap: two columns from 420 px of width on, one below. The width is
+// known only once the grid is laid out, and changes with the dialog, so the columns follow every resize.
+class KvGrid : public QWidget
+{
+public:
+    static constexpr int twoColumnWidth = 420;
+
+    explicit KvGrid(QWidget *parent) : QWidget(parent), m_layout(new QGridLayout(this))
+    {
+        setObjectName(QStringLiteral("desktopKvGrid"));
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_layout->setHorizontalSpacing(12);
+        m_layout->setVerticalSpacing(0);
+    }
+
+    void addEntry(QWidget *entry)
+    {
+        // Each column takes its share of the width whatever its texts ask for.
+        QSizePolicy policy = entry->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        entry->setSizePolicy(policy);
+        m_entries.append(entry);
+        arrange(m_columns);
+    }
+
+    int columns() const { return m_columns; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        arrange(event->size().width() >= twoColumnWidth ? 2 : 1);
+    }
+
+private:
+    void arrange(int columns)
+    {
+        if (columns == m_columns && m_layout->count() == m_entries.size())
+            return;
+        m_columns = columns;
+        for (QWidget *entry : std::as_const(m_entries))
+            m_layout->removeWidget(entry);
+        for (int i = 0; i < m_entries.size(); ++i)
+            m_layout->addWidget(m_entries.at(i), i / columns, i % columns, Qt::AlignTop);
+        m_layout->setColumnStretch(0, 1);
+        m_layout->setColumnStretch(1, columns == 2 ? 1 : 0);
+    }
+
+    QGridLayout *m_layout;
+    QList<QWidget *> m_entries;
+    int m_columns = 2;
+};
+
+} // namespace desktop_product_dialog_kit
+} // namespace
+
 QWidget *desktopKvGrid(const QList<DesktopKvRow> &rows, QWidget *parent)
 {
-    auto *grid = new QWidget(parent);
-    grid->setObjectName(QStringLiteral("desktopKvGrid"));
-    auto *layout = new QGridLayout(grid);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setHorizontalSpacing(12);
-    layout->setVerticalSpacing(5);
-    const bool twoColumns = !parent || parent->width() <= 0 || parent->width() >= 420;
-    int index = 0;
+    auto *grid = new desktop_product_dialog_kit::KvGrid(parent);
     for (const DesktopKvRow &row : rows) {
         if (row.value.trimmed().isEmpty() || row.value.trimmed() == QLatin1String("--"))
             continue;
         auto *cell = new QWidget(grid);
+        cell->setObjectName(QStringLiteral("kvEntry"));
         auto *line = new QHBoxLayout(cell);
-        line->setContentsMargins(0, 0, 0, 0);
+        line->setContentsMargins(0, 5, 0, 5);
         auto *label = new Text(row.label, cell);
         label->setFixedWidth(72);
+        label->setWordWrap(true); // a longer translation takes a second line instead of being cut
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px; font-weight: 600;"));
-        auto *value = new QLabel(row.value, cell);
+        auto *value = new QLabel(cell);
+        value->setTextFormat(Qt::PlainText);
+        value->setText(row.value);
         value->setObjectName(QStringLiteral("kvValue"));
         value->setProperty("kvLabel", row.label);
         value->setWordWrap(true);
+        value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         value->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 700; color: %1;")
                                  .arg(row.emphasised ? QStringLiteral("#B45309") : QStringLiteral("#111827")));
         line->addWidget(label, 0, Qt::AlignTop);
         line->addWidget(value, 1);
-        const int columns = twoColumns ? 2 : 1;
-        layout->addWidget(cell, index / columns, index % columns);
-        ++index;
+        grid->addEntry(cell);
     }
-    if (index == 0)
+    if (grid->findChildren<QWidget *>(QStringLiteral("kvEntry"), Qt::FindDirectChildrenOnly).isEmpty())
         grid->setFixedHeight(0);
     return grid;
 }
@@ -373,6 +433,7 @@ QWidget *desktopPricePill(const QString &label, const QString &value, const QCol
         return nullptr;
     auto *pill = new QLabel(parent);
     pill->setObjectName(QStringLiteral("desktopPricePill"));
+    pill->setTextFormat(Qt::PlainText);
     pill->setProperty("pillLabel", label);
     pill->setProperty("pillValue", trimmed);
     pill->setText(AppScope::literal(parent, label) + QLatin1Char(' ') + trimmed);
@@ -381,85 +442,228 @@ QWidget *desktopPricePill(const QString &label, const QString &value, const QCol
     return pill;
 }
 
+namespace {
+namespace desktop_product_dialog_kit {
+
+// One picture of the strip under the gallery: its frame turns from a 1 px light grey line into a 2 px blue one
+// (and back) over 160 ms when it becomes (or stops being) the current picture.
+class GalleryThumb : public QAbstractButton
+{
+public:
+    GalleryThumb(const QString &url, QWidget *parent) : QAbstractButton(parent), m_mark(new QVariantAnimation(this))
+    {
+        setObjectName(QStringLiteral("galleryThumb"));
+        setFixedSize(40, 44);
+        setCursor(Qt::PointingHandCursor);
+        AppNetworkImageOptions options;
+        options.borderRadius = 6;
+        options.filterQuality = Qt::FastTransformation;
+        options.cacheWidth = 120;
+        options.cacheHeight = 132;
+        auto *picture = new AppNetworkImage(url, options, this);
+        picture->setGeometry(2, 2, 36, 40);
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_mark->setDuration(160);
+        connect(m_mark, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_progress = value.toDouble();
+            update();
+        });
+    }
+
+    void setCurrent(bool current)
+    {
+        if (property("current").toBool() == current && m_mark->state() != QAbstractAnimation::Running)
+            return;
+        setProperty("current", current);
+        m_mark->stop();
+        m_mark->setStartValue(m_progress);
+        m_mark->setEndValue(current ? 1.0 : 0.0);
+        m_mark->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor grey(0xE5, 0xE7, 0xEB);
+        const QColor blue(0x25, 0x63, 0xEB);
+        const auto mix = [this](int a, int b) { return int(a + (b - a) * m_progress); };
+        const QColor colour(mix(grey.red(), blue.red()), mix(grey.green(), blue.green()), mix(grey.blue(), blue.blue()));
+        const qreal width = 1.0 + m_progress;
+        painter.setPen(QPen(colour, width));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), 8, 8);
+    }
+
+private:
+    QVariantAnimation *m_mark;
+    double m_progress = 0;
+};
+
+// The 168 px gallery: the pictures one at a time in a square (dragged sideways or stepped with the arrows), the
+// position "2/5", one dot per picture with the current one bright, and below a strip of every picture with a
+// mark on the current one. A click on the large picture opens the full-screen preview at that picture.
+class DetailGallery : public QWidget
+{
+public:
+    static constexpr int side = 168;
+
+    DetailGallery(const QStringList &images, QWidget *parent) : QWidget(parent), m_images(images)
+    {
+        setObjectName(QStringLiteral("desktopDetailGallery"));
+        setFixedWidth(side);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(8);
+        if (images.isEmpty()) {
+            auto *placeholder = new QLabel(this);
+            placeholder->setObjectName(QStringLiteral("galleryPlaceholder"));
+            placeholder->setFixedSize(side, side);
+            placeholder->setAlignment(Qt::AlignCenter);
+            placeholder->setPixmap(appIcon(QStringLiteral("gallery"), QColor(0x9CA3AF)).pixmap(36, 36));
+            placeholder->setStyleSheet(QStringLiteral("background: #F3F4F6; border: 1px solid #E5E7EB; border-radius: 12px;"));
+            column->addWidget(placeholder);
+            column->addStretch(1);
+            return;
+        }
+        auto *square = new QWidget(this);
+        square->setFixedSize(side, side);
+        m_pager = new SwipePager(square);
+        m_pager->setObjectName(QStringLiteral("galleryPager"));
+        m_pager->setGeometry(0, 0, side, side);
+        m_pager->setCursor(Qt::PointingHandCursor);
+        for (const QString &url : images) {
+            AppNetworkImageOptions options;
+            options.borderRadius = 12;
+            options.filterQuality = Qt::FastTransformation;
+            options.backgroundColor = QColor(0xF3, 0xF4, 0xF6);
+            m_pager->addPage(new AppNetworkImage(url, options));
+        }
+        connect(m_pager, &SwipePager::currentChanged, this, [this](int index) { showIndex(index); });
+        connect(m_pager, &SwipePager::tapped, this, [this](int index) {
+            startDetached(showAppImagePreview(window(), m_images, index), QStringLiteral("gallery preview"));
+        });
+        column->addWidget(square);
+        if (images.size() > 1) {
+            m_counter = new QLabel(square);
+            m_counter->setObjectName(QStringLiteral("galleryCounter"));
+            m_counter->setTextFormat(Qt::PlainText);
+            m_counter->setAttribute(Qt::WA_TransparentForMouseEvents);
+            m_counter->setStyleSheet(QStringLiteral("QLabel { color: white; font-size: 11px; font-weight: 700;"
+                                                    " background: rgba(0,0,0,110); border-radius: 9px; padding: 1px 7px; }"));
+            m_previous = navButton(QStringLiteral("galleryPrevious"), QStringLiteral("arrow_back"), square);
+            m_next = navButton(QStringLiteral("galleryNext"), QStringLiteral("arrow_forward"), square);
+            m_previous->move(4, (side - 26) / 2);
+            m_next->move(side - 4 - 26, (side - 26) / 2);
+            connect(m_previous, &QPushButton::clicked, this, [this] { jump(m_pager->currentIndex() - 1); });
+            connect(m_next, &QPushButton::clicked, this, [this] { jump(m_pager->currentIndex() + 1); });
+            auto *dots = new QWidget(square);
+            dots->setObjectName(QStringLiteral("galleryDots"));
+            dots->setAttribute(Qt::WA_TransparentForMouseEvents);
+            auto *dotRow = new QHBoxLayout(dots);
+            dotRow->setContentsMargins(0, 0, 0, 0);
+            dotRow->setSpacing(5); // 2.5 px on either side of each dot
+            for (int i = 0; i < images.size(); ++i) {
+                auto *dot = new QWidget(dots);
+                dot->setObjectName(QStringLiteral("galleryDot"));
+                dot->setFixedSize(5, 5);
+                dot->setAttribute(Qt::WA_StyledBackground);
+                dotRow->addWidget(dot);
+                m_dots.append(dot);
+            }
+            dots->adjustSize();
+            dots->move((side - dots->width()) / 2, side - 8 - dots->height());
+
+            auto *strip = new QScrollArea(this);
+            strip->setObjectName(QStringLiteral("galleryStrip"));
+            strip->setFixedHeight(44);
+            strip->setFrameShape(QFrame::NoFrame);
+            strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            strip->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+            auto *thumbs = new QWidget(strip);
+            auto *thumbRow = new QHBoxLayout(thumbs);
+            thumbRow->setContentsMargins(0, 0, 0, 0);
+            thumbRow->setSpacing(6);
+            for (int i = 0; i < images.size(); ++i) {
+                auto *thumb = new GalleryThumb(images.at(i), thumbs);
+                connect(thumb, &QAbstractButton::clicked, this, [this, i] { jump(i); });
+                thumbRow->addWidget(thumb);
+                m_thumbs.append(thumb);
+            }
+            thumbRow->addStretch(1);
+            strip->setWidget(thumbs);
+            strip->setWidgetResizable(true);
+            m_strip = strip;
+            column->addWidget(strip);
+            m_counter->raise();
+            m_previous->raise();
+            m_next->raise();
+            dots->raise();
+        }
+        column->addStretch(1);
+        showIndex(0);
+    }
+
+private:
+    static QPushButton *navButton(const QString &name, const QString &icon, QWidget *parent)
+    {
+        auto *button = new QPushButton(parent);
+        button->setObjectName(name);
+        button->setFixedSize(26, 26);
+        button->setIconSize(QSize(18, 18));
+        button->setCursor(Qt::PointingHandCursor);
+        QIcon glyph;
+        glyph.addPixmap(appIcon(icon, Qt::white).pixmap(18, 18), QIcon::Normal);
+        glyph.addPixmap(appIcon(icon, QColor(255, 255, 255, 140)).pixmap(18, 18), QIcon::Disabled);
+        button->setIcon(glyph);
+        button->setStyleSheet(QStringLiteral("QPushButton { background: rgba(0,0,0,107); border: none; border-radius: 13px; }"
+                                             " QPushButton:disabled { background: rgba(0,0,0,46); }"));
+        return button;
+    }
+
+    void jump(int index)
+    {
+        m_pager->setCurrentIndex(std::clamp(index, 0, int(m_images.size()) - 1));
+        showIndex(m_pager->currentIndex());
+    }
+
+    void showIndex(int index)
+    {
+        const int count = int(m_images.size());
+        if (!m_counter)
+            return;
+        m_counter->setText(QStringLiteral("%1/%2").arg(index + 1).arg(count));
+        m_counter->adjustSize();
+        m_counter->move(side - 8 - m_counter->width(), 8);
+        m_previous->setEnabled(index > 0);
+        m_next->setEnabled(index < count - 1);
+        for (int i = 0; i < m_dots.size(); ++i) {
+            m_dots[i]->setProperty("current", i == index);
+            m_dots[i]->setStyleSheet(i == index ? QStringLiteral("background: #FFFFFF; border-radius: 2px;")
+                                                : QStringLiteral("background: rgba(255,255,255,115); border-radius: 2px;"));
+        }
+        for (int i = 0; i < m_thumbs.size(); ++i)
+            m_thumbs[i]->setCurrent(i == index);
+        if (m_strip && index < m_thumbs.size())
+            m_strip->ensureWidgetVisible(m_thumbs[index], 0, 0);
+    }
+
+    QStringList m_images;
+    SwipePager *m_pager = nullptr;
+    QLabel *m_counter = nullptr;
+    QPushButton *m_previous = nullptr;
+    QPushButton *m_next = nullptr;
+    QList<QWidget *> m_dots;
+    QList<GalleryThumb *> m_thumbs;
+    QScrollArea *m_strip = nullptr;
+};
+
+} // namespace desktop_product_dialog_kit
+} // namespace
+
 QWidget *desktopDetailGallery(const QStringList &images, QWidget *parent)
 {
-    auto *gallery = new QWidget(parent);
-    gallery->setObjectName(QStringLiteral("desktopDetailGallery"));
-    gallery->setFixedWidth(168);
-    auto *column = new QVBoxLayout(gallery);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    if (images.isEmpty()) {
-        auto *placeholder = new QLabel(gallery);
-        placeholder->setFixedSize(168, 168);
-        placeholder->setAlignment(Qt::AlignCenter);
-        placeholder->setPixmap(appIcon(QStringLiteral("gallery"), QColor(0x9CA3AF)).pixmap(36, 36));
-        placeholder->setStyleSheet(QStringLiteral("background: #F3F4F6; border: 1px solid #E5E7EB; border-radius: 12px;"));
-        column->addWidget(placeholder);
-        column->addStretch(1);
-        return gallery;
-    }
-    auto *stack = new QStackedWidget(gallery);
-    stack->setFixedSize(168, 168);
-    for (int i = 0; i < images.size(); ++i) {
-        AppNetworkImageOptions options;
-        options.borderRadius = 12;
-        options.filterQuality = Qt::FastTransformation;
-        auto *image = new AppNetworkImage(images.at(i), options, stack);
-        image->setCursor(Qt::PointingHandCursor);
-        stack->addWidget(image);
-    }
-    column->addWidget(stack);
-    if (images.size() > 1) {
-        auto *controls = new QHBoxLayout;
-        auto *previous = new QPushButton(appIcon(QStringLiteral("arrow_back"), Qt::white), QString(), gallery);
-        auto *next = new QPushButton(appIcon(QStringLiteral("arrow_forward"), Qt::white), QString(), gallery);
-        auto *counter = new QLabel(gallery);
-        counter->setObjectName(QStringLiteral("galleryCounter"));
-        counter->setAlignment(Qt::AlignCenter);
-        for (QPushButton *button : {previous, next}) {
-            button->setFixedSize(26, 26);
-            button->setStyleSheet(QStringLiteral("QPushButton { background: rgba(0,0,0,107); border-radius: 13px; }"
-                                                 " QPushButton:disabled { background: rgba(0,0,0,46); }"));
-        }
-        const auto show = [stack, previous, next, counter, count = images.size()](int index) {
-            index = std::clamp(index, 0, int(count) - 1);
-            stack->setCurrentIndex(index);
-            previous->setEnabled(index > 0);
-            next->setEnabled(index < count - 1);
-            counter->setText(QStringLiteral("%1/%2").arg(index + 1).arg(count));
-        };
-        QObject::connect(previous, &QPushButton::clicked, gallery, [stack, show] { show(stack->currentIndex() - 1); });
-        QObject::connect(next, &QPushButton::clicked, gallery, [stack, show] { show(stack->currentIndex() + 1); });
-        show(0);
-        controls->addWidget(previous);
-        controls->addWidget(counter, 1);
-        controls->addWidget(next);
-        column->addLayout(controls);
-        auto *strip = new QHBoxLayout;
-        strip->setSpacing(6);
-        for (int i = 0; i < images.size() && i < 3; ++i) {
-            auto *thumb = new QPushButton(gallery);
-            thumb->setFixedSize(40, 44);
-            thumb->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #E5E7EB; border-radius: 8px; }"));
-            auto *picture = new AppNetworkImage(images.at(i), AppNetworkImageOptions{}, thumb);
-            picture->setGeometry(2, 2, 36, 40);
-            picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-            QObject::connect(thumb, &QPushButton::clicked, gallery, [show, i] { show(i); });
-            strip->addWidget(thumb);
-        }
-        strip->addStretch(1);
-        column->addLayout(strip);
-    }
-    auto *open = new QPushButton(gallery);
-    open->setObjectName(QStringLiteral("galleryPreview"));
-    open->setFlat(true);
-    open->setGeometry(0, 0, 168, 168);
-    open->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
-    QObject::connect(open, &QPushButton::clicked, gallery, [gallery, stack, images] {
-        startDetached(showAppImagePreview(gallery->window(), images, stack->currentIndex()), QStringLiteral("gallery preview"));
-    });
-    open->raise();
-    column->addStretch(1);
-    return gallery;
+    return new desktop_product_dialog_kit::DetailGallery(images, parent);
 }

@@ -56,11 +56,13 @@ struct DesktopKvRow {
     bool emphasised = false;
 };
 
-// A grid of labelled values, two columns from 420 px on; rows with a blank or "--" value are left out.
+// A grid of labelled values (shown as plain text), two columns while it is at least 420 px wide and one below,
+// following every resize; rows with a blank or "--" value are left out.
 QWidget *desktopKvGrid(const QList<DesktopKvRow> &rows, QWidget *parent);
 // A titled card around a child.
 QWidget *desktopInfoCard(const QString &title, QWidget *child, QWidget *parent);
 // A pill "label value"; null for a blank, "--" or "¥" value.
 QWidget *desktopPricePill(const QString &label, const QString &value, const QColor &text, const QColor &fill, QWidget *parent);
-// The 168 px picture gallery with its arrows, counter and thumbnails.
+// The 168 px picture gallery: every picture in a square with its arrows, counter and dots, a strip of all the
+// pictures with a mark on the current one, and the full-screen preview on a click.
 QWidget *desktopDetailGallery(const QStringList &images, QWidget *parent);

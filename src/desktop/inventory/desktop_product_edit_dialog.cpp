@@ -660,6 +660,7 @@ void ProductEditDialog::showForm()
 
     auto *category = new QLabel(content);
     category->setObjectName(u"productEditCategory"_s);
+    category->setTextFormat(Qt::PlainText);
     category->setFixedHeight(44);
     category->setStyleSheet(u"background: #F1F3F5; border-radius: 8px; padding: 0 12px; font-size: 14px; color: #4B5563;"_s);
     const QString categoryText = m_categoryName.isEmpty() ? u"—"_s : m_categoryName;

@@ -194,6 +194,7 @@ private:
         top->addWidget(desktopDetailGallery(images, content), 0, Qt::AlignTop);
         auto *side = new QVBoxLayout;
         auto *titleLabel = new QLabel(title, content);
+        titleLabel->setTextFormat(Qt::PlainText);
         titleLabel->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 800;"));
         side->addWidget(titleLabel);
         if (const QString spec = ProductDialogKit::specLine(p); !spec.isEmpty())

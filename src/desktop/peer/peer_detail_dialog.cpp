@@ -180,6 +180,7 @@ QCoro::Task<void> showPeerDetailDialog(QWidget *parent, PeerDetailSpec spec)
     if (!spec.specs.isEmpty()) {
         auto *specs = new QLabel(content);
         specs->setWordWrap(true);
+        specs->setTextFormat(spec.specsAsChips ? Qt::RichText : Qt::PlainText);
         if (spec.specsAsChips) {
             QStringList chips;
             for (const QString &text : spec.specs)

@@ -1,7 +1,11 @@
 // The new-phone stock list and its sale drawer on the inventory operation page, against the test backend: what a
 // load asks and keeps, overlapping loads, the drawer's figures and sale body, and a sale that ends after its
 // drawer moved on to another unit. The sample model in Chinese and English is shot against the sample shop.
+#include "core/images/app_image_url.h"
 #include "core/localization/language_controller.h"
+#include "core/routing/app_navigator.h"
+#include "core/widgets/app_image_preview.h"
+#include "core/widgets/pull_to_refresh.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/app_storage_keys.h"
 #include "core/widgets/app_toast.h"
@@ -9,11 +13,14 @@
 #include "features/inventory/presentation/inventory_operation_hooks.h"
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"
+#include "features/inventory/presentation/new_phone_sale_drawer.h"
 #include "features/inventory/presentation/new_phone_stock_model.h"
 #include "support/widget_fixture.h"
 #include "support/sample_owner.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -43,6 +50,7 @@ protected:
     void TearDown() override
     {
         AppToast::dismiss();
+        AppImageUrl::setImageHostForTesting(QString());
         InventoryOperationHooks::resetForTesting();
         WidgetFixture::TearDown();
     }
@@ -88,6 +96,40 @@ protected:
     QLineEdit *drawerField(InventoryOperationPage *page, const char *key)
     {
         return page->findChild<QLineEdit *>(QStringLiteral("newPhoneDrawerField_") + QLatin1String(key));
+    }
+
+    QWidget *card(InventoryOperationPage *page, const QString &productId)
+    {
+        for (QWidget *found : page->findChildren<QWidget *>(QStringLiteral("newPhoneUnitCard")))
+            if (found->property("productId").toString() == productId)
+                return found;
+        return nullptr;
+    }
+
+    // Pictures under "/images/" on the test backend: a small PNG for every name.
+    void servePictures()
+    {
+        QImage picture(32, 32, QImage::Format_RGB32);
+        picture.fill(QColor(0x33, 0x99, 0xFF));
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        const std::string bytes = buffer.data().toStdString();
+        backend.onPrefix("GET", "/images/", [bytes](const TestBackend::Request &) {
+            TestBackend::Response response;
+            response.body = bytes;
+            response.contentType = "image/png";
+            return response;
+        });
+        AppImageUrl::setImageHostForTesting(backend.baseUrl() + QStringLiteral("/images"));
+    }
+
+    // The preview open over the window; null when none opens in time.
+    AppImagePreviewPage *preview()
+    {
+        AppImagePreviewPage *found = nullptr;
+        (void)QTest::qWaitFor([&] { return (found = window->findChild<AppImagePreviewPage *>()) != nullptr; }, 2000);
+        return found;
     }
 };
 
@@ -165,6 +207,11 @@ TEST_F(NewPhoneListTest, TheDrawerPreviewsTheProfitAndSellsOneUnitForCash)
     QTest::mouseClick(action(page, "1", "sell"), Qt::LeftButton);
     settle();
     ASSERT_TRUE(page->state().saleDrawerOpen);
+    // The first opening of the page slides the panel up into view.
+    auto *panel = page->findChild<QWidget *>(QStringLiteral("newPhoneDrawerPanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->mapTo(page, QPoint(0, panel->height())).y() <= page->height(); }, 2000))
+        << panel->mapTo(page, QPoint(0, 0)).y() << " of " << page->height();
     EXPECT_EQ(drawerField(page, "salePrice")->text(), "3000");
     QTest::keyClicks(drawerField(page, "extraCost"), QStringLiteral("100"));
     auto *profit = page->findChild<QLabel *>(QStringLiteral("newPhoneDrawerProfit"));
@@ -186,6 +233,8 @@ TEST_F(NewPhoneListTest, TheDrawerPreviewsTheProfitAndSellsOneUnitForCash)
     EXPECT_EQ(body.at("customer_name"), "散客");
     settle();
     EXPECT_FALSE(page->state().saleDrawerOpen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->mapTo(page, QPoint(0, 0)).y() >= page->height(); }, 2000))
+        << "the panel slides out of view: " << panel->mapTo(page, QPoint(0, 0)).y() << " of " << page->height();
     EXPECT_EQ(AppStorage::getBool(QString(StorageKeys::needRefreshInventory)), true);
 }
 
@@ -217,13 +266,16 @@ TEST_F(NewPhoneListTest, SampleModelInChineseAndEnglish)
 {
     SampleBackendProcess sample;
     ASSERT_FALSE(sample.baseUrl().isEmpty()) << sample.output().toStdString();
-    signInSampleOwner(sample, SamplePictures::Untouched);
+    signInSampleOwner(sample, SamplePictures::FromSample);
     InventoryOperationPage *page = open({{"brand", QStringLiteral("华为")}, {"model", QStringLiteral("Mate 60")}});
     EXPECT_GE(cardIds(page).size(), 8);
     QTest::qWait(300);
     const QString dir = QCoreApplication::applicationDirPath();
     EXPECT_TRUE(window->grab().save(dir + "/new_phone_list_zh.png"));
     QTest::mouseClick(action(page, cardIds(page).front(), "sell"), Qt::LeftButton);
+    auto *panel = page->findChild<QWidget *>(QStringLiteral("newPhoneDrawerPanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->mapTo(page, QPoint(0, panel->height())).y() <= page->height(); }, 2000));
     QTest::qWait(400);
     EXPECT_TRUE(window->grab().save(dir + "/new_phone_drawer_zh.png"));
     runTask(languages->setLanguage(QStringLiteral("en")));
@@ -232,7 +284,9 @@ TEST_F(NewPhoneListTest, SampleModelInChineseAndEnglish)
     QTest::qWait(400);
     EXPECT_TRUE(window->grab().save(dir + "/new_phone_drawer_en.png"));
     QTest::mouseClick(page->findChild<QWidget *>(QStringLiteral("newPhoneDrawerClose")), Qt::LeftButton);
-    QTest::qWait(400);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->mapTo(page, QPoint(0, 0)).y() >= page->height(); }, 3000))
+        << panel->mapTo(page, QPoint(0, 0)).y() << " of " << page->height();
+    QTest::qWait(200);
     EXPECT_TRUE(window->grab().save(dir + "/new_phone_list_en.png"));
     std::cout << "pictures in " << dir.toStdString() << std::endl;
 }
@@ -268,4 +322,142 @@ TEST_F(NewPhoneListTest, DeletingAUnitAsksFirstThenReloads)
     EXPECT_EQ(parseJson(backend.requestsTo("/api/delete-product.php").front().bodyBytes())->as_object().at("product_id"), "1");
     EXPECT_EQ(AppStorage::getBool(QString(StorageKeys::needRefreshInventory)), true);
     EXPECT_FALSE(page->state().busy);
+}
+
+TEST_F(NewPhoneListTest, AUnitsPictureOpensThePreviewOfItsPicturesWhereTheCardOpensTheSaleForm)
+{
+    storeBoss();
+    servePictures();
+    const std::string base = backend.baseUrl().toStdString() + "/images/";
+    backend.on("GET", "/api/get-inventory.php", TestBackend::json(R"({"success":true,"data":{"products":[
+     {"id":1,"brand":"Apple","model":"iPhone 15","color":"黑色","retail_price":"3000","images":[")" + base
+                                                                  + R"(unit-1-front.png",")" + base + R"(unit-1-back.png"]},
+     {"id":2,"brand":"Apple","model":"iPhone 15","color":"白色","retail_price":"2900"}]}})"));
+    QStringList opened;
+    AppNavigator navigator([&opened](const AppRouteSettings &settings) {
+        opened << settings.name;
+        AppRouteSpec spec;
+        spec.settings = settings;
+        spec.build = [](AppRoute *) -> QWidget * { return new QWidget; };
+        return spec;
+    });
+    InventoryOperationPage *page = open();
+    page->setNavigator(&navigator);
+    EXPECT_EQ(card(page, "2")->findChild<QWidget *>(QStringLiteral("newPhoneUnitPicture")), nullptr);
+
+    // The picture of the card, then the 60 x 60 picture of the drawer's card: both preview the unit's pictures.
+    const auto shownPicture = [&](const char *where) -> QWidget * {
+        QWidget *found = nullptr;
+        (void)QTest::qWaitFor([&] {
+            found = QLatin1String(where) == QLatin1String("card")
+                        ? card(page, "1")->findChild<QWidget *>(QStringLiteral("newPhoneUnitPicture"))
+                        : page->findChild<QWidget *>(QStringLiteral("newPhoneDrawerPicture"));
+            return found && found->isVisible();
+        }, 2000);
+        return found;
+    };
+    for (const char *where : {"card", "drawer"}) {
+        SCOPED_TRACE(where);
+        if (QLatin1String(where) == QLatin1String("drawer"))
+            QTest::mouseClick(action(page, "1", "sell"), Qt::LeftButton);
+        QWidget *picture = shownPicture(where);
+        ASSERT_NE(picture, nullptr);
+        ASSERT_TRUE(picture->isVisible());
+        if (QLatin1String(where) == QLatin1String("drawer"))
+            EXPECT_EQ(picture->size(), QSize(60, 60));
+        QSignalSpy loaded(&NewPhoneStockModel::of(*page), &NewPhoneStockModel::loadFinished);
+        QTest::mouseClick(picture, Qt::LeftButton);
+        AppImagePreviewPage *shown = preview();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->count(), 2);
+        EXPECT_EQ(shown->currentIndex(), 0);
+        EXPECT_TRUE(opened.isEmpty()) << opened.join(' ').toStdString();
+        shown->close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return loaded.count() > 0; }, 5000)) << "closing the preview loads the units";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<AppImagePreviewPage *>() == nullptr; }, 2000));
+        settle();
+    }
+    NewPhoneSaleDrawer::close(*page);
+    settle();
+
+    // A click on the card beside the picture still opens the add-sale form for the unit.
+    QTest::mouseClick(card(page, "1")->findChild<QWidget *>(QStringLiteral("newPhoneUnitTitle")), Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.front().startsWith(QStringLiteral("/pages/add-sale/add-sale?productId=1"))) << opened.front().toStdString();
+}
+
+TEST_F(NewPhoneListTest, ARefusedSaleKeepsTheDrawerWithWhatWasTypedAndSaysWhy)
+{
+    struct Case {
+        const char *name;
+        TestBackend::Response reply;
+        QString reason; // part of the inline message
+    };
+    const Case cases[] = {
+        {"the shop refuses", TestBackend::json(R"({"success":false,"message":"该商品已售出"})"), QStringLiteral("该商品已售出")},
+        {"the server fails", TestBackend::json(R"({"success":false})", 500), QStringLiteral("出库")},
+    };
+    storeBoss();
+    backend.on("GET", "/api/get-inventory.php", TestBackend::json(new_phone_list_test::units));
+    InventoryOperationPage *page = open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.on("POST", "/api/add-sale.php", c.reply);
+        QTest::mouseClick(action(page, "1", "sell"), Qt::LeftButton);
+        settle();
+        drawerField(page, "salePrice")->selectAll();
+        QTest::keyClicks(drawerField(page, "salePrice"), QStringLiteral("3100"));
+        drawerField(page, "saleRemark")->insert(QStringLiteral("老客户"));
+        backend.clearRequests();
+        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("newPhoneDrawerSubmit")), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !backend.requestsTo("/api/add-sale.php").empty() && !page->state().busy; }, 5000));
+        settle();
+        EXPECT_TRUE(page->state().saleDrawerOpen);
+        const QString message = page->state().inlineMessage;
+        EXPECT_TRUE(message.contains(c.reason)) << message.toStdString();
+        auto *card = page->findChild<QWidget *>(QStringLiteral("newPhoneDrawerMessage"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_TRUE(card->isVisible());
+        EXPECT_TRUE(textsOf(card).contains(message));
+        EXPECT_EQ(drawerField(page, "salePrice")->text(), "3100");
+        EXPECT_EQ(drawerField(page, "saleRemark")->text(), "老客户");
+        EXPECT_TRUE(page->findChild<QPushButton *>(QStringLiteral("newPhoneDrawerSubmit"))->isEnabled());
+        EXPECT_TRUE(backend.requestsTo("/api/get-inventory.php").empty()) << "no reload after a refusal";
+        EXPECT_NE(AppStorage::getBool(QString(StorageKeys::needRefreshInventory)), true);
+        NewPhoneSaleDrawer::close(*page);
+        settle();
+        EXPECT_TRUE(page->state().inlineMessage.isEmpty());
+    }
+}
+
+TEST_F(NewPhoneListTest, APullOnTheListOrF5LoadsTheUnitsAgain)
+{
+    storeBoss();
+    backend.onSequence("GET", "/api/get-inventory.php",
+                       {TestBackend::json(R"({"success":true,"data":{"products":[{"id":1,"brand":"Apple","model":"iPhone 15"}]}})"),
+                        TestBackend::json(R"({"success":true,"data":{"products":[{"id":1,"brand":"Apple","model":"iPhone 15"},
+                                                                                  {"id":2,"brand":"Apple","model":"iPhone 15"}]}})"),
+                        TestBackend::json(R"({"success":true,"data":{"products":[{"id":2,"brand":"Apple","model":"iPhone 15"}]}})")});
+    InventoryOperationPage *page = open();
+    ASSERT_EQ(cardIds(page), QStringList{"1"});
+
+    ApiClient::instance().clearCache(QStringLiteral("/api/get-inventory.php"));
+    auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("newPhoneDetailBody"));
+    ASSERT_NE(scroll, nullptr);
+    QWidget *viewport = scroll->viewport();
+    const QPoint start(viewport->width() / 2, 20);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(viewport, start + QPoint(0, 40 * step));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + QPoint(0, 160));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cardIds(page) == QStringList({"1", "2"}); }, 5000)) << cardIds(page).join(',').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !NewPhoneStockModel::of(*page).pullRefreshing; }, 2000));
+
+    ApiClient::instance().clearCache(QStringLiteral("/api/get-inventory.php"));
+    settle(); // the list rebuilt after the pull is in place
+    page->findChild<QScrollArea *>(QStringLiteral("newPhoneDetailBody"))->setFocus();
+    QTest::keyClick(page->findChild<QScrollArea *>(QStringLiteral("newPhoneDetailBody")), Qt::Key_F5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cardIds(page) == QStringList{"2"}; }, 5000)) << cardIds(page).join(',').toStdString()
+;
+    EXPECT_EQ(backend.countTo("/api/get-inventory.php"), 3);
 }

@@ -284,3 +284,37 @@ TEST_F(BatchSalePageTest, ChooserNotFoundAndSettleChecks)
     EXPECT_TRUE(asked.startsWith(u"未找到商品\n没有找到编码为 NOPE 的商品，是否去入库？"_s)) << asked.toStdString();
     EXPECT_EQ(page->items().size(), 1);
 }
+
+TEST_F(BatchSalePageTest, APriceBeingTypedKeepsItsFocusAndTextWhileThePageIsResized)
+{
+    scriptProduct("21", "356789012345689", 1, "1000");
+    BatchSalePage *page = openPage();
+    runTask(page->handleCode(u"356789012345689"_s));
+    ASSERT_EQ(page->items().size(), 1);
+    QTest::qWait(20);
+    QLineEdit *price = page->findChild<QLineEdit *>(u"sale-price-21-0"_s);
+    ASSERT_NE(price, nullptr);
+    window->activateWindow();
+    price->setFocus();
+    price->selectAll();
+    QTest::keyClicks(price, u"95"_s);
+    const auto tilesPerRow = [page] {
+        QList<int> columns;
+        for (QWidget *tile : page->findChild<QWidget *>(u"batchSaleMetrics"_s)->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (!columns.contains(tile->x()))
+                columns << tile->x();
+        return columns.size();
+    };
+    // Across the width where the metric tiles go from two a row to three and back.
+    for (const int width : {900, 380, 900}) {
+        SCOPED_TRACE(width);
+        page->resize(width, 900);
+        QTest::qWait(20);
+        EXPECT_EQ(page->findChild<QLineEdit *>(u"sale-price-21-0"_s), price) << "the same field, not a rebuilt one";
+        EXPECT_TRUE(price->hasFocus());
+        QTest::keyClicks(price, u"0"_s);
+        EXPECT_EQ(tilesPerRow(), width == 900 ? 3 : 2);
+    }
+    EXPECT_EQ(price->text(), u"95000"_s);
+    EXPECT_DOUBLE_EQ(page->items()[0].salePrice, 95000);
+}

@@ -20,6 +20,9 @@
 #include "features/inventory/presentation/inventory_record_rules.h"
 #include "features/inventory/presentation/new_phone_sale_drawer.h"
 #include "features/inventory/presentation/new_phone_stock_model.h"
+#include "features/inventory/presentation/sale_mode_widgets.h"
+#include "core/widgets/app_image_preview.h"
+#include "core/widgets/pull_to_refresh.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -31,6 +34,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -310,10 +314,15 @@ QWidget *unitCard(InventoryOperationPage &page, const json::object &stored, bool
             if (self)
                 self->markProductImageInvalid(url);
         };
-        auto *image = new AppNetworkImage(url, options, box);
+        auto *image = new AppNetworkImage(url, options);
         const int side = page.width() > 420 ? rpx(140) : rpx(126);
         image->setFixedSize(side, int(side / 0.75));
-        row->addWidget(image, 0, Qt::AlignTop);
+        // The picture answers its own clicks (the preview), so they never reach the card (the add-sale form).
+        QWidget *picture = sale_mode_widgets::tapArea(box, image, [self, images] {
+            startDetached(NewPhoneList::previewPictures(self, images, 0), u"new-phone unit preview"_s);
+        }, u"newPhoneUnitPicture"_s);
+        picture->setFixedSize(image->size());
+        row->addWidget(picture, 0, Qt::AlignTop);
     }
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
@@ -347,6 +356,8 @@ QWidget *unitCard(InventoryOperationPage &page, const json::object &stored, bool
         texts->addLayout(codeRow);
     }
     texts->addWidget(priceLine(page, canViewCost, cost, retail, peer, box));
+    // The column is at least as tall as the picture: the room left goes above the actions, not into the texts.
+    texts->addStretch(1);
 
     struct Action {
         QString name, text, background, foreground;
@@ -463,8 +474,50 @@ QWidget *build(InventoryOperationPage &page)
     }
     column->addStretch(1);
     scroll->setWidget(content);
+    // The list can always be pulled to load the units again; F5 does the same from the keyboard.
+    auto *pull = new PullToRefresh(scroll);
+    pull->setRefreshing(model.pullRefreshing);
+    QPointer<InventoryOperationPage> self(&page);
+    QObject::connect(pull, &PullToRefresh::refreshRequested, scroll, [self] {
+        startDetached(NewPhoneList::refreshByPull(self), u"new-phone pull refresh"_s);
+    });
+    if (!page.findChild<QShortcut *>(u"newPhoneReload"_s, Qt::FindDirectChildrenOnly)) {
+        auto *reload = new QShortcut(QKeySequence(Qt::Key_F5), &page);
+        reload->setObjectName(u"newPhoneReload"_s);
+        reload->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(reload, &QShortcut::activated, &page, [self] {
+            if (self)
+                startDetached(NewPhoneStockPage::loadItems(self), u"new-phone reload"_s);
+        });
+    }
     NewPhoneSaleDrawer::sync(page);
     return scroll;
+}
+
+QCoro::Task<void> refreshByPull(QPointer<InventoryOperationPage> page)
+{
+    if (!page)
+        co_return;
+    NewPhoneStockModel &model = NewPhoneStockModel::of(*page);
+    if (model.pullRefreshing)
+        co_return;
+    model.pullRefreshing = true;
+    page->state().update([] {});
+    co_await NewPhoneStockPage::loadItems(page);
+    if (!page)
+        co_return;
+    NewPhoneStockModel::of(*page).pullRefreshing = false;
+    page->state().update([] {});
+}
+
+QCoro::Task<void> previewPictures(QPointer<InventoryOperationPage> page, QStringList images, int index)
+{
+    if (!page || !page->isVisible() || images.isEmpty())
+        co_return;
+    co_await showAppImagePreview(page, std::move(images), index);
+    // Like every page opened above the list, the preview brings the units up to date when it closes.
+    if (page)
+        page->didPopNext();
 }
 
 QCoro::Task<void> deleteProduct(QPointer<InventoryOperationPage> page, QString productId)

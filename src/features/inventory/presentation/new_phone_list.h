@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QPointer>
+#include <QStringList>
 
 class InventoryOperationPage;
 class QWidget;
@@ -20,5 +21,10 @@ QWidget *build(InventoryOperationPage &page);
 QCoro::Task<void> deleteProduct(QPointer<InventoryOperationPage> page, QString productId);
 QCoro::Task<void> scanSearch(QPointer<InventoryOperationPage> page);
 QCoro::Task<void> promote(QPointer<InventoryOperationPage> page, json::object unit);
+// The pull on the list: loads the units again, the list showing "加载中" meanwhile.
+QCoro::Task<void> refreshByPull(QPointer<InventoryOperationPage> page);
+// The full-screen preview of a unit's pictures at `index`, while the page is shown; the units are loaded again
+// once it closes.
+QCoro::Task<void> previewPictures(QPointer<InventoryOperationPage> page, QStringList images, int index);
 
 } // namespace NewPhoneList

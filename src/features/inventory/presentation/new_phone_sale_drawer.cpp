@@ -17,7 +17,10 @@
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"
 #include "features/inventory/presentation/inventory_record_rules.h"
+#include "features/inventory/presentation/new_phone_list.h"
 #include "features/inventory/presentation/new_phone_stock_model.h"
+#include "features/inventory/presentation/sale_mode_widgets.h"
+#include "core/widgets/app_network_image.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -151,6 +154,8 @@ private:
     void dismissKeyboard();
     void setMask(bool shown);
 
+    void refreshPicture(const json::object &item);
+
     QPointer<InventoryOperationPage> m_page;
     QVariantAnimation *m_maskAnimation;
     double m_maskAlpha = 0;
@@ -159,6 +164,9 @@ private:
     Text *m_title = nullptr, *m_unitTitle = nullptr, *m_unitSpec = nullptr, *m_unitCode = nullptr,
          *m_unitCost = nullptr, *m_customer = nullptr, *m_profit = nullptr;
     QWidget *m_extraNoteRow = nullptr, *m_message = nullptr;
+    QHBoxLayout *m_unitRow = nullptr;
+    QPointer<QWidget> m_picture;
+    QString m_pictureUrl;
     Text *m_messageText = nullptr;
     QPushButton *m_cancel = nullptr, *m_submit = nullptr;
     QMap<QString, QLineEdit *> m_fields;
@@ -210,8 +218,11 @@ DrawerLayer::DrawerLayer(InventoryOperationPage &page)
     auto *unitCard = new QFrame(body);
     unitCard->setObjectName(u"newPhoneDrawerUnit"_s);
     unitCard->setStyleSheet(u"#newPhoneDrawerUnit { background: #FFF9E6; border-radius: 8px; }"_s);
-    auto *unitColumn = new QVBoxLayout(unitCard);
-    unitColumn->setContentsMargins(12, 8, 12, 8);
+    m_unitRow = new QHBoxLayout(unitCard);
+    m_unitRow->setContentsMargins(12, 8, 12, 8);
+    m_unitRow->setSpacing(10);
+    auto *unitColumn = new QVBoxLayout;
+    m_unitRow->addLayout(unitColumn, 1);
     m_unitTitle = new Text(unitCard);
     m_unitTitle->setObjectName(u"newPhoneDrawerUnitTitle"_s);
     m_unitTitle->setStyleSheet(u"font-size: 14px; font-weight: 700; color: #222222;"_s);
@@ -470,12 +481,47 @@ void DrawerLayer::updateFigures()
     }
 }
 
+// The unit's first picture, 60 x 60, when it has one that has not failed; a click opens the preview of all its
+// pictures. A picture that fails is marked so, and the next refresh leaves it out.
+void DrawerLayer::refreshPicture(const json::object &item)
+{
+    const QStringList images = inventory_operation::detailImages(item, m_page->state().failedImageUrls);
+    const QString url = images.isEmpty() ? QString() : images.front();
+    if (url == m_pictureUrl && (url.isEmpty() || m_picture))
+        return;
+    m_pictureUrl = url;
+    delete m_picture;
+    if (url.isEmpty())
+        return;
+    AppNetworkImageOptions options;
+    options.fit = AppImageFit::cover;
+    options.cacheWidth = 360;
+    options.cacheHeight = 360;
+    options.cacheNamespace = u"inventory_operation"_s;
+    options.borderRadius = 6;
+    options.fadeInDurationMs = 150;
+    QPointer<InventoryOperationPage> page(m_page);
+    options.onError = [page, url] {
+        if (page)
+            page->markProductImageInvalid(url);
+    };
+    auto *image = new AppNetworkImage(url, options);
+    image->setFixedSize(60, 60);
+    m_picture = sale_mode_widgets::tapArea(m_unitRow->parentWidget(), image, [page, images] {
+        startDetached(NewPhoneList::previewPictures(page, images, 0), u"new-phone drawer preview"_s);
+    }, u"newPhoneDrawerPicture"_s);
+    m_picture->setFixedSize(60, 60);
+    m_picture->installEventFilter(this);
+    m_unitRow->insertWidget(0, m_picture, 0, Qt::AlignTop);
+}
+
 void DrawerLayer::refresh()
 {
     if (!m_page)
         return;
     const InventoryOperationState &s = m_page->state();
     const json::object &item = s.drawerItem;
+    refreshPicture(item);
     m_unitTitle->setText(unitTitle(s, item));
     const QString spec = QStringList{firstNonEmpty(item, {"color"}), firstNonEmpty(item, {"storage"})}
                              .filter(QRegularExpression(u"\\S"_s))

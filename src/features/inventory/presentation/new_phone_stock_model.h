@@ -36,6 +36,8 @@ public:
     // Pointer tracking of the drawer's blank-tap rule.
     std::optional<QPointF> pointerDown;
     bool pointerMoved = false;
+    // A pull on the list is loading the units: the rebuilt list keeps showing it.
+    bool pullRefreshing = false;
     // The drawer's mask and panel, above the page's body for the page's life.
     QPointer<QWidget> drawerLayer;
 

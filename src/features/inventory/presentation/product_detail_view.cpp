@@ -444,6 +444,7 @@ QWidget *ProductDetailView::build(InventoryOperationPage &page)
                                          .arg(price.toHtmlEscaped()),
                                      info);
         priceText->setObjectName(QStringLiteral("productDetailPrice"));
+        priceText->setTextFormat(Qt::RichText);
         priceText->setStyleSheet(QStringLiteral("color: #E53935;"));
         priceColumn->addWidget(priceText, 0, Qt::AlignRight);
         const QString peer = firstNonEmpty(detail, {"transfer_price", "transfer", "wholesale_price"});

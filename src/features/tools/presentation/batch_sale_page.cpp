@@ -1158,7 +1158,36 @@ void BatchSalePage::resizeEvent(QResizeEvent *event)
         }
         grid->setVerticalSpacing(sideBySide ? 4 : 6);
     }
-    rebuildCart();
+    // Only the tiles move: rebuilding the lines would take the focus and the cursor from a price being typed.
+    const int perRow = metricsPerRow();
+    if (m_cartCard) {
+        for (QWidget *metrics : m_cartCard->findChildren<QWidget *>(QStringLiteral("batchSaleMetrics")))
+            arrangeMetrics(metrics, perRow);
+    }
+}
+
+int BatchSalePage::metricsPerRow() const
+{
+    const int available = std::max(0, m_scrollBody ? m_scrollBody->width() - 28 - 24 - 28 : 0);
+    return available >= 330 ? 3 : 2;
+}
+
+void BatchSalePage::arrangeMetrics(QWidget *metrics, int perRow)
+{
+    auto *grid = qobject_cast<QGridLayout *>(metrics->layout());
+    if (!grid || metrics->property("perRow").toInt() == perRow)
+        return;
+    metrics->setProperty("perRow", perRow);
+    QList<QWidget *> tiles;
+    while (QLayoutItem *item = grid->takeAt(0)) {
+        if (QWidget *tile = item->widget())
+            tiles << tile;
+        delete item;
+    }
+    for (int c = 0; c < 3; ++c)
+        grid->setColumnStretch(c, c < perRow ? 1 : 0);
+    for (int i = 0; i < tiles.size(); ++i)
+        grid->addWidget(tiles[i], i / perRow, i % perRow);
 }
 
 QWidget *BatchSalePage::productCard(int index, const BatchSaleItem &line)
@@ -1222,15 +1251,15 @@ QWidget *BatchSalePage::productCard(int index, const BatchSaleItem &line)
         tiles << metricTile(lit(QStringLiteral("批发价")), QStringLiteral("¥") + BatchSale::money(line.wholesalePrice),
                             QStringLiteral("#7C3AED"));
     tiles << metricTile(lit(QStringLiteral("零售价")), QStringLiteral("¥") + BatchSale::money(line.retailPrice), QStringLiteral("#2563EB"));
-    auto *metrics = new QGridLayout;
-    metrics->setSpacing(8);
-    const int available = std::max(0, m_scrollBody ? m_scrollBody->width() - 28 - 24 - 28 : 0);
-    const int perRow = available >= 330 ? 3 : 2;
-    for (int i = 0; i < tiles.size(); ++i)
-        metrics->addWidget(tiles[i], i / perRow, i % perRow);
-    for (int c = 0; c < perRow; ++c)
-        metrics->setColumnStretch(c, 1);
-    layout->addLayout(metrics);
+    auto *metrics = new QWidget;
+    metrics->setObjectName(QStringLiteral("batchSaleMetrics"));
+    auto *grid = new QGridLayout(metrics);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(8);
+    for (QWidget *tile : std::as_const(tiles))
+        grid->addWidget(tile);
+    arrangeMetrics(metrics, metricsPerRow());
+    layout->addWidget(metrics);
 
     auto *bottom = new QHBoxLayout;
     bottom->setSpacing(10);

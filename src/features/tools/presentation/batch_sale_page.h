@@ -128,6 +128,9 @@ private:
     void rebuildCart();
     void refreshFigures();
     QWidget *productCard(int index, const BatchSaleItem &line);
+    // The metric tiles of a line: 3 a row when the list is wide enough, else 2.
+    int metricsPerRow() const;
+    static void arrangeMetrics(QWidget *metrics, int perRow);
     QString lit(const QString &chinese) const;
 
     QVariantMap m_query;

@@ -441,6 +441,7 @@ void WarrantyQueryResultPage::rebuild()
         auto *line = textLabel(QStringLiteral("<b>%1</b>: %2").arg(lit(label).toHtmlEscaped(), value.toHtmlEscaped()),
                                QStringLiteral("color: #111827; font-size: 14px; background: transparent;"));
         line->setObjectName(QStringLiteral("warrantySummaryLine"));
+        line->setTextFormat(Qt::RichText);
         summary->addWidget(line);
     };
     summaryLine(QStringLiteral("型号"), model);
