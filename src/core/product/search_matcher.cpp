@@ -8,7 +8,11 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -445,13 +449,62 @@ std::optional<BrandModelKeyword> detectBrandModelKeyword(const QString &keyword)
 // Only the compact haystack text is searched: the normalised text without its spaces *is* the compact text,
 // so a normalised needle found in the one means its compact form is found in the other. The tests "n in N or
 // c in C" and "variant in N or its compact form in C" therefore reduce to compact needles in C.
+// Needles that are looked for together: one pass over a text tries, at each position whose character starts
+// some needle, the needles that start with it. "Contains any of them" is the answer the needles one by one give.
+class NeedleSet
+{
+public:
+    NeedleSet() = default;
+    explicit NeedleSet(QStringList needles) : m_needles(std::move(needles))
+    {
+        for (const QString &needle : std::as_const(m_needles)) {
+            const char16_t first = needle.at(0).unicode(); // minimalNeedles keeps no empty needle
+            m_firsts[(first >> 6) & (bitmapWords - 1)] |= std::uint64_t(1) << (first & 63);
+        }
+    }
+
+    bool foundIn(std::u16string_view text) const
+    {
+        if (m_needles.size() == 1)
+            return containsView(text, m_needles.constFirst());
+        const char16_t *data = text.data();
+        const std::size_t size = text.size();
+        for (std::size_t i = 0; i < size; ++i) {
+            const char16_t c = data[i];
+            if (!(m_firsts[(c >> 6) & (bitmapWords - 1)] & (std::uint64_t(1) << (c & 63))))
+                continue;
+            for (const QString &needle : m_needles) {
+                const std::size_t length = std::size_t(needle.size());
+                const auto *n = reinterpret_cast<const char16_t *>(needle.utf16());
+                if (n[0] == c && length <= size - i
+                    && std::char_traits<char16_t>::compare(data + i + 1, n + 1, length - 1) == 0)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr std::size_t bitmapWords = 16; // first characters folded onto 1,024 bits
+
+    static bool containsView(std::u16string_view text, const QString &needle)
+    {
+        return text.find(std::u16string_view(reinterpret_cast<const char16_t *>(needle.utf16()),
+                                             std::size_t(needle.size())))
+               != std::u16string_view::npos;
+    }
+
+    QStringList m_needles;
+    std::array<std::uint64_t, bitmapWords> m_firsts{};
+};
+
 struct PreparedKeyword {
     QString keyword;
     bool matchesAll = false;        // blank keyword, or punctuation only
     QString compact;                // the whole keyword
     bool compactModel = false;
-    QList<QStringList> tokenNeedles; // every token must find one of its needles
-    QStringList modelNeedles;        // compact model keywords: any one of them
+    QList<NeedleSet> tokenNeedles;  // every token must find one of its needles
+    NeedleSet modelNeedles;         // compact model keywords: any one of them
     std::optional<BrandModelKeyword> brandModel;
 };
 
@@ -474,13 +527,13 @@ PreparedKeyword prepareKeyword(const QString &keyword)
             if (looksLikeCompactModelKeyword(c))
                 needles.append(c);
         }
-        prepared.modelNeedles = minimalNeedles(needles);
+        prepared.modelNeedles = NeedleSet(minimalNeedles(needles));
     } else {
         for (const QString &token : n.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             QStringList needles{stripSpaces(token)};
             for (const QString &variant : cachedKeywordVariants(token))
                 needles.append(compact(variant));
-            prepared.tokenNeedles.append(minimalNeedles(needles));
+            prepared.tokenNeedles.append(NeedleSet(minimalNeedles(needles)));
         }
     }
     return prepared;
@@ -513,13 +566,13 @@ bool containsAny(const QString &text, const QStringList &needles)
 bool matchesPrepared(const PreparedKeyword &keyword, const SearchHaystack &haystack)
 {
     const QString &c = haystack.compactText();
-    if (containsText(std::u16string_view(reinterpret_cast<const char16_t *>(c.utf16()), std::size_t(c.size())),
-                     keyword.compact))
+    const std::u16string_view view(reinterpret_cast<const char16_t *>(c.utf16()), std::size_t(c.size()));
+    if (containsText(view, keyword.compact))
         return true;
     if (keyword.compactModel)
-        return containsAny(c, keyword.modelNeedles);
+        return keyword.modelNeedles.foundIn(view);
     return std::all_of(keyword.tokenNeedles.cbegin(), keyword.tokenNeedles.cend(),
-                       [&c](const QStringList &needles) { return containsAny(c, needles); });
+                       [view](const NeedleSet &needles) { return needles.foundIn(view); });
 }
 
 // The normalised and compact texts of an item's haystack.
