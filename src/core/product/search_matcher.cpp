@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -455,29 +456,31 @@ class NeedleSet
 {
 public:
     NeedleSet() = default;
-    explicit NeedleSet(QStringList needles) : m_needles(std::move(needles))
+    explicit NeedleSet(const QStringList &needles)
     {
-        for (const QString &needle : std::as_const(m_needles)) {
-            const char16_t first = needle.at(0).unicode(); // minimalNeedles keeps no empty needle
+        for (const QString &needle : needles) {
+            m_needles.emplace_back(reinterpret_cast<const char16_t *>(needle.constData()), std::size_t(needle.size()));
+            const char16_t first = m_needles.back().front(); // minimalNeedles keeps no empty needle
             m_firsts[(first >> 6) & (bitmapWords - 1)] |= std::uint64_t(1) << (first & 63);
         }
     }
 
+    std::size_t size() const { return m_needles.size(); }
+
     bool foundIn(std::u16string_view text) const
     {
         if (m_needles.size() == 1)
-            return containsView(text, m_needles.constFirst());
+            return text.find(m_needles.front()) != std::u16string_view::npos;
         const char16_t *data = text.data();
         const std::size_t size = text.size();
         for (std::size_t i = 0; i < size; ++i) {
             const char16_t c = data[i];
             if (!(m_firsts[(c >> 6) & (bitmapWords - 1)] & (std::uint64_t(1) << (c & 63))))
                 continue;
-            for (const QString &needle : m_needles) {
-                const std::size_t length = std::size_t(needle.size());
-                const auto *n = reinterpret_cast<const char16_t *>(needle.utf16());
-                if (n[0] == c && length <= size - i
-                    && std::char_traits<char16_t>::compare(data + i + 1, n + 1, length - 1) == 0)
+            for (const std::u16string &needle : m_needles) {
+                const std::size_t length = needle.size();
+                if (needle[0] == c && length <= size - i
+                    && std::char_traits<char16_t>::compare(data + i + 1, needle.data() + 1, length - 1) == 0)
                     return true;
             }
         }
@@ -487,14 +490,7 @@ public:
 private:
     static constexpr std::size_t bitmapWords = 16; // first characters folded onto 1,024 bits
 
-    static bool containsView(std::u16string_view text, const QString &needle)
-    {
-        return text.find(std::u16string_view(reinterpret_cast<const char16_t *>(needle.utf16()),
-                                             std::size_t(needle.size())))
-               != std::u16string_view::npos;
-    }
-
-    QStringList m_needles;
+    std::vector<std::u16string> m_needles;
     std::array<std::uint64_t, bitmapWords> m_firsts{};
 };
 
@@ -502,6 +498,7 @@ struct PreparedKeyword {
     QString keyword;
     bool matchesAll = false;        // blank keyword, or punctuation only
     QString compact;                // the whole keyword
+    std::u16string compactView;     // the same, for the plain search
     bool compactModel = false;
     QList<NeedleSet> tokenNeedles;  // every token must find one of its needles
     NeedleSet modelNeedles;         // compact model keywords: any one of them
@@ -519,6 +516,8 @@ PreparedKeyword prepareKeyword(const QString &keyword)
         return prepared;
     }
     prepared.compact = stripSpaces(n);
+    prepared.compactView.assign(reinterpret_cast<const char16_t *>(prepared.compact.constData()),
+                                std::size_t(prepared.compact.size()));
     prepared.compactModel = looksLikeCompactModelKeyword(prepared.compact);
     if (prepared.compactModel) {
         QStringList needles;
@@ -535,6 +534,10 @@ PreparedKeyword prepareKeyword(const QString &keyword)
                 needles.append(compact(variant));
             prepared.tokenNeedles.append(NeedleSet(minimalNeedles(needles)));
         }
+        // Every token must be found, in any order: the tokens with fewer needles, quicker to rule an item out,
+        // are tried first.
+        std::stable_sort(prepared.tokenNeedles.begin(), prepared.tokenNeedles.end(),
+                         [](const NeedleSet &a, const NeedleSet &b) { return a.size() < b.size(); });
     }
     return prepared;
 }
@@ -551,14 +554,14 @@ const PreparedKeyword &preparedKeyword(const QString &keyword)
 // Plain forward search: haystacks are short (tens of characters), where this beats Qt's hashing search.
 bool containsText(std::u16string_view text, const QString &needle)
 {
-    return text.find(std::u16string_view(reinterpret_cast<const char16_t *>(needle.utf16()),
+    return text.find(std::u16string_view(reinterpret_cast<const char16_t *>(needle.constData()),
                                          std::size_t(needle.size())))
            != std::u16string_view::npos;
 }
 
 bool containsAny(const QString &text, const QStringList &needles)
 {
-    const std::u16string_view view(reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size()));
+    const std::u16string_view view(reinterpret_cast<const char16_t *>(text.constData()), std::size_t(text.size()));
     return std::any_of(needles.cbegin(), needles.cend(),
                        [view](const QString &needle) { return containsText(view, needle); });
 }
@@ -566,8 +569,8 @@ bool containsAny(const QString &text, const QStringList &needles)
 bool matchesPrepared(const PreparedKeyword &keyword, const SearchHaystack &haystack)
 {
     const QString &c = haystack.compactText();
-    const std::u16string_view view(reinterpret_cast<const char16_t *>(c.utf16()), std::size_t(c.size()));
-    if (containsText(view, keyword.compact))
+    const std::u16string_view view(reinterpret_cast<const char16_t *>(c.constData()), std::size_t(c.size()));
+    if (view.find(keyword.compactView) != std::u16string_view::npos)
         return true;
     if (keyword.compactModel)
         return keyword.modelNeedles.foundIn(view);
