@@ -1108,13 +1108,22 @@ bool containsKey(QStringView text, QStringView part)
     return haystack.find(std::u16string_view(part.utf16(), std::size_t(part.size()))) != std::u16string_view::npos;
 }
 
+// Characters that lower-casing leaves alone or maps on its own here: ASCII, and the CJK block from U+3000 (symbols,
+// kana, enclosed and compatibility forms, the unified ideographs up to U+9FFF), which has no case.
+inline bool isSimpleCase(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x80 || (u >= 0x3000 && u <= 0x9FFF);
+}
+
 // Appends the name key of `text` to `key`. Lower-casing maps character by character, so the key of a text is
-// the keys of its pieces joined; ASCII is lower-cased in place, anything else through QString::toLower.
+// the keys of its pieces joined; ASCII is lower-cased in place, CJK is caseless, anything else goes through
+// QString::toLower.
 void appendNameKey(QStringView text, QString &key)
 {
-    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-    const QString lower = ascii ? QString() : text.toString().toLower();
-    const QStringView source = ascii ? text : QStringView(lower);
+    const bool simple = std::all_of(text.begin(), text.end(), isSimpleCase);
+    const QString lower = simple ? QString() : text.toString().toLower();
+    const QStringView source = simple ? text : QStringView(lower);
     const qsizetype start = key.size();
     key.resize(start + source.size());
     QChar *out = key.data() + start;
@@ -1122,7 +1131,7 @@ void appendNameKey(QStringView text, QString &key)
         char16_t u = c.unicode();
         if (isWhite(u) || isNameKeySeparator(u))
             continue;
-        if (ascii && u >= u'A' && u <= u'Z')
+        if (simple && u >= u'A' && u <= u'Z')
             u = char16_t(u + (u'a' - u'A'));
         *out++ = QChar(u);
     }
