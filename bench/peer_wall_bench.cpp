@@ -1,6 +1,6 @@
 // The peer trading views' work per page, each beside its baseline in the same run:
 // - normalising, merging and grouping 5,000 shop products against getProductDisplayName over the same 5,000
-//   (at most 2x);
+//   (at most 1.2x);
 // - removing peer prices from a 1,000-row wall page against parsing that page's JSON (at most 2x);
 // - a grid of 5,000 cards (model reset, one scroll page) against a DesktopDataTable of 5,000 rows (at most 2x;
 //   reset at most 50 ms, a page at most 16 ms).

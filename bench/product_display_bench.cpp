@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string_view>
+
 namespace {
 
 json::array sampleProducts(int count)
@@ -35,6 +37,21 @@ void BM_ProductDisplayName10k(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ProductDisplayName10k)->Unit(benchmark::kMillisecond);
+
+// The yardstick of the display names (goal: within 3x): reading into text, once each, the fields the name of
+// these records is made of (brand, category, model and title), with nothing combined.
+void BM_ProductDisplayNameBaseline10k(benchmark::State &state)
+{
+    const json::array products = sampleProducts(10000);
+    for (auto _ : state) {
+        for (const json::value &product : products) {
+            const json::object &record = product.get_object();
+            for (std::string_view key : {"parent_category_name", "category_name", "model", "name"})
+                benchmark::DoNotOptimize(normalizeProductText(record.if_contains(key)));
+        }
+    }
+}
+BENCHMARK(BM_ProductDisplayNameBaseline10k)->Unit(benchmark::kMillisecond);
 
 void BM_ExistingSpecifications10k(benchmark::State &state)
 {

@@ -1,11 +1,14 @@
 // Filtering a list of 10,000 products on one keystroke: every item's haystack is prepared when the list loads,
-// each keystroke tests all of them. The goal is well under 5 ms per keystroke.
+// each keystroke tests all of them. The goal is well under 5 ms per keystroke, and each keyword within 4x of
+// its baseline in the same run: one plain substring search of the keyword's compact text in each of the same
+// 10,000 prepared texts (filterProductsBaseline/*), the least any filter over them can do.
 #include "core/product/search_matcher.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QStringList>
 
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -56,6 +59,28 @@ void filterProducts(benchmark::State &state, const QString &keyword)
     state.counters["matched"] = matched;
 }
 
+// The yardstick: one forward search of the keyword's compact form (worked out once, outside the loop) in each
+// prepared compact text, with no tokens, aliases or variants.
+void filterProductsBaseline(benchmark::State &state, const QString &keyword)
+{
+    const std::vector<SearchHaystack> &items = preparedProducts();
+    const QString needle = SearchMatcher::compactSearchText(keyword);
+    const std::u16string_view needleView(reinterpret_cast<const char16_t *>(needle.utf16()),
+                                         std::size_t(needle.size()));
+    int matched = 0;
+    for (auto _ : state) {
+        matched = 0;
+        for (const SearchHaystack &item : items) {
+            const QString &text = item.compactText();
+            const std::u16string_view view(reinterpret_cast<const char16_t *>(text.utf16()),
+                                           std::size_t(text.size()));
+            matched += view.find(needleView) != std::u16string_view::npos ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(matched);
+    }
+    state.counters["matched"] = matched;
+}
+
 void prepareProducts(benchmark::State &state)
 {
     const QStringList names = productNames(2000);
@@ -71,8 +96,13 @@ void prepareProducts(benchmark::State &state)
 } // namespace
 
 BENCHMARK_CAPTURE(filterProducts, model_shorthand, QStringLiteral("15pm"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filterProductsBaseline, model_shorthand, QStringLiteral("15pm"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filterProducts, brand_and_storage, QStringLiteral("苹果 256"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filterProductsBaseline, brand_and_storage, QStringLiteral("苹果 256"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filterProducts, colour_word, QStringLiteral("黑"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filterProductsBaseline, colour_word, QStringLiteral("黑"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filterProducts, three_tokens, QStringLiteral("华为 蓝色 512g"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filterProductsBaseline, three_tokens, QStringLiteral("华为 蓝色 512g"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filterProducts, no_match, QStringLiteral("nothing here"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filterProductsBaseline, no_match, QStringLiteral("nothing here"))->Unit(benchmark::kMillisecond);
 BENCHMARK(prepareProducts)->Unit(benchmark::kMillisecond);

@@ -4,12 +4,14 @@
 
 #include <QHash>
 #include <QSet>
+#include <QVarLengthArray>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace {
 namespace product_display {
@@ -1072,18 +1074,178 @@ QString unknownProductName()
     return QStringLiteral("未知商品");
 }
 
+namespace {
+namespace product_display {
+
+// The characters a name key drops besides white space: - _ / \ | · • , . ， 。 : ： ; ； ( ) [ ] { }
+// (full-width brackets stay). Lower-casing never makes or unmakes one of them.
+bool isNameKeySeparator(char16_t u)
+{
+    switch (u) {
+    case u'-': case u'_': case u'/': case u'\\': case u'|': case 0x00B7: case 0x2022: case u',': case u'.':
+    case 0xFF0C: case 0x3002: case u':': case 0xFF1A: case u';': case 0xFF1B: case u'(': case u')': case u'[':
+    case u']': case u'{': case u'}':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// isEcmaWhiteSpace with the printable ASCII and the CJK range answered inline: names are mostly made of those.
+inline bool isWhite(char16_t u)
+{
+    if (u < 0x80)
+        return u == u' ' || (u >= 0x09 && u <= 0x0D);
+    if (u >= 0x3001 && u < 0xFEFF)
+        return false;
+    return isEcmaWhiteSpace(QChar(u));
+}
+
+// Plain forward search: keys are a few characters long, where this beats the general search.
+bool containsKey(QStringView text, QStringView part)
+{
+    const std::u16string_view haystack(text.utf16(), std::size_t(text.size()));
+    return haystack.find(std::u16string_view(part.utf16(), std::size_t(part.size()))) != std::u16string_view::npos;
+}
+
+// Characters that lower-casing leaves alone or maps on its own here: ASCII, and the CJK block from U+3000 (symbols,
+// kana, enclosed and compatibility forms, the unified ideographs up to U+9FFF), which has no case.
+inline bool isSimpleCase(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x80 || (u >= 0x3000 && u <= 0x9FFF);
+}
+
+// Appends the name key of `text` to `key`. Lower-casing maps character by character, so the key of a text is
+// the keys of its pieces joined; ASCII is lower-cased in place, CJK is caseless, anything else goes through
+// QString::toLower.
+void appendNameKey(QStringView text, QString &key)
+{
+    const bool simple = std::all_of(text.begin(), text.end(), isSimpleCase);
+    const QString lower = simple ? QString() : text.toString().toLower();
+    const QStringView source = simple ? text : QStringView(lower);
+    const qsizetype start = key.size();
+    key.resize(start + source.size());
+    QChar *out = key.data() + start;
+    for (const QChar c : source) {
+        char16_t u = c.unicode();
+        if (isWhite(u) || isNameKeySeparator(u))
+            continue;
+        if (simple && u >= u'A' && u <= u'Z')
+            u = char16_t(u + (u'a' - u'A'));
+        *out++ = QChar(u);
+    }
+    key.truncate(out - key.constData());
+}
+
+// White space trimmed and every run of it made one blank; the text itself (shared) when it is that already.
+QString trimmedSingleSpaced(const QString &value)
+{
+    const qsizetype size = value.size();
+    const char16_t *data = reinterpret_cast<const char16_t *>(value.utf16());
+    bool plain = size == 0 || (!isWhite(data[0]) && !isWhite(data[size - 1]));
+    for (qsizetype i = 1; plain && i < size; ++i) {
+        if (isWhite(data[i]) && (data[i] != u' ' || isWhite(data[i - 1])))
+            plain = false;
+    }
+    return plain ? value : collapseWhiteSpace(ecmaTrim(value));
+}
+
+// A name title and its key (the key of the title returned), worked out in one pass over its words. The key is
+// the first `keySize` characters of the caller's buffer `keys`, which a caller naming many rows reuses.
+struct NameTitle {
+    QString text;
+    qsizetype keySize = 0;
+};
+
+NameTitle nameTitle(const QString &value, QString &keys)
+{
+    keys.resize(0); // keeps the buffer's room
+    const QString text = trimmedSingleSpaced(value);
+    if (text.isEmpty())
+        return {};
+    // The words (single blanks apart, none empty) and their keys, end to end in one text.
+    struct Word {
+        qsizetype start;
+        qsizetype size;
+        qsizetype keyStart;
+        qsizetype keySize;
+    };
+    QVarLengthArray<Word, 16> words;
+    keys.reserve(text.size());
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char(' '), start);
+        if (end < 0)
+            end = text.size();
+        const qsizetype keyStart = keys.size();
+        appendNameKey(QStringView(text).mid(start, end - start), keys);
+        words.append({start, end - start, keyStart, keys.size() - keyStart});
+        start = end + 1;
+    }
+    const QStringView allKeys(keys);
+    // A title written twice over ("iPhone 15 iPhone 15") is its first half.
+    if (words.size() >= 2 && words.size() % 2 == 0) {
+        const Word &secondStart = words[words.size() / 2];
+        const QStringView firstKey = allKeys.left(secondStart.keyStart);
+        if (!firstKey.isEmpty() && firstKey == allKeys.mid(secondStart.keyStart))
+            return {text.left(secondStart.start - 1), firstKey.size()};
+    }
+    // A word whose key the words kept before it already hold is dropped. Until a word with a key is dropped,
+    // the kept words' keys are the keys of all the words before (a word without a key adds nothing).
+    QString accumulated;
+    bool dropped = false;      // a word with a key was dropped: `accumulated` holds the kept keys
+    bool keyless = false;      // a word without a key was left out
+    QVarLengthArray<qsizetype, 16> kept;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QStringView wordKey = allKeys.mid(words[i].keyStart, words[i].keySize);
+        if (wordKey.isEmpty()) {
+            keyless = true;
+            continue;
+        }
+        const QStringView before = dropped ? QStringView(accumulated) : allKeys.left(words[i].keyStart);
+        if (!before.isEmpty() && (before == wordKey || (wordKey.size() >= 2 && containsKey(before, wordKey)))) {
+            if (!dropped) {
+                accumulated = before.toString();
+                dropped = true;
+            }
+            continue;
+        }
+        if (dropped)
+            accumulated += wordKey;
+        kept.append(i);
+    }
+    if (kept.isEmpty() || (!dropped && !keyless))
+        return {text, keys.size()};
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i : kept) {
+        if (!result.isEmpty())
+            result += QLatin1Char(' ');
+        result += QStringView(text).mid(words[i].start, words[i].size);
+    }
+    if (dropped)
+        keys = accumulated;
+    return {result, keys.size()};
+}
+
+// Reused key buffers: naming a list of rows builds thousands of keys of a few characters each.
+QString &keyBuffer(int which)
+{
+    thread_local std::array<QString, 2> buffers;
+    return buffers[std::size_t(which)];
+}
+
+} // namespace product_display
+} // namespace
+
 QString compactProductNameKey(const QString &value)
 {
     // Removes white space, - _ / \\ | · • , . ， 。 : ： ; ； ( ) [ ] { } (full-width brackets stay). A plain
     // character filter: this runs several times per row when a list of products is named.
-    static const QString separators = QStringLiteral("-_/\\|·•,.，。:：;；()[]{}");
-    const QString lower = value.toLower();
     QString key;
-    key.reserve(lower.size());
-    for (const QChar c : lower) {
-        if (!isEcmaWhiteSpace(c) && !separators.contains(c))
-            key += c;
-    }
+    key.reserve(value.size());
+    product_display::appendNameKey(value, key);
     return key;
 }
 
@@ -1101,68 +1263,56 @@ bool isSameProductNamePart(const QString &left, const QString &right)
 
 QString normalizeProductNameTitle(const QString &value)
 {
-    const QString text = product_display::collapseWhiteSpace(ecmaTrim(value));
-    if (text.isEmpty())
-        return {};
-    const QStringList words = text.split(QLatin1Char(' '));
-    if (words.size() >= 2 && words.size() % 2 == 0) {
-        const qsizetype half = words.size() / 2;
-        const QString firstHalf = words.mid(0, half).join(QLatin1Char(' '));
-        const QString firstKey = compactProductNameKey(firstHalf);
-        if (!firstKey.isEmpty() && firstKey == compactProductNameKey(words.mid(half).join(QLatin1Char(' '))))
-            return firstHalf;
-    }
-    QStringList kept;
-    for (const QString &word : words) {
-        const QString wordKey = compactProductNameKey(word);
-        if (wordKey.isEmpty())
-            continue;
-        const QString accumulated = compactProductNameKey(kept.join(QLatin1Char(' ')));
-        if (!accumulated.isEmpty()
-            && (accumulated == wordKey || (wordKey.size() >= 2 && accumulated.contains(wordKey))))
-            continue;
-        kept << word;
-    }
-    const QString result = ecmaTrim(kept.join(QLatin1Char(' ')));
-    return result.isEmpty() ? text : result;
+    return product_display::nameTitle(value, product_display::keyBuffer(0)).text;
 }
 
 QStringList uniqueProductNameParts(const QStringList &parts)
 {
     QStringList result;
-    QSet<QString> keys;
+    QString &key = product_display::keyBuffer(0);
+    // The keys kept so far, end to end in one text: a name has a handful of parts.
+    QString keys;
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 4> spans;
     for (const QString &part : parts) {
-        const QString normalized = normalizeProductNameTitle(part);
-        const QString key = compactProductNameKey(normalized);
-        if (normalized.isEmpty() || key.isEmpty() || keys.contains(key))
+        const product_display::NameTitle title = product_display::nameTitle(part, key);
+        const QStringView partKey = QStringView(key).left(title.keySize);
+        if (title.text.isEmpty() || partKey.isEmpty())
             continue;
-        keys.insert(key);
-        result << normalized;
+        const bool seen = std::any_of(spans.cbegin(), spans.cend(), [&](const std::pair<qsizetype, qsizetype> &span) {
+            return QStringView(keys).mid(span.first, span.second) == partKey;
+        });
+        if (seen)
+            continue;
+        spans.append({keys.size(), partKey.size()});
+        keys += partKey;
+        result << title.text;
     }
     return result;
 }
 
 QString combineProductNamePart(const QString &left, const QString &right)
 {
-    const QString l = normalizeProductNameTitle(left);
-    const QString r = normalizeProductNameTitle(right);
-    if (l.isEmpty())
-        return r;
-    if (r.isEmpty())
-        return l;
-    const QString leftKey = compactProductNameKey(l);
-    const QString rightKey = compactProductNameKey(r);
+    QString &leftBuffer = product_display::keyBuffer(0);
+    QString &rightBuffer = product_display::keyBuffer(1);
+    const product_display::NameTitle l = product_display::nameTitle(left, leftBuffer);
+    const product_display::NameTitle r = product_display::nameTitle(right, rightBuffer);
+    if (l.text.isEmpty())
+        return r.text;
+    if (r.text.isEmpty())
+        return l.text;
+    const QStringView leftKey = QStringView(leftBuffer).left(l.keySize);
+    const QStringView rightKey = QStringView(rightBuffer).left(r.keySize);
     if (leftKey.isEmpty())
-        return r;
+        return r.text;
     if (rightKey.isEmpty())
-        return l;
+        return l.text;
     if (leftKey == rightKey)
-        return r.size() > l.size() ? r : l;
-    if (rightKey.size() >= 2 && leftKey.contains(rightKey))
-        return l;
-    if (leftKey.size() >= 2 && rightKey.contains(leftKey))
-        return r;
-    return ecmaTrim(l + QLatin1Char(' ') + r);
+        return r.text.size() > l.text.size() ? r.text : l.text;
+    if (rightKey.size() >= 2 && product_display::containsKey(leftKey, rightKey))
+        return l.text;
+    if (leftKey.size() >= 2 && product_display::containsKey(rightKey, leftKey))
+        return r.text;
+    return ecmaTrim(l.text + QLatin1Char(' ') + r.text);
 }
 
 QString combineProductNameParts(const QStringList &parts)
@@ -1224,13 +1374,6 @@ QString productCategoryName(const json::object &product)
 {
     return pickFirstProductField(product,
                                  {"category_name", "parent_category_name", "parent_name", "main_category_name"});
-}
-
-QString parentOrBrandName(const json::object &product)
-{
-    return pickFirstProductField(product, {"parent_category_name", "parentCategoryName", "parent_name",
-                                           "main_category_name", "mainCategoryName", "brand", "brand_name",
-                                           "brandName", "category_name"});
 }
 
 QString accessorySpecValue(const json::object &product)
@@ -1321,19 +1464,76 @@ QString getAccessoryDisplayName(const json::object &product)
     return category.isEmpty() ? unknownProductName() : category;
 }
 
+namespace {
+namespace product_display {
+
+// The trimmed texts of one record's members, each read once however many of the naming rules ask for it.
+class FieldTexts
+{
+public:
+    explicit FieldTexts(const json::object &record) : m_record(record) {}
+
+    QString text(std::string_view key)
+    {
+        for (const auto &[readKey, text] : m_read) {
+            if (readKey == key)
+                return text;
+        }
+        QString text = normalizeProductText(find(m_record, key));
+        m_read.append({key, text});
+        return text;
+    }
+
+    // The first of the keys whose text is not empty, as pickFirstProductField reads it.
+    QString first(std::initializer_list<std::string_view> keys)
+    {
+        for (std::string_view key : keys) {
+            QString read = text(key);
+            if (!read.isEmpty())
+                return read;
+        }
+        return {};
+    }
+
+    // As includesProductKeyword over the category fields.
+    bool categoryIncludes(std::initializer_list<std::u16string_view> keywords)
+    {
+        for (std::string_view key : {"category_name", "parent_category_name", "parent_name", "main_category_name"}) {
+            const QString read = text(key);
+            if (read.isEmpty())
+                continue;
+            const std::u16string_view view(reinterpret_cast<const char16_t *>(read.utf16()), std::size_t(read.size()));
+            for (std::u16string_view keyword : keywords) {
+                if (view.find(keyword) != std::u16string_view::npos)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    const json::object &m_record;
+    QVarLengthArray<std::pair<std::string_view, QString>, 32> m_read;
+};
+
+} // namespace product_display
+} // namespace
+
 QString getProductDisplayName(const json::object &product)
 {
     if (product.empty())
         return unknownProductName();
-    const QString category = product_display::productCategoryName(product);
-    const QString title = stripSaleListSuffix(pickFirstProductField(
-        product, {"original_name", "product_name", "goods_name", "title", "display_name", "name"}));
-    const QString model = normalizeProductText(product_display::find(product, "model"));
-    const QString parentOrBrand = product_display::parentOrBrandName(product);
-    const QString subCategory = pickFirstProductField(
-        product, {"sub_category_name", "subCategoryName", "child_category_name", "childCategoryName", "category_name"});
-
-    if (isAccessoryProduct(product)) {
+    // The rules below are those of productCategoryName, isAccessoryProduct, isNewPhoneProduct and the title,
+    // model, brand and sub-category readings, over one reading of each member; the title (the one reading
+    // that runs patterns) only when a fallback needs it.
+    product_display::FieldTexts fields(product);
+    const QString category =
+        fields.first({"category_name", "parent_category_name", "parent_name", "main_category_name"});
+    const QString type = fields.first({"product_type", "type", "inventory_type"}).toLower();
+    const bool accessory = type == QLatin1String("accessory")
+                           || isTruthyProductFlag(product_display::find(product, "is_accessory"))
+                           || fields.categoryIncludes({u"配件", u"维修工具"});
+    if (accessory) {
         const QString accessoryName = getAccessoryDisplayName(product);
         const QString combined = combineProductNamePart(category, accessoryName);
         if (!combined.isEmpty())
@@ -1343,21 +1543,39 @@ QString getProductDisplayName(const json::object &product)
         return category.isEmpty() ? unknownProductName() : category;
     }
 
-    if (isNewPhoneProduct(product)) {
-        QString brand = pickFirstProductField(product, {"brand", "brand_name", "brandName"});
+    const QString model = fields.text("model");
+    const QString parentOrBrand =
+        fields.first({"parent_category_name", "parentCategoryName", "parent_name", "main_category_name",
+                      "mainCategoryName", "brand", "brand_name", "brandName", "category_name"});
+    const QString subCategory = fields.first(
+        {"sub_category_name", "subCategoryName", "child_category_name", "childCategoryName", "category_name"});
+    const auto title = [&fields] {
+        return stripSaleListSuffix(
+            fields.first({"original_name", "product_name", "goods_name", "title", "display_name", "name"}));
+    };
+
+    const bool newPhone = type == QLatin1String("new")
+                          || isTruthyProductFlag(product_display::find(product, "for_new_phone"))
+                          || isTruthyProductFlag(product_display::find(product, "is_new_phone"))
+                          || fields.text("condition_level") == QStringLiteral("全新")
+                          || fields.categoryIncludes({u"新机", u"全新"});
+    if (newPhone) {
+        QString brand = fields.first({"brand", "brand_name", "brandName"});
         if (brand.isEmpty())
             brand = parentOrBrand;
         const QString combined = combineProductNameParts({brand, model.isEmpty() ? subCategory : model});
         if (!combined.isEmpty())
             return combined;
-        if (!title.isEmpty())
-            return title;
+        const QString saleTitle = title();
+        if (!saleTitle.isEmpty())
+            return saleTitle;
     } else {
         const QString combined = combineProductNameParts(uniqueProductNameParts({parentOrBrand, subCategory, model}));
         if (!combined.isEmpty())
             return combined;
-        if (!title.isEmpty())
-            return normalizeProductNameTitle(title);
+        const QString saleTitle = title();
+        if (!saleTitle.isEmpty())
+            return normalizeProductNameTitle(saleTitle);
     }
     if (!model.isEmpty())
         return model;

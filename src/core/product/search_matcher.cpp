@@ -8,8 +8,13 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -445,13 +450,58 @@ std::optional<BrandModelKeyword> detectBrandModelKeyword(const QString &keyword)
 // Only the compact haystack text is searched: the normalised text without its spaces *is* the compact text,
 // so a normalised needle found in the one means its compact form is found in the other. The tests "n in N or
 // c in C" and "variant in N or its compact form in C" therefore reduce to compact needles in C.
+// Needles that are looked for together: one pass over a text tries, at each position whose character starts
+// some needle, the needles that start with it. "Contains any of them" is the answer the needles one by one give.
+class NeedleSet
+{
+public:
+    NeedleSet() = default;
+    explicit NeedleSet(const QStringList &needles)
+    {
+        for (const QString &needle : needles) {
+            m_needles.emplace_back(reinterpret_cast<const char16_t *>(needle.constData()), std::size_t(needle.size()));
+            const char16_t first = m_needles.back().front(); // minimalNeedles keeps no empty needle
+            m_firsts[(first >> 6) & (bitmapWords - 1)] |= std::uint64_t(1) << (first & 63);
+        }
+    }
+
+    std::size_t size() const { return m_needles.size(); }
+
+    bool foundIn(std::u16string_view text) const
+    {
+        if (m_needles.size() == 1)
+            return text.find(m_needles.front()) != std::u16string_view::npos;
+        const char16_t *data = text.data();
+        const std::size_t size = text.size();
+        for (std::size_t i = 0; i < size; ++i) {
+            const char16_t c = data[i];
+            if (!(m_firsts[(c >> 6) & (bitmapWords - 1)] & (std::uint64_t(1) << (c & 63))))
+                continue;
+            for (const std::u16string &needle : m_needles) {
+                const std::size_t length = needle.size();
+                if (needle[0] == c && length <= size - i
+                    && std::char_traits<char16_t>::compare(data + i + 1, needle.data() + 1, length - 1) == 0)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr std::size_t bitmapWords = 16; // first characters folded onto 1,024 bits
+
+    std::vector<std::u16string> m_needles;
+    std::array<std::uint64_t, bitmapWords> m_firsts{};
+};
+
 struct PreparedKeyword {
     QString keyword;
     bool matchesAll = false;        // blank keyword, or punctuation only
     QString compact;                // the whole keyword
+    std::u16string compactView;     // the same, for the plain search
     bool compactModel = false;
-    QList<QStringList> tokenNeedles; // every token must find one of its needles
-    QStringList modelNeedles;        // compact model keywords: any one of them
+    QList<NeedleSet> tokenNeedles;  // every token must find one of its needles
+    NeedleSet modelNeedles;         // compact model keywords: any one of them
     std::optional<BrandModelKeyword> brandModel;
 };
 
@@ -466,6 +516,8 @@ PreparedKeyword prepareKeyword(const QString &keyword)
         return prepared;
     }
     prepared.compact = stripSpaces(n);
+    prepared.compactView.assign(reinterpret_cast<const char16_t *>(prepared.compact.constData()),
+                                std::size_t(prepared.compact.size()));
     prepared.compactModel = looksLikeCompactModelKeyword(prepared.compact);
     if (prepared.compactModel) {
         QStringList needles;
@@ -474,14 +526,18 @@ PreparedKeyword prepareKeyword(const QString &keyword)
             if (looksLikeCompactModelKeyword(c))
                 needles.append(c);
         }
-        prepared.modelNeedles = minimalNeedles(needles);
+        prepared.modelNeedles = NeedleSet(minimalNeedles(needles));
     } else {
         for (const QString &token : n.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             QStringList needles{stripSpaces(token)};
             for (const QString &variant : cachedKeywordVariants(token))
                 needles.append(compact(variant));
-            prepared.tokenNeedles.append(minimalNeedles(needles));
+            prepared.tokenNeedles.append(NeedleSet(minimalNeedles(needles)));
         }
+        // Every token must be found, in any order: the tokens with fewer needles, quicker to rule an item out,
+        // are tried first.
+        std::stable_sort(prepared.tokenNeedles.begin(), prepared.tokenNeedles.end(),
+                         [](const NeedleSet &a, const NeedleSet &b) { return a.size() < b.size(); });
     }
     return prepared;
 }
@@ -498,14 +554,14 @@ const PreparedKeyword &preparedKeyword(const QString &keyword)
 // Plain forward search: haystacks are short (tens of characters), where this beats Qt's hashing search.
 bool containsText(std::u16string_view text, const QString &needle)
 {
-    return text.find(std::u16string_view(reinterpret_cast<const char16_t *>(needle.utf16()),
+    return text.find(std::u16string_view(reinterpret_cast<const char16_t *>(needle.constData()),
                                          std::size_t(needle.size())))
            != std::u16string_view::npos;
 }
 
 bool containsAny(const QString &text, const QStringList &needles)
 {
-    const std::u16string_view view(reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size()));
+    const std::u16string_view view(reinterpret_cast<const char16_t *>(text.constData()), std::size_t(text.size()));
     return std::any_of(needles.cbegin(), needles.cend(),
                        [view](const QString &needle) { return containsText(view, needle); });
 }
@@ -513,13 +569,13 @@ bool containsAny(const QString &text, const QStringList &needles)
 bool matchesPrepared(const PreparedKeyword &keyword, const SearchHaystack &haystack)
 {
     const QString &c = haystack.compactText();
-    if (containsText(std::u16string_view(reinterpret_cast<const char16_t *>(c.utf16()), std::size_t(c.size())),
-                     keyword.compact))
+    const std::u16string_view view(reinterpret_cast<const char16_t *>(c.constData()), std::size_t(c.size()));
+    if (view.find(keyword.compactView) != std::u16string_view::npos)
         return true;
     if (keyword.compactModel)
-        return containsAny(c, keyword.modelNeedles);
+        return keyword.modelNeedles.foundIn(view);
     return std::all_of(keyword.tokenNeedles.cbegin(), keyword.tokenNeedles.cend(),
-                       [&c](const QStringList &needles) { return containsAny(c, needles); });
+                       [view](const NeedleSet &needles) { return needles.foundIn(view); });
 }
 
 // The normalised and compact texts of an item's haystack.
