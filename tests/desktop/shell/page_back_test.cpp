@@ -17,6 +17,7 @@
 #include "core/widgets/auth_page_background.h"
 #include "features/auth/data/auth_service.h"
 #include "features/inventory/presentation/inventory_operation_page.h"
+#include "features/inventory/presentation/inventory_operation_state.h"
 #include "features/shop/shop_sample_fixture.h"
 #include "desktop/desktop_store_settings_dialog.h"
 #include "features/store/presentation/store_page.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -110,12 +112,16 @@ protected:
         return sorted;
     }
 
-    // Pushes `name` above the main window; `result` is set when the push completes.
-    AppRoute *push(const QString &name, std::optional<QVariant> &result)
+    // Pushes `name` above the main window; `result` is set when this push completes.
+    AppRoute *push(const QString &name)
     {
         result.reset();
         AppRoute *route = navigator->pushNamed(name);
-        QObject::connect(route, &AppRoute::completed, window.get(), [&result](const QVariant &value) { result = value; });
+        lastPushed = route;
+        QObject::connect(route, &AppRoute::completed, window.get(), [this, route](const QVariant &value) {
+            if (route == lastPushed)
+                result = value;
+        });
         pumpEvents(30);
         return route;
     }
@@ -125,6 +131,8 @@ protected:
     std::unique_ptr<AppRouter> router;
     std::unique_ptr<AppNavigator> navigator;
     AppRoute *shell = nullptr;
+    AppRoute *lastPushed = nullptr;
+    std::optional<QVariant> result;
 };
 
 enum class Leave { escape, backControl, mouseBack, altLeft };
@@ -187,8 +195,16 @@ TEST_F(PageBack, EveryFullPageShowsOneBackControlAndEachWayBackReturnsNull)
         const Leave second[] = {Leave::mouseBack, Leave::altLeft};
         for (Leave leave : {Leave::escape, Leave::backControl, second[index % 2]}) {
             SCOPED_TRACE(name.toStdString() + " left by " + page_back_test::nameOf(leave));
-            std::optional<QVariant> result;
-            AppRoute *route = push(name, result);
+            AppRoute *route = push(name);
+            if (!navigator->routes().contains(route)) {
+                // The page took the whole stack on opening (the sign-in page, signed in, goes home): nothing to
+                // go back to.
+                EXPECT_EQ(navigator->routes().size(), 1);
+                framed.removeAll(name);
+                shell = navigator->pushNamedAndRemoveUntil(QStringLiteral("/pages/index/index"), nullptr);
+                pumpEvents(50);
+                break;
+            }
             ASSERT_EQ(navigator->routes().size(), 2);
             ASSERT_EQ(navigator->host()->currentWidget(), route->frame());
             auto *frame = qobject_cast<AppPageFrame *>(route->frame());
@@ -240,8 +256,7 @@ TEST_F(PageBack, WhereThePageOwnBackStepsBackEscapeStepsBackFirst)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.route);
-        std::optional<QVariant> result;
-        AppRoute *route = push(QString::fromLatin1(c.route), result);
+        AppRoute *route = push(QString::fromLatin1(c.route));
         c.moveOn(route);
         if (::testing::Test::HasFatalFailure())
             return;
@@ -262,8 +277,7 @@ TEST_F(PageBack, TheBarShowsThePageTitleInChineseAndEnglish)
 {
     for (const QString &code : {QStringLiteral("zh"), QStringLiteral("en")}) {
         setEnglish(code == QLatin1String("en"));
-        std::optional<QVariant> result;
-        AppRoute *route = push(QStringLiteral("/pkg-tools/store/store"), result);
+        AppRoute *route = push(QStringLiteral("/pkg-tools/store/store"));
         auto *frame = qobject_cast<AppPageFrame *>(route->frame());
         ASSERT_TRUE(frame && frame->navBar());
         auto *title = qobject_cast<QLabel *>(frame->navBar()->title());
@@ -279,7 +293,7 @@ TEST_F(PageBack, TheBarShowsThePageTitleInChineseAndEnglish)
         navigator->pop();
         ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
 
-        route = push(QStringLiteral("/pkg-tools/imei-trace/imei-trace"), result);
+        route = push(QStringLiteral("/pkg-tools/imei-trace/imei-trace"));
         pumpEvents(200);
         page_back_test::keepShot(window.get(), QStringLiteral("page_back_bar_imei_trace_") + code);
         navigator->pop();
@@ -301,8 +315,7 @@ auto placeFields(const StoreProfileForm &form)
 
 TEST_F(PageBack, TheStoreLocationFieldOpensThePickerAndLeavingItChangesNothing)
 {
-    std::optional<QVariant> result;
-    AppRoute *route = push(QStringLiteral("/pkg-tools/store/store"), result);
+    AppRoute *route = push(QStringLiteral("/pkg-tools/store/store"));
     auto *page = qobject_cast<StorePage *>(route->page());
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading() && !page->form().name.isEmpty(); }, 5000));

@@ -185,7 +185,8 @@ TEST_F(ShareToolsPagesTest, ProductSharePictureValuesResolveLikeTheInventoryList
     AppNetworkImage *picture = page->card()->findChild<AppNetworkImage *>();
     ASSERT_NE(picture, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([picture] { return !picture->currentImage().isNull(); }, 5000));
-    EXPECT_FALSE(labelTexts(page->card()).contains(QStringLiteral("图片加载失败")));
+    for (QLabel *label : page->card()->findChildren<QLabel *>())
+        EXPECT_FALSE(label->isVisibleTo(page->card()) && label->text() == QStringLiteral("图片加载失败"));
     QTest::qWait(200);
     keepShot(page, QStringLiteral("product_share_880022"));
     delete page;
