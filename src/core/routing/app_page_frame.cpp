@@ -43,6 +43,7 @@ AppPageFrame::AppPageFrame(AppRoute *route, QWidget *page, QWidget *parent)
         column->addWidget(m_bar);
     }
     column->addWidget(page, 1);
+    qApp->installEventFilter(this);
     // Alt+Left and the Back key as shortcuts too: a focused push button would take Alt+Left as a move of focus.
     for (const QKeySequence &keys : {QKeySequence(Qt::AltModifier | Qt::Key_Left), QKeySequence(Qt::Key_Back)}) {
         auto *shortcut = new QShortcut(keys, this);
@@ -91,14 +92,18 @@ void AppPageFrame::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-void AppPageFrame::mousePressEvent(QMouseEvent *event)
+bool AppPageFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->button() == Qt::BackButton) {
-        event->accept();
-        requestBack();
-        return;
+    // The mouse's back button means "back" wherever it is pressed on the page: a list or a drag area that takes
+    // every press would otherwise swallow it.
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::BackButton) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && isVisible() && (widget == this || isAncestorOf(widget))) {
+            requestBack();
+            return true;
+        }
     }
-    QWidget::mousePressEvent(event);
+    return QWidget::eventFilter(watched, event);
 }
 
 void AppPageFrame::showEvent(QShowEvent *event)
