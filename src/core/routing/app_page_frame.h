@@ -1,7 +1,7 @@
 // The frame the navigator puts around a full page pushed above another screen: the way back of
 // app_page_back.h. It holds the page under a title bar (`AuthPageNavBar`, named "appPageNavBar", the title
-// "appPageNavTitle") unless the page has a back control of its own, and turns Escape, the mouse's back button
-// and Alt+Left that nothing inside the page took into one back request.
+// "appPageNavTitle") unless the page has a back control of its own, and turns Escape and Alt+Left that nothing
+// inside the page took, and the mouse's back button pressed anywhere on it, into one back request.
 #pragma once
 
 #include <QPointer>
