@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -278,12 +279,15 @@ QCoro::Task<void> DesktopStoreSettingsDialog::pickPlace()
             if (m_hooks.pickPlace) {
                 place = co_await m_hooks.pickPlace(this, query, start);
             } else {
-                // The picker is a page of the window below: step aside while it is open.
+                // The picker is a page of the window below: step aside while it is open, and come back however
+                // it ends (a place, its back control, or a failure).
                 QWidget *window = parentWidget();
                 hide();
+                const auto comeBack = qScopeGuard([self] {
+                    if (self)
+                        self->show();
+                });
                 place = co_await desktop_store_settings_dialog::pushPicker(window, query, start);
-                if (self)
-                    show();
             }
         }
     } catch (...) {

@@ -1,5 +1,7 @@
 #include "core/routing/app_navigator.h"
 
+#include "core/routing/app_page_frame.h"
+
 #include <QStackedWidget>
 #include <QTimer>
 #include <qcoro/qcorosignal.h>
@@ -83,6 +85,7 @@ AppRoute *AppNavigator::createRoute(const QString &name, const QVariant &argumen
     route->m_pageName = spec.pageName;
     route->m_pageArguments = spec.pageArguments;
     route->m_opaque = spec.kind == AppRouteKind::page || spec.kind == AppRouteKind::instant;
+    route->m_mainWindow = spec.mainWindow;
     route->m_navigator = this;
     route->m_active = true;
     m_routes.append(route);
@@ -98,6 +101,14 @@ void AppNavigator::buildPage(AppRoute *route)
     if (!page)
         page = new QWidget;
     route->m_page = page;
+    // A full page above another screen gets its way back; the first route has nothing to go back to.
+    const bool fullPage = route->m_kind == AppRouteKind::page || route->m_kind == AppRouteKind::instant;
+    if (fullPage && !route->m_mainWindow && m_routes.size() > 1 && route->m_active) {
+        auto *frame = new AppPageFrame(route, page);
+        route->m_frame = frame;
+        m_host->addWidget(frame);
+        return;
+    }
     m_host->addWidget(page);
 }
 
@@ -114,11 +125,11 @@ void AppNavigator::detach(AppRoute *route, const QVariant &result)
     m_routes.removeAll(route);
     m_pendingBuilds.remove(route);
     route->m_active = false;
-    if (QWidget *page = route->m_page) {
+    if (QWidget *shown = route->frame()) {
         if (m_host)
-            m_host->removeWidget(page);
-        page->hide();
-        page->deleteLater();
+            m_host->removeWidget(shown);
+        shown->hide();
+        shown->deleteLater();
     }
     route->setParent(nullptr);
     route->m_completed = true;
@@ -132,8 +143,8 @@ void AppNavigator::detach(AppRoute *route, const QVariant &result)
 
 void AppNavigator::updateVisible()
 {
-    if (AppRoute *visible = visibleRoute(); visible && visible->m_page)
-        m_host->setCurrentWidget(visible->m_page);
+    if (AppRoute *visible = visibleRoute(); visible && visible->frame())
+        m_host->setCurrentWidget(visible->frame());
 }
 
 AppRoute *AppNavigator::pushNamed(const QString &name, const QVariant &arguments)

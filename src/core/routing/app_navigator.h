@@ -6,6 +6,11 @@
 //
 // Transparent routes (dialog hosts, module switches) stay on the stack without covering what lies below: the
 // screen underneath remains visible while they live.
+//
+// Every full page pushed above another screen can be left: the navigator puts it in an AppPageFrame (a title
+// bar with the page's title and a back control, Escape, the mouse's back button, Alt+Left), each closing the
+// route with a null result. A page with a back control of its own, or busy with a save, says so through
+// app_page_back.h; the main window's own page (`AppRouteSpec::mainWindow`) gets no frame.
 #pragma once
 
 #include <QHash>
@@ -47,6 +52,8 @@ public:
     QString pageName() const { return m_pageName; }
     QVariantMap pageArguments() const { return m_pageArguments; }
     QWidget *page() const { return m_page; }
+    // What the stack shows for the route: the page, or the frame holding it (app_page_frame.h).
+    QWidget *frame() const { return m_frame ? m_frame.data() : m_page.data(); }
     AppNavigator *navigator() const { return m_navigator; }
 
     // Opaque routes hide what lies below; a transparent route may become opaque when it has to show the main
@@ -75,7 +82,9 @@ private:
     QString m_pageName;
     QVariantMap m_pageArguments;
     QPointer<QWidget> m_page;
+    QPointer<QWidget> m_frame;
     QPointer<AppNavigator> m_navigator;
+    bool m_mainWindow = false;
     bool m_opaque = true;
     bool m_active = false;
     bool m_completed = false;
@@ -88,6 +97,7 @@ struct AppRouteSpec {
     AppRouteSettings settings;          // the name and arguments the route carries
     QString pageName;
     QVariantMap pageArguments;          // what the page is built with, for diagnostics and tests
+    bool mainWindow = false;            // the main window's page: never framed with a way back
     std::function<QWidget *(AppRoute *route)> build; // called once the route is on the stack
 };
 

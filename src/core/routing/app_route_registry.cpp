@@ -78,6 +78,13 @@ void AppRouteRegistry::addPrefix(const QString &prefix, Row row)
     m_prefixRows.append({prefix, std::move(row)});
 }
 
+QStringList AppRouteRegistry::paths() const
+{
+    QStringList all = m_rows.keys();
+    all.sort();
+    return all;
+}
+
 const AppRouteRegistry::Row *AppRouteRegistry::find(const QString &path) const
 {
     const auto exact = m_rows.constFind(path);
@@ -107,6 +114,7 @@ AppRouteSpec AppRouteRegistry::rootShellRoute(AppRouteKind kind, const AppRouteS
     spec.settings = settings;
     spec.pageName = QStringLiteral("RootTabScaffold");
     spec.pageArguments = {{QStringLiteral("initialIndex"), tab}};
+    spec.mainWindow = true;
     spec.build = [factory = m_rootShell, tab](AppRoute *) -> QWidget * {
         return factory ? factory(tab, nullptr) : app_route_registry::unregisteredPage("root shell");
     };
@@ -169,7 +177,7 @@ AppRouteSpec AppRouteRegistry::moduleSwitchRoute(const AppRouteSettings &setting
             for (auto it = query->cbegin(); it != query->cend(); ++it)
                 financeQuery.insert(it.key(), it.value());
         }
-        if (isMap(settings.arguments)) {
+        if (app_route_registry::isMap(settings.arguments)) {
             const QVariantMap arguments = settings.arguments.toMap();
             for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
                 financeQuery.insert(it.key(), app_route_registry::argumentText(it.value()));

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
@@ -62,6 +63,8 @@ public:
 
     // The row answering `path`, or null.
     const Row *find(const QString &path) const;
+    // The exact paths that have a row, sorted (the prefix rows are not listed).
+    QStringList paths() const;
 
     void setRootShell(RootShellFactory factory) { m_rootShell = std::move(factory); }
     void setSignInPage(SignInPageFactory factory) { m_signInPage = std::move(factory); }

@@ -1,6 +1,7 @@
 #include "core/routing/route_pages.h"
 
 #include "core/routing/app_navigator.h"
+#include "core/routing/app_page_back.h"
 #include "core/utils/fire_and_forget.h"
 
 #include <QLabel>
@@ -19,6 +20,8 @@ RouteMessagePage::RouteMessagePage(const QString &title, const QString &message,
     titleBar->setTextFormat(Qt::PlainText);
     titleBar->setContentsMargins(16, 12, 16, 12);
     titleBar->setStyleSheet(QStringLiteral("background: #FFF8DA; font-size: 17px; font-weight: 600;"));
+    AppPageBack::markTitle(titleBar);
+    setWindowTitle(title);
     layout->addWidget(titleBar);
     layout->addStretch(1);
     auto *text = new QLabel(message, this);

@@ -1,5 +1,7 @@
 #include "core/widgets/auth_page_background.h"
 
+#include "core/routing/app_page_back.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -96,6 +98,7 @@ AuthPageNavBar::AuthPageNavBar(QWidget *title, QWidget *parent)
     // Shown as written in every language.
     m_back->setToolTip(QStringLiteral("返回"));
     connect(m_back, &QToolButton::clicked, this, &AuthPageNavBar::backRequested);
+    AppPageBack::markBackControl(m_back);
     updateArrow();
     setFixedHeight(barHeight);
 }
@@ -110,6 +113,14 @@ void AuthPageNavBar::setSafeAreaTop(int pixels)
 QSize AuthPageNavBar::sizeHint() const
 {
     return QSize(QWidget::sizeHint().width(), barHeight + m_safeAreaTop);
+}
+
+bool AuthPageNavBar::event(QEvent *event)
+{
+    // The title asks for a new layout when its text changes; the bar has no layout of its own.
+    if (event->type() == QEvent::LayoutRequest)
+        place();
+    return QWidget::event(event);
 }
 
 void AuthPageNavBar::resizeEvent(QResizeEvent *event)

@@ -29,7 +29,8 @@ private:
 };
 
 // The top bar: the title centred, a back button at the start edge (the right-hand edge in a right-to-left
-// layout). Its height is 56 px below the top safe-area inset.
+// layout). Its height is 56 px below the top safe-area inset. The back button is the page's back control for
+// the navigator (app_page_back.h); a title whose text changes is centred again.
 class AuthPageNavBar : public QWidget
 {
     Q_OBJECT
@@ -49,6 +50,7 @@ Q_SIGNALS:
     void backRequested(); // onBack
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 

@@ -81,13 +81,13 @@ TEST(AppNavigator, PushCompletesWithThePoppedValue)
     startDetached([](AppNavigator *nav, std::optional<QVariant> *out) -> QCoro::Task<void> {
         *out = co_await nav->push(QStringLiteral("/b"));
     }(&navigator, &result));
-    EXPECT_EQ(navigator.host()->currentWidget(), navigator.currentRoute()->page());
+    EXPECT_EQ(navigator.host()->currentWidget(), navigator.currentRoute()->frame());
     EXPECT_FALSE(result);
     EXPECT_TRUE(navigator.pop(QStringLiteral("done")));
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 1000));
     EXPECT_EQ(*result, QStringLiteral("done"));
     EXPECT_EQ(names(navigator), QStringList{QStringLiteral("/a")});
-    EXPECT_EQ(navigator.host()->currentWidget(), navigator.currentRoute()->page());
+    EXPECT_EQ(navigator.host()->currentWidget(), navigator.currentRoute()->frame());
     // The only route is never popped.
     EXPECT_FALSE(navigator.pop());
 }

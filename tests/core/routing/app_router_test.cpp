@@ -137,7 +137,7 @@ TEST_F(AppRouterTest, EditGuardNeedsTheDeleteRight)
     AppRoute *denied = navigator.pushNamed(QStringLiteral("/pages/product-edit/product-edit?id=5"));
     EXPECT_EQ(denied->pageName(), QStringLiteral("PermissionDeniedPage"));
     EXPECT_EQ(denied->name(), QStringLiteral("/pages/product-edit/product-edit?id=5"));
-    const QStringList texts = labelTexts(denied->page());
+    const QStringList texts = labelTexts(denied->frame()); // the title sits in the navigator's bar
     EXPECT_TRUE(texts.contains(QStringLiteral("无操作权限")));
     EXPECT_TRUE(texts.contains(QStringLiteral("您没有修改删除权限，请联系店主开通。")));
 

@@ -1,11 +1,22 @@
-// The product share page and the poster template page over the sample shop.
+// The product share page and the poster template page over the sample shop: what the card shows of a record's
+// pictures (keys of the image host, allowed local files, nothing else), the template list's reloads and the
+// zooming preview.
 #include "features/tools/presentation/tool_poster_template_page.h"
 #include "features/tools/presentation/tool_product_share_page.h"
 
+#include "core/utils/fire_and_forget.h"
+#include "core/widgets/app_image_preview_slide.h"
+#include "core/widgets/app_network_image.h"
 #include "core/widgets/app_toast.h"
 #include "features/shop/shop_sample_fixture.h"
 
 #include <QClipboard>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QScrollArea>
+#include <QUrl>
+#include <QWheelEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -136,4 +147,107 @@ TEST_F(ShareToolsPagesTest, PosterTemplatesSelectDeleteAndPreview)
     QTest::qWait(50);
     QTest::qWait(200);
     keepShot(page, QStringLiteral("poster_templates_en"));
+}
+
+TEST_F(ShareToolsPagesTest, ProductSharePictureValuesResolveLikeTheInventoryListAndLocalFilesStayInside)
+{
+    // An allowed local file: one in the temporary folder.
+    const QString allowed = QDir(QDir::tempPath()).filePath(QStringLiteral("share_local_picture.png"));
+    QImage(8, 8, QImage::Format_RGB32).save(allowed);
+    struct Case {
+        QString value;
+        QString shown; // "" when the value is dropped
+    };
+    const Case cases[] = {
+        {QStringLiteral("products/p22.png"), AppImageUrl::resolveMediaUrl(QStringLiteral("products/p22.png"))},
+        {QStringLiteral("https://cdn.example.com/a.jpg"), QStringLiteral("https://cdn.example.com/a.jpg")},
+        {QStringLiteral("/uploads/inventory/a.jpg"), AppImageUrl::resolveMediaUrl(QStringLiteral("/uploads/inventory/a.jpg"))},
+        {allowed, allowed},
+        {QUrl::fromLocalFile(allowed).toString(), allowed},
+        {QStringLiteral("file:///etc/hosts"), QString()},
+        {QStringLiteral("/etc/hosts"), QString()},
+        {QStringLiteral("file:///no/such/file.png"), QString()},
+        {QStringLiteral("   "), QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ToolProductSharePage::displayImage(c.value), c.shown) << c.value.toStdString();
+    EXPECT_TRUE(cases[0].shown.startsWith(backend.baseUrl() + QStringLiteral("/images/products/p22.png")))
+        << cases[0].shown.toStdString();
+
+    // The sample shop's used phone 880022 keeps its picture as a key of the image host: the card shows it.
+    const json::object *product = shop->product("880022");
+    ASSERT_NE(product, nullptr);
+    auto *page = new ToolProductSharePage({{QStringLiteral("productData"), toJsonText(*product)}}, window.get());
+    page->resize(520, 760);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 3000));
+    ASSERT_EQ(page->derived().images, QStringList{cases[0].shown});
+    AppNetworkImage *picture = page->card()->findChild<AppNetworkImage *>();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([picture] { return !picture->currentImage().isNull(); }, 5000));
+    for (QLabel *label : page->card()->findChildren<QLabel *>())
+        EXPECT_FALSE(label->isVisibleTo(page->card()) && label->text() == QStringLiteral("图片加载失败"));
+    QTest::qWait(200);
+    keepShot(page, QStringLiteral("product_share_880022"));
+    delete page;
+
+    // A record whose pictures name files of this machine shows none and so reads none.
+    page = new ToolProductSharePage(
+        {{QStringLiteral("productData"), QStringLiteral(R"({"name":"旧手机","images":["file:///etc/hosts","/etc/hosts"]})")}},
+        window.get());
+    page->show();
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 3000));
+    EXPECT_TRUE(page->derived().images.isEmpty());
+    EXPECT_EQ(page->card()->findChild<AppNetworkImage *>(), nullptr);
+    EXPECT_TRUE(labelTexts(page->card()).contains(QStringLiteral("暂无商品图片")));
+    QFile::remove(allowed);
+}
+
+TEST_F(ShareToolsPagesTest, PosterTemplatesReloadOnF5AndOnAPullAndThePreviewZooms)
+{
+    auto *page = new ToolPosterTemplatePage(window.get());
+    page->resize(520, 760);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 3000));
+    ASSERT_EQ(backend.countTo("/api/poster-template-manager.php"), 1);
+    auto *list = page->findChild<QScrollArea *>(QStringLiteral("posterTemplateList"));
+    ASSERT_TRUE(list && list->isVisible());
+
+    // F5 with the focus anywhere on the page.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/poster-template-manager.php") == 2 && !page->isLoading(); }, 3000));
+
+    // A pull from the top past the threshold.
+    QWidget *viewport = list->viewport();
+    const QPoint start(viewport->width() / 2, 20);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(viewport, start + QPoint(0, 40 * step));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + QPoint(0, 160));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/poster-template-manager.php") == 3 && !page->isLoading(); }, 3000));
+
+    // The preview's poster zooms with the wheel, as in the image preview.
+    startDetached(page->previewTemplate(3));
+    QDialog *dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        dialog = page->findChild<QDialog *>(QStringLiteral("posterPreviewDialog"));
+        return dialog && dialog->isVisible();
+    }, 5000));
+    auto *poster = dialog->findChild<AppImagePreviewSlide *>(QStringLiteral("posterPreviewImage"));
+    ASSERT_NE(poster, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([poster] { return !poster->isLoading(); }, 5000));
+    EXPECT_FALSE(poster->hasFailed());
+    EXPECT_FALSE(poster->isZoomed());
+    const QPointF centre = QRectF(poster->rect()).center();
+    for (int turn = 0; turn < 3; ++turn) {
+        QWheelEvent wheel(centre, poster->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(poster, &wheel);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([poster] { return poster->isZoomed(); }, 2000));
+    EXPECT_GT(poster->transform().m11(), 1.0);
+    keepShot(dialog, QStringLiteral("poster_preview_zoomed"));
+    dialog->reject();
+    EXPECT_TRUE(QTest::qWaitFor([page] { return !page->isPreviewing(); }, 3000));
 }

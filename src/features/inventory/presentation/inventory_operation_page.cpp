@@ -1,5 +1,6 @@
 #include "features/inventory/presentation/inventory_operation_page.h"
 
+#include "core/routing/app_page_back.h"
 #include "core/auth/staff_permission.h"
 #include "core/images/app_image_url.h"
 #include "core/routing/app_navigator.h"
@@ -126,6 +127,7 @@ InventoryOperationPage::InventoryOperationPage(QString routePath, RouteQuery que
         else
             pop();
     });
+    AppPageBack::markBackControl(m_backButton);
     bar->addWidget(m_backButton);
     m_title = new QLabel(m_appBar);
     m_title->setObjectName(QStringLiteral("inventoryOperationTitle"));

@@ -1,5 +1,6 @@
 #include "features/inventory/presentation/product_detail_view.h"
 
+#include "core/routing/app_page_back.h"
 #include "core/images/network_image_file_cache.h"
 #include "core/product/product_display.h"
 #include "core/storage/app_storage.h"
@@ -654,6 +655,7 @@ QWidget *ProductDetailView::build(InventoryOperationPage &page)
         if (self)
             ProductDetailSharing::handleProductDetailBackTap(*self);
     });
+    AppPageBack::markBackControl(back);
     // The back button stays over the list as the body resizes.
     QObject::connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, back, [back] { back->raise(); });
     return root;

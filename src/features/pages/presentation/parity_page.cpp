@@ -1,3 +1,4 @@
+#include "core/routing/app_page_back.h"
 #include "features/pages/presentation/parity_page.h"
 
 #include "core/scope/app_scope.h"
@@ -33,6 +34,7 @@ ParityPage::ParityPage(MiniappRouteSpec spec, QWidget *parent)
     titleBar->setObjectName(QStringLiteral("routePageTitle"));
     titleBar->setContentsMargins(16, 12, 16, 12);
     titleBar->setStyleSheet(QStringLiteral("background: #FFF8DA; font-size: 17px; font-weight: 600;"));
+    AppPageBack::markTitle(titleBar);
     layout->addWidget(titleBar);
 
     auto *body = new QVBoxLayout;

@@ -1,3 +1,4 @@
+#include "core/routing/app_page_back.h"
 #include "features/pages/presentation/route_catalog_page.h"
 
 #include "core/routing/app_navigator.h"
@@ -39,6 +40,7 @@ RouteCatalogPage::RouteCatalogPage(QWidget *parent)
     titleBar->setTextFormat(Qt::PlainText);
     titleBar->setContentsMargins(16, 12, 16, 12);
     titleBar->setStyleSheet(QStringLiteral("background: #FFF8DA; font-size: 17px; font-weight: 600;"));
+    AppPageBack::markTitle(titleBar);
     layout->addWidget(titleBar);
 
     m_list = new QListWidget(this);

@@ -169,6 +169,9 @@ void ShopPosterPager::wheelEvent(QWheelEvent *event)
 
 void ShopPosterPager::mousePressEvent(QMouseEvent *event)
 {
+    // Only the left button drags; the others (the mouse's back button) go on to the page.
+    if (event->button() != Qt::LeftButton)
+        return event->ignore();
     pressAt(event->globalPosition());
     event->accept();
 }

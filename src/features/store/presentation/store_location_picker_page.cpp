@@ -1,6 +1,7 @@
 #include "features/store/presentation/store_location_picker_page.h"
 
 #include "core/channels/method_channel.h"
+#include "core/routing/app_page_back.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_icon.h"
@@ -89,6 +90,9 @@ StoreLocationPickerPage::StoreLocationPickerPage(DeviceLocationService locationS
     title->setAlignment(Qt::AlignCenter);
     title->setFixedHeight(48);
     title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; background: white;"));
+    title->setObjectName(QStringLiteral("pickerPageTitle"));
+    // In the navigator's bar, beside its back control (leaving hands back no place).
+    AppPageBack::markTitle(title);
     column->addWidget(title);
     auto *strip = new QWidget(this);
     strip->setStyleSheet(QStringLiteral("background: white;"));

@@ -10,6 +10,7 @@
 #include "core/network/response_parser.h"
 #include "core/product/community_city_helper.h"
 #include "core/routing/app_navigator.h"
+#include "core/routing/app_page_back.h"
 #include "core/localization/language_controller.h"
 #include "core/scope/app_scope.h"
 #include "core/storage/app_storage.h"
@@ -33,6 +34,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QScopeGuard>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -97,12 +100,13 @@ StorePage::StorePage(QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *title = new QLabel(this);
-    title->setObjectName(QStringLiteral("storePageTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setFixedHeight(48);
-    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; background: white;"));
-    column->addWidget(title);
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("storePageTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setFixedHeight(48);
+    m_title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; background: white;"));
+    AppPageBack::markTitle(m_title);
+    column->addWidget(m_title);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -162,6 +166,9 @@ StorePage::StorePage(QWidget *parent)
     locationRow->addStretch();
     locationRow->addWidget(locate);
     connect(locate, &QPushButton::clicked, this, [this] { startDetached(openLocationPicker(), QStringLiteral("store location")); });
+    // The field is read-only: a click on it asks for a place as its icon does.
+    m_location->installEventFilter(this);
+    m_location->setCursor(Qt::PointingHandCursor);
     section("门店定位", m_location);
     m_phone = line("storePhone");
     m_phone->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,11}")), m_phone));
@@ -277,8 +284,9 @@ void StorePage::readFields()
 
 void StorePage::refresh()
 {
-    if (auto *title = findChild<QLabel *>(QStringLiteral("storePageTitle")))
-        title->setText(tr(QStringLiteral("门店设置")));
+    m_title->setText(tr(QStringLiteral("门店设置")));
+    // A save that has gone out cannot be called back: leaving waits for its answer, as the save button does.
+    AppPageBack::setBusy(this, m_saving);
     for (QLabel *caption : findChildren<QLabel *>(QStringLiteral("storeSection")))
         caption->setText(tr(caption->property("chinese").toString()));
     if (m_name->text() != m_form.name)
@@ -602,6 +610,8 @@ QCoro::Task<void> StorePage::applyCityAction(QString code)
         dialog->setWindowTitle(tr(QStringLiteral("输入门店市分")));
         dialog->setLabelText(tr(QStringLiteral("输入门店市分")));
         dialog->setTextValue(m_form.city);
+        if (auto *edit = dialog->findChild<QLineEdit *>())
+            edit->setPlaceholderText(tr(QStringLiteral("例如：乌鲁木齐市")));
         dialog->setOkButtonText(tr(QStringLiteral("确定")));
         dialog->setCancelButtonText(tr(QStringLiteral("取消")));
         DialogFinished finished(dialog.data());
@@ -658,9 +668,27 @@ QCoro::Task<void> StorePage::applyCityAction(QString code)
     }
 }
 
+bool StorePage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_location && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && m_location->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+        startDetached(openLocationPicker(), QStringLiteral("store location"));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 QCoro::Task<void> StorePage::openLocationPicker()
 {
     QPointer<StorePage> self(this);
+    // One picker at a time: a second click while one is open or opening does nothing.
+    if (m_picking)
+        co_return;
+    m_picking = true;
+    const auto release = qScopeGuard([self] {
+        if (self)
+            self->m_picking = false;
+    });
     std::optional<GeoPoint> start;
     if (m_form.latitude && m_form.longitude)
         start = GeoPoint{*m_form.latitude, *m_form.longitude};

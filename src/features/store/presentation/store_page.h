@@ -5,7 +5,7 @@
 //
 // The location field asks DeviceLocationService.pickLocation, which gives no place on the desktop; the page
 // then opens the store location picker with the address text and the saved point, as the store settings
-// dialog does.
+// dialog does. A click on the field asks as its icon does; leaving the picker changes nothing.
 #pragma once
 
 #include "features/store/data/store_profile.h"
@@ -56,6 +56,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QCoro::Task<bool> ensureLogin();
@@ -82,12 +83,14 @@ private:
     bool m_uploading = false;
     bool m_redirectingToLogin = false;
     bool m_started = false;
+    bool m_picking = false;
     const QObject *m_boundScope = nullptr;
     QString m_notice;
     QString m_imagesSignature;
     DeviceLocationService m_locationService;
     std::shared_ptr<AppImagePicker> m_picker;
 
+    QLabel *m_title = nullptr;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_address = nullptr;
     QPushButton *m_city = nullptr;

@@ -1,5 +1,6 @@
 #include "features/tools/presentation/imei_entry_page.h"
 
+#include "core/routing/app_page_back.h"
 #include "core/auth/auth_context_resolver.h"
 #include "core/auth/staff_permission.h"
 #include "core/images/file_dialog_image_picker.h"
@@ -1611,6 +1612,7 @@ void ImeiEntryPage::rebuild()
     back->setFlat(true);
     back->setFixedSize(40, 40);
     connect(back, &QPushButton::clicked, this, [this] { goBack(); });
+    AppPageBack::markBackControl(back);
     barRow->addWidget(back);
     barRow->addStretch(1);
     barRow->addWidget(label(lit(u"IMEI入库"_s), u"font-size: 17px; font-weight: 600; color: #111827;"_s));

@@ -1,5 +1,6 @@
 #include "features/tools/presentation/imei_trace_page.h"
 
+#include "core/routing/app_page_back.h"
 #include "core/localization/language_controller.h"
 #include "core/network/api_client.h"
 #include "core/network/response_parser.h"
@@ -377,6 +378,13 @@ ImeiTracePage::ImeiTracePage(QString initialKeyword, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    // The title stays outside the rebuilt column: above another screen it is the navigator's bar title.
+    m_title = imei_trace_page::label(QString(), QStringLiteral("font-size: 17px; font-weight: 700; color: #111827;"));
+    m_title->setObjectName(QStringLiteral("imeiTraceTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setContentsMargins(0, 10, 0, 0);
+    AppPageBack::markTitle(m_title);
+    outer->addWidget(m_title);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -539,9 +547,7 @@ void ImeiTracePage::rebuild()
     }
     m_field = nullptr;
     const bool idle = !m_searched && !m_product && m_candidates.empty();
-    auto *title = label(lit(QStringLiteral("IMEI 追踪")), QStringLiteral("font-size: 17px; font-weight: 700; color: #111827;"));
-    title->setAlignment(Qt::AlignCenter);
-    m_column->addWidget(title);
+    m_title->setText(lit(QStringLiteral("IMEI 追踪")));
     if (idle) {
         auto *banner = new QFrame;
         banner->setObjectName(QStringLiteral("imeiTraceBanner"));
@@ -561,6 +567,8 @@ void ImeiTracePage::rebuild()
         back->setFlat(true);
         back->setStyleSheet(QStringLiteral("QPushButton { text-align: left; color: #2563EB; font-weight: 700; border: none; }"));
         connect(back, &QPushButton::clicked, this, &ImeiTracePage::backToSearch);
+        // While a result shows, going back returns to the search first.
+        AppPageBack::markBackControl(back);
         m_column->addWidget(back, 0, Qt::AlignLeft);
     }
     m_column->addWidget(buildSearchCard());

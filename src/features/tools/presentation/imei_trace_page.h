@@ -16,6 +16,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QLabel;
 class QVBoxLayout;
 
 // The rules that turn an /api/imei-trace.php reply into what the page shows, free of widgets. Every value is
@@ -91,6 +92,7 @@ private:
     LoadGeneration m_generation;
     bool m_started = false;
 
+    QLabel *m_title = nullptr;
     QVBoxLayout *m_column = nullptr;
     QLineEdit *m_field = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "features/tools/presentation/smart_entry_page.h"
 
+#include "core/routing/app_page_back.h"
 #include "core/routing/app_navigator.h"
 #include "core/routing/entry_success_navigation.h"
 #include "core/scope/app_scope.h"
@@ -211,6 +212,7 @@ QWidget *SmartEntryPage::buildTitleBar()
         if (AppNavigator *navigator = AppNavigator::of(this))
             navigator->pop();
     });
+    AppPageBack::markBackControl(back);
     auto *title = new Text(u"智能入库"_s, bar);
     title->setObjectName(u"smart-entry-title"_s);
     title->setStyleSheet(u"font-size:17px;font-weight:600;color:#111827;"_s);

@@ -1,5 +1,6 @@
 #include "features/tools/presentation/tool_new_phone_specs_page.h"
 
+#include "core/routing/app_page_back.h"
 #include "core/localization/language_controller.h"
 #include "core/network/api_client.h"
 #include "core/network/response_parser.h"
@@ -133,6 +134,7 @@ ToolNewPhoneSpecsPage::ToolNewPhoneSpecsPage(QVariantMap arguments, QWidget *par
         else
             goShopHome();
     });
+    AppPageBack::markBackControl(back);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -4,6 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/network/response_parser.h"
 #include "core/routing/app_navigator.h"
+#include "core/routing/app_page_back.h"
 #include "core/localization/language_controller.h"
 #include "core/scope/app_scope.h"
 #include "core/share/share_image_source.h"
@@ -15,9 +16,11 @@
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/app_image_preview_slide.h"
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/dialog_finished.h"
+#include "core/widgets/pull_to_refresh.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -32,6 +35,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace json = boost::json;
@@ -92,6 +96,7 @@ ToolPosterTemplatePage::ToolPosterTemplatePage(QWidget *parent)
     m_title = new QLabel(bar);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700;"));
+    AppPageBack::markTitle(m_title);
     barLayout->addWidget(m_title, 1);
     auto *designer = new QPushButton(bar);
     designer->setObjectName(QStringLiteral("posterTemplateDesignerAction"));
@@ -115,6 +120,12 @@ ToolPosterTemplatePage::ToolPosterTemplatePage(QWidget *parent)
     scroll->setWidget(m_list);
     column->addWidget(scroll, 1);
     scroll->hide();
+    m_pull = new PullToRefresh(scroll);
+    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] { startDetached(reloadByPull(), QStringLiteral("poster templates pull")); });
+    // The keyboard's reload, as on the tools hub.
+    auto *reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    reload->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(reload, &QShortcut::activated, this, [this] { startDetached(loadTemplates(), QStringLiteral("poster templates")); });
 
     bool ok = false;
     const std::int64_t stored = AppStorage::getString(QStringLiteral("selected_template_id")).value_or(QStringLiteral("0")).toLongLong(&ok);
@@ -211,6 +222,17 @@ QCoro::Task<void> ToolPosterTemplatePage::loadTemplates()
     m_loading = false;
     rebuild();
     Q_EMIT changed();
+}
+
+QCoro::Task<void> ToolPosterTemplatePage::reloadByPull()
+{
+    QPointer<ToolPosterTemplatePage> self(this);
+    QPointer<PullToRefresh> pull(m_pull);
+    if (pull)
+        pull->setRefreshing(true);
+    co_await loadTemplates();
+    if (self && pull)
+        pull->setRefreshing(false);
 }
 
 QCoro::Task<void> ToolPosterTemplatePage::selectTemplate(std::int64_t id, QString name)
@@ -332,11 +354,10 @@ QCoro::Task<void> ToolPosterTemplatePage::openPreviewDialog()
     connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
     head->addWidget(close);
     column->addLayout(head);
-    AppNetworkImageOptions options;
-    options.fit = AppImageFit::contain;
-    options.cacheWidth = 900;
-    options.cacheNamespace = QStringLiteral("poster_template");
-    auto *image = new AppNetworkImage(m_previewUrl, options, dialog);
+    // The poster zooms (wheel, double click) and pans (drag) as in the image preview; a click does not close
+    // the dialog, its close button does.
+    auto *image = new AppImagePreviewSlide(m_previewUrl, AppImagePreviewMode::standard, 0, 0, dialog);
+    image->setObjectName(QStringLiteral("posterPreviewImage"));
     image->setFixedSize(280, 420);
     column->addWidget(image, 0, Qt::AlignHCenter);
     auto *buttons = new QHBoxLayout;

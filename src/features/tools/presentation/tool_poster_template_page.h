@@ -1,7 +1,8 @@
 // The backend's poster background templates (route "/pkg-tools/poster-template/poster-template"): the built-in
 // template first, the current choice remembered on this device (`selected_template_id`,
 // `selected_template_name`), the user's own templates deletable, a server-rendered preview that can be saved or
-// shared, and the designer's link copied to the clipboard. Preview downloads end after 20 s.
+// shared, and the designer's link copied to the clipboard. Preview downloads end after 20 s. The list reloads
+// when pulled down from its top or on F5; the preview zooms and pans as the image preview does.
 #pragma once
 
 #include <QString>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class PullToRefresh;
 class QLabel;
 class QNetworkAccessManager;
 class QVBoxLayout;
@@ -31,6 +33,8 @@ public:
     QString previewUrl() const { return m_previewUrl; }
 
     QCoro::Task<void> loadTemplates();
+    // The reload a pull on the list asks for (F5 reloads too); the list shows it is loading until it ends.
+    QCoro::Task<void> reloadByPull();
     QCoro::Task<void> selectTemplate(std::int64_t id, QString name);
     QCoro::Task<void> deleteTemplate(boost::json::object record);
     QCoro::Task<void> previewTemplate(std::int64_t id);
@@ -75,4 +79,5 @@ private:
     QWidget *m_list = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
     QLabel *m_spinner = nullptr;
+    PullToRefresh *m_pull = nullptr;
 };

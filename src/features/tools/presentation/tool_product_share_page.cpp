@@ -1,8 +1,10 @@
 #include "features/tools/presentation/tool_product_share_page.h"
 
+#include "core/images/app_image_url.h"
 #include "core/images/local_image_path.h"
 #include "core/images/widget_capture.h"
 #include "core/network/api_client.h"
+#include "core/routing/app_page_back.h"
 #include "core/network/response_parser.h"
 #include "core/localization/language_controller.h"
 #include "core/scope/app_scope.h"
@@ -32,6 +34,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace json = boost::json;
@@ -70,7 +73,7 @@ public:
             layout->addWidget(image);
         } else {
             auto *label = new QLabel(this);
-            const QImage image(source);
+            const QImage image = isAllowedLocalImagePath(source) ? QImage(source) : QImage();
             if (image.isNull()) {
                 failed->setParent(this);
                 layout->addWidget(failed);
@@ -87,10 +90,13 @@ public:
 protected:
     void mousePressEvent(QMouseEvent *event) override
     {
+        // Other buttons (the mouse's back button among them) are the page's to handle.
         if (event->button() == Qt::RightButton)
             m_save();
-        else
+        else if (event->button() == Qt::LeftButton)
             m_open();
+        else
+            return event->ignore();
         event->accept();
     }
 
@@ -132,6 +138,7 @@ ToolProductSharePage::ToolProductSharePage(QVariantMap arguments, QWidget *paren
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setFixedHeight(48);
     m_title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; background: white;"));
+    AppPageBack::markTitle(m_title);
     column->addWidget(m_title);
 
     m_spinner = new QLabel(QStringLiteral("…"), this);
@@ -298,9 +305,32 @@ QCoro::Task<void> ToolProductSharePage::hydrateFromDetail(QString productId, jso
     }
 }
 
+QString ToolProductSharePage::displayImage(const QString &image)
+{
+    const QString text = image.trimmed();
+    if (text.isEmpty())
+        return {};
+    if (isWebImageSource(text))
+        return text;
+    // Never a local file by accident: a "file:" address or a path that names an existing file is read from
+    // this machine only inside the application's own folders. The check looks at the path, it opens nothing.
+    const bool fileAddress = text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+    const QString localPath = fileAddress ? QUrl(text).toLocalFile() : text;
+    if (fileAddress || (QDir::isAbsolutePath(localPath) && QFileInfo::exists(localPath)))
+        return isAllowedLocalImagePath(localPath) ? QFileInfo(localPath).absoluteFilePath() : QString();
+    return AppImageUrl::resolveMediaUrl(text);
+}
+
 void ToolProductSharePage::apply(ProductShare::Derived derived)
 {
     m_data = std::move(derived);
+    QStringList shown;
+    for (const QString &image : std::as_const(m_data.images)) {
+        const QString source = displayImage(image);
+        if (!source.isEmpty() && !shown.contains(source))
+            shown << source;
+    }
+    m_data.images = shown;
 }
 
 void ToolProductSharePage::rebuildCard()

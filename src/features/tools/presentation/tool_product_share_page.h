@@ -4,7 +4,7 @@
 // at least as many pictures. "复制商品文案并保存图片" copies the text and saves every picture to the album; with
 // `autoShare` "1" the card is captured and shared once after the first frame (WeChat is unavailable, so the
 // file goes to the desktop's share). Pictures of web addresses are downloaded into the temporary folder as
-// "share_<ms><ext>" within 20 s; local sources must lie in the allowed folders.
+// "share_<ms><ext>" within 20 s; local sources must lie in the allowed folders (see displayImage).
 #pragma once
 
 #include "features/tools/presentation/tool_product_share_data.h"
@@ -35,6 +35,12 @@ public:
     bool isBusy() const { return m_busy; }
     const ProductShare::Derived &derived() const { return m_data; }
     QWidget *card() const;
+
+    // What the card shows for one picture value of the record: a web address as it is; a local file (a
+    // "file:" address, or a path naming a file that exists) only where isAllowedLocalImagePath allows it, else
+    // nothing; anything else is a media key or path of the backend, resolved as the inventory list resolves
+    // it (AppImageUrl::resolveMediaUrl). An empty answer drops the value.
+    static QString displayImage(const QString &image);
 
     // The picture of a web address saved as "share_<ms><ext>" in the temporary folder, or an allowed existing
     // local file; nullopt when there is none.
