@@ -1,5 +1,7 @@
 #include "core/utils/json_value.h"
 
+#include "core/utils/plain_number.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -17,7 +19,8 @@ json::string toJsonString(const QString &text)
 
 std::size_t plainNumber(double number, char (&buffer)[plainNumberBufferSize])
 {
-    // Zero of either sign, and any number too small to show in fixed notation, reads "0".
+    // Zero of either sign reads "0"; infinities and NaN have no decimal form and read "0" too (the JSON writer
+    // sends them as null before they get here).
     if (number == 0 || !std::isfinite(number)) {
         buffer[0] = '0';
         return 1;
@@ -25,12 +28,7 @@ std::size_t plainNumber(double number, char (&buffer)[plainNumberBufferSize])
     // The fixed form with the fewest digits that reads back as the same double: 900 -> "900", 899.5 ->
     // "899.5", 1e21 -> "1000000000000000000000", 1e-7 -> "0.0000001". Never an exponent.
     const auto result = std::to_chars(buffer, buffer + plainNumberBufferSize, number, std::chars_format::fixed);
-    std::size_t size = std::size_t(result.ptr - buffer);
-    if (size == 2 && buffer[0] == '-' && buffer[1] == '0') { // a negative number that rounds to zero
-        buffer[0] = '0';
-        size = 1;
-    }
-    return size;
+    return std::size_t(result.ptr - buffer);
 }
 
 QString plainNumberText(double number)
@@ -257,6 +255,9 @@ std::optional<json::value> parseJson(const QString &text)
     return parseJson(text.toUtf8());
 }
 
+// The one writer of the JSON text the client sends: compact, members in their order, every number in plain
+// decimal notation (900.0 -> 900, never 9E2; -0.0 -> 0; doubles through plainNumber), and a double that is
+// infinite or NaN as null. valueText writes a double the same way, for query values and form fields.
 QByteArray toJsonBytes(const json::value &value)
 {
     std::string text;

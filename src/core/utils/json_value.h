@@ -13,19 +13,12 @@
 
 namespace json = boost::json;
 
-// A double in plain decimal notation, as the client writes numbers into bodies, queries and form fields: whole
-// numbers without fraction or exponent ("900", "-3"), others with the fewest digits that read back as the same
-// double ("899.5", "0.01", "0.30000000000000004"); zero of either sign, infinities and NaN give "0".
-inline constexpr std::size_t plainNumberBufferSize = 512;
-std::size_t plainNumber(double number, char (&buffer)[plainNumberBufferSize]);
-QString plainNumberText(double number);
-
 // UTF-8 record text <-> QString.
 QString toQString(json::string_view text);
 json::string toJsonString(const QString &text);
 
-// Text form of any value: texts as they are, integers exactly, doubles as plainNumberText, booleans
-// "true"/"false", null "", lists and maps as compact JSON (toJsonText).
+// Text form of any value: texts as they are, integers exactly, doubles in their shortest form
+// (1999.0 -> "1999", 12.5 -> "12.5"), booleans "true"/"false", null "", lists and maps as compact JSON.
 QString valueText(const json::value &value);
 QString valueText(const json::value *value);
 
@@ -73,7 +66,5 @@ const json::array &arrayOrEmpty(const json::value &value);
 std::optional<json::value> parseJson(std::string_view bytes);
 std::optional<json::value> parseJson(const QByteArray &bytes);
 std::optional<json::value> parseJson(const QString &text);
-// The one writer of JSON text the client sends: compact, members in their order, and every number in plain
-// decimal notation (900.0 -> 900, never 9E2; -0.0 -> 0); a double that is infinite or not a number is null.
 QByteArray toJsonBytes(const json::value &value);
 QString toJsonText(const json::value &value);

@@ -313,7 +313,7 @@ TEST_F(AiAssistantDialogScreen, AnOpenedPageKeepsTheAssistantOpenBeneath)
     navigator.host()->show();
     AppRoute *home = navigator.pushNamed(QStringLiteral("/pages/index/index"));
     ASSERT_NE(home, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([home] { return home->page() != nullptr; }, 2000));
+    ASSERT_TRUE(waitUntil([home] { return home->page() != nullptr; }));
 
     const struct {
         const char *path;
@@ -333,13 +333,15 @@ TEST_F(AiAssistantDialogScreen, AnOpenedPageKeepsTheAssistantOpenBeneath)
             done = true;
         };
         startDetached(opening());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return navigator.currentRoute() && navigator.currentRoute()->name() == c.path; }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return navigator.currentRoute() && navigator.currentRoute()->name() == c.path; }));
         pumpEvents(20);
         ASSERT_TRUE(guard);
         EXPECT_EQ(dialog->isVisible(), c.inSight);
         EXPECT_FALSE(done) << "the action waits for the page";
-        navigator.pop();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 2000));
+        // Waits that flush deferred deletions (QTest::qWaitFor) could drop the popped route before its queued
+        // completion reaches the action; the fixture's waits run the plain event loop.
+        ASSERT_TRUE(navigator.pop());
+        ASSERT_TRUE(waitUntil([&] { return done; }));
         ASSERT_TRUE(guard) << "still open after the page closed";
         EXPECT_TRUE(dialog->isVisible());
         dialog->close();

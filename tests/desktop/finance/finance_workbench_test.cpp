@@ -372,16 +372,17 @@ TEST_F(FinanceWorkbench, TheRecordNoteTakesOneOrTwoLines)
     ASSERT_NE(waitForVisibleWidget<QPushButton>("financeCategory_rent"), nullptr);
     pumpEvents(20);
     const int oneLine = notes->height();
-    QTest::keyClicks(notes, "房租");
+    notes->setFocus();
+    notes->insertPlainText("房租");
     pumpEvents(20);
     EXPECT_EQ(notes->height(), oneLine);
     QTest::keyClick(notes, Qt::Key_Return);
-    QTest::keyClicks(notes, "三月");
+    notes->insertPlainText("三月");
     pumpEvents(20);
     const int twoLines = notes->height();
     EXPECT_GT(twoLines, oneLine);
     QTest::keyClick(notes, Qt::Key_Return);
-    QTest::keyClicks(notes, "押一付三");
+    notes->insertPlainText("押一付三");
     pumpEvents(20);
     EXPECT_EQ(notes->height(), twoLines) << "a third line scrolls within two";
     QTest::keyClicks(waitForVisibleWidget<QLineEdit>("financeEditorAmount"), "3000");
@@ -503,7 +504,7 @@ TEST_F(FinanceWorkbench, TheEditorFallsBackToTheBuiltInCategoriesOfItsType)
         for (QPushButton *tile : tiles)
             codes << tile->property("code").toString();
         EXPECT_EQ(codes, c.codes);
-        EXPECT_EQ(AppToast::visible(), nullptr) << "a fallback is not told";
+        EXPECT_FALSE(AppToast::visible().has_value()) << "a fallback is not told";
         auto *amount = waitForVisibleWidget<QLineEdit>("financeEditorAmount");
         if (amount->text().isEmpty())
             QTest::keyClicks(amount, "5");

@@ -6,6 +6,9 @@
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
 
+#include <QDialog>
+#include <QLabel>
+
 namespace {
 namespace repair_print_page_test {
 

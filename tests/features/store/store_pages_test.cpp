@@ -182,7 +182,7 @@ public:
 // Presses the visible button `name` once it shows; false when none shows.
 bool pressWhenShown(const char *name)
 {
-    return QTest::qWaitFor([name] {
+    return waitUntil([name] {
         for (QWidget *widget : QApplication::allWidgets())
             if (widget->objectName() == QLatin1String(name) && widget->isVisible() && widget->isEnabled()) {
                 static_cast<QAbstractButton *>(widget)->click();
@@ -190,6 +190,21 @@ bool pressWhenShown(const char *name)
             }
         return false;
     }, 5000);
+}
+
+// Presses "完成" of the crop page until the page has taken it (its picture loads after it shows).
+bool finishCrop()
+{
+    return waitUntil([] {
+        bool shown = false;
+        for (QWidget *widget : QApplication::allWidgets())
+            if (widget->objectName() == QLatin1String("cropDone") && widget->isVisible()) {
+                shown = true;
+                if (widget->isEnabled())
+                    static_cast<QAbstractButton *>(widget)->click();
+            }
+        return !shown;
+    }, 8000);
 }
 
 } // namespace store_pages_test
@@ -208,11 +223,19 @@ TEST_F(StorePagesTest, StoreImagesUploadAndDeleteWithTheirChangeMarks)
     auto dialogs = std::make_shared<store_pages_test::OnePicture>();
     dialogs->path = picture;
     FileDialogs::setSharedForTesting(dialogs);
-    QStringList uploadedKinds;
-    AppImageUploadClient::setRoadForTesting([&uploadedKinds](PreparedUploadImage, json::object fields, int)
+    struct Restore {
+        ~Restore()
+        {
+            FileDialogs::setSharedForTesting(nullptr);
+            AppImageUploadClient::setRoadForTesting({});
+        }
+    } restore;
+    auto uploaded = std::make_shared<QStringList>();
+    QStringList &uploadedKinds = *uploaded;
+    AppImageUploadClient::setRoadForTesting([uploaded](PreparedUploadImage, json::object fields, int)
                                                 -> QCoro::Task<AppImageUploadResult> {
         const QString kind = valueText(fields.if_contains("type"));
-        uploadedKinds << kind + QLatin1Char('@') + valueText(fields.if_contains("store_id"));
+        *uploaded << kind + QLatin1Char('@') + valueText(fields.if_contains("store_id"));
         co_return AppImageUploadResult(200, json::object{{"success", true},
                                                          {"data", json::object{{"url", toJsonString("http://cdn.example.com/" + kind + ".png")}}}});
     });
@@ -247,21 +270,31 @@ TEST_F(StorePagesTest, StoreImagesUploadAndDeleteWithTheirChangeMarks)
 
         // Upload: the storefront goes through the crop page first.
         ASSERT_TRUE(store_pages_test::pressWhenShown(qPrintable(QStringLiteral("storeUpload_") + kind)));
-        if (storefront)
+        if (storefront) {
             ASSERT_TRUE(store_pages_test::pressWhenShown("cropDone"));
+            ASSERT_TRUE(store_pages_test::finishCrop());
+        }
         EXPECT_EQ(waitToast(), QStringLiteral("上传成功"));
         const QString https = QStringLiteral("https://cdn.example.com/") + kind + QStringLiteral(".png");
         EXPECT_EQ(fieldOf(kind), https);
         ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QWidget *>(QStringLiteral("storeImage_") + kind); }, 3000));
         EXPECT_TRUE(uploadedKinds.last().startsWith(kind + QLatin1Char('@')));
         EXPECT_FALSE(uploadedKinds.last().endsWith(QLatin1Char('@'))) << "the store id goes with the picture";
-        const std::optional<json::object> cached = AppStorage::getJson(QStringLiteral("storeInfo"));
+        const std::optional<json::object> cached = AppStorage::getJson(StoreProfile::cacheKey(userId));
         ASSERT_TRUE(cached.has_value());
         EXPECT_TRUE(toJsonText(*cached).contains(kind + QStringLiteral(".png")));
         EXPECT_EQ(AppStorage::getString(markedUrl).value_or(QStringLiteral("none")), storefront ? https : QStringLiteral("none"));
         EXPECT_EQ(AppStorage::getString(markedAt).has_value(), storefront);
         EXPECT_EQ(AppStorage::getString(dashboardCache).has_value(), !storefront);
         EXPECT_EQ(AppStorage::getBool(QStringLiteral("storeInfoUpdated")).value_or(false), storefront);
+        if (storefront) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/manage-combined-poster-cache.php") == 1; }, 3000));
+            EXPECT_EQ(valueText(bodyOf(backend.requestsTo("/api/manage-combined-poster-cache.php").front()).if_contains("reason")),
+                      QStringLiteral("storefront_image_updated"));
+        } else {
+            pumpEvents(50);
+            EXPECT_EQ(backend.countTo("/api/manage-combined-poster-cache.php"), 0);
+        }
 
         // Delete, after the confirmation.
         backend.clearRequests();
@@ -270,7 +303,8 @@ TEST_F(StorePagesTest, StoreImagesUploadAndDeleteWithTheirChangeMarks)
         ASSERT_TRUE(store_pages_test::pressWhenShown("appDialogConfirm"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return fieldOf(kind).isEmpty(); }, 3000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QWidget *>(QStringLiteral("storeUpload_") + kind); }, 3000));
-        EXPECT_FALSE(toJsonText(*AppStorage::getJson(QStringLiteral("storeInfo"))).contains(kind + QStringLiteral(".png")));
+        EXPECT_FALSE(toJsonText(AppStorage::getJson(StoreProfile::cacheKey(userId)).value_or(json::object()))
+                         .contains(kind + QStringLiteral(".png")));
         if (storefront) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/manage-combined-poster-cache.php") == 1; }, 3000));
             EXPECT_EQ(valueText(bodyOf(backend.requestsTo("/api/manage-combined-poster-cache.php").front()).if_contains("reason")),
@@ -283,6 +317,4 @@ TEST_F(StorePagesTest, StoreImagesUploadAndDeleteWithTheirChangeMarks)
             EXPECT_TRUE(AppStorage::getString(dashboardCache).has_value());
         }
     }
-    FileDialogs::setSharedForTesting(nullptr);
-    AppImageUploadClient::setRoadForTesting({});
 }
