@@ -617,11 +617,15 @@ QCoro::Task<void> DesktopAiAssistantDialog::openAction(AiAssistantAction action)
         AppToast::show(this, unavailable);
         co_return;
     }
-    // The page opens in the main window; the dialog steps aside until the page is closed.
-    hide();
+    // The dialog stays open beneath the page, with its conversation, until the page is closed. A transparent
+    // route (a dialog host) leaves it in sight under its own dialog; a full page in the main window covers it,
+    // and as a window of its own above the main window it can only be out of sight by stepping aside meanwhile.
+    const bool covered = route->isOpaque();
+    if (covered)
+        hide();
     const QPointer<AppRoute> opened(route);
     co_await AppNavigator::resultOf(opened);
-    if (self && !m_closed)
+    if (covered && self && !m_closed)
         show();
 }
 

@@ -91,16 +91,29 @@ void DesktopBarrierDialog::mousePressEvent(QMouseEvent *event)
 {
     if (m_card->geometry().contains(event->position().toPoint()))
         QDialog::mousePressEvent(event);
-    else if (m_barrierDismissible)
+    else if (m_barrierDismissible && !m_saving)
         reject();
     event->accept();
+}
+
+void DesktopBarrierDialog::setSaving(bool saving)
+{
+    m_saving = saving;
+    if (auto *close = findChild<QPushButton *>(QStringLiteral("desktopDialogClose")))
+        close->setEnabled(!saving);
+}
+
+void DesktopBarrierDialog::reject()
+{
+    if (!m_saving)
+        QDialog::reject();
 }
 
 void DesktopBarrierDialog::keyPressEvent(QKeyEvent *event)
 {
     // Escape acts as a press on the barrier.
     if (event->key() == Qt::Key_Escape) {
-        if (m_barrierDismissible)
+        if (m_barrierDismissible && !m_saving)
             reject();
         event->accept();
         return;

@@ -30,6 +30,15 @@ public:
     bool barrierDismissible() const { return m_barrierDismissible; }
     void setBarrierDismissible(bool dismissible) { m_barrierDismissible = dismissible; }
 
+    // The rule of every dialog that saves: while its save runs nothing closes it - neither a press outside, nor
+    // Escape, nor the close button, which shows disabled - so a save already sent always ends in the dialog,
+    // with its message and the caller's reload. The dialog itself may still close with the save's result.
+    bool isSaving() const { return m_saving; }
+    void setSaving(bool saving);
+
+    // Ignored while saving.
+    void reject() override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -47,4 +56,5 @@ private:
     SizeRule m_sizeRule;
     int m_variant = 0;
     bool m_barrierDismissible = true;
+    bool m_saving = false;
 };

@@ -229,6 +229,9 @@ QCoro::Task<std::optional<json::object>> showDesktopCustomerPickerDialog(QWidget
     using namespace desktop_customer_picker;
     PartnerPickerConfig config;
     config.objectName = QStringLiteral("desktopCustomerPicker");
+    config.size = [](const QSize &window, int) {
+        return QSize(window.width() < 720 ? window.width() - 48 : 640, window.height() < 760 ? window.height() - 80 : 640);
+    };
     config.title = QStringLiteral("选择客户");
     config.searchHint = QStringLiteral("搜索客户姓名 / 手机号");
     config.emptyText = QStringLiteral("暂无客户");

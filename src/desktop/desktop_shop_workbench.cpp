@@ -54,12 +54,6 @@ namespace desktop_shop_workbench {
 
 constexpr int kPageSize = 24;
 
-DesktopShopArgs &lastDialogArgs()
-{
-    static DesktopShopArgs args;
-    return args;
-}
-
 QFrame *whiteCard(QWidget *parent)
 {
     auto *card = new QFrame(parent);
@@ -949,14 +943,8 @@ QCoro::Task<void> DesktopShopWorkbench::editStore()
         co_await load(true);
 }
 
-const DesktopShopArgs &lastDesktopShopDialogArgs()
-{
-    return desktop_shop_workbench::lastDialogArgs();
-}
-
 QCoro::Task<void> showDesktopShopDialog(QWidget *parent, DesktopShopArgs args)
 {
-    desktop_shop_workbench::lastDialogArgs() = args;
     const auto sizeRule = [](const QSize &window, int) {
         const QSize room = window - QSize(48, 36);
         return QSize(qMin(room.width(), qBound(1000, room.width(), 1380)), qMin(room.height(), qBound(620, room.height(), 900)));

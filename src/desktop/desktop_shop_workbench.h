@@ -64,6 +64,8 @@ public:
     // Copies of the rows as shown, group cards with their `groupItems`.
     json::array displayItems() const;
     const json::array &categories() const { return m_categories; }
+    // What the view was opened with.
+    const DesktopShopArgs &args() const { return m_args; }
     json::array visibleProducts() const;
     bool isLoading() const { return m_loading; }
     bool isLoadingMore() const { return m_loadingMore; }
@@ -160,5 +162,3 @@ private:
 
 // Another dealer's shop (or the own one) in a dialog: every named value optional; completes when it closes.
 QCoro::Task<void> showDesktopShopDialog(QWidget *parent, DesktopShopArgs args);
-// The last shop dialog's arguments and the dialog's view while it is open, for the callers' tests.
-const DesktopShopArgs &lastDesktopShopDialogArgs();

@@ -175,8 +175,8 @@ void DesktopStoreSettingsDialog::showForm()
 void DesktopStoreSettingsDialog::setBusy(bool saving)
 {
     m_saving = saving;
-    // A save under way is never cut short by a press outside.
-    setBarrierDismissible(!saving);
+    // A save under way is never cut short: no press outside, Escape or close button ends the dialog.
+    setSaving(saving);
     m_save->setEnabled(!saving);
 }
 

@@ -16,6 +16,7 @@
 #include "desktop/finance/partner_picker_dialog.h"
 #include "desktop/widgets/desktop_paint.h"
 
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,6 +172,9 @@ QCoro::Task<std::optional<json::object>> showDesktopSupplierPickerDialog(QWidget
     using namespace desktop_supplier_picker;
     PartnerPickerConfig config;
     config.objectName = QStringLiteral("desktopSupplierPicker");
+    config.size = [](const QSize &window, int) {
+        return QSize(std::clamp(window.width() - 120, 420, 560), std::clamp(window.height() - 120, 420, 640));
+    };
     config.title = QStringLiteral("选择供应商");
     config.searchHint = QStringLiteral("搜索名称 / 手机号 / 地址");
     config.emptyText = QStringLiteral("暂无供应商");

@@ -199,3 +199,47 @@ TEST_F(ReceiptPrintScreen, ShowsBothFormsInChineseAndEnglish)
     capture(QStringLiteral("receipt_thermal_en.png"), 0);
     capture(QStringLiteral("receipt_invoice_en.png"), 1);
 }
+
+// The hand-off the inventory workbench leaves: a sold row that names its salesperson builds the receipt alone,
+// without a request; one with a sale id but no salesperson has the page read that sale; a stale one is dropped
+// and the page reads the sale it was opened for.
+TEST_F(ReceiptPrintScreen, TheHandOffRowBuildsTheReceiptUnlessItLacksTheSalesperson)
+{
+    const struct {
+        const char *why;
+        qint64 age;
+        const char *product;
+        int saleReads;
+        const char *operatorName;
+        const char *productName;
+    } cases[] = {
+        {"a row with its salesperson", 1000,
+         R"({"id":880069,"sale_record_id":"770008","name":"交接机","sale_operator_name":"交接店员","sale_price":"999"})", 0,
+         "交接店员", "交接机"},
+        {"a row without a salesperson", 1000, R"({"id":880069,"sale_record_id":"770008","name":"交接机"})", 1,
+         "演示店员", nullptr},
+        {"a stale hand-off", 60001,
+         R"({"id":880069,"sale_record_id":"770008","name":"交接机","sale_operator_name":"交接店员"})", 1, "演示店员",
+         nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        json::object record;
+        record["timestamp"] = QDateTime::currentMSecsSinceEpoch() - c.age;
+        record["sale_record_id"] = "770008";
+        record["product"] = parseJson(std::string_view(c.product))->as_object();
+        runTask(AppStorage::setJson(QStringLiteral("receipt_print_data"), record));
+        backend.clearRequests();
+        ToolReceiptPrintPage *page = openPage({{QStringLiteral("saleRecordId"), QStringLiteral("770008")}});
+        EXPECT_EQ(backend.countTo("/api/get-sale-record.php"), c.saleReads);
+        if (c.saleReads == 0)
+            EXPECT_EQ(backend.countTo("/api/get-product-detail.php"), 0);
+        EXPECT_EQ(page->receipt().operatorName, QString::fromUtf8(c.operatorName));
+        if (c.productName)
+            EXPECT_EQ(page->receipt().productName, QString::fromUtf8(c.productName));
+        else
+            EXPECT_NE(page->receipt().productName, QStringLiteral("交接机"));
+        EXPECT_FALSE(AppStorage::getJson(QStringLiteral("receipt_print_data")).has_value()) << "the hand-off is used once";
+        delete page;
+    }
+}

@@ -1,7 +1,10 @@
 #include "core/utils/json_value.h"
 
-#include <array>
+#include "core/utils/plain_number.h"
+
 #include <charconv>
+#include <cmath>
+#include <string>
 
 QString toQString(json::string_view text)
 {
@@ -14,17 +17,89 @@ json::string toJsonString(const QString &text)
     return json::string(utf8.constData(), std::size_t(utf8.size()));
 }
 
-namespace {
-
-QString doubleText(double number)
+std::size_t plainNumber(double number, char (&buffer)[plainNumberBufferSize])
 {
-    if (number == 0)
-        return QStringLiteral("0");
-    std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number);
-    return QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
+    // Zero of either sign reads "0"; infinities and NaN have no decimal form and read "0" too (the JSON writer
+    // sends them as null before they get here).
+    if (number == 0 || !std::isfinite(number)) {
+        buffer[0] = '0';
+        return 1;
+    }
+    // The fixed form with the fewest digits that reads back as the same double: 900 -> "900", 899.5 ->
+    // "899.5", 1e21 -> "1000000000000000000000", 1e-7 -> "0.0000001". Never an exponent.
+    const auto result = std::to_chars(buffer, buffer + plainNumberBufferSize, number, std::chars_format::fixed);
+    return std::size_t(result.ptr - buffer);
 }
 
+QString plainNumberText(double number)
+{
+    char buffer[plainNumberBufferSize];
+    return QString::fromLatin1(buffer, qsizetype(plainNumber(number, buffer)));
+}
+
+namespace {
+namespace json_value {
+
+// Appends the JSON text of `value` to `out`, numbers in plain decimal notation.
+void writeJson(std::string &out, const json::value &value)
+{
+    switch (value.kind()) {
+    case json::kind::null:
+        out += "null";
+        return;
+    case json::kind::bool_:
+        out += value.get_bool() ? "true" : "false";
+        return;
+    case json::kind::int64:
+        out += std::to_string(value.get_int64());
+        return;
+    case json::kind::uint64:
+        out += std::to_string(value.get_uint64());
+        return;
+    case json::kind::double_: {
+        // JSON has no word for infinity or "not a number"; the backend reads null as "no value".
+        const double number = value.get_double();
+        if (!std::isfinite(number)) {
+            out += "null";
+            return;
+        }
+        char buffer[plainNumberBufferSize];
+        out.append(buffer, plainNumber(number, buffer));
+        return;
+    }
+    case json::kind::string:
+        out += json::serialize(value.get_string());
+        return;
+    case json::kind::array: {
+        out += '[';
+        bool first = true;
+        for (const json::value &element : value.get_array()) {
+            if (!first)
+                out += ',';
+            first = false;
+            writeJson(out, element);
+        }
+        out += ']';
+        return;
+    }
+    case json::kind::object: {
+        out += '{';
+        bool first = true;
+        for (const json::key_value_pair &member : value.get_object()) {
+            if (!first)
+                out += ',';
+            first = false;
+            out += json::serialize(member.key());
+            out += ':';
+            writeJson(out, member.value());
+        }
+        out += '}';
+        return;
+    }
+    }
+}
+
+} // namespace json_value
 } // namespace
 
 QString valueText(const json::value &value)
@@ -37,7 +112,7 @@ QString valueText(const json::value &value)
     case json::kind::uint64:
         return QString::number(value.get_uint64());
     case json::kind::double_:
-        return doubleText(value.get_double());
+        return plainNumberText(value.get_double());
     case json::kind::bool_:
         return value.get_bool() ? QStringLiteral("true") : QStringLiteral("false");
     case json::kind::null:
@@ -180,9 +255,13 @@ std::optional<json::value> parseJson(const QString &text)
     return parseJson(text.toUtf8());
 }
 
+// The one writer of the JSON text the client sends: compact, members in their order, every number in plain
+// decimal notation (900.0 -> 900, never 9E2; -0.0 -> 0; doubles through plainNumber), and a double that is
+// infinite or NaN as null. valueText writes a double the same way, for query values and form fields.
 QByteArray toJsonBytes(const json::value &value)
 {
-    const std::string text = json::serialize(value);
+    std::string text;
+    json_value::writeJson(text, value);
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 

@@ -153,9 +153,11 @@ QList<QStringList> ExportPreviewData::rows() const
 
 QStringList ExportPreviewData::footerLines() const
 {
-    const QStringList sent = local::nonEmptyTexts(m_data.if_contains("footer_lines"));
-    if (!sent.isEmpty())
-        return sent;
+    // A list the backend filled gives its lines, none at all when every text is blank; only a missing or empty
+    // list stands for the two default lines.
+    const json::value *sent = m_data.if_contains("footer_lines");
+    if (sent && sent->is_array() && !sent->get_array().empty())
+        return local::nonEmptyTexts(sent);
     return {QStringLiteral("Quindaroz  ") + QString::fromUtf8(BuildConfig::webUrl),
             QStringLiteral("导出文件由Quindaroz生成，仅供门店内部使用")};
 }

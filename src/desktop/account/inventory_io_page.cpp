@@ -6,6 +6,7 @@
 #include "core/scope/app_scope.h"
 #include "core/share/file_dialogs.h"
 #include "core/storage/app_storage.h"
+#include "core/utils/async_concurrency.h"
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_icon.h"
@@ -162,6 +163,16 @@ QCoro::Task<std::optional<QString>> chooseTemplateFormat(QWidget *parent)
     if (dialog)
         dialog->deleteLater();
     co_return *chosen;
+}
+
+QCoro::Task<json::object> fetchFacets(QString storeId, QString status, QString type)
+{
+    ApiGetOptions options;
+    options.query["store_id"] = toJsonString(storeId);
+    options.query["status"] = toJsonString(status);
+    options.query["product_type"] = toJsonString(type);
+    options.dedupe = false;
+    co_return co_await ApiClient::instance().get(QStringLiteral("/api/get-inventory-category-facets.php"), options);
 }
 
 } // namespace inventory_io_page
@@ -461,7 +472,7 @@ QWidget *InventoryIoPage::buildFilterCard()
     addRow(QStringLiteral("排序"), sortRow);
 
     for (const char *line : {"品牌=主分类、型号=子分类；已售含出售时间/销售价", "默认按时间排序，可选按分类（二手\u2192全新\u2192配件）",
-                             "无进货价权限不导出进货价；导出可能需要几秒"})
+                             "无进货价权限不导出进货价；导出可再导入（只新增）"})
         layout->addWidget(io_page::text(QString::fromUtf8(line), QStringLiteral("color: #8A8F99; font-size: 12px;")));
     layout->addStretch(1);
     return m_filterCard;
@@ -736,7 +747,6 @@ QCoro::Task<void> InventoryIoPage::exportInventory()
         extra["preview_limit"] = 100;
         ApiPostOptions options;
         options.body = m_filters.body(extra);
-        options.timeLimit = 60s;
         auto posting = ApiClient::instance().post(io_page::exportEndpoint, options);
         const json::object reply = co_await posting;
         if (!self)
@@ -784,25 +794,22 @@ QCoro::Task<void> InventoryIoPage::openCategoryPicker()
     m_categoryLoading = true;
     refresh();
     try {
-        json::array items;
+        // The facets of every type are asked for at once; a type whose request fails adds nothing.
         const QStringList types = inventory_io::facetTypesFor(m_filters.productType);
         const QString status = m_filters.facetStatus();
-        for (const QString &type : types) {
-            ApiGetOptions options;
-            options.query["store_id"] = toJsonString(storeId);
-            options.query["status"] = toJsonString(status);
-            options.query["product_type"] = toJsonString(type);
-            options.dedupe = false;
-            json::object reply;
-            try {
-                auto reading = ApiClient::instance().get(QStringLiteral("/api/get-inventory-category-facets.php"), options);
-                reply = co_await reading;
-            } catch (...) {
-                reply = {};
-            }
-            if (!self)
-                co_return;
-            for (json::value &entry : inventory_io::facetProductsOf(reply, type))
+        std::function<QCoro::Task<json::object>(const QString &, int)> fetch = [storeId, status](const QString &type,
+                                                                                               int) {
+            return io_page::fetchFacets(storeId, status, type);
+        };
+        auto fetching = runWithConcurrencySettled<QString, json::object>(types, std::move(fetch));
+        const QList<AsyncTaskOutcome<json::object>> replies = co_await fetching;
+        if (!self)
+            co_return;
+        json::array items;
+        for (qsizetype i = 0; i < replies.size(); ++i) {
+            if (!replies.at(i).succeeded())
+                continue;
+            for (json::value &entry : inventory_io::facetProductsOf(*replies.at(i).value, types.at(i)))
                 items.push_back(std::move(entry));
         }
         inventory_io::CategoryTree tree = inventory_io::buildCategoryTree(items);
@@ -1134,7 +1141,6 @@ QCoro::Task<void> InventoryIoPage::runPreview()
     try {
         ApiPostOptions options;
         options.body = *body;
-        options.timeLimit = 60s;
         auto posting = ApiClient::instance().post(io_page::importEndpoint, options);
         const json::object reply = co_await posting;
         if (self) {
@@ -1239,7 +1245,6 @@ QCoro::Task<void> InventoryIoPage::commit()
         (*body)["allow_partial"] = 0;
         ApiPostOptions options;
         options.body = *body;
-        options.timeLimit = 120s;
         auto posting = ApiClient::instance().post(io_page::importEndpoint, options);
         const json::object reply = co_await posting;
         if (self) {

@@ -180,9 +180,8 @@ public:
     void setBusy()
     {
         // A press outside while photos upload or the save runs would drop what the backend still books.
-        setBarrierDismissible(!m_uploading && !m_saving);
-        if (auto *close = findChild<QPushButton *>(QStringLiteral("desktopDialogClose")))
-            close->setEnabled(!m_saving);
+        setBarrierDismissible(!m_uploading);
+        setSaving(m_saving);
     }
 
     void refresh()

@@ -22,7 +22,11 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QLabel>
+#include <QAbstractTextDocumentLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -126,10 +130,17 @@ public:
         m_gridLayout->setVerticalSpacing(10);
         column->addWidget(m_grid);
 
-        m_notes = new QLineEdit(notes, content);
+        // The note takes one line and grows to a second as the text needs; longer notes scroll within the two.
+        m_notes = new QPlainTextEdit(notes, content);
         m_notes->setObjectName(QStringLiteral("financeEditorNotes"));
-        m_notes->setStyleSheet(QStringLiteral("QLineEdit { font-size: 15px; border: none; border-bottom: 1px solid"
-                                              " #EEEEEE; background: transparent; padding: 6px 0; }"));
+        m_notes->setStyleSheet(QStringLiteral("QPlainTextEdit { font-size: 15px; border: none; border-bottom: 1px solid"
+                                              " #EEEEEE; background: transparent; padding: 2px 0; }"));
+        m_notes->setTabChangesFocus(true);
+        m_notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_notes->document()->setDocumentMargin(4);
+        connect(m_notes->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                [this] { fitNotes(); });
         column->addWidget(m_notes);
 
         auto *dateRow = new QHBoxLayout;
@@ -169,6 +180,20 @@ public:
     }
 
     bool isEditing() const { return !m_id.isEmpty(); }
+
+    // One line of the note's font, or two when the text runs onto more.
+    void fitNotes()
+    {
+        int lines = 0;
+        for (QTextBlock block = m_notes->document()->begin(); block.isValid() && lines < 2; block = block.next())
+            lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+        lines = std::clamp(lines, 1, 2);
+        const QMargins margins = m_notes->contentsMargins();
+        const int height = lines * m_notes->fontMetrics().lineSpacing()
+            + int(2 * m_notes->document()->documentMargin()) + margins.top() + margins.bottom();
+        if (m_notes->height() != height || m_notes->minimumHeight() != height)
+            m_notes->setFixedHeight(height);
+    }
 
     bool canSave() const
     {
@@ -307,6 +332,7 @@ public:
                 styleDesktopLabel(name, QColor(0x333333), 11.5, chosen ? 700 : 500);
         }
         m_notes->setPlaceholderText(tr(QStringLiteral("添加备注（选填）")));
+        fitNotes();
         m_dateButton->setText(formatDate(m_date));
         const bool enabled = canSave() && !m_saving;
         m_save->setEnabled(enabled);
@@ -339,9 +365,9 @@ public:
             AppToast::show(self, self->tr(QStringLiteral("请输入有效金额")));
             co_return;
         }
-        // A press outside while the save is on its way would hide a record the backend still books.
+        // Closing the editor while the save is on its way would hide a record the backend still books.
         self->m_saving = true;
-        self->setBarrierDismissible(false);
+        self->setSaving(true);
         self->refresh();
         std::exception_ptr failure;
         bool signedOut = false;
@@ -359,7 +385,7 @@ public:
                 body["type"] = toJsonString(self->m_type);
                 body["category"] = toJsonString(self->m_category);
                 body["amount"] = toJsonString(QString::number(self->m_amount->text().trimmed().toDouble(), 'f', 2));
-                body["notes"] = toJsonString(self->m_notes->text().trimmed());
+                body["notes"] = toJsonString(self->m_notes->toPlainText().trimmed());
                 body["record_date"] = toJsonString(formatDate(self->m_date));
                 ApiPostOptions options;
                 options.body = std::move(body);
@@ -377,7 +403,7 @@ public:
             co_return;
         }
         self->m_saving = false;
-        self->setBarrierDismissible(true);
+        self->setSaving(false);
         self->refresh();
         AppToast::show(self, signedOut ? self->tr(QStringLiteral("请先登录"))
                                        : userFacingActionErrorMessage(failure, QStringLiteral("保存")));
@@ -397,7 +423,7 @@ private:
     DesktopSpinner *m_spinner = nullptr;
     QWidget *m_grid = nullptr;
     QGridLayout *m_gridLayout = nullptr;
-    QLineEdit *m_notes = nullptr;
+    QPlainTextEdit *m_notes = nullptr;
     Text *m_dateLabel = nullptr;
     QPushButton *m_dateButton = nullptr;
     QPushButton *m_save = nullptr;

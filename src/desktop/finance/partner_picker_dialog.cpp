@@ -106,7 +106,8 @@ std::vector<int> PartnerSearchIndex::filter(const QString &query) const
 // ---- the dialog -------------------------------------------------------------------------------------------------
 
 PartnerPickerDialog::PartnerPickerDialog(QWidget *parent, PartnerPickerConfig config)
-    : DesktopBarrierDialog(parent, config.title, QString(), &partner_picker_dialog::pickerSize)
+    : DesktopBarrierDialog(parent, config.title, QString(),
+                           config.size ? config.size : DesktopBarrierDialog::SizeRule(&partner_picker_dialog::pickerSize))
     , m_config(std::move(config))
     , m_index(m_config.haystackValues, m_config.idOf)
 {

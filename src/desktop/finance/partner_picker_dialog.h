@@ -58,6 +58,8 @@ struct PartnerPickerConfig {
     QString loadAction;      // "加载客户"
     QString invalidToast;    // a row without a name
     int pageSize = 20;
+    // The card in a window of a given size; none: the window less 120 each way, kept within 420 to 640.
+    DesktopBarrierDialog::SizeRule size;
     ResponseParser::Keys listKeys;
     std::vector<std::string_view> idKeys;
     // One page of the store's partners (pages from 1).

@@ -322,6 +322,7 @@ private:
         ApiPostOptions post;
         post.body = buildSaleRequestBody(SaleSender::desktopDialog, input);
         self->m_busy = true;
+        self->setSaving(true); // a sale on its way is never left without its toast and reload
         self->refresh();
         std::exception_ptr failure;
         try {
@@ -333,6 +334,7 @@ private:
             if (!self || !host)
                 co_return;
             self->m_busy = false;
+            self->setSaving(false);
             self->refresh();
             AppToast::show(host, userFacingActionErrorMessage(failure, editing ? QStringLiteral("更新") : QStringLiteral("出库")));
             co_return;

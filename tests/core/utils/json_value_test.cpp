@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 TEST(JsonValue, TextFormOfEveryKind)
 {
     const struct {
@@ -22,6 +25,50 @@ TEST(JsonValue, TextFormOfEveryKind)
         ASSERT_TRUE(value) << c.json;
         EXPECT_EQ(valueText(*value), QString::fromUtf8(c.text)) << c.json;
     }
+}
+
+// Every number the client sends is written in plain decimal notation, in a body (toJsonBytes) as in a query or a
+// form field (valueText): no exponent, no ".0" on a whole number, the digits a fraction needs.
+TEST(JsonValue, NumbersAreWrittenInPlainDecimalNotation)
+{
+    const struct {
+        json::value number;
+        const char *written;
+    } cases[] = {
+        {json::value(900.0), "900"},
+        {json::value(0.0), "0"},
+        {json::value(-0.0), "0"},
+        {json::value(899.5), "899.5"},
+        {json::value(0.01), "0.01"},
+        {json::value(-12.5), "-12.5"},
+        {json::value(1e-7), "0.0000001"},
+        {json::value(1e21), "1000000000000000000000"},
+        {json::value(0.1 + 0.2), "0.30000000000000004"},
+        {json::value(9007199254740993.0), "9007199254740992"}, // 2^53 + 1 as a double is 2^53
+        {json::value(std::int64_t(9007199254740993)), "9007199254740993"},
+        {json::value(std::uint64_t(18446744073709551615u)), "18446744073709551615"},
+        {json::value(std::int64_t(-7)), "-7"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.written);
+        EXPECT_EQ(toJsonBytes(c.number), QByteArray(c.written));
+        EXPECT_EQ(valueText(c.number), QString::fromLatin1(c.written));
+        // Nested in the records a body is made of, too.
+        const json::object body{{"price", c.number}, {"items", json::array{c.number}}};
+        EXPECT_EQ(toJsonBytes(body), QByteArray(R"({"price":)") + c.written + R"(,"items":[)" + c.written + "]}");
+    }
+    // JSON has no infinity or NaN: such a double goes out as null.
+    EXPECT_EQ(toJsonBytes(json::array{std::numeric_limits<double>::infinity(), std::nan("")}), QByteArray("[null,null]"));
+}
+
+TEST(JsonValue, TheWriterEscapesTextsAndKeepsMemberOrder)
+{
+    const json::object body{{"z", "引号\"与\\斜杠\n"}, {"a", nullptr}, {"m", true}, {"e", json::object{}},
+                            {"l", json::array{}}};
+    const QByteArray written = toJsonBytes(body);
+    EXPECT_EQ(written, QByteArray(R"({"z":"引号\"与\\斜杠\n","a":null,"m":true,"e":{},"l":[]})"));
+    ASSERT_TRUE(parseJson(written));
+    EXPECT_EQ(*parseJson(written), json::value(body));
 }
 
 TEST(JsonValue, FirstNonEmptyTextFollowsTheEmptinessRule)

@@ -23,7 +23,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 using namespace std::chrono_literals;
 
@@ -206,7 +208,22 @@ TEST_F(InventoryIoPageTest, AnEmptySpreadsheetFailsTheExportAndKeepsTheSummary)
 TEST_F(InventoryIoPageTest, CategoryPickerAsksTheFacetsOfEveryTypeAsAvailableStock)
 {
     storeBoss();
-    backend.on("GET", "/api/get-inventory-category-facets.php", [](const TestBackend::Request &request) {
+    // Each request is held until the three have arrived: asked one after another, the first would wait alone.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        int count = 0;
+        bool together = true;
+    };
+    auto gate = std::make_shared<Gate>();
+    backend.on("GET", "/api/get-inventory-category-facets.php", [gate](const TestBackend::Request &request) {
+        {
+            std::unique_lock lock(gate->mutex);
+            ++gate->count;
+            gate->arrived.notify_all();
+            if (!gate->arrived.wait_for(lock, std::chrono::seconds(3), [&] { return gate->count >= 3; }))
+                gate->together = false;
+        }
         if (request.queryValue("product_type") != "used")
             return TestBackend::json(R"({"success":true,"data":{"products":[]}})");
         return TestBackend::json(R"({"success":true,"data":{"products":[
@@ -226,7 +243,9 @@ TEST_F(InventoryIoPageTest, CategoryPickerAsksTheFacetsOfEveryTypeAsAvailableSto
         EXPECT_FALSE(request.queryValue("store_id").empty());
         types << QString::fromStdString(request.queryValue("product_type"));
     }
-    EXPECT_EQ(types, (QStringList{"used", "new", "accessory"}));
+    types.sort();
+    EXPECT_EQ(types, (QStringList{"accessory", "new", "used"}));
+    EXPECT_TRUE(gate->together) << "the facet requests went out one after another";
     // Both entries fold into one model of 5; picking it narrows the export.
     const QList<QPushButton *> entries = dialog->findChildren<QPushButton *>(QStringLiteral("categorySheetEntry"));
     ASSERT_EQ(entries.size(), 1);

@@ -148,6 +148,28 @@ TEST(InventoryIoPreviewData, ReadsEveryKeyTolerantly)
     EXPECT_FALSE(ExportPreviewData(objectOf(R"({"content_base64": ""})")).bytes().has_value());
 }
 
+TEST(InventoryIoPreviewData, FooterLinesDefaultOnlyWhenTheListIsMissingOrEmpty)
+{
+    const QString byDefault = QStringLiteral("导出文件由Quindaroz生成，仅供门店内部使用");
+    const struct {
+        const char *json;
+        int lines;
+        const char *last;
+    } cases[] = {
+        {R"({})", 2, nullptr},
+        {R"({"footer_lines": "页脚"})", 2, nullptr},
+        {R"({"footer_lines": []})", 2, nullptr},
+        {R"({"footer_lines": ["", "  ", null]})", 0, nullptr},
+        {R"({"footer_lines": ["", "门店自用"]})", 1, "门店自用"},
+    };
+    for (const auto &c : cases) {
+        const QStringList lines = ExportPreviewData(objectOf(c.json)).footerLines();
+        ASSERT_EQ(lines.size(), c.lines) << c.json;
+        if (c.lines > 0)
+            EXPECT_EQ(lines.last(), c.last ? QString::fromUtf8(c.last) : byDefault) << c.json;
+    }
+}
+
 TEST(InventoryIoPreviewData, TheBannerNamesTheLimitTheExportToastNamed)
 {
     const ExportPreviewData data(objectOf(R"({"count": 2000, "truncated": true, "export_limit": 2000})"));

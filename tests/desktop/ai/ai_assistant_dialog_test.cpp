@@ -3,6 +3,7 @@
 // screens are kept as pictures when QNZ_SHOTS_DIR names a folder.
 #include "desktop/desktop_ai_assistant_dialog.h"
 
+#include "core/routing/app_navigator.h"
 #include "core/routing/desktop_module_request.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_toast.h"
@@ -291,4 +292,59 @@ TEST_F(AiAssistantDialogScreen, ActionsLeadToModulesWithinTheStaffRights)
     EXPECT_TRUE(DesktopModuleRequest::pendingModule().isNull());
     EXPECT_TRUE(dialog->isVisible());
     dialog->close();
+}
+
+// An action that opens a page leaves the assistant open beneath it, with its conversation: a full page covers it
+// until the page closes, a transparent route (a dialog host) leaves it in sight.
+TEST_F(AiAssistantDialogScreen, AnOpenedPageKeepsTheAssistantOpenBeneath)
+{
+    storeBoss();
+    AppNavigator navigator([](const AppRouteSettings &settings) {
+        AppRouteSpec spec;
+        spec.settings = settings;
+        spec.pageName = settings.name;
+        spec.kind = settings.name == QLatin1String("/pkg-account/language/language") ? AppRouteKind::dialogHost
+                                                                                      : AppRouteKind::page;
+        spec.build = [](AppRoute *) { return new QWidget; };
+        return spec;
+    });
+    navigator.host()->setParent(window.get());
+    navigator.host()->resize(window->size());
+    navigator.host()->show();
+    AppRoute *home = navigator.pushNamed(QStringLiteral("/pages/index/index"));
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(waitUntil([home] { return home->page() != nullptr; }));
+
+    const struct {
+        const char *path;
+        bool inSight;
+    } cases[] = {
+        {"/pkg-account/about/about", false},
+        {"/pkg-account/language/language", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        auto *dialog = new DesktopAiAssistantDialog(home->page(), fastOptions());
+        dialog->open();
+        QPointer<DesktopAiAssistantDialog> guard(dialog);
+        bool done = false;
+        auto opening = [&]() -> QCoro::Task<void> {
+            co_await dialog->openAction({u"页面"_s, QString::fromLatin1(c.path)});
+            done = true;
+        };
+        startDetached(opening());
+        ASSERT_TRUE(waitUntil([&] { return navigator.currentRoute() && navigator.currentRoute()->name() == c.path; }));
+        pumpEvents(20);
+        ASSERT_TRUE(guard);
+        EXPECT_EQ(dialog->isVisible(), c.inSight);
+        EXPECT_FALSE(done) << "the action waits for the page";
+        // Waits that flush deferred deletions (QTest::qWaitFor) could drop the popped route before its queued
+        // completion reaches the action; the fixture's waits run the plain event loop.
+        ASSERT_TRUE(navigator.pop());
+        ASSERT_TRUE(waitUntil([&] { return done; }));
+        ASSERT_TRUE(guard) << "still open after the page closed";
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->close();
+        delete dialog;
+    }
 }

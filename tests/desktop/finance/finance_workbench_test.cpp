@@ -14,9 +14,15 @@
 #include "support/widget_fixture.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <qcoro/qcorotimer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
 
 void registerFinanceModules(DesktopModuleRegistry &modules);
 
@@ -176,7 +182,7 @@ TEST_F(FinanceWorkbench, RecordEditorSavesTwoDecimalsAndTrimmedNotes)
     ASSERT_NE(amount, nullptr);
     ASSERT_NE(waitForVisibleWidget<QPushButton>("financeCategory_rent"), nullptr);
     QTest::keyClicks(amount, "5");
-    waitForVisibleWidget<QLineEdit>("financeEditorNotes")->setText("   ");
+    waitForVisibleWidget<QPlainTextEdit>("financeEditorNotes")->setPlainText("   ");
     auto *save = waitForVisibleWidget<QPushButton>("financeEditorSave");
     ASSERT_TRUE(save->isEnabled());
     save->click();
@@ -312,22 +318,78 @@ TEST_F(FinanceWorkbench, AnAutomaticRecordOffersNeitherEditNorDelete)
     EXPECT_EQ(AppToast::visible()->text, "系统自动记账不可删除");
 }
 
-TEST_F(FinanceWorkbench, APressOutsideDoesNotCloseTheEditorWhileItsSaveRuns)
+// Nothing closes the editor while its save runs: the record is booked once, and the toast and the reload follow.
+TEST_F(FinanceWorkbench, NothingClosesTheEditorWhileItsSaveRuns)
 {
+    const struct {
+        const char *way;
+        std::function<void(QWidget *editor)> close;
+    } ways[] = {
+        {"a press outside", [](QWidget *editor) { QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(3, 3)); }},
+        {"Escape", [](QWidget *editor) { QTest::keyClick(editor, Qt::Key_Escape); }},
+        {"the close cross", [](QWidget *editor) {
+             auto *cross = editor->findChild<QPushButton *>("desktopDialogClose");
+             ASSERT_NE(cross, nullptr);
+             EXPECT_FALSE(cross->isEnabled());
+             QTest::mouseClick(cross, Qt::LeftButton);
+             cross->click();
+         }},
+    };
     backend.on("GET", "/api/get-finance-categories.php", finance_workbench_test::ok(R"({"expense":[{"code":"rent","name":"房租"}]})"));
     backend.on("POST", "/api/add-finance-record.php",
                TestBackend::Response{200, R"({"success":true,"data":{}})", "application/json", {}, 600});
     DesktopFinanceWorkbench *workbench = make(DesktopFinanceMode::finance);
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.way);
+        backend.clearRequests();
+        startDetached(workbench->showAddFinanceDialog());
+        auto *amount = waitForVisibleWidget<QLineEdit>("financeEditorAmount");
+        ASSERT_NE(amount, nullptr);
+        ASSERT_NE(waitForVisibleWidget<QPushButton>("financeCategory_rent"), nullptr);
+        QTest::keyClicks(amount, "8");
+        QPointer<QWidget> editor = amount->window();
+        waitForVisibleWidget<QPushButton>("financeEditorSave")->click();
+        ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/add-finance-record.php") == 1; }));
+        way.close(editor);
+        pumpEvents(20);
+        EXPECT_TRUE(editor && editor->isVisible());
+        EXPECT_TRUE(toastShown("添加成功")); // the save still ends with its toast and reload
+        EXPECT_TRUE(waitUntil([&] { return backend.countTo("/api/get-finance-list.php") >= 1; }));
+        EXPECT_TRUE(waitUntil([&] { return !editor || !editor->isVisible(); }));
+        EXPECT_EQ(backend.countTo("/api/add-finance-record.php"), 1);
+        AppToast::dismiss();
+    }
+}
+
+TEST_F(FinanceWorkbench, TheRecordNoteTakesOneOrTwoLines)
+{
+    backend.on("GET", "/api/get-finance-categories.php", finance_workbench_test::ok(R"({"expense":[{"code":"rent","name":"房租"}]})"));
+    backend.on("POST", "/api/add-finance-record.php", finance_workbench_test::ok("{}"));
+    DesktopFinanceWorkbench *workbench = make(DesktopFinanceMode::finance);
     startDetached(workbench->showAddFinanceDialog());
-    auto *amount = waitForVisibleWidget<QLineEdit>("financeEditorAmount");
+    auto *notes = waitForVisibleWidget<QPlainTextEdit>("financeEditorNotes");
+    ASSERT_NE(notes, nullptr);
     ASSERT_NE(waitForVisibleWidget<QPushButton>("financeCategory_rent"), nullptr);
-    QTest::keyClicks(amount, "8");
+    pumpEvents(20);
+    const int oneLine = notes->height();
+    notes->setFocus();
+    notes->insertPlainText("房租");
+    pumpEvents(20);
+    EXPECT_EQ(notes->height(), oneLine);
+    QTest::keyClick(notes, Qt::Key_Return);
+    notes->insertPlainText("三月");
+    pumpEvents(20);
+    const int twoLines = notes->height();
+    EXPECT_GT(twoLines, oneLine);
+    QTest::keyClick(notes, Qt::Key_Return);
+    notes->insertPlainText("押一付三");
+    pumpEvents(20);
+    EXPECT_EQ(notes->height(), twoLines) << "a third line scrolls within two";
+    QTest::keyClicks(waitForVisibleWidget<QLineEdit>("financeEditorAmount"), "3000");
     waitForVisibleWidget<QPushButton>("financeEditorSave")->click();
-    ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/add-finance-record.php") == 1; }));
-    QWidget *editor = amount->window();
-    QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(3, 3));
-    EXPECT_TRUE(editor->isVisible());
-    EXPECT_TRUE(toastShown("添加成功")); // the save still ends with its toast and reload
+    ASSERT_TRUE(toastShown("添加成功"));
+    const json::object body = bodyOf(backend.requestsTo("/api/add-finance-record.php").front());
+    EXPECT_EQ(valueText(body.at("notes")), "房租\n三月\n押一付三");
 }
 
 TEST_F(FinanceWorkbench, APressOutsideDoesNotCloseTheDebtEditorWhileItsPhotosUpload)
@@ -358,4 +420,103 @@ TEST_F(FinanceWorkbench, APressOutsideDoesNotCloseTheDebtEditorWhileItsPhotosUpl
     EXPECT_EQ(editor->findChildren<QWidget *>("debtEditorPhoto").size(), 1);
     QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(3, 3)); // idle again: a press outside closes it
     ASSERT_TRUE(waitUntil([&] { return !editor || !editor->isVisible(); }));
+}
+
+// Deleting a ledger record: confirmed, posted with the record's and the user's ids; a success is told and the
+// ledger reloads without it, a refusal is told and nothing reloads.
+TEST_F(FinanceWorkbench, DeletingARecordPostsItsIdThenReloadsWithoutIt)
+{
+    const struct {
+        bool refused;
+        const char *toast;
+        std::size_t rowsAfter;
+    } cases[] = {
+        {false, "删除成功", 0},
+        {true, "删除失败：记录已锁定", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.toast);
+        auto deleted = std::make_shared<std::atomic_bool>(false);
+        backend.on("GET", "/api/get-finance-list.php", [deleted](const TestBackend::Request &) {
+            return finance_workbench_test::ok(*deleted ? R"({"days":[]})"
+                                                       : R"({"days":[{"date":"2024-02-09","records":[
+                                                             {"id":41,"type":"expense","amount":"80.00","category":"rent"}]}]})");
+        });
+        backend.on("POST", "/api/delete-finance-record.php", [deleted, refused = c.refused](const TestBackend::Request &) {
+            if (refused)
+                return TestBackend::json(R"({"success":false,"message":"记录已锁定"})");
+            *deleted = true;
+            return finance_workbench_test::ok("{}");
+        });
+        DesktopFinanceWorkbench *workbench = make(DesktopFinanceMode::finance);
+        ASSERT_EQ(workbench->items().size(), 1u);
+        backend.clearRequests();
+        QCoro::Task<void> removing = workbench->deleteRecord(workbench->items().front().as_object());
+        EXPECT_EQ(confirm(), "确定删除这条记账记录吗？");
+        EXPECT_TRUE(toastShown(c.toast));
+        runTask(std::move(removing));
+        const auto posts = backend.requestsTo("/api/delete-finance-record.php");
+        ASSERT_EQ(posts.size(), 1u);
+        const json::object body = bodyOf(posts.front());
+        EXPECT_EQ(valueText(body.at("id")), "41");
+        EXPECT_EQ(valueText(body.at("user_id")), "12");
+        EXPECT_EQ(backend.countTo("/api/get-finance-list.php"), c.refused ? 0 : 1);
+        EXPECT_EQ(workbench->items().size(), c.rowsAfter);
+        delete workbench;
+        AppToast::dismiss();
+    }
+}
+
+// A category request that fails, or answers without a usable category of the type, leaves the editor with the
+// built-in list of the type, its first entry chosen - whatever the record being edited had.
+TEST_F(FinanceWorkbench, TheEditorFallsBackToTheBuiltInCategoriesOfItsType)
+{
+    const struct {
+        const char *why;
+        TestBackend::Response reply;
+        std::optional<json::object> initial;
+        QStringList codes;
+    } cases[] = {
+        {"a failed request", TestBackend::json(R"({"success":false,"message":"维护中"})", 404), std::nullopt,
+         {"purchase", "rent", "utility", "salary", "other_expense"}},
+        {"no usable category", finance_workbench_test::ok(R"({"expense":[{"name":"无代码"}],"income":"none"})"),
+         std::nullopt, {"purchase", "rent", "utility", "salary", "other_expense"}},
+        {"an edited income whose category is gone", TestBackend::json("not json", 200),
+         json::object{{"id", 9}, {"type", "income"}, {"category", "old_code"}, {"amount", "20"}},
+         {"sale_profit", "repair_income", "other_income"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        backend.on("GET", "/api/get-finance-categories.php", c.reply);
+        backend.on("POST", "/api/add-finance-record.php", finance_workbench_test::ok("{}"));
+        backend.on("POST", "/api/update-finance-record.php", finance_workbench_test::ok("{}"));
+        backend.clearRequests();
+        DesktopFinanceWorkbench *workbench = make(DesktopFinanceMode::finance);
+        startDetached(workbench->showAddFinanceDialog(c.initial));
+        auto *first = waitForVisibleWidget<QPushButton>(QStringLiteral("financeCategory_") + c.codes.front());
+        ASSERT_NE(first, nullptr);
+        QPointer<QWidget> editor = first->window();
+        QStringList codes;
+        QList<QPushButton *> tiles = first->parentWidget()->findChildren<QPushButton *>();
+        std::sort(tiles.begin(), tiles.end(), [](QPushButton *a, QPushButton *b) {
+            return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+        });
+        for (QPushButton *tile : tiles)
+            codes << tile->property("code").toString();
+        EXPECT_EQ(codes, c.codes);
+        EXPECT_FALSE(AppToast::visible().has_value()) << "a fallback is not told";
+        auto *amount = waitForVisibleWidget<QLineEdit>("financeEditorAmount");
+        if (amount->text().isEmpty())
+            QTest::keyClicks(amount, "5");
+        waitForVisibleWidget<QPushButton>("financeEditorSave")->click();
+        ASSERT_TRUE(waitUntil([&] {
+            return backend.countTo("/api/add-finance-record.php") + backend.countTo("/api/update-finance-record.php") == 1;
+        }));
+        const auto posts = backend.requestsTo(c.initial ? "/api/update-finance-record.php" : "/api/add-finance-record.php");
+        ASSERT_EQ(posts.size(), 1u);
+        EXPECT_EQ(valueText(bodyOf(posts.front()).at("category")), c.codes.front());
+        ASSERT_TRUE(waitUntil([&] { return !editor || !editor->isVisible(); }));
+        delete workbench;
+        AppToast::dismiss();
+    }
 }

@@ -2,6 +2,7 @@
 #include "core/storage/app_storage_keys.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_toast.h"
+#include "desktop/desktop_barrier_dialog.h"
 #include "desktop/desktop_customer_picker.h"
 #include "desktop/desktop_customer_workbench.h"
 #include "desktop/desktop_supplier_picker.h"
@@ -206,4 +207,137 @@ TEST_F(Partners, TheAddAndChooseFormStaysWhileItsSaveRuns)
     EXPECT_FALSE(result.has_value());
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     EXPECT_EQ(*result, std::optional<bool>(true));
+}
+
+namespace {
+namespace partners_test {
+
+// Fills the open partner form and presses its confirm button.
+void fillAndConfirm(const char *name, const char *phone, const char *address, const char *notes)
+{
+    auto *nameField = waitForVisibleWidget<QLineEdit>("partnerFormName");
+    ASSERT_NE(nameField, nullptr);
+    nameField->setText(QString::fromUtf8(name));
+    waitForVisibleWidget<QLineEdit>("partnerFormPhone")->setText(QString::fromUtf8(phone));
+    waitForVisibleWidget<QLineEdit>("partnerFormAddress")->setText(QString::fromUtf8(address));
+    waitForVisibleWidget<QPlainTextEdit>("partnerFormNotes")->setPlainText(QString::fromUtf8(notes));
+    waitForVisibleWidget<QPushButton>("desktopFormConfirm")->click();
+}
+
+QStringList keysOf(const json::object &body)
+{
+    QStringList keys;
+    for (const auto &member : body)
+        keys << toQString(member.key());
+    return keys;
+}
+
+} // namespace partners_test
+} // namespace
+
+// The workbench's add and update send the store, the user and the trimmed texts; the update names the supplier
+// twice. Each ends with its toast and a reload of the list.
+TEST_F(Partners, SupplierWorkbenchAddAndUpdateBodies)
+{
+    backend.on("GET", "/api/get-suppliers.php", partners_test::ok(R"({"suppliers":[{"id":31,"name":"配件城","phone":"13700000000"}]})"));
+    backend.on("POST", "/api/add-supplier.php", partners_test::ok("{}"));
+    backend.on("POST", "/api/update-supplier.php", partners_test::ok("{}"));
+    auto *workbench = new DesktopSupplierWorkbench(1, true, window.get());
+    workbench->resize(window->size());
+    workbench->show();
+    ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-suppliers.php") >= 1; }));
+    const struct {
+        const char *endpoint;
+        std::optional<json::object> item;
+        const char *toast;
+        QStringList keys;
+    } cases[] = {
+        {"/api/add-supplier.php", std::nullopt, "供应商已添加", {"store_id", "user_id", "name", "phone", "address", "notes"}},
+        {"/api/update-supplier.php", json::object{{"id", 31}, {"name", "配件城"}}, "供应商已更新",
+         {"store_id", "user_id", "name", "phone", "address", "notes", "id", "supplier_id"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.endpoint);
+        backend.clearRequests();
+        startDetached(workbench->showEditor(c.item));
+        partners_test::fillAndConfirm(" 华强北数码 ", "13712345678", " 华强北 1 号 ", " 月结 ");
+        ASSERT_TRUE(waitUntil([&] { return AppToast::visible() && AppToast::visible()->text == c.toast; }));
+        ASSERT_EQ(backend.countTo(c.endpoint), 1);
+        const json::object body = bodyOf(backend.requestsTo(c.endpoint).front());
+        EXPECT_EQ(partners_test::keysOf(body), c.keys);
+        EXPECT_FALSE(valueText(body.at("store_id")).isEmpty());
+        EXPECT_EQ(valueText(body.at("user_id")), "12");
+        EXPECT_EQ(valueText(body.at("name")), "华强北数码");
+        EXPECT_EQ(valueText(body.at("address")), "华强北 1 号");
+        EXPECT_EQ(valueText(body.at("notes")), "月结");
+        if (c.item) {
+            EXPECT_EQ(valueText(body.at("id")), "31");
+            EXPECT_EQ(valueText(body.at("supplier_id")), "31");
+        }
+        EXPECT_TRUE(waitUntil([&] { return backend.countTo("/api/get-suppliers.php") >= 1; })) << "the list reloads";
+        AppToast::dismiss();
+    }
+}
+
+// The picker's add-and-choose sends no user id, marks the supplier lists for a refresh and chooses the new
+// supplier, id and name under both keys.
+TEST_F(Partners, SupplierPickerAddsAndChoosesTheNewSupplier)
+{
+    runTask(AppStorage::setBool(QString(StorageKeys::needRefreshSuppliers), false));
+    backend.on("GET", "/api/get-suppliers.php", partners_test::ok(R"({"suppliers":[]})"));
+    backend.on("POST", "/api/add-supplier.php", partners_test::ok(R"({"supplier_id":"88"})"));
+    std::optional<std::optional<json::object>> result;
+    auto pick = [&]() -> QCoro::Task<void> { result = co_await showDesktopSupplierPickerDialog(window.get(), ""); };
+    startDetached(pick());
+    auto *add = waitForVisibleWidget<QPushButton>("partnerPickerAdd");
+    ASSERT_NE(add, nullptr);
+    add->click();
+    partners_test::fillAndConfirm(" 新供应商 ", "13812345678", "", "");
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(result->has_value());
+    const json::object body = bodyOf(backend.requestsTo("/api/add-supplier.php").front());
+    EXPECT_EQ(partners_test::keysOf(body), (QStringList{"store_id", "name", "phone", "address", "notes"}));
+    EXPECT_EQ(valueText(body.at("name")), "新供应商");
+    EXPECT_EQ(AppStorage::getBool(QString(StorageKeys::needRefreshSuppliers)), std::optional<bool>(true));
+    const json::object &chosen = **result;
+    EXPECT_EQ(valueText(chosen.at("id")), "88");
+    EXPECT_EQ(valueText(chosen.at("supplier_id")), "88");
+    EXPECT_EQ(valueText(chosen.at("supplier_name")), "新供应商");
+    EXPECT_EQ(chosen.if_contains("from"), nullptr);
+}
+
+// The supplier picker is the window less 120 each way within 420 to 560 wide and 420 to 640 high; the customer
+// picker is 640 square, less 48 across a window narrower than 720 and less 80 down one lower than 760.
+TEST_F(Partners, PickerCardsTakeTheirSizeFromTheWindow)
+{
+    backend.on("GET", "/api/get-suppliers.php", partners_test::ok(R"({"suppliers":[]})"));
+    backend.on("GET", "/api/get-customers.php", partners_test::ok(R"({"customers":[]})"));
+    const struct {
+        bool supplier;
+        QSize window;
+        QSize card;
+    } cases[] = {
+        {true, {1400, 900}, {560, 640}},  {true, {800, 700}, {560, 580}},   {true, {500, 480}, {420, 420}},
+        {true, {640, 1000}, {520, 640}},  {false, {1400, 900}, {640, 640}}, {false, {700, 700}, {652, 620}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.supplier ? "supplier " : "customer ") << c.window.width() << "x"
+                                        << c.window.height());
+        window->resize(c.window);
+        auto open = [&]() -> QCoro::Task<void> {
+            if (c.supplier)
+                co_await showDesktopSupplierPickerDialog(window.get(), "");
+            else
+                co_await showDesktopCustomerPickerDialog(window.get());
+        };
+        startDetached(open());
+        auto *cancel = waitForVisibleWidget<QPushButton>("partnerPickerCancel");
+        ASSERT_NE(cancel, nullptr);
+        auto *dialog = qobject_cast<DesktopBarrierDialog *>(cancel->window());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->card()->size(), c.card);
+        QPointer<QWidget> guard(dialog);
+        cancel->click();
+        ASSERT_TRUE(waitUntil([&] { return !guard || !guard->isVisible(); }));
+    }
 }

@@ -244,10 +244,10 @@ TEST_F(Fixture, TheWallShowsBothCitiesAndPeerPricesOnlyWhereGranted)
     wall->openShop(wall->items().at(0).as_object());
     auto *dialogView = waitFor<DesktopShopWorkbench>("desktopShopWorkbench");
     ASSERT_NE(dialogView, nullptr);
-    for (const json::value &seed : lastDesktopShopDialogArgs().initialProducts)
+    for (const json::value &seed : dialogView->args().initialProducts)
         for (const auto &entry : seed.as_object())
             EXPECT_FALSE(peer_wall::isPeerPriceKey(toQString(entry.key()))) << entry.key();
-    EXPECT_EQ(lastDesktopShopDialogArgs().userId, "30001");
+    EXPECT_EQ(dialogView->args().userId, "30001");
 }
 
 TEST_F(Fixture, SameCityNeedsTheStoreCityAndSearchWaitsForTheLastKey)

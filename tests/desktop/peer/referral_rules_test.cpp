@@ -189,7 +189,7 @@ TEST(ReferralRules, WithdrawalDecisionsAndLabels)
         EXPECT_FALSE(referral::withdrawReacts(state));
     }
     EXPECT_EQ(toJsonText(referral::withdrawRequestBody(QStringLiteral("7"), 20)),
-              QStringLiteral(R"({"user_id":"7","amount":2E1,"withdraw_type":"wechat","account_info":{"type":"wechat","note":"微信提现"}})"));
+              QStringLiteral(R"({"user_id":"7","amount":20,"withdraw_type":"wechat","account_info":{"type":"wechat","note":"微信提现"}})"));
 }
 
 TEST(ReferralRules, PosterAndShareTexts)

@@ -162,8 +162,9 @@ TEST_F(ReferralWorkbenchTest, ConfirmingPostsTheWholeAmountAndMarksItPending)
     ASSERT_EQ(sent.size(), 1u);
     const json::object body = bodyOf(sent[0]);
     EXPECT_EQ(valueText(member(body, "user_id")), QStringLiteral("12"));
-    ASSERT_TRUE(member(body, "amount")->is_double());
-    EXPECT_DOUBLE_EQ(member(body, "amount")->as_double(), 20.0);
+    ASSERT_TRUE(member(body, "amount")->is_number());
+    EXPECT_DOUBLE_EQ(member(body, "amount")->to_number<double>(), 20.0);
+    EXPECT_NE(sent[0].body.find(R"("amount":20,)"), std::string::npos) << sent[0].body; // plain decimals on the wire
     EXPECT_EQ(valueText(member(body, "withdraw_type")), QStringLiteral("wechat"));
     EXPECT_EQ(toJsonText(*member(body, "account_info")), QStringLiteral(R"({"type":"wechat","note":"微信提现"})"));
     ASSERT_TRUE(AppToast::visible().has_value());

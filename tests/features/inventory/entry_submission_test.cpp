@@ -107,7 +107,7 @@ TEST_F(EntrySubmissionTest, UsedPhoneIsStockedInPublishedAndTheInventoryModuleSh
     EXPECT_EQ(body.at("store_id"), json::value("store_user_12"));
     EXPECT_EQ(body.at("name"), json::value("iPhone 15"));
     EXPECT_EQ(body.at("cost_price"), json::value(1299.5));
-    EXPECT_EQ(body.at("wholesale_price"), json::value(1200.0));
+    EXPECT_EQ(body.at("wholesale_price").to_number<double>(), 1200.0); // sent as the plain number 1200
     EXPECT_EQ(body.at("battery_health"), json::value(88));
     EXPECT_EQ(body.at("operator"), json::value("12"));
     EXPECT_EQ(body.at("publish_to_shop"), json::value(1));

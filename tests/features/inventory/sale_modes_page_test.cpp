@@ -131,7 +131,7 @@ TEST_F(SaleModesPageTest, AddSaleSubmitsTheMemberOrderFlagsTheListsAndClosesWith
     EXPECT_EQ(body.at("store_id"), json::value("store_user_12"));
     EXPECT_EQ(body.at("customer_name"), json::value("散客"));
     EXPECT_EQ(body.at("quantity"), json::value(2));
-    EXPECT_EQ(body.at("total_amount"), json::value(1000.0));
+    EXPECT_EQ(body.at("total_amount").to_number<double>(), 1000.0); // sent as the plain number 1000
     EXPECT_EQ(body.at("extra_cost_description"), json::value("贴膜"));
     EXPECT_EQ(AppStorage::getBool(QString(StorageKeys::needRefreshInventory)), std::optional<bool>(true));
     EXPECT_EQ(AppStorage::getBool(u"needRefreshHome"_s), std::optional<bool>(true));

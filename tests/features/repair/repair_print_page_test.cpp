@@ -6,6 +6,9 @@
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
 
+#include <QDialog>
+#include <QLabel>
+
 namespace {
 namespace repair_print_page_test {
 
@@ -107,4 +110,38 @@ TEST_F(RepairPrintPageScreen, PrintsTheSampleLabelWithoutALayout)
     EXPECT_EQ(payload.value(QStringLiteral("printerName")).toString(), QStringLiteral("NIIMBOT M2"));
     // An M2 prints at 300 dpi: 50 mm is 591 dots.
     EXPECT_EQ(QImage::fromData(job.value(QStringLiteral("imageBytes")).toBytes(), "PNG").width(), 591);
+}
+
+// The label size chosen on the page is the one it opens with next time; a stored choice that names no size
+// leaves the first.
+TEST_F(RepairPrintPageScreen, TheChosenLabelSizeIsStoredAndRestored)
+{
+    RepairPrintPage *page = openPage({});
+    PrintPageSizeSelector *selector = page->findChild<PrintPageSizeSelector *>();
+    ASSERT_NE(selector, nullptr);
+    ASSERT_EQ(selector->chips().size(), 3);
+    QTest::mouseClick(selector->chips().at(2), Qt::LeftButton);
+    EXPECT_EQ(page->sizeIndex(), 2);
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("printSectionBadge"))->text(), QStringLiteral("60×40mm"));
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const auto stored = AppStorage::getJson(QStringLiteral("repairLabelSize"));
+        return stored && valueText(stored->if_contains("index")) == QLatin1String("2");
+    }, 3000));
+    const json::object stored = *AppStorage::getJson(QStringLiteral("repairLabelSize"));
+    EXPECT_EQ(valueText(stored.if_contains("width")), QStringLiteral("60"));
+    EXPECT_EQ(valueText(stored.if_contains("height")), QStringLiteral("40"));
+    delete page;
+    EXPECT_EQ(openPage({})->sizeIndex(), 2);
+
+    const struct {
+        const char *stored;
+        int index;
+    } cases[] = {
+        {R"({"index": 1})", 1}, {R"({"index": " 2 "})", 2}, {R"({"index": 5})", 0},
+        {R"({"index": -1})", 0}, {R"({"index": "大"})", 0}, {R"({"width": 40})", 0},
+    };
+    for (const auto &c : cases) {
+        runTask(AppStorage::setJson(QStringLiteral("repairLabelSize"), parseJson(std::string_view(c.stored))->as_object()));
+        EXPECT_EQ(openPage({})->sizeIndex(), c.index) << c.stored;
+    }
 }

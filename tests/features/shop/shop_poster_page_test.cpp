@@ -208,3 +208,26 @@ TEST_F(ShopPosterPageTest, CodeLoadsFromTheSampleImageHostAsInALocalRun)
     EXPECT_TRUE(page->qrUrl().startsWith(backend.baseUrl() + QStringLiteral("/images/"))) << page->qrUrl().toStdString();
     EXPECT_GT(page->canvas(0)->content().qrImage.width(), 100);
 }
+
+TEST_F(ShopPosterPageTest, WithoutAShopNameTheCodeAsksForTheDefaultName)
+{
+    const struct {
+        const char *arguments;
+        const char *shopName;
+    } cases[] = {
+        {R"({"user_id": "20001"})", "Quindaroz小店"},
+        {R"({"user_id": "20002", "shop_name": " null ", "store_info": {"store_name": "  "}})", "Quindaroz小店"},
+        {R"({"user_id": "20003", "shop_name": "", "storeInfo": {"name": "雁塔店"}})", "雁塔店"},
+    };
+    // Each case is another shop, so no QR code address stored by an earlier case answers for it.
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments);
+        backend.clearRequests();
+        ShopPosterPage *page = openPage(false, parseJson(std::string_view(c.arguments))->as_object());
+        ASSERT_TRUE(waitReady(page));
+        const auto asked = backend.requestsTo("/api/generate-shop-wechat-qrcode.php");
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(valueText(bodyOf(asked.front()).if_contains("shop_name")), QString::fromUtf8(c.shopName));
+        delete page;
+    }
+}

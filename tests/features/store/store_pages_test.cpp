@@ -4,10 +4,18 @@
 #include "features/store/presentation/store_page.h"
 
 #include "core/channels/method_channel.h"
+#include "core/network/image_upload_client.h"
+#include "core/share/file_dialogs.h"
+#include "core/storage/app_storage.h"
+#include "features/store/data/store_profile.h"
 #include "core/widgets/app_toast.h"
 #include "features/shop/shop_sample_fixture.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QPushButton>
 
 namespace {
@@ -158,4 +166,155 @@ TEST_F(StorePagesTest, ALoginWithoutAUserIsClearedWhenThePageShows)
     page->show();
     EXPECT_TRUE(QTest::qWaitFor([] { return AppStorage::token().value_or(QString()).isEmpty(); }, 3000));
     EXPECT_EQ(backend.countTo("/api/get-store-simple.php"), 0);
+}
+
+namespace {
+namespace store_pages_test {
+
+class OnePicture : public FileDialogs
+{
+public:
+    QCoro::Task<QStringList> chooseFilesToOpen(QWidget *, FileOpenOptions) override { co_return QStringList{path}; }
+    QCoro::Task<std::optional<QString>> chooseFileToSave(QWidget *, FileSaveOptions) override { co_return std::nullopt; }
+    QString path;
+};
+
+// Presses the visible button `name` once it shows; false when none shows.
+bool pressWhenShown(const char *name)
+{
+    return waitUntil([name] {
+        for (QWidget *widget : QApplication::allWidgets())
+            if (widget->objectName() == QLatin1String(name) && widget->isVisible() && widget->isEnabled()) {
+                static_cast<QAbstractButton *>(widget)->click();
+                return true;
+            }
+        return false;
+    }, 5000);
+}
+
+// Presses "完成" of the crop page until the page has taken it (its picture loads after it shows).
+bool finishCrop()
+{
+    return waitUntil([] {
+        bool shown = false;
+        for (QWidget *widget : QApplication::allWidgets())
+            if (widget->objectName() == QLatin1String("cropDone") && widget->isVisible()) {
+                shown = true;
+                if (widget->isEnabled())
+                    static_cast<QAbstractButton *>(widget)->click();
+            }
+        return !shown;
+    }, 8000);
+}
+
+} // namespace store_pages_test
+} // namespace
+
+// Each slot's picture: an upload shows it and stores the store record at once; a confirmed delete removes it.
+// Only the storefront writes the change marks (time, address, "storeInfoUpdated"), drops the shop display and
+// dashboard caches and asks for the posters to be cleared with the reason of the change.
+TEST_F(StorePagesTest, StoreImagesUploadAndDeleteWithTheirChangeMarks)
+{
+    QTemporaryDir files;
+    const QString picture = files.filePath(QStringLiteral("pic.png"));
+    QImage image(240, 200, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(picture));
+    auto dialogs = std::make_shared<store_pages_test::OnePicture>();
+    dialogs->path = picture;
+    FileDialogs::setSharedForTesting(dialogs);
+    struct Restore {
+        ~Restore()
+        {
+            FileDialogs::setSharedForTesting(nullptr);
+            AppImageUploadClient::setRoadForTesting({});
+        }
+    } restore;
+    auto uploaded = std::make_shared<QStringList>();
+    QStringList &uploadedKinds = *uploaded;
+    AppImageUploadClient::setRoadForTesting([uploaded](PreparedUploadImage, json::object fields, int)
+                                                -> QCoro::Task<AppImageUploadResult> {
+        const QString kind = valueText(fields.if_contains("type"));
+        *uploaded << kind + QLatin1Char('@') + valueText(fields.if_contains("store_id"));
+        co_return AppImageUploadResult(200, json::object{{"success", true},
+                                                         {"data", json::object{{"url", toJsonString("http://cdn.example.com/" + kind + ".png")}}}});
+    });
+    auto *page = new StorePage(window.get());
+    page->resize(520, 900);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading() && !page->form().name.isEmpty(); }, 5000));
+    const QString userId = page->resolvedUserId();
+    ASSERT_FALSE(userId.isEmpty());
+    const QString markedUrl = StoreProfile::perUserKey(QStringLiteral("shop_storefront_changed_url_v1"), userId);
+    const QString markedAt = StoreProfile::perUserKey(QStringLiteral("shop_storefront_changed_at_v1"), userId);
+    const QString dashboardCache = StoreProfile::perUserKey(QStringLiteral("cache_dashboard_v1"), userId);
+    const QStringList kinds{QStringLiteral("service_qrcode"), QStringLiteral("license"), QStringLiteral("storefront")};
+    auto fieldOf = [page](const QString &kind) {
+        return kind == QLatin1String("storefront")       ? page->form().storefront
+               : kind == QLatin1String("service_qrcode") ? page->form().serviceQrCode
+                                                          : page->form().license;
+    };
+    // Start from empty slots, so that every slot offers its upload tile.
+    for (const QString &kind : kinds)
+        runTask(page->deleteImage(kind, true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/manage-combined-poster-cache.php") >= 1; }, 3000));
+
+    for (const QString &kind : kinds) {
+        SCOPED_TRACE(kind.toStdString());
+        const bool storefront = kind == QLatin1String("storefront");
+        runTask(AppStorage::remove(markedUrl));
+        runTask(AppStorage::remove(markedAt));
+        runTask(AppStorage::setBool(QStringLiteral("storeInfoUpdated"), false));
+        runTask(AppStorage::setString(dashboardCache, QStringLiteral("{}")));
+        backend.clearRequests();
+
+        // Upload: the storefront goes through the crop page first.
+        ASSERT_TRUE(store_pages_test::pressWhenShown(qPrintable(QStringLiteral("storeUpload_") + kind)));
+        if (storefront) {
+            ASSERT_TRUE(store_pages_test::pressWhenShown("cropDone"));
+            ASSERT_TRUE(store_pages_test::finishCrop());
+        }
+        EXPECT_EQ(waitToast(), QStringLiteral("上传成功"));
+        const QString https = QStringLiteral("https://cdn.example.com/") + kind + QStringLiteral(".png");
+        EXPECT_EQ(fieldOf(kind), https);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QWidget *>(QStringLiteral("storeImage_") + kind); }, 3000));
+        EXPECT_TRUE(uploadedKinds.last().startsWith(kind + QLatin1Char('@')));
+        EXPECT_FALSE(uploadedKinds.last().endsWith(QLatin1Char('@'))) << "the store id goes with the picture";
+        const std::optional<json::object> cached = AppStorage::getJson(StoreProfile::cacheKey(userId));
+        ASSERT_TRUE(cached.has_value());
+        EXPECT_TRUE(toJsonText(*cached).contains(kind + QStringLiteral(".png")));
+        EXPECT_EQ(AppStorage::getString(markedUrl).value_or(QStringLiteral("none")), storefront ? https : QStringLiteral("none"));
+        EXPECT_EQ(AppStorage::getString(markedAt).has_value(), storefront);
+        EXPECT_EQ(AppStorage::getString(dashboardCache).has_value(), !storefront);
+        EXPECT_EQ(AppStorage::getBool(QStringLiteral("storeInfoUpdated")).value_or(false), storefront);
+        if (storefront) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/manage-combined-poster-cache.php") == 1; }, 3000));
+            EXPECT_EQ(valueText(bodyOf(backend.requestsTo("/api/manage-combined-poster-cache.php").front()).if_contains("reason")),
+                      QStringLiteral("storefront_image_updated"));
+        } else {
+            pumpEvents(50);
+            EXPECT_EQ(backend.countTo("/api/manage-combined-poster-cache.php"), 0);
+        }
+
+        // Delete, after the confirmation.
+        backend.clearRequests();
+        runTask(AppStorage::setString(dashboardCache, QStringLiteral("{}")));
+        ASSERT_TRUE(store_pages_test::pressWhenShown(qPrintable(QStringLiteral("storeDelete_") + kind)));
+        ASSERT_TRUE(store_pages_test::pressWhenShown("appDialogConfirm"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fieldOf(kind).isEmpty(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QWidget *>(QStringLiteral("storeUpload_") + kind); }, 3000));
+        EXPECT_FALSE(toJsonText(AppStorage::getJson(StoreProfile::cacheKey(userId)).value_or(json::object()))
+                         .contains(kind + QStringLiteral(".png")));
+        if (storefront) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/manage-combined-poster-cache.php") == 1; }, 3000));
+            EXPECT_EQ(valueText(bodyOf(backend.requestsTo("/api/manage-combined-poster-cache.php").front()).if_contains("reason")),
+                      QStringLiteral("storefront_image_deleted"));
+            EXPECT_EQ(AppStorage::getString(markedUrl).value_or(QStringLiteral("none")), QString());
+            EXPECT_FALSE(AppStorage::getString(dashboardCache).has_value());
+        } else {
+            pumpEvents(50);
+            EXPECT_EQ(backend.countTo("/api/manage-combined-poster-cache.php"), 0);
+            EXPECT_TRUE(AppStorage::getString(dashboardCache).has_value());
+        }
+    }
 }

@@ -176,7 +176,7 @@ QCoro::Task<json::object> InventoryService::fetchInventory(int page, int limit, 
             shared["category_ids"] = toJsonString(remote.join(QLatin1Char(',')));
     }
     if (options.serverPaginationV2 && !options.virtualCategoryFilters.empty())
-        shared["virtual_filters"] = json::serialize(options.virtualCategoryFilters);
+        shared["virtual_filters"] = toJsonString(toJsonText(options.virtualCategoryFilters));
     if (!startDate.isEmpty() && !endDate.isEmpty()) {
         shared["start_date"] = toJsonString(startDate);
         shared["end_date"] = toJsonString(endDate);

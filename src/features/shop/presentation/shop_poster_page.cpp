@@ -244,6 +244,11 @@ bool ShopPosterPage::isEnglish() const
     return scope && scope->languageController() && scope->languageController()->language() == QLatin1String("en");
 }
 
+QString ShopPosterPage::shopName() const
+{
+    return m_shopName.isEmpty() ? tr2("Quindaroz小店", "Quindaroz Store") : m_shopName;
+}
+
 QString ShopPosterPage::tr2(const char *chinese, const char *english) const
 {
     return ShopPosterCanvas::text(isEnglish(), chinese, english);
@@ -317,7 +322,7 @@ void ShopPosterPage::refreshContent()
 {
     ShopPosterContent content;
     const bool english = isEnglish();
-    content.shopName = m_shopName.isEmpty() ? ShopPosterCanvas::text(english, "Quindaroz小店", "Quindaroz Store") : m_shopName;
+    content.shopName = shopName();
     content.ownerName = m_ownerName.isEmpty() ? content.shopName : m_ownerName;
     content.phone = m_phone;
     content.address = m_address;
@@ -394,7 +399,7 @@ QCoro::Task<void> ShopPosterPage::loadQrCode(bool forceRefresh)
             throw PosterError(tr2("店铺信息无效", "Invalid shop user"));
         qCInfo(lcShopPoster).noquote() << "[ShopPoster] resolve type" << m_shareType << "force" << forceRefresh;
         ShopQrCodeService service;
-        ShopQrCodeRequest request{m_userId, m_shareType, m_shareToken, m_shopName, m_qrUrl, forceRefresh};
+        ShopQrCodeRequest request{m_userId, m_shareType, m_shareToken, shopName(), m_qrUrl, forceRefresh};
         request.timeLimit = 20s;
         const ShopQrCodeResult result = co_await service.resolve(request);
         const QString address = result.url.trimmed();
@@ -549,7 +554,7 @@ QCoro::Task<void> ShopPosterPage::sharePosterToFriend()
         const QString description = tr2("扫码进入小店，查看精选手机与数码商品",
                                         "Scan to enter the shop and view selected phones and digital products");
         const QString text = tr2("小店海报", "Shop poster");
-        const QString title = m_shopName;
+        const QString title = shopName();
         const bool shared = co_await WechatShareService::shareImageToSession(file, description, title);
         if (!self)
             co_return;
@@ -581,7 +586,7 @@ QCoro::Task<void> ShopPosterPage::sharePosterToTimeline()
         const QString file = co_await captureCurrentPosterFile();
         const QString description = tr2("扫码进入小店，查看精选手机与数码商品",
                                         "Scan to enter the shop and view selected phones and digital products");
-        const QString title = m_shopName;
+        const QString title = shopName();
         const bool shared = co_await WechatShareService::shareImageToTimeline(file, description, title);
         if (self)
             message = shared ? tr2("已拉起朋友圈", "WeChat Moments opened")

@@ -75,6 +75,8 @@ private:
     void refreshContent();
     void refreshTexts();
     QString tr2(const char *chinese, const char *english) const;
+    // The shop's name from the arguments, else the default name in the page's language.
+    QString shopName() const;
     bool isEnglish() const;
     void showToast(const QString &text);
     QString posterActionError(std::exception_ptr error, const QString &english, const QString &chinese) const;
