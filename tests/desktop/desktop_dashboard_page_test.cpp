@@ -1,5 +1,5 @@
 // The home page on screen: the staff layout, the guest's shortcuts, the tools' order and the sample shop's home
-// in both languages (pictures kept beside the test binary as dashboard_home_<language>.png).
+// in both languages (pictures kept in the run's picture folder as dashboard_home_<language>.png).
 #include "core/images/app_image_url.h"
 #include "core/routing/desktop_module_request.h"
 #include "core/storage/app_storage.h"
@@ -7,6 +7,7 @@
 #include "desktop/widgets/desktop_metric_card.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
+#include "support/test_shots.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -50,7 +51,7 @@ protected:
     }
     void keep(QWidget *widget, const QString &name)
     {
-        widget->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(name));
+        test_shots::keep(widget, name);
     }
 
     QStringList pushed;

@@ -169,7 +169,7 @@ AppRouteSpec AppRouteRegistry::moduleSwitchRoute(const AppRouteSettings &setting
             for (auto it = query->cbegin(); it != query->cend(); ++it)
                 financeQuery.insert(it.key(), it.value());
         }
-        if (isMap(settings.arguments)) {
+        if (app_route_registry::isMap(settings.arguments)) {
             const QVariantMap arguments = settings.arguments.toMap();
             for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
                 financeQuery.insert(it.key(), app_route_registry::argumentText(it.value()));
