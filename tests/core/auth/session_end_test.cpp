@@ -109,7 +109,7 @@ TEST_F(SessionEndTest, NothingOfTheEndedSessionGoesOutUntilANewOneIsStored)
     };
     for (const Case &each : cases) {
         SCOPED_TRACE(each.what);
-        const std::optional<ApiException> failure = failureOf(each.call);
+        const std::optional<ApiException> failure = session_end_test::failureOf(each.call);
         ASSERT_TRUE(failure.has_value());
         EXPECT_TRUE(failure->isSessionEnded());
     }
