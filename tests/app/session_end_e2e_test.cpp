@@ -15,7 +15,7 @@
 #include <string>
 
 namespace {
-namespace session_end_test {
+namespace session_end_e2e_test {
 
 // The sign-in endpoints go out without a token by design; pictures never carry one.
 bool goesWithoutToken(const TestBackend::Request &request)
@@ -24,7 +24,7 @@ bool goesWithoutToken(const TestBackend::Request &request)
            || request.path == "/api/staff-login-v2.php";
 }
 
-} // namespace session_end_test
+} // namespace session_end_e2e_test
 } // namespace
 
 TEST(SessionEndEndToEnd, NothingLeavesTheClientAfterTheOtherDeviceDialogIsAnswered)
@@ -64,7 +64,7 @@ TEST(SessionEndEndToEnd, NothingLeavesTheClientAfterTheOtherDeviceDialogIsAnswer
     const std::vector<TestBackend::Request> requests = backend.requests();
     ASSERT_GE(backend.countTo("/api/check-user-status.php"), 1) << "the account check went out";
     for (const TestBackend::Request &request : requests) {
-        if (!session_end_test::goesWithoutToken(request))
+        if (!session_end_e2e_test::goesWithoutToken(request))
             EXPECT_EQ(request.header("Authorization"), "Bearer " + token)
                 << request.method << ' ' << request.path << " went out without the session";
         // What was already on its way when the button was pressed lands within moments; the client stays up
