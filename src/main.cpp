@@ -90,7 +90,10 @@ QCoro::Task<void> startupBody(std::unique_ptr<QuindarozApp> &root)
         root->handleFirstFrame();
         commitStartupWrites();
         const QString captureFolder = launch_hooks::captureFolder();
-        if (!captureFolder.isEmpty())
+        const QString dialogToAnswer = launch_hooks::dialogToAnswer();
+        if (!captureFolder.isEmpty() && !dialogToAnswer.isEmpty())
+            launch_hooks::answerDialogThenQuit(root->window(), root->navigator(), dialogToAnswer, captureFolder);
+        else if (!captureFolder.isEmpty())
             launch_hooks::captureMainWindowThenQuit(root->window(), root->navigator(), captureFolder);
     });
 }

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -225,6 +226,71 @@ void applyBackendOverride()
 QString captureFolder()
 {
     return qEnvironmentVariable(captureVariable).trimmed();
+}
+
+QString dialogToAnswer()
+{
+    return qEnvironmentVariable(answerDialogVariable).trimmed();
+}
+
+void answerDialogThenQuit(QWidget *window, AppNavigator *navigator, const QString &title, const QString &folder,
+                          std::chrono::milliseconds standing, std::chrono::milliseconds linger,
+                          std::chrono::milliseconds limit)
+{
+    if (!window || title.isEmpty() || folder.isEmpty())
+        return;
+    auto *poll = new QTimer(window);
+    poll->setInterval(kPollMs);
+    auto elapsed = std::make_shared<QElapsedTimer>();
+    elapsed->start();
+    auto seenAt = std::make_shared<qint64>(-1);      // when the dialog was first seen (elapsed ms)
+    auto pressedAt = std::make_shared<qint64>(-1);   // wall clock of the press
+    auto routeBefore = std::make_shared<QString>();
+    QPointer<QWidget> guardWindow(window);
+    QPointer<AppNavigator> guardNavigator(navigator);
+    const auto currentRoute = [guardNavigator] {
+        const AppRoute *route = guardNavigator ? guardNavigator->currentRoute() : nullptr;
+        return route ? route->name() : QString();
+    };
+    QObject::connect(poll, &QTimer::timeout, window, [=] {
+        if (!guardWindow)
+            return;
+        if (*pressedAt < 0) {
+            QAbstractButton *button = nullptr;
+            for (QWidget *top : windowsOver(guardWindow)) {
+                if (visibleTexts(top, top).contains(title))
+                    button = top->findChild<QAbstractButton *>(QStringLiteral("appDialogButton"));
+            }
+            if (button && *seenAt < 0)
+                *seenAt = elapsed->elapsed();
+            if (button && elapsed->elapsed() - *seenAt >= standing.count()) {
+                *routeBefore = currentRoute();
+                *pressedAt = QDateTime::currentMSecsSinceEpoch();
+                button->click();
+            } else if (elapsed->elapsed() >= limit.count()) {
+                poll->stop();
+                captureAndQuit(guardWindow, guardNavigator, folder, false);
+            }
+            return;
+        }
+        const QString route = currentRoute();
+        if (route == *routeBefore && elapsed->elapsed() < limit.count())
+            return;
+        poll->stop();
+        json::object report;
+        report["title"] = toJsonString(title);
+        report["answeredAtMs"] = *pressedAt;
+        report["route"] = toJsonString(route);
+        const bool written = QDir().mkpath(folder)
+                             && writeFile(QDir(folder).filePath(QStringLiteral("answered.json")),
+                                          toJsonBytes(json::value(std::move(report))));
+        const bool moved = route != *routeBefore;
+        QTimer::singleShot(linger, guardWindow, [=] {
+            if (guardWindow)
+                captureAndQuit(guardWindow, guardNavigator, folder, moved && written);
+        });
+    });
+    poll->start();
 }
 
 void captureMainWindowThenQuit(QWidget *window, AppNavigator *navigator, const QString &folder,

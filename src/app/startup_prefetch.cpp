@@ -1,5 +1,6 @@
 #include "app/startup_prefetch.h"
 
+#include "core/auth/session_generation.h"
 #include "core/diagnostics/boot_log.h"
 #include "core/network/api_client.h"
 #include "core/network/response_parser.h"
@@ -86,8 +87,9 @@ QString StartupPrefetch::resolveWidgetStoreName(const boost::json::object &store
 QCoro::Task<void> StartupPrefetch::hydrateAuthContext()
 {
     const auto token = AppStorage::token();
-    if (!token || token->isEmpty())
+    if (!token || token->isEmpty() || SessionGeneration::ended())
         co_return;
+    const quint64 session = SessionGeneration::current();
     try {
         ApiGetOptions options;
         const QString storedUserId = AppStorage::userId();
@@ -97,7 +99,8 @@ QCoro::Task<void> StartupPrefetch::hydrateAuthContext()
         options.dedupe = false;
         QPointer<StartupPrefetch> self(this);
         const json::object reply = co_await m_client.get(QStringLiteral("/api/get-user-info.php"), std::move(options));
-        if (!self)
+        // A record that comes back after the session ended must not bring the user back into the store.
+        if (!self || SessionGeneration::current() != session)
             co_return;
         const json::object data = extractMapLike(reply);
         // A staff account's record names its boss: the boss's id keys the business data.
@@ -128,22 +131,26 @@ void StartupPrefetch::scheduleDeferredPrefetch()
 
 QCoro::Task<void> StartupPrefetch::prefetchCoreData()
 {
-    if (!AppStorage::isLoggedIn())
+    if (!AppStorage::isLoggedIn() || SessionGeneration::ended())
         co_return;
     const QString userId = AppStorage::userId();
     if (userId.isEmpty())
         co_return;
     const QString storeId = QStringLiteral("store_user_") + userId;
     QPointer<StartupPrefetch> self(this);
+    // Every step after an await first asks whether the session it started for is still the one: a logout or an
+    // expiry meanwhile ends the prefetch (no further request, no write of the ended session's data).
+    const quint64 session = SessionGeneration::current();
+    const auto stillCurrent = [self, session] { return self && SessionGeneration::current() == session; };
     try {
         if (AppStorage::isStaff()) {
             co_await refreshStaffPermissionsIfNeeded();
-            if (!self)
+            if (!stillCurrent())
                 co_return;
         }
         const bool canViewCost = resolveStaffPermission(AppStorage::userInfo(), "can_view_cost");
         const DashboardBundle bundle = co_await m_dashboard->fetchBundle(userId);
-        if (!self)
+        if (!stillCurrent())
             co_return;
         HomeWidgetSummary summary;
         summary.canViewCost = canViewCost;
@@ -154,7 +161,9 @@ QCoro::Task<void> StartupPrefetch::prefetchCoreData()
         summary.today = extractMapLike(bundle.today);
         startDetached(DashboardHomeWidgetSync::sync(std::move(summary)), QStringLiteral("home summary"));
 
-        QTimer::singleShot(m_delays.inventory, this, [this, userId, storeId] {
+        QTimer::singleShot(m_delays.inventory, this, [this, userId, storeId, session] {
+            if (SessionGeneration::current() != session)
+                return;
             // The answer only fills the API client's read cache; a failure is dropped.
             startDetached(
                 [](InventoryService *inventory, QString storeId, QString userId) -> QCoro::Task<void> {
@@ -176,7 +185,13 @@ QCoro::Task<void> StartupPrefetch::prefetchCoreData()
 QCoro::Task<void> StartupPrefetch::prefetchFinanceCache(QString userId)
 {
     QPointer<StartupPrefetch> self(this);
+    const quint64 session = SessionGeneration::current();
+    const auto stillCurrent = [self, session] { return self && SessionGeneration::current() == session; };
+    if (SessionGeneration::ended())
+        co_return;
     co_await setFinanceDebug(QStringLiteral("app_prefetch_start"), startup_prefetch::userDetails(userId));
+    if (!stillCurrent())
+        co_return;
     QString failure;
     try {
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -184,7 +199,7 @@ QCoro::Task<void> StartupPrefetch::prefetchFinanceCache(QString userId)
         options.query = startup_prefetch::financeListQuery(userId, now);
         options.dedupe = false;
         const json::object reply = co_await m_client.get(QStringLiteral("/api/get-finance-list.php"), std::move(options));
-        if (!self)
+        if (!stillCurrent())
             co_return;
         const json::array list = ResponseParser::extractList(reply, {"list", "items", "records", "data"});
         if (list.empty()) {
@@ -201,6 +216,8 @@ QCoro::Task<void> StartupPrefetch::prefetchFinanceCache(QString userId)
         if (const json::value *total = startup_prefetch::field(extractMapLike(reply), "total"))
             cache["total"] = *total;
         co_await AppStorage::setJson(QStringLiteral("cache_finance_list_v2_") + userId, cache);
+        if (!stillCurrent())
+            co_return;
         co_await AppStorage::setJson(QStringLiteral("cache_finance_list_v2"), cache);
         json::object details = startup_prefetch::userDetails(userId);
         details["groupCount"] = list.size();
@@ -210,7 +227,7 @@ QCoro::Task<void> StartupPrefetch::prefetchFinanceCache(QString userId)
     } catch (...) {
         failure = QStringLiteral("unknown error");
     }
-    if (!failure.isNull() && self) {
+    if (!failure.isNull() && stillCurrent()) {
         json::object details = startup_prefetch::userDetails(userId);
         details["error"] = toJsonString(failure);
         co_await setFinanceDebug(QStringLiteral("app_prefetch_error"), std::move(details));

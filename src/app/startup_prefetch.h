@@ -1,7 +1,8 @@
 // Start-up work that talks to the backend before any screen asks: the refresh of the stored user record (so
 // the acting user and store follow the server), and, a moment after the first frame, a prefetch of the core
 // data for a logged-in user (staff rights, the dashboard bundle, the first finance and inventory pages).
-// Everything runs in the background and every failure is swallowed: the user never sees this work.
+// Everything runs in the background and every failure is swallowed: the user never sees this work. A session
+// that ends meanwhile ends the work too: nothing more is asked and nothing the answers hold is stored.
 #pragma once
 
 #include <QObject>

@@ -10,6 +10,7 @@
 #include "core/network/response_parser.h"
 #include "core/routing/app_navigator.h"
 #include "core/scope/app_scope.h"
+#include "core/scope/app_scope_binding.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/app_storage_keys.h"
 #include "core/utils/dashboard_refresh_helper.h"
@@ -156,6 +157,9 @@ DesktopInventoryWorkbench::DesktopInventoryWorkbench(int refreshToken, bool isAc
         options, this);
     m_searchDebounce = new Debouncer(320ms, this);
     buildUi();
+    // Built before it is placed under the window's scope, and kept across language switches: its own texts
+    // follow the scope.
+    m_scopeBinding = new AppScopeBinding(this, [this] { retranslate(); });
     // The first page loads right away, shown or not; a pending scan keyword becomes the search first.
     QTimer::singleShot(0, this, [this] {
         takePendingScanKeyword();
@@ -564,6 +568,14 @@ void DesktopInventoryWorkbench::applyRows()
         m_emptyText->setText(text);
         m_emptyRetry->setVisible(!m_needsLogin && !m_loadErrorText.isEmpty());
     }
+    refreshFooter();
+    refreshPills();
+    refreshBanner();
+    refreshDetailPanel();
+}
+
+void DesktopInventoryWorkbench::refreshFooter()
+{
     if (m_loadingMore)
         m_footer->setText(AppScope::literal(this, QStringLiteral("加载中…")));
     else if (!m_rows.empty() && !hasMore())
@@ -571,8 +583,19 @@ void DesktopInventoryWorkbench::applyRows()
     else
         m_footer->clear();
     m_footer->setVisible(!m_footer->text().isEmpty());
-    refreshPills();
-    refreshBanner();
+}
+
+void DesktopInventoryWorkbench::retranslate()
+{
+    if (m_bannerRetry)
+        m_bannerRetry->setText(AppScope::literal(this, QStringLiteral("重试")));
+    if (m_search)
+        m_search->setPlaceholderText(AppScope::literal(this, QStringLiteral("IMEI / 型号")));
+    rebuildFilterBar();
+    if (m_footer)
+        refreshFooter();
+    if (m_pillCount && m_pillValue)
+        refreshPills();
     refreshDetailPanel();
 }
 

@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 
+class AppScopeBinding;
 class DesktopDataTable;
 class DesktopRecordTableModel;
 class Debouncer;
@@ -115,6 +116,10 @@ private:
     void syncModelRows(bool sameModel);
     void refreshPills();
     void refreshBanner();
+    void refreshFooter();
+    // The texts the workbench sets itself (the status segments, the filter chips, the pills, the search hint,
+    // the retry and footer lines) in the language of its scope: when it comes under a scope and at a switch.
+    void retranslate();
     void refreshDetailPanel();
     void refreshSplit();
     void takePendingScanKeyword();
@@ -206,6 +211,7 @@ private:
     QWidget *m_banner = nullptr;
     Text *m_bannerText = nullptr;
     QPushButton *m_bannerRetry = nullptr;
+    AppScopeBinding *m_scopeBinding = nullptr;
     QWidget *m_split = nullptr;
     QHBoxLayout *m_splitLayout = nullptr;
     QWidget *m_tablePanel = nullptr;

@@ -1,6 +1,6 @@
 // The home page on screen: the staff layout, the guest's shortcuts, the tools' order, the refresh triggers, the
 // recent lists' generations, the banner of an unreachable backend and the sample shop's home in both languages,
-// alone and inside the main window at its start size (pictures kept beside the test binary as
+// alone and inside the main window at its start size (pictures kept in the run's picture folder as
 // dashboard_home_<language>.png and dashboard_main_window_<language>.png).
 #include "core/images/app_image_url.h"
 #include "core/routing/app_navigator.h"
@@ -14,6 +14,7 @@
 #include "desktop/widgets/desktop_metric_card.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
+#include "support/test_shots.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -62,7 +63,7 @@ protected:
     }
     void keep(QWidget *widget, const QString &name)
     {
-        widget->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(name));
+        test_shots::keep(widget, name);
     }
 
     // The main window's frame around a home page built with `options`: the rail, the top bar and the other

@@ -10,6 +10,7 @@
 #include "desktop/widgets/desktop_record_table_model.h"
 #include "desktop/widgets/desktop_scaffold.h"
 #include "support/async_test.h"
+#include "support/test_shots.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -105,8 +106,8 @@ TEST(DesktopKitScreenshot, WorkspaceWithPanelMetricsAndTable)
     pumpEvents(50);
 
     const QImage shot = page.grab().toImage();
-    const QString path = QDir::current().absoluteFilePath(QStringLiteral("desktop_kit_workspace.png"));
-    ASSERT_TRUE(shot.save(path));
+    ASSERT_FALSE(shot.isNull());
+    test_shots::keep(shot, QStringLiteral("desktop_kit_workspace"));
     // The page background shows on both sides of the centred content, and the table card is white.
     EXPECT_EQ(shot.pixelColor(10, 400), QColor(0xF3F5F9));
     const QPoint inTable = table->mapTo(&page, QPoint(table->width() / 2, table->height() - 20));

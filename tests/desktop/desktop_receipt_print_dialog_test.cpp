@@ -7,9 +7,11 @@
 #include "features/tools/presentation/receipt_print_page.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
+#include "support/test_shots.h"
 
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -161,11 +163,14 @@ TEST_F(ReceiptPrintScreen, SavesThePictureIntoTheAlbumOnlyWhenTheCopyExists)
     const QStringList saved = QDir(album.path()).entryList({QStringLiteral("qnz_receipt_*.png")}, QDir::Files);
     EXPECT_EQ(saved.size(), 1);
 
-    // An album that cannot be written: the save failure, not "saved".
+    // An album that cannot be written (its folder would sit below a plain file): the save failure, not "saved".
+    QFile plainFile(album.filePath(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(plainFile.open(QIODevice::WriteOnly));
+    plainFile.close();
     auto *blocked = new ToolReceiptPrintPage({{QStringLiteral("saleRecordId"), QStringLiteral("770008")}},
                                              ReceiptPrintPageOptions{std::chrono::milliseconds(1), {},
                                                                      std::make_shared<desktop_receipt_print_dialog_test::AlbumFolder>(
-                                                                         QStringLiteral("/proc/qnz-no-album"))},
+                                                                         album.filePath(QStringLiteral("not-a-folder/album")))},
                                              window.get());
     blocked->show();
     ASSERT_TRUE(QTest::qWaitFor([blocked] { return !blocked->isLoading(); }, 5000));
@@ -189,7 +194,7 @@ TEST_F(ReceiptPrintScreen, ShowsBothFormsInChineseAndEnglish)
         auto *dialog = window->findChild<QDialog *>(QStringLiteral("desktopReceiptPrintDialog"));
         ASSERT_NE(dialog, nullptr);
         QTest::qWait(100);
-        EXPECT_TRUE(dialog->grab().save(QStringLiteral("/work/shots/27/") + name));
+        test_shots::keep(dialog, name);
         dialog->close();
         ASSERT_TRUE(QTest::qWaitFor([this] { return !window->findChild<QDialog *>(QStringLiteral("desktopReceiptPrintDialog")); }, 3000));
     };

@@ -1,12 +1,13 @@
 // The statistics workbench: a slower reply of an earlier period never shows under a later one, an outage shows
 // its reason rather than "no data", the finance ring, the masked figures without the cost right, the bundle's
 // blocks and their fallbacks, the paging of sold items, and the sample shop's tabs in both languages (pictures
-// kept beside the test binary as statistics_<tab>_<language>.png).
+// kept in the run's picture folder as statistics_<tab>_<language>.png).
 #include "core/utils/fire_and_forget.h"
 #include "desktop/desktop_statistics_workbench.h"
 #include "desktop/widgets/desktop_metric_card.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
+#include "support/test_shots.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,7 +43,7 @@ protected:
     }
     void keep(QWidget *widget, const QString &name)
     {
-        widget->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(name));
+        test_shots::keep(widget, name);
     }
 };
 

@@ -11,10 +11,13 @@
 #include "e2e/sample_backend_process.h"
 #include "features/auth/data/auth_service.h"
 #include "support/async_test.h"
+#include "support/test_shots.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -45,13 +48,19 @@ public:
     }
 
     // Whether the folders and the backend are there; `problem()` says what is missing otherwise.
-    bool ready() const { return m_foldersReady && !m_backend.baseUrl().isEmpty(); }
+    bool ready() const { return m_foldersReady && !backendUrl().isEmpty(); }
     std::string problem()
     {
         return m_foldersReady ? m_backend.output().toStdString() : std::string("no temporary folders");
     }
 
     const SampleBackendProcess &backend() const { return m_backend; }
+    // The backend the sign-in and the client talk to: the sample backend binary, or the one set here (a backend
+    // of the test's own, scripted and recording).
+    QString backendUrl() const { return m_backendUrl.isEmpty() ? m_backend.baseUrl() : m_backendUrl; }
+    void useBackend(const QString &baseUrl) { m_backendUrl = baseUrl; }
+    // A further variable for the client's environment (the launch hooks).
+    void setVariable(const QString &name, const QString &value) { m_variables.insert(name, value); }
     QString path(const QString &relative) const { return QDir(m_root.path()).filePath(relative); }
     // Where the application keeps its preferences: the app-data folder of organisation and application
     // "Quindaroz" under XDG_DATA_HOME.
@@ -71,7 +80,7 @@ public:
         using namespace std::chrono_literals;
         runTask(AppStorage::initForTesting(appDataFolder(), noKeychain()));
         ApiClient client{ApiClientLimits{.request = 5s, .transfer = 5s, .retryStep = 2ms}};
-        client.setBaseUrlForTesting(m_backend.baseUrl());
+        client.setBaseUrlForTesting(backendUrl());
         AuthService auth(&client);
         return runTask(auth.loginByPassword(phone, password));
     }
@@ -92,10 +101,12 @@ public:
                    QStringLiteral("unix:path=") + path(QStringLiteral("runtime/no-bus")));
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.insert(QStringLiteral("QNZ_API_BASE_URL"), m_backend.baseUrl());
+        env.insert(QStringLiteral("QNZ_API_BASE_URL"), backendUrl());
         // Product pictures come from the sample backend too, never from the real CDN.
-        env.insert(QStringLiteral("QNZ_IMAGE_BASE_URL"), m_backend.baseUrl() + QStringLiteral("/images"));
+        env.insert(QStringLiteral("QNZ_IMAGE_BASE_URL"), backendUrl() + QStringLiteral("/images"));
         env.insert(QStringLiteral("QNZ_CAPTURE_MAIN_WINDOW"), path(QStringLiteral("capture")));
+        for (auto variable = m_variables.cbegin(); variable != m_variables.cend(); ++variable)
+            env.insert(variable.key(), variable.value());
         return env;
     }
 
@@ -129,12 +140,15 @@ public:
             return nullptr;
         return parseJson(file.readAll()).value_or(nullptr);
     }
-    // Keeps the captured picture next to the test binary under `name`.
+    // Whether the client left its window's picture; when it did, keeps it in the run's picture folder under
+    // `name` (a picture that cannot be kept fails nothing).
     bool keepPicture(const QString &name) const
     {
-        const QString kept = QDir(QCoreApplication::applicationDirPath()).filePath(name);
-        QFile::remove(kept);
-        return QFile::copy(capturePath(QStringLiteral("main-window.png")), kept);
+        const QImage picture(capturePath(QStringLiteral("main-window.png")));
+        if (picture.isNull())
+            return false;
+        test_shots::keep(picture, name);
+        return true;
     }
 
     // The texts of the report's list `key`.
@@ -151,5 +165,7 @@ public:
 private:
     QTemporaryDir m_root{QDir::tempPath() + QStringLiteral("/qnz-e2e-XXXXXX")};
     SampleBackendProcess m_backend;
+    QString m_backendUrl;
+    QMap<QString, QString> m_variables;
     bool m_foldersReady = false;
 };

@@ -1,6 +1,6 @@
 // End to end: the real `quindaroz` binary against the sample backend, opened on the inventory module (the stored
 // initial route), signed in as the owner or the staff member, in Chinese or in English. The captured window
-// must show the inventory workbench with the shop's first page; the pictures land next to the test binary
+// must show the inventory workbench with the shop's first page; the pictures land in the run's picture folder
 // (e2e_inventory_<account>_<language>.png).
 #include "e2e/captured_app_run.h"
 

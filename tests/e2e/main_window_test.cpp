@@ -2,7 +2,7 @@
 // binary on a free loopback port. The session is signed in beforehand through the client's own login and
 // stored the way the application stores it on a box without a keychain (the token in the owner-only
 // preferences file). The application is asked to capture its main window once the first module shows; the
-// picture lands next to the test binary (e2e_main_window_<account>.png).
+// picture lands in the run's picture folder (e2e_main_window_<account>.png).
 #include "e2e/captured_app_run.h"
 
 #include <QImage>

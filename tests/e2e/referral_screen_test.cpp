@@ -1,6 +1,6 @@
 // End to end: the real `quindaroz` binary against the sample backend, opened on the referral route as the owner,
 // in Chinese and in English. The main window must show the referral overlay (the owner's invite code and referred
-// dealers are in the pictures, which land next to the test binary as e2e_referral_<language>.png).
+// dealers are in the pictures, which land in the run's picture folder as e2e_referral_<language>.png).
 #include "e2e/captured_app_run.h"
 
 #include <gtest/gtest.h>

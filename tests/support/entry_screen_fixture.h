@@ -1,5 +1,5 @@
 // The stock-in screens against the sample backend process: a WidgetFixture with the option cache cleared and the
-// catalogue views registered, the owner's sign-in, the window's picture kept next to the test binary, and the
+// catalogue views registered, the owner's sign-in, the window's picture kept in the run's picture folder, and the
 // lookup of a visible button by a property.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include "support/async_test.h"
 #include "support/sample_owner.h"
 #include "support/widget_fixture.h"
+#include "support/test_shots.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -36,13 +37,12 @@ protected:
         signInSampleOwner(sample, SamplePictures::Untouched);
     }
 
-    // The window's picture saved as `<picturePrefix><name>.png` next to the test binary; its path.
+    // The window's picture kept as `<picturePrefix><name>.png` in the run's picture folder; its path.
     QString shoot(const QString &name)
     {
         QTest::qWait(300);
-        const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + picturePrefix + name + ".png";
-        EXPECT_TRUE(window->grab().save(path));
-        return path;
+        test_shots::keep(window.get(), picturePrefix + name);
+        return test_shots::pathOf(picturePrefix + name);
     }
 
     // The visible button named `name` whose `property` is `value`; null when none.

@@ -1,5 +1,6 @@
 #include "support/test_backend.h"
 
+#include <QDateTime>
 #include <httplib.h>
 
 #include <algorithm>
@@ -75,6 +76,7 @@ TestBackend::TestBackend() : d(std::make_unique<Impl>())
             request.headers.emplace(k, v);
         request.body = std::move(body);
         request.parts = std::move(parts);
+        request.receivedAtMs = QDateTime::currentMSecsSinceEpoch();
 
         Handler handler;
         std::string fixturesDir;

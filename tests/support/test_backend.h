@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 #include <map>
@@ -30,6 +31,7 @@ public:
         std::multimap<std::string, std::string> headers; // names as sent
         std::string body;
         std::vector<Part> parts; // the parts of a multipart request, in the order sent
+        qint64 receivedAtMs = 0; // wall clock (ms since the epoch) when the request was read
 
         std::string queryValue(const std::string &key) const; // empty when absent
         bool hasQuery(const std::string &key) const;

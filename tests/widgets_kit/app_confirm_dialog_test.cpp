@@ -5,6 +5,7 @@
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/i18n_text.h"
 #include "support/async_test.h"
+#include "support/test_shots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -203,8 +204,6 @@ TEST(AppConfirmDialog, ScreenshotInEveryLanguage)
     DialogWindow w(std::make_shared<TranslationCatalog>(std::move(t)));
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     followAppLanguage(*app, &AppScope::of(&w.window));
-    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(folder);
 
     for (const char *lang : {"zh", "en", "ug"}) {
         w.use(lang);
@@ -218,7 +217,8 @@ TEST(AppConfirmDialog, ScreenshotInEveryLanguage)
         ASSERT_TRUE(frame);
         pumpEvents(20);
         const QImage image = frame->card()->grab().toImage();
-        ASSERT_TRUE(image.save(folder + QString("/confirm_dialog_%1.png").arg(lang)));
+        ASSERT_FALSE(image.isNull());
+        test_shots::keep(image, QString("confirm_dialog_%1").arg(lang));
         int dark = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)

@@ -11,6 +11,7 @@
 #include "core/widgets/i18n_text.h"
 #include "features/inventory/presentation/mock_inventory_page.h"
 #include "support/async_test.h"
+#include "support/test_shots.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -139,10 +140,7 @@ protected:
         pumpEvents(30);
         EXPECT_EQ(window.layoutDirection(), language == QLatin1String("ug") ? Qt::RightToLeft : Qt::LeftToRight);
 
-        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-        QDir().mkpath(folder);
-        const QString file = folder + QStringLiteral("/mock_inventory_%1.png").arg(language);
-        EXPECT_TRUE(window.grab().save(file)) << file.toStdString();
+        test_shots::keep(&window, QStringLiteral("mock_inventory_%1").arg(language));
         return visibleTexts(&window);
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/auth/account_status_checker.h"
 #include "core/auth/session_expiry_coordinator.h"
+#include "core/auth/session_generation.h"
 #include "core/network/api_client.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/app_storage_keys.h"
@@ -9,6 +10,9 @@
 
 QCoro::Task<void> AuthSessionCleanup::performLocalLogout(bool markJustLoggedOut)
 {
+    // First, before anything is awaited: from here on no request of the ended session leaves the client and
+    // no answer to one already out reaches its caller (the store writes below give the event loop to them).
+    SessionGeneration::endSession();
     SessionExpiryCoordinator::instance().reset();
     if (markJustLoggedOut) {
         co_await AppStorage::setBool(QString(StorageKeys::justLoggedOut), true);

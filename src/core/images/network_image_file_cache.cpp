@@ -1,5 +1,7 @@
 #include "core/images/network_image_file_cache.h"
 
+#include "core/auth/session_generation.h"
+
 #include "core/storage/app_storage.h"
 #include "core/storage/app_storage_keys.h"
 #include "core/utils/fire_and_forget.h"
@@ -629,6 +631,10 @@ void drainDownloadQueue()
 {
     CacheState &s = state();
     s.drainScheduled = false;
+    if (SessionGeneration::ended()) {
+        cancelQueuedJobs(); // queued under the session that has just ended
+        return;
+    }
     while (s.runningDownloads < s.limits.maxParallelDownloads) {
         std::deque<DownloadJob> *queue = !s.criticalQueue.empty()     ? &s.criticalQueue
                                          : !s.foregroundQueue.empty() ? &s.foregroundQueue
@@ -661,7 +667,8 @@ DownloadJob enqueueImageDownload(const QString &url, NetworkImageLoadPriority pr
     job->url = url;
     job->priority = priority;
     job->completer.start();
-    if (state().quitting) {
+    // After a session has ended no picture of it is fetched: the screens that asked are on their way out.
+    if (state().quitting || SessionGeneration::ended()) {
         completeJob(*job, QByteArray());
         return job;
     }

@@ -2,6 +2,7 @@
 
 #include "build_config.h"
 #include "core/auth/session_expiry_coordinator.h"
+#include "core/auth/session_generation.h"
 #include "core/network/api_endpoints.h"
 #include "core/network/api_exception.h"
 #include "core/network/api_reply.h"
@@ -204,6 +205,8 @@ bool shouldRetry(const QString &method, const ApiException &exception, int attem
 // that the user is no longer signed in.
 bool mayAnswerFromStaleCopy(const ApiException &exception)
 {
+    if (exception.isSessionEnded())
+        return false;
     const int status = exception.statusCode().value_or(0);
     return status != 401 && status != 403 && !ApiReply::looksLikeSessionInvalid(exception);
 }
@@ -351,6 +354,9 @@ QCoro::Task<json::object> ApiClient::get(QString endpoint, ApiGetOptions options
     const int generation = m_generations.value(path);
     const quint64 clearEpoch = m_clearEpoch;
     const QString key = requestKey(normalized, options);
+    // Not even a cached copy answers for a session that has ended.
+    if (SessionGeneration::ended() && !ApiEndpoints::isPublicContextFree(path))
+        throw ApiException::sessionEnded();
 
     if (options.cacheTtl.count() > 0) {
         const auto cached = m_cache.constFind(key);
@@ -364,7 +370,7 @@ QCoro::Task<json::object> ApiClient::get(QString endpoint, ApiGetOptions options
         m_inFlight.insert(key, pending);
         RequestSpec spec{QStringLiteral("GET"), normalized, std::move(options.query), {},
                          options.sessionInvalidHint, options.skipAuth, options.skipContext,
-                         options.suppressAuthFailureNotification, options.timeLimit};
+                         options.suppressAuthFailureNotification, options.timeLimit, std::nullopt};
         startDetached(runSharedRead(pending, key, std::move(spec), generation, clearEpoch, options.cacheTtl),
                       QStringLiteral("api read"));
     }
@@ -411,14 +417,14 @@ QCoro::Task<json::object> ApiClient::post(QString endpoint, ApiPostOptions optio
 {
     RequestSpec spec{QStringLiteral("POST"), ApiEndpoints::normalize(endpoint), {}, std::move(options.body), {},
                      options.skipAuth, options.skipContext, options.suppressAuthFailureNotification,
-                     options.timeLimit};
+                     options.timeLimit, std::nullopt};
     co_return co_await request(std::move(spec));
 }
 
 QCoro::Task<json::object> ApiClient::deleteRequest(QString endpoint, json::object body)
 {
     RequestSpec spec{QStringLiteral("DELETE"), ApiEndpoints::normalize(endpoint), {}, std::move(body), {}, false, false,
-                     false, std::nullopt};
+                     false, std::nullopt, std::nullopt};
     co_return co_await request(std::move(spec));
 }
 
@@ -429,6 +435,15 @@ QCoro::Task<json::object> ApiClient::deleteRequest(json::object body)
 
 QCoro::Task<json::object> ApiClient::request(RequestSpec spec)
 {
+    // Everything but the sign-in endpoints belongs to the session it was asked under: refused once that session
+    // has ended, its answer dropped when the session ends while it is out.
+    if (!ApiEndpoints::isPublicContextFree(ApiEndpoints::path(spec.endpoint))) {
+        if (SessionGeneration::ended()) {
+            qCInfo(lcApi).noquote() << "not sent, the session has ended:" << spec.method << ApiEndpoints::path(spec.endpoint);
+            throw ApiException::sessionEnded();
+        }
+        spec.sessionGeneration = SessionGeneration::current();
+    }
     // A caller's own limit bounds the whole call, retries and their pauses included; the client's own limit
     // bounds each exchange.
     std::optional<QDeadlineTimer> deadline;
@@ -446,7 +461,7 @@ QCoro::Task<json::object> ApiClient::request(RequestSpec spec)
         } catch (const ApiException &error) {
             failure = error;
         }
-        if (!api_client::shouldRetry(spec.method, *failure, attempt))
+        if (failure->isSessionEnded() || !api_client::shouldRetry(spec.method, *failure, attempt))
             throw *failure;
         const std::chrono::milliseconds pause = m_limits.retryStep * (attempt + 1);
         if (deadline && deadline->remainingTime() <= pause.count())
@@ -458,6 +473,9 @@ QCoro::Task<json::object> ApiClient::request(RequestSpec spec)
 QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec, std::chrono::milliseconds limit)
 {
     const QString path = ApiEndpoints::path(spec.endpoint);
+    // A retry after the session ended does not go out.
+    if (sessionEndedSince(spec))
+        throw ApiException::sessionEnded();
     json::object query = spec.query;
     json::object body = spec.body;
     if (!spec.skipContext)
@@ -506,6 +524,13 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec, std::chrono::
     qCDebug(lcApi).noquote() << spec.method << path;
 
     const bool finished = co_await qCoro(reply).waitForFinished(limit);
+    if (sessionEndedSince(spec)) {
+        // The session this request belonged to ended while it was out: whatever came back is no one's.
+        if (!finished)
+            reply->abort();
+        qCInfo(lcApi).noquote() << "answer dropped, the session has ended:" << spec.method << path;
+        throw ApiException::sessionEnded();
+    }
     if (!finished) {
         reply->abort();
         if (traced)
@@ -569,6 +594,11 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec, std::chrono::
         co_await writeFinanceTrace(QStringLiteral("http_unknown_error"), path, spec.method, query, std::nullopt,
                                    std::nullopt, std::nullopt, unexpected);
     throw ApiException(unexpected, std::nullopt, toJsonString(unexpected));
+}
+
+bool ApiClient::sessionEndedSince(const RequestSpec &spec)
+{
+    return spec.sessionGeneration && *spec.sessionGeneration != SessionGeneration::current();
 }
 
 void ApiClient::handleAuthFailureIfNeeded(const ApiException &exception, bool skipAuth, bool suppress) const

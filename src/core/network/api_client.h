@@ -2,7 +2,9 @@
 // it adds the fixed headers and the bearer token, the acting user and store for the endpoints that need
 // them, applies the time limits and retries, reads loose replies into records, raises ApiException for
 // failures, reports invalid sessions to the SessionExpiryCoordinator, and keeps a small read cache with
-// sharing of identical reads in flight, stale copies for failed reads and invalidation after writes.
+// sharing of identical reads in flight, stale copies for failed reads and invalidation after writes. Once a
+// session has ended (SessionGeneration), nothing of it goes out and no answer of it comes back: such a call
+// fails with ApiException::isSessionEnded().
 //
 //   auto reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-inventory.php"),
 //                                                   {.query = {{"page", 1}}, .cacheTtl = 30s});
@@ -121,6 +123,8 @@ private:
         bool skipContext = false;
         bool suppressAuthFailureNotification = false;
         std::optional<std::chrono::milliseconds> timeLimit;
+        // The session generation the request was asked under; none for the sign-in endpoints.
+        std::optional<quint64> sessionGeneration;
     };
     struct CacheEntry {
         boost::json::object data;
@@ -138,6 +142,7 @@ private:
     void invalidateMutationCaches(const QString &path);
     void dropEntries(const std::function<bool(const QString &key)> &matches);
     void handleAuthFailureIfNeeded(const ApiException &exception, bool skipAuth, bool suppress) const;
+    static bool sessionEndedSince(const RequestSpec &spec);
     QCoro::Task<void> writeFinanceTrace(QString stage, QString path, QString method, boost::json::object query,
                                         std::optional<boost::json::object> body, std::optional<int> statusCode,
                                         std::optional<boost::json::object> payload, QString error) const;

@@ -15,3 +15,10 @@ QString ApiException::toString() const
         text += QStringLiteral(" (%1)").arg(*m_statusCode);
     return text + QStringLiteral(": ") + m_message;
 }
+
+ApiException ApiException::sessionEnded()
+{
+    ApiException failure(QStringLiteral("已退出登录"));
+    failure.m_sessionEnded = true;
+    return failure;
+}

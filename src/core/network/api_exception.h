@@ -20,6 +20,12 @@ public:
     // The normalised reply, or a description of the underlying error; may be null.
     const boost::json::value &payload() const { return m_payload; }
 
+    // The failure of a request that belongs to a session which has ended on this device (see SessionGeneration):
+    // refused before it went out, or its answer dropped. Nothing to show: the user is leaving for the sign-in
+    // page; callers that tell it apart stay quiet.
+    static ApiException sessionEnded();
+    bool isSessionEnded() const { return m_sessionEnded; }
+
     // "ApiException (500): message" or "ApiException: message".
     QString toString() const;
     const char *what() const noexcept override { return m_what.constData(); }
@@ -29,4 +35,5 @@ private:
     std::optional<int> m_statusCode;
     boost::json::value m_payload;
     QByteArray m_what;
+    bool m_sessionEnded = false; // set only by sessionEnded(): no reply can claim it
 };

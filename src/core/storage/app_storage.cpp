@@ -1,6 +1,8 @@
 #include "core/storage/app_storage.h"
 #include "core/storage/app_storage_generation.h"
 
+#include "core/auth/session_generation.h"
+
 #include "core/storage/keychain_secret_store.h"
 #include "core/utils/json_value.h"
 
@@ -558,6 +560,7 @@ void AppStorage::resetForTesting()
     s.path.clear();
     app_storage::noteChange();
     resetSessionState();
+    SessionGeneration::resetForTesting();
 }
 
 QCoro::Task<void> AppStorage::initForTesting(const QString &folder, std::unique_ptr<SecretStore> secrets)

@@ -2,6 +2,7 @@
 // writers that keep the nine session keys consistent.
 #include "core/storage/app_storage.h"
 
+#include "core/auth/session_generation.h"
 #include "core/storage/identity_rules.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
@@ -341,6 +342,8 @@ QCoro::Task<void> AppStorage::persistLoginSnapshot(const QString &tokenArg, cons
 QCoro::Task<void> AppStorage::saveAuth(const QString &token, const json::object &user, const QString &userTypeArg)
 {
     instance();
+    // The requests of the session being stored may go out again.
+    SessionGeneration::beginSession();
     json::object record = user;
     const QString type =
         firstNonEmptyText({firstNonEmptyText(record, {"user_type", "type"}, EmptyTexts::blankOrNull), userTypeArg},

@@ -3,6 +3,7 @@
 #include "core/auth/account_status_checker.h"
 #include "core/auth/auth_session_cleanup.h"
 #include "core/auth/session_fixture.h"
+#include "core/network/api_exception.h"
 #include "core/storage/app_storage_keys.h"
 #include "core/widget_support/dashboard_home_widget_sync.h"
 
@@ -185,10 +186,16 @@ TEST_F(LocalLogoutTest, ClearsSessionCachesAndRegisteredStepsAndMarksTheLists)
         EXPECT_FALSE(AppStorage::token().has_value());
         for (auto key : {StorageKeys::justLoggedOut, StorageKeys::needRefreshInventory, StorageKeys::needRefreshHome})
             EXPECT_EQ(AppStorage::getBool(QString(key)), mark ? std::optional<bool>(true) : std::nullopt) << key.data();
-        // The read cache is empty: the same read goes to the backend again.
+        // Nothing of the ended session goes out; under the next one the read cache is empty: the same read goes
+        // to the backend again.
+        EXPECT_THROW(runTask(ApiClient::instance().get(QStringLiteral("/api/get-store-simple.php"), {.cacheTtl = 60s})),
+                     ApiException);
+        EXPECT_EQ(backend.countTo("/api/get-store-simple.php"), 1);
+        storeBoss();
         runTask(ApiClient::instance().get(QStringLiteral("/api/get-store-simple.php"), {.cacheTtl = 60s}));
         EXPECT_EQ(backend.countTo("/api/get-store-simple.php"), 2);
         backend.clearRequests();
+        ApiClient::instance().clearCache(); // the next round starts without this round's copy
     }
     pumpEvents(20); // the pending event of the first round is dropped as stale by its listener
     SessionExpiryCoordinator::instance().reset();

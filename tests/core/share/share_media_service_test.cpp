@@ -157,11 +157,9 @@ TEST_F(ShareMediaServiceTest, SharedImagesAreOnTheClipboardAndTheirFolderIsShown
     EXPECT_EQ(failureOf([&] { runTask(service.shareImages({url("/img/empty"), dir.filePath(QStringLiteral("gone.png"))})); }),
               ShareMediaException::imageNotFound);
     EXPECT_THROW(runTask(service.shareImage(url("/img/missing.png"))), HttpClientError);
-    // A local path outside the application's cache and temporary folders is no source.
-    if (QFileInfo(QStringLiteral("/etc/hostname")).isFile()) {
-        EXPECT_EQ(failureOf([&] { runTask(service.shareImage(QStringLiteral("/etc/hostname"))); }),
-                  ShareMediaException::imageNotFound);
-    }
+    // A local path outside the application's cache and temporary folders is no source (whether it exists or not).
+    EXPECT_EQ(failureOf([&] { runTask(service.shareImage(QStringLiteral("/etc/hostname"))); }),
+              ShareMediaException::imageNotFound);
 }
 
 TEST_F(ShareMediaServiceTest, AlbumSaveCopiesUnderAFreeNameAndSaysWhere)

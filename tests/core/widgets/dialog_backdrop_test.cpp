@@ -4,6 +4,7 @@
 #include "core/widgets/dialog_backdrop.h"
 #include "core/utils/fire_and_forget.h"
 #include "support/async_test.h"
+#include "support/test_shots.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -101,9 +102,9 @@ TEST(DialogBackdropOnX11, TheWindowStaysVisibleDimmedBehindTheSessionNotice)
         2000);
     EXPECT_TRUE(dimmed);
     EXPECT_TRUE(darkerButNotBlack(seen, without)) << "seen " << seen.name().toStdString();
-    // What the user sees, kept next to the test binary.
-    screen->grabWindow(0, window->x(), window->y(), window->width(), window->height())
-        .save(QStringLiteral("x11_session_notice.png"));
+    // What the user sees, kept with the run's pictures.
+    test_shots::keep(screen->grabWindow(0, window->x(), window->y(), window->width(), window->height()).toImage(),
+                     QStringLiteral("x11_session_notice"));
     frame->done(QDialog::Rejected);
     pumpEvents(20);
 }

@@ -14,6 +14,7 @@
 #include "desktop/account/inventory_io_table_image.h"
 #include "desktop/desktop_barrier_dialog.h"
 #include "support/qstring_print.h"
+#include "support/test_shots.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -465,12 +466,8 @@ TEST(InventoryIoTableImage, GeometryRowLimitAndClippedCells)
     QImage image;
     ASSERT_TRUE(image.loadFromData(png, "PNG"));
     EXPECT_EQ(image.size(), plan.pixelSize);
-    // Kept beside the test binary for a look.
-    const QString artefacts = QCoreApplication::applicationDirPath() + QStringLiteral("/test_artefacts");
-    QDir().mkpath(artefacts);
-    QFile artefact(artefacts + QStringLiteral("/inventory_io_table_image.png"));
-    ASSERT_TRUE(artefact.open(QIODevice::WriteOnly));
-    artefact.write(png);
+    // Kept with the other pictures of the run for a look.
+    test_shots::keep(image, QStringLiteral("inventory_io_table_image"));
 
     // Sixty rows of sixty: the same rows drawn, no notice and no room for one.
     json::array sixty(rows.begin(), rows.begin() + 60);

@@ -1,6 +1,6 @@
 // The inventory import and export page over the sample shop, as the owner reaches it from the settings row: the
 // live summary counts the stock, the export opens the preview with its table filled, and the import checks
-// pasted rows - in Chinese and in English. The screens are kept as pictures when QNZ_SHOTS_DIR names a folder.
+// pasted rows - in Chinese and in English. The screens are kept as pictures in the run's picture folder.
 #include "support/widget_fixture.h"
 
 #include "desktop/account/inventory_io_export_preview_page.h"
@@ -9,6 +9,7 @@
 #include "desktop/desktop_barrier_dialog.h"
 #include "desktop/desktop_settings_workbench.h"
 #include "support/sample_shop/sample_shop_routes.h"
+#include "support/test_shots.h"
 
 #include <QDir>
 #include <QPlainTextEdit>
@@ -34,11 +35,7 @@ protected:
 
     void keep(QWidget *widget, const QString &name)
     {
-        const QString folder = qEnvironmentVariable("QNZ_SHOTS_DIR");
-        if (folder.isEmpty() || !widget)
-            return;
-        QDir().mkpath(folder);
-        widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        test_shots::keep(widget, name);
     }
 
     SampleShop shop{QNZ_FIXTURES_DIR "/sample_shop"};

@@ -1,6 +1,6 @@
 // The AI assistant's conversation flow against a scripted backend, and the dialog against the sample shop: the
 // quick question answered with action chips, the actions within the staff rights, in Chinese and English. The
-// screens are kept as pictures when QNZ_SHOTS_DIR names a folder.
+// screens are kept as pictures in the run's picture folder.
 #include "desktop/desktop_ai_assistant_dialog.h"
 
 #include "core/routing/app_navigator.h"
@@ -11,6 +11,7 @@
 #include "features/ai/presentation/ai_assistant_conversation.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
+#include "support/test_shots.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -104,9 +105,7 @@ protected:
     }
     void keep(QWidget *widget, const QString &name) const
     {
-        const QString folder = qEnvironmentVariable("QNZ_SHOTS_DIR");
-        if (!folder.isEmpty())
-            widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        test_shots::keep(widget, name);
     }
     SampleShop shop{QNZ_FIXTURES_DIR "/sample_shop"};
 };

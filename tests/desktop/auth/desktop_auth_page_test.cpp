@@ -6,6 +6,7 @@
 #include "core/widgets/app_toast.h"
 #include "core/auth/sms_countdown.h"
 #include "core/widgets/app_confirm_dialog.h"
+#include "support/test_shots.h"
 
 #include <QDir>
 #include <QScrollArea>
@@ -401,7 +402,7 @@ TEST_F(DesktopAuthPageTest, LayoutAndScreenshots)
     pumpEvents(20);
     auto *chip = child<QPushButton>("authLangChip");
     EXPECT_TRUE(chip->text().contains(QStringLiteral("ئۇيغۇرچە")));
-    EXPECT_TRUE(page->grab().save(QDir::current().filePath(QStringLiteral("desktop_auth_page_zh.png"))));
+    test_shots::keep(page, QStringLiteral("desktop_auth_page_zh"));
 
     QTest::mouseClick(chip, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return languages->language() == QLatin1String("ug"); }));
@@ -410,5 +411,5 @@ TEST_F(DesktopAuthPageTest, LayoutAndScreenshots)
     EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("authFormSide"))->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(brand->layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(child("loginPhone")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-    EXPECT_TRUE(page->grab().save(QDir::current().filePath(QStringLiteral("desktop_auth_page_ug.png"))));
+    test_shots::keep(page, QStringLiteral("desktop_auth_page_ug"));
 }

@@ -1,7 +1,8 @@
-// The chart elements: the layout rules as tables, and one picture of each element kept beside the test binary
+// The chart elements: the layout rules as tables, and one picture of each element kept in the run's picture folder
 // (desktop_chart_<name>.png) to look at.
 #include "desktop/dashboard/desktop_charts.h"
 #include "support/widget_fixture.h"
+#include "support/test_shots.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,7 +58,7 @@ protected:
         widget->adjustSize();
         const QImage picture = widget->grab().toImage();
         EXPECT_FALSE(picture.isNull());
-        picture.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("desktop_chart_%1.png").arg(name)));
+        test_shots::keep(picture, QStringLiteral("desktop_chart_%1").arg(name));
     }
 };
 

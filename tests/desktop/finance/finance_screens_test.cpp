@@ -1,6 +1,6 @@
 // The bookkeeping, debt, customer and supplier workbenches and both pickers over the sample shop, in Chinese and
 // in English: every screen fills with the shop's rows, and in English no Chinese shows but the shop's own data.
-// The pictures are kept next to the test binary (and under $QNZ_SHOTS_DIR when it is set).
+// The pictures are kept in the run's picture folder (support/test_shots.h).
 #include "core/network/response_parser.h"
 #include "core/utils/fire_and_forget.h"
 #include "desktop/desktop_customer_picker.h"
@@ -12,6 +12,7 @@
 #include "support/qstring_print.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
+#include "support/test_shots.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -36,10 +37,7 @@ protected:
     {
         const QImage image = widget->grab().toImage();
         EXPECT_FALSE(image.isNull());
-        image.save(QCoreApplication::applicationDirPath() + "/finance_" + name + ".png");
-        const QString shots = qEnvironmentVariable("QNZ_SHOTS_DIR");
-        if (!shots.isEmpty() && QDir().mkpath(shots))
-            image.save(shots + "/" + name + ".png");
+        test_shots::keep(image, "finance_" + name);
     }
 
     static void collect(const json::value &value, QStringList &texts)

@@ -13,6 +13,7 @@
 #include "support/async_test.h"
 #include "support/widget_fixture.h"
 #include "support/sample_owner.h"
+#include "support/test_shots.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -193,7 +194,6 @@ TEST_F(NewPhoneUnitsDialogTest, SampleModelInChineseAndEnglish)
     signInSampleOwner(sample);
     DesktopNewPhoneUnitsArgs args = rights();
     args.item = jsonObj(R"({"brand":"华为","model":"Mate 60"})");
-    const QString dir = QCoreApplication::applicationDirPath();
     for (const char *language : {"zh", "en"}) {
         runTask(languages->setLanguage(QString::fromLatin1(language)));
         QDialog *dialog = open(args);
@@ -209,10 +209,9 @@ TEST_F(NewPhoneUnitsDialogTest, SampleModelInChineseAndEnglish)
             },
             8000));
         QTest::qWait(300);
-        EXPECT_TRUE(dialog->grab().save(dir + "/new_phone_units_" + language + ".png"));
+        test_shots::keep(dialog, QStringLiteral("new_phone_units_") + QLatin1String(language));
         dialog->reject();
         ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
         QTest::qWait(50);
     }
-    std::cout << "pictures in " << dir.toStdString() << std::endl;
 }

@@ -16,6 +16,7 @@
 #include "support/async_test.h"
 #include "support/widget_fixture.h"
 #include "support/sample_owner.h"
+#include "support/test_shots.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -512,7 +513,6 @@ TEST_F(ProductEditDialogTest, SampleProductFromTheWorkbenchInChineseAndEnglish)
             row = value.as_object();
     ASSERT_TRUE(row.has_value());
 
-    const QString dir = QCoreApplication::applicationDirPath();
     for (const char *language : {"zh", "en"}) {
         runTask(languages->setLanguage(QString::fromLatin1(language)));
         startDetached(bench->runRowAction(*row, QStringLiteral("edit")));
@@ -521,11 +521,11 @@ TEST_F(ProductEditDialogTest, SampleProductFromTheWorkbenchInChineseAndEnglish)
         ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 8000)) << error(dialog).toStdString();
         EXPECT_EQ(field(dialog, "productEditName")->text(), "三星 Galaxy S24 Ultra 256G 钛灰");
         QTest::qWait(200);
-        EXPECT_TRUE(dialog->grab().save(dir + "/product_edit_" + language + ".png"));
+        test_shots::keep(dialog, QStringLiteral("product_edit_") + QLatin1String(language));
         auto *body = dialog->findChild<QScrollArea *>(QStringLiteral("productEditBody"));
         body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
         QTest::qWait(50);
-        EXPECT_TRUE(dialog->grab().save(dir + "/product_edit_end_" + language + ".png"));
+        test_shots::keep(dialog, QStringLiteral("product_edit_end_") + QLatin1String(language));
         if (QLatin1String(language) == QLatin1String("zh")) {
             dialog->reject();
             QTest::qWait(100);
@@ -545,7 +545,7 @@ TEST_F(ProductEditDialogTest, SampleProductFromTheWorkbenchInChineseAndEnglish)
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 8000)) << error(dialog).toStdString();
         QTest::qWait(200);
-        EXPECT_TRUE(dialog->grab().save(dir + "/product_edit_new_" + language + ".png"));
+        test_shots::keep(dialog, QStringLiteral("product_edit_new_") + QLatin1String(language));
         dialog->reject();
         ASSERT_TRUE(waitForResult());
     }
@@ -556,5 +556,4 @@ TEST_F(ProductEditDialogTest, SampleProductFromTheWorkbenchInChineseAndEnglish)
     EXPECT_EQ(firstNonEmptyText(reply.at("data"), {"retail_price"}), "6099.00");
     EXPECT_EQ(firstNonEmptyText(reply.at("data"), {"battery_health"}), "93%");
     EXPECT_EQ(firstNonEmptyText(reply.at("data"), {"cost_price"}), "5600.00");
-    std::cout << "pictures in " << dir.toStdString() << std::endl;
 }

@@ -1,6 +1,6 @@
 // The desktop shop view and the peer product wall over the sample shop, in Chinese and in English: the own shop
 // and a peer dealer's shop fill with their cards, the wall with both cities' cards, and peer prices reach only
-// the granted viewer. The pictures are kept next to the test binary (and under $QNZ_SHOTS_DIR when it is set).
+// the granted viewer. The pictures are kept in the run's picture folder.
 #include "core/images/app_image_url.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/fire_and_forget.h"
@@ -13,6 +13,7 @@
 #include "support/qstring_print.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
+#include "support/test_shots.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -67,10 +68,7 @@ protected:
         QTest::qWait(600); // the card pictures arrive from the sample shop's image host
         const QImage image = widget->grab().toImage();
         EXPECT_FALSE(image.isNull());
-        image.save(QCoreApplication::applicationDirPath() + "/peer_" + name + ".png");
-        const QString shots = qEnvironmentVariable("QNZ_SHOTS_DIR");
-        if (!shots.isEmpty() && QDir().mkpath(shots))
-            image.save(shots + "/" + name + ".png");
+        test_shots::keep(image, "peer_" + name);
     }
 
     template<typename W>

@@ -15,6 +15,7 @@
 #include "desktop/widgets/desktop_metric_card.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
+#include "support/test_shots.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -77,7 +78,7 @@ protected:
     }
     void keep(QWidget *widget, const QString &name)
     {
-        widget->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(name));
+        test_shots::keep(widget, name);
     }
 
     int closed = 0;

@@ -1,6 +1,7 @@
 #include "shell_fixture.h"
 
 #include "core/widgets/app_toast.h"
+#include "support/test_shots.h"
 
 #include <QDir>
 
@@ -102,10 +103,8 @@ TEST_F(DesktopShellFixture, ScreenshotOfTheBossWindow)
     makeShell(0, {1280, 800});
     runTask(shell->switchModule("inventory"));
     pumpShellEvents();
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath("desktop_shell_boss.png");
-    EXPECT_TRUE(shell->grab().save(path));
+    test_shots::keep(shell.get(), QStringLiteral("desktop_shell_boss"));
     DesktopModuleRequest::open("quick");
     pumpShellEvents();
-    const QString quickPath = QDir(QCoreApplication::applicationDirPath()).filePath("desktop_shell_quick.png");
-    EXPECT_TRUE(shell->grab().save(quickPath));
+    test_shots::keep(shell.get(), QStringLiteral("desktop_shell_quick"));
 }

@@ -1,6 +1,6 @@
 // The repairs, trade-ins, staff and recently-deleted workbenches over the sample shop, in Chinese and in
 // English, and the quick-action panel's add-repair and add trade-in tasks through the module registry. The
-// pictures are kept next to the test binary (and under $QNZ_SHOTS_DIR when it is set).
+// pictures are kept in the run's picture folder (support/test_shots.h).
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_toast.h"
 #include "desktop/desktop_add_recycle_dialog.h"
@@ -19,6 +19,7 @@
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/visible_widgets.h"
 #include "support/widget_fixture.h"
+#include "support/test_shots.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -56,10 +57,7 @@ protected:
     {
         const QImage image = widget->grab().toImage();
         EXPECT_FALSE(image.isNull());
-        image.save(QCoreApplication::applicationDirPath() + "/workshop_" + name + ".png");
-        const QString shots = qEnvironmentVariable("QNZ_SHOTS_DIR");
-        if (!shots.isEmpty() && QDir().mkpath(shots))
-            image.save(shots + "/" + name + ".png");
+        test_shots::keep(image, "workshop_" + name);
     }
 
     // The table cells, headings, chips and captions on show that still hold Chinese once the records' own texts

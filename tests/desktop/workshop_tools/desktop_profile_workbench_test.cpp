@@ -4,6 +4,7 @@
 
 #include "core/storage/app_storage.h"
 #include "features/shop/shop_sample_fixture.h"
+#include "support/test_shots.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -52,9 +53,7 @@ protected:
     }
     static void shot(QWidget *widget, const QString &name)
     {
-        const QDir shots(QStringLiteral("/work/shots/33"));
-        if (shots.exists())
-            widget->grab().save(shots.filePath(name + QStringLiteral(".png")));
+        test_shots::keep(widget, name);
     }
     // Rebuilds leave the replaced widgets hidden until they are deleted: only a shown one counts.
     template<typename T>

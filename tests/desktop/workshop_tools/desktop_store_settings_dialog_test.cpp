@@ -7,6 +7,7 @@
 #include "core/widgets/app_toast.h"
 #include "features/shop/shop_sample_fixture.h"
 #include "support/visible_widgets.h"
+#include "support/test_shots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,9 +65,7 @@ TEST_F(StoreSettingsDialog, RefusesAnElevenDigitNumberOutsideTheRangeThenSavesAn
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(field(dialog, "storeSettingsName")->text(), QStringLiteral("Quindaroz 演示店"));
     QTest::qWait(100);
-    const QDir shots(QStringLiteral("/work/shots/33"));
-    if (shots.exists())
-        dialog->grab().save(shots.filePath(QStringLiteral("store_settings_zh.png")));
+    test_shots::keep(dialog, QStringLiteral("store_settings_zh"));
 
     QLineEdit *phone = field(dialog, "storeSettingsPhone");
     phone->setText(QStringLiteral("12812345678"));
@@ -149,9 +148,7 @@ TEST_F(StoreSettingsDialog, CurrentLocationFillsTheCoordinatesOrSaysWhyItCannot)
     DevicePositionProvider::setSharedForTesting(std::make_shared<FixedPositions>(LocationPermission::deniedForever));
     DesktopStoreSettingsDialog *dialog = open();
     ASSERT_NE(dialog, nullptr);
-    const QDir shots(QStringLiteral("/work/shots/33"));
-    if (shots.exists())
-        dialog->grab().save(shots.filePath(QStringLiteral("store_settings_en.png")));
+    test_shots::keep(dialog, QStringLiteral("store_settings_en"));
     const QString before = field(dialog, "storeSettingsLocation")->text();
     runTask(dialog->useCurrentPlace());
     EXPECT_EQ(toastText(), QStringLiteral("Location permission is permanently denied. Turn it on in the system settings"));

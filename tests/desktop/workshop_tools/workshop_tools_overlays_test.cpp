@@ -12,6 +12,7 @@
 #include "features/shop/shop_sample_fixture.h"
 #include "support/visible_widgets.h"
 #include "features/tools/presentation/warranty_query_page.h"
+#include "support/test_shots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,9 +46,7 @@ protected:
     }
     static void shot(QWidget *widget, const QString &name)
     {
-        const QDir shots(QStringLiteral("/work/shots/33"));
-        if (shots.exists())
-            widget->grab().save(shots.filePath(name + QStringLiteral(".png")));
+        test_shots::keep(widget, name);
     }
     static QString toastText() { return takeToastText(2000); }
 };

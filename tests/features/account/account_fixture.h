@@ -7,6 +7,7 @@
 #include "core/routing/app_navigator.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
+#include "support/test_shots.h"
 
 #include <QDir>
 #include <QStackedWidget>
@@ -81,11 +82,10 @@ protected:
             names << route->name();
         return names;
     }
-    // Saves `widget` as <name>.png in the screenshot folder (next to the test binary).
+    // Keeps a picture of `widget` as account_shots/<name>.png in the run's picture folder.
     static void saveShot(QWidget *widget, const QString &name)
     {
-        QDir().mkpath(QStringLiteral("account_shots"));
-        widget->grab().save(QStringLiteral("account_shots/") + name + QStringLiteral(".png"));
+        test_shots::keep(widget, QStringLiteral("account_shots/") + name);
     }
 
     std::unique_ptr<SampleShop> shop;

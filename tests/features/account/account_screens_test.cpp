@@ -1,5 +1,5 @@
 // Every account screen over the sample shop, filled, in Chinese and in English: each must show the shop's
-// data, and its picture is kept (account_shots/ next to the test binary) for looking at the layout.
+// data, and its picture is kept (account_shots/ in the run's picture folder) for looking at the layout.
 #include "features/account/presentation/clear_data_page.h"
 #include "features/account/presentation/delete_account_page.h"
 #include "features/account/presentation/deletion_log_detail_page.h"

@@ -4,6 +4,7 @@
 #include "features/account/presentation/deletion_log_detail_page.h"
 #include "features/account/presentation/deletion_logs_page.h"
 #include "features/account/account_fixture.h"
+#include "support/test_shots.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -207,8 +208,7 @@ TEST_F(DeletionLogsPageTest, ACardTakesTwoTitleLinesAndThreeSummaryLinesAndWraps
     EXPECT_EQ(view.visualRect(model.index(0)).height(), delegate.layoutCard(wordy, width, view.font()).height);
     EXPECT_EQ(view.visualRect(model.index(1)).height(), delegate.layoutCard(brief, width, view.font()).height);
     EXPECT_EQ(model.cardHeight(0, width), view.visualRect(model.index(0)).height());
-    QDir(QCoreApplication::applicationDirPath()).mkpath(QStringLiteral("account_shots"));
-    view.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("account_shots/deletion_log_cards_long.png")));
+    test_shots::keep(&view, QStringLiteral("account_shots/deletion_log_cards_long"));
     model.forgetCardHeights();
     EXPECT_EQ(model.cardHeight(0, width), 0);
 }

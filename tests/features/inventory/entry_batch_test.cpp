@@ -17,6 +17,7 @@
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"
 #include "support/widget_fixture.h"
+#include "support/test_shots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -309,12 +310,10 @@ TEST_F(EntryBatchTest, RejectedPhonesStayWithTheirReason)
     auto *reason = waitFor<QLabel>(QStringLiteral("entryBatchItemError"));
     ASSERT_NE(reason, nullptr);
     EXPECT_EQ(reason->text(), "入库失败：该IMEI已在库存中");
-    if (QDir(QStringLiteral("/work/shots/21")).exists()) {
-        if (auto *scroll = waitFor<QScrollArea>(QStringLiteral("entryBatchScroll")))
-            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        QTest::qWait(200);
-        window->grab().save(QStringLiteral("/work/shots/21/batch_rejected_zh.png"));
-    }
+    if (auto *scroll = waitFor<QScrollArea>(QStringLiteral("entryBatchScroll")))
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QTest::qWait(200);
+    test_shots::keep(window.get(), QStringLiteral("batch_rejected_zh"));
 
     // Two rejections add the line that points at the list.
     compose(page, QStringLiteral("灰色"), QString(), QStringLiteral("1"));

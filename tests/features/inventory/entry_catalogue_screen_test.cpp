@@ -1,6 +1,6 @@
 // The used-phone stock-in's category step as the shop's owner sees it, against the sample backend process: brands
 // on the left, the active brand's series and models with their stock on the right, in Chinese and English; then a
-// model chosen and its attribute rows. The pictures are kept next to the test binary.
+// model chosen and its attribute rows. The pictures are kept in the run's picture folder.
 #include "core/localization/language_controller.h"
 #include "e2e/sample_backend_process.h"
 #include "features/inventory/presentation/entry_catalogue_views.h"

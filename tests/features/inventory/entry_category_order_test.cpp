@@ -6,6 +6,7 @@
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"
 #include "support/widget_fixture.h"
+#include "support/test_shots.h"
 
 #include <QMouseEvent>
 
@@ -172,10 +173,8 @@ TEST_F(EntryCategoryOrderTest, AHeldPressDragsABrandAndAQuickOneDoesNot)
     QTest::qWait(600);
     ASSERT_NE(step->findChild<QWidget *>(QStringLiteral("entryReorderIndicator")), nullptr);
     moveTo(a, below);
-    if (const QString shots = qEnvironmentVariable("QNZ_SHOTS_DIR"); !shots.isEmpty()) {
-        QApplication::processEvents();
-        step->grab().save(shots + QStringLiteral("/entry-brand-drag-zh.png"));
-    }
+    QApplication::processEvents();
+    test_shots::keep(step, QStringLiteral("entry-brand-drag-zh"));
     QTest::mouseRelease(a, Qt::LeftButton, {}, below);
     EXPECT_EQ(orderIds(page->state().categoryGroups), QStringList({"B", "C", "A"}));
     ASSERT_TRUE(waitUntil([&] { return !orderBodies().empty(); }));

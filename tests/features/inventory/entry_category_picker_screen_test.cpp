@@ -1,13 +1,14 @@
 // The category picker sheet on the product edit screen as the shop's owner sees it, against the sample backend
 // process: it opens on the product's brand and model, in Chinese and in English; a model of another brand is
 // chosen with the typed remark kept; a brand added from the sheet comes back in the sheet, active. The pictures go
-// to /work/shots/20 when that folder exists, else next to the test binary.
+// to the run's picture folder.
 #include "core/localization/language_controller.h"
 #include "features/inventory/presentation/entry_category_maintenance.h"
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"
 #include "features/inventory/presentation/product_edit_views.h"
 #include "support/entry_screen_fixture.h"
+#include "support/test_shots.h"
 
 #include <QDir>
 #include <QToolButton>
@@ -34,15 +35,11 @@ protected:
     void picture(const QString &name)
     {
         QTest::qWait(350);
-        const QString folder = QDir(QStringLiteral("/work/shots/20")).exists() ? QStringLiteral("/work/shots/20")
-                                                                              : QCoreApplication::applicationDirPath();
-        const QString path = folder + QStringLiteral("/category_picker_") + name + QStringLiteral(".png");
         QWidget *top = window.get();
         for (QWidget *shown : QApplication::topLevelWidgets())
             if (shown->isVisible() && shown->objectName() == QLatin1String("entryCategoryPicker"))
                 top = shown;
-        EXPECT_TRUE(top->grab().save(path));
-        std::cout << "picture: " << path.toStdString() << std::endl;
+        test_shots::keep(top, QStringLiteral("category_picker_") + name);
     }
 
     QAbstractButton *shown(const char *name, const char *property = nullptr, const QString &value = {})

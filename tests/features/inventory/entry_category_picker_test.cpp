@@ -9,6 +9,7 @@
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"
 #include "support/widget_fixture.h"
+#include "support/test_shots.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -253,9 +254,7 @@ TEST_F(EntryCategoryPickerTest, TheSheetSelectsBrandsInsideItselfAndAnswersChoic
     EXPECT_TRUE(visible("entryCategoryPickerBrand")[0]->property("selected").toBool());
     EXPECT_TRUE(visible("entryCategoryPickerModel")[1]->property("chosen").toBool()) << "the selected model";
     EXPECT_NE(waitFor<QWidget>(QStringLiteral("entryCategoryPickerCheck")), nullptr);
-    const QString shots = qEnvironmentVariable("QNZ_SHOTS_DIR");
-    if (!shots.isEmpty())
-        sheet->window()->grab().save(shots + QStringLiteral("/entry-category-picker-zh.png"));
+    test_shots::keep(sheet->window(), QStringLiteral("entry-category-picker-zh"));
 
     // Another brand is selected inside the sheet; its model answers as the choice.
     visible("entryCategoryPickerBrand")[1]->click();

@@ -1,6 +1,6 @@
 // The used-phone stock-in against the sample backend process: the owner picks a model, fills the form (shown in
 // Chinese and English), submits it, and the next stock list read holds the new phone. An accessory form is shown
-// too. The pictures are kept next to the test binary.
+// too. The pictures are kept in the run's picture folder.
 #include "core/localization/language_controller.h"
 #include "core/routing/entry_success_navigation.h"
 #include "e2e/sample_backend_process.h"

@@ -7,6 +7,7 @@
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"
 #include "support/widget_fixture.h"
+#include "support/test_shots.h"
 
 #include <QImage>
 #include <QLabel>
@@ -183,7 +184,7 @@ TEST_F(EntryPhotosTest, TheLimitCountsFailedRecordsAndTheGridSaysSo)
     grid->resize(420, 320);
     grid->show();
     QTest::qWait(50);
-    grid->grab().save(QCoreApplication::applicationDirPath() + u"/entry_photos_full_grid.png"_s);
+    test_shots::keep(grid, u"entry_photos_full_grid"_s);
     picker->files = {png(u"g.png"_s)};
     runTask(EntryPhotos::addImages(p, EntryPhotos::List::entry));
     EXPECT_EQ(s.inlineMessage, "最多上传6张图片");

@@ -6,6 +6,7 @@
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"
 #include "support/widget_fixture.h"
+#include "support/test_shots.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -246,17 +247,14 @@ TEST_F(EntrySpecMaintenanceTest, ChipRowsTurnToTypingWithCustomAndEditModeOffers
     EXPECT_EQ(rowsWithActions, 2);
     for (QLineEdit *edit : block->findChildren<QLineEdit *>(QStringLiteral("entrySpecValue")))
         EXPECT_TRUE(edit->isReadOnly());
-    const QString shots = qEnvironmentVariable("QNZ_SHOTS_DIR");
-    if (!shots.isEmpty()) {
-        block->resize(640, block->sizeHint().height());
-        QApplication::processEvents();
-        block->grab().save(shots + QStringLiteral("/entry-attribute-maintenance-zh.png"));
-        delete block;
-        runTask(languages->setLanguage(QStringLiteral("en")));
-        block = build();
-        block->resize(640, block->sizeHint().height());
-        QApplication::processEvents();
-        block->grab().save(shots + QStringLiteral("/entry-attribute-maintenance-en.png"));
-    }
+    block->resize(640, block->sizeHint().height());
+    QApplication::processEvents();
+    test_shots::keep(block, QStringLiteral("entry-attribute-maintenance-zh"));
+    delete block;
+    runTask(languages->setLanguage(QStringLiteral("en")));
+    block = build();
+    block->resize(640, block->sizeHint().height());
+    QApplication::processEvents();
+    test_shots::keep(block, QStringLiteral("entry-attribute-maintenance-en"));
     delete block;
 }

@@ -5,6 +5,7 @@
 #include "features/inventory/presentation/inventory_operation_state.h"
 #include "core/utils/fire_and_forget.h"
 #include "support/widget_fixture.h"
+#include "support/test_shots.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -111,11 +112,8 @@ TEST_F(EntrySupplierPickerTest, TheListSheetRisesFromTheBottomAndAnswersThePress
     };
     EXPECT_TRUE(waitUntil([&] { return std::abs(bottomGap()) <= 1; })) << bottomGap();
     EXPECT_NEAR(sheet->height(), window->height() * 0.72, 3);
-    const QString shots = qEnvironmentVariable("QNZ_SHOTS_DIR");
-    if (!shots.isEmpty()) {
-        QApplication::processEvents();
-        sheet->window()->grab().save(shots + QStringLiteral("/entry-option-sheet-zh.png"));
-    }
+    QApplication::processEvents();
+    test_shots::keep(sheet->window(), QStringLiteral("entry-option-sheet-zh"));
     list->itemClicked(list->item(0));
     ASSERT_TRUE(waitUntil([&] { return answer->has_value(); }));
     ASSERT_TRUE(answer->value().has_value());

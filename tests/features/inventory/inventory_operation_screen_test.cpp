@@ -1,5 +1,5 @@
 // The product detail as the shop's owner sees it from the stock list, against the sample backend process, in
-// Chinese and in English. The pictures are kept next to the test binary.
+// Chinese and in English. The pictures are kept in the run's picture folder.
 #include "core/images/app_image_url.h"
 #include "core/localization/language_controller.h"
 #include "core/widgets/app_network_image.h"
@@ -9,6 +9,7 @@
 #include "features/inventory/presentation/product_detail_sharing.h"
 #include "support/widget_fixture.h"
 #include "support/sample_owner.h"
+#include "support/test_shots.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,11 +34,11 @@ protected:
     QString shoot(QWidget *page, const QString &name)
     {
         QTest::qWait(400);
-        const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/inventory_operation_") + name + ".png";
+        const QString path = test_shots::pathOf(QStringLiteral("inventory_operation_") + name);
         // The whole scrolling column, the inventory card at its end included.
         const QScrollArea *scroll = page->findChild<QScrollArea *>();
         QWidget *target = scroll && scroll->widget() ? scroll->widget() : page->window();
-        EXPECT_TRUE(target->grab().save(path));
+        test_shots::keep(target, QStringLiteral("inventory_operation_") + name);
         return path;
     }
 };
@@ -110,11 +111,11 @@ TEST_F(InventoryOperationScreenTest, ShopFacingDetailAndQuickMenuOfTheSampleShop
     for (const char *text : {"首页", "分享", "下载", "微信", "电话", "商品规格", "全新未拆封", "Quindaroz 演示店"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
     EXPECT_FALSE(texts.contains("库存详情"));
-    EXPECT_TRUE(window->grab().save(QCoreApplication::applicationDirPath() + "/inventory_operation_display_zh.png"));
+    test_shots::keep(window.get(), QStringLiteral("inventory_operation_display_zh"));
     QWidget *sheet = ProductDetailSharing::showProductShareOptions(*page);
     QTest::qWait(200);
     EXPECT_NE(sheet->findChild<QPushButton *>("productSharePeer"), nullptr); // the owner's own product
-    EXPECT_TRUE(window->grab().save(QCoreApplication::applicationDirPath() + "/inventory_operation_share_zh.png"));
+    test_shots::keep(window.get(), QStringLiteral("inventory_operation_share_zh"));
     delete sheet;
 
     auto *menu = new InventoryOperationPage(QStringLiteral("/pages/entry-select/entry-select"), {}, window.get());
@@ -124,5 +125,5 @@ TEST_F(InventoryOperationScreenTest, ShopFacingDetailAndQuickMenuOfTheSampleShop
     runTask(languages->setLanguage(QStringLiteral("en")));
     QTest::qWait(300);
     EXPECT_EQ(menu->findChildren<QPushButton *>().size(), 9);
-    EXPECT_TRUE(window->grab().save(QCoreApplication::applicationDirPath() + "/inventory_operation_menu_en.png"));
+    test_shots::keep(window.get(), QStringLiteral("inventory_operation_menu_en"));
 }

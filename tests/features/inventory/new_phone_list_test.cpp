@@ -17,6 +17,7 @@
 #include "features/inventory/presentation/new_phone_stock_model.h"
 #include "support/widget_fixture.h"
 #include "support/sample_owner.h"
+#include "support/test_shots.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -270,25 +271,23 @@ TEST_F(NewPhoneListTest, SampleModelInChineseAndEnglish)
     InventoryOperationPage *page = open({{"brand", QStringLiteral("华为")}, {"model", QStringLiteral("Mate 60")}});
     EXPECT_GE(cardIds(page).size(), 8);
     QTest::qWait(300);
-    const QString dir = QCoreApplication::applicationDirPath();
-    EXPECT_TRUE(window->grab().save(dir + "/new_phone_list_zh.png"));
+    test_shots::keep(window.get(), QStringLiteral("new_phone_list_zh"));
     QTest::mouseClick(action(page, cardIds(page).front(), "sell"), Qt::LeftButton);
     auto *panel = page->findChild<QWidget *>(QStringLiteral("newPhoneDrawerPanel"));
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel->mapTo(page, QPoint(0, panel->height())).y() <= page->height(); }, 2000));
     QTest::qWait(400);
-    EXPECT_TRUE(window->grab().save(dir + "/new_phone_drawer_zh.png"));
+    test_shots::keep(window.get(), QStringLiteral("new_phone_drawer_zh"));
     runTask(languages->setLanguage(QStringLiteral("en")));
     QTest::qWait(100);
     page->rebuildNow();
     QTest::qWait(400);
-    EXPECT_TRUE(window->grab().save(dir + "/new_phone_drawer_en.png"));
+    test_shots::keep(window.get(), QStringLiteral("new_phone_drawer_en"));
     QTest::mouseClick(page->findChild<QWidget *>(QStringLiteral("newPhoneDrawerClose")), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel->mapTo(page, QPoint(0, 0)).y() >= page->height(); }, 3000))
         << panel->mapTo(page, QPoint(0, 0)).y() << " of " << page->height();
     QTest::qWait(200);
-    EXPECT_TRUE(window->grab().save(dir + "/new_phone_list_en.png"));
-    std::cout << "pictures in " << dir.toStdString() << std::endl;
+    test_shots::keep(window.get(), QStringLiteral("new_phone_list_en"));
 }
 
 TEST_F(NewPhoneListTest, StaffWithoutRightsSeeNeitherDeleteEditSellNorCosts)

@@ -1,5 +1,5 @@
 // The add-sale form and the sale detail of sample products, against the sample backend process, in Chinese and
-// in English. The pictures are kept next to the test binary.
+// in English. The pictures are kept in the run's picture folder.
 #include "core/images/app_image_url.h"
 #include "core/localization/language_controller.h"
 #include "e2e/sample_backend_process.h"
@@ -10,6 +10,7 @@
 #include "support/async_test.h"
 #include "support/widget_fixture.h"
 #include "support/sample_owner.h"
+#include "support/test_shots.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -53,8 +54,8 @@ protected:
     {
         page->rebuildNow();
         QTest::qWait(400);
-        const QString path = QCoreApplication::applicationDirPath() + u"/sale_modes_"_s + name + u".png"_s;
-        EXPECT_TRUE(page->grab().save(path));
+        const QString path = test_shots::pathOf(u"sale_modes_"_s + name);
+        test_shots::keep(page, u"sale_modes_"_s + name);
         return path;
     }
 

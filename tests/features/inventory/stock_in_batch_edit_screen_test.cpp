@@ -1,8 +1,7 @@
 // The new-phone batch and the product edit screen as the shop's owner sees them, against the sample backend
 // process: two Mate 60 phones composed and submitted (the next stock read holds them), and a used iPhone's retail
 // price edited and saved (the next detail read shows it), and an accessory's price edited while its stored
-// attributes stay; each screen shot in Chinese and in English under /work/shots/21 when that folder exists, else
-// next to the test binary.
+// attributes stay; each screen kept as a picture in Chinese and in English in the run's picture folder.
 #include "core/localization/language_controller.h"
 #include "core/network/api_client.h"
 #include "core/routing/entry_success_navigation.h"
@@ -18,6 +17,7 @@
 #include "features/inventory/presentation/inventory_operation_state.h"
 #include "features/inventory/presentation/product_edit_views.h"
 #include "support/widget_fixture.h"
+#include "support/test_shots.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,11 +61,7 @@ protected:
     void shoot(const QString &name)
     {
         QTest::qWait(300);
-        const QString folder = QDir(QStringLiteral("/work/shots/21")).exists() ? QStringLiteral("/work/shots/21")
-                                                                              : QCoreApplication::applicationDirPath();
-        const QString path = folder + QStringLiteral("/") + name + QStringLiteral(".png");
-        EXPECT_TRUE(window->grab().save(path));
-        std::cout << "picture: " << path.toStdString() << std::endl;
+        test_shots::keep(window.get(), name);
     }
 
     void english(InventoryOperationPage *page)

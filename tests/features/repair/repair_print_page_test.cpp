@@ -5,6 +5,7 @@
 #include "core/widgets/app_toast.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
+#include "support/test_shots.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -85,11 +86,11 @@ TEST_F(RepairPrintPageScreen, ConnectingOnTheDesktopSaysThePlatformHasNoPrinter)
     EXPECT_TRUE(QTest::qWaitFor([this] { return !window->findChild<QDialog *>(QStringLiteral("printerScanningDialog")); }, 2000));
 
     QTest::qWait(50);
-    EXPECT_TRUE(page->grab().save(QStringLiteral("/work/shots/27/repair_page_zh.png")));
+    test_shots::keep(page, QStringLiteral("repair_page_zh"));
     runTask(languages->setLanguage(QStringLiteral("en")));
     RepairPrintPage *english = openPage({{QStringLiteral("id"), QStringLiteral("990001")}});
     QTest::qWait(50);
-    EXPECT_TRUE(english->grab().save(QStringLiteral("/work/shots/27/repair_page_en.png")));
+    test_shots::keep(english, QStringLiteral("repair_page_en"));
 }
 
 TEST_F(RepairPrintPageScreen, PrintsTheSampleLabelWithoutALayout)

@@ -7,6 +7,7 @@
 #include "core/widgets/app_toast.h"
 #include "desktop/share/shop_poster_dialog.h"
 #include "features/shop/shop_sample_fixture.h"
+#include "support/test_shots.h"
 
 #include <QBuffer>
 #include <QDialog>
@@ -111,12 +112,10 @@ TEST_F(ShopPosterPageTest, PosterCapturesAt1500By2400AndSharesThroughTheDesktop)
     const QString file = runTask(page->captureCurrentPosterFile());
     EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("shop_poster_10001_")));
     EXPECT_EQ(QImage(file).size(), QSize(1500, 2400));
-    // Artefacts beside the test binary: the peer poster as shared, and the three designs.
-    const QDir artefacts(QCoreApplication::applicationDirPath());
-    QFile::remove(artefacts.filePath(QStringLiteral("shop_poster_peer.png")));
-    QFile::copy(file, artefacts.filePath(QStringLiteral("shop_poster_peer.png")));
+    // Pictures of the run: the peer poster as shared, and the three designs.
+    test_shots::keep(QImage(file), QStringLiteral("shop_poster_peer"));
     for (int i = 0; i < 3; ++i)
-        page->canvas(i)->grab().save(artefacts.filePath(QStringLiteral("shop_poster_design_%1.png").arg(i)));
+        test_shots::keep(page->canvas(i), QStringLiteral("shop_poster_design_%1").arg(i));
 
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("shopPosterFriend")), Qt::LeftButton);
     EXPECT_EQ(waitToast(), QStringLiteral("已拉起分享"));

@@ -1,11 +1,12 @@
 // A widget fixture over the sample shop, signed in as its owner, with the desktop's share seam recording what
-// would go to the clipboard and the file manager, and a helper that keeps screenshots under /work/shots/30.
+// would go to the clipboard and the file manager, and a helper that keeps pictures of the screens in the run's picture folder.
 #pragma once
 
 #include "core/images/app_image_url.h"
 #include "core/share/share_media_service.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
+#include "support/test_shots.h"
 
 #include <QDir>
 
@@ -56,13 +57,8 @@ protected:
     {
         runTask(languages->setLanguage(english ? QStringLiteral("en") : QStringLiteral("zh")));
     }
-    // Saves a picture of `widget` as /work/shots/30/<name>.png when that folder exists (kept out of the repo).
-    static void keepShot(QWidget *widget, const QString &name)
-    {
-        const QDir shots(QStringLiteral("/work/shots/30"));
-        if (shots.exists())
-            widget->grab().save(shots.filePath(name + QStringLiteral(".png")));
-    }
+    // Keeps a picture of `widget` as <name>.png in the run's picture folder.
+    static void keepShot(QWidget *widget, const QString &name) { test_shots::keep(widget, name); }
 
     std::unique_ptr<SampleShop> shop;
     std::shared_ptr<RecordingShareDesktop> desktop = std::make_shared<RecordingShareDesktop>();

@@ -1,5 +1,5 @@
-// The new-phone spec chooser, the tools hub and the store and debt notes. The screens are kept as pictures when
-// QNZ_SHOTS_DIR names a folder.
+// The new-phone spec chooser, the tools hub and the store and debt notes. The screens are kept as pictures in
+// the run's picture folder.
 #include "features/tools/presentation/tool_new_phone_specs_page.h"
 #include "features/tools/presentation/tool_new_phone_specs_page_data.h"
 #include "features/tools/presentation/tool_note_list_page.h"
@@ -11,6 +11,7 @@
 #include "core/widgets/swipe_pager.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
+#include "support/test_shots.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -55,9 +56,7 @@ protected:
     }
     void keep(QWidget *widget, const QString &name) const
     {
-        const QString folder = qEnvironmentVariable("QNZ_SHOTS_DIR");
-        if (!folder.isEmpty())
-            widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        test_shots::keep(widget, name);
     }
     template <typename Page>
     Page *show(Page *page)

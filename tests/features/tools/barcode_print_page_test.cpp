@@ -8,6 +8,7 @@
 #include "features/tools/fake_ble_printer.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
+#include "support/test_shots.h"
 
 #include <QDialog>
 #include <QPushButton>
@@ -147,11 +148,11 @@ TEST_F(BarcodePrintPageScreen, ShowsTheProductLabelInChineseAndEnglish)
     ToolBarcodePrintPage *page = openPage({{QStringLiteral("id"), QStringLiteral("880001")}});
     page->toggleOption(QStringLiteral("price"));
     QTest::qWait(50);
-    EXPECT_TRUE(page->grab().save(QStringLiteral("/work/shots/27/barcode_page_zh.png")));
+    test_shots::keep(page, QStringLiteral("barcode_page_zh"));
     runTask(languages->setLanguage(QStringLiteral("en")));
     ToolBarcodePrintPage *english = openPage({{QStringLiteral("id"), QStringLiteral("880001")}});
     QTest::qWait(50);
-    EXPECT_TRUE(english->grab().save(QStringLiteral("/work/shots/27/barcode_page_en.png")));
+    test_shots::keep(english, QStringLiteral("barcode_page_en"));
 }
 
 TEST(PrintRoutes, BuildTheRealPagesUnderTheirNames)

@@ -7,6 +7,7 @@
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_toast.h"
 #include "features/shop/shop_sample_fixture.h"
+#include "support/test_shots.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -23,9 +24,7 @@ class Fixture : public SampleShopWidgetFixture
 protected:
     static void keepShot(QWidget *widget, const QString &name)
     {
-        const QDir shots(u"/work/shots/26"_s);
-        if (shots.exists())
-            widget->grab().save(shots.filePath(name + u".png"_s));
+        test_shots::keep(widget, name);
     }
     BatchSalePage *openPage(QVariantMap query = {})
     {

@@ -11,6 +11,7 @@
 #include "features/shop/shop_sample_fixture.h"
 #include "features/tools/data/smart_entry_suggestion_history.h"
 #include "features/tools/presentation/imei_entry_photo_grid.h"
+#include "support/test_shots.h"
 
 #include <QDialog>
 #include <qcoro/qcorotimer.h>
@@ -75,9 +76,7 @@ class Fixture : public SampleShopWidgetFixture
 protected:
     static void keepShot(QWidget *widget, const QString &name)
     {
-        const QDir shots(u"/work/shots/26"_s);
-        if (shots.exists())
-            widget->grab().save(shots.filePath(name + u".png"_s));
+        test_shots::keep(widget, name);
     }
     ImeiEntryPage *openPage(ImeiEntryServices services = {})
     {

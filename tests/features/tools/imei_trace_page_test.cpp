@@ -7,6 +7,7 @@
 #include "core/utils/json_value.h"
 #include "core/widgets/app_toast.h"
 #include "features/shop/shop_sample_fixture.h"
+#include "support/test_shots.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,9 +32,7 @@ class Fixture : public SampleShopWidgetFixture
 protected:
     static void keepShot(QWidget *widget, const QString &name)
     {
-        const QDir shots(u"/work/shots/26"_s);
-        if (shots.exists())
-            widget->grab().save(shots.filePath(name + u".png"_s));
+        test_shots::keep(widget, name);
     }
     ImeiTracePage *openPage(const QString &keyword)
     {

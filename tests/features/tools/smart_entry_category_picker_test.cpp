@@ -8,6 +8,7 @@
 #include "features/tools/presentation/smart_entry_category_picker.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
+#include "support/test_shots.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -101,12 +102,8 @@ protected:
 
     void shoot(const QString &file)
     {
-        const QString shots = qEnvironmentVariable("QNZ_SHOTS_DIR");
-        if (shots.isEmpty())
-            return;
-        QDir().mkpath(shots);
         QApplication::processEvents();
-        picker->window()->grab().save(shots + u"/"_s + file);
+        test_shots::keep(picker->window(), file);
     }
 
     SampleShop shop{QNZ_FIXTURES_DIR "/sample_shop"};

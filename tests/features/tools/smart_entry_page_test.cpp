@@ -11,6 +11,7 @@
 #include "features/tools/presentation/smart_entry_text_sheet.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
+#include "support/test_shots.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -297,7 +298,7 @@ TEST_F(SmartEntryPageTest, ScreenInChineseAndEnglish)
     EXPECT_EQ(page->findChildren<QWidget *>(u"smart-image-tile"_s).size(), 3);
     EXPECT_EQ(page->findChild<QLabel *>(u"smart-entry-category-status"_s)->text(), u"待匹配"_s);
 
-    const QString shots = qEnvironmentVariable("QNZ_SHOTS_DIR");
+    const QString shots = test_shots::folder();
     if (!shots.isEmpty())
         QDir().mkpath(shots);
     QApplication::processEvents();
@@ -341,7 +342,7 @@ TEST_F(SmartEntryPageTest, RecognisedPhotoFillsFieldsCategoryAndSpecs)
     }
     EXPECT_TRUE(chosen.contains(state->text(SmartEntryField::storage))) << chosen.join(u","_s).toStdString();
 
-    const QString shots = qEnvironmentVariable("QNZ_SHOTS_DIR");
+    const QString shots = test_shots::folder();
     if (!shots.isEmpty())
         QDir().mkpath(shots);
     QApplication::processEvents();
@@ -481,7 +482,7 @@ TEST_F(SmartEntryPageTest, PickerSearchesBrandsAndModelsAndAppliesTheChoice)
     EXPECT_EQ(names(u"smart-entry-picker-model"_s), QStringList{u"苹果"_s});
     ASSERT_TRUE(press(u"smart-entry-picker-brand"_s, u"苹果二手"_s));
     ASSERT_TRUE(waitUntil([&] { return names(u"smart-entry-picker-model"_s).contains(u"iPhone 14 Pro"_s); }));
-    const QString shots = qEnvironmentVariable("QNZ_SHOTS_DIR");
+    const QString shots = test_shots::folder();
     if (!shots.isEmpty()) {
         QDir().mkpath(shots);
         QApplication::processEvents();
@@ -569,7 +570,7 @@ TEST_F(SmartEntryPageTest, AttributeRowsOfferChipsFreeTextAndAScanButton)
     QTest::keyClick(batteryInput(), Qt::Key_Return);
     EXPECT_EQ(state->text(SmartEntryField::battery), u"88%"_s);
 
-    const QString shots = qEnvironmentVariable("QNZ_SHOTS_DIR");
+    const QString shots = test_shots::folder();
     if (!shots.isEmpty()) {
         QDir().mkpath(shots);
         QApplication::processEvents();

@@ -1,0 +1,25 @@
+// Which session the client's work belongs to. A session that ends on this device (a logout, an expiry, an
+// account deletion: all through AuthSessionCleanup::performLocalLogout) raises the generation at once, before
+// anything is awaited, and the client stays "ended" until a new session is stored (AppStorage::saveAuth).
+// While ended, the API client sends nothing that belongs to a session (only the sign-in endpoints); an answer
+// to a request that went out under an older generation is dropped: the caller gets the failure
+// ApiException::isSessionEnded(), whatever the backend said. Work that spans several requests or writes the
+// store between them (the start-up prefetch) compares the generation it started under with current().
+#pragma once
+
+#include <QtGlobal>
+
+namespace SessionGeneration {
+
+// Raised by every end of a session; starts at 0.
+quint64 current();
+// A session ended on this device and no new one has been stored since.
+bool ended();
+// The end of the session: raises the generation and enters the ended state.
+void endSession();
+// A new session is being stored: the ended state is left (the generation stays).
+void beginSession();
+// Tests: generation 0, not ended.
+void resetForTesting();
+
+} // namespace SessionGeneration

@@ -1,0 +1,130 @@
+// The end of a session on this device stops its network work in the API client: an answer to a request that was
+// out when the local logout began is dropped, no request of the ended session goes out later (not even a cached
+// read answers), the sign-in endpoints still go, and a new stored session lets requests go again.
+#include "core/auth/auth_session_cleanup.h"
+#include "core/auth/session_fixture.h"
+#include "core/auth/session_generation.h"
+#include "core/network/api_exception.h"
+#include "core/utils/fire_and_forget.h"
+
+#include <optional>
+
+using namespace std::chrono_literals;
+
+namespace {
+namespace session_end_test {
+
+// Runs `call` and hands back how it failed; no failure is a test failure.
+template<typename Call>
+std::optional<ApiException> failureOf(Call call)
+{
+    try {
+        call();
+    } catch (const ApiException &error) {
+        return error;
+    }
+    ADD_FAILURE() << "the call did not fail";
+    return std::nullopt;
+}
+
+class SessionEndTest : public SessionFixture
+{
+protected:
+    ApiClient &client() { return ApiClient::instance(); }
+};
+
+} // namespace session_end_test
+} // namespace
+
+using session_end_test::SessionEndTest;
+
+TEST_F(SessionEndTest, AReadAndAWriteOutWhenTheLogoutBeginsAreDroppedWhateverTheyAnswer)
+{
+    storeBoss();
+    TestBackend::Response slow = TestBackend::json(R"({"success":true,"data":{"list":[{"id":1}]}})");
+    slow.delayMs = 400;
+    backend.on("GET", "/api/get-inventory.php", slow);
+    TestBackend::Response slowWrite = TestBackend::json(R"({"success":true})");
+    slowWrite.delayMs = 400;
+    backend.on("POST", "/api/add-note.php", slowWrite);
+
+    std::optional<std::exception_ptr> readOutcome;
+    std::optional<std::exception_ptr> writeOutcome;
+    const auto settle = [](QCoro::Task<json::object> task, std::optional<std::exception_ptr> &outcome) -> QCoro::Task<void> {
+        try {
+            co_await std::move(task);
+            outcome = std::exception_ptr();
+        } catch (...) {
+            outcome = std::current_exception();
+        }
+    };
+    startDetached(settle(client().get(QStringLiteral("/api/get-inventory.php"), {.dedupe = false}), readOutcome));
+    ApiPostOptions write;
+    write.body["text"] = "x";
+    startDetached(settle(client().post(QStringLiteral("/api/add-note.php"), write), writeOutcome));
+    ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-inventory.php") == 1 && backend.countTo("/api/add-note.php") == 1; }));
+
+    runTask(AuthSessionCleanup::performLocalLogout(false));
+    ASSERT_TRUE(waitUntil([&] { return readOutcome && writeOutcome; }, 5000));
+    for (const std::exception_ptr &outcome : {*readOutcome, *writeOutcome}) {
+        ASSERT_TRUE(outcome) << "an answer reached its caller after the session ended";
+        try {
+            std::rethrow_exception(outcome);
+        } catch (const ApiException &error) {
+            EXPECT_TRUE(error.isSessionEnded()) << error.toString().toStdString();
+        } catch (...) {
+            ADD_FAILURE() << "not the session-ended failure";
+        }
+    }
+    // The read was not tried a second time.
+    EXPECT_EQ(backend.countTo("/api/get-inventory.php"), 1);
+}
+
+TEST_F(SessionEndTest, NothingOfTheEndedSessionGoesOutUntilANewOneIsStored)
+{
+    storeBoss();
+    backend.on("GET", "/api/get-store-simple.php", TestBackend::json(R"({"success":true,"data":{"name":"店"}})"));
+    backend.on("POST", "/api/auth/login.php", TestBackend::json(R"({"success":false,"message":"密码错误"})"));
+    runTask(client().get(QStringLiteral("/api/get-store-simple.php"), {.cacheTtl = 60s}));
+    ASSERT_EQ(backend.countTo("/api/get-store-simple.php"), 1);
+
+    // A logout that cannot finish (the store refuses its write) still ends the session's network work: it
+    // ends before anything is written.
+    SessionGeneration::endSession();
+    backend.clearRequests();
+    struct Case {
+        const char *what;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"a cached read", [&] { runTask(client().get(QStringLiteral("/api/get-store-simple.php"), {.cacheTtl = 60s})); }},
+        {"a read", [&] { runTask(client().get(QStringLiteral("/api/get-dashboard-stats.php"), {.dedupe = false})); }},
+        {"a read without the token", [&] {
+             ApiGetOptions options;
+             options.skipAuth = true;
+             runTask(client().get(QStringLiteral("/api/get-specs.php"), options));
+         }},
+        {"a write", [&] { runTask(client().post(QStringLiteral("/api/add-note.php"))); }},
+        {"a delete", [&] { runTask(client().deleteRequest(QStringLiteral("/api/delete-note.php"), {})); }},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.what);
+        const std::optional<ApiException> failure = session_end_test::failureOf(each.call);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_TRUE(failure->isSessionEnded());
+    }
+    EXPECT_TRUE(backend.requests().empty()) << backend.requests().front().path;
+
+    // The sign-in page's own requests go.
+    ApiPostOptions signIn;
+    signIn.body["phone"] = "13800000000";
+    signIn.skipAuth = true;
+    runTask(client().post(QStringLiteral("/api/auth/login.php"), signIn));
+    EXPECT_EQ(backend.countTo("/api/auth/login.php"), 1);
+
+    // A new session: its requests go, with its token.
+    storeBoss(QStringLiteral("15"));
+    runTask(client().get(QStringLiteral("/api/get-store-simple.php"), {.dedupe = false}));
+    ASSERT_EQ(backend.countTo("/api/get-store-simple.php"), 1);
+    EXPECT_EQ(backend.requestsTo("/api/get-store-simple.php").front().header("Authorization"), "Bearer tok-boss");
+}

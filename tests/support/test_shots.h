@@ -1,0 +1,24 @@
+// The pictures tests keep of the screens they drive, for a person to look at. They all go to one folder:
+// QNZ_SHOTS_DIR (CTest sets it to shots/ under the build folder for every test binary), or, for a binary run
+// by hand without it, shots/ in the temporary folder. Keeping a picture never fails a test: a picture that
+// cannot be written is logged and the test goes on.
+//
+//   test_shots::keep(dialog, QStringLiteral("receipt_thermal_zh"));   // <folder>/receipt_thermal_zh.png
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+class QWidget;
+
+namespace test_shots {
+
+// The folder, created when missing (an empty text when it cannot be made).
+QString folder();
+// Where the picture `name` goes: `name` may hold subfolders and may end in ".png" or not.
+QString pathOf(const QString &name);
+// Writes the picture; false (and a log line) when it could not be kept.
+bool keep(const QImage &picture, const QString &name);
+bool keep(QWidget *widget, const QString &name);
+
+} // namespace test_shots
