@@ -7,6 +7,7 @@
 #include "desktop/inventory/desktop_product_detail_dialog.h"
 #include "desktop/inventory/desktop_product_dialog_kit.h"
 #include "support/sample_shop/sample_shop_routes.h"
+#include "support/test_shots.h"
 #include "support/widget_fixture.h"
 
 #include <QAbstractButton>
@@ -205,7 +206,7 @@ TEST_F(ProductDialogKit, BackendTextThatLooksLikeMarkupIsShownAsItIs)
     EXPECT_GE(product_dialog_kit_test::plainLabelsShowing(dialog, markup), 1);
     EXPECT_GE(product_dialog_kit_test::plainLabelsShowing(dialog, QStringLiteral("<i>iPhone</i> 13")), 1);
     QTest::qWait(100);
-    EXPECT_TRUE(dialog->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/product_detail_markup_remark.png")));
+    test_shots::keep(dialog, QStringLiteral("product_detail_markup_remark"));
     for (QWidget *top : QApplication::topLevelWidgets())
         if (auto *open = qobject_cast<QDialog *>(top); open && open->isVisible())
             open->reject();
@@ -236,7 +237,7 @@ TEST_F(ProductDialogKit, TheDetailDialogWithTheSampleShopsPicturesInChineseAndEn
         QTest::mouseClick(next, Qt::LeftButton);
         QTest::qWait(600); // the pictures arrive from the shop's image host
         QWidget *dialog = next->window();
-        EXPECT_TRUE(dialog->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/product_detail_dialog_%1.png").arg(code)));
+        test_shots::keep(dialog, QStringLiteral("product_detail_dialog_%1").arg(code));
         qobject_cast<QDialog *>(dialog)->reject();
         QTest::qWait(50);
     }

@@ -22,6 +22,7 @@
 #include "desktop/desktop_store_settings_dialog.h"
 #include "features/store/presentation/store_page.h"
 #include "features/tools/presentation/imei_entry_page.h"
+#include "support/test_shots.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -39,17 +40,6 @@
 
 namespace {
 namespace page_back_test {
-
-// The screenshots a run keeps: QNZ_SHOTS_DIR when set, else a folder in the test's temporary folder (inside
-// the build tree under ctest). A picture that cannot be kept fails nothing.
-void keepShot(QWidget *widget, const QString &name)
-{
-    QString folder = qEnvironmentVariable("QNZ_SHOTS_DIR");
-    if (folder.isEmpty())
-        folder = QDir(QDir::tempPath()).filePath(QStringLiteral("shots"));
-    if (QDir().mkpath(folder))
-        widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
 
 // The back controls a user sees on the route's screen: the bar's and the page's own.
 int shownBackControls(const AppRoute *route)
@@ -289,13 +279,13 @@ TEST_F(PageBack, TheBarShowsThePageTitleInChineseAndEnglish)
             shownTitles += label->isVisibleTo(frame) && label->text() == title->text();
         EXPECT_EQ(shownTitles, 1);
         pumpEvents(200);
-        page_back_test::keepShot(window.get(), QStringLiteral("page_back_bar_store_") + code);
+        test_shots::keep(window.get(), QStringLiteral("page_back_bar_store_") + code);
         navigator->pop();
         ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
 
         route = push(QStringLiteral("/pkg-tools/imei-trace/imei-trace"));
         pumpEvents(200);
-        page_back_test::keepShot(window.get(), QStringLiteral("page_back_bar_imei_trace_") + code);
+        test_shots::keep(window.get(), QStringLiteral("page_back_bar_imei_trace_") + code);
         navigator->pop();
         ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     }
