@@ -121,6 +121,9 @@ TEST(ShopSharePaths, EncodingsOfTheThreePaths)
               QStringLiteral("/pkg-tools/shop-display/shop-display?userId=7&shopName=A%20B&shareType=peer&share_token=a+b"));
     EXPECT_EQ(ShopShare::shopDisplayRoute(QStringLiteral("7"), QStringLiteral("小店"), QStringLiteral("other"), QStringLiteral("x")),
               QStringLiteral("/pkg-tools/shop-display/shop-display?userId=7&shopName=%E5%B0%8F%E5%BA%97"));
+    EXPECT_EQ(ShopShare::shopDisplayRoute(QStringLiteral("7&shareType=peer"), QStringLiteral("x"), QString(), QString()),
+              QStringLiteral("/pkg-tools/shop-display/shop-display?userId=7%26shareType%3Dpeer&shopName=x"))
+        << "an owner id from a record stays one argument";
 
     const json::object payload = jsonObj(R"({"id":"99","name":"iPhone 15 100%","images":["https://a/b.png"]})");
     const QString route = ShopShare::productShareRoute(payload);

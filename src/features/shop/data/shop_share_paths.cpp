@@ -68,7 +68,7 @@ QString miniProgramProductPath(const QString &ownerUserId, const QString &produc
 QString shopDisplayRoute(const QString &ownerUserId, const QString &shopName, const QString &shareType,
                          const QString &token)
 {
-    QString route = QStringLiteral("/pkg-tools/shop-display/shop-display?userId=") + ownerUserId
+    QString route = QStringLiteral("/pkg-tools/shop-display/shop-display?userId=") + componentEncode(ownerUserId)
                     + QStringLiteral("&shopName=") + componentEncode(shopName);
     const QString type = routeShareType(shareType.trimmed());
     if (!type.isEmpty()) {

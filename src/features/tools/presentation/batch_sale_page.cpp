@@ -1,5 +1,6 @@
 #include "features/tools/presentation/batch_sale_page.h"
 
+#include "core/routing/app_page_back.h"
 #include "core/auth/staff_permission.h"
 #include "core/localization/language_controller.h"
 #include "core/network/api_client.h"
@@ -1012,6 +1013,7 @@ void BatchSalePage::buildFrame()
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setFixedHeight(48);
     outer->addWidget(m_title);
+    AppPageBack::markTitle(m_title);
 
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);

@@ -1,5 +1,6 @@
 #include "features/tools/presentation/tools_hub_page.h"
 
+#include "core/routing/app_page_back.h"
 #include "core/localization/language_controller.h"
 #include "core/network/api_client.h"
 #include "core/routing/app_routes.h"
@@ -138,6 +139,7 @@ ToolsHubPage::ToolsHubPage(QString routePath, QVariantMap arguments, QWidget *pa
     m_title = plain(AppScope::literal(this, titleFor(m_routePath)), QStringLiteral("font-size: 17px; font-weight: 700; background: white; padding: 12px 16px;"), this);
     m_title->setObjectName(QStringLiteral("toolsHubTitle"));
     column->addWidget(m_title);
+    AppPageBack::markTitle(m_title);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
