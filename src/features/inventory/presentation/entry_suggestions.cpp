@@ -82,7 +82,7 @@ qint64 wholeOf(const json::value *value, qint64 fallback)
     if (!value)
         return fallback;
     if (value->is_number())
-        return qint64(value->to_number<double>());
+        return int64OfNumber(*value).value_or(fallback);
     bool ok = false;
     const qint64 parsed = valueText(*value).trimmed().toLongLong(&ok);
     return ok ? parsed : fallback;
