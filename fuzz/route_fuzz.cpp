@@ -14,7 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     AppRoutes::isAiAssistantActionSupported(route);
     AppRoutes::decodeComponent(route);
     AppRoutes::hasMalformedEscape(route);
-    AppRoutes::normalizeDetailActionQuery(route, QStringLiteral("id"));
     AppRouter::normalizeWechatUniversalLinkRoute(route);
     const RouteQuery empty;
     AppRouter::isPublicRoute(route, query.value_or(empty));

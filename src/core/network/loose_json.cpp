@@ -83,6 +83,10 @@ bool maySpace(char c)
 std::size_t skipSpaces(std::string_view text, std::size_t i)
 {
     while (i < text.size() && maySpace(text[i])) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) { // maySpace said: an ASCII blank
+            ++i;
+            continue;
+        }
         const std::size_t length = spaceAt(text, i);
         if (length == 0)
             break;
@@ -122,7 +126,6 @@ struct BlockMasks {
     std::uint64_t quotes = 0;
     std::uint64_t backslashes = 0;
     std::uint64_t keyMayFollow = 0;
-    std::uint64_t lineBreakStarts = 0; // "\n", "\r", and 0xE2 (the lead byte of U+2028 and U+2029, among others)
 };
 
 BlockMasks blockMasks(const char *data, std::size_t count)
@@ -137,9 +140,6 @@ BlockMasks blockMasks(const char *data, std::size_t count)
         const __m128i wideLow = _mm_set1_epi8(char(0xE0));
         const __m128i wideLowMask = _mm_set1_epi8(char(0xFC));
         const __m128i byteOrder = _mm_set1_epi8(char(0xEF));
-        const __m128i newLine = _mm_set1_epi8('\n');
-        const __m128i carriageReturn = _mm_set1_epi8('\r');
-        const __m128i wideBreak = _mm_set1_epi8(char(0xE2));
         for (int part = 0; part < 4; ++part) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 16 * part));
             const __m128i quotes = _mm_cmpeq_epi8(bytes, quote);
@@ -151,10 +151,6 @@ BlockMasks blockMasks(const char *data, std::size_t count)
             masks.quotes |= std::uint64_t(unsigned(_mm_movemask_epi8(quotes))) << shift;
             masks.backslashes |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, backslash)))) << shift;
             masks.keyMayFollow |= std::uint64_t(unsigned(_mm_movemask_epi8(opening))) << shift;
-            const __m128i breaks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, newLine),
-                                                             _mm_cmpeq_epi8(bytes, carriageReturn)),
-                                                _mm_cmpeq_epi8(bytes, wideBreak));
-            masks.lineBreakStarts |= std::uint64_t(unsigned(_mm_movemask_epi8(breaks))) << shift;
         }
         return masks;
     }
@@ -170,9 +166,6 @@ BlockMasks blockMasks(const char *data, std::size_t count)
             masks.quotes |= packTopBits(quotes) << (8 * w);
             masks.backslashes |= packTopBits(zeroBytes(word ^ everyByte('\\'))) << (8 * w);
             masks.keyMayFollow |= packTopBits(opening) << (8 * w);
-            const std::uint64_t breaks = zeroBytes(word ^ everyByte('\n')) | zeroBytes(word ^ everyByte('\r'))
-                                         | zeroBytes(word ^ everyByte(0xE2));
-            masks.lineBreakStarts |= packTopBits(breaks) << (8 * w);
         }
         return masks;
     }
@@ -180,9 +173,18 @@ BlockMasks blockMasks(const char *data, std::size_t count)
         masks.quotes |= std::uint64_t(data[i] == '"') << i;
         masks.backslashes |= std::uint64_t(data[i] == '\\') << i;
         masks.keyMayFollow |= std::uint64_t(data[i] == '"' || maySpace(data[i])) << i;
-        masks.lineBreakStarts |= std::uint64_t(data[i] == '\n' || data[i] == '\r' || data[i] == '\xE2') << i;
     }
     return masks;
+}
+
+// Among up to 64 bytes, one bit per byte: "\n", "\r" and 0xE2 (the lead byte of U+2028 and U+2029, among
+// others), the bytes a line break may start with. Only asked for blocks that hold a backslash.
+std::uint64_t lineBreakStarts(const char *data, std::size_t count)
+{
+    std::uint64_t starts = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        starts |= std::uint64_t(data[i] == '\n' || data[i] == '\r' || data[i] == '\xE2') << i;
+    return starts;
 }
 
 // The first "}" or "]" at or after `from`, eight bytes at a time ("]" is "}" without the 0x20 bit).
@@ -290,7 +292,8 @@ ScanStop nextScanStop(std::string_view text, std::size_t from)
             quotes &= ~escaped;
             const std::uint64_t backslashes = masks.backslashes & ~escaped;
             // An unescaped backslash before a line break, or as the last byte, escapes nothing.
-            for (std::uint64_t rest = backslashes & ((masks.lineBreakStarts >> 1) | (std::uint64_t(1) << (count - 1)));
+            const std::uint64_t breaks = backslashes ? lineBreakStarts(text.data() + base, count) : 0;
+            for (std::uint64_t rest = backslashes & ((breaks >> 1) | (std::uint64_t(1) << (count - 1)));
                  rest != 0; rest &= rest - 1) {
                 const int bit = std::countr_zero(rest);
                 const std::size_t next = base + std::size_t(bit) + 1;
