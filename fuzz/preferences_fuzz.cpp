@@ -16,6 +16,18 @@ namespace {
 
 QTemporaryDir *folder = nullptr;
 
+// A file the store refuses (it stops the client at start rather than drop the user's settings) fails the open;
+// QCoro::waitFor would hang on a task that throws, so the failure is caught inside.
+QCoro::Task<bool> open()
+{
+    try {
+        co_await AppStorage::initForTesting(folder->path(), std::make_unique<MemorySecretStore>());
+        co_return true;
+    } catch (const std::exception &) {
+        co_return false;
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -34,9 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             return 0;
         file.write(reinterpret_cast<const char *>(data), qint64(size));
     }
-    try {
-        QCoro::waitFor(AppStorage::initForTesting(folder->path(), std::make_unique<MemorySecretStore>()));
-    } catch (const std::exception &) {
+    if (!QCoro::waitFor(open())) {
         AppStorage::resetForTesting();
         return 0;
     }
