@@ -182,6 +182,21 @@ BlockMasks blockMasks(const char *data, std::size_t count)
 std::uint64_t lineBreakStarts(const char *data, std::size_t count)
 {
     std::uint64_t starts = 0;
+#ifdef QNZ_LOOSE_JSON_SSE2
+    if (count == 64) {
+        const __m128i newLine = _mm_set1_epi8('\n');
+        const __m128i carriageReturn = _mm_set1_epi8('\r');
+        const __m128i wideBreak = _mm_set1_epi8(char(0xE2));
+        for (int part = 0; part < 4; ++part) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 16 * part));
+            const __m128i breaks = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, newLine), _mm_cmpeq_epi8(bytes, carriageReturn)),
+                _mm_cmpeq_epi8(bytes, wideBreak));
+            starts |= std::uint64_t(unsigned(_mm_movemask_epi8(breaks))) << (16 * part);
+        }
+        return starts;
+    }
+#endif
     for (std::size_t i = 0; i < count; ++i)
         starts |= std::uint64_t(data[i] == '\n' || data[i] == '\r' || data[i] == '\xE2') << i;
     return starts;
@@ -357,11 +372,17 @@ std::vector<std::size_t> missingCommasAfterClosers(std::string_view text)
     return positions;
 }
 
+// The slice from the first `open` to the last `close` decoded; nullopt when there is none, or when it is the
+// whole text, which the caller has already found no JSON.
 std::optional<json::value> decodeSlice(std::string_view text, char open, char close)
 {
     const std::size_t first = text.find(open);
+    if (first == std::string_view::npos)
+        return std::nullopt;
     const std::size_t last = text.rfind(close);
-    if (first == std::string_view::npos || last == std::string_view::npos || first >= last)
+    if (last == std::string_view::npos || first >= last)
+        return std::nullopt;
+    if (first == 0 && last + 1 == text.size())
         return std::nullopt;
     return parseJson(text.substr(first, last - first + 1));
 }
