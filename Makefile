@@ -1,4 +1,5 @@
-# The README's two commands: `make run` and `make test`. `make bench` runs the benchmarks.
+# The README's two commands: `make run` and `make test`. `make bench` runs the benchmarks; `make fuzz` builds the
+# libFuzzer targets with clang and runs each for FUZZ_SECONDS (scripts/fuzz; not part of `make test`).
 # `make run` and `make bench` use the optimised build in $(BUILD_DIR); `make test` builds the tests with
 # AddressSanitizer and UndefinedBehaviorSanitizer in their own folder, $(TEST_BUILD_DIR).
 BUILD_DIR ?= build
@@ -14,7 +15,7 @@ export CCACHE_NOHASHDIR := 1
 # The targets use precompiled headers; ccache caches such compiles only with this sloppiness.
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: all deps configure configure-test build build-test run test run-tests bench clean
+.PHONY: all deps configure configure-test build build-test run test run-tests bench fuzz clean
 
 all: build
 
@@ -54,5 +55,10 @@ run-tests:
 bench: build
 	$(BUILD_DIR)/quindaroz_bench
 
+FUZZ_SECONDS ?= 60
+FUZZ_BUILD_DIR ?= build-fuzz
+fuzz:
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_BUILD_DIR=$(FUZZ_BUILD_DIR) scripts/fuzz
+
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) $(FUZZ_BUILD_DIR)

@@ -1,6 +1,7 @@
 // Reading a large inventory page: bytes as they come off the wire to the reply record and its row list,
 // through the same path the backend client uses. Also the loose-JSON repair path, for a page of the same size
-// whose rows lack the comma after a text value.
+// whose rows lack the comma after a text value, and a hostile body that the repair cannot mend: one string of
+// escaped quotes that never closes, read beside a strict parse of a clean body of the same size.
 #include "core/network/api_reply.h"
 #include "core/network/loose_json.h"
 #include "core/network/response_parser.h"
@@ -81,5 +82,43 @@ void BM_RepairLooseText(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * page.size());
 }
 BENCHMARK(BM_RepairLooseText)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// "{\"" and `pairs` times the escaped quote \" then "}": no string ever closes (128 KB at 65,536 pairs).
+QByteArray escapedQuoteBody(int pairs, bool closed)
+{
+    QByteArray body = closed ? QByteArray(R"({"a":")") : QByteArray("{\"");
+    body.reserve(body.size() + 2 * pairs + 3);
+    for (int i = 0; i < pairs; ++i)
+        body += "\\\"";
+    body += closed ? "\"}" : "}";
+    return body;
+}
+
+void BM_ReadUnclosedEscapedQuotes(benchmark::State &state)
+{
+    const QByteArray body = escapedQuoteBody(int(state.range(0)), false);
+    for (auto _ : state) {
+        boost::json::object reply = ApiReply::normalize(body);
+        if (reply.at("success").as_bool())
+            state.SkipWithError("the hostile body read as a reply");
+        benchmark::DoNotOptimize(reply);
+    }
+    state.SetBytesProcessed(state.iterations() * body.size());
+    state.counters["body_bytes"] = double(body.size());
+}
+BENCHMARK(BM_ReadUnclosedEscapedQuotes)->Arg(65536)->Unit(benchmark::kMicrosecond);
+
+// The same bytes closed into a well-formed object: the strict parse the hostile body is measured against.
+void BM_ParseClosedEscapedQuotes(benchmark::State &state)
+{
+    const QByteArray body = escapedQuoteBody(int(state.range(0)), true);
+    for (auto _ : state) {
+        boost::json::value value = boost::json::parse(boost::json::string_view(body.constData(), body.size()));
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(state.iterations() * body.size());
+    state.counters["body_bytes"] = double(body.size());
+}
+BENCHMARK(BM_ParseClosedEscapedQuotes)->Arg(65536)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -13,7 +13,14 @@ if(QNZ_SANITIZE)
   set(QNZ_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   # AddressSanitizer checks memory accesses through calls instead of inline code: the same reports, a fifth less
   # compile time on test sources, somewhat slower tests.
-  set(QNZ_SANITIZE_COMPILE_FLAGS ${QNZ_SANITIZE_FLAGS} -O1 -g1 --param=asan-instrumentation-with-call-threshold=0)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Clang's UndefinedBehaviorSanitizer also checks the type of every call through a function pointer; Qt's
+    # signal plumbing calls slots through pointers of another type by design, so that check stays off.
+    list(APPEND QNZ_SANITIZE_FLAGS -fno-sanitize=function)
+    set(QNZ_SANITIZE_COMPILE_FLAGS ${QNZ_SANITIZE_FLAGS} -O1 -g1 -mllvm -asan-instrumentation-with-call-threshold=0)
+  else()
+    set(QNZ_SANITIZE_COMPILE_FLAGS ${QNZ_SANITIZE_FLAGS} -O1 -g1 --param=asan-instrumentation-with-call-threshold=0)
+  endif()
   # Environment of every test run (child processes such as the app and the sample backend inherit it):
   # the first report stops the process with a failing exit code.
   set(QNZ_SANITIZE_TEST_ENV
@@ -22,15 +29,28 @@ if(QNZ_SANITIZE)
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 endif()
 
+# The fuzzing build (`make fuzz`, clang only): every target carries libFuzzer's coverage hooks, and the targets
+# under fuzz/ are built beside the rest. Meant together with QNZ_SANITIZE.
+option(QNZ_FUZZ "Build the libFuzzer targets under fuzz/ (clang)" OFF)
+if(QNZ_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  message(FATAL_ERROR "QNZ_FUZZ needs clang (CXX=clang++)")
+endif()
+
 function(qnz_apply_build_flags target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   if(QNZ_SANITIZE)
     target_compile_options(${target} PRIVATE ${QNZ_SANITIZE_COMPILE_FLAGS})
     target_link_options(${target} PRIVATE ${QNZ_SANITIZE_FLAGS})
   endif()
+  if(QNZ_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
   if(QNZ_UNITY_BUILD)
     # In a batch every source is an included file to GCC, so coroutine frames of file-local types would all warn.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
     set_target_properties(${target} PROPERTIES
       UNITY_BUILD ON
       UNITY_BUILD_MODE BATCH

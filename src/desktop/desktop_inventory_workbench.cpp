@@ -363,7 +363,7 @@ void DesktopInventoryWorkbench::rebuildFilterBar()
             auto *button = new QPushButton(AppScope::literal(this, label), segments);
             button->setObjectName(QStringLiteral("inventoryStatus_") + status);
             button->setStyleSheet(desktop_inventory_workbench::segStyle(m_status == status));
-            connect(button, &QPushButton::clicked, this, [this, status] { setStatus(status); });
+            connect(button, &QPushButton::clicked, this, [this, status = status] { setStatus(status); });
             layout->addWidget(button);
             button->show();
         }

@@ -2,7 +2,17 @@
 
 #include "core/utils/json_value.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define QNZ_LOOSE_JSON_SSE2 1
+#endif
 
 namespace LooseJson {
 namespace {
@@ -29,7 +39,9 @@ bool isAsciiSpace(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// Length in bytes of the white-space character that starts at `i`; 0 when there is none.
+// Length in bytes of the white-space character that starts at `i`; 0 when there is none. The repair asks this
+// after every quote of a reply, so the usual answer (an ASCII byte, or a lead byte no wide space starts with)
+// comes without comparing against the table.
 std::size_t spaceAt(std::string_view text, std::size_t i)
 {
     if (i >= text.size())
@@ -37,6 +49,8 @@ std::size_t spaceAt(std::string_view text, std::size_t i)
     const auto lead = static_cast<unsigned char>(text[i]);
     if (lead < 0x80)
         return isAsciiSpace(text[i]) ? 1 : 0;
+    if (lead != 0xC2 && lead != 0xE1 && lead != 0xE2 && lead != 0xE3 && lead != 0xEF)
+        return 0;
     for (std::string_view space : wideSpaces) {
         if (at(text, i, space))
             return space.size();
@@ -58,10 +72,160 @@ std::size_t spaceEndingAt(std::string_view text, std::size_t end)
     return 0;
 }
 
+// Whether a white-space character may start with this byte: an ASCII blank or the lead byte of a wide one.
+bool maySpace(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte == ' ' || (byte >= '\t' && byte <= '\r') || byte == 0xC2 || byte == 0xE1 || byte == 0xE2
+           || byte == 0xE3 || byte == 0xEF;
+}
+
 std::size_t skipSpaces(std::string_view text, std::size_t i)
 {
-    while (std::size_t length = spaceAt(text, i))
+    while (i < text.size() && maySpace(text[i])) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) { // maySpace said: an ASCII blank
+            ++i;
+            continue;
+        }
+        const std::size_t length = spaceAt(text, i);
+        if (length == 0)
+            break;
         i += length;
+    }
+    return i;
+}
+
+constexpr std::uint64_t everyByte(unsigned char byte)
+{
+    return 0x0101010101010101ULL * byte;
+}
+
+// The top bit of every zero byte of `word`, exactly.
+constexpr std::uint64_t zeroBytes(std::uint64_t word)
+{
+    constexpr std::uint64_t low7 = everyByte(0x7F);
+    return ~(((word & low7) + low7) | word | low7);
+}
+
+// One bit per byte (bit i for byte i) from the top bits of the bytes of a little-endian word.
+constexpr std::uint64_t packTopBits(std::uint64_t tops)
+{
+    return (tops * 0x0002040810204081ULL) >> 56;
+}
+
+// The top bit of every byte of `word` below `limit` (at most 0x80), exactly.
+constexpr std::uint64_t bytesBelow(std::uint64_t word, unsigned char limit)
+{
+    return ~((word & everyByte(0x7F)) + everyByte(0x80 - limit)) & ~word & everyByte(0x80);
+}
+
+// Among 64 bytes, one bit per byte (bit i for data[i]): the double quotes, the backslashes, and the bytes a blank
+// may start with or a quote (a few more than those: every byte up to 0x20, and 0xE0 with the lead bytes 0xE1 to
+// 0xE3 of the wide blanks), the only bytes after a string's end that let a key follow.
+struct BlockMasks {
+    std::uint64_t quotes = 0;
+    std::uint64_t backslashes = 0;
+    std::uint64_t keyMayFollow = 0;
+};
+
+BlockMasks blockMasks(const char *data, std::size_t count)
+{
+    BlockMasks masks;
+#ifdef QNZ_LOOSE_JSON_SSE2
+    if (count == 64) {
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i blank = _mm_set1_epi8(0x20);
+        const __m128i noBreak = _mm_set1_epi8(char(0xC2));
+        const __m128i wideLow = _mm_set1_epi8(char(0xE0));
+        const __m128i wideLowMask = _mm_set1_epi8(char(0xFC));
+        const __m128i byteOrder = _mm_set1_epi8(char(0xEF));
+        for (int part = 0; part < 4; ++part) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 16 * part));
+            const __m128i quotes = _mm_cmpeq_epi8(bytes, quote);
+            const __m128i opening = _mm_or_si128(
+                _mm_or_si128(quotes, _mm_cmpeq_epi8(_mm_min_epu8(bytes, blank), bytes)),
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, noBreak), _mm_cmpeq_epi8(bytes, byteOrder)),
+                             _mm_cmpeq_epi8(_mm_and_si128(bytes, wideLowMask), wideLow)));
+            const int shift = 16 * part;
+            masks.quotes |= std::uint64_t(unsigned(_mm_movemask_epi8(quotes))) << shift;
+            masks.backslashes |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, backslash)))) << shift;
+            masks.keyMayFollow |= std::uint64_t(unsigned(_mm_movemask_epi8(opening))) << shift;
+        }
+        return masks;
+    }
+#endif
+    if (count == 64 && std::endian::native == std::endian::little) {
+        for (int w = 0; w < 8; ++w) {
+            std::uint64_t word;
+            std::memcpy(&word, data + 8 * w, 8);
+            const std::uint64_t quotes = zeroBytes(word ^ everyByte('"'));
+            const std::uint64_t opening = quotes | bytesBelow(word, 0x21) | zeroBytes(word ^ everyByte(0xC2))
+                                          | zeroBytes((word ^ everyByte(0xE0)) & everyByte(0xFC))
+                                          | zeroBytes(word ^ everyByte(0xEF));
+            masks.quotes |= packTopBits(quotes) << (8 * w);
+            masks.backslashes |= packTopBits(zeroBytes(word ^ everyByte('\\'))) << (8 * w);
+            masks.keyMayFollow |= packTopBits(opening) << (8 * w);
+        }
+        return masks;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        masks.quotes |= std::uint64_t(data[i] == '"') << i;
+        masks.backslashes |= std::uint64_t(data[i] == '\\') << i;
+        masks.keyMayFollow |= std::uint64_t(data[i] == '"' || maySpace(data[i])) << i;
+    }
+    return masks;
+}
+
+// Among up to 64 bytes, one bit per byte: "\n", "\r" and 0xE2 (the lead byte of U+2028 and U+2029, among
+// others), the bytes a line break may start with. Only asked for blocks that hold a backslash.
+std::uint64_t lineBreakStarts(const char *data, std::size_t count)
+{
+    std::uint64_t starts = 0;
+#ifdef QNZ_LOOSE_JSON_SSE2
+    if (count == 64) {
+        const __m128i newLine = _mm_set1_epi8('\n');
+        const __m128i carriageReturn = _mm_set1_epi8('\r');
+        const __m128i wideBreak = _mm_set1_epi8(char(0xE2));
+        for (int part = 0; part < 4; ++part) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 16 * part));
+            const __m128i breaks = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, newLine), _mm_cmpeq_epi8(bytes, carriageReturn)),
+                _mm_cmpeq_epi8(bytes, wideBreak));
+            starts |= std::uint64_t(unsigned(_mm_movemask_epi8(breaks))) << (16 * part);
+        }
+        return starts;
+    }
+#endif
+    for (std::size_t i = 0; i < count; ++i)
+        starts |= std::uint64_t(data[i] == '\n' || data[i] == '\r' || data[i] == '\xE2') << i;
+    return starts;
+}
+
+// The first "}" or "]" at or after `from`, eight bytes at a time ("]" is "}" without the 0x20 bit).
+std::size_t nextCloser(std::string_view text, std::size_t from)
+{
+    const std::size_t n = text.size();
+    std::size_t i = from;
+#ifdef QNZ_LOOSE_JSON_SSE2
+    const __m128i lowerBit = _mm_set1_epi8(0x20);
+    const __m128i brace = _mm_set1_epi8('}');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + i));
+        if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, lowerBit), brace)))
+            return i + std::size_t(std::countr_zero(unsigned(hits)));
+    }
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if (const std::uint64_t hits = zeroBytes((word | everyByte(0x20)) ^ everyByte('}')))
+                return i + std::size_t(std::countr_zero(hits) / 8);
+        }
+    }
+    while (i < n && text[i] != '}' && text[i] != ']')
+        ++i;
     return i;
 }
 
@@ -74,6 +238,9 @@ bool isLineTerminatorAt(std::string_view text, std::size_t i)
 // After a string value: optional blanks, a quoted key of at least one character, optional blanks, a colon.
 bool keyFollows(std::string_view text, std::size_t i)
 {
+    // Most string ends are followed by ",", ":" or "}", and most string starts by a letter: no key.
+    if (i >= text.size() || (text[i] != '"' && !maySpace(text[i])))
+        return false;
     i = skipSpaces(text, i);
     if (i >= text.size() || text[i] != '"')
         return false;
@@ -98,39 +265,95 @@ std::string withCommasAfter(std::string_view text, const std::vector<std::size_t
     return out;
 }
 
+// What the scan for missing commas stops at, from a point just after a quote: the first quote that ends a string
+// and is followed by a quote or a blank (only there can a key follow), or the first backslash that escapes
+// nothing (one before a line break, or the last byte), which leaves its string unclosed. A quote or backslash
+// is escaped when an odd run of backslashes stands right before it; such a run never reaches back past a quote,
+// so starting just after one, with nothing escaped, is always right. `end` is the text's size when there is
+// nothing more.
+struct ScanStop {
+    std::size_t at = 0;
+    bool unclosed = false;
+};
+
+// The bytes of a block that an odd run of backslashes escapes, given the backslashes of the block and whether its
+// first byte is escaped; `escapedNext` becomes whether the next block's first byte is. This is the usual
+// branch-free form: a run of backslashes that starts on an even bit escapes the byte after it when its length is
+// odd, which the carry of one addition tells for every run of the block at once.
+std::uint64_t escapedBytes(std::uint64_t backslashes, std::uint64_t &escapedNext)
+{
+    constexpr std::uint64_t evenBits = 0x5555555555555555ULL;
+    const std::uint64_t firstEscaped = escapedNext;
+    backslashes &= ~firstEscaped;
+    const std::uint64_t followsEscape = (backslashes << 1) | firstEscaped;
+    const std::uint64_t oddSequenceStarts = backslashes & ~evenBits & ~followsEscape;
+    const std::uint64_t sequencesStartingOnEvenBits = oddSequenceStarts + backslashes;
+    escapedNext = sequencesStartingOnEvenBits < backslashes ? 1 : 0; // the addition's carry
+    const std::uint64_t invertMask = sequencesStartingOnEvenBits << 1;
+    return (evenBits ^ invertMask) & followsEscape;
+}
+
+ScanStop nextScanStop(std::string_view text, std::size_t from)
+{
+    const std::size_t n = text.size();
+    std::uint64_t escapedNext = 0;
+    for (std::size_t base = from; base < n; base += 64) {
+        const std::size_t count = std::min<std::size_t>(64, n - base);
+        const BlockMasks masks = blockMasks(text.data() + base, count);
+        std::uint64_t quotes = masks.quotes;
+        std::uint64_t unclosed = 0;
+        if (masks.backslashes != 0 || escapedNext != 0) {
+            const std::uint64_t escaped = escapedBytes(masks.backslashes, escapedNext);
+            quotes &= ~escaped;
+            const std::uint64_t backslashes = masks.backslashes & ~escaped;
+            // An unescaped backslash before a line break, or as the last byte, escapes nothing.
+            const std::uint64_t breaks = backslashes ? lineBreakStarts(text.data() + base, count) : 0;
+            for (std::uint64_t rest = backslashes & ((breaks >> 1) | (std::uint64_t(1) << (count - 1)));
+                 rest != 0; rest &= rest - 1) {
+                const int bit = std::countr_zero(rest);
+                const std::size_t next = base + std::size_t(bit) + 1;
+                if (next >= n || isLineTerminatorAt(text, next))
+                    unclosed |= std::uint64_t(1) << bit;
+            }
+        }
+        // A quote whose next byte may let a key follow; the block's last byte looks at the next block's first.
+        std::uint64_t stops = quotes & (masks.keyMayFollow >> 1);
+        const std::size_t after = base + count;
+        if (count == 64 && ((quotes >> 63) & 1) && after < n && (text[after] == '"' || maySpace(text[after])))
+            stops |= std::uint64_t(1) << 63;
+        if (const std::uint64_t any = stops | unclosed) {
+            const int bit = std::countr_zero(any);
+            return {base + std::size_t(bit), ((unclosed >> bit) & 1) != 0};
+        }
+    }
+    return {n, false};
+}
+
 // Positions just after every string value that is directly followed by another key. This is a scan with
 // the semantics of a global ECMAScript search for  "(?:[^"\\]|\\.)*"(?=\s*"[^"]+"\s*:)  : a failed match at
 // one quote moves on by one character, a found one continues after it.
+//
+// It runs in time linear in the text. A match that fails at a quote fails the same way at every quote its run
+// passed over: such a quote was escaped, so the run from just after it is the rest of the same run and ends at
+// the same place. The runs therefore follow one another from string end to string end, and only the ends where
+// a key may follow, and the runs that never close, need a look.
 std::vector<std::size_t> missingCommasAfterStrings(std::string_view text)
 {
     std::vector<std::size_t> positions;
-    std::size_t from = 0;
     const std::size_t n = text.size();
-    while (true) {
-        const std::size_t start = text.find('"', from);
-        if (start == std::string_view::npos)
+    std::size_t start = text.find('"');
+    while (start != std::string_view::npos) {
+        const ScanStop stop = nextScanStop(text, start + 1);
+        if (stop.at >= n)
             break;
-        std::size_t i = start + 1;
-        bool closed = false;
-        while (i < n) {
-            const char c = text[i];
-            if (c == '"') {
-                closed = true;
-                break;
-            }
-            if (c == '\\') {
-                if (i + 1 >= n || isLineTerminatorAt(text, i + 1))
-                    break;
-                i += 2;
-                continue;
-            }
-            ++i;
-        }
-        if (closed && keyFollows(text, i + 1)) {
-            positions.push_back(i + 1);
-            from = i + 1;
+        if (stop.unclosed) {
+            // No string ends before this backslash: the next match can only start at the next quote.
+            start = text.find('"', stop.at + 1);
+        } else if (keyFollows(text, stop.at + 1)) {
+            positions.push_back(stop.at + 1);
+            start = text.find('"', stop.at + 1); // the key's opening quote
         } else {
-            from = start + 1;
+            start = stop.at;
         }
     }
     return positions;
@@ -141,9 +364,7 @@ std::vector<std::size_t> missingCommasAfterClosers(std::string_view text)
 {
     static constexpr std::string_view valueStarts = "{[\"0123456789tfn-";
     std::vector<std::size_t> positions;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '}' && text[i] != ']')
-            continue;
+    for (std::size_t i = nextCloser(text, 0); i < text.size(); i = nextCloser(text, i + 1)) {
         const std::size_t next = skipSpaces(text, i + 1);
         if (next < text.size() && valueStarts.find(text[next]) != std::string_view::npos)
             positions.push_back(i + 1);
@@ -151,11 +372,17 @@ std::vector<std::size_t> missingCommasAfterClosers(std::string_view text)
     return positions;
 }
 
+// The slice from the first `open` to the last `close` decoded; nullopt when there is none, or when it is the
+// whole text, which the caller has already found no JSON.
 std::optional<json::value> decodeSlice(std::string_view text, char open, char close)
 {
     const std::size_t first = text.find(open);
+    if (first == std::string_view::npos)
+        return std::nullopt;
     const std::size_t last = text.rfind(close);
-    if (first == std::string_view::npos || last == std::string_view::npos || first >= last)
+    if (last == std::string_view::npos || first >= last)
+        return std::nullopt;
+    if (first == 0 && last + 1 == text.size())
         return std::nullopt;
     return parseJson(text.substr(first, last - first + 1));
 }
@@ -187,14 +414,18 @@ std::optional<std::string> repair(std::string_view text)
     if (!objectShaped && !arrayShaped)
         return std::nullopt;
 
+    // The second rule looks at the text after the first has inserted its commas, but those commas only ever
+    // follow a quote, so they change nothing a closer looks at: both rules read the source and the text is
+    // copied once with the commas of both.
     const auto afterStrings = missingCommasAfterStrings(source);
-    std::string step1 = withCommasAfter(source, afterStrings);
-    const auto afterClosers = missingCommasAfterClosers(step1);
+    const auto afterClosers = missingCommasAfterClosers(source);
     if (afterStrings.empty() && afterClosers.empty())
         return std::nullopt;
-    if (afterClosers.empty())
-        return step1;
-    return withCommasAfter(step1, afterClosers);
+    std::vector<std::size_t> positions;
+    positions.reserve(afterStrings.size() + afterClosers.size());
+    std::merge(afterStrings.begin(), afterStrings.end(), afterClosers.begin(), afterClosers.end(),
+               std::back_inserter(positions));
+    return withCommasAfter(source, positions);
 }
 
 std::optional<json::value> decode(std::string_view text)

@@ -2,8 +2,12 @@
 
 #include "core/utils/plain_number.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 QString toQString(json::string_view text)
@@ -234,6 +238,54 @@ const json::array &arrayOrEmpty(const json::value &value)
     static const json::array empty;
     const json::array *array = value.if_array();
     return array ? *array : empty;
+}
+
+std::optional<qint64> int64OfNumber(double number)
+{
+    if (!std::isfinite(number))
+        return std::nullopt;
+    // 2^63 is exact as a double; every double below it and above -2^63 truncates to a value in range.
+    constexpr double limit = 9223372036854775808.0;
+    if (number >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (number <= -limit)
+        return std::numeric_limits<qint64>::min();
+    return qint64(number);
+}
+
+std::optional<int> intOfNumber(double number)
+{
+    if (!std::isfinite(number))
+        return std::nullopt;
+    if (number >= 2147483648.0)
+        return std::numeric_limits<int>::max();
+    if (number <= -2147483649.0)
+        return std::numeric_limits<int>::min();
+    return int(number);
+}
+
+std::optional<qint64> int64OfNumber(const json::value &value)
+{
+    switch (value.kind()) {
+    case json::kind::int64:
+        return value.get_int64();
+    case json::kind::uint64:
+        return qint64(std::min<std::uint64_t>(value.get_uint64(), std::numeric_limits<qint64>::max()));
+    case json::kind::double_:
+        return int64OfNumber(value.get_double());
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<int> intOfNumber(const json::value &value)
+{
+    if (value.is_double())
+        return intOfNumber(value.get_double());
+    const std::optional<qint64> wide = int64OfNumber(value);
+    if (!wide)
+        return std::nullopt;
+    return int(std::clamp<qint64>(*wide, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 std::optional<json::value> parseJson(std::string_view bytes)

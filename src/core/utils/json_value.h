@@ -62,6 +62,15 @@ const json::array *memberArray(const json::object &object, std::string_view key)
 const json::object &objectOrEmpty(const json::value &value);
 const json::array &arrayOrEmpty(const json::value &value);
 
+// A number from a reply read into an integer: the fraction dropped (toward zero; a reader that rounds rounds
+// first), the result clamped to the target's range, so 1e20 reads as the largest value and never wraps to a
+// negative one. NaN and infinity are no number (nullopt). The value forms read the number kinds only (64-bit
+// integers exactly, then clamped to `int` for the `int` form); anything else is nullopt.
+std::optional<int> intOfNumber(double number);
+std::optional<qint64> int64OfNumber(double number);
+std::optional<int> intOfNumber(const json::value &value);
+std::optional<qint64> int64OfNumber(const json::value &value);
+
 // Parsing and writing. parseJson never throws; it gives nullopt for anything that is not valid JSON.
 std::optional<json::value> parseJson(std::string_view bytes);
 std::optional<json::value> parseJson(const QByteArray &bytes);

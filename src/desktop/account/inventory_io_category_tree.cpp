@@ -225,7 +225,7 @@ QString stockText(double count)
         return {};
     const double whole = std::round(count);
     if (std::abs(count - whole) < 0.0001)
-        return QString::number(qint64(whole)) + QStringLiteral("台");
+        return QString::number(int64OfNumber(whole).value_or(0)) + QStringLiteral("台");
     return QString::number(count, 'f', 1) + QStringLiteral("台");
 }
 

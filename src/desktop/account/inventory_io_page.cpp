@@ -375,7 +375,7 @@ QWidget *InventoryIoPage::buildFilterCard()
             button->setCheckable(true);
             button->setCursor(Qt::PointingHandCursor);
             button->setStyleSheet(io_page::segmentStyle());
-            connect(button, &QPushButton::clicked, this, [choose, value] { choose(value); });
+            connect(button, &QPushButton::clicked, this, [choose, value = value] { choose(value); });
             row->addWidget(button);
         }
         row->addStretch(1);

@@ -30,7 +30,7 @@ QString figureText(const json::value *value, const QString &prefix)
         return text;
     const double whole = std::round(*number);
     if (std::abs(*number - whole) < 0.00001)
-        return prefix + QString::number(qint64(whole));
+        return prefix + QString::number(int64OfNumber(whole).value_or(0));
     return prefix + QString::number(*number, 'f', 2);
 }
 

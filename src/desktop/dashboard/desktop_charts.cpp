@@ -2,6 +2,7 @@
 
 #include "core/scope/app_scope.h"
 #include "core/scope/app_scope_binding.h"
+#include "core/utils/json_value.h"
 #include "desktop/widgets/desktop_paint.h"
 
 #include <QPainter>
@@ -73,7 +74,7 @@ QString defaultY(double value)
     if (value >= 1000)
         return desktop_charts::roundedText(value, 0);
     if (value == std::floor(value))
-        return QString::number(static_cast<qint64>(value));
+        return QString::number(int64OfNumber(value).value_or(0));
     return desktop_charts::roundedText(value, 1);
 }
 
@@ -158,7 +159,7 @@ QList<Sweep> ringSweeps(const QList<DesktopChartSlice> &slices, double total)
 QString legendValue(double value)
 {
     if (value == std::floor(value))
-        return QString::number(static_cast<qint64>(value));
+        return QString::number(int64OfNumber(value).value_or(0));
     return desktop_charts::roundedText(value, 1);
 }
 
@@ -166,7 +167,7 @@ int legendShare(double value, double total)
 {
     if (!(total > 0))
         return 0;
-    return static_cast<int>(std::round(value / total * 100.0));
+    return intOfNumber(std::round(value / total * 100.0)).value_or(0);
 }
 
 } // namespace desktop_chart_rules

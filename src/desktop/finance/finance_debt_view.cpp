@@ -142,7 +142,7 @@ FinanceDebtView::FinanceDebtView(DesktopFinanceWorkbench *workbench)
         tab->setProperty("tab", value);
         tab->setCursor(Qt::PointingHandCursor);
         tab->setFixedHeight(30);
-        connect(tab, &QPushButton::clicked, this, [this, value] { startDetached(m_wb->chooseDebtTab(value)); });
+        connect(tab, &QPushButton::clicked, this, [this, value = value] { startDetached(m_wb->chooseDebtTab(value)); });
         m_tabs << tab;
         second->addWidget(tab);
     }

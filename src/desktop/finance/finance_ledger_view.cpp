@@ -341,7 +341,7 @@ void FinanceLedgerView::showPeriodMenu()
                                                         {QStringLiteral("自定义范围"), QStringLiteral("custom")}};
     for (const auto &[label, mode] : entries) {
         QAction *action = menu.addAction(m_wb->tr(label));
-        connect(action, &QAction::triggered, this, [this, mode] { startDetached(m_wb->setPeriodMode(mode)); });
+        connect(action, &QAction::triggered, this, [this, mode = mode] { startDetached(m_wb->setPeriodMode(mode)); });
     }
     menu.exec(m_periodButton->mapToGlobal(QPoint(0, m_periodButton->height())));
 }
@@ -354,7 +354,7 @@ void FinanceLedgerView::showTypeMenu()
                                                         {QStringLiteral("支出"), QStringLiteral("expense")}};
     for (const auto &[label, type] : entries) {
         QAction *action = menu.addAction(m_wb->tr(label));
-        connect(action, &QAction::triggered, this, [this, type] { startDetached(m_wb->chooseType(type)); });
+        connect(action, &QAction::triggered, this, [this, type = type] { startDetached(m_wb->chooseType(type)); });
     }
     menu.exec(m_typeButton->mapToGlobal(QPoint(0, m_typeButton->height())));
 }

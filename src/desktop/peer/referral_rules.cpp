@@ -76,14 +76,8 @@ bool toBool(const json::value *value)
 
 qint64 toInt(const json::value *value)
 {
-    if (value && value->is_int64())
-        return value->as_int64();
-    if (value && value->is_uint64())
-        return qint64(value->as_uint64());
-    if (value && value->is_double()) {
-        const double d = value->as_double();
-        return std::isfinite(d) ? qint64(std::trunc(d)) : 0;
-    }
+    if (value && value->is_number())
+        return int64OfNumber(*value).value_or(0);
     bool ok = false;
     const qint64 parsed = referral_rules::trimmedText(value).toLongLong(&ok);
     return ok ? parsed : 0;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 namespace {
 
 // The repair written as the two global ECMAScript replacements it has always been: an independent oracle for
@@ -49,8 +52,26 @@ TEST(LooseJson, RepairAgreesWithTheRegexRules)
         R"(not json)",
         R"({"a":1)",
         "",
+        R"({"a":"x\\\"" "b":1})",                   // an odd run of backslashes escapes the quote
+        R"({"" "" "":1})",                            // empty strings: a quote right after a quote
+        "{\"a\":\"x\\\r\" \"b\":1}",                  // a backslash before a carriage return
+        "{\"a\":\"x\\\xE2\x80\xA9\" \"b\":1}",         // ... and before U+2029
+        "{\"a\":\"x\\\xE2\x82\xAC\" \"b\":1}",         // ... but a euro sign is escaped like any other
+        R"({"a":"x"  :  "b" "c":1})",
     };
-    for (const std::string &text : cases) {
+    std::vector<std::string> texts(std::begin(cases), std::end(cases));
+    // Strings and backslash runs that cross the scanner's 64-byte blocks, and the hostile unclosed body.
+    for (std::size_t pad : {58u, 61u, 62u, 63u, 64u, 65u, 127u}) {
+        texts.push_back(R"({"a":")" + std::string(pad, 'x') + R"(" "b":1})");
+        texts.push_back(R"({"a":")" + std::string(pad, '\\') + R"(" "b":"c" "d":1})");
+        texts.push_back(R"({"a":")" + std::string(pad, ' ') + R"(" "b":1})");
+    }
+    std::string escapedQuotes = "{\"";
+    for (int i = 0; i < 200; ++i)
+        escapedQuotes += "\\\"";
+    texts.push_back(escapedQuotes + "}");
+    texts.push_back(escapedQuotes + R"(" "b":1})");
+    for (const std::string &text : texts) {
         const auto expected = repairByRegex(text);
         const auto actual = LooseJson::repair(text);
         EXPECT_EQ(actual, expected) << text;

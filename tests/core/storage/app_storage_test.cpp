@@ -56,6 +56,23 @@ TEST(AppStorageBeforeInit, AFolderThatCannotBeCreatedFailsInit)
     EXPECT_FALSE(AppStorage::isInitialized());
 }
 
+TEST(AppStorageBeforeInit, ACorruptFileFailsInitInsteadOfBeingDropped)
+{
+    AppStorage::resetForTesting();
+    for (const char *content : {"[broken"}) {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("preferences.ini")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        EXPECT_THROW(runTask(AppStorage::initForTesting(dir.path(), std::make_unique<MemorySecretStore>())),
+                     AppStorageError)
+            << content;
+        EXPECT_FALSE(AppStorage::isInitialized()) << content;
+        AppStorage::resetForTesting();
+    }
+}
+
 TEST_F(StorageTest, GetBoolAcceptsItsForms)
 {
     const std::vector<std::pair<QVariant, std::optional<bool>>> cases = {

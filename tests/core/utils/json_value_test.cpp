@@ -149,3 +149,61 @@ TEST(JsonValue, MembersOfAnObjectAreReadInPlace)
     EXPECT_EQ(memberObject(object, "rows"), nullptr);
     EXPECT_EQ(memberArray(object, "missing"), nullptr);
 }
+
+TEST(JsonValue, NumbersReadIntoIntegersAreClampedAndNeverWrap)
+{
+    constexpr qint64 int64Max = std::numeric_limits<qint64>::max();
+    constexpr qint64 int64Min = std::numeric_limits<qint64>::min();
+    constexpr int intMax = std::numeric_limits<int>::max();
+    constexpr int intMin = std::numeric_limits<int>::min();
+    const struct {
+        double number;
+        std::optional<int> asInt;
+        std::optional<qint64> asInt64;
+    } cases[] = {
+        {1e20, intMax, int64Max},
+        {-1e20, intMin, int64Min},
+        {1e308, intMax, int64Max},
+        {-1e308, intMin, int64Min},
+        {2147483648.0, intMax, 2147483648LL},                 // 2^31
+        {-2147483648.0, intMin, -2147483648LL},
+        {-2147483648.9, intMin, -2147483648LL},               // the fraction goes first
+        {2147483647.5, intMax, 2147483647LL},
+        {9223372036854775808.0, intMax, int64Max},            // 2^63
+        {-9223372036854775808.0, intMin, int64Min},
+        {0.5, 0, 0},
+        {-0.7, 0, 0},
+        {-0.0, 0, 0},
+        {42.9, 42, 42},
+        {std::nan(""), std::nullopt, std::nullopt},
+        {std::numeric_limits<double>::infinity(), std::nullopt, std::nullopt},
+        {-std::numeric_limits<double>::infinity(), std::nullopt, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(intOfNumber(c.number), c.asInt) << c.number;
+        EXPECT_EQ(int64OfNumber(c.number), c.asInt64) << c.number;
+        EXPECT_EQ(intOfNumber(json::value(c.number)), c.asInt) << c.number;
+        EXPECT_EQ(int64OfNumber(json::value(c.number)), c.asInt64) << c.number;
+    }
+
+    // Integers of the reply are exact in 64 bits and clamped into int; texts and other kinds are no number.
+    const struct {
+        const char *json;
+        std::optional<int> asInt;
+        std::optional<qint64> asInt64;
+    } values[] = {
+        {"9007199254740993", intMax, 9007199254740993LL},
+        {"-9223372036854775808", intMin, int64Min},
+        {"18446744073709551615", intMax, int64Max},
+        {"-7", -7, -7},
+        {R"("12")", std::nullopt, std::nullopt},
+        {"true", std::nullopt, std::nullopt},
+        {"null", std::nullopt, std::nullopt},
+    };
+    for (const auto &v : values) {
+        const auto parsed = parseJson(std::string_view(v.json));
+        ASSERT_TRUE(parsed) << v.json;
+        EXPECT_EQ(intOfNumber(*parsed), v.asInt) << v.json;
+        EXPECT_EQ(int64OfNumber(*parsed), v.asInt64) << v.json;
+    }
+}

@@ -114,6 +114,11 @@ TEST(InventoryIoSummary, DisplayTextsOnlyFromASummaryReplyAndOnlyIncludedTotals)
     EXPECT_EQ(exported.quantityText, "3");
     EXPECT_EQ(exported.saleText, "¥9");
 
+    // A total beyond 64 bits shows the largest whole number, never a negative one.
+    const auto huge = inventory_io::ExportSummary::fromReply(objectOf(R"({"summary":{"total_quantity":1e20}})"),
+                                                             inventory_io::ExportSummary::Source::exportReply);
+    EXPECT_EQ(huge.quantityText, "9223372036854775807");
+
     EXPECT_EQ(inventory_io::exportLimitOf(objectOf(R"({"export_limit": 2000})")), 2000);
     EXPECT_EQ(inventory_io::exportLimitOf(objectOf(R"({"limit": 500, "export_limit": 2000})")), 500);
     EXPECT_EQ(inventory_io::exportLimitOf(objectOf(R"({})")), 3000);

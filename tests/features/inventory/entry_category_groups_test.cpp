@@ -45,6 +45,12 @@ TEST(EntryCategoryGroups, TreeDropsAllRepeatedIdsAndInheritsItsParent)
     EXPECT_EQ(child.at("parent_id").as_string(), "1");
     EXPECT_EQ(child.at("parent_name").as_string(), "苹果");
     EXPECT_EQ(child.at("for_new_phone").as_int64(), 0);
+
+    // A flag far beyond int reads as the largest int: not set (only 1 is), and not a negative number either.
+    const json::array huge = EntryCategoryGroups::normalizeCategoryTree(
+        arr(R"([{"id":1,"name":"苹果","for_new_phone":1e20}])"));
+    ASSERT_EQ(huge.size(), 1u);
+    EXPECT_EQ(huge[0].as_object().at("for_new_phone").as_int64(), std::numeric_limits<int>::max());
 }
 
 TEST(EntryCategoryGroups, GroupsFollowTheProductType)

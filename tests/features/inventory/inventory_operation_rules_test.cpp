@@ -134,6 +134,13 @@ TEST(InventoryRecordRules, PriceTextsAndFlags)
     EXPECT_EQ(flagInt(&fraction), 1);
     EXPECT_EQ(flagInt(&no), 0);
     EXPECT_EQ(flagInt(nullptr), 0);
+    // A number beyond int is clamped, never wrapped to a negative one.
+    const json::value huge(1e20);
+    const json::value hugeNegative(-1e20);
+    const json::value wide(std::int64_t(1) << 40);
+    EXPECT_EQ(flagInt(&huge), std::numeric_limits<int>::max());
+    EXPECT_EQ(flagInt(&hugeNegative), std::numeric_limits<int>::min());
+    EXPECT_EQ(flagInt(&wide), std::numeric_limits<int>::max());
 }
 
 TEST(InventoryRecordRules, ImagesAreDistinctAndLimited)

@@ -94,6 +94,8 @@ TEST(SmartEntryCategoryTree, FlagsReadOnlyWholeNumbers)
         EXPECT_EQ(flagInt(*parseJson(std::string_view(one))), 1) << one;
     for (const char *unknown : {"true", R"("yes")", "null"})
         EXPECT_EQ(flagInt(*parseJson(std::string_view(unknown))), -1) << unknown;
+    EXPECT_EQ(flagInt(*parseJson(std::string_view("1e20"))), std::numeric_limits<int>::max());
+    EXPECT_EQ(flagInt(*parseJson(std::string_view("-1e20"))), std::numeric_limits<int>::min());
 }
 
 TEST(SmartEntryCategoryTree, NameKeys)

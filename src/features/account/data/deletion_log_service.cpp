@@ -224,7 +224,7 @@ QMap<QString, int> parseCountMap(const json::value *value)
             continue;
         const json::value &count = entry.value();
         if (count.is_number()) {
-            counts.insert(key, int(std::trunc(count.to_number<double>())));
+            counts.insert(key, intOfNumber(count).value_or(0));
         } else {
             bool ok = false;
             const int parsed = valueText(count).trimmed().toInt(&ok);

@@ -561,12 +561,10 @@ int ClearDataTargetPage::parseInt(const json::value *value)
 {
     if (!value || value->is_null())
         return 0;
-    if (value->is_int64())
-        return int(value->get_int64());
-    if (value->is_uint64())
-        return int(value->get_uint64());
     if (value->is_double())
-        return int(std::round(value->get_double()));
+        return intOfNumber(std::round(value->get_double())).value_or(0);
+    if (value->is_number())
+        return intOfNumber(*value).value_or(0);
     bool ok = false;
     const int parsed = valueText(*value).trimmed().toInt(&ok);
     return ok ? parsed : 0;

@@ -143,12 +143,8 @@ int XianyuPage::readInt(const json::value *value)
 {
     if (!value || value->is_null())
         return 0;
-    if (value->is_int64())
-        return int(value->get_int64());
-    if (value->is_uint64())
-        return int(value->get_uint64());
-    if (value->is_double())
-        return int(std::trunc(value->get_double()));
+    if (value->is_number())
+        return intOfNumber(*value).value_or(0);
     bool ok = false;
     const int parsed = valueText(*value).trimmed().toInt(&ok);
     return ok ? parsed : 0;

@@ -74,7 +74,7 @@ std::optional<qint64> readTimestamp(const json::value *value)
     else if (value->is_uint64())
         n = qint64(std::min<std::uint64_t>(value->get_uint64(), std::uint64_t(LLONG_MAX)));
     else if (value->is_double() && std::isfinite(value->get_double()))
-        n = qint64(std::trunc(value->get_double()));
+        n = int64OfNumber(value->get_double());
     else {
         bool ok = false;
         const qint64 parsed = valueText(*value).trimmed().toLongLong(&ok);

@@ -91,8 +91,8 @@ QDateTime parseCreatedAt(const json::value *value, const QDateTime &fallback, st
         number = value->get_int64();
     else if (value->is_uint64())
         number = qint64(std::min<std::uint64_t>(value->get_uint64(), std::uint64_t(LLONG_MAX)));
-    else if (value->is_double() && std::isfinite(value->get_double()))
-        number = qint64(std::trunc(value->get_double()));
+    else if (value->is_double())
+        number = int64OfNumber(value->get_double());
     const QString text = number ? QString() : valueText(*value).trimmed();
     if (!number) {
         bool ok = false;

@@ -117,7 +117,7 @@ RegisterPage::RegisterPage(AuthService *authService, QWidget *parent, int countd
     for (auto [edit, eye] : {std::pair{m_password, &m_passwordEye}, std::pair{m_confirm, &m_confirmEye}}) {
         edit->setEchoMode(QLineEdit::Password);
         *eye = edit->addAction(QIcon(), QLineEdit::TrailingPosition);
-        connect(*eye, &QAction::triggered, this, [this, edit] {
+        connect(*eye, &QAction::triggered, this, [this, edit = edit] {
             edit->setEchoMode(edit->echoMode() == QLineEdit::Password ? QLineEdit::Normal : QLineEdit::Password);
             refresh();
         });

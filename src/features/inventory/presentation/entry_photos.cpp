@@ -198,7 +198,7 @@ void EntryPhotos::placeUploaded(InventoryOperationState &s, List list, const QSt
         return;
     }
     const json::value *slotValue = member(uploads[std::size_t(index)], "slotIndex");
-    const int slot = slotValue && slotValue->is_number() ? int(slotValue->to_number<double>()) : 0;
+    const int slot = slotValue ? intOfNumber(*slotValue).value_or(0) : 0;
     uploads.erase(uploads.begin() + index);
     int before = 0;
     for (const json::value &record : uploads) {

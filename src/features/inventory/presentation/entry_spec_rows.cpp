@@ -36,10 +36,8 @@ std::optional<int> wholeNumber(const json::value *value)
 {
     if (!value || value->is_null())
         return std::nullopt;
-    if (value->is_int64())
-        return int(value->as_int64());
-    if (value->is_uint64())
-        return int(value->as_uint64());
+    if (value->is_int64() || value->is_uint64())
+        return intOfNumber(*value);
     if (value->is_double())
         return std::nullopt;
     bool ok = false;

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 namespace entry_suggestions {
@@ -82,7 +83,7 @@ qint64 wholeOf(const json::value *value, qint64 fallback)
     if (!value)
         return fallback;
     if (value->is_number())
-        return qint64(value->to_number<double>());
+        return int64OfNumber(*value).value_or(fallback);
     bool ok = false;
     const qint64 parsed = valueText(*value).trimmed().toLongLong(&ok);
     return ok ? parsed : fallback;
@@ -184,7 +185,8 @@ json::array EntrySuggestions::upsertBucket(const json::value *bucketValue, const
         json::object &entry = element.as_object();
         if (normalizeKey(valueText(entry.at("value"))) == normalizeKey(text)) {
             entry["value"] = toJsonString(text);
-            entry["count"] = entry.at("count").as_int64() + 1;
+            const std::int64_t count = entry.at("count").as_int64(); // a stored count may be the largest one
+            entry["count"] = count < std::numeric_limits<std::int64_t>::max() ? count + 1 : count;
             entry["lastUsedAt"] = nowMs;
             found = true;
             break;

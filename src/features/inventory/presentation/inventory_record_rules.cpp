@@ -281,12 +281,8 @@ int flagInt(const json::value *value)
         return 0;
     if (value->is_bool())
         return value->as_bool() ? 1 : 0;
-    if (value->is_int64())
-        return int(value->as_int64());
-    if (value->is_uint64())
-        return int(value->as_uint64());
-    if (value->is_double())
-        return int(std::trunc(value->as_double()));
+    if (value->is_number())
+        return intOfNumber(*value).value_or(0);
     const QString text = valueText(*value).trimmed().toLower();
     if (text == QLatin1String("true") || text == QLatin1String("yes"))
         return 1;

@@ -48,7 +48,7 @@ QString remarkOf(const json::object &row)
 // Whole currency units, halves away from zero.
 QString roundedText(double total)
 {
-    return QString::number(static_cast<qint64>(std::round(total)));
+    return QString::number(int64OfNumber(std::round(total)).value_or(0));
 }
 
 } // namespace new_phone_stock

@@ -397,7 +397,7 @@ QString money(const QString &raw)
     if (!ok || !std::isfinite(number))
         return text.startsWith(QChar(0xA5)) ? text : QString(QChar(0xA5)) + text;
     if (std::abs(number - std::round(number)) < 1e-9)
-        return QString(QChar(0xA5)) + QString::number(static_cast<qint64>(std::llround(number)));
+        return QString(QChar(0xA5)) + QString::number(int64OfNumber(std::round(number)).value_or(0));
     return QString(QChar(0xA5)) + QString::number(number, 'f', 2);
 }
 

@@ -299,7 +299,7 @@ double numberOf(const QString &text)
 QString formatAmount(double value)
 {
     if (std::abs(value - std::round(value)) < 1e-9)
-        return QString::number(static_cast<qint64>(std::llround(value)));
+        return QString::number(int64OfNumber(std::round(value)).value_or(0));
     return QString::number(value, 'f', 2);
 }
 
@@ -434,14 +434,8 @@ qint64 toInt(const json::value *value)
 {
     if (!value)
         return 0;
-    if (value->is_int64())
-        return value->as_int64();
-    if (value->is_uint64())
-        return static_cast<qint64>(value->as_uint64());
-    if (value->is_double()) {
-        const double number = std::trunc(value->as_double());
-        return std::isfinite(number) ? static_cast<qint64>(number) : 0;
-    }
+    if (value->is_number())
+        return int64OfNumber(*value).value_or(0);
     bool ok = false;
     const qint64 parsed = valueText(*value).trimmed().toLongLong(&ok);
     return ok ? parsed : 0;

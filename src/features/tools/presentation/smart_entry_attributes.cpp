@@ -17,10 +17,8 @@ std::optional<qint64> integerOf(const json::value *value)
 {
     if (!value)
         return std::nullopt;
-    if (value->is_int64())
-        return value->as_int64();
-    if (value->is_uint64())
-        return qint64(value->as_uint64());
+    if (value->is_int64() || value->is_uint64())
+        return int64OfNumber(*value);
     if (value->is_string()) {
         bool ok = false;
         const qint64 parsed = ecmaTrim(valueText(*value)).toLongLong(&ok);

@@ -150,12 +150,8 @@ int flagInt(const json::value &value)
 {
     if (value.is_null())
         return -1;
-    if (value.is_int64())
-        return int(value.get_int64());
-    if (value.is_uint64())
-        return int(value.get_uint64());
-    if (value.is_double())
-        return int(value.get_double());
+    if (value.is_number())
+        return intOfNumber(value).value_or(-1);
     if (value.is_bool())
         return -1;
     bool ok = false;
