@@ -78,8 +78,9 @@ TEST(AppIcon, EveryNameTheSourcesAskForIsInTheTable)
 TEST(AppIcon, NoScreenDrawsACharacterAsAnIcon)
 {
     // Arrows, symbols, dingbats and emoji: characters that the shipped and system fonts may lack. Only the
-    // translated texts may hold such characters.
-    const QRegularExpression symbol(QStringLiteral("[\\x{2190}-\\x{2BFF}\\x{1F000}-\\x{1FFFF}]"));
+    // translated texts may hold such characters. The minus sign (U+2212) is ordinary text of the figures' hints
+    // ("售价 − 成本") and the Chinese font carries it.
+    const QRegularExpression symbol(QStringLiteral("[\\x{2190}-\\x{2211}\\x{2213}-\\x{2BFF}\\x{1F000}-\\x{1FFFF}]"));
     QDirIterator it(QStringLiteral(QNZ_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                     QDir::Files, QDirIterator::Subdirectories);
     int files = 0;
