@@ -555,14 +555,16 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec, std::chrono::
             const json::object payload = status || !bytes.isEmpty() ? ApiReply::normalize(bytes)
                                                                     : ApiReply::normalizeMissing();
             const QString clientMessage = reply->errorString().trimmed();
+            const QString networkMessage = clientMessage.isEmpty() ? api_client::networkFailedMessage : clientMessage;
             if (traced)
                 co_await writeFinanceTrace(QStringLiteral("http_client_error"), path, spec.method, query,
-                                           std::nullopt, status, payload,
-                                           clientMessage.isEmpty() ? api_client::networkFailedMessage : clientMessage);
-            ApiException failure(
-                ApiReply::messageFromResponse(payload, status,
-                                              clientMessage.isEmpty() ? api_client::networkFailedMessage : clientMessage),
-                status, payload);
+                                           std::nullopt, status, payload, networkMessage);
+            // Nothing came back (refused, reset, no route): the failure is the network's, not a malformed reply,
+            // so the user reads a network sentence rather than "the server sent bad data".
+            const bool nothingCame = !status && bytes.isEmpty();
+            ApiException failure(nothingCame ? networkMessage
+                                             : ApiReply::messageFromResponse(payload, status, networkMessage),
+                                 status, payload);
             qCWarning(lcApi).noquote() << "transport failure:" << spec.method << path << reply->error();
             handleAuthFailureIfNeeded(failure, sessionCheckOff, spec.suppressAuthFailureNotification);
             throw failure;

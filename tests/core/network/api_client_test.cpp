@@ -6,6 +6,7 @@
 #include "core/storage/app_storage.h"
 #include "core/storage/memory_secret_store.h"
 #include "core/utils/json_value.h"
+#include "core/utils/user_facing_error.h"
 #include "support/async_test.h"
 #include "support/test_backend.h"
 
@@ -321,6 +322,11 @@ TEST_F(ApiClientTest, UnreachableBackendFailsWithoutStatus)
     const ApiException error = failure([&] { post(QStringLiteral("/api/add-sale.php")); });
     EXPECT_FALSE(error.statusCode().has_value());
     EXPECT_FALSE(error.message().isEmpty());
+    // A refused connection reads as the network's failure, never as a malformed reply from the server.
+    EXPECT_NE(error.message(), QStringLiteral("Invalid response format"));
+    const QString shown = userFacingErrorMessage(error.message(), QStringLiteral("fallback"));
+    EXPECT_NE(shown, userFacingErrorMessage(QStringLiteral("Invalid response format"), QStringLiteral("fallback")));
+    EXPECT_NE(shown, QStringLiteral("fallback"));
 }
 
 TEST_F(ApiClientTest, InvalidSessionRaisesExactlyOneEvent)

@@ -245,7 +245,7 @@ TEST_F(DashboardLoadCycleTest, ALoadOfASessionThatEndedAppliesNothingAndSendsNot
     runTask(AppStorage::setJson(QStringLiteral("cache_dashboard_v1_12"),
                                 jsonObj(R"({"store":{"name":"Cached"},"today":{"sales":1},"month":{},"repair":{}})")));
     TestBackend::Response slow = TestBackend::json(R"({"success":false,"message":"店铺服务异常"})");
-    slow.delayMs = 150;
+    slow.delayMs = 400;
     for (const char *path : {"/api/get-store-simple.php", "/api/get-repair-stats.php", "/api/get-statistics.php",
                              "/api/get-finance-stats.php", "/api/get-dashboard-stats.php"})
         backend.on("GET", path, slow);
@@ -256,7 +256,10 @@ TEST_F(DashboardLoadCycleTest, ALoadOfASessionThatEndedAppliesNothingAndSendsNot
     DashboardLoadRequest request;
     request.forceRefresh = true;
     QCoro::Task<void> running = c->load(request);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/get-store-simple.php") > 0; }, 2000));
+    // The bundle asks its seven reads at once, but Qt sends at most six to one host at a time: the seventh
+    // leaves when the first answer is back (400 ms). The logout comes once all seven are out and before the
+    // service's repeat (300 ms after a failed answer), so whatever reaches the backend afterwards followed it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requests().size() >= 7; }, 3000));
     runTask(AppStorage::clearAuth());
     const int sent = int(backend.requests().size());
     runTask(std::move(running));
