@@ -1,11 +1,21 @@
 #include "core/auth/session_generation.h"
 
+#include <QObject>
+#include <QPointer>
+
+#include <vector>
+
 namespace {
 namespace session_generation {
 
+struct Listener {
+    QPointer<QObject> context;
+    std::function<void()> onEnd;
+};
 struct State {
     quint64 generation = 0;
     bool ended = false;
+    std::vector<Listener> listeners;
 };
 
 State &state()
@@ -33,6 +43,18 @@ void endSession()
 {
     ++session_generation::state().generation;
     session_generation::state().ended = true;
+    // A copy: a listener may add or drop listeners while it runs.
+    const std::vector<session_generation::Listener> listeners = session_generation::state().listeners;
+    for (const session_generation::Listener &listener : listeners)
+        if (listener.context)
+            listener.onEnd();
+}
+
+void whenEnded(QObject *context, std::function<void()> onEnd)
+{
+    std::vector<session_generation::Listener> &listeners = session_generation::state().listeners;
+    std::erase_if(listeners, [](const session_generation::Listener &listener) { return !listener.context; });
+    listeners.push_back({context, std::move(onEnd)});
 }
 
 void beginSession()
@@ -42,7 +64,9 @@ void beginSession()
 
 void resetForTesting()
 {
-    session_generation::state() = {};
+    session_generation::State &state = session_generation::state();
+    state.generation = 0;
+    state.ended = false;
 }
 
 } // namespace SessionGeneration

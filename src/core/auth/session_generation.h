@@ -9,6 +9,10 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
+class QObject;
+
 namespace SessionGeneration {
 
 // Raised by every end of a session; starts at 0.
@@ -17,6 +21,9 @@ quint64 current();
 bool ended();
 // The end of the session: raises the generation and enters the ended state.
 void endSession();
+// Calls `onEnd` at every end of a session, right after the generation is raised, for as long as `context`
+// lives (the API client aborts what it still has out or queued, so nothing of the ended session leaves).
+void whenEnded(QObject *context, std::function<void()> onEnd);
 // A new session is being stored: the ended state is left (the generation stays).
 void beginSession();
 // Tests: generation 0, not ended.

@@ -41,6 +41,8 @@ namespace api_client {
 
 const QString timeoutMessage = QStringLiteral("请求超时，请检查网络连接");
 const QString networkFailedMessage = QStringLiteral("网络请求失败");
+// Marks a reply that belongs to a session (every request but the sign-in endpoints).
+constexpr const char *sessionReplyProperty = "qnzSessionGeneration";
 
 const std::initializer_list<std::string_view> userKeys = {"user_id", "userId", "boss_user_id", "targetUserId",
                                                               "owner_user_id"};
@@ -233,6 +235,13 @@ ApiClient::ApiClient(ApiClientLimits limits, QObject *parent)
     , m_now([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
     m_http.setAutoDeleteReplies(false);
+    // Qt sends at most six requests to one host at a time and queues the rest: at the end of a session what is
+    // still out or queued is aborted, so nothing of the ended session leaves the client.
+    SessionGeneration::whenEnded(this, [this] {
+        for (QNetworkReply *reply : m_http.findChildren<QNetworkReply *>())
+            if (reply->property(api_client::sessionReplyProperty).isValid() && reply->isRunning())
+                reply->abort();
+    });
     m_baseUrl = QString::fromUtf8(BuildConfig::apiBaseUrl);
     while (m_baseUrl.endsWith(QLatin1Char('/')))
         m_baseUrl.chop(1);
@@ -521,6 +530,8 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec, std::chrono::
     else
         reply = m_http.sendCustomRequest(request, spec.method.toLatin1(), toJsonBytes(body));
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    if (spec.sessionGeneration)
+        reply->setProperty(api_client::sessionReplyProperty, QVariant::fromValue(*spec.sessionGeneration));
     qCDebug(lcApi).noquote() << spec.method << path;
 
     const bool finished = co_await qCoro(reply).waitForFinished(limit);

@@ -7,7 +7,11 @@
 #include "core/network/api_exception.h"
 #include "core/utils/fire_and_forget.h"
 
+#include <QTest>
+
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -78,6 +82,49 @@ TEST_F(SessionEndTest, AReadAndAWriteOutWhenTheLogoutBeginsAreDroppedWhateverThe
     }
     // The read was not tried a second time.
     EXPECT_EQ(backend.countTo("/api/get-inventory.php"), 1);
+}
+
+// Qt sends six requests to one host at a time; the others wait in its queue. Those are the ended session's too.
+TEST_F(SessionEndTest, ReadsQueuedBehindTheHostLimitDoNotLeaveAfterTheLogout)
+{
+    storeBoss();
+    TestBackend::Response slow = TestBackend::json(R"({"success":true,"data":{"list":[]}})");
+    slow.delayMs = 400;
+    backend.on("GET", "/api/get-inventory.php", slow);
+    constexpr int reads = 9;
+    std::vector<std::optional<std::exception_ptr>> outcomes(reads);
+    const auto settle = [](QCoro::Task<json::object> task, std::optional<std::exception_ptr> &outcome) -> QCoro::Task<void> {
+        try {
+            co_await std::move(task);
+            outcome = std::exception_ptr();
+        } catch (...) {
+            outcome = std::current_exception();
+        }
+    };
+    for (int i = 0; i < reads; ++i) {
+        ApiGetOptions options;
+        options.query["page"] = i + 1;
+        options.dedupe = false;
+        startDetached(settle(client().get(QStringLiteral("/api/get-inventory.php"), std::move(options)), outcomes[i]));
+    }
+    ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-inventory.php") >= 6; }));
+    const int sent = backend.countTo("/api/get-inventory.php");
+    ASSERT_LT(sent, reads) << "the host limit let every read out at once";
+
+    runTask(AuthSessionCleanup::performLocalLogout(false));
+    ASSERT_TRUE(waitUntil([&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto &o) { return o.has_value(); }); }, 5000));
+    QTest::qWait(600); // longer than an answer takes: a queued read would have gone out by now
+    EXPECT_EQ(backend.countTo("/api/get-inventory.php"), sent);
+    for (const auto &outcome : outcomes) {
+        ASSERT_TRUE(*outcome) << "an answer reached its caller after the session ended";
+        try {
+            std::rethrow_exception(*outcome);
+        } catch (const ApiException &error) {
+            EXPECT_TRUE(error.isSessionEnded()) << error.toString().toStdString();
+        } catch (...) {
+            ADD_FAILURE() << "not the session-ended failure";
+        }
+    }
 }
 
 TEST_F(SessionEndTest, NothingOfTheEndedSessionGoesOutUntilANewOneIsStored)
