@@ -31,6 +31,30 @@ std::optional<ApiException> failureOf(Call call)
     return std::nullopt;
 }
 
+// Awaits a call and keeps how it ended: a null pointer when it answered, its failure otherwise.
+QCoro::Task<void> settle(QCoro::Task<json::object> task, std::optional<std::exception_ptr> &outcome)
+{
+    try {
+        co_await std::move(task);
+        outcome = std::exception_ptr();
+    } catch (...) {
+        outcome = std::current_exception();
+    }
+}
+
+// The call ended with the session-ended failure, not with an answer of the ended session.
+void expectSessionEnded(const std::exception_ptr &outcome)
+{
+    ASSERT_TRUE(outcome) << "an answer reached its caller after the session ended";
+    try {
+        std::rethrow_exception(outcome);
+    } catch (const ApiException &error) {
+        EXPECT_TRUE(error.isSessionEnded()) << error.toString().toStdString();
+    } catch (...) {
+        ADD_FAILURE() << "not the session-ended failure";
+    }
+}
+
 class SessionEndTest : public SessionFixture
 {
 protected:
@@ -54,32 +78,16 @@ TEST_F(SessionEndTest, AReadAndAWriteOutWhenTheLogoutBeginsAreDroppedWhateverThe
 
     std::optional<std::exception_ptr> readOutcome;
     std::optional<std::exception_ptr> writeOutcome;
-    const auto settle = [](QCoro::Task<json::object> task, std::optional<std::exception_ptr> &outcome) -> QCoro::Task<void> {
-        try {
-            co_await std::move(task);
-            outcome = std::exception_ptr();
-        } catch (...) {
-            outcome = std::current_exception();
-        }
-    };
-    startDetached(settle(client().get(QStringLiteral("/api/get-inventory.php"), {.dedupe = false}), readOutcome));
+    startDetached(session_end_test::settle(client().get(QStringLiteral("/api/get-inventory.php"), {.dedupe = false}), readOutcome));
     ApiPostOptions write;
     write.body["text"] = "x";
-    startDetached(settle(client().post(QStringLiteral("/api/add-note.php"), write), writeOutcome));
+    startDetached(session_end_test::settle(client().post(QStringLiteral("/api/add-note.php"), write), writeOutcome));
     ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-inventory.php") == 1 && backend.countTo("/api/add-note.php") == 1; }));
 
     runTask(AuthSessionCleanup::performLocalLogout(false));
     ASSERT_TRUE(waitUntil([&] { return readOutcome && writeOutcome; }, 5000));
-    for (const std::exception_ptr &outcome : {*readOutcome, *writeOutcome}) {
-        ASSERT_TRUE(outcome) << "an answer reached its caller after the session ended";
-        try {
-            std::rethrow_exception(outcome);
-        } catch (const ApiException &error) {
-            EXPECT_TRUE(error.isSessionEnded()) << error.toString().toStdString();
-        } catch (...) {
-            ADD_FAILURE() << "not the session-ended failure";
-        }
-    }
+    for (const std::exception_ptr &outcome : {*readOutcome, *writeOutcome})
+        session_end_test::expectSessionEnded(outcome);
     // The read was not tried a second time.
     EXPECT_EQ(backend.countTo("/api/get-inventory.php"), 1);
 }
@@ -93,19 +101,11 @@ TEST_F(SessionEndTest, ReadsQueuedBehindTheHostLimitDoNotLeaveAfterTheLogout)
     backend.on("GET", "/api/get-inventory.php", slow);
     constexpr int reads = 9;
     std::vector<std::optional<std::exception_ptr>> outcomes(reads);
-    const auto settle = [](QCoro::Task<json::object> task, std::optional<std::exception_ptr> &outcome) -> QCoro::Task<void> {
-        try {
-            co_await std::move(task);
-            outcome = std::exception_ptr();
-        } catch (...) {
-            outcome = std::current_exception();
-        }
-    };
     for (int i = 0; i < reads; ++i) {
         ApiGetOptions options;
         options.query["page"] = i + 1;
         options.dedupe = false;
-        startDetached(settle(client().get(QStringLiteral("/api/get-inventory.php"), std::move(options)), outcomes[i]));
+        startDetached(session_end_test::settle(client().get(QStringLiteral("/api/get-inventory.php"), std::move(options)), outcomes[i]));
     }
     ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-inventory.php") >= 6; }));
     const int sent = backend.countTo("/api/get-inventory.php");
@@ -115,16 +115,8 @@ TEST_F(SessionEndTest, ReadsQueuedBehindTheHostLimitDoNotLeaveAfterTheLogout)
     ASSERT_TRUE(waitUntil([&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto &o) { return o.has_value(); }); }, 5000));
     QTest::qWait(600); // longer than an answer takes: a queued read would have gone out by now
     EXPECT_EQ(backend.countTo("/api/get-inventory.php"), sent);
-    for (const auto &outcome : outcomes) {
-        ASSERT_TRUE(*outcome) << "an answer reached its caller after the session ended";
-        try {
-            std::rethrow_exception(*outcome);
-        } catch (const ApiException &error) {
-            EXPECT_TRUE(error.isSessionEnded()) << error.toString().toStdString();
-        } catch (...) {
-            ADD_FAILURE() << "not the session-ended failure";
-        }
-    }
+    for (const auto &outcome : outcomes)
+        session_end_test::expectSessionEnded(*outcome);
 }
 
 TEST_F(SessionEndTest, NothingOfTheEndedSessionGoesOutUntilANewOneIsStored)
