@@ -43,7 +43,8 @@ json::object fromDecoded(json::value decoded, std::string_view cleaned)
     return invalidFormat(json::string(cleaned));
 }
 
-json::object normalizeText(std::string_view text, bool strictTried)
+// `wholeTried`: the strict parse and the repair have already failed on this very text, only the slices are left.
+json::object normalizeText(std::string_view text, bool wholeTried)
 {
     std::string_view cleaned = text;
     if (cleaned.substr(0, byteOrderMark.size()) == byteOrderMark)
@@ -51,7 +52,7 @@ json::object normalizeText(std::string_view text, bool strictTried)
     cleaned = LooseJson::trimmed(cleaned);
     if (cleaned.empty())
         return envelope(false, "响应为空", json::string(text));
-    auto decoded = strictTried ? LooseJson::decodeAfterStrictFailure(cleaned) : LooseJson::decode(cleaned);
+    auto decoded = wholeTried ? LooseJson::decodeSlices(cleaned) : LooseJson::decode(cleaned);
     if (decoded)
         return fromDecoded(std::move(*decoded), cleaned);
     return invalidFormat(json::string(cleaned));
@@ -108,6 +109,12 @@ json::object normalize(std::string_view body)
     cleaned = LooseJson::trimmed(cleaned);
     if (!cleaned.empty()) {
         if (auto decoded = parseJson(cleaned))
+            return fromDecoded(std::move(*decoded), cleaned);
+        // A body that only lacks commas is repaired straight from the bytes as well, before the whole body is
+        // checked for malformed UTF-8. When the repaired text parses, the body was well-formed UTF-8 (the parser
+        // checks every string, and nothing outside the strings or around the text goes beyond ASCII but the
+        // blanks trimmed off), so the replacement below would have changed nothing and the result is the same.
+        if (auto decoded = LooseJson::decodeRepaired(cleaned))
             return fromDecoded(std::move(*decoded), cleaned);
     }
     if (QUtf8StringView(body.data(), qsizetype(body.size())).isValidUtf8())

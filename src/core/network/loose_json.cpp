@@ -6,7 +6,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -75,12 +74,15 @@ std::size_t spaceEndingAt(std::string_view text, std::size_t end)
 // Whether a white-space character may start with this byte: an ASCII blank or the lead byte of a wide one.
 bool maySpace(char c)
 {
+    // One bit per byte value, 64 values a word: "\t" to "\r" and " ", then 0xC2, 0xE1 to 0xE3 and 0xEF.
+    static constexpr std::uint64_t starts[4] = {(std::uint64_t(0x1F) << '\t') | (std::uint64_t(1) << ' '), 0,
+                                                0, (std::uint64_t(1) << (0xC2 - 0xC0)) | (std::uint64_t(7) << (0xE1 - 0xC0))
+                                                       | (std::uint64_t(1) << (0xEF - 0xC0))};
     const auto byte = static_cast<unsigned char>(c);
-    return byte == ' ' || (byte >= '\t' && byte <= '\r') || byte == 0xC2 || byte == 0xE1 || byte == 0xE2
-           || byte == 0xE3 || byte == 0xEF;
+    return (starts[byte >> 6] >> (byte & 63)) & 1;
 }
 
-std::size_t skipSpaces(std::string_view text, std::size_t i)
+inline std::size_t skipSpaces(std::string_view text, std::size_t i)
 {
     while (i < text.size() && maySpace(text[i])) {
         if (static_cast<unsigned char>(text[i]) < 0x80) { // maySpace said: an ASCII blank
@@ -119,13 +121,15 @@ constexpr std::uint64_t bytesBelow(std::uint64_t word, unsigned char limit)
     return ~((word & everyByte(0x7F)) + everyByte(0x80 - limit)) & ~word & everyByte(0x80);
 }
 
-// Among 64 bytes, one bit per byte (bit i for data[i]): the double quotes, the backslashes, and the bytes a blank
-// may start with or a quote (a few more than those: every byte up to 0x20, and 0xE0 with the lead bytes 0xE1 to
-// 0xE3 of the wide blanks), the only bytes after a string's end that let a key follow.
+// Among 64 bytes, one bit per byte (bit i for data[i]): the double quotes, the backslashes, the bytes a blank
+// may start with or a quote (more than those: every byte up to 0x20 and every byte from 0x80, one signed
+// comparison), the only bytes after a string's end that let a key follow, and the closers "}" and "]" ("]" is
+// "}" without the 0x20 bit).
 struct BlockMasks {
     std::uint64_t quotes = 0;
     std::uint64_t backslashes = 0;
     std::uint64_t keyMayFollow = 0;
+    std::uint64_t closers = 0;
 };
 
 BlockMasks blockMasks(const char *data, std::size_t count)
@@ -136,21 +140,19 @@ BlockMasks blockMasks(const char *data, std::size_t count)
         const __m128i quote = _mm_set1_epi8('"');
         const __m128i backslash = _mm_set1_epi8('\\');
         const __m128i blank = _mm_set1_epi8(0x20);
-        const __m128i noBreak = _mm_set1_epi8(char(0xC2));
-        const __m128i wideLow = _mm_set1_epi8(char(0xE0));
-        const __m128i wideLowMask = _mm_set1_epi8(char(0xFC));
-        const __m128i byteOrder = _mm_set1_epi8(char(0xEF));
+        const __m128i pastBlank = _mm_set1_epi8(0x21);
+        const __m128i brace = _mm_set1_epi8('}');
         for (int part = 0; part < 4; ++part) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 16 * part));
             const __m128i quotes = _mm_cmpeq_epi8(bytes, quote);
-            const __m128i opening = _mm_or_si128(
-                _mm_or_si128(quotes, _mm_cmpeq_epi8(_mm_min_epu8(bytes, blank), bytes)),
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, noBreak), _mm_cmpeq_epi8(bytes, byteOrder)),
-                             _mm_cmpeq_epi8(_mm_and_si128(bytes, wideLowMask), wideLow)));
+            // Signed: the bytes from 0x80 are negative, below 0x21 as well.
+            const __m128i opening = _mm_or_si128(quotes, _mm_cmplt_epi8(bytes, pastBlank));
             const int shift = 16 * part;
             masks.quotes |= std::uint64_t(unsigned(_mm_movemask_epi8(quotes))) << shift;
             masks.backslashes |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, backslash)))) << shift;
             masks.keyMayFollow |= std::uint64_t(unsigned(_mm_movemask_epi8(opening))) << shift;
+            masks.closers |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, blank), brace))))
+                             << shift;
         }
         return masks;
     }
@@ -160,19 +162,21 @@ BlockMasks blockMasks(const char *data, std::size_t count)
             std::uint64_t word;
             std::memcpy(&word, data + 8 * w, 8);
             const std::uint64_t quotes = zeroBytes(word ^ everyByte('"'));
-            const std::uint64_t opening = quotes | bytesBelow(word, 0x21) | zeroBytes(word ^ everyByte(0xC2))
-                                          | zeroBytes((word ^ everyByte(0xE0)) & everyByte(0xFC))
-                                          | zeroBytes(word ^ everyByte(0xEF));
+            const std::uint64_t opening = quotes | bytesBelow(word, 0x21) | (word & everyByte(0x80));
             masks.quotes |= packTopBits(quotes) << (8 * w);
             masks.backslashes |= packTopBits(zeroBytes(word ^ everyByte('\\'))) << (8 * w);
             masks.keyMayFollow |= packTopBits(opening) << (8 * w);
+            masks.closers |= packTopBits(zeroBytes((word | everyByte(0x20)) ^ everyByte('}'))) << (8 * w);
         }
         return masks;
     }
     for (std::size_t i = 0; i < count; ++i) {
         masks.quotes |= std::uint64_t(data[i] == '"') << i;
         masks.backslashes |= std::uint64_t(data[i] == '\\') << i;
-        masks.keyMayFollow |= std::uint64_t(data[i] == '"' || maySpace(data[i])) << i;
+        masks.keyMayFollow |= std::uint64_t(data[i] == '"' || static_cast<unsigned char>(data[i]) <= 0x20
+                                            || static_cast<unsigned char>(data[i]) >= 0x80)
+                              << i;
+        masks.closers |= std::uint64_t(data[i] == '}' || data[i] == ']') << i;
     }
     return masks;
 }
@@ -202,33 +206,6 @@ std::uint64_t lineBreakStarts(const char *data, std::size_t count)
     return starts;
 }
 
-// The first "}" or "]" at or after `from`, eight bytes at a time ("]" is "}" without the 0x20 bit).
-std::size_t nextCloser(std::string_view text, std::size_t from)
-{
-    const std::size_t n = text.size();
-    std::size_t i = from;
-#ifdef QNZ_LOOSE_JSON_SSE2
-    const __m128i lowerBit = _mm_set1_epi8(0x20);
-    const __m128i brace = _mm_set1_epi8('}');
-    for (; i + 16 <= n; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + i));
-        if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, lowerBit), brace)))
-            return i + std::size_t(std::countr_zero(unsigned(hits)));
-    }
-#endif
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; i + 8 <= n; i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, text.data() + i, 8);
-            if (const std::uint64_t hits = zeroBytes((word | everyByte(0x20)) ^ everyByte('}')))
-                return i + std::size_t(std::countr_zero(hits) / 8);
-        }
-    }
-    while (i < n && text[i] != '}' && text[i] != ']')
-        ++i;
-    return i;
-}
-
 // "\n", "\r", U+2028 and U+2029: the characters an ECMAScript "." does not match.
 bool isLineTerminatorAt(std::string_view text, std::size_t i)
 {
@@ -251,6 +228,27 @@ bool keyFollows(std::string_view text, std::size_t i)
     return i < text.size() && text[i] == ':';
 }
 
+// The bytes a value may start with, after a closer and optional blanks: { [ " 0-9 t f n -.
+bool startsValue(char c)
+{
+    switch (c) {
+    case '{': case '[': case '"': case '-': case 't': case 'f': case 'n':
+        return true;
+    default:
+        return c >= '0' && c <= '9';
+    }
+}
+
+// After a "}" or "]": optional blanks, then the start of a value.
+bool valueFollows(std::string_view text, std::size_t i)
+{
+    // Most closers are followed by ",", "}" or "]": neither a blank nor a value.
+    if (i >= text.size() || (!maySpace(text[i]) && !startsValue(text[i])))
+        return false;
+    i = skipSpaces(text, i);
+    return i < text.size() && startsValue(text[i]);
+}
+
 std::string withCommasAfter(std::string_view text, const std::vector<std::size_t> &positions)
 {
     std::string out;
@@ -264,17 +262,6 @@ std::string withCommasAfter(std::string_view text, const std::vector<std::size_t
     out.append(text.substr(from));
     return out;
 }
-
-// What the scan for missing commas stops at, from a point just after a quote: the first quote that ends a string
-// and is followed by a quote or a blank (only there can a key follow), or the first backslash that escapes
-// nothing (one before a line break, or the last byte), which leaves its string unclosed. A quote or backslash
-// is escaped when an odd run of backslashes stands right before it; such a run never reaches back past a quote,
-// so starting just after one, with nothing escaped, is always right. `end` is the text's size when there is
-// nothing more.
-struct ScanStop {
-    std::size_t at = 0;
-    bool unclosed = false;
-};
 
 // The bytes of a block that an odd run of backslashes escapes, given the backslashes of the block and whether its
 // first byte is escaped; `escapedNext` becomes whether the next block's first byte is. This is the usual
@@ -293,11 +280,33 @@ std::uint64_t escapedBytes(std::uint64_t backslashes, std::uint64_t &escapedNext
     return (evenBits ^ invertMask) & followsEscape;
 }
 
-ScanStop nextScanStop(std::string_view text, std::size_t from)
+// Positions just after every string value that is directly followed by another key, and just after every "}" or
+// "]" that is followed, after optional blanks, by the start of a value, in one pass over the text, 64 bytes at a
+// time (SSE2 where the compiler has it, 8-byte words otherwise).
+//
+// The first rule has the semantics of a global ECMAScript search for  "(?:[^"\\]|\\.)*"(?=\s*"[^"]+"\s*:) :
+// a failed match at one quote moves on by one character, a found one continues after it. A match that fails at a
+// quote fails the same way at every quote its run passed over: such a quote was escaped, so the run from just after
+// it is the rest of the same run and ends at the same place. The runs therefore follow one another from string end
+// to string end, every end starting the next run, and only two things break the chain: a found match, after which
+// the next run starts at the key's opening quote, and a backslash that escapes nothing (one before a line break, or
+// the last byte), which leaves its run unclosed, so that the next starts at the next quote. A quote or backslash is
+// escaped when an odd run of backslashes stands right before it; such a run never reaches back past a quote, so
+// whether a byte is escaped is the same from any run's start and is worked out once for the whole text. Of the
+// string ends, only those followed by a quote or a blank need a look (only there can a key follow); those followed
+// by a byte from 0x80 are looked at too, as one comparison finds them with the blanks, and are ruled out there.
+//
+// The second rule reads every closer, inside strings too. The commas of the first rule only ever follow a quote,
+// so they change nothing a closer looks at: both rules read the same text.
+std::vector<std::size_t> missingCommas(std::string_view text)
 {
+    std::vector<std::size_t> positions;
     const std::size_t n = text.size();
+    // String ends before `resume` are not looked at: that is where the current run starts.
+    const std::size_t firstQuote = text.find('"');
+    std::size_t resume = firstQuote == std::string_view::npos ? n : firstQuote + 1;
     std::uint64_t escapedNext = 0;
-    for (std::size_t base = from; base < n; base += 64) {
+    for (std::size_t base = 0; base < n; base += 64) {
         const std::size_t count = std::min<std::size_t>(64, n - base);
         const BlockMasks masks = blockMasks(text.data() + base, count);
         std::uint64_t quotes = masks.quotes;
@@ -321,53 +330,26 @@ ScanStop nextScanStop(std::string_view text, std::size_t from)
         const std::size_t after = base + count;
         if (count == 64 && ((quotes >> 63) & 1) && after < n && (text[after] == '"' || maySpace(text[after])))
             stops |= std::uint64_t(1) << 63;
-        if (const std::uint64_t any = stops | unclosed) {
-            const int bit = std::countr_zero(any);
-            return {base + std::size_t(bit), ((unclosed >> bit) & 1) != 0};
+        for (std::uint64_t events = stops | unclosed | masks.closers; events != 0; events &= events - 1) {
+            const int bit = std::countr_zero(events);
+            const std::uint64_t mask = std::uint64_t(1) << bit;
+            const std::size_t at = base + std::size_t(bit);
+            if (masks.closers & mask) {
+                if (valueFollows(text, at + 1))
+                    positions.push_back(at + 1);
+                continue;
+            }
+            if (at < resume)
+                continue;
+            if (unclosed & mask) {
+                // No string ends before this backslash: the next run can only start at the next quote.
+                const std::size_t next = text.find('"', at + 1);
+                resume = next == std::string_view::npos ? n : next + 1;
+            } else if (keyFollows(text, at + 1)) {
+                positions.push_back(at + 1);
+                resume = text.find('"', at + 1) + 1; // just after the key's opening quote
+            }
         }
-    }
-    return {n, false};
-}
-
-// Positions just after every string value that is directly followed by another key. This is a scan with
-// the semantics of a global ECMAScript search for  "(?:[^"\\]|\\.)*"(?=\s*"[^"]+"\s*:)  : a failed match at
-// one quote moves on by one character, a found one continues after it.
-//
-// It runs in time linear in the text. A match that fails at a quote fails the same way at every quote its run
-// passed over: such a quote was escaped, so the run from just after it is the rest of the same run and ends at
-// the same place. The runs therefore follow one another from string end to string end, and only the ends where
-// a key may follow, and the runs that never close, need a look.
-std::vector<std::size_t> missingCommasAfterStrings(std::string_view text)
-{
-    std::vector<std::size_t> positions;
-    const std::size_t n = text.size();
-    std::size_t start = text.find('"');
-    while (start != std::string_view::npos) {
-        const ScanStop stop = nextScanStop(text, start + 1);
-        if (stop.at >= n)
-            break;
-        if (stop.unclosed) {
-            // No string ends before this backslash: the next match can only start at the next quote.
-            start = text.find('"', stop.at + 1);
-        } else if (keyFollows(text, stop.at + 1)) {
-            positions.push_back(stop.at + 1);
-            start = text.find('"', stop.at + 1); // the key's opening quote
-        } else {
-            start = stop.at;
-        }
-    }
-    return positions;
-}
-
-// Positions just after every "}" or "]" that is followed, after optional blanks, by the start of a value.
-std::vector<std::size_t> missingCommasAfterClosers(std::string_view text)
-{
-    static constexpr std::string_view valueStarts = "{[\"0123456789tfn-";
-    std::vector<std::size_t> positions;
-    for (std::size_t i = nextCloser(text, 0); i < text.size(); i = nextCloser(text, i + 1)) {
-        const std::size_t next = skipSpaces(text, i + 1);
-        if (next < text.size() && valueStarts.find(text[next]) != std::string_view::npos)
-            positions.push_back(i + 1);
     }
     return positions;
 }
@@ -413,19 +395,17 @@ std::optional<std::string> repair(std::string_view text)
     const bool arrayShaped = source.front() == '[' && source.back() == ']';
     if (!objectShaped && !arrayShaped)
         return std::nullopt;
-
-    // The second rule looks at the text after the first has inserted its commas, but those commas only ever
-    // follow a quote, so they change nothing a closer looks at: both rules read the source and the text is
-    // copied once with the commas of both.
-    const auto afterStrings = missingCommasAfterStrings(source);
-    const auto afterClosers = missingCommasAfterClosers(source);
-    if (afterStrings.empty() && afterClosers.empty())
+    const std::vector<std::size_t> positions = missingCommas(source);
+    if (positions.empty())
         return std::nullopt;
-    std::vector<std::size_t> positions;
-    positions.reserve(afterStrings.size() + afterClosers.size());
-    std::merge(afterStrings.begin(), afterStrings.end(), afterClosers.begin(), afterClosers.end(),
-               std::back_inserter(positions));
     return withCommasAfter(source, positions);
+}
+
+std::optional<json::value> decodeRepaired(std::string_view text)
+{
+    if (const auto repaired = repair(text))
+        return parseJson(std::string_view(*repaired));
+    return std::nullopt;
 }
 
 std::optional<json::value> decode(std::string_view text)
@@ -437,10 +417,13 @@ std::optional<json::value> decode(std::string_view text)
 
 std::optional<json::value> decodeAfterStrictFailure(std::string_view text)
 {
-    if (const auto repaired = repair(text)) {
-        if (auto value = parseJson(std::string_view(*repaired)))
-            return value;
-    }
+    if (auto value = decodeRepaired(text))
+        return value;
+    return decodeSlices(text);
+}
+
+std::optional<json::value> decodeSlices(std::string_view text)
+{
     if (auto value = decodeSlice(text, '{', '}'))
         return value;
     return decodeSlice(text, '[', ']');

@@ -18,11 +18,15 @@ std::string_view trimmed(std::string_view text);
 // closing brace or bracket and a following value. Only text that (trimmed) starts with "{" and ends with "}",
 // or starts with "[" and ends with "]", is looked at. nullopt when nothing was inserted.
 std::optional<std::string> repair(std::string_view text);
+// The repaired text decoded; nullopt when nothing was repaired or the result is no JSON.
+std::optional<boost::json::value> decodeRepaired(std::string_view text);
 
 // Strict JSON first; then the repaired text; then the slice from the first "{" to the last "}"; then the slice
 // from the first "[" to the last "]". nullopt when none of them decodes.
 std::optional<boost::json::value> decode(std::string_view text);
 // The same without the strict first step, for a caller that has just tried it.
 std::optional<boost::json::value> decodeAfterStrictFailure(std::string_view text);
+// The two slices alone, for a caller that has tried the strict parse and the repaired text itself.
+std::optional<boost::json::value> decodeSlices(std::string_view text);
 
 } // namespace LooseJson

@@ -31,6 +31,8 @@ TEST(ApiReply, NormalizesEveryKindOfBody)
         {R"(<html><p>{"success":true,"data":{"id":3}}</p></html>)", R"({"success":true,"data":{"id":3}})"},
         // Malformed UTF-8 inside a text is replaced, not a reason to give up on the reply.
         {"{\"name\":\"a\xFF\"}", "{\"name\":\"a\xEF\xBF\xBD\"}"},
+        // ... also in a body that lacks a comma.
+        {"{\"name\":\"a\xFF\" \"id\":1}", "{\"name\":\"a\xEF\xBF\xBD\",\"id\":1}"},
         // A string that never closes, all escaped quotes: no repair mends it, it fails as any unreadable body.
         {"{\"\\\"\\\"\\\"}", R"({"success":false,"message":"Invalid response format","raw":"{\"\\\"\\\"\\\"}"})"},
     };

@@ -58,6 +58,10 @@ TEST(LooseJson, RepairAgreesWithTheRegexRules)
         "{\"a\":\"x\\\xE2\x80\xA9\" \"b\":1}",         // ... and before U+2029
         "{\"a\":\"x\\\xE2\x82\xAC\" \"b\":1}",         // ... but a euro sign is escaped like any other
         R"({"a":"x"  :  "b" "c":1})",
+        R"({"a":"x" "}1":2 "c":"]{" "d":3})",         // a closer inside the key that got its comma
+        "{\"a\":\"\\\n}{\\\"\" \"b\":1}",            // after an unclosed run, the next starts at an escaped quote
+        R"([{}{} "a" "b":1 ] [1])",
+        R"({"a":"x" " ":":x"})",                      // the key's opening quote ends no string
     };
     std::vector<std::string> texts(std::begin(cases), std::end(cases));
     // Strings and backslash runs that cross the scanner's 64-byte blocks, and the hostile unclosed body.
@@ -65,6 +69,9 @@ TEST(LooseJson, RepairAgreesWithTheRegexRules)
         texts.push_back(R"({"a":")" + std::string(pad, 'x') + R"(" "b":1})");
         texts.push_back(R"({"a":")" + std::string(pad, '\\') + R"(" "b":"c" "d":1})");
         texts.push_back(R"({"a":")" + std::string(pad, ' ') + R"(" "b":1})");
+        texts.push_back(R"({"a":")" + std::string(pad, 'x') + "\"\xE3\x80\x80\"b\":1}"); // a wide blank after the quote
+        texts.push_back("[" + std::string(pad, ' ') + "{}" + std::string(70, ' ') + "{}]");
+        texts.push_back(R"({"a":")" + std::string(pad, 'x') + "\\\n" + std::string(70, 'y') + R"(" "b":"c" "d":1})");
     }
     std::string escapedQuotes = "{\"";
     for (int i = 0; i < 200; ++i)
