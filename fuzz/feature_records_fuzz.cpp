@@ -1,6 +1,7 @@
 // Records of the areas' own pages, read from any JSON: each object found in the input goes through the readers of
 // sale records and sale details, new-phone stock units, IMEI traces, batch sales, receipts, price labels, repair
-// slips, spec definitions, entry options, store and sign-in replies, rights, identities and error payloads.
+// slips, spec definitions, entry options, deletion logs, store and sign-in replies, rights, identities and error
+// payloads.
 #include "fuzz_support.h"
 
 #include "core/auth/staff_permission.h"
@@ -13,6 +14,7 @@
 #include "core/product/used_entry_specs.h"
 #include "core/storage/identity_rules.h"
 #include "core/utils/user_facing_error.h"
+#include "features/account/data/deletion_log_service.h"
 #include "features/auth/data/auth_service.h"
 #include "features/dashboard/data/dashboard_service.h"
 #include "features/inventory/presentation/entry_options_loader.h"
@@ -152,6 +154,21 @@ void readRecord(const json::object &record)
     entry_submit::findErrorMessage(whole);
     entry_submit::entryOperatorId(record, QStringLiteral("1"));
     entry_submit::entryOperatorName(record);
+
+    // Deletion logs: replies, counts, snapshots.
+    DeletionLogRecords::isSuccess(record);
+    DeletionLogRecords::messageOf(record, QStringLiteral("失败"));
+    DeletionLogRecords::isForbidden(record);
+    DeletionLogRecords::parseCountMap(record.if_contains("counts"));
+    DeletionLogRecords::parseCountMap(&whole);
+    DeletionLogRecords::logIdOf(record);
+    DeletionLogRecords::timeOf(record);
+    DeletionLogRecords::operatorNameOf(record);
+    DeletionLogRecords::detailStatusLabel(record);
+    DeletionLogRecords::canRestore(record);
+    DeletionLogRecords::canPurge(record);
+    DeletionLogRecords::snapshotFields(record);
+    DeletionLogRecords::extractPhotos(record);
 
     // Store, sign-in and dashboard replies, rights, identities, error payloads.
     StoreProfile::isStoreRecord(record);
