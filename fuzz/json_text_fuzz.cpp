@@ -1,8 +1,11 @@
 // JSON held in text: route arguments and payloads that carry a map or a picture list as JSON text (possibly
-// percent-encoded), read by the pages that receive them.
+// percent-encoded), read by the pages that receive them; a stored user record or a token read as raw text.
 #include "fuzz_support.h"
 
+#include "core/storage/identity_rules.h"
 #include "features/inventory/presentation/inventory_record_rules.h"
+#include "features/repair/presentation/repair_print_page.h"
+#include "features/tools/presentation/barcode_print_texts.h"
 #include "features/tools/presentation/tool_new_phone_specs_page_data.h"
 #include "features/tools/presentation/tool_product_share_data.h"
 #include "features/tools/presentation/tools_hub_page.h"
@@ -17,6 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ProductShare::decodeMap(text);
     NewPhoneSpecsState::decodePayloadMap(text);
     ToolsHubPage::decodePayloadMap(text);
+    RepairPrintPage::decodeMap(text);
+    BarcodePrintTexts::decodeMap(text);
+    BarcodePrintTexts::extractSpecPairsFromText(text);
+
+    // A stored user record or a token as raw text.
+    identity::extractUserIdFromRaw(text);
+    identity::extractBossIdFromRaw(text);
+    identity::extractStoreIdFromRaw(text);
+    identity::extractUserIdFromToken(text);
+    identity::decodeBase64Url(text);
 
     // The same text as the value of a record's picture members.
     json::object record;

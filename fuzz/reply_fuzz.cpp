@@ -1,8 +1,11 @@
-// A reply body as it comes off the wire: normalising (strict, repaired, sliced), the envelope readers, and the
-// repair checked against the two regular expressions it stands for.
+// A reply body as it comes off the wire: normalising (strict, repaired, sliced), the envelope readers, the
+// picture upload's and the spec bundle's replies, and the repair checked against the two regular expressions it
+// stands for.
 #include "fuzz_support.h"
 
 #include "core/network/api_reply.h"
+#include "core/network/category_spec_bundle.h"
+#include "core/network/image_upload_client.h"
 #include "core/network/loose_json.h"
 #include "core/network/response_parser.h"
 #include "core/utils/ecma_regex.h"
@@ -43,7 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ResponseParser::unwrapDataMap(reply);
     ResponseParser::extractSingleMap(reply);
     ResponseParser::extractCreatedInventoryId(reply);
+    CategorySpecBundleLoader::specList(reply.if_contains("data"));
+    CategorySpecBundleLoader::id(reply.if_contains("parent_id"));
     ResponseParser::extractList(std::move(reply));
+
+    const json::object upload = AppImageUploadClient::decodePayload(fuzz_support::textOf(data, size));
+    const AppImageUploadResult result(200, upload);
+    result.isSuccess();
+    result.message();
+    AppImageUploadClient::buildQiniuConfirmBody(QStringLiteral("app_1"), result.data(), {}, upload);
+    AppImageUploadClient::shouldFallbackToLegacyAfterQiniuTokenFailure(result.message(), 500);
 
     // The oracle is a backtracking search: only short bodies of valid UTF-8 (the form the oracle's text takes).
     if (size <= 512 && QString::fromUtf8(body.data(), qsizetype(size)).toUtf8() == QByteArray(body.data(), qsizetype(size))) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -60,6 +61,12 @@ TEST(SaleDetailRules, MoneyAndQuantityTexts)
     EXPECT_EQ(sale_detail::quantityText(jsonObj(R"({"sold_quantity":"1.50"})"), u"台"_s), u"1.5台"_s);
     EXPECT_EQ(sale_detail::quantityText(jsonObj(R"({"quantity":"3台"})"), u"台"_s), u"3台"_s);
     EXPECT_EQ(sale_detail::quantityText(jsonObj(R"({})"), u"台"_s), QString());
+    // Whole numbers past the 64-bit range, as a reply may send them.
+    EXPECT_EQ(sale_detail::quantityText(jsonObj(R"({"quantity":1e20})"), u"台"_s), u"100000000000000000000台"_s);
+    EXPECT_EQ(sale_detail::quantityText(jsonObj(R"({"quantity":"-1e20"})"), u"台"_s), u"-100000000000000000000台"_s);
+    const QString huge = sale_detail::quantityText(
+        jsonObj(R"({"sale_price":"900","quantity":8888888888888888888888888888888888881})"), u"台"_s);
+    EXPECT_TRUE(QRegularExpression(u"^88888888888888\\d{23}台$"_s).match(huge).hasMatch()) << huge.toStdString();
 }
 
 TEST(SaleDetailRules, GrossProfitFollowsQuantityAndExtraCostAndNeedsTheCostRight)

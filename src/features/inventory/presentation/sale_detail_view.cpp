@@ -119,8 +119,10 @@ QString quantityText(const json::object &record, const QString &unit)
     if (raw.isEmpty())
         return {};
     if (const std::optional<double> number = parseDoubleText(raw)) {
-        const QString digits = std::floor(*number) == *number ? QString::number(static_cast<qlonglong>(*number))
-                                                              : QString::number(*number, 'g', 15);
+        // A whole number beyond the 64-bit range still shows in plain decimal notation.
+        const QString digits = std::floor(*number) != *number ? QString::number(*number, 'g', 15)
+                               : std::abs(*number) < 1e18    ? QString::number(static_cast<qlonglong>(*number))
+                                                             : QString::number(*number, 'f', 0);
         return digits + unit;
     }
     return raw.endsWith(unit) ? raw : raw + unit;
