@@ -15,6 +15,7 @@
 #include "core/widgets/plain_text_labels.h"
 
 #include <QLoggingCategory>
+#include <QThread>
 #include <QWidget>
 
 #include <chrono>
@@ -30,6 +31,29 @@ constexpr int kStoreUnavailableExitCode = 2;
 // The start-up markers and settings are written in one go after the first frame; at the latest this long after
 // the store has opened, when no frame comes.
 constexpr std::chrono::milliseconds kStartupWriteHold{5000};
+
+// Qt fills its font database (every installed family, through fontconfig) the first time any text asks, which
+// takes a good part of the way to the first frame. The database is shared by all threads behind Qt's own lock,
+// so a thread of its own fills it and picks the Chinese family while the main thread sets up and opens the
+// store (whose keychain probe holds the main thread where no keychain service answers); the first text then
+// finds it ready, or waits on that lock for the rest. Nothing else is done there: the font engines and glyphs
+// are the main thread's own. The thread is joined before the application object goes.
+class FontDatabaseWarmup
+{
+public:
+    FontDatabaseWarmup()
+        : m_thread(QThread::create(&prepareAppFontDatabase))
+    {
+        m_thread->setObjectName(QStringLiteral("font database"));
+        m_thread->start();
+    }
+    ~FontDatabaseWarmup() { m_thread->wait(); }
+    FontDatabaseWarmup(const FontDatabaseWarmup &) = delete;
+    FontDatabaseWarmup &operator=(const FontDatabaseWarmup &) = delete;
+
+private:
+    std::unique_ptr<QThread> m_thread;
+};
 
 void configureImageCache()
 {
@@ -121,6 +145,7 @@ int main(int argc, char **argv)
 {
     boot::log(QStringLiteral("main_enter"));
     GuardedApplication app(argc, argv);
+    const FontDatabaseWarmup fontDatabase;
     QCoreApplication::setOrganizationName(QStringLiteral("Quindaroz"));
     QCoreApplication::setApplicationName(QStringLiteral("Quindaroz"));
     initBundledResources();
