@@ -36,8 +36,8 @@ constexpr std::chrono::milliseconds kStartupWriteHold{5000};
 // takes a good part of the way to the first frame. The database is shared by all threads behind Qt's own lock,
 // so a thread of its own fills it and picks the Chinese family while the main thread sets up and opens the
 // store (whose keychain probe holds the main thread where no keychain service answers); the first text then
-// finds it ready, or waits on that lock for the rest. Nothing else is done there: the font engines and glyphs
-// are the main thread's own. The thread is joined before the application object goes.
+// finds it ready, or waits on that lock for the rest. The font engines and glyphs stay the main thread's own (Qt
+// keeps them per thread), so nothing more is done there. The thread is joined before the application goes.
 class FontDatabaseWarmup
 {
 public:
@@ -68,11 +68,10 @@ void afterFirstFrame()
     startDetached(NetworkImageFileCache::prepare(), QStringLiteral("image cache"));
 }
 
-// The translation catalogue with its Chinese dictionary (every language falls back to it) and the fonts.
-void prepareFirstFrame()
+// The translation catalogue with its Chinese dictionary (every language falls back to it).
+void prepareTranslations()
 {
     TranslationCatalog::builtIn()->lookup(QStringLiteral("zh"), QString());
-    prepareAppFonts();
 }
 
 void commitStartupWrites()
@@ -87,12 +86,15 @@ void commitStartupWrites()
 QCoro::Task<void> startupBody(std::unique_ptr<QuindarozApp> &root)
 {
     boot::log(QStringLiteral("before_app_storage_init"));
-    // Opening the store asks the keychain for the token and waits for its answer with the main thread idle; what
-    // the first frame needs whichever page it shows is prepared in that wait.
+    // Opening the store asks the keychain for the token. Where a keychain service answers, the main thread is idle
+    // until it does, and the translations are prepared in that wait. Where none answers, the probe holds the main
+    // thread in the next pass of the event loop instead, while the font database thread goes on; the fonts are
+    // opened after the store, so that the main thread does not wait for that thread before the probe.
     QCoro::Task<void> opening = AppStorage::init();
-    prepareFirstFrame();
+    prepareTranslations();
     co_await std::move(opening);
     boot::log(QStringLiteral("after_app_storage_init"));
+    prepareAppFonts();
     // Each write waits for the disk: the stages' markers and settings go to the file together, after the
     // first frame. The session keys are never held.
     AppStorage::holdWrites(kStartupWriteHold);

@@ -210,15 +210,7 @@ void prepareAppFonts()
 
 void prepareAppFontDatabase()
 {
-    const QString family = app_theme::chineseFontFamily();
-    if (family.isEmpty())
-        return;
-    // Which families stand in for characters the first family lacks is asked of fontconfig once per script and
-    // kept by Qt's font database for every thread: measuring a line of each script the first pages show, in the
-    // application font's families, fills that record here. The fonts this opens are this thread's own.
-    QFont font = QGuiApplication::font();
-    font.setFamilies({family, font.family()});
-    QFontMetrics(font).horizontalAdvance(QStringLiteral("登录 Quindaroz ئۇيغۇرچە"));
+    app_theme::chineseFontFamily();
 }
 
 bool registerBundledFonts()
