@@ -86,7 +86,7 @@ struct AppTheme {
 };
 
 // Reads the font database and opens the Chinese family's font, the slow part of the first text on screen. Start-up
-// calls it before the store opens, so that the first page finds the font ready.
+// calls it once the store has opened, before the first page is built.
 void prepareAppFonts();
 
 // The first half of prepareAppFonts: fills Qt's font database and picks the Chinese family, without opening any
