@@ -15,6 +15,7 @@
 #include "core/widgets/plain_text_labels.h"
 
 #include <QLoggingCategory>
+#include <QThread>
 #include <QWidget>
 
 #include <chrono>
@@ -31,6 +32,29 @@ constexpr int kStoreUnavailableExitCode = 2;
 // the store has opened, when no frame comes.
 constexpr std::chrono::milliseconds kStartupWriteHold{5000};
 
+// Qt fills its font database (every installed family, through fontconfig) the first time any text asks, which
+// takes a good part of the way to the first frame. The database is shared by all threads behind Qt's own lock,
+// so a thread of its own fills it and picks the Chinese family while the main thread sets up and opens the
+// store (whose keychain probe holds the main thread where no keychain service answers); the first text then
+// finds it ready, or waits on that lock for the rest. The font engines and glyphs stay the main thread's own (Qt
+// keeps them per thread), so nothing more is done there. The thread is joined before the application goes.
+class FontDatabaseWarmup
+{
+public:
+    FontDatabaseWarmup()
+        : m_thread(QThread::create(&prepareAppFontDatabase))
+    {
+        m_thread->setObjectName(QStringLiteral("font database"));
+        m_thread->start();
+    }
+    ~FontDatabaseWarmup() { m_thread->wait(); }
+    FontDatabaseWarmup(const FontDatabaseWarmup &) = delete;
+    FontDatabaseWarmup &operator=(const FontDatabaseWarmup &) = delete;
+
+private:
+    std::unique_ptr<QThread> m_thread;
+};
+
 void configureImageCache()
 {
     ImageMemoryCache::instance().setLimits(kImageCacheMaxImages, kImageCacheMaxBytes);
@@ -44,11 +68,10 @@ void afterFirstFrame()
     startDetached(NetworkImageFileCache::prepare(), QStringLiteral("image cache"));
 }
 
-// The translation catalogue with its Chinese dictionary (every language falls back to it) and the fonts.
-void prepareFirstFrame()
+// The translation catalogue with its Chinese dictionary (every language falls back to it).
+void prepareTranslations()
 {
     TranslationCatalog::builtIn()->lookup(QStringLiteral("zh"), QString());
-    prepareAppFonts();
 }
 
 void commitStartupWrites()
@@ -63,12 +86,15 @@ void commitStartupWrites()
 QCoro::Task<void> startupBody(std::unique_ptr<QuindarozApp> &root)
 {
     boot::log(QStringLiteral("before_app_storage_init"));
-    // Opening the store asks the keychain for the token and waits for its answer with the main thread idle; what
-    // the first frame needs whichever page it shows is prepared in that wait.
+    // Opening the store asks the keychain for the token. Where a keychain service answers, the main thread is idle
+    // until it does, and the translations are prepared in that wait. Where none answers, the probe holds the main
+    // thread in the next pass of the event loop instead, while the font database thread goes on; the fonts are
+    // opened after the store, so that the main thread does not wait for that thread before the probe.
     QCoro::Task<void> opening = AppStorage::init();
-    prepareFirstFrame();
+    prepareTranslations();
     co_await std::move(opening);
     boot::log(QStringLiteral("after_app_storage_init"));
+    prepareAppFonts();
     // Each write waits for the disk: the stages' markers and settings go to the file together, after the
     // first frame. The session keys are never held.
     AppStorage::holdWrites(kStartupWriteHold);
@@ -121,6 +147,7 @@ int main(int argc, char **argv)
 {
     boot::log(QStringLiteral("main_enter"));
     GuardedApplication app(argc, argv);
+    const FontDatabaseWarmup fontDatabase;
     QCoreApplication::setOrganizationName(QStringLiteral("Quindaroz"));
     QCoreApplication::setApplicationName(QStringLiteral("Quindaroz"));
     initBundledResources();

@@ -208,6 +208,11 @@ void prepareAppFonts()
     QFontMetrics(QFont(family)).horizontalAdvance(QStringLiteral("登录 Quindaroz"));
 }
 
+void prepareAppFontDatabase()
+{
+    app_theme::chineseFontFamily();
+}
+
 bool registerBundledFonts()
 {
     static const bool registered = [] {

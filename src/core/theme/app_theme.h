@@ -86,8 +86,13 @@ struct AppTheme {
 };
 
 // Reads the font database and opens the Chinese family's font, the slow part of the first text on screen. Start-up
-// calls it while it waits for the keychain, which leaves the main thread idle.
+// calls it once the store has opened, before the first page is built.
 void prepareAppFonts();
+
+// The first half of prepareAppFonts: fills Qt's font database and picks the Chinese family, without opening any
+// font. Safe on any thread (the font database has a lock of its own; the choice is made once per process), so
+// start-up runs it beside the main thread.
+void prepareAppFontDatabase();
 
 // Registers the bundled Uyghur font and maps the family "UKIJ" to it. Safe to call more than once.
 bool registerBundledFonts();
