@@ -11,6 +11,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 namespace {
@@ -1116,26 +1117,28 @@ inline bool isSimpleCase(QChar c)
     return u < 0x80 || (u >= 0x3000 && u <= 0x9FFF);
 }
 
-// Appends the name key of `text` to `key`. Lower-casing maps character by character, so the key of a text is
-// the keys of its pieces joined; ASCII is lower-cased in place, CJK is caseless, anything else goes through
-// QString::toLower.
-void appendNameKey(QStringView text, QString &key)
+// Appends the name key of `text` to `key` (a QString or a QVarLengthArray<char16_t>). Lower-casing maps character
+// by character, so the key of a text is the keys of its pieces joined; ASCII is lower-cased in place, CJK is
+// caseless, anything else goes through QString::toLower.
+template <typename Buffer>
+void appendNameKey(QStringView text, Buffer &key)
 {
     const bool simple = std::all_of(text.begin(), text.end(), isSimpleCase);
     const QString lower = simple ? QString() : text.toString().toLower();
     const QStringView source = simple ? text : QStringView(lower);
     const qsizetype start = key.size();
     key.resize(start + source.size());
-    QChar *out = key.data() + start;
+    char16_t *const begin = reinterpret_cast<char16_t *>(key.data()) + start;
+    char16_t *out = begin;
     for (const QChar c : source) {
         char16_t u = c.unicode();
         if (isWhite(u) || isNameKeySeparator(u))
             continue;
         if (simple && u >= u'A' && u <= u'Z')
             u = char16_t(u + (u'a' - u'A'));
-        *out++ = QChar(u);
+        *out++ = u;
     }
-    key.truncate(out - key.constData());
+    key.resize(start + (out - begin));
 }
 
 // White space trimmed and every run of it made one blank; the text itself (shared) when it is that already.
@@ -1151,89 +1154,229 @@ QString trimmedSingleSpaced(const QString &value)
     return plain ? value : collapseWhiteSpace(ecmaTrim(value));
 }
 
-// A name title and its key (the key of the title returned), worked out in one pass over its words. The key is
-// the first `keySize` characters of the caller's buffer `keys`, which a caller naming many rows reuses.
-struct NameTitle {
-    QString text;
-    qsizetype keySize = 0;
+// One word of a name: a run of a trimmed, single-spaced text between blanks (never empty, no white space in it)
+// and its key. A name title, and the result of combining titles, is a list of such words: its text is the words
+// joined by single blanks, and its key the words' keys joined (the key of a text is the keys of its pieces joined,
+// and the blanks have none).
+struct NameWord {
+    qsizetype source;   // which text of the NameWork it is a piece of
+    qsizetype start;    // where in that text
+    qsizetype size;
+    qsizetype keyStart; // where its key is in the NameWork's key buffer
+    qsizetype keySize;
+};
+using NameWords = QVarLengthArray<NameWord, 12>;
+using KeyText = QVarLengthArray<char16_t, 128>;
+
+// Titles and their combination worked out over words: every text given is split and keyed once, and the titles
+// of titles and of combined names (which naming works out again at every step, since titling a title does not
+// always give it back) are taken over the words already keyed. The text of a result is joined once, at the end.
+//
+// As text: title(t) trims t, makes every run of white space one blank and then returns its first half when it
+// is written twice over (same key), else drops each word whose key the words kept before it already hold (equal,
+// or holding it when it is at least two characters long) or that has no key; it is t when nothing is dropped or
+// nothing would be kept. The words of such a result are always those of the input, in order.
+class NameWork
+{
+public:
+    NameWords split(const QString &value)
+    {
+        const QString text = trimmedSingleSpaced(value);
+        NameWords words;
+        if (text.isEmpty())
+            return words;
+        const qsizetype source = m_sources.size();
+        m_sources.append(text);
+        const QChar *data = text.constData();
+        const qsizetype size = text.size();
+        qsizetype start = 0;
+        while (start < size) {
+            qsizetype end = start;
+            while (end < size && data[end] != QLatin1Char(' '))
+                ++end;
+            const qsizetype keyStart = m_keys.size();
+            appendNameKey(QStringView(data + start, end - start), m_keys);
+            words.append({source, start, end - start, keyStart, m_keys.size() - keyStart});
+            start = end + 1;
+        }
+        return words;
+    }
+
+    NameWords title(const NameWords &words) const
+    {
+        if (words.isEmpty())
+            return {};
+        KeyText scratch;
+        QVarLengthArray<qsizetype, 16> at; // where each word's key starts in the key of all the words
+        const QStringView allKeys = keyOf(words, scratch, &at);
+        const qsizetype count = words.size();
+        // A title written twice over ("iPhone 15 iPhone 15") is its first half.
+        if (count >= 2 && count % 2 == 0) {
+            const QStringView firstKey = allKeys.left(at[count / 2]);
+            if (!firstKey.isEmpty() && firstKey == allKeys.mid(at[count / 2]))
+                return NameWords(words.cbegin(), words.cbegin() + count / 2);
+        }
+        // A word whose key the words kept before it already hold is dropped. Until a word with a key is dropped,
+        // the kept words' keys are the keys of all the words before (a word without a key adds nothing).
+        KeyText accumulated;
+        bool dropped = false; // a word with a key was dropped: `accumulated` holds the kept keys
+        bool keyless = false; // a word without a key was left out
+        NameWords kept;
+        for (qsizetype i = 0; i < count; ++i) {
+            const QStringView wordKey = allKeys.mid(at[i], words[i].keySize);
+            if (wordKey.isEmpty()) {
+                keyless = true;
+                continue;
+            }
+            const QStringView before =
+                dropped ? QStringView(accumulated.constData(), accumulated.size()) : allKeys.left(at[i]);
+            if (!before.isEmpty() && (before == wordKey || (wordKey.size() >= 2 && containsKey(before, wordKey)))) {
+                if (!dropped) {
+                    accumulated.append(before.utf16(), before.size());
+                    dropped = true;
+                }
+                continue;
+            }
+            if (dropped)
+                accumulated.append(wordKey.utf16(), wordKey.size());
+            kept.append(words[i]);
+        }
+        if (kept.isEmpty() || (!dropped && !keyless))
+            return words;
+        return kept;
+    }
+
+    // Two titles made one name: the one when the other is empty, has no key or the same key (the longer text),
+    // the one whose key holds the other's (of two characters or more), else both in order.
+    NameWords combine(const NameWords &left, const NameWords &right) const
+    {
+        if (left.isEmpty())
+            return right;
+        if (right.isEmpty())
+            return left;
+        KeyText leftScratch;
+        KeyText rightScratch;
+        const QStringView leftKey = keyOf(left, leftScratch);
+        const QStringView rightKey = keyOf(right, rightScratch);
+        if (leftKey.isEmpty())
+            return right;
+        if (rightKey.isEmpty())
+            return left;
+        if (leftKey == rightKey)
+            return textSize(right) > textSize(left) ? right : left;
+        if (rightKey.size() >= 2 && containsKey(leftKey, rightKey))
+            return left;
+        if (leftKey.size() >= 2 && containsKey(rightKey, leftKey))
+            return right;
+        NameWords both = left;
+        both.append(right.constData(), right.size());
+        return both;
+    }
+
+    // The key of a title, as a view: of the key buffer when the words' keys lie end to end there, else of
+    // `scratch`. `at`, when given, receives where each word's key starts in it.
+    QStringView keyOf(const NameWords &words, KeyText &scratch, QVarLengthArray<qsizetype, 16> *at = nullptr) const
+    {
+        if (words.isEmpty())
+            return {};
+        bool adjacent = true;
+        qsizetype size = 0;
+        for (qsizetype i = 0; i < words.size(); ++i) {
+            if (at)
+                at->append(size);
+            size += words[i].keySize;
+            if (i > 0 && words[i].keyStart != words[i - 1].keyStart + words[i - 1].keySize)
+                adjacent = false;
+        }
+        if (adjacent)
+            return QStringView(m_keys.constData() + words.front().keyStart, size);
+        scratch.reserve(size);
+        for (const NameWord &word : words)
+            scratch.append(m_keys.constData() + word.keyStart, word.keySize);
+        return QStringView(scratch.constData(), scratch.size());
+    }
+
+    // The text of a title: its words joined by single blanks (the text given, shared, when that is all of it).
+    QString join(const NameWords &words) const
+    {
+        if (words.isEmpty())
+            return {};
+        const qsizetype size = textSize(words);
+        const NameWord &first = words.front();
+        const QString &firstSource = m_sources[first.source];
+        const bool oneSource = std::all_of(words.cbegin(), words.cend(),
+                                           [&first](const NameWord &word) { return word.source == first.source; });
+        // Words of one text in order, a blank apart, are a piece of it.
+        if (oneSource && words.back().start + words.back().size - first.start == size)
+            return size == firstSource.size() ? firstSource : firstSource.mid(first.start, size);
+        QString text;
+        text.reserve(size);
+        for (const NameWord &word : words) {
+            if (!text.isEmpty())
+                text += QLatin1Char(' ');
+            text += QStringView(m_sources[word.source]).mid(word.start, word.size);
+        }
+        return text;
+    }
+
+    static qsizetype textSize(const NameWords &words)
+    {
+        qsizetype size = words.size() - 1;
+        for (const NameWord &word : words)
+            size += word.size;
+        return size;
+    }
+
+private:
+    QVarLengthArray<QString, 6> m_sources;
+    QVarLengthArray<char16_t, 256> m_keys;
 };
 
-NameTitle nameTitle(const QString &value, QString &keys)
+// The keys of the parts kept so far, end to end: a name has a handful of parts.
+class SeenKeys
 {
-    keys.resize(0); // keeps the buffer's room
-    const QString text = trimmedSingleSpaced(value);
-    if (text.isEmpty())
-        return {};
-    // The words (single blanks apart, none empty) and their keys, end to end in one text.
-    struct Word {
-        qsizetype start;
-        qsizetype size;
-        qsizetype keyStart;
-        qsizetype keySize;
-    };
-    QVarLengthArray<Word, 16> words;
-    keys.reserve(text.size());
-    qsizetype start = 0;
-    while (start <= text.size()) {
-        qsizetype end = text.indexOf(QLatin1Char(' '), start);
-        if (end < 0)
-            end = text.size();
-        const qsizetype keyStart = keys.size();
-        appendNameKey(QStringView(text).mid(start, end - start), keys);
-        words.append({start, end - start, keyStart, keys.size() - keyStart});
-        start = end + 1;
-    }
-    const QStringView allKeys(keys);
-    // A title written twice over ("iPhone 15 iPhone 15") is its first half.
-    if (words.size() >= 2 && words.size() % 2 == 0) {
-        const Word &secondStart = words[words.size() / 2];
-        const QStringView firstKey = allKeys.left(secondStart.keyStart);
-        if (!firstKey.isEmpty() && firstKey == allKeys.mid(secondStart.keyStart))
-            return {text.left(secondStart.start - 1), firstKey.size()};
-    }
-    // A word whose key the words kept before it already hold is dropped. Until a word with a key is dropped,
-    // the kept words' keys are the keys of all the words before (a word without a key adds nothing).
-    QString accumulated;
-    bool dropped = false;      // a word with a key was dropped: `accumulated` holds the kept keys
-    bool keyless = false;      // a word without a key was left out
-    QVarLengthArray<qsizetype, 16> kept;
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        const QStringView wordKey = allKeys.mid(words[i].keyStart, words[i].keySize);
-        if (wordKey.isEmpty()) {
-            keyless = true;
-            continue;
+public:
+    // Adds `key` unless it is there already; whether it was added.
+    bool add(QStringView key)
+    {
+        const QStringView all(m_keys.constData(), m_keys.size());
+        for (const auto &[start, size] : m_spans) {
+            if (all.mid(start, size) == key)
+                return false;
         }
-        const QStringView before = dropped ? QStringView(accumulated) : allKeys.left(words[i].keyStart);
-        if (!before.isEmpty() && (before == wordKey || (wordKey.size() >= 2 && containsKey(before, wordKey)))) {
-            if (!dropped) {
-                accumulated = before.toString();
-                dropped = true;
-            }
+        m_spans.append({m_keys.size(), key.size()});
+        m_keys.append(key.utf16(), key.size());
+        return true;
+    }
+
+private:
+    KeyText m_keys;
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 4> m_spans;
+};
+
+// As combineProductNameParts(uniqueProductNameParts(parts)): each part's title, the parts with no key or the key
+// of a part kept before left out, combined left to right.
+NameWords combineUniqueTitles(NameWork &work, std::initializer_list<const QString *> parts)
+{
+    NameWords combined;
+    SeenKeys seen;
+    for (const QString *part : parts) {
+        const NameWords title = work.title(work.split(*part));
+        KeyText scratch;
+        const QStringView key = work.keyOf(title, scratch);
+        if (key.isEmpty() || !seen.add(key))
             continue;
-        }
-        if (dropped)
-            accumulated += wordKey;
-        kept.append(i);
+        combined = work.combine(work.title(combined), work.title(title));
     }
-    if (kept.isEmpty() || (!dropped && !keyless))
-        return {text, keys.size()};
-    QString result;
-    result.reserve(text.size());
-    for (qsizetype i : kept) {
-        if (!result.isEmpty())
-            result += QLatin1Char(' ');
-        result += QStringView(text).mid(words[i].start, words[i].size);
-    }
-    if (dropped)
-        keys = accumulated;
-    return {result, keys.size()};
+    return combined;
 }
 
-// Reused key buffers: naming a list of rows builds thousands of keys of a few characters each.
-QString &keyBuffer(int which)
+NameWords combineTitles(NameWork &work, std::initializer_list<const QString *> parts)
 {
-    thread_local std::array<QString, 2> buffers;
-    return buffers[std::size_t(which)];
+    NameWords combined;
+    for (const QString *part : parts)
+        combined = work.combine(work.title(combined), work.title(work.split(*part)));
+    return combined;
 }
 
 } // namespace product_display
@@ -1263,64 +1406,38 @@ bool isSameProductNamePart(const QString &left, const QString &right)
 
 QString normalizeProductNameTitle(const QString &value)
 {
-    return product_display::nameTitle(value, product_display::keyBuffer(0)).text;
+    product_display::NameWork work;
+    return work.join(work.title(work.split(value)));
 }
 
 QStringList uniqueProductNameParts(const QStringList &parts)
 {
     QStringList result;
-    QString &key = product_display::keyBuffer(0);
-    // The keys kept so far, end to end in one text: a name has a handful of parts.
-    QString keys;
-    QVarLengthArray<std::pair<qsizetype, qsizetype>, 4> spans;
+    product_display::NameWork work;
+    product_display::SeenKeys seen;
     for (const QString &part : parts) {
-        const product_display::NameTitle title = product_display::nameTitle(part, key);
-        const QStringView partKey = QStringView(key).left(title.keySize);
-        if (title.text.isEmpty() || partKey.isEmpty())
-            continue;
-        const bool seen = std::any_of(spans.cbegin(), spans.cend(), [&](const std::pair<qsizetype, qsizetype> &span) {
-            return QStringView(keys).mid(span.first, span.second) == partKey;
-        });
-        if (seen)
-            continue;
-        spans.append({keys.size(), partKey.size()});
-        keys += partKey;
-        result << title.text;
+        const product_display::NameWords title = work.title(work.split(part));
+        product_display::KeyText scratch;
+        const QStringView key = work.keyOf(title, scratch);
+        if (!key.isEmpty() && seen.add(key))
+            result << work.join(title);
     }
     return result;
 }
 
 QString combineProductNamePart(const QString &left, const QString &right)
 {
-    QString &leftBuffer = product_display::keyBuffer(0);
-    QString &rightBuffer = product_display::keyBuffer(1);
-    const product_display::NameTitle l = product_display::nameTitle(left, leftBuffer);
-    const product_display::NameTitle r = product_display::nameTitle(right, rightBuffer);
-    if (l.text.isEmpty())
-        return r.text;
-    if (r.text.isEmpty())
-        return l.text;
-    const QStringView leftKey = QStringView(leftBuffer).left(l.keySize);
-    const QStringView rightKey = QStringView(rightBuffer).left(r.keySize);
-    if (leftKey.isEmpty())
-        return r.text;
-    if (rightKey.isEmpty())
-        return l.text;
-    if (leftKey == rightKey)
-        return r.text.size() > l.text.size() ? r.text : l.text;
-    if (rightKey.size() >= 2 && product_display::containsKey(leftKey, rightKey))
-        return l.text;
-    if (leftKey.size() >= 2 && product_display::containsKey(rightKey, leftKey))
-        return r.text;
-    return ecmaTrim(l.text + QLatin1Char(' ') + r.text);
+    product_display::NameWork work;
+    return work.join(work.combine(work.title(work.split(left)), work.title(work.split(right))));
 }
 
 QString combineProductNameParts(const QStringList &parts)
 {
-    QString combined;
+    product_display::NameWork work;
+    product_display::NameWords combined;
     for (const QString &part : parts)
-        combined = combineProductNamePart(combined, part);
-    return combined;
+        combined = work.combine(work.title(combined), work.title(work.split(part)));
+    return work.join(combined);
 }
 
 QString stripSaleListSuffix(const QString &value)
@@ -1467,28 +1584,124 @@ QString getAccessoryDisplayName(const json::object &product)
 namespace {
 namespace product_display {
 
-// The trimmed texts of one record's members, each read once however many of the naming rules ask for it.
-class FieldTexts
+// The members a product's name is made of.
+enum class NameField : std::uint8_t {
+    CategoryName,
+    ParentCategoryName,
+    ParentName,
+    MainCategoryName,
+    ProductType,
+    Type,
+    InventoryType,
+    IsAccessory,
+    Model,
+    ParentCategoryNameCamel,
+    MainCategoryNameCamel,
+    Brand,
+    BrandName,
+    BrandNameCamel,
+    SubCategoryName,
+    SubCategoryNameCamel,
+    ChildCategoryName,
+    ChildCategoryNameCamel,
+    OriginalName,
+    ProductName,
+    GoodsName,
+    Title,
+    DisplayName,
+    Name,
+    ForNewPhone,
+    IsNewPhone,
+    ConditionLevel,
+    Count
+};
+
+// Which of them a member's key names, or Count.
+NameField nameFieldOf(std::string_view key)
+{
+    using F = NameField;
+    switch (key.size()) {
+    case 4:
+        return key == "name" ? F::Name : key == "type" ? F::Type : F::Count;
+    case 5:
+        return key == "model" ? F::Model : key == "brand" ? F::Brand : key == "title" ? F::Title : F::Count;
+    case 9:
+        return key == "brandName" ? F::BrandNameCamel : F::Count;
+    case 10:
+        return key == "brand_name" ? F::BrandName : key == "goods_name" ? F::GoodsName : F::Count;
+    case 11:
+        return key == "parent_name" ? F::ParentName : F::Count;
+    case 12:
+        return key == "product_type"   ? F::ProductType
+               : key == "is_accessory" ? F::IsAccessory
+               : key == "product_name" ? F::ProductName
+               : key == "display_name" ? F::DisplayName
+               : key == "is_new_phone" ? F::IsNewPhone
+                                       : F::Count;
+    case 13:
+        return key == "category_name"   ? F::CategoryName
+               : key == "original_name" ? F::OriginalName
+               : key == "for_new_phone" ? F::ForNewPhone
+                                        : F::Count;
+    case 14:
+        return key == "inventory_type" ? F::InventoryType : F::Count;
+    case 15:
+        return key == "condition_level"   ? F::ConditionLevel
+               : key == "subCategoryName" ? F::SubCategoryNameCamel
+                                          : F::Count;
+    case 16:
+        return key == "mainCategoryName" ? F::MainCategoryNameCamel : F::Count;
+    case 17:
+        return key == "sub_category_name"   ? F::SubCategoryName
+               : key == "childCategoryName" ? F::ChildCategoryNameCamel
+                                            : F::Count;
+    case 18:
+        return key == "parentCategoryName"   ? F::ParentCategoryNameCamel
+               : key == "main_category_name" ? F::MainCategoryName
+                                             : F::Count;
+    case 19:
+        return key == "child_category_name" ? F::ChildCategoryName : F::Count;
+    case 20:
+        return key == "parent_category_name" ? F::ParentCategoryName : F::Count;
+    default:
+        return F::Count;
+    }
+}
+
+// The members of one record that its name is made of, found in one walk over the record, and their trimmed
+// texts, each read once however many of the naming rules ask for it.
+class NameFields
 {
 public:
-    explicit FieldTexts(const json::object &record) : m_record(record) {}
-
-    QString text(std::string_view key)
+    explicit NameFields(const json::object &record)
     {
-        for (const auto &[readKey, text] : m_read) {
-            if (readKey == key)
-                return text;
+        for (const json::key_value_pair &member : record) {
+            const json::string_view key = member.key();
+            const NameField field = nameFieldOf(std::string_view(key.data(), key.size()));
+            if (field != NameField::Count && !m_values[index(field)])
+                m_values[index(field)] = &member.value();
         }
-        QString text = normalizeProductText(find(m_record, key));
-        m_read.append({key, text});
-        return text;
     }
 
-    // The first of the keys whose text is not empty, as pickFirstProductField reads it.
-    QString first(std::initializer_list<std::string_view> keys)
+    // The member itself (null or not), or nullptr when the record has none.
+    const json::value *value(NameField field) const { return m_values[index(field)]; }
+
+    const QString &text(NameField field)
     {
-        for (std::string_view key : keys) {
-            QString read = text(key);
+        const std::size_t i = index(field);
+        if (!(m_read & (1u << i))) {
+            m_read |= 1u << i;
+            if (m_values[i])
+                m_texts[i] = normalizeProductText(*m_values[i]);
+        }
+        return m_texts[i];
+    }
+
+    // The first of the members whose text is not empty, as pickFirstProductField reads it.
+    QString first(std::initializer_list<NameField> fields)
+    {
+        for (NameField field : fields) {
+            const QString &read = text(field);
             if (!read.isEmpty())
                 return read;
         }
@@ -1498,8 +1711,9 @@ public:
     // As includesProductKeyword over the category fields.
     bool categoryIncludes(std::initializer_list<std::u16string_view> keywords)
     {
-        for (std::string_view key : {"category_name", "parent_category_name", "parent_name", "main_category_name"}) {
-            const QString read = text(key);
+        for (NameField field : {NameField::CategoryName, NameField::ParentCategoryName, NameField::ParentName,
+                                NameField::MainCategoryName}) {
+            const QString &read = text(field);
             if (read.isEmpty())
                 continue;
             const std::u16string_view view(reinterpret_cast<const char16_t *>(read.utf16()), std::size_t(read.size()));
@@ -1512,8 +1726,12 @@ public:
     }
 
 private:
-    const json::object &m_record;
-    QVarLengthArray<std::pair<std::string_view, QString>, 32> m_read;
+    static constexpr std::size_t index(NameField field) { return std::size_t(field); }
+    static_assert(std::size_t(NameField::Count) <= 32, "one bit of m_read per field");
+
+    std::array<const json::value *, std::size_t(NameField::Count)> m_values{};
+    std::array<QString, std::size_t(NameField::Count)> m_texts;
+    std::uint32_t m_read = 0;
 };
 
 } // namespace product_display
@@ -1526,12 +1744,11 @@ QString getProductDisplayName(const json::object &product)
     // The rules below are those of productCategoryName, isAccessoryProduct, isNewPhoneProduct and the title,
     // model, brand and sub-category readings, over one reading of each member; the title (the one reading
     // that runs patterns) only when a fallback needs it.
-    product_display::FieldTexts fields(product);
-    const QString category =
-        fields.first({"category_name", "parent_category_name", "parent_name", "main_category_name"});
-    const QString type = fields.first({"product_type", "type", "inventory_type"}).toLower();
-    const bool accessory = type == QLatin1String("accessory")
-                           || isTruthyProductFlag(product_display::find(product, "is_accessory"))
+    using F = product_display::NameField;
+    product_display::NameFields fields(product);
+    const QString category = fields.first({F::CategoryName, F::ParentCategoryName, F::ParentName, F::MainCategoryName});
+    const QString type = fields.first({F::ProductType, F::Type, F::InventoryType}).toLower();
+    const bool accessory = type == QLatin1String("accessory") || isTruthyProductFlag(fields.value(F::IsAccessory))
                            || fields.categoryIncludes({u"配件", u"维修工具"});
     if (accessory) {
         const QString accessoryName = getAccessoryDisplayName(product);
@@ -1543,34 +1760,36 @@ QString getProductDisplayName(const json::object &product)
         return category.isEmpty() ? unknownProductName() : category;
     }
 
-    const QString model = fields.text("model");
-    const QString parentOrBrand =
-        fields.first({"parent_category_name", "parentCategoryName", "parent_name", "main_category_name",
-                      "mainCategoryName", "brand", "brand_name", "brandName", "category_name"});
-    const QString subCategory = fields.first(
-        {"sub_category_name", "subCategoryName", "child_category_name", "childCategoryName", "category_name"});
+    const QString model = fields.text(F::Model);
+    const QString parentOrBrand = fields.first({F::ParentCategoryName, F::ParentCategoryNameCamel, F::ParentName,
+                                                F::MainCategoryName, F::MainCategoryNameCamel, F::Brand, F::BrandName,
+                                                F::BrandNameCamel, F::CategoryName});
+    const QString subCategory = fields.first({F::SubCategoryName, F::SubCategoryNameCamel, F::ChildCategoryName,
+                                              F::ChildCategoryNameCamel, F::CategoryName});
     const auto title = [&fields] {
-        return stripSaleListSuffix(
-            fields.first({"original_name", "product_name", "goods_name", "title", "display_name", "name"}));
+        return stripSaleListSuffix(fields.first(
+            {F::OriginalName, F::ProductName, F::GoodsName, F::Title, F::DisplayName, F::Name}));
     };
 
-    const bool newPhone = type == QLatin1String("new")
-                          || isTruthyProductFlag(product_display::find(product, "for_new_phone"))
-                          || isTruthyProductFlag(product_display::find(product, "is_new_phone"))
-                          || fields.text("condition_level") == QStringLiteral("全新")
+    const bool newPhone = type == QLatin1String("new") || isTruthyProductFlag(fields.value(F::ForNewPhone))
+                          || isTruthyProductFlag(fields.value(F::IsNewPhone))
+                          || fields.text(F::ConditionLevel) == QStringLiteral("全新")
                           || fields.categoryIncludes({u"新机", u"全新"});
+    product_display::NameWork work;
     if (newPhone) {
-        QString brand = fields.first({"brand", "brand_name", "brandName"});
+        QString brand = fields.first({F::Brand, F::BrandName, F::BrandNameCamel});
         if (brand.isEmpty())
             brand = parentOrBrand;
-        const QString combined = combineProductNameParts({brand, model.isEmpty() ? subCategory : model});
+        const QString combined =
+            work.join(product_display::combineTitles(work, {&brand, model.isEmpty() ? &subCategory : &model}));
         if (!combined.isEmpty())
             return combined;
         const QString saleTitle = title();
         if (!saleTitle.isEmpty())
             return saleTitle;
     } else {
-        const QString combined = combineProductNameParts(uniqueProductNameParts({parentOrBrand, subCategory, model}));
+        const QString combined =
+            work.join(product_display::combineUniqueTitles(work, {&parentOrBrand, &subCategory, &model}));
         if (!combined.isEmpty())
             return combined;
         const QString saleTitle = title();
