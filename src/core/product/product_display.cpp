@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -1080,7 +1081,7 @@ namespace product_display {
 
 // The characters a name key drops besides white space: - _ / \ | · • , . ， 。 : ： ; ； ( ) [ ] { }
 // (full-width brackets stay). Lower-casing never makes or unmakes one of them.
-bool isNameKeySeparator(char16_t u)
+constexpr bool isNameKeySeparator(char16_t u)
 {
     switch (u) {
     case u'-': case u'_': case u'/': case u'\\': case u'|': case 0x00B7: case 0x2022: case u',': case u'.':
@@ -1109,43 +1110,69 @@ bool containsKey(QStringView text, QStringView part)
     return haystack.find(std::u16string_view(part.utf16(), std::size_t(part.size()))) != std::u16string_view::npos;
 }
 
-// Characters that lower-casing leaves alone or maps on its own here: ASCII, and the CJK block from U+3000 (symbols,
-// kana, enclosed and compatibility forms, the unified ideographs up to U+9FFF), which has no case.
-inline bool isSimpleCase(QChar c)
+// The name key of each ASCII character: itself, lower-cased, or nothing (kNoKey) for white space and separators.
+constexpr char16_t kNoKey = 0xFFFF;
+constexpr std::array<char16_t, 0x80> asciiNameKeys = [] {
+    std::array<char16_t, 0x80> keys{};
+    for (char16_t u = 0; u < 0x80; ++u) {
+        if (u == u' ' || (u >= 0x09 && u <= 0x0D) || isNameKeySeparator(u))
+            keys[u] = kNoKey;
+        else if (u >= u'A' && u <= u'Z')
+            keys[u] = char16_t(u + (u'a' - u'A'));
+        else
+            keys[u] = u;
+    }
+    return keys;
+}();
+
+// Writes the name key of `text` at `out` (room for text.size() characters) when the text holds only ASCII and the
+// CJK block from U+3000 (symbols, kana, enclosed and compatibility forms, the unified ideographs up to U+9FFF), and
+// returns its size; -1 for a text with anything else. ASCII is lower-cased in place and that CJK block has no case.
+qsizetype writeSimpleNameKey(QStringView text, char16_t *out)
 {
-    const char16_t u = c.unicode();
-    return u < 0x80 || (u >= 0x3000 && u <= 0x9FFF);
+    char16_t *const begin = out;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            if (asciiNameKeys[u] != kNoKey)
+                *out++ = asciiNameKeys[u];
+        } else if (u >= 0x3000 && u <= 0x9FFF) {
+            // Of this block, only the ideographic space and full stop are white space or separators.
+            if (u != 0x3000 && u != 0x3002)
+                *out++ = u;
+        } else {
+            return -1;
+        }
+    }
+    return out - begin;
 }
 
-// Appends the name key of `text` to `key` (a QString or a QVarLengthArray<char16_t>). Lower-casing maps character
-// by character, so the key of a text is the keys of its pieces joined; ASCII is lower-cased in place, CJK is
-// caseless, anything else goes through QString::toLower.
-template <typename Buffer>
-void appendNameKey(QStringView text, Buffer &key)
+// Appends the name key of `text` to `key`. Lower-casing maps character by character, so the key of a text is the
+// keys of its pieces joined; a text beyond ASCII and CJK goes through QString::toLower.
+void appendNameKey(QStringView text, QString &key)
 {
-    const bool simple = std::all_of(text.begin(), text.end(), isSimpleCase);
-    const QString lower = simple ? QString() : text.toString().toLower();
-    const QStringView source = simple ? text : QStringView(lower);
     const qsizetype start = key.size();
-    key.resize(start + source.size());
-    char16_t *const begin = reinterpret_cast<char16_t *>(key.data()) + start;
-    char16_t *out = begin;
-    for (const QChar c : source) {
-        char16_t u = c.unicode();
-        if (isWhite(u) || isNameKeySeparator(u))
-            continue;
-        if (simple && u >= u'A' && u <= u'Z')
-            u = char16_t(u + (u'a' - u'A'));
-        *out++ = u;
+    key.resize(start + text.size());
+    const qsizetype simple = writeSimpleNameKey(text, reinterpret_cast<char16_t *>(key.data()) + start);
+    if (simple >= 0) {
+        key.resize(start + simple);
+        return;
     }
-    key.resize(start + (out - begin));
+    const QString lower = text.toString().toLower();
+    key.resize(start + lower.size());
+    QChar *out = key.data() + start;
+    for (const QChar c : lower) {
+        if (!isWhite(c.unicode()) && !isNameKeySeparator(c.unicode()))
+            *out++ = c;
+    }
+    key.resize(out - key.constData());
 }
 
 // White space trimmed and every run of it made one blank; the text itself (shared) when it is that already.
 QString trimmedSingleSpaced(const QString &value)
 {
     const qsizetype size = value.size();
-    const char16_t *data = reinterpret_cast<const char16_t *>(value.utf16());
+    const char16_t *data = reinterpret_cast<const char16_t *>(value.constData());
     bool plain = size == 0 || (!isWhite(data[0]) && !isWhite(data[size - 1]));
     for (qsizetype i = 1; plain && i < size; ++i) {
         if (isWhite(data[i]) && (data[i] != u' ' || isWhite(data[i - 1])))
@@ -1165,63 +1192,96 @@ struct NameWord {
     qsizetype keyStart; // where its key is in the NameWork's key buffer
     qsizetype keySize;
 };
-using NameWords = QVarLengthArray<NameWord, 12>;
+
+struct NameWords {
+    QVarLengthArray<NameWord, 12> words;
+    bool titled = false; // known to be its own title
+};
+
 using KeyText = QVarLengthArray<char16_t, 128>;
 
 // Titles and their combination worked out over words: every text given is split and keyed once, and the titles
 // of titles and of combined names (which naming works out again at every step, since titling a title does not
-// always give it back) are taken over the words already keyed. The text of a result is joined once, at the end.
+// always give it back) are taken over the words already keyed, and not at all when the words are known to be
+// their own title (a title that came back unchanged). The text of a result is joined once, at the end.
 //
 // As text: title(t) trims t, makes every run of white space one blank and then returns its first half when it
 // is written twice over (same key), else drops each word whose key the words kept before it already hold (equal,
 // or holding it when it is at least two characters long) or that has no key; it is t when nothing is dropped or
 // nothing would be kept. The words of such a result are always those of the input, in order.
+//
+// A NameWork lives within one call: it views the texts it is given, which outlive it.
 class NameWork
 {
 public:
     NameWords split(const QString &value)
     {
-        const QString text = trimmedSingleSpaced(value);
-        NameWords words;
+        NameWords result;
+        QString text = trimmedSingleSpaced(value);
         if (text.isEmpty())
-            return words;
+            return result;
         const qsizetype source = m_sources.size();
-        m_sources.append(text);
-        const QChar *data = text.constData();
-        const qsizetype size = text.size();
+        if (text.constData() == value.constData()) {
+            m_sources.append({QStringView(value), &value});
+        } else {
+            m_owned.append(std::move(text));
+            m_sources.append({QStringView(m_owned.back()), nullptr});
+        }
+        const QStringView view = m_sources.back().text;
+        const QChar *data = view.data();
+        const qsizetype size = view.size();
+        // Room for the keys of all the words: a key of ASCII and CJK is never longer than its word.
+        qsizetype used = m_keys.size();
+        m_keys.resize(used + size);
         qsizetype start = 0;
         while (start < size) {
             qsizetype end = start;
             while (end < size && data[end] != QLatin1Char(' '))
                 ++end;
-            const qsizetype keyStart = m_keys.size();
-            appendNameKey(QStringView(data + start, end - start), m_keys);
-            words.append({source, start, end - start, keyStart, m_keys.size() - keyStart});
+            const QStringView word(data + start, end - start);
+            qsizetype keySize = writeSimpleNameKey(word, m_keys.data() + used);
+            if (keySize < 0) {
+                QString key;
+                appendNameKey(word, key);
+                keySize = key.size();
+                m_keys.resize(std::max(m_keys.size(), used + keySize + (size - end)));
+                std::copy_n(reinterpret_cast<const char16_t *>(key.constData()), keySize, m_keys.data() + used);
+            }
+            result.words.append({source, start, end - start, used, keySize});
+            used += keySize;
             start = end + 1;
         }
-        return words;
+        m_keys.resize(used);
+        return result;
     }
 
-    NameWords title(const NameWords &words) const
+    // Makes `input` its own title.
+    void title(NameWords &input) const
     {
-        if (words.isEmpty())
-            return {};
+        auto &words = input.words;
+        if (input.titled || words.isEmpty()) {
+            input.titled = true;
+            return;
+        }
         KeyText scratch;
         QVarLengthArray<qsizetype, 16> at; // where each word's key starts in the key of all the words
-        const QStringView allKeys = keyOf(words, scratch, &at);
+        const QStringView allKeys = keyOf(input, scratch, &at);
         const qsizetype count = words.size();
         // A title written twice over ("iPhone 15 iPhone 15") is its first half.
         if (count >= 2 && count % 2 == 0) {
             const QStringView firstKey = allKeys.left(at[count / 2]);
-            if (!firstKey.isEmpty() && firstKey == allKeys.mid(at[count / 2]))
-                return NameWords(words.cbegin(), words.cbegin() + count / 2);
+            if (!firstKey.isEmpty() && firstKey == allKeys.mid(at[count / 2])) {
+                words.resize(count / 2);
+                return;
+            }
         }
         // A word whose key the words kept before it already hold is dropped. Until a word with a key is dropped,
-        // the kept words' keys are the keys of all the words before (a word without a key adds nothing).
+        // the kept words' keys are the keys of all the words before (a word without a key adds nothing). The kept
+        // words are moved to the front as they are found (never past one still to be read).
         KeyText accumulated;
         bool dropped = false; // a word with a key was dropped: `accumulated` holds the kept keys
         bool keyless = false; // a word without a key was left out
-        NameWords kept;
+        qsizetype kept = 0;
         for (qsizetype i = 0; i < count; ++i) {
             const QStringView wordKey = allKeys.mid(at[i], words[i].keySize);
             if (wordKey.isEmpty()) {
@@ -1239,51 +1299,64 @@ public:
             }
             if (dropped)
                 accumulated.append(wordKey.utf16(), wordKey.size());
-            kept.append(words[i]);
+            words[kept++] = words[i];
         }
-        if (kept.isEmpty() || (!dropped && !keyless))
-            return words;
-        return kept;
+        if (kept == 0 || (!dropped && !keyless)) {
+            // Nothing dropped (or nothing kept): the words are what they were, their own title.
+            input.titled = true;
+            return;
+        }
+        words.resize(kept);
     }
 
-    // Two titles made one name: the one when the other is empty, has no key or the same key (the longer text),
-    // the one whose key holds the other's (of two characters or more), else both in order.
-    NameWords combine(const NameWords &left, const NameWords &right) const
+    // Two titles made one name, in `left`: the one when the other is empty, has no key or the same key (the longer
+    // text), the one whose key holds the other's (of two characters or more), else both in order.
+    void combine(NameWords &left, const NameWords &right) const
     {
-        if (left.isEmpty())
-            return right;
-        if (right.isEmpty())
-            return left;
+        if (right.words.isEmpty())
+            return;
+        if (left.words.isEmpty()) {
+            left = right;
+            return;
+        }
         KeyText leftScratch;
         KeyText rightScratch;
         const QStringView leftKey = keyOf(left, leftScratch);
         const QStringView rightKey = keyOf(right, rightScratch);
+        bool takeRight = false;
         if (leftKey.isEmpty())
-            return right;
-        if (rightKey.isEmpty())
-            return left;
-        if (leftKey == rightKey)
-            return textSize(right) > textSize(left) ? right : left;
-        if (rightKey.size() >= 2 && containsKey(leftKey, rightKey))
-            return left;
-        if (leftKey.size() >= 2 && containsKey(rightKey, leftKey))
-            return right;
-        NameWords both = left;
-        both.append(right.constData(), right.size());
-        return both;
+            takeRight = true;
+        else if (rightKey.isEmpty())
+            takeRight = false;
+        else if (leftKey == rightKey)
+            takeRight = textSize(right) > textSize(left);
+        else if (rightKey.size() >= 2 && containsKey(leftKey, rightKey))
+            takeRight = false;
+        else if (leftKey.size() >= 2 && containsKey(rightKey, leftKey))
+            takeRight = true;
+        else {
+            left.words.append(right.words.constData(), right.words.size());
+            left.titled = false;
+            return;
+        }
+        if (takeRight)
+            left = right;
     }
 
     // The key of a title, as a view: of the key buffer when the words' keys lie end to end there, else of
     // `scratch`. `at`, when given, receives where each word's key starts in it.
-    QStringView keyOf(const NameWords &words, KeyText &scratch, QVarLengthArray<qsizetype, 16> *at = nullptr) const
+    QStringView keyOf(const NameWords &input, KeyText &scratch, QVarLengthArray<qsizetype, 16> *at = nullptr) const
     {
+        const auto &words = input.words;
         if (words.isEmpty())
             return {};
         bool adjacent = true;
         qsizetype size = 0;
+        if (at)
+            at->resize(words.size());
         for (qsizetype i = 0; i < words.size(); ++i) {
             if (at)
-                at->append(size);
+                (*at)[i] = size;
             size += words[i].keySize;
             if (i > 0 && words[i].keyStart != words[i - 1].keyStart + words[i - 1].keySize)
                 adjacent = false;
@@ -1297,38 +1370,47 @@ public:
     }
 
     // The text of a title: its words joined by single blanks (the text given, shared, when that is all of it).
-    QString join(const NameWords &words) const
+    QString join(const NameWords &input) const
     {
+        const auto &words = input.words;
         if (words.isEmpty())
             return {};
-        const qsizetype size = textSize(words);
+        const qsizetype size = textSize(input);
         const NameWord &first = words.front();
-        const QString &firstSource = m_sources[first.source];
+        const Source &firstSource = m_sources[first.source];
         const bool oneSource = std::all_of(words.cbegin(), words.cend(),
                                            [&first](const NameWord &word) { return word.source == first.source; });
         // Words of one text in order, a blank apart, are a piece of it.
-        if (oneSource && words.back().start + words.back().size - first.start == size)
-            return size == firstSource.size() ? firstSource : firstSource.mid(first.start, size);
-        QString text;
-        text.reserve(size);
+        if (oneSource && words.back().start + words.back().size - first.start == size) {
+            if (size == firstSource.text.size())
+                return firstSource.given ? *firstSource.given : firstSource.text.toString();
+            return firstSource.text.mid(first.start, size).toString();
+        }
+        QString text(size, Qt::Uninitialized);
+        QChar *out = text.data();
         for (const NameWord &word : words) {
-            if (!text.isEmpty())
-                text += QLatin1Char(' ');
-            text += QStringView(m_sources[word.source]).mid(word.start, word.size);
+            if (out != text.constData())
+                *out++ = QLatin1Char(' ');
+            out = std::copy_n(m_sources[word.source].text.data() + word.start, word.size, out);
         }
         return text;
     }
 
-    static qsizetype textSize(const NameWords &words)
+    static qsizetype textSize(const NameWords &input)
     {
-        qsizetype size = words.size() - 1;
-        for (const NameWord &word : words)
+        qsizetype size = input.words.size() - 1;
+        for (const NameWord &word : input.words)
             size += word.size;
         return size;
     }
 
 private:
-    QVarLengthArray<QString, 6> m_sources;
+    struct Source {
+        QStringView text; // trimmed and single-spaced
+        const QString *given; // the text given, when it was that already
+    };
+    QVarLengthArray<Source, 6> m_sources;
+    QVarLengthArray<QString, 2> m_owned; // the texts that trimming or spacing changed
     QVarLengthArray<char16_t, 256> m_keys;
 };
 
@@ -1361,21 +1443,29 @@ NameWords combineUniqueTitles(NameWork &work, std::initializer_list<const QStrin
     NameWords combined;
     SeenKeys seen;
     for (const QString *part : parts) {
-        const NameWords title = work.title(work.split(*part));
+        NameWords title = work.split(*part);
+        work.title(title);
         KeyText scratch;
         const QStringView key = work.keyOf(title, scratch);
         if (key.isEmpty() || !seen.add(key))
             continue;
-        combined = work.combine(work.title(combined), work.title(title));
+        work.title(combined);
+        work.title(title);
+        work.combine(combined, title);
     }
     return combined;
 }
 
+// As combineProductNameParts(parts).
 NameWords combineTitles(NameWork &work, std::initializer_list<const QString *> parts)
 {
     NameWords combined;
-    for (const QString *part : parts)
-        combined = work.combine(work.title(combined), work.title(work.split(*part)));
+    for (const QString *part : parts) {
+        NameWords title = work.split(*part);
+        work.title(combined);
+        work.title(title);
+        work.combine(combined, title);
+    }
     return combined;
 }
 
@@ -1407,7 +1497,9 @@ bool isSameProductNamePart(const QString &left, const QString &right)
 QString normalizeProductNameTitle(const QString &value)
 {
     product_display::NameWork work;
-    return work.join(work.title(work.split(value)));
+    product_display::NameWords title = work.split(value);
+    work.title(title);
+    return work.join(title);
 }
 
 QStringList uniqueProductNameParts(const QStringList &parts)
@@ -1416,7 +1508,8 @@ QStringList uniqueProductNameParts(const QStringList &parts)
     product_display::NameWork work;
     product_display::SeenKeys seen;
     for (const QString &part : parts) {
-        const product_display::NameWords title = work.title(work.split(part));
+        product_display::NameWords title = work.split(part);
+        work.title(title);
         product_display::KeyText scratch;
         const QStringView key = work.keyOf(title, scratch);
         if (!key.isEmpty() && seen.add(key))
@@ -1428,15 +1521,24 @@ QStringList uniqueProductNameParts(const QStringList &parts)
 QString combineProductNamePart(const QString &left, const QString &right)
 {
     product_display::NameWork work;
-    return work.join(work.combine(work.title(work.split(left)), work.title(work.split(right))));
+    product_display::NameWords combined = work.split(left);
+    product_display::NameWords title = work.split(right);
+    work.title(combined);
+    work.title(title);
+    work.combine(combined, title);
+    return work.join(combined);
 }
 
 QString combineProductNameParts(const QStringList &parts)
 {
     product_display::NameWork work;
     product_display::NameWords combined;
-    for (const QString &part : parts)
-        combined = work.combine(work.title(combined), work.title(work.split(part)));
+    for (const QString &part : parts) {
+        product_display::NameWords title = work.split(part);
+        work.title(combined);
+        work.title(title);
+        work.combine(combined, title);
+    }
     return work.join(combined);
 }
 
@@ -1616,56 +1718,104 @@ enum class NameField : std::uint8_t {
     Count
 };
 
+// Whether `key` (of the same size) is `name`.
+template <std::size_t N>
+inline bool isKey(std::string_view key, const char (&name)[N])
+{
+    return std::memcmp(key.data(), name, N - 1) == 0;
+}
+
 // Which of them a member's key names, or Count.
 NameField nameFieldOf(std::string_view key)
 {
     using F = NameField;
     switch (key.size()) {
     case 4:
-        return key == "name" ? F::Name : key == "type" ? F::Type : F::Count;
+        if (isKey(key, "name"))
+            return F::Name;
+        if (isKey(key, "type"))
+            return F::Type;
+        break;
     case 5:
-        return key == "model" ? F::Model : key == "brand" ? F::Brand : key == "title" ? F::Title : F::Count;
+        if (isKey(key, "model"))
+            return F::Model;
+        if (isKey(key, "brand"))
+            return F::Brand;
+        if (isKey(key, "title"))
+            return F::Title;
+        break;
     case 9:
-        return key == "brandName" ? F::BrandNameCamel : F::Count;
+        if (isKey(key, "brandName"))
+            return F::BrandNameCamel;
+        break;
     case 10:
-        return key == "brand_name" ? F::BrandName : key == "goods_name" ? F::GoodsName : F::Count;
+        if (isKey(key, "brand_name"))
+            return F::BrandName;
+        if (isKey(key, "goods_name"))
+            return F::GoodsName;
+        break;
     case 11:
-        return key == "parent_name" ? F::ParentName : F::Count;
+        if (isKey(key, "parent_name"))
+            return F::ParentName;
+        break;
     case 12:
-        return key == "product_type"   ? F::ProductType
-               : key == "is_accessory" ? F::IsAccessory
-               : key == "product_name" ? F::ProductName
-               : key == "display_name" ? F::DisplayName
-               : key == "is_new_phone" ? F::IsNewPhone
-                                       : F::Count;
+        if (isKey(key, "product_type"))
+            return F::ProductType;
+        if (isKey(key, "is_accessory"))
+            return F::IsAccessory;
+        if (isKey(key, "product_name"))
+            return F::ProductName;
+        if (isKey(key, "display_name"))
+            return F::DisplayName;
+        if (isKey(key, "is_new_phone"))
+            return F::IsNewPhone;
+        break;
     case 13:
-        return key == "category_name"   ? F::CategoryName
-               : key == "original_name" ? F::OriginalName
-               : key == "for_new_phone" ? F::ForNewPhone
-                                        : F::Count;
+        if (isKey(key, "category_name"))
+            return F::CategoryName;
+        if (isKey(key, "original_name"))
+            return F::OriginalName;
+        if (isKey(key, "for_new_phone"))
+            return F::ForNewPhone;
+        break;
     case 14:
-        return key == "inventory_type" ? F::InventoryType : F::Count;
+        if (isKey(key, "inventory_type"))
+            return F::InventoryType;
+        break;
     case 15:
-        return key == "condition_level"   ? F::ConditionLevel
-               : key == "subCategoryName" ? F::SubCategoryNameCamel
-                                          : F::Count;
+        if (isKey(key, "condition_level"))
+            return F::ConditionLevel;
+        if (isKey(key, "subCategoryName"))
+            return F::SubCategoryNameCamel;
+        break;
     case 16:
-        return key == "mainCategoryName" ? F::MainCategoryNameCamel : F::Count;
+        if (isKey(key, "mainCategoryName"))
+            return F::MainCategoryNameCamel;
+        break;
     case 17:
-        return key == "sub_category_name"   ? F::SubCategoryName
-               : key == "childCategoryName" ? F::ChildCategoryNameCamel
-                                            : F::Count;
+        if (isKey(key, "sub_category_name"))
+            return F::SubCategoryName;
+        if (isKey(key, "childCategoryName"))
+            return F::ChildCategoryNameCamel;
+        break;
     case 18:
-        return key == "parentCategoryName"   ? F::ParentCategoryNameCamel
-               : key == "main_category_name" ? F::MainCategoryName
-                                             : F::Count;
+        if (isKey(key, "parentCategoryName"))
+            return F::ParentCategoryNameCamel;
+        if (isKey(key, "main_category_name"))
+            return F::MainCategoryName;
+        break;
     case 19:
-        return key == "child_category_name" ? F::ChildCategoryName : F::Count;
+        if (isKey(key, "child_category_name"))
+            return F::ChildCategoryName;
+        break;
     case 20:
-        return key == "parent_category_name" ? F::ParentCategoryName : F::Count;
+        if (isKey(key, "parent_category_name"))
+            return F::ParentCategoryName;
+        break;
     default:
-        return F::Count;
+        break;
     }
+    return F::Count;
 }
 
 // The members of one record that its name is made of, found in one walk over the record, and their trimmed
@@ -1708,21 +1858,42 @@ public:
         return {};
     }
 
-    // As includesProductKeyword over the category fields.
-    bool categoryIncludes(std::initializer_list<std::u16string_view> keywords)
+    // Whether the category fields hold an accessory word ("配件", "维修工具") or a new-phone word ("新机", "全新"),
+    // as includesProductKeyword over them: both worked out in one pass over each text, once.
+    struct CategoryWords {
+        bool accessory = false;
+        bool newPhone = false;
+    };
+    CategoryWords categoryWords()
     {
+        if (m_categoryWordsRead)
+            return m_categoryWords;
+        m_categoryWordsRead = true;
         for (NameField field : {NameField::CategoryName, NameField::ParentCategoryName, NameField::ParentName,
                                 NameField::MainCategoryName}) {
             const QString &read = text(field);
-            if (read.isEmpty())
-                continue;
-            const std::u16string_view view(reinterpret_cast<const char16_t *>(read.utf16()), std::size_t(read.size()));
-            for (std::u16string_view keyword : keywords) {
-                if (view.find(keyword) != std::u16string_view::npos)
-                    return true;
+            const std::u16string_view view(reinterpret_cast<const char16_t *>(read.constData()),
+                                           std::size_t(read.size()));
+            for (std::size_t i = 0; i < view.size(); ++i) {
+                switch (view[i]) {
+                case u'配':
+                    m_categoryWords.accessory |= view.substr(i).starts_with(u"配件");
+                    break;
+                case u'维':
+                    m_categoryWords.accessory |= view.substr(i).starts_with(u"维修工具");
+                    break;
+                case u'新':
+                    m_categoryWords.newPhone |= view.substr(i).starts_with(u"新机");
+                    break;
+                case u'全':
+                    m_categoryWords.newPhone |= view.substr(i).starts_with(u"全新");
+                    break;
+                default:
+                    break;
+                }
             }
         }
-        return false;
+        return m_categoryWords;
     }
 
 private:
@@ -1732,6 +1903,8 @@ private:
     std::array<const json::value *, std::size_t(NameField::Count)> m_values{};
     std::array<QString, std::size_t(NameField::Count)> m_texts;
     std::uint32_t m_read = 0;
+    CategoryWords m_categoryWords;
+    bool m_categoryWordsRead = false;
 };
 
 } // namespace product_display
@@ -1749,7 +1922,7 @@ QString getProductDisplayName(const json::object &product)
     const QString category = fields.first({F::CategoryName, F::ParentCategoryName, F::ParentName, F::MainCategoryName});
     const QString type = fields.first({F::ProductType, F::Type, F::InventoryType}).toLower();
     const bool accessory = type == QLatin1String("accessory") || isTruthyProductFlag(fields.value(F::IsAccessory))
-                           || fields.categoryIncludes({u"配件", u"维修工具"});
+                           || fields.categoryWords().accessory;
     if (accessory) {
         const QString accessoryName = getAccessoryDisplayName(product);
         const QString combined = combineProductNamePart(category, accessoryName);
@@ -1774,7 +1947,7 @@ QString getProductDisplayName(const json::object &product)
     const bool newPhone = type == QLatin1String("new") || isTruthyProductFlag(fields.value(F::ForNewPhone))
                           || isTruthyProductFlag(fields.value(F::IsNewPhone))
                           || fields.text(F::ConditionLevel) == QStringLiteral("全新")
-                          || fields.categoryIncludes({u"新机", u"全新"});
+                          || fields.categoryWords().newPhone;
     product_display::NameWork work;
     if (newPhone) {
         QString brand = fields.first({F::Brand, F::BrandName, F::BrandNameCamel});
