@@ -1168,17 +1168,18 @@ void appendNameKey(QStringView text, QString &key)
     key.resize(out - key.constData());
 }
 
-// White space trimmed and every run of it made one blank; the text itself (shared) when it is that already.
-QString trimmedSingleSpaced(const QString &value)
+// Whether `value` is trimmed and every run of white space in it is one blank.
+bool isTrimmedSingleSpaced(QStringView value)
 {
     const qsizetype size = value.size();
-    const char16_t *data = reinterpret_cast<const char16_t *>(value.constData());
-    bool plain = size == 0 || (!isWhite(data[0]) && !isWhite(data[size - 1]));
-    for (qsizetype i = 1; plain && i < size; ++i) {
+    const char16_t *data = value.utf16();
+    if (size > 0 && (isWhite(data[0]) || isWhite(data[size - 1])))
+        return false;
+    for (qsizetype i = 1; i < size; ++i) {
         if (isWhite(data[i]) && (data[i] != u' ' || isWhite(data[i - 1])))
-            plain = false;
+            return false;
     }
-    return plain ? value : collapseWhiteSpace(ecmaTrim(value));
+    return true;
 }
 
 // One word of a name: a run of a trimmed, single-spaced text between blanks (never empty, no white space in it)
@@ -1217,13 +1218,15 @@ public:
     NameWords split(const QString &value)
     {
         NameWords result;
-        QString text = trimmedSingleSpaced(value);
-        if (text.isEmpty())
-            return result;
         const qsizetype source = m_sources.size();
-        if (text.constData() == value.constData()) {
+        if (isTrimmedSingleSpaced(value)) {
+            if (value.isEmpty())
+                return result;
             m_sources.append({QStringView(value), &value});
         } else {
+            QString text = collapseWhiteSpace(ecmaTrim(value));
+            if (text.isEmpty())
+                return result;
             m_owned.append(std::move(text));
             m_sources.append({QStringView(m_owned.back()), nullptr});
         }
@@ -1264,13 +1267,15 @@ public:
             return;
         }
         KeyText scratch;
-        QVarLengthArray<qsizetype, 16> at; // where each word's key starts in the key of all the words
-        const QStringView allKeys = keyOf(input, scratch, &at);
+        const QStringView allKeys = keyOf(input, scratch);
         const qsizetype count = words.size();
         // A title written twice over ("iPhone 15 iPhone 15") is its first half.
         if (count >= 2 && count % 2 == 0) {
-            const QStringView firstKey = allKeys.left(at[count / 2]);
-            if (!firstKey.isEmpty() && firstKey == allKeys.mid(at[count / 2])) {
+            qsizetype half = 0;
+            for (qsizetype i = 0; i < count / 2; ++i)
+                half += words[i].keySize;
+            const QStringView firstKey = allKeys.left(half);
+            if (!firstKey.isEmpty() && firstKey == allKeys.mid(half)) {
                 words.resize(count / 2);
                 return;
             }
@@ -1282,14 +1287,15 @@ public:
         bool dropped = false; // a word with a key was dropped: `accumulated` holds the kept keys
         bool keyless = false; // a word without a key was left out
         qsizetype kept = 0;
-        for (qsizetype i = 0; i < count; ++i) {
-            const QStringView wordKey = allKeys.mid(at[i], words[i].keySize);
+        qsizetype at = 0; // where the word's key starts in the key of all the words
+        for (qsizetype i = 0; i < count; at += words[i].keySize, ++i) {
+            const QStringView wordKey = allKeys.mid(at, words[i].keySize);
             if (wordKey.isEmpty()) {
                 keyless = true;
                 continue;
             }
             const QStringView before =
-                dropped ? QStringView(accumulated.constData(), accumulated.size()) : allKeys.left(at[i]);
+                dropped ? QStringView(accumulated.constData(), accumulated.size()) : allKeys.left(at);
             if (!before.isEmpty() && (before == wordKey || (wordKey.size() >= 2 && containsKey(before, wordKey)))) {
                 if (!dropped) {
                     accumulated.append(before.utf16(), before.size());
@@ -1344,21 +1350,17 @@ public:
     }
 
     // The key of a title, as a view: of the key buffer when the words' keys lie end to end there, else of
-    // `scratch`. `at`, when given, receives where each word's key starts in it.
-    QStringView keyOf(const NameWords &input, KeyText &scratch, QVarLengthArray<qsizetype, 16> *at = nullptr) const
+    // `scratch`.
+    QStringView keyOf(const NameWords &input, KeyText &scratch) const
     {
         const auto &words = input.words;
         if (words.isEmpty())
             return {};
         bool adjacent = true;
-        qsizetype size = 0;
-        if (at)
-            at->resize(words.size());
-        for (qsizetype i = 0; i < words.size(); ++i) {
-            if (at)
-                (*at)[i] = size;
+        qsizetype size = words.front().keySize;
+        for (qsizetype i = 1; i < words.size(); ++i) {
             size += words[i].keySize;
-            if (i > 0 && words[i].keyStart != words[i - 1].keyStart + words[i - 1].keySize)
+            if (words[i].keyStart != words[i - 1].keyStart + words[i - 1].keySize)
                 adjacent = false;
         }
         if (adjacent)
