@@ -1850,14 +1850,14 @@ public:
     }
 
     // The first of the members whose text is not empty, as pickFirstProductField reads it.
-    QString first(std::initializer_list<NameField> fields)
+    const QString &first(std::initializer_list<NameField> fields)
     {
         for (NameField field : fields) {
             const QString &read = text(field);
             if (!read.isEmpty())
                 return read;
         }
-        return {};
+        return m_none;
     }
 
     // Whether the category fields hold an accessory word ("配件", "维修工具") or a new-phone word ("新机", "全新"),
@@ -1904,6 +1904,7 @@ private:
 
     std::array<const json::value *, std::size_t(NameField::Count)> m_values{};
     std::array<QString, std::size_t(NameField::Count)> m_texts;
+    const QString m_none;
     std::uint32_t m_read = 0;
     CategoryWords m_categoryWords;
     bool m_categoryWordsRead = false;
@@ -1921,7 +1922,8 @@ QString getProductDisplayName(const json::object &product)
     // that runs patterns) only when a fallback needs it.
     using F = product_display::NameField;
     product_display::NameFields fields(product);
-    const QString category = fields.first({F::CategoryName, F::ParentCategoryName, F::ParentName, F::MainCategoryName});
+    const QString &category =
+        fields.first({F::CategoryName, F::ParentCategoryName, F::ParentName, F::MainCategoryName});
     const QString type = fields.first({F::ProductType, F::Type, F::InventoryType}).toLower();
     const bool accessory = type == QLatin1String("accessory") || isTruthyProductFlag(fields.value(F::IsAccessory))
                            || fields.categoryWords().accessory;
@@ -1935,12 +1937,12 @@ QString getProductDisplayName(const json::object &product)
         return category.isEmpty() ? unknownProductName() : category;
     }
 
-    const QString model = fields.text(F::Model);
-    const QString parentOrBrand = fields.first({F::ParentCategoryName, F::ParentCategoryNameCamel, F::ParentName,
-                                                F::MainCategoryName, F::MainCategoryNameCamel, F::Brand, F::BrandName,
-                                                F::BrandNameCamel, F::CategoryName});
-    const QString subCategory = fields.first({F::SubCategoryName, F::SubCategoryNameCamel, F::ChildCategoryName,
-                                              F::ChildCategoryNameCamel, F::CategoryName});
+    const QString &model = fields.text(F::Model);
+    const QString &parentOrBrand = fields.first({F::ParentCategoryName, F::ParentCategoryNameCamel, F::ParentName,
+                                                 F::MainCategoryName, F::MainCategoryNameCamel, F::Brand, F::BrandName,
+                                                 F::BrandNameCamel, F::CategoryName});
+    const QString &subCategory = fields.first({F::SubCategoryName, F::SubCategoryNameCamel, F::ChildCategoryName,
+                                               F::ChildCategoryNameCamel, F::CategoryName});
     const auto title = [&fields] {
         return stripSaleListSuffix(fields.first(
             {F::OriginalName, F::ProductName, F::GoodsName, F::Title, F::DisplayName, F::Name}));
