@@ -11,6 +11,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -1079,7 +1081,7 @@ namespace product_display {
 
 // The characters a name key drops besides white space: - _ / \ | · • , . ， 。 : ： ; ； ( ) [ ] { }
 // (full-width brackets stay). Lower-casing never makes or unmakes one of them.
-bool isNameKeySeparator(char16_t u)
+constexpr bool isNameKeySeparator(char16_t u)
 {
     switch (u) {
     case u'-': case u'_': case u'/': case u'\\': case u'|': case 0x00B7: case 0x2022: case u',': case u'.':
@@ -1108,132 +1110,365 @@ bool containsKey(QStringView text, QStringView part)
     return haystack.find(std::u16string_view(part.utf16(), std::size_t(part.size()))) != std::u16string_view::npos;
 }
 
-// Characters that lower-casing leaves alone or maps on its own here: ASCII, and the CJK block from U+3000 (symbols,
-// kana, enclosed and compatibility forms, the unified ideographs up to U+9FFF), which has no case.
-inline bool isSimpleCase(QChar c)
+// The name key of each ASCII character: itself, lower-cased, or nothing (kNoKey) for white space and separators.
+constexpr char16_t kNoKey = 0xFFFF;
+constexpr std::array<char16_t, 0x80> asciiNameKeys = [] {
+    std::array<char16_t, 0x80> keys{};
+    for (char16_t u = 0; u < 0x80; ++u) {
+        if (u == u' ' || (u >= 0x09 && u <= 0x0D) || isNameKeySeparator(u))
+            keys[u] = kNoKey;
+        else if (u >= u'A' && u <= u'Z')
+            keys[u] = char16_t(u + (u'a' - u'A'));
+        else
+            keys[u] = u;
+    }
+    return keys;
+}();
+
+// Writes the name key of `text` at `out` (room for text.size() characters) when the text holds only ASCII and the
+// CJK block from U+3000 (symbols, kana, enclosed and compatibility forms, the unified ideographs up to U+9FFF), and
+// returns its size; -1 for a text with anything else. ASCII is lower-cased in place and that CJK block has no case.
+qsizetype writeSimpleNameKey(QStringView text, char16_t *out)
 {
-    const char16_t u = c.unicode();
-    return u < 0x80 || (u >= 0x3000 && u <= 0x9FFF);
+    char16_t *const begin = out;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            if (asciiNameKeys[u] != kNoKey)
+                *out++ = asciiNameKeys[u];
+        } else if (u >= 0x3000 && u <= 0x9FFF) {
+            // Of this block, only the ideographic space and full stop are white space or separators.
+            if (u != 0x3000 && u != 0x3002)
+                *out++ = u;
+        } else {
+            return -1;
+        }
+    }
+    return out - begin;
 }
 
-// Appends the name key of `text` to `key`. Lower-casing maps character by character, so the key of a text is
-// the keys of its pieces joined; ASCII is lower-cased in place, CJK is caseless, anything else goes through
-// QString::toLower.
+// Appends the name key of `text` to `key`. Lower-casing maps character by character, so the key of a text is the
+// keys of its pieces joined; a text beyond ASCII and CJK goes through QString::toLower.
 void appendNameKey(QStringView text, QString &key)
 {
-    const bool simple = std::all_of(text.begin(), text.end(), isSimpleCase);
-    const QString lower = simple ? QString() : text.toString().toLower();
-    const QStringView source = simple ? text : QStringView(lower);
     const qsizetype start = key.size();
-    key.resize(start + source.size());
-    QChar *out = key.data() + start;
-    for (const QChar c : source) {
-        char16_t u = c.unicode();
-        if (isWhite(u) || isNameKeySeparator(u))
-            continue;
-        if (simple && u >= u'A' && u <= u'Z')
-            u = char16_t(u + (u'a' - u'A'));
-        *out++ = QChar(u);
+    key.resize(start + text.size());
+    const qsizetype simple = writeSimpleNameKey(text, reinterpret_cast<char16_t *>(key.data()) + start);
+    if (simple >= 0) {
+        key.resize(start + simple);
+        return;
     }
-    key.truncate(out - key.constData());
+    const QString lower = text.toString().toLower();
+    key.resize(start + lower.size());
+    QChar *out = key.data() + start;
+    for (const QChar c : lower) {
+        if (!isWhite(c.unicode()) && !isNameKeySeparator(c.unicode()))
+            *out++ = c;
+    }
+    key.resize(out - key.constData());
 }
 
-// White space trimmed and every run of it made one blank; the text itself (shared) when it is that already.
-QString trimmedSingleSpaced(const QString &value)
+// Whether `value` is trimmed and every run of white space in it is one blank.
+bool isTrimmedSingleSpaced(QStringView value)
 {
     const qsizetype size = value.size();
-    const char16_t *data = reinterpret_cast<const char16_t *>(value.utf16());
-    bool plain = size == 0 || (!isWhite(data[0]) && !isWhite(data[size - 1]));
-    for (qsizetype i = 1; plain && i < size; ++i) {
+    const char16_t *data = value.utf16();
+    if (size > 0 && (isWhite(data[0]) || isWhite(data[size - 1])))
+        return false;
+    for (qsizetype i = 1; i < size; ++i) {
         if (isWhite(data[i]) && (data[i] != u' ' || isWhite(data[i - 1])))
-            plain = false;
+            return false;
     }
-    return plain ? value : collapseWhiteSpace(ecmaTrim(value));
+    return true;
 }
 
-// A name title and its key (the key of the title returned), worked out in one pass over its words. The key is
-// the first `keySize` characters of the caller's buffer `keys`, which a caller naming many rows reuses.
-struct NameTitle {
-    QString text;
-    qsizetype keySize = 0;
+// One word of a name: a run of a trimmed, single-spaced text between blanks (never empty, no white space in it)
+// and its key. A name title, and the result of combining titles, is a list of such words: its text is the words
+// joined by single blanks, and its key the words' keys joined (the key of a text is the keys of its pieces joined,
+// and the blanks have none).
+struct NameWord {
+    qsizetype source;   // which text of the NameWork it is a piece of
+    qsizetype start;    // where in that text
+    qsizetype size;
+    qsizetype keyStart; // where its key is in the NameWork's key buffer
+    qsizetype keySize;
 };
 
-NameTitle nameTitle(const QString &value, QString &keys)
+struct NameWords {
+    QVarLengthArray<NameWord, 12> words;
+    bool titled = false; // known to be its own title
+};
+
+using KeyText = QVarLengthArray<char16_t, 128>;
+
+// Titles and their combination worked out over words: every text given is split and keyed once, and the titles
+// of titles and of combined names (which naming works out again at every step, since titling a title does not
+// always give it back) are taken over the words already keyed, and not at all when the words are known to be
+// their own title (a title that came back unchanged). The text of a result is joined once, at the end.
+//
+// As text: title(t) trims t, makes every run of white space one blank and then returns its first half when it
+// is written twice over (same key), else drops each word whose key the words kept before it already hold (equal,
+// or holding it when it is at least two characters long) or that has no key; it is t when nothing is dropped or
+// nothing would be kept. The words of such a result are always those of the input, in order.
+//
+// A NameWork lives within one call: it views the texts it is given, which outlive it.
+class NameWork
 {
-    keys.resize(0); // keeps the buffer's room
-    const QString text = trimmedSingleSpaced(value);
-    if (text.isEmpty())
-        return {};
-    // The words (single blanks apart, none empty) and their keys, end to end in one text.
-    struct Word {
-        qsizetype start;
-        qsizetype size;
-        qsizetype keyStart;
-        qsizetype keySize;
-    };
-    QVarLengthArray<Word, 16> words;
-    keys.reserve(text.size());
-    qsizetype start = 0;
-    while (start <= text.size()) {
-        qsizetype end = text.indexOf(QLatin1Char(' '), start);
-        if (end < 0)
-            end = text.size();
-        const qsizetype keyStart = keys.size();
-        appendNameKey(QStringView(text).mid(start, end - start), keys);
-        words.append({start, end - start, keyStart, keys.size() - keyStart});
-        start = end + 1;
-    }
-    const QStringView allKeys(keys);
-    // A title written twice over ("iPhone 15 iPhone 15") is its first half.
-    if (words.size() >= 2 && words.size() % 2 == 0) {
-        const Word &secondStart = words[words.size() / 2];
-        const QStringView firstKey = allKeys.left(secondStart.keyStart);
-        if (!firstKey.isEmpty() && firstKey == allKeys.mid(secondStart.keyStart))
-            return {text.left(secondStart.start - 1), firstKey.size()};
-    }
-    // A word whose key the words kept before it already hold is dropped. Until a word with a key is dropped,
-    // the kept words' keys are the keys of all the words before (a word without a key adds nothing).
-    QString accumulated;
-    bool dropped = false;      // a word with a key was dropped: `accumulated` holds the kept keys
-    bool keyless = false;      // a word without a key was left out
-    QVarLengthArray<qsizetype, 16> kept;
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        const QStringView wordKey = allKeys.mid(words[i].keyStart, words[i].keySize);
-        if (wordKey.isEmpty()) {
-            keyless = true;
-            continue;
+public:
+    NameWords split(const QString &value)
+    {
+        NameWords result;
+        const qsizetype source = m_sources.size();
+        if (isTrimmedSingleSpaced(value)) {
+            if (value.isEmpty())
+                return result;
+            m_sources.append({QStringView(value), &value});
+        } else {
+            QString text = collapseWhiteSpace(ecmaTrim(value));
+            if (text.isEmpty())
+                return result;
+            m_owned.append(std::move(text));
+            m_sources.append({QStringView(m_owned.back()), nullptr});
         }
-        const QStringView before = dropped ? QStringView(accumulated) : allKeys.left(words[i].keyStart);
-        if (!before.isEmpty() && (before == wordKey || (wordKey.size() >= 2 && containsKey(before, wordKey)))) {
-            if (!dropped) {
-                accumulated = before.toString();
-                dropped = true;
+        const QStringView view = m_sources.back().text;
+        const QChar *data = view.data();
+        const qsizetype size = view.size();
+        // Room for the keys of all the words: a key of ASCII and CJK is never longer than its word.
+        qsizetype used = m_keys.size();
+        m_keys.resize(used + size);
+        qsizetype start = 0;
+        while (start < size) {
+            qsizetype end = start;
+            while (end < size && data[end] != QLatin1Char(' '))
+                ++end;
+            const QStringView word(data + start, end - start);
+            qsizetype keySize = writeSimpleNameKey(word, m_keys.data() + used);
+            if (keySize < 0) {
+                QString key;
+                appendNameKey(word, key);
+                keySize = key.size();
+                m_keys.resize(std::max(m_keys.size(), used + keySize + (size - end)));
+                std::copy_n(reinterpret_cast<const char16_t *>(key.constData()), keySize, m_keys.data() + used);
             }
-            continue;
+            result.words.append({source, start, end - start, used, keySize});
+            used += keySize;
+            start = end + 1;
         }
-        if (dropped)
-            accumulated += wordKey;
-        kept.append(i);
+        m_keys.resize(used);
+        return result;
     }
-    if (kept.isEmpty() || (!dropped && !keyless))
-        return {text, keys.size()};
-    QString result;
-    result.reserve(text.size());
-    for (qsizetype i : kept) {
-        if (!result.isEmpty())
-            result += QLatin1Char(' ');
-        result += QStringView(text).mid(words[i].start, words[i].size);
+
+    // Makes `input` its own title.
+    void title(NameWords &input) const
+    {
+        auto &words = input.words;
+        if (input.titled || words.isEmpty()) {
+            input.titled = true;
+            return;
+        }
+        KeyText scratch;
+        const QStringView allKeys = keyOf(input, scratch);
+        const qsizetype count = words.size();
+        // A title written twice over ("iPhone 15 iPhone 15") is its first half.
+        if (count >= 2 && count % 2 == 0) {
+            qsizetype half = 0;
+            for (qsizetype i = 0; i < count / 2; ++i)
+                half += words[i].keySize;
+            const QStringView firstKey = allKeys.left(half);
+            if (!firstKey.isEmpty() && firstKey == allKeys.mid(half)) {
+                words.resize(count / 2);
+                return;
+            }
+        }
+        // A word whose key the words kept before it already hold is dropped. Until a word with a key is dropped,
+        // the kept words' keys are the keys of all the words before (a word without a key adds nothing). The kept
+        // words are moved to the front as they are found (never past one still to be read).
+        KeyText accumulated;
+        bool dropped = false; // a word with a key was dropped: `accumulated` holds the kept keys
+        bool keyless = false; // a word without a key was left out
+        qsizetype kept = 0;
+        qsizetype at = 0; // where the word's key starts in the key of all the words
+        for (qsizetype i = 0; i < count; at += words[i].keySize, ++i) {
+            const QStringView wordKey = allKeys.mid(at, words[i].keySize);
+            if (wordKey.isEmpty()) {
+                keyless = true;
+                continue;
+            }
+            const QStringView before =
+                dropped ? QStringView(accumulated.constData(), accumulated.size()) : allKeys.left(at);
+            if (!before.isEmpty() && (before == wordKey || (wordKey.size() >= 2 && containsKey(before, wordKey)))) {
+                if (!dropped) {
+                    accumulated.append(before.utf16(), before.size());
+                    dropped = true;
+                }
+                continue;
+            }
+            if (dropped)
+                accumulated.append(wordKey.utf16(), wordKey.size());
+            words[kept++] = words[i];
+        }
+        if (kept == 0 || (!dropped && !keyless)) {
+            // Nothing dropped (or nothing kept): the words are what they were, their own title.
+            input.titled = true;
+            return;
+        }
+        words.resize(kept);
     }
-    if (dropped)
-        keys = accumulated;
-    return {result, keys.size()};
+
+    // Two titles made one name, in `left`: the one when the other is empty, has no key or the same key (the longer
+    // text), the one whose key holds the other's (of two characters or more), else both in order.
+    void combine(NameWords &left, const NameWords &right) const
+    {
+        if (right.words.isEmpty())
+            return;
+        if (left.words.isEmpty()) {
+            left = right;
+            return;
+        }
+        KeyText leftScratch;
+        KeyText rightScratch;
+        const QStringView leftKey = keyOf(left, leftScratch);
+        const QStringView rightKey = keyOf(right, rightScratch);
+        bool takeRight = false;
+        if (leftKey.isEmpty())
+            takeRight = true;
+        else if (rightKey.isEmpty())
+            takeRight = false;
+        else if (leftKey == rightKey)
+            takeRight = textSize(right) > textSize(left);
+        else if (rightKey.size() >= 2 && containsKey(leftKey, rightKey))
+            takeRight = false;
+        else if (leftKey.size() >= 2 && containsKey(rightKey, leftKey))
+            takeRight = true;
+        else {
+            left.words.append(right.words.constData(), right.words.size());
+            left.titled = false;
+            return;
+        }
+        if (takeRight)
+            left = right;
+    }
+
+    // The key of a title, as a view: of the key buffer when the words' keys lie end to end there, else of
+    // `scratch`.
+    QStringView keyOf(const NameWords &input, KeyText &scratch) const
+    {
+        const auto &words = input.words;
+        if (words.isEmpty())
+            return {};
+        bool adjacent = true;
+        qsizetype size = words.front().keySize;
+        for (qsizetype i = 1; i < words.size(); ++i) {
+            size += words[i].keySize;
+            if (words[i].keyStart != words[i - 1].keyStart + words[i - 1].keySize)
+                adjacent = false;
+        }
+        if (adjacent)
+            return QStringView(m_keys.constData() + words.front().keyStart, size);
+        scratch.reserve(size);
+        for (const NameWord &word : words)
+            scratch.append(m_keys.constData() + word.keyStart, word.keySize);
+        return QStringView(scratch.constData(), scratch.size());
+    }
+
+    // The text of a title: its words joined by single blanks (the text given, shared, when that is all of it).
+    QString join(const NameWords &input) const
+    {
+        const auto &words = input.words;
+        if (words.isEmpty())
+            return {};
+        const qsizetype size = textSize(input);
+        const NameWord &first = words.front();
+        const Source &firstSource = m_sources[first.source];
+        const bool oneSource = std::all_of(words.cbegin(), words.cend(),
+                                           [&first](const NameWord &word) { return word.source == first.source; });
+        // Words of one text in order, a blank apart, are a piece of it.
+        if (oneSource && words.back().start + words.back().size - first.start == size) {
+            if (size == firstSource.text.size())
+                return firstSource.given ? *firstSource.given : firstSource.text.toString();
+            return firstSource.text.mid(first.start, size).toString();
+        }
+        QString text(size, Qt::Uninitialized);
+        QChar *out = text.data();
+        for (const NameWord &word : words) {
+            if (out != text.constData())
+                *out++ = QLatin1Char(' ');
+            out = std::copy_n(m_sources[word.source].text.data() + word.start, word.size, out);
+        }
+        return text;
+    }
+
+    static qsizetype textSize(const NameWords &input)
+    {
+        qsizetype size = input.words.size() - 1;
+        for (const NameWord &word : input.words)
+            size += word.size;
+        return size;
+    }
+
+private:
+    struct Source {
+        QStringView text; // trimmed and single-spaced
+        const QString *given; // the text given, when it was that already
+    };
+    QVarLengthArray<Source, 6> m_sources;
+    QVarLengthArray<QString, 2> m_owned; // the texts that trimming or spacing changed
+    QVarLengthArray<char16_t, 256> m_keys;
+};
+
+// The keys of the parts kept so far, end to end: a name has a handful of parts.
+class SeenKeys
+{
+public:
+    // Adds `key` unless it is there already; whether it was added.
+    bool add(QStringView key)
+    {
+        const QStringView all(m_keys.constData(), m_keys.size());
+        for (const auto &[start, size] : m_spans) {
+            if (all.mid(start, size) == key)
+                return false;
+        }
+        m_spans.append({m_keys.size(), key.size()});
+        m_keys.append(key.utf16(), key.size());
+        return true;
+    }
+
+private:
+    KeyText m_keys;
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 4> m_spans;
+};
+
+// As combineProductNameParts(uniqueProductNameParts(parts)): each part's title, the parts with no key or the key
+// of a part kept before left out, combined left to right.
+NameWords combineUniqueTitles(NameWork &work, std::initializer_list<const QString *> parts)
+{
+    NameWords combined;
+    SeenKeys seen;
+    for (const QString *part : parts) {
+        NameWords title = work.split(*part);
+        work.title(title);
+        KeyText scratch;
+        const QStringView key = work.keyOf(title, scratch);
+        if (key.isEmpty() || !seen.add(key))
+            continue;
+        work.title(combined);
+        work.title(title);
+        work.combine(combined, title);
+    }
+    return combined;
 }
 
-// Reused key buffers: naming a list of rows builds thousands of keys of a few characters each.
-QString &keyBuffer(int which)
+// As combineProductNameParts(parts).
+NameWords combineTitles(NameWork &work, std::initializer_list<const QString *> parts)
 {
-    thread_local std::array<QString, 2> buffers;
-    return buffers[std::size_t(which)];
+    NameWords combined;
+    for (const QString *part : parts) {
+        NameWords title = work.split(*part);
+        work.title(combined);
+        work.title(title);
+        work.combine(combined, title);
+    }
+    return combined;
 }
 
 } // namespace product_display
@@ -1263,64 +1498,50 @@ bool isSameProductNamePart(const QString &left, const QString &right)
 
 QString normalizeProductNameTitle(const QString &value)
 {
-    return product_display::nameTitle(value, product_display::keyBuffer(0)).text;
+    product_display::NameWork work;
+    product_display::NameWords title = work.split(value);
+    work.title(title);
+    return work.join(title);
 }
 
 QStringList uniqueProductNameParts(const QStringList &parts)
 {
     QStringList result;
-    QString &key = product_display::keyBuffer(0);
-    // The keys kept so far, end to end in one text: a name has a handful of parts.
-    QString keys;
-    QVarLengthArray<std::pair<qsizetype, qsizetype>, 4> spans;
+    product_display::NameWork work;
+    product_display::SeenKeys seen;
     for (const QString &part : parts) {
-        const product_display::NameTitle title = product_display::nameTitle(part, key);
-        const QStringView partKey = QStringView(key).left(title.keySize);
-        if (title.text.isEmpty() || partKey.isEmpty())
-            continue;
-        const bool seen = std::any_of(spans.cbegin(), spans.cend(), [&](const std::pair<qsizetype, qsizetype> &span) {
-            return QStringView(keys).mid(span.first, span.second) == partKey;
-        });
-        if (seen)
-            continue;
-        spans.append({keys.size(), partKey.size()});
-        keys += partKey;
-        result << title.text;
+        product_display::NameWords title = work.split(part);
+        work.title(title);
+        product_display::KeyText scratch;
+        const QStringView key = work.keyOf(title, scratch);
+        if (!key.isEmpty() && seen.add(key))
+            result << work.join(title);
     }
     return result;
 }
 
 QString combineProductNamePart(const QString &left, const QString &right)
 {
-    QString &leftBuffer = product_display::keyBuffer(0);
-    QString &rightBuffer = product_display::keyBuffer(1);
-    const product_display::NameTitle l = product_display::nameTitle(left, leftBuffer);
-    const product_display::NameTitle r = product_display::nameTitle(right, rightBuffer);
-    if (l.text.isEmpty())
-        return r.text;
-    if (r.text.isEmpty())
-        return l.text;
-    const QStringView leftKey = QStringView(leftBuffer).left(l.keySize);
-    const QStringView rightKey = QStringView(rightBuffer).left(r.keySize);
-    if (leftKey.isEmpty())
-        return r.text;
-    if (rightKey.isEmpty())
-        return l.text;
-    if (leftKey == rightKey)
-        return r.text.size() > l.text.size() ? r.text : l.text;
-    if (rightKey.size() >= 2 && product_display::containsKey(leftKey, rightKey))
-        return l.text;
-    if (leftKey.size() >= 2 && product_display::containsKey(rightKey, leftKey))
-        return r.text;
-    return ecmaTrim(l.text + QLatin1Char(' ') + r.text);
+    product_display::NameWork work;
+    product_display::NameWords combined = work.split(left);
+    product_display::NameWords title = work.split(right);
+    work.title(combined);
+    work.title(title);
+    work.combine(combined, title);
+    return work.join(combined);
 }
 
 QString combineProductNameParts(const QStringList &parts)
 {
-    QString combined;
-    for (const QString &part : parts)
-        combined = combineProductNamePart(combined, part);
-    return combined;
+    product_display::NameWork work;
+    product_display::NameWords combined;
+    for (const QString &part : parts) {
+        product_display::NameWords title = work.split(part);
+        work.title(combined);
+        work.title(title);
+        work.combine(combined, title);
+    }
+    return work.join(combined);
 }
 
 QString stripSaleListSuffix(const QString &value)
@@ -1467,53 +1688,226 @@ QString getAccessoryDisplayName(const json::object &product)
 namespace {
 namespace product_display {
 
-// The trimmed texts of one record's members, each read once however many of the naming rules ask for it.
-class FieldTexts
+// The members a product's name is made of.
+enum class NameField : std::uint8_t {
+    CategoryName,
+    ParentCategoryName,
+    ParentName,
+    MainCategoryName,
+    ProductType,
+    Type,
+    InventoryType,
+    IsAccessory,
+    Model,
+    ParentCategoryNameCamel,
+    MainCategoryNameCamel,
+    Brand,
+    BrandName,
+    BrandNameCamel,
+    SubCategoryName,
+    SubCategoryNameCamel,
+    ChildCategoryName,
+    ChildCategoryNameCamel,
+    OriginalName,
+    ProductName,
+    GoodsName,
+    Title,
+    DisplayName,
+    Name,
+    ForNewPhone,
+    IsNewPhone,
+    ConditionLevel,
+    Count
+};
+
+// Whether `key` (of the same size) is `name`.
+template <std::size_t N>
+inline bool isKey(std::string_view key, const char (&name)[N])
+{
+    return std::memcmp(key.data(), name, N - 1) == 0;
+}
+
+// Which of them a member's key names, or Count.
+NameField nameFieldOf(std::string_view key)
+{
+    using F = NameField;
+    switch (key.size()) {
+    case 4:
+        if (isKey(key, "name"))
+            return F::Name;
+        if (isKey(key, "type"))
+            return F::Type;
+        break;
+    case 5:
+        if (isKey(key, "model"))
+            return F::Model;
+        if (isKey(key, "brand"))
+            return F::Brand;
+        if (isKey(key, "title"))
+            return F::Title;
+        break;
+    case 9:
+        if (isKey(key, "brandName"))
+            return F::BrandNameCamel;
+        break;
+    case 10:
+        if (isKey(key, "brand_name"))
+            return F::BrandName;
+        if (isKey(key, "goods_name"))
+            return F::GoodsName;
+        break;
+    case 11:
+        if (isKey(key, "parent_name"))
+            return F::ParentName;
+        break;
+    case 12:
+        if (isKey(key, "product_type"))
+            return F::ProductType;
+        if (isKey(key, "is_accessory"))
+            return F::IsAccessory;
+        if (isKey(key, "product_name"))
+            return F::ProductName;
+        if (isKey(key, "display_name"))
+            return F::DisplayName;
+        if (isKey(key, "is_new_phone"))
+            return F::IsNewPhone;
+        break;
+    case 13:
+        if (isKey(key, "category_name"))
+            return F::CategoryName;
+        if (isKey(key, "original_name"))
+            return F::OriginalName;
+        if (isKey(key, "for_new_phone"))
+            return F::ForNewPhone;
+        break;
+    case 14:
+        if (isKey(key, "inventory_type"))
+            return F::InventoryType;
+        break;
+    case 15:
+        if (isKey(key, "condition_level"))
+            return F::ConditionLevel;
+        if (isKey(key, "subCategoryName"))
+            return F::SubCategoryNameCamel;
+        break;
+    case 16:
+        if (isKey(key, "mainCategoryName"))
+            return F::MainCategoryNameCamel;
+        break;
+    case 17:
+        if (isKey(key, "sub_category_name"))
+            return F::SubCategoryName;
+        if (isKey(key, "childCategoryName"))
+            return F::ChildCategoryNameCamel;
+        break;
+    case 18:
+        if (isKey(key, "parentCategoryName"))
+            return F::ParentCategoryNameCamel;
+        if (isKey(key, "main_category_name"))
+            return F::MainCategoryName;
+        break;
+    case 19:
+        if (isKey(key, "child_category_name"))
+            return F::ChildCategoryName;
+        break;
+    case 20:
+        if (isKey(key, "parent_category_name"))
+            return F::ParentCategoryName;
+        break;
+    default:
+        break;
+    }
+    return F::Count;
+}
+
+// The members of one record that its name is made of, found in one walk over the record, and their trimmed
+// texts, each read once however many of the naming rules ask for it.
+class NameFields
 {
 public:
-    explicit FieldTexts(const json::object &record) : m_record(record) {}
-
-    QString text(std::string_view key)
+    explicit NameFields(const json::object &record)
     {
-        for (const auto &[readKey, text] : m_read) {
-            if (readKey == key)
-                return text;
+        for (const json::key_value_pair &member : record) {
+            const json::string_view key = member.key();
+            const NameField field = nameFieldOf(std::string_view(key.data(), key.size()));
+            if (field != NameField::Count && !m_values[index(field)])
+                m_values[index(field)] = &member.value();
         }
-        QString text = normalizeProductText(find(m_record, key));
-        m_read.append({key, text});
-        return text;
     }
 
-    // The first of the keys whose text is not empty, as pickFirstProductField reads it.
-    QString first(std::initializer_list<std::string_view> keys)
+    // The member itself (null or not), or nullptr when the record has none.
+    const json::value *value(NameField field) const { return m_values[index(field)]; }
+
+    const QString &text(NameField field)
     {
-        for (std::string_view key : keys) {
-            QString read = text(key);
+        const std::size_t i = index(field);
+        if (!(m_read & (1u << i))) {
+            m_read |= 1u << i;
+            if (m_values[i])
+                m_texts[i] = normalizeProductText(*m_values[i]);
+        }
+        return m_texts[i];
+    }
+
+    // The first of the members whose text is not empty, as pickFirstProductField reads it.
+    const QString &first(std::initializer_list<NameField> fields)
+    {
+        for (NameField field : fields) {
+            const QString &read = text(field);
             if (!read.isEmpty())
                 return read;
         }
-        return {};
+        return m_none;
     }
 
-    // As includesProductKeyword over the category fields.
-    bool categoryIncludes(std::initializer_list<std::u16string_view> keywords)
+    // Whether the category fields hold an accessory word ("配件", "维修工具") or a new-phone word ("新机", "全新"),
+    // as includesProductKeyword over them: both worked out in one pass over each text, once.
+    struct CategoryWords {
+        bool accessory = false;
+        bool newPhone = false;
+    };
+    CategoryWords categoryWords()
     {
-        for (std::string_view key : {"category_name", "parent_category_name", "parent_name", "main_category_name"}) {
-            const QString read = text(key);
-            if (read.isEmpty())
-                continue;
-            const std::u16string_view view(reinterpret_cast<const char16_t *>(read.utf16()), std::size_t(read.size()));
-            for (std::u16string_view keyword : keywords) {
-                if (view.find(keyword) != std::u16string_view::npos)
-                    return true;
+        if (m_categoryWordsRead)
+            return m_categoryWords;
+        m_categoryWordsRead = true;
+        for (NameField field : {NameField::CategoryName, NameField::ParentCategoryName, NameField::ParentName,
+                                NameField::MainCategoryName}) {
+            const QString &read = text(field);
+            const std::u16string_view view(reinterpret_cast<const char16_t *>(read.constData()),
+                                           std::size_t(read.size()));
+            for (std::size_t i = 0; i < view.size(); ++i) {
+                switch (view[i]) {
+                case u'配':
+                    m_categoryWords.accessory |= view.substr(i).starts_with(u"配件");
+                    break;
+                case u'维':
+                    m_categoryWords.accessory |= view.substr(i).starts_with(u"维修工具");
+                    break;
+                case u'新':
+                    m_categoryWords.newPhone |= view.substr(i).starts_with(u"新机");
+                    break;
+                case u'全':
+                    m_categoryWords.newPhone |= view.substr(i).starts_with(u"全新");
+                    break;
+                default:
+                    break;
+                }
             }
         }
-        return false;
+        return m_categoryWords;
     }
 
 private:
-    const json::object &m_record;
-    QVarLengthArray<std::pair<std::string_view, QString>, 32> m_read;
+    static constexpr std::size_t index(NameField field) { return std::size_t(field); }
+    static_assert(std::size_t(NameField::Count) <= 32, "one bit of m_read per field");
+
+    std::array<const json::value *, std::size_t(NameField::Count)> m_values{};
+    std::array<QString, std::size_t(NameField::Count)> m_texts;
+    const QString m_none;
+    std::uint32_t m_read = 0;
+    CategoryWords m_categoryWords;
+    bool m_categoryWordsRead = false;
 };
 
 } // namespace product_display
@@ -1526,13 +1920,13 @@ QString getProductDisplayName(const json::object &product)
     // The rules below are those of productCategoryName, isAccessoryProduct, isNewPhoneProduct and the title,
     // model, brand and sub-category readings, over one reading of each member; the title (the one reading
     // that runs patterns) only when a fallback needs it.
-    product_display::FieldTexts fields(product);
-    const QString category =
-        fields.first({"category_name", "parent_category_name", "parent_name", "main_category_name"});
-    const QString type = fields.first({"product_type", "type", "inventory_type"}).toLower();
-    const bool accessory = type == QLatin1String("accessory")
-                           || isTruthyProductFlag(product_display::find(product, "is_accessory"))
-                           || fields.categoryIncludes({u"配件", u"维修工具"});
+    using F = product_display::NameField;
+    product_display::NameFields fields(product);
+    const QString &category =
+        fields.first({F::CategoryName, F::ParentCategoryName, F::ParentName, F::MainCategoryName});
+    const QString type = fields.first({F::ProductType, F::Type, F::InventoryType}).toLower();
+    const bool accessory = type == QLatin1String("accessory") || isTruthyProductFlag(fields.value(F::IsAccessory))
+                           || fields.categoryWords().accessory;
     if (accessory) {
         const QString accessoryName = getAccessoryDisplayName(product);
         const QString combined = combineProductNamePart(category, accessoryName);
@@ -1543,34 +1937,36 @@ QString getProductDisplayName(const json::object &product)
         return category.isEmpty() ? unknownProductName() : category;
     }
 
-    const QString model = fields.text("model");
-    const QString parentOrBrand =
-        fields.first({"parent_category_name", "parentCategoryName", "parent_name", "main_category_name",
-                      "mainCategoryName", "brand", "brand_name", "brandName", "category_name"});
-    const QString subCategory = fields.first(
-        {"sub_category_name", "subCategoryName", "child_category_name", "childCategoryName", "category_name"});
+    const QString &model = fields.text(F::Model);
+    const QString &parentOrBrand = fields.first({F::ParentCategoryName, F::ParentCategoryNameCamel, F::ParentName,
+                                                 F::MainCategoryName, F::MainCategoryNameCamel, F::Brand, F::BrandName,
+                                                 F::BrandNameCamel, F::CategoryName});
+    const QString &subCategory = fields.first({F::SubCategoryName, F::SubCategoryNameCamel, F::ChildCategoryName,
+                                               F::ChildCategoryNameCamel, F::CategoryName});
     const auto title = [&fields] {
-        return stripSaleListSuffix(
-            fields.first({"original_name", "product_name", "goods_name", "title", "display_name", "name"}));
+        return stripSaleListSuffix(fields.first(
+            {F::OriginalName, F::ProductName, F::GoodsName, F::Title, F::DisplayName, F::Name}));
     };
 
-    const bool newPhone = type == QLatin1String("new")
-                          || isTruthyProductFlag(product_display::find(product, "for_new_phone"))
-                          || isTruthyProductFlag(product_display::find(product, "is_new_phone"))
-                          || fields.text("condition_level") == QStringLiteral("全新")
-                          || fields.categoryIncludes({u"新机", u"全新"});
+    const bool newPhone = type == QLatin1String("new") || isTruthyProductFlag(fields.value(F::ForNewPhone))
+                          || isTruthyProductFlag(fields.value(F::IsNewPhone))
+                          || fields.text(F::ConditionLevel) == QStringLiteral("全新")
+                          || fields.categoryWords().newPhone;
+    product_display::NameWork work;
     if (newPhone) {
-        QString brand = fields.first({"brand", "brand_name", "brandName"});
+        QString brand = fields.first({F::Brand, F::BrandName, F::BrandNameCamel});
         if (brand.isEmpty())
             brand = parentOrBrand;
-        const QString combined = combineProductNameParts({brand, model.isEmpty() ? subCategory : model});
+        const QString combined =
+            work.join(product_display::combineTitles(work, {&brand, model.isEmpty() ? &subCategory : &model}));
         if (!combined.isEmpty())
             return combined;
         const QString saleTitle = title();
         if (!saleTitle.isEmpty())
             return saleTitle;
     } else {
-        const QString combined = combineProductNameParts(uniqueProductNameParts({parentOrBrand, subCategory, model}));
+        const QString combined =
+            work.join(product_display::combineUniqueTitles(work, {&parentOrBrand, &subCategory, &model}));
         if (!combined.isEmpty())
             return combined;
         const QString saleTitle = title();

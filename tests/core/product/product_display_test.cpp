@@ -351,6 +351,30 @@ TEST(ProductNames, TitleAndPartRules)
     EXPECT_FALSE(isSameProductNamePart(QString(), QString()));
 }
 
+// Titling is not idempotent ("ab ab ab ab" -> "ab ab" -> "ab"): each combining step titles both sides again, so a
+// part whose title changed is titled once more, a combined name is titled at the next step, and the last combination
+// is not titled at all. Lower-casing may lengthen a word ("İ" -> "i" and a combining dot) inside a key.
+TEST(ProductNames, TitlesOfTitlesInCombinedNames)
+{
+    using product_display_test::q;
+    EXPECT_EQ(normalizeProductNameTitle(q("ab ab ab ab")), q("ab ab"));
+    EXPECT_EQ(combineProductNameParts({q("ab ab ab ab"), q("x")}), q("ab x"));
+    EXPECT_EQ(combineProductNameParts({q("苹果 iPhone 15 Pro"), q("Mate 60 Pro")}), q("苹果 iPhone 15 Pro Mate 60 Pro"));
+    EXPECT_EQ(combineProductNameParts({q("苹果 iPhone 15 Pro Mate 60 Pro"), q("x")}), q("苹果 iPhone 15 Pro Mate 60 x"));
+    const struct {
+        const char *product;
+        const char *name;
+    } cases[] = {
+        {R"({"parent_category_name":"ab ab","category_name":"ab ab ab ab x","model":"y"})", "ab x y"},
+        {R"({"product_type":"new","brand":"ab ab","model":"ab ab ab ab"})", "ab ab"},
+        // The brand's key is held in the category's: the category stands for both.
+        {R"({"parent_category_name":"İstanbul İstanbul","category_name":"i̇stanbul x"})", "i̇stanbul x"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(getProductDisplayName(product_display_test::record(c.product)), q(c.name)) << c.product;
+    EXPECT_EQ(normalizeProductNameTitle(q("İstanbul İstanbul")), q("İstanbul"));
+}
+
 TEST(ProductNames, SaleListSuffix)
 {
     EXPECT_EQ(stripSaleListSuffix(product_display_test::q("iPhone 15（出库 2 台）")), QStringLiteral("iPhone 15"));
