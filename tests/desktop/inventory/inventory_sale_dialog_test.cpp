@@ -2,6 +2,7 @@
 #include "core/widgets/i18n_text.h"
 #include "desktop/desktop_inventory_workbench.h"
 #include "desktop/inventory/desktop_product_detail_dialog.h"
+#include "desktop/inventory/desktop_product_dialog_kit.h"
 #include "desktop/inventory/desktop_sale_detail_dialog.h"
 #include "desktop/inventory/desktop_sale_dialog.h"
 #include "desktop/inventory/desktop_smart_entry_dialog.h"
