@@ -31,6 +31,9 @@ function(layer_command layer out_args)
   string(REGEX REPLACE "^ *\"command\": \"(.*)\",? *$" "\\1" command "${line}")
   string(REPLACE "\\\"" "\"" command "${command}")
   string(REPLACE "\\\\" "\\" command "${command}")
+  # clang takes the precompiled header as front-end arguments: -Xclang -include-pch -Xclang <pch> and
+  # -Xclang -include -Xclang <header>.
+  string(REGEX REPLACE "-Xclang +-include(-pch)? +-Xclang +[^ ]+" "" command "${command}")
   separate_arguments(args UNIX_COMMAND "${command}")
   set(kept)
   set(skip_next FALSE)
@@ -62,7 +65,11 @@ foreach(probe IN LISTS QNZ_PROBES)
       file(WRITE ${probe_source} "#include \"${header}\"\n")
       execute_process(COMMAND ${args} -E ${probe_source} -o ${probe_dir}/${name}.i
         WORKING_DIRECTORY ${BUILD_DIR} RESULT_VARIABLE result ERROR_VARIABLE error OUTPUT_QUIET)
+      # g++ and clang word a missing header differently.
       string(FIND "${error}" "${header}: No such file or directory" not_found)
+      if(not_found EQUAL -1)
+        string(FIND "${error}" "'${header}' file not found" not_found)
+      endif()
       if(kind STREQUAL "reachable" AND NOT result EQUAL 0)
         message(SEND_ERROR "${layer} cannot include ${header}:\n${error}")
         math(EXPR failures "${failures} + 1")

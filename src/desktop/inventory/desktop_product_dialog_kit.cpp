@@ -162,7 +162,7 @@ QString money(const json::value *value)
     if (n <= 0 && (!value || valueText(*value).trimmed().isEmpty() || valueText(*value).trimmed().compare(QLatin1String("null"), Qt::CaseInsensitive) == 0))
         return QStringLiteral("--");
     if (std::floor(n) == n)
-        return QStringLiteral("¥") + QString::number(qint64(n));
+        return QStringLiteral("¥") + QString::number(int64OfNumber(n).value_or(0));
     return QStringLiteral("¥") + QString::number(n, 'f', 2);
 }
 

@@ -330,7 +330,7 @@ QString money(const QString &value, bool allowZero)
     if (text.startsWith(QStringLiteral("¥")) || text.startsWith(QStringLiteral("￥")))
         return text;
     if (std::floor(n) == n)
-        return QStringLiteral("¥") + QString::number(qint64(n));
+        return QStringLiteral("¥") + QString::number(int64OfNumber(n).value_or(0));
     return QStringLiteral("¥") + QString::number(n, 'f', 2);
 }
 

@@ -86,7 +86,7 @@ qint64 toInt(const json::value *value)
 QString amountText(double amount)
 {
     if (std::isfinite(amount) && std::floor(amount) == amount)
-        return QString::number(qint64(amount));
+        return QString::number(int64OfNumber(amount).value_or(0));
     return QString::number(amount, 'f', 2);
 }
 

@@ -2,6 +2,7 @@
 #include "core/widgets/i18n_text.h"
 #include "desktop/desktop_inventory_workbench.h"
 #include "desktop/inventory/desktop_product_detail_dialog.h"
+#include "desktop/inventory/desktop_product_dialog_kit.h"
 #include "desktop/inventory/desktop_sale_detail_dialog.h"
 #include "desktop/inventory/desktop_sale_dialog.h"
 #include "desktop/inventory/desktop_smart_entry_dialog.h"
@@ -173,6 +174,10 @@ TEST(InventoryProductDialogs, DetailRepliesAndSaleFiguresFollowTheirRules)
     EXPECT_EQ(SaleDetailText::paymentLabel(QStringLiteral("POS")), QStringLiteral("POS"));
     EXPECT_EQ(SaleDetailText::money(QStringLiteral("0"), false), QString());
     EXPECT_EQ(SaleDetailText::money(QStringLiteral("99.5"), true), QStringLiteral("¥99.50"));
+    // A whole figure beyond 64 bits shows as the largest one, never wrapped to a negative amount.
+    EXPECT_EQ(SaleDetailText::money(QStringLiteral("1e20"), true), QStringLiteral("¥9223372036854775807"));
+    const json::object huge = jsonObj(R"({"price": 1e20})");
+    EXPECT_EQ(ProductDialogKit::money(huge.if_contains("price")), QStringLiteral("¥9223372036854775807"));
     const json::object nested = jsonObj(R"({"sale_record": {"data": {"sale_record_id": 7}}})");
     EXPECT_EQ(firstNonEmptyText(SaleDetailText::extractRecord(nested), {"sale_record_id"}), QStringLiteral("7"));
 }

@@ -332,7 +332,7 @@ TEST_F(InventoryWorkbench, TheSidePanelNeedsElevenHundredPixels)
     for (const auto &[width, shown] : {std::pair{1099, false}, std::pair{1100, true}}) {
         window->resize(width + margin + 40, 900);
         bench->resize(width + margin, 900);
-        ASSERT_TRUE(waitUntil([&] { return split->width() == width; })) << split->width();
+        ASSERT_TRUE(waitUntil([&, width = width] { return split->width() == width; })) << split->width();
         QTest::qWait(20);
         EXPECT_EQ(bench->sidePanelShown(), shown) << width;
         auto *panel = window->findChild<QWidget *>(QStringLiteral("inventoryDetailPanel"));

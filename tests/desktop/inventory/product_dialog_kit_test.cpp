@@ -40,7 +40,7 @@ int plainLabelsShowing(const QWidget *root, const QString &text)
     return found;
 }
 
-class ProductDialogKit : public WidgetFixture
+class ProductDialogKitTest : public WidgetFixture
 {
 protected:
     QStringList pictures(int count) const
@@ -72,9 +72,9 @@ protected:
 } // namespace product_dialog_kit_test
 } // namespace
 
-using product_dialog_kit_test::ProductDialogKit;
+using product_dialog_kit_test::ProductDialogKitTest;
 
-TEST_F(ProductDialogKit, TheKeyValueGridTakesTwoColumnsFrom420PixelsOnFollowingItsWidth)
+TEST_F(ProductDialogKitTest, TheKeyValueGridTakesTwoColumnsFrom420PixelsOnFollowingItsWidth)
 {
     QWidget *grid = desktopKvGrid({{QStringLiteral("颜色"), QStringLiteral("黑色")},
                                    {QStringLiteral("容量"), QStringLiteral("--")},
@@ -103,7 +103,7 @@ TEST_F(ProductDialogKit, TheKeyValueGridTakesTwoColumnsFrom420PixelsOnFollowingI
     EXPECT_TRUE(values[2]->styleSheet().contains(QStringLiteral("#B45309"))) << "the emphasised value";
 }
 
-TEST_F(ProductDialogKit, TheGalleryShowsEveryPictureWithDotsAndAMarkOnTheCurrentOne)
+TEST_F(ProductDialogKitTest, TheGalleryShowsEveryPictureWithDotsAndAMarkOnTheCurrentOne)
 {
     QWidget *gallery = desktopDetailGallery(pictures(5), window.get());
     gallery->show();
@@ -162,7 +162,7 @@ TEST_F(ProductDialogKit, TheGalleryShowsEveryPictureWithDotsAndAMarkOnTheCurrent
     EXPECT_EQ(none->findChild<QWidget *>(QStringLiteral("galleryPager")), nullptr);
 }
 
-TEST_F(ProductDialogKit, BackendTextThatLooksLikeMarkupIsShownAsItIs)
+TEST_F(ProductDialogKitTest, BackendTextThatLooksLikeMarkupIsShownAsItIs)
 {
     using product_dialog_kit_test::markup;
     storeBoss();
@@ -213,7 +213,7 @@ TEST_F(ProductDialogKit, BackendTextThatLooksLikeMarkupIsShownAsItIs)
     QTest::qWait(20);
 }
 
-TEST_F(ProductDialogKit, TheDetailDialogWithTheSampleShopsPicturesInChineseAndEnglish)
+TEST_F(ProductDialogKitTest, TheDetailDialogWithTheSampleShopsPicturesInChineseAndEnglish)
 {
     SampleShop shop{QNZ_FIXTURES_DIR "/sample_shop"};
     installSampleShop(shop, backend);

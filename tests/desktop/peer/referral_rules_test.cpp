@@ -49,6 +49,7 @@ TEST(ReferralRules, LooseReadersFollowTheirTypes)
     EXPECT_EQ(referral::amountText(12), QStringLiteral("12"));
     EXPECT_EQ(referral::amountText(0.5), QStringLiteral("0.50"));
     EXPECT_EQ(referral::amountText(12.5), QStringLiteral("12.50"));
+    EXPECT_EQ(referral::amountText(1e20), QStringLiteral("9223372036854775807")) << "clamped, never wrapped";
     EXPECT_EQ(referral::httpsAddress(QStringLiteral(" http://a/b.png "), referral_rules_test::base), QStringLiteral("https://a/b.png"));
     EXPECT_EQ(referral::httpsAddress(QStringLiteral("/p/x.png"), referral_rules_test::base), QStringLiteral("https://admin.example/p/x.png"));
     EXPECT_EQ(referral::httpsAddress(QStringLiteral("x.png"), referral_rules_test::base), QStringLiteral("x.png"));

@@ -411,10 +411,12 @@ TEST_F(InventoryOperationPageTest, ARebuildKeepsTheReadersPlace)
     backend.on("GET", "/api/get-product-detail.php",
                TestBackend::json(R"({"success":true,"data":{"id":5,"name":"X","user_id":12,"imei":"356100730937826"}})"));
     InventoryOperationPage *page = open("/pages/product-detail/product-detail", {{"id", "5"}, {"source", "inventory"}});
-    QTest::qWait(50);
-    auto *scroll = page->findChild<QScrollArea *>();
-    ASSERT_NE(scroll, nullptr);
-    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 100);
+    // The detail arrives from the backend before the page is tall enough to scroll.
+    QScrollArea *scroll = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        scroll = page->findChild<QScrollArea *>();
+        return scroll && scroll->verticalScrollBar()->maximum() > 100;
+    }, 5000)) << (scroll ? scroll->verticalScrollBar()->maximum() : -1);
     scroll->verticalScrollBar()->setValue(100);
     page->state().update([page] { page->state().ownerName = QStringLiteral("店主"); });
     EXPECT_TRUE(QTest::qWaitFor([page] {

@@ -88,6 +88,7 @@ TEST(NewPhoneSpecsData, UnitsStoragesAndPrices)
     EXPECT_EQ(state.retailRangeText, u"5999-6299"_s) << "0 and a non-numeric retail are left out";
 
     EXPECT_EQ(NewPhoneSpecsState::rangeText({5999, 5999.004}), u"5999"_s);
+    EXPECT_EQ(NewPhoneSpecsState::rangeText({5999, 1e20}), u"5999-9223372036854775807"_s) << "clamped, never wrapped";
     const NewPhoneSpecsState fallback = load(group(R"([{"id":1,"retail":0}])", R"("retail":"约 5k",)"));
     EXPECT_EQ(fallback.retailRangeText, u"约 5k"_s);
     EXPECT_TRUE(fallback.selectedItem) << "a single unit is selected at once";

@@ -329,7 +329,7 @@ double MockInventoryPage::toDouble(const json::value *value)
 // binary fractions (1500.1 - 1200.1) does not turn a whole amount into "300.00".
 QString MockInventoryPage::money(double amount)
 {
-    const qint64 cents = std::llround(amount * 100);
+    const qint64 cents = int64OfNumber(std::round(amount * 100)).value_or(0);
     if (cents % 100 == 0)
         return QString::number(cents / 100);
     return QString::number(double(cents) / 100, 'f', 2);

@@ -1,6 +1,7 @@
 #include "features/tools/presentation/smart_entry_recognition.h"
 
 #include "core/utils/ecma_regex.h"
+#include "core/utils/json_value.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/timeout_exception.h"
 #include "features/tools/presentation/smart_entry_readers.h"
@@ -164,7 +165,7 @@ bool isStandaloneRamValueLine(const QString &line)
     const QRegularExpressionMatch m = re.match(normalizeOcrText(line));
     if (!m.hasMatch())
         return false;
-    return isValidRamSize(int(std::lround(m.captured(1).toDouble())));
+    return isValidRamSize(intOfNumber(std::round(m.captured(1).toDouble())).value_or(0));
 }
 
 QString compactAppleAboutText(const QString &text)

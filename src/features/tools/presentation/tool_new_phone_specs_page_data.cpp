@@ -125,7 +125,7 @@ std::optional<QString> NewPhoneSpecsState::rangeText(const QList<double> &values
     if (values.isEmpty())
         return std::nullopt;
     const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    const auto whole = [](double v) { return QString::number(qint64(std::floor(v + 0.5))); };
+    const auto whole = [](double v) { return QString::number(int64OfNumber(std::floor(v + 0.5)).value_or(0)); };
     if (*high - *low >= 0.01)
         return whole(*low) + QLatin1Char('-') + whole(*high);
     return whole(*low);
