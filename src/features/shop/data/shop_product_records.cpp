@@ -235,39 +235,50 @@ constexpr std::string_view nameOf(Field field)
     return kFieldNames[std::size_t(field)];
 }
 
-// The fields by the length of their names, so that a member is compared with the few names of its length.
+// The fields in an open-addressed table hashed on a name's length and three of its characters, so that a member
+// is compared with one name, rarely two.
 constexpr std::size_t kLongestFieldName = 20;
-struct FieldsByLength {
-    std::array<std::uint8_t, kLongestFieldName + 2> start{};
-    std::array<Field, kFieldCount> fields{};
-};
+constexpr std::size_t kFieldSlots = 256;
+constexpr std::uint8_t kNoField = 0xFF;
 
-constexpr FieldsByLength makeFieldsByLength()
+constexpr std::size_t fieldSlot(std::string_view key)
 {
-    FieldsByLength index;
-    std::size_t at = 0;
-    for (std::size_t length = 0; length <= kLongestFieldName; ++length) {
-        index.start[length] = static_cast<std::uint8_t>(at);
-        for (std::size_t field = 0; field < kFieldCount; ++field)
-            if (kFieldNames[field].size() == length)
-                index.fields[at++] = Field(field);
-    }
-    index.start[kLongestFieldName + 1] = static_cast<std::uint8_t>(at);
-    return index;
+    const auto at = [key](std::size_t i) { return std::size_t(static_cast<unsigned char>(key[i])); };
+    return (key.size() * 37 + at(0) * 11 + at(key.size() / 2) * 5 + at(key.size() - 1)) & (kFieldSlots - 1);
 }
-constexpr FieldsByLength kFieldsByLength = makeFieldsByLength();
-static_assert(kFieldsByLength.start[kLongestFieldName + 1] == kFieldCount, "a field name is longer than the index");
+
+constexpr std::array<std::uint8_t, kFieldSlots> kFieldTable = [] {
+    std::array<std::uint8_t, kFieldSlots> table{};
+    for (std::uint8_t &slot : table)
+        slot = kNoField;
+    for (std::size_t field = 0; field < kFieldCount; ++field) {
+        std::size_t slot = fieldSlot(kFieldNames[field]);
+        while (table[slot] != kNoField)
+            slot = (slot + 1) & (kFieldSlots - 1);
+        table[slot] = static_cast<std::uint8_t>(field);
+    }
+    return table;
+}();
+static_assert(kFieldCount < kFieldSlots / 2, "the field table needs empty slots");
+static_assert([] {
+    for (std::string_view name : kFieldNames)
+        if (name.empty() || name.size() > kLongestFieldName)
+            return false;
+    return true;
+}(), "a field name is longer than the longest one looked up");
 
 Field fieldOf(std::string_view key)
 {
     if (key.empty() || key.size() > kLongestFieldName)
         return Field::none;
-    for (std::size_t at = kFieldsByLength.start[key.size()]; at < kFieldsByLength.start[key.size() + 1]; ++at) {
-        const std::string_view name = nameOf(kFieldsByLength.fields[at]);
-        if (name.front() == key.front() && std::memcmp(name.data(), key.data(), key.size()) == 0)
-            return kFieldsByLength.fields[at];
+    for (std::size_t slot = fieldSlot(key);; slot = (slot + 1) & (kFieldSlots - 1)) {
+        const std::uint8_t field = kFieldTable[slot];
+        if (field == kNoField)
+            return Field::none;
+        const std::string_view name = kFieldNames[field];
+        if (name.size() == key.size() && std::memcmp(name.data(), key.data(), key.size()) == 0)
+            return Field(field);
     }
-    return Field::none;
 }
 
 // The members of a record by field (null when absent), found by one walk over it.
