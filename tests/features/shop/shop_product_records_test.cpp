@@ -78,6 +78,35 @@ TEST(ShopProductRecords, GroupsNewPhonesOfOneModelWithRanges)
         EXPECT_EQ(shop_records::rangeText(range.min, range.max), range.text) << range.text;
 }
 
+// A card's ranges and picture read the members' prices and pictures as `first` reads them, whatever form the
+// stored texts take (the list may hold records that were never normalised).
+TEST(ShopProductRecords, GroupCardsReadStoredPricesAndPicturesAsTexts)
+{
+    const struct {
+        const char *first;  // retail and image of the group's first member
+        const char *second; // ... of the second
+        const char *retail;
+        const char *image;
+    } cases[] = {
+        {R"("retail":"0599","image":"a.png")", R"("retail":"600","image":"b.png")", "599-600", "a.png"},
+        {R"("retail":" 700 ","image":"null")", R"("retail":"800","image":"b.png")", "700-800", "b.png"},
+        {R"("retail":"1e3","image":" ")", R"("retail":900,"image":" NULL ")", "900-1000", " "},
+        {R"("retail":"12345678901234567")", R"("retail":"1")", "1-12345678901234568", ""},
+        {R"("retail":"null")", R"("retail":"5.5")", "5.50", ""},
+        {R"("retail":"5999.5")", R"("retail":"6000","image":"c.png")", "5999.50-6000", "c.png"},
+        {R"("retail":"")", R"("retail":"-3")", "", ""},
+    };
+    for (const auto &c : cases) {
+        auto items = std::make_shared<json::array>();
+        for (const char *member : {c.first, c.second})
+            items->push_back(shopRecord((QByteArray(R"({"brand":"Apple","model":"X","product_type":"new",)") + member + "}").constData()));
+        const shop_records::ShopDisplayList list = shop_records::groupNewPhones(items);
+        ASSERT_EQ(list.size(), 1u) << c.first;
+        EXPECT_EQ(field(list.at(0), "retail"), QString::fromUtf8(c.retail)) << c.first;
+        EXPECT_EQ(field(list.at(0), "image"), QString::fromUtf8(c.image)) << c.first;
+    }
+}
+
 // The display list reads the products in the list by position; only group cards are new records.
 TEST(ShopProductRecords, DisplayListRowsAndGroupCards)
 {

@@ -6,12 +6,16 @@
 #include "features/shop/data/shop_share_token_service.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <boost/json/monotonic_resource.hpp>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
@@ -70,9 +74,6 @@ void walkImages(const json::value *value, int depth, QStringList &out)
     addImage(out, text);
 }
 
-// The canonical keys a normalised product may gain.
-constexpr std::size_t kCanonicalRoom = 24;
-
 // Whether a stored text reads the same through QString: valid UTF-8 whose first and last characters are no
 // white space (so trimming keeps it as it is).
 bool isPlainText(std::string_view text)
@@ -129,37 +130,172 @@ json::string inStorage(const QString &text, const json::storage_ptr &storage)
     return json::string(std::string_view(utf8.constData(), std::size_t(utf8.size())), storage);
 }
 
-// What shop_records::first gives, as a JSON text, and the key of the stored text it is when it was taken as it
-// stands (a plain stored text; empty otherwise). A whole number is written without the round trip through
-// QString that the other values need.
-struct FirstText {
-    json::string text;
-    std::string_view storedUnder;
+// What shop_records::first gives over `values` (the members it would read in turn, absent ones null), as UTF-8.
+// A plain stored text is taken as it stands and a whole number is written without the round trip through QString
+// that the other values need. The bytes stay where they are (in the record, `digits` or `bytes`) until the text
+// is written into the normalised record, so no value is made for it on the way.
+struct CanonicalText {
+    std::string_view view;
+    char digits[24];
+    QByteArray bytes;
+
+    void read(std::initializer_list<const json::value *> values);
+    void set(const QString &text)
+    {
+        bytes = text.toUtf8();
+        view = std::string_view(bytes.constData(), std::size_t(bytes.size()));
+    }
 };
 
-FirstText firstText(const json::object &record, std::initializer_list<std::string_view> keys)
+void CanonicalText::read(std::initializer_list<const json::value *> values)
 {
-    const json::storage_ptr &storage = record.storage();
-    for (std::string_view key : keys) {
-        const json::value *value = member(record, key);
+    for (const json::value *value : values) {
         if (!value || value->is_null())
             continue;
         if (const json::string *stored = value->if_string(); stored && isPlainText(*stored)) {
             if (stored->size() == 4 && QByteArrayView(stored->data(), 4).compare("null", Qt::CaseInsensitive) == 0)
                 continue;
-            return {json::string(*stored, storage), key};
+            view = std::string_view(stored->data(), stored->size());
+            return;
         }
         if (value->is_int64() || value->is_uint64()) {
-            char digits[24];
             const auto end = value->is_int64() ? std::to_chars(digits, digits + sizeof digits, value->get_int64()).ptr
                                                : std::to_chars(digits, digits + sizeof digits, value->get_uint64()).ptr;
-            return {json::string(std::string_view(digits, std::size_t(end - digits)), storage), {}};
+            view = std::string_view(digits, std::size_t(end - digits));
+            return;
         }
         const QString text = valueText(*value).trimmed();
-        if (!isEmptyWord(text))
-            return {inStorage(text, storage), {}};
+        if (!isEmptyWord(text)) {
+            set(text);
+            return;
+        }
     }
-    return {json::string(storage), {}};
+    view = {};
+}
+
+// shop_records::first over members already found.
+QString firstOf(std::initializer_list<const json::value *> values)
+{
+    for (const json::value *value : values) {
+        if (!value)
+            continue;
+        QString text = valueText(*value).trimmed();
+        if (!isEmptyWord(text))
+            return text;
+    }
+    return {};
+}
+
+// The members normalising reads or writes. One walk over a record finds all of them, where a lookup per name
+// would hash every name against the record's table.
+enum class Field : std::uint8_t {
+    images, imageUrls, photos, imageList, image, cover, pic,
+    id, productId, goodsId,
+    brand, brandName,
+    model, name, title,
+    storage, capacity, memory,
+    color, colour,
+    conditionLevel, condition,
+    version, channel,
+    retailPrice, retail, price,
+    transferPrice, transfer, wholesalePrice, peerPrice,
+    quantity, stockQuantity, stock,
+    productType, type,
+    categoryId, categoryIdCamel, parentCategoryId,
+    categoryName, categoryNameCamel, parentCategoryName,
+    mainCategoryId, mainCategoryName,
+    isGrouped, groupItems, formattedSpecs,
+    inventoryType, forNewPhone, isNewPhoneFlag, parentName, // read by the new phone test only
+    none, // any other member
+};
+constexpr std::size_t kFieldCount = std::size_t(Field::none);
+
+constexpr std::string_view kFieldNames[kFieldCount] = {
+    "images", "image_urls", "photos", "image_list", "image", "cover", "pic",
+    "id", "product_id", "goods_id",
+    "brand", "brand_name",
+    "model", "name", "title",
+    "storage", "capacity", "memory",
+    "color", "colour",
+    "condition_level", "condition",
+    "version", "channel",
+    "retail_price", "retail", "price",
+    "transfer_price", "transfer", "wholesale_price", "peer_price",
+    "quantity", "stock_quantity", "stock",
+    "product_type", "type",
+    "category_id", "categoryId", "parent_category_id",
+    "category_name", "categoryName", "parent_category_name",
+    "main_category_id", "main_category_name",
+    "isGrouped", "groupItems", "formattedSpecs",
+    "inventory_type", "for_new_phone", "is_new_phone", "parent_name",
+};
+
+constexpr std::string_view nameOf(Field field)
+{
+    return kFieldNames[std::size_t(field)];
+}
+
+// The fields in an open-addressed table hashed on a name's length and three of its characters, so that a member
+// is compared with one name, rarely two.
+constexpr std::size_t kLongestFieldName = 20;
+constexpr std::size_t kFieldSlots = 256;
+constexpr std::uint8_t kNoField = 0xFF;
+
+constexpr std::size_t fieldSlot(std::string_view key)
+{
+    const auto at = [key](std::size_t i) { return std::size_t(static_cast<unsigned char>(key[i])); };
+    return (key.size() * 37 + at(0) * 11 + at(key.size() / 2) * 5 + at(key.size() - 1)) & (kFieldSlots - 1);
+}
+
+constexpr std::array<std::uint8_t, kFieldSlots> kFieldTable = [] {
+    std::array<std::uint8_t, kFieldSlots> table{};
+    for (std::uint8_t &slot : table)
+        slot = kNoField;
+    for (std::size_t field = 0; field < kFieldCount; ++field) {
+        std::size_t slot = fieldSlot(kFieldNames[field]);
+        while (table[slot] != kNoField)
+            slot = (slot + 1) & (kFieldSlots - 1);
+        table[slot] = static_cast<std::uint8_t>(field);
+    }
+    return table;
+}();
+static_assert(kFieldCount < kFieldSlots / 2, "the field table needs empty slots");
+static_assert([] {
+    for (std::string_view name : kFieldNames)
+        if (name.empty() || name.size() > kLongestFieldName)
+            return false;
+    return true;
+}(), "a field name is longer than the longest one looked up");
+
+Field fieldOf(std::string_view key)
+{
+    if (key.empty() || key.size() > kLongestFieldName)
+        return Field::none;
+    for (std::size_t slot = fieldSlot(key);; slot = (slot + 1) & (kFieldSlots - 1)) {
+        const std::uint8_t field = kFieldTable[slot];
+        if (field == kNoField)
+            return Field::none;
+        const std::string_view name = kFieldNames[field];
+        if (name.size() == key.size() && std::memcmp(name.data(), key.data(), key.size()) == 0)
+            return Field(field);
+    }
+}
+
+// The members of a record by field (null when absent), found by one walk over it.
+using Members = std::array<const json::value *, kFieldCount>;
+
+Members membersOf(const json::object &record)
+{
+    Members at{};
+    for (const json::key_value_pair &member : record)
+        if (const Field field = fieldOf(member.key()); field != Field::none)
+            at[std::size_t(field)] = &member.value();
+    return at;
+}
+
+const json::value *in(const Members &members, Field field)
+{
+    return members[std::size_t(field)];
 }
 
 // Whether a stored picture list is already what extractImages gives for it: distinct plain texts that need no
@@ -188,10 +324,9 @@ bool isCanonicalImageList(const json::array &list)
 
 // What shop_records::first(record, keys).toLower() gives, as UTF-8. A plain ASCII stored text is lowered byte
 // by byte, which gives the same text without the round trip through QString.
-std::string lowerFirst(const json::object &record, std::initializer_list<std::string_view> keys)
+std::string lowerFirst(std::initializer_list<const json::value *> values)
 {
-    for (std::string_view key : keys) {
-        const json::value *value = member(record, key);
+    for (const json::value *value : values) {
         if (!value || value->is_null())
             continue;
         if (const json::string *stored = value->if_string(); stored && isPlainText(*stored)) {
@@ -227,10 +362,10 @@ bool isAsciiWord(const json::string &text)
 }
 
 // The product type test: the first of the keys whose text is not empty is "new" in any case.
-bool typeIsNew(const json::object &product)
+bool typeIsNew(const Members &product)
 {
-    for (std::string_view key : {"product_type", "type", "inventory_type"}) {
-        const json::value *value = member(product, key);
+    for (Field field : {Field::productType, Field::type, Field::inventoryType}) {
+        const json::value *value = in(product, field);
         if (!value || value->is_null())
             continue;
         if (const json::string *text = value->if_string(); text && isAsciiWord(*text))
@@ -259,34 +394,24 @@ bool textContains(const json::value *value, std::initializer_list<std::string_vi
     return false;
 }
 
-bool isNewPhone(const json::object &product)
+// isNewPhoneProduct's answer for a record that is not empty, over its members.
+bool isNewPhone(const Members &product)
 {
-    if (product.empty())
-        return false;
     if (typeIsNew(product))
         return true;
-    if (isTruthyProductFlag(member(product, "for_new_phone")) || isTruthyProductFlag(member(product, "is_new_phone")))
+    if (isTruthyProductFlag(in(product, Field::forNewPhone)) || isTruthyProductFlag(in(product, Field::isNewPhoneFlag)))
         return true;
-    if (const json::value *condition = member(product, "condition_level"); condition && !condition->is_null()) {
+    if (const json::value *condition = in(product, Field::conditionLevel); condition && !condition->is_null()) {
         const json::string *text = condition->if_string();
         if (text && *text == "全新")
             return true;
         if ((!text || containsBytes(*text, "全新")) && normalizeProductText(*condition) == QStringLiteral("全新"))
             return true;
     }
-    for (std::string_view key : {"category_name", "parent_category_name", "parent_name", "main_category_name"})
-        if (textContains(member(product, key), {"新机", "全新"}))
+    for (Field field : {Field::categoryName, Field::parentCategoryName, Field::parentName, Field::mainCategoryName})
+        if (textContains(in(product, field), {"新机", "全新"}))
             return true;
     return false;
-}
-
-json::array textList(const QStringList &texts, const json::storage_ptr &storage)
-{
-    json::array list(storage);
-    list.reserve(std::size_t(texts.size()));
-    for (const QString &text : texts)
-        list.push_back(json::value(inStorage(text, storage)));
-    return list;
 }
 
 double numberOf(const QString &text)
@@ -294,6 +419,19 @@ double numberOf(const QString &text)
     bool ok = false;
     const double value = text.toDouble(&ok);
     return ok && std::isfinite(value) ? value : 0.0;
+}
+
+// numberOf(shop_records::first over `value`). A stored text of at most 15 ASCII digits (the usual price) is a
+// whole number a double holds exactly, so it is read without the round trip through QString.
+double numberIn(const json::value *value)
+{
+    if (const json::string *text = value ? value->if_string() : nullptr; text && !text->empty() && text->size() <= 15 &&
+        std::all_of(text->begin(), text->end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        std::int64_t whole = 0;
+        std::from_chars(text->data(), text->data() + text->size(), whole);
+        return double(whole);
+    }
+    return numberOf(firstOf({value}));
 }
 
 QString formatAmount(double value)
@@ -415,6 +553,157 @@ QString categoryName(const json::array &categories, const QString &selectedId)
     return entry ? shop_records::first(*entry, {"name"}).toLower() : QString();
 }
 
+// The canonical members in the order a record lacking them gains them.
+constexpr Field kCanonicalOrder[] = {Field::id, Field::brand, Field::model, Field::storage, Field::color,
+                                     Field::conditionLevel, Field::version, Field::retail, Field::transfer,
+                                     Field::quantity, Field::stockQuantity, Field::productType, Field::categoryId,
+                                     Field::categoryName, Field::mainCategoryId, Field::mainCategoryName, Field::image,
+                                     Field::images, Field::isGrouped, Field::groupItems, Field::name,
+                                     Field::formattedSpecs};
+
+// The canonical members a record gets before its name is made (all but `name` and `formattedSpecs`).
+constexpr std::array<bool, kFieldCount> kRewritten = [] {
+    std::array<bool, kFieldCount> rewritten{};
+    for (Field field : kCanonicalOrder)
+        rewritten[std::size_t(field)] = field != Field::name && field != Field::formattedSpecs;
+    return rewritten;
+}();
+
+// The normalised record of `source` in `arena` (see normalizeProduct), built in one pass: the source's members in
+// their order, each canonical one with its new value, then the canonical members the source lacks in a fixed
+// order - the record that setting each canonical key on a copy of the source gives. Every value is made once,
+// in its place in the record.
+json::object normalized(const json::object &source, const json::storage_ptr &arena)
+{
+    // Where each field is in the source. Everything is read before anything is written: some canonical keys are
+    // read under several names.
+    std::array<const json::value *, kFieldCount> at{};
+    std::array<std::uint32_t, kFieldCount> positionOf{};
+    QVarLengthArray<Field, 48> fieldAt(qsizetype(source.size()));
+    {
+        std::uint32_t position = 0;
+        for (const json::key_value_pair &member : source) {
+            const Field field = fieldOf(member.key());
+            fieldAt[position] = field;
+            if (field != Field::none) {
+                at[std::size_t(field)] = &member.value();
+                positionOf[std::size_t(field)] = position;
+            }
+            ++position;
+        }
+    }
+    const auto in = [&at](Field field) { return at[std::size_t(field)]; };
+
+    const json::value *imageSource = nullptr;
+    for (Field field : {Field::images, Field::imageUrls, Field::photos, Field::imageList, Field::image}) {
+        const json::value *value = in(field);
+        if (value && !value->is_null()) {
+            imageSource = value;
+            break;
+        }
+    }
+    const bool keepImages = imageSource && imageSource == in(Field::images) && imageSource->is_array() &&
+                            isCanonicalImageList(imageSource->get_array());
+    const QStringList images = keepImages ? QStringList() : shop_records::extractImages(imageSource);
+
+    std::array<CanonicalText, kFieldCount> texts;
+    const auto read = [&texts](Field field, std::initializer_list<const json::value *> values) {
+        texts[std::size_t(field)].read(values);
+    };
+    read(Field::id, {in(Field::id), in(Field::productId), in(Field::goodsId)});
+    read(Field::brand, {in(Field::brand), in(Field::brandName)});
+    read(Field::model, {in(Field::model), in(Field::name), in(Field::title)});
+    read(Field::storage, {in(Field::storage), in(Field::capacity), in(Field::memory)});
+    read(Field::color, {in(Field::color), in(Field::colour)});
+    read(Field::conditionLevel, {in(Field::conditionLevel), in(Field::condition)});
+    read(Field::version, {in(Field::version), in(Field::channel)});
+    read(Field::retail, {in(Field::retailPrice), in(Field::retail), in(Field::price)});
+    read(Field::transfer, {in(Field::transferPrice), in(Field::transfer), in(Field::wholesalePrice), in(Field::peerPrice)});
+    qint64 quantity = shop_records::toInt(in(Field::quantity));
+    if (quantity < 1) {
+        const qint64 stock = shop_records::toInt(in(Field::stockQuantity));
+        quantity = stock >= 1 ? stock : shop_records::toInt(in(Field::stock));
+    }
+    read(Field::productType, {in(Field::productType), in(Field::type)});
+    read(Field::categoryId, {in(Field::categoryId), in(Field::categoryIdCamel), in(Field::parentCategoryId)});
+    read(Field::categoryName, {in(Field::categoryName), in(Field::categoryNameCamel), in(Field::parentCategoryName)});
+    read(Field::mainCategoryId, {in(Field::mainCategoryId), in(Field::parentCategoryId), in(Field::categoryId)});
+    read(Field::mainCategoryName, {in(Field::mainCategoryName), in(Field::parentCategoryName), in(Field::categoryName)});
+    CanonicalText &image = texts[std::size_t(Field::image)];
+    if (keepImages) {
+        const json::string &front = imageSource->get_array().front().get_string();
+        image.view = std::string_view(front.data(), front.size());
+    } else {
+        image.set(images.isEmpty() ? shop_records::https(firstOf({in(Field::image), in(Field::cover), in(Field::pic)}))
+                                   : images.first());
+    }
+
+    // The record: one table with room for every member it gains, each value made once, in its place.
+    std::size_t gained = 0;
+    for (Field field : kCanonicalOrder)
+        gained += in(field) ? 0 : 1;
+    json::object out(arena);
+    out.reserve(source.size() + gained);
+    const auto write = [&](std::string_view key, Field field) {
+        switch (field) {
+        case Field::quantity:
+        case Field::stockQuantity:
+            out.emplace(key, quantity);
+            return;
+        case Field::images: {
+            json::array &list = out.emplace(key, json::array_kind).first->value().get_array();
+            list.reserve(std::size_t(images.size()));
+            for (const QString &text : images) {
+                const QByteArray utf8 = text.toUtf8();
+                list.emplace_back(json::string_view(utf8.constData(), std::size_t(utf8.size())));
+            }
+            return;
+        }
+        case Field::isGrouped:
+            out.emplace(key, false);
+            return;
+        case Field::groupItems:
+            out.emplace(key, json::array_kind);
+            return;
+        default:
+            out.emplace(key, json::string_view(texts[std::size_t(field)].view));
+            return;
+        }
+    };
+    // `name` and `formattedSpecs` are written last, over the record as it stands by then; a picture list already
+    // in its final form stays as it is.
+    const auto rewritten = [keepImages](Field field) {
+        return kRewritten[std::size_t(field)] && !(keepImages && field == Field::images);
+    };
+    {
+        std::uint32_t position = 0;
+        for (const json::key_value_pair &member : source) {
+            const Field field = fieldAt[position++];
+            if (field != Field::none && rewritten(field))
+                write(member.key(), field);
+            else
+                out.emplace(member.key(), member.value());
+        }
+    }
+    for (Field field : kCanonicalOrder)
+        if (kRewritten[std::size_t(field)] && !in(field))
+            write(nameOf(field), field);
+
+    // The name is that of the record as it stands so far (with a `name` or `formattedSpecs` of the source still in
+    // place); members of the source keep their positions.
+    const auto slot = [&](Field field) -> json::value & {
+        return in(field) ? (out.begin() + positionOf[std::size_t(field)])->value()
+                         : out.emplace(nameOf(field), nullptr).first->value();
+    };
+    const QByteArray name = getProductDisplayName(out).toUtf8();
+    slot(Field::name).emplace_string().assign(json::string_view(name.constData(), std::size_t(name.size())));
+    json::array &specs = slot(Field::formattedSpecs).emplace_array();
+    for (Field field : {Field::storage, Field::color, Field::conditionLevel, Field::version})
+        if (const std::string_view text = texts[std::size_t(field)].view; !text.empty())
+            specs.emplace_back(json::string_view(text));
+    return out;
+}
+
 } // namespace shop_product_records
 } // namespace
 
@@ -462,101 +751,18 @@ QStringList extractImages(const json::value *value)
 
 bool isNewPhone(const json::object &product)
 {
-    return shop_product_records::isNewPhone(product);
+    return !product.empty() && shop_product_records::isNewPhone(shop_product_records::membersOf(product));
 }
 
 json::object normalizeProduct(const json::object &product, json::storage_ptr storage)
 {
-    // A straight copy (the keys are known distinct, so none is looked up), then one table with room for the
-    // canonical keys, rather than a copy that grows again.
-    json::object copy(product, std::move(storage));
-    copy.reserve(product.size() + shop_product_records::kCanonicalRoom);
-    return normalizeProduct(std::move(copy));
+    return shop_product_records::normalized(product, storage);
 }
 
 json::object normalizeProduct(json::object &&product)
 {
-    json::object out = std::move(product);
-    const json::storage_ptr &arena = out.storage();
-    using shop_product_records::firstText;
-    using shop_product_records::inStorage;
-    // Everything is read before the record changes: some canonical keys are read under several names.
-    const json::value *imageSource = nullptr;
-    for (std::string_view key : {"images", "image_urls", "photos", "image_list", "image"}) {
-        const json::value *value = member(out, key);
-        if (value && !value->is_null()) {
-            imageSource = value;
-            break;
-        }
-    }
-    const json::value *storedImages = member(out, "images");
-    const bool keepImages = imageSource && imageSource == storedImages && imageSource->is_array() &&
-                            shop_product_records::isCanonicalImageList(imageSource->get_array());
-    const QStringList images = keepImages ? QStringList() : extractImages(imageSource);
-    using shop_product_records::FirstText;
-    FirstText id = firstText(out, {"id", "product_id", "goods_id"});
-    FirstText brand = firstText(out, {"brand", "brand_name"});
-    FirstText model = firstText(out, {"model", "name", "title"});
-    FirstText storage = firstText(out, {"storage", "capacity", "memory"});
-    FirstText color = firstText(out, {"color", "colour"});
-    FirstText condition = firstText(out, {"condition_level", "condition"});
-    FirstText version = firstText(out, {"version", "channel"});
-    FirstText retail = firstText(out, {"retail_price", "retail", "price"});
-    FirstText transfer = firstText(out, {"transfer_price", "transfer", "wholesale_price", "peer_price"});
-    qint64 quantity = toInt(member(out, "quantity"));
-    if (quantity < 1) {
-        const qint64 stock = toInt(member(out, "stock_quantity"));
-        quantity = stock >= 1 ? stock : toInt(member(out, "stock"));
-    }
-    FirstText productType = firstText(out, {"product_type", "type"});
-    FirstText categoryId = firstText(out, {"category_id", "categoryId", "parent_category_id"});
-    FirstText categoryName = firstText(out, {"category_name", "categoryName", "parent_category_name"});
-    FirstText mainCategoryId = firstText(out, {"main_category_id", "parent_category_id", "category_id"});
-    FirstText mainCategoryName = firstText(out, {"main_category_name", "parent_category_name", "category_name"});
-    json::string image = keepImages ? json::string(imageSource->get_array().front().get_string())
-                                    : inStorage(images.isEmpty() ? https(first(out, {"image", "cover", "pic"})) : images.first(), arena);
-    json::array specs(arena);
-    for (const FirstText *text : {&storage, &color, &condition, &version})
-        if (!text->text.empty())
-            specs.push_back(text->text);
-
-    // Room for the canonical keys, so that adding them does not grow the record's table step by step.
-    out.reserve(out.size() + shop_product_records::kCanonicalRoom);
-    const auto setText = [&out](std::string_view key, json::string &&text) {
-        json::value &slot = out[key];
-        if (const json::string *current = slot.if_string(); current && *current == text)
-            return;
-        slot = std::move(text);
-    };
-    // A text read under its own key as it stands is in place already.
-    const auto set = [&setText](std::string_view key, FirstText &&read) {
-        if (read.storedUnder != key)
-            setText(key, std::move(read.text));
-    };
-    set("id", std::move(id));
-    set("brand", std::move(brand));
-    set("model", std::move(model));
-    set("storage", std::move(storage));
-    set("color", std::move(color));
-    set("condition_level", std::move(condition));
-    set("version", std::move(version));
-    set("retail", std::move(retail));
-    set("transfer", std::move(transfer));
-    out["quantity"] = quantity;
-    out["stock_quantity"] = quantity;
-    set("product_type", std::move(productType));
-    set("category_id", std::move(categoryId));
-    set("category_name", std::move(categoryName));
-    set("main_category_id", std::move(mainCategoryId));
-    set("main_category_name", std::move(mainCategoryName));
-    setText("image", std::move(image));
-    if (!keepImages)
-        out["images"] = shop_product_records::textList(images, arena);
-    out["isGrouped"] = false;
-    out["groupItems"] = json::array(arena);
-    setText("name", inStorage(getProductDisplayName(out), arena));
-    out["formattedSpecs"] = std::move(specs);
-    return out;
+    const json::object source = std::move(product);
+    return shop_product_records::normalized(source, source.storage());
 }
 
 std::shared_ptr<json::array> makeProductList()
@@ -674,28 +880,39 @@ ShopDisplayList groupNewPhones(std::shared_ptr<const json::array> products)
     std::vector<std::int64_t> others;
     std::vector<std::int64_t> keyless;
     others.reserve(items.size());
+    using shop_product_records::Field;
+    using shop_product_records::in;
     for (std::size_t position = 0; position < items.size(); ++position) {
         const json::object *item = items[position].if_object();
-        if (!item || !isNewPhone(*item)) {
+        // Every member the grouping reads, found by one walk over the record.
+        const shop_product_records::Members members =
+            item && !item->empty() ? shop_product_records::membersOf(*item) : shop_product_records::Members{};
+        if (!item || item->empty() || !shop_product_records::isNewPhone(members)) {
             others.push_back(static_cast<std::int64_t>(position));
             continue;
         }
-        std::string key = shop_product_records::lowerFirst(*item, {"brand"});
+        std::string key = shop_product_records::lowerFirst({in(members, Field::brand)});
         key += '_';
-        key += shop_product_records::lowerFirst(*item, {"model", "category_name"});
+        key += shop_product_records::lowerFirst({in(members, Field::model), in(members, Field::categoryName)});
         if (key == "_") {
             keyless.push_back(static_cast<std::int64_t>(position));
             continue;
         }
-        const double retail = shop_product_records::numberOf(first(*item, {"retail"}));
-        const double transfer = shop_product_records::numberOf(first(*item, {"transfer"}));
-        const qint64 quantity = toInt(member(*item, "quantity"));
+        const double retail = shop_product_records::numberIn(in(members, Field::retail));
+        const double transfer = shop_product_records::numberIn(in(members, Field::transfer));
+        const qint64 quantity = toInt(in(members, Field::quantity));
+        const auto hasPicture = [&members] {
+            const json::value *image = in(members, Field::image);
+            if (const json::string *text = image ? image->if_string() : nullptr; text && shop_product_records::isPlainText(*text))
+                return !(text->size() == 4 && QByteArrayView(text->data(), 4).compare("null", Qt::CaseInsensitive) == 0);
+            return !shop_product_records::firstOf({image}).isEmpty();
+        };
         const auto [found, added] = groupOf.try_emplace(key, groups.size());
         if (added) {
             Group group;
             group.first = position;
             group.key = std::move(key);
-            group.needsPicture = first(*item, {"image"}).isEmpty();
+            group.needsPicture = !hasPicture();
             group.quantity = quantity;
             group.retailMin = retail > 0 ? retail : std::numeric_limits<double>::infinity();
             group.retailMax = retail;
@@ -716,7 +933,7 @@ ShopDisplayList groupNewPhones(std::shared_ptr<const json::array> products)
             group.transferMin = transfer;
         if (transfer > group.transferMax)
             group.transferMax = transfer;
-        if (group.needsPicture && !group.pictureFrom && !first(*item, {"image"}).isEmpty())
+        if (group.needsPicture && !group.pictureFrom && hasPicture())
             group.pictureFrom = position;
     }
     out.m_groups.reserve(groups.size());

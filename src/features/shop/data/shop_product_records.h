@@ -35,8 +35,9 @@ QStringList extractImages(const json::value *value);
 bool isNewPhone(const json::object &product);
 
 // The product as the view keeps it: every entry of `product` plus the canonical ones (id, brand, model, ...,
-// `name`, `formattedSpecs`, `isGrouped` false, `groupItems` empty). A product moved in is changed in place; a
-// copied one is built in `storage` (that of the list it goes into, so the list takes it without a copy).
+// `name`, `formattedSpecs`, `isGrouped` false, `groupItems` empty), the source's entries in their order and the
+// canonical ones it lacks after them. It is built in `storage` (that of the list it goes into, so the list takes it
+// without a copy), or for a product moved in, in that product's storage.
 json::object normalizeProduct(const json::object &product, json::storage_ptr storage = {});
 json::object normalizeProduct(json::object &&product);
 // An empty product list whose records are allocated from one arena it shares with them: building a page's
