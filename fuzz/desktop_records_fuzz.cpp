@@ -25,19 +25,8 @@
 
 namespace {
 
-const json::array &arrayOr(const json::object &record, std::string_view key)
-{
-    static const json::array empty;
-    const json::value *value = record.if_contains(key);
-    return value && value->is_array() ? value->get_array() : empty;
-}
-
-const json::object &objectOr(const json::object &record, std::string_view key)
-{
-    static const json::object empty;
-    const json::value *value = record.if_contains(key);
-    return value && value->is_object() ? value->get_object() : empty;
-}
+using fuzz_support::arrayOr;
+using fuzz_support::objectOr;
 
 void readRecord(const json::object &record)
 {
@@ -163,10 +152,5 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const std::optional<json::value> value = fuzz_support::jsonOf(data, size);
-    if (!value)
-        return 0;
-    int limit = 64;
-    fuzz_support::forEachObject(*value, readRecord, limit);
-    return 0;
+    return fuzz_support::readEachObject(data, size, readRecord);
 }

@@ -40,19 +40,8 @@ QString echo(const QString &key, const QString &fallback)
     return fallback.isEmpty() ? key : fallback;
 }
 
-const json::array &arrayOr(const json::object &record, std::string_view key)
-{
-    static const json::array empty;
-    const json::value *value = record.if_contains(key);
-    return value && value->is_array() ? value->get_array() : empty;
-}
-
-const json::object &objectOr(const json::object &record, std::string_view key)
-{
-    static const json::object empty;
-    const json::value *value = record.if_contains(key);
-    return value && value->is_object() ? value->get_object() : empty;
-}
+using fuzz_support::arrayOr;
+using fuzz_support::objectOr;
 
 void readRecord(const json::object &record)
 {
@@ -198,10 +187,5 @@ void readRecord(const json::object &record)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const std::optional<json::value> value = fuzz_support::jsonOf(data, size);
-    if (!value)
-        return 0;
-    int limit = 64;
-    fuzz_support::forEachObject(*value, readRecord, limit);
-    return 0;
+    return fuzz_support::readEachObject(data, size, readRecord);
 }

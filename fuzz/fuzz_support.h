@@ -53,4 +53,31 @@ void forEachObject(const json::value &value, Visit &&visit, int &limit)
     }
 }
 
+// Every object of the input, as JSON, through one record reader: at most 64 objects, depth first.
+template<typename Read>
+int readEachObject(const std::uint8_t *data, std::size_t size, Read &&read)
+{
+    const std::optional<json::value> value = jsonOf(data, size);
+    if (!value)
+        return 0;
+    int limit = 64;
+    forEachObject(*value, read, limit);
+    return 0;
+}
+
+// A member that is a list or a map, or an empty one: the readers take them by reference.
+inline const json::array &arrayOr(const json::object &record, std::string_view key)
+{
+    static const json::array empty;
+    const json::value *value = record.if_contains(key);
+    return value && value->is_array() ? value->get_array() : empty;
+}
+
+inline const json::object &objectOr(const json::object &record, std::string_view key)
+{
+    static const json::object empty;
+    const json::value *value = record.if_contains(key);
+    return value && value->is_object() ? value->get_object() : empty;
+}
+
 } // namespace fuzz_support

@@ -88,10 +88,5 @@ void readRecord(const json::object &record)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const std::optional<json::value> value = fuzz_support::jsonOf(data, size);
-    if (!value)
-        return 0;
-    int limit = 64;
-    fuzz_support::forEachObject(*value, readRecord, limit);
-    return 0;
+    return fuzz_support::readEachObject(data, size, readRecord);
 }

@@ -1,6 +1,6 @@
 // A reply body as it comes off the wire: normalising (strict, repaired, sliced), the envelope readers, the
-// picture upload's and the spec bundle's replies, and the repair checked against the two regular expressions it
-// stands for.
+// picture upload's and the category options bundle's replies, and the linear repair checked against a slow reference written
+// with patterns.
 #include "fuzz_support.h"
 
 #include "core/network/api_reply.h"
