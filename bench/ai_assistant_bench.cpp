@@ -9,7 +9,7 @@
 #include "core/storage/app_storage.h"
 #include "core/storage/memory_secret_store.h"
 #include "core/utils/json_value.h"
-#include "desktop/desktop_ai_assistant_dialog.h"
+#include "desktop/ai/desktop_ai_assistant_dialog.h"
 #include "features/ai/data/ai_assistant_history_store.h"
 
 #include <benchmark/benchmark.h>

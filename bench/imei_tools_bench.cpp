@@ -9,8 +9,8 @@
 #include "core/share/share_media_service.h"
 #include "core/images/widget_capture.h"
 #include "core/utils/json_value.h"
-#include "features/tools/presentation/imei_entry_page.h"
-#include "features/tools/presentation/warranty_query_page.h"
+#include "features/imei/presentation/imei_entry_page.h"
+#include "features/imei/presentation/warranty_query_page.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -3,9 +3,9 @@
 //   (budget: 150 ms, and at most 2x the blank encoding);
 // - the category tree folded from 10,000 facet entries, against parsing the same reply's JSON (budget: 20 ms).
 #include "bench_app.h"
-#include "desktop/account/inventory_io_category_tree.h"
-#include "desktop/account/inventory_io_export_preview_data.h"
-#include "desktop/account/inventory_io_table_image.h"
+#include "desktop/inventory_io/inventory_io_category_tree.h"
+#include "desktop/inventory_io/inventory_io_export_preview_data.h"
+#include "desktop/inventory_io/inventory_io_table_image.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // captured at 300 dpi (against capturing the empty preview frame at the same size).
 #include "bench_app.h"
 #include "core/images/widget_capture.h"
-#include "features/tools/presentation/barcode_print_label_preview.h"
-#include "features/tools/presentation/receipt_print_data.h"
+#include "features/printing/presentation/barcode_print_label_preview.h"
+#include "features/printing/presentation/receipt_print_data.h"
 
 #include <QBuffer>
 #include <QEventLoop>

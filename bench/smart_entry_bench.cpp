@@ -4,8 +4,8 @@
 #include "core/product/smart_brand_category.h"
 #include "core/recognition/local_text_recognition.h"
 #include "core/utils/json_value.h"
-#include "features/tools/presentation/smart_entry_category_tree.h"
-#include "features/tools/presentation/smart_entry_readers.h"
+#include "features/smart_entry/presentation/smart_entry_category_tree.h"
+#include "features/smart_entry/presentation/smart_entry_readers.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,10 +8,10 @@ cmake_minimum_required(VERSION 3.25)
 
 # layer | headers it must reach | headers it must not reach (comma-separated)
 set(QNZ_PROBES
-  "core|core/routing/app_routes.h|platform/desktop_text_recognition.h,features/auth/data/auth_service.h,desktop/desktop_root_shell.h,app/app_registrations.h"
-  "platform|core/routing/app_routes.h,platform/desktop_text_recognition.h|features/auth/data/auth_service.h,desktop/desktop_root_shell.h,app/app_registrations.h"
-  "features|core/routing/app_routes.h,features/auth/data/auth_service.h|platform/desktop_text_recognition.h,desktop/desktop_root_shell.h,app/app_registrations.h"
-  "desktop|features/auth/data/auth_service.h,desktop/desktop_root_shell.h|platform/desktop_text_recognition.h,app/app_registrations.h"
+  "core|core/routing/app_routes.h|platform/desktop_text_recognition.h,features/auth/data/auth_service.h,desktop/shell/desktop_root_shell.h,app/app_registrations.h"
+  "platform|core/routing/app_routes.h,platform/desktop_text_recognition.h|features/auth/data/auth_service.h,desktop/shell/desktop_root_shell.h,app/app_registrations.h"
+  "features|core/routing/app_routes.h,features/auth/data/auth_service.h|platform/desktop_text_recognition.h,desktop/shell/desktop_root_shell.h,app/app_registrations.h"
+  "desktop|features/auth/data/auth_service.h,desktop/shell/desktop_root_shell.h|platform/desktop_text_recognition.h,app/app_registrations.h"
 )
 
 get_filename_component(BUILD_DIR "${BUILD_DIR}" ABSOLUTE)

@@ -1,9 +1,9 @@
 // Category trees as the backend sends them (nested, flat with parent ids, or both), through every builder.
 #include "fuzz_support.h"
 
+#include "features/imei/presentation/imei_entry_page.h"
 #include "features/inventory/presentation/entry_category_groups.h"
-#include "features/tools/presentation/imei_entry_page.h"
-#include "features/tools/presentation/smart_entry_category_tree.h"
+#include "features/smart_entry/presentation/smart_entry_category_tree.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -17,6 +17,8 @@
 #include "features/account/data/deletion_log_service.h"
 #include "features/auth/data/auth_service.h"
 #include "features/dashboard/data/dashboard_service.h"
+#include "features/imei/presentation/batch_sale_page.h"
+#include "features/imei/presentation/imei_trace_page.h"
 #include "features/inventory/presentation/entry_options_loader.h"
 #include "features/inventory/presentation/entry_spec_rows.h"
 #include "features/inventory/presentation/entry_submit_rules.h"
@@ -24,14 +26,12 @@
 #include "features/inventory/presentation/inventory_sale_record.h"
 #include "features/inventory/presentation/new_phone_stock.h"
 #include "features/inventory/presentation/sale_detail_view.h"
-#include "features/repair/presentation/repair_print_page.h"
+#include "features/printing/presentation/barcode_print_texts.h"
+#include "features/printing/presentation/receipt_print_data.h"
+#include "features/printing/presentation/repair_print_page.h"
+#include "features/sharing/presentation/tool_product_share_data.h"
+#include "features/smart_entry/presentation/smart_entry_attributes.h"
 #include "features/store/data/store_profile.h"
-#include "features/tools/presentation/barcode_print_texts.h"
-#include "features/tools/presentation/batch_sale_page.h"
-#include "features/tools/presentation/imei_trace_page.h"
-#include "features/tools/presentation/receipt_print_data.h"
-#include "features/tools/presentation/smart_entry_attributes.h"
-#include "features/tools/presentation/tool_product_share_data.h"
 
 namespace {
 

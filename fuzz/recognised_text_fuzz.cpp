@@ -3,7 +3,7 @@
 #include "fuzz_support.h"
 
 #include "core/recognition/local_text_recognition.h"
-#include "features/tools/presentation/smart_entry_readers.h"
+#include "features/smart_entry/presentation/smart_entry_readers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -4,18 +4,18 @@
 #include "fuzz_support.h"
 
 #include "core/product/product_display.h"
-#include "desktop/account/inventory_io_rules.h"
 #include "desktop/dashboard/statistics_rules.h"
 #include "desktop/finance/finance_rules.h"
 #include "desktop/inventory/inventory_rows.h"
+#include "desktop/inventory_io/inventory_io_rules.h"
 #include "features/account/data/deletion_log_service.h"
 #include "features/ai/data/ai_assistant_models.h"
+#include "features/imei/data/warranty_result_mapper.h"
 #include "features/inventory/data/inventory_list_reply.h"
 #include "features/inventory/presentation/inventory_record_rules.h"
 #include "features/shop/data/peer_wall_records.h"
 #include "features/shop/data/shop_product_records.h"
 #include "features/store/data/store_profile.h"
-#include "features/tools/data/warranty_result_mapper.h"
 
 namespace {
 

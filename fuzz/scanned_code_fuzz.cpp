@@ -4,8 +4,8 @@
 
 #include "core/product/search_matcher.h"
 #include "core/recognition/local_text_recognition.h"
-#include "features/tools/presentation/imei_entry_page.h"
-#include "features/tools/presentation/smart_entry_readers.h"
+#include "features/imei/presentation/imei_entry_page.h"
+#include "features/smart_entry/presentation/smart_entry_readers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -4,7 +4,7 @@
 #include "core/routing/app_navigator.h"
 #include "core/images/app_image_url.h"
 #include "core/utils/json_value.h"
-#include "desktop/desktop_root_shell.h"
+#include "desktop/shell/desktop_root_shell.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -21,7 +21,7 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/images/network_image_file_cache.h"
 #include "core/widgets/app_confirm_dialog.h"
-#include "desktop/desktop_module_registry.h"
+#include "desktop/shell/desktop_module_registry.h"
 #include "features/auth/data/auth_service.h"
 #include "features/dashboard/data/dashboard_service.h"
 #include "features/inventory/data/inventory_service.h"

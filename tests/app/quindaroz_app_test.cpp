@@ -9,7 +9,7 @@
 #include "core/storage/storage_fixture.h"
 #include "core/utils/json_value.h"
 #include "core/widgets/app_confirm_dialog.h"
-#include "desktop/desktop_root_shell.h"
+#include "desktop/shell/desktop_root_shell.h"
 #include "support/test_backend.h"
 
 #include <QApplication>

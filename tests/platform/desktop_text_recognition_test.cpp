@@ -1,8 +1,8 @@
 #include "platform/desktop_text_recognition.h"
 
 #include "core/recognition/local_text_recognition.h"
-#include "features/tools/presentation/smart_entry_readers.h"
-#include "features/tools/presentation/smart_entry_recognition.h"
+#include "features/smart_entry/presentation/smart_entry_readers.h"
+#include "features/smart_entry/presentation/smart_entry_recognition.h"
 #include "support/async_test.h"
 
 #include <gtest/gtest.h>

@@ -18,7 +18,7 @@
 #include "core/widgets/i18n_text.h"
 #include "desktop/auth/account_type_chooser.h"
 #include "desktop/auth/reset_sms_request.h"
-#include "desktop/desktop_legal_dialog.h"
+#include "desktop/settings/desktop_legal_dialog.h"
 #include "features/auth/data/auth_service.h"
 #include "features/inventory/data/inventory_service.h"
 

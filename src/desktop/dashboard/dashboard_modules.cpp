@@ -1,7 +1,7 @@
 // The home dashboard and the statistics workbench in the main window's module table.
-#include "desktop/desktop_dashboard_page.h"
-#include "desktop/desktop_module_registry.h"
-#include "desktop/desktop_statistics_workbench.h"
+#include "desktop/dashboard/desktop_dashboard_page.h"
+#include "desktop/dashboard/desktop_statistics_workbench.h"
+#include "desktop/shell/desktop_module_registry.h"
 
 void registerDashboardModules(DesktopModuleRegistry &modules)
 {

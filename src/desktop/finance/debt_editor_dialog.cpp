@@ -14,9 +14,9 @@
 #include "core/widgets/app_toast.h"
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
-#include "desktop/desktop_barrier_dialog.h"
 #include "desktop/finance/finance_rules.h"
 #include "desktop/finance/partner_form.h"
+#include "desktop/shell/desktop_barrier_dialog.h"
 #include "desktop/widgets/desktop_paint.h"
 #include "desktop/widgets/desktop_spinner.h"
 

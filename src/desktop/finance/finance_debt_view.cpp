@@ -3,7 +3,7 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/i18n_text.h"
-#include "desktop/desktop_finance_workbench.h"
+#include "desktop/finance/desktop_finance_workbench.h"
 #include "desktop/widgets/desktop_data_table.h"
 #include "desktop/widgets/desktop_format.h"
 #include "desktop/widgets/desktop_form_fields.h"

@@ -1,9 +1,9 @@
 // The bookkeeping module in its two modes ("finance", "debts": each its own workbench and state) and the
 // customer and supplier modules.
-#include "desktop/desktop_customer_workbench.h"
-#include "desktop/desktop_finance_workbench.h"
-#include "desktop/desktop_module_registry.h"
-#include "desktop/desktop_supplier_workbench.h"
+#include "desktop/finance/desktop_customer_workbench.h"
+#include "desktop/finance/desktop_finance_workbench.h"
+#include "desktop/finance/desktop_supplier_workbench.h"
+#include "desktop/shell/desktop_module_registry.h"
 
 void registerFinanceModules(DesktopModuleRegistry &modules)
 {

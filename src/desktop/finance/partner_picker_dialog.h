@@ -8,7 +8,7 @@
 #include "core/network/response_parser.h"
 #include "core/product/search_matcher.h"
 #include "core/utils/json_value.h"
-#include "desktop/desktop_barrier_dialog.h"
+#include "desktop/shell/desktop_barrier_dialog.h"
 
 #include <QHash>
 #include <QPointer>

@@ -5,8 +5,8 @@
 #include "core/scope/app_scope.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/dialog_finished.h"
-#include "desktop/desktop_barrier_dialog.h"
 #include "desktop/inventory/desktop_product_dialog_kit.h"
+#include "desktop/shell/desktop_barrier_dialog.h"
 #include "desktop/widgets/desktop_spinner.h"
 
 #include <QHBoxLayout>

@@ -4,8 +4,8 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
-#include "desktop/desktop_barrier_dialog.h"
-#include "features/tools/presentation/smart_entry_page.h"
+#include "desktop/shell/desktop_barrier_dialog.h"
+#include "features/smart_entry/presentation/smart_entry_page.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -4,7 +4,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
-#include "desktop/desktop_barrier_dialog.h"
+#include "desktop/shell/desktop_barrier_dialog.h"
 #include "desktop/widgets/desktop_form_fields.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "desktop/inventory/inventory_modules.h"
 
-#include "desktop/desktop_module_registry.h"
-#include "desktop/desktop_inventory_workbench.h"
+#include "desktop/shell/desktop_module_registry.h"
+#include "desktop/inventory/desktop_inventory_workbench.h"
 #include "desktop/inventory/desktop_smart_entry_dialog.h"
 
 void registerInventoryModules(DesktopModuleRegistry &modules)

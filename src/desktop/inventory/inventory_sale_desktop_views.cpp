@@ -1,6 +1,6 @@
 // The sale screens of the inventory operation page pick customers with the desktop's customer picker dialog;
 // the page lives under src/features and cannot include the dialog, so the binding sits here.
-#include "desktop/desktop_customer_picker.h"
+#include "desktop/finance/desktop_customer_picker.h"
 #include "features/inventory/presentation/inventory_operation_hooks.h"
 
 void registerInventorySaleDesktopViews();

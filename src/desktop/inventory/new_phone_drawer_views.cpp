@@ -1,5 +1,5 @@
 // The new-phone sale drawer picks its customer with the desktop's customer picker.
-#include "desktop/desktop_customer_picker.h"
+#include "desktop/finance/desktop_customer_picker.h"
 #include "features/inventory/presentation/new_phone_sale_drawer.h"
 
 void registerNewPhoneDrawerViews()

@@ -1,8 +1,8 @@
 // The tool overlays of peer trading: "shop" (the own shop view) and "community" (the peer product wall, which the
 // main window shows only as a tool: refresh token 0, active).
-#include "desktop/desktop_community_workbench.h"
-#include "desktop/desktop_module_registry.h"
-#include "desktop/desktop_shop_workbench.h"
+#include "desktop/peer/desktop_community_workbench.h"
+#include "desktop/peer/desktop_shop_workbench.h"
+#include "desktop/shell/desktop_module_registry.h"
 
 void registerPeerModules(DesktopModuleRegistry &modules)
 {

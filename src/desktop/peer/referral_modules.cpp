@@ -2,8 +2,8 @@
 // record per device, so the next account on the machine would otherwise see the previous one's earnings, invite
 // code and referred users.
 #include "core/storage/app_storage.h"
-#include "desktop/desktop_module_registry.h"
-#include "desktop/desktop_referral_workbench.h"
+#include "desktop/peer/desktop_referral_workbench.h"
+#include "desktop/shell/desktop_module_registry.h"
 
 void registerReferralModules(DesktopModuleRegistry &modules)
 {

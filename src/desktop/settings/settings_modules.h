@@ -1,4 +1,4 @@
-// The settings area's entries in the main window: the "settings" module's workbench.
+// The settings area's entries in the main window: the "settings" module's workbench and the store settings dialog.
 #pragma once
 
 class DesktopModuleRegistry;

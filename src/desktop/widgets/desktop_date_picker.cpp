@@ -2,7 +2,7 @@
 
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
-#include "desktop/desktop_barrier_dialog.h"
+#include "desktop/shell/desktop_barrier_dialog.h"
 #include "desktop/widgets/desktop_buttons.h"
 
 #include <QCalendarWidget>

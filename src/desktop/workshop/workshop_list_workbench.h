@@ -7,7 +7,7 @@
 
 #include "core/lists/load_generation.h"
 #include "core/utils/json_value.h"
-#include "desktop/desktop_root_shell.h"
+#include "desktop/shell/desktop_root_shell.h"
 
 #include <QList>
 #include <QString>

@@ -1,12 +1,12 @@
 // The repairs, trade-ins, staff and recently-deleted modules, and the add-repair and add trade-in dialogs that
 // the quick-action panel opens.
-#include "desktop/desktop_add_recycle_dialog.h"
-#include "desktop/desktop_add_repair_dialog.h"
-#include "desktop/desktop_deletion_workbench.h"
-#include "desktop/desktop_module_registry.h"
-#include "desktop/desktop_recycle_workbench.h"
-#include "desktop/desktop_repair_workbench.h"
-#include "desktop/desktop_staff_workbench.h"
+#include "desktop/shell/desktop_module_registry.h"
+#include "desktop/workshop/desktop_add_recycle_dialog.h"
+#include "desktop/workshop/desktop_add_repair_dialog.h"
+#include "desktop/workshop/desktop_deletion_workbench.h"
+#include "desktop/workshop/desktop_recycle_workbench.h"
+#include "desktop/workshop/desktop_repair_workbench.h"
+#include "desktop/workshop/desktop_staff_workbench.h"
 
 void registerWorkshopModules(DesktopModuleRegistry &modules)
 {

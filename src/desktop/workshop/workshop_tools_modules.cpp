@@ -1,17 +1,11 @@
-// The profile module, the warranty, trade-in price and stocktake overlays and the store settings dialog in the
-// main window's tables.
-#include "desktop/desktop_module_registry.h"
-#include "desktop/desktop_profile_workbench.h"
-#include "desktop/desktop_recycle_price_workbench.h"
-#include "desktop/desktop_stocktake_workbench.h"
-#include "desktop/desktop_store_settings_dialog.h"
-#include "desktop/desktop_warranty_workbench.h"
+// The warranty, trade-in price and stocktake overlays in the main window's tables.
+#include "desktop/shell/desktop_module_registry.h"
+#include "desktop/workshop/desktop_recycle_price_workbench.h"
+#include "desktop/workshop/desktop_stocktake_workbench.h"
+#include "desktop/workshop/desktop_warranty_workbench.h"
 
 void registerWorkshopToolsModules(DesktopModuleRegistry &modules)
 {
-    modules.addWorkbench(QStringLiteral("profile"), [](const QString &, QWidget *parent) -> QWidget * {
-        return new DesktopProfileWorkbench(0, false, {}, parent, true);
-    });
     modules.addToolOverlay(QStringLiteral("warranty"), [](const QString &, std::function<void()> onClose, QWidget *parent) -> QWidget * {
         return new DesktopWarrantyWorkbench(std::move(onClose), parent);
     });
@@ -21,5 +15,4 @@ void registerWorkshopToolsModules(DesktopModuleRegistry &modules)
     modules.addToolOverlay(QStringLiteral("stocktake"), [](const QString &, std::function<void()> onClose, QWidget *parent) -> QWidget * {
         return new DesktopStocktakeWorkbench(std::move(onClose), parent);
     });
-    modules.setStoreSettingsDialog([](QWidget *parent) { return showDesktopStoreSettingsDialog(parent); });
 }

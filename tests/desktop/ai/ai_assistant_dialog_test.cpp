@@ -1,7 +1,7 @@
 // The AI assistant's conversation flow against a scripted backend, and the dialog against the sample shop: the
 // quick question answered with action chips, the actions within the staff rights, in Chinese and English. The
 // screens are kept as pictures in the run's picture folder.
-#include "desktop/desktop_ai_assistant_dialog.h"
+#include "desktop/ai/desktop_ai_assistant_dialog.h"
 
 #include "core/routing/app_navigator.h"
 #include "core/routing/desktop_module_request.h"

@@ -3,8 +3,8 @@
 #include "build_config.h"
 #include "core/widgets/app_camera_scanner.h"
 #include "core/widgets/app_toast.h"
-#include "desktop/desktop_channel_intro_dialog.h"
-#include "desktop/desktop_legal_dialog.h"
+#include "desktop/settings/desktop_channel_intro_dialog.h"
+#include "desktop/settings/desktop_legal_dialog.h"
 
 #include "support/async_test.h"
 

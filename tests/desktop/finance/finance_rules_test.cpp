@@ -1,8 +1,8 @@
 // The record rules of the bookkeeping workbench and the partner screens.
 #include "core/routing/desktop_module_request.h"
-#include "desktop/desktop_customer_picker.h"
-#include "desktop/desktop_supplier_picker.h"
 #include "desktop/finance/debt_editor_dialog.h"
+#include "desktop/finance/desktop_customer_picker.h"
+#include "desktop/finance/desktop_supplier_picker.h"
 #include "desktop/finance/finance_rules.h"
 #include "support/qstring_print.h"
 

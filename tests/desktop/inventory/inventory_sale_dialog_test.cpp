@@ -1,13 +1,13 @@
 #include "core/widgets/app_toast.h"
 #include "core/widgets/i18n_text.h"
-#include "desktop/desktop_inventory_workbench.h"
+#include "desktop/inventory/desktop_inventory_workbench.h"
 #include "desktop/inventory/desktop_product_detail_dialog.h"
 #include "desktop/inventory/desktop_product_dialog_kit.h"
 #include "desktop/inventory/desktop_sale_detail_dialog.h"
 #include "desktop/inventory/desktop_sale_dialog.h"
 #include "desktop/inventory/desktop_smart_entry_dialog.h"
-#include "features/tools/presentation/smart_entry_page.h"
-#include "desktop/desktop_barrier_dialog.h"
+#include "features/smart_entry/presentation/smart_entry_page.h"
+#include "desktop/shell/desktop_barrier_dialog.h"
 #include "support/widget_fixture.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 // (inventory_workbench_<language>.png, inventory_sale_dialog_<language>.png).
 #include "core/images/app_image_url.h"
 #include "core/images/network_image_file_cache.h"
-#include "desktop/desktop_barrier_dialog.h"
-#include "desktop/desktop_inventory_workbench.h"
+#include "desktop/shell/desktop_barrier_dialog.h"
+#include "desktop/inventory/desktop_inventory_workbench.h"
 #include "desktop/inventory/inventory_rows.h"
 #include "desktop/widgets/desktop_buttons.h"
 #include "desktop/widgets/desktop_data_table.h"

@@ -1,7 +1,7 @@
 #include "core/storage/app_storage.h"
 #include "core/storage/app_storage_keys.h"
 #include "core/widgets/app_toast.h"
-#include "desktop/desktop_inventory_workbench.h"
+#include "desktop/inventory/desktop_inventory_workbench.h"
 #include "desktop/widgets/desktop_data_table.h"
 #include "desktop/widgets/desktop_record_table_model.h"
 #include "support/widget_fixture.h"

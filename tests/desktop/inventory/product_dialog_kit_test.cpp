@@ -3,7 +3,7 @@
 // in the inventory side panel.
 #include "core/images/app_image_url.h"
 #include "core/widgets/app_image_preview.h"
-#include "desktop/desktop_inventory_workbench.h"
+#include "desktop/inventory/desktop_inventory_workbench.h"
 #include "desktop/inventory/desktop_product_detail_dialog.h"
 #include "desktop/inventory/desktop_product_dialog_kit.h"
 #include "support/sample_shop/sample_shop_routes.h"

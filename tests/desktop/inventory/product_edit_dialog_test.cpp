@@ -9,7 +9,7 @@
 #include "core/storage/app_storage_keys.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_toast.h"
-#include "desktop/desktop_inventory_workbench.h"
+#include "desktop/inventory/desktop_inventory_workbench.h"
 #include "desktop/inventory/desktop_product_edit_dialog.h"
 #include "desktop/inventory/desktop_product_edit_save.h"
 #include "e2e/sample_backend_process.h"

@@ -1,7 +1,7 @@
 // The account tool frame: which page, title and explanation each maintenance task opens with, its size in the
 // window it covers, and the waiter that ends when the frame closes.
-#include "desktop/desktop_account_danger_dialogs.h"
-#include "desktop/desktop_barrier_dialog.h"
+#include "desktop/settings/desktop_account_danger_dialogs.h"
+#include "desktop/shell/desktop_barrier_dialog.h"
 #include "core/utils/fire_and_forget.h"
 #include "support/widget_fixture.h"
 

@@ -1,7 +1,7 @@
 // The change-password dialog: the bound number and account type read from the session, the SMS request and the
 // owner/staff question, the reset request and its failures, and the session kept after a change.
-#include "desktop/desktop_barrier_dialog.h"
-#include "desktop/desktop_change_password_dialog.h"
+#include "desktop/shell/desktop_barrier_dialog.h"
+#include "desktop/settings/desktop_change_password_dialog.h"
 #include "core/widgets/app_toast.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_confirm_dialog.h"

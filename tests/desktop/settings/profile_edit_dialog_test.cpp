@@ -4,8 +4,8 @@
 #include "core/widgets/app_toast.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_network_image.h"
-#include "desktop/desktop_barrier_dialog.h"
-#include "desktop/desktop_profile_edit_dialog.h"
+#include "desktop/shell/desktop_barrier_dialog.h"
+#include "desktop/settings/desktop_profile_edit_dialog.h"
 #include "support/widget_fixture.h"
 
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 // The main window's module table: registered workbenches and tools, placeholders for the rest, and dialog
 // openers that answer "nothing" while no area has registered them.
-#include "desktop/desktop_module_registry.h"
-#include "desktop/desktop_root_shell.h"
-#include "desktop/placeholder_workbench.h"
+#include "desktop/shell/desktop_module_registry.h"
+#include "desktop/shell/desktop_root_shell.h"
+#include "desktop/shell/placeholder_workbench.h"
 #include "support/async_test.h"
 
 #include <QLabel>

@@ -6,8 +6,8 @@
 #include "core/localization/language_controller.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/app_confirm_dialog.h"
-#include "desktop/chrome/desktop_avatar.h"
-#include "desktop/chrome/desktop_rail.h"
+#include "desktop/shell/desktop_avatar.h"
+#include "desktop/shell/desktop_rail.h"
 
 #include <QAbstractButton>
 #include <QDir>

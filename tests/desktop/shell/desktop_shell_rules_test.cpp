@@ -1,4 +1,4 @@
-#include "desktop/chrome/desktop_shell_rules.h"
+#include "desktop/shell/desktop_shell_rules.h"
 
 #include "core/utils/json_value.h"
 

@@ -19,9 +19,9 @@
 #include "features/inventory/presentation/inventory_operation_page.h"
 #include "features/inventory/presentation/inventory_operation_state.h"
 #include "features/shop/shop_sample_fixture.h"
-#include "desktop/desktop_store_settings_dialog.h"
+#include "desktop/settings/desktop_store_settings_dialog.h"
 #include "features/store/presentation/store_page.h"
-#include "features/tools/presentation/imei_entry_page.h"
+#include "features/imei/presentation/imei_entry_page.h"
 #include "support/test_shots.h"
 
 #include <QAbstractButton>

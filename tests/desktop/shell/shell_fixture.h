@@ -10,8 +10,8 @@
 #include "core/utils/json_value.h"
 #include "core/auth/staff_permission.h"
 #include "core/routing/desktop_module_request.h"
-#include "desktop/desktop_root_shell.h"
-#include "desktop/placeholder_workbench.h"
+#include "desktop/shell/desktop_root_shell.h"
+#include "desktop/shell/placeholder_workbench.h"
 #include "support/async_test.h"
 #include "support/test_backend.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/images/barcode_images.h"
 #include "core/widgets/app_toast.h"
-#include "desktop/share/shop_poster_dialog.h"
+#include "features/shop/presentation/shop_poster_dialog.h"
 #include "features/shop/shop_sample_fixture.h"
 #include "support/test_shots.h"
 

@@ -4,7 +4,7 @@
 // Pure rules; StoreProfileService does the requests and the preferences writes.
 #pragma once
 
-#include "features/tools/data/device_location_service.h"
+#include "features/store/data/device_location_service.h"
 
 #include <QString>
 #include <boost/json.hpp>

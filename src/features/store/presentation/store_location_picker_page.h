@@ -3,7 +3,7 @@
 // closes the page with that place; going back closes it with none. The page is always in Chinese.
 #pragma once
 
-#include "features/tools/data/device_location_service.h"
+#include "features/store/data/device_location_service.h"
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>

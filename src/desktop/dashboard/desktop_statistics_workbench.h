@@ -1,0 +1,141 @@
+// The statistics module of the desktop main window ("statistics"): the inventory report, the sales of a chosen
+// period (with the staff and category rankings, the sales by product type and the 30-day trend) and, for users
+// who may see costs, the income and expense of a chosen month with its category ring.
+//
+// One combined request (the stats bundle) and the month's finance read run side by side; blocks the bundle
+// lacks fall back to the older endpoints, and the period's sold items are paged in when the sales reply has no
+// breakdown by product type. Loads carry generations: a newer full load supersedes every figure of an older
+// one, a sales-only load (a new period) only the sales figures, so a slow reply never shows under a newer
+// choice. A read that fails leaves its block empty; when a load ends with nothing to show and a read failed,
+// the failure's sentence shows instead of "暂无统计数据".
+#pragma once
+
+#include "core/lists/load_generation.h"
+#include "desktop/shell/desktop_root_shell.h"
+
+#include <QDate>
+#include <QWidget>
+#include <boost/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+struct DesktopStatisticsHooks {
+    std::function<QCoro::Task<std::optional<std::pair<QDate, QDate>>>(QWidget *parent, QString title, QDate start,
+                                                                      QDate end, QDate min, QDate max)>
+        pickRange;
+    std::function<QCoro::Task<std::optional<QDate>>(QWidget *parent, QString title, QDate initial, QDate min, QDate max)>
+        pickDate;
+    std::function<QDate()> today;
+};
+
+class DesktopStatisticsWorkbench : public QWidget, public DesktopModulePage
+{
+    Q_OBJECT
+public:
+    DesktopStatisticsWorkbench(int refreshToken, bool isActive, DesktopStatisticsHooks hooks = {},
+                               QWidget *parent = nullptr);
+    ~DesktopStatisticsWorkbench() override;
+
+    void updateModuleArgs(const DesktopModuleArgs &args) override;
+
+    QCoro::Task<void> load();
+    QCoro::Task<void> loadSalesOnly();
+    QCoro::Task<void> setPeriod(QString key);
+    QCoro::Task<void> pickFinanceMonth();
+    void setTab(const QString &tab);
+    void setFinanceView(const QString &view);
+
+    QString tab() const { return m_tab; }
+    QString period() const { return m_period; }
+    std::optional<std::pair<QDate, QDate>> customRange() const { return m_customRange; }
+    bool isLoading() const { return m_loading; }
+    std::optional<QString> error() const { return m_error; }
+    const boost::json::object &inventory() const { return m_inventory; }
+    const boost::json::object &sales() const { return m_sales; }
+    const boost::json::object &finance() const { return m_finance; }
+    const boost::json::array &staffRanking() const { return m_staffRanking; }
+    const boost::json::array &categoryRanking() const { return m_categoryRanking; }
+    const boost::json::object &salesTypes() const { return m_salesTypes; }
+    const boost::json::array &soldItems() const { return m_soldItems; }
+    int financeYear() const { return m_financeYear; }
+    int financeMonth() const { return m_financeMonth; }
+
+    static bool canViewCost();
+
+Q_SIGNALS:
+    // A load (full or sales-only) has applied its results or its failure.
+    void loadFinished();
+    void rebuilt();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct LoadTrace;
+    QCoro::Task<boost::json::object> safeGet(QString endpoint, boost::json::object query,
+                                             std::shared_ptr<LoadTrace> trace);
+    // The period's sold items, page by page while `stillWanted` holds.
+    QCoro::Task<boost::json::object> fetchAllSoldInventory(QString storeId, QString userId,
+                                                           std::shared_ptr<LoadTrace> trace,
+                                                           std::function<bool()> stillWanted);
+    boost::json::object periodQuery(const QString &userId, const QString &storeId) const;
+    QDate today() const;
+
+    void scheduleRebuild();
+    void rebuild();
+    void rebuildToolbar();
+    QWidget *buildBody();
+    QWidget *buildInventory(bool canViewCost);
+    QWidget *buildSales(bool canViewCost);
+    QWidget *buildFinance(bool canViewCost);
+    QWidget *errorView();
+    QWidget *rankList(const boost::json::array &rows, std::initializer_list<std::string_view> nameKeys,
+                      std::initializer_list<std::string_view> countKeys,
+                      std::initializer_list<std::string_view> amountKeys,
+                      std::initializer_list<std::string_view> profitKeys, const QString &unit, const QString &emptyText,
+                      bool *expanded, bool canViewCost, bool showProfit);
+    int contentWidth() const;
+
+    DesktopStatisticsHooks m_hooks;
+    int m_refreshToken;
+    bool m_isActive;
+    bool m_argsReceived = false;
+
+    QString m_tab = QStringLiteral("inventory");
+    QString m_period = QStringLiteral("month");
+    std::optional<std::pair<QDate, QDate>> m_customRange;
+    bool m_loading = true;
+    std::optional<QString> m_error;
+    boost::json::object m_inventory;
+    boost::json::object m_sales;
+    boost::json::object m_salesDaily; // the sales reply or block, read for the daily trend
+    boost::json::object m_finance;
+    boost::json::array m_staffRanking;
+    boost::json::array m_categoryRanking;
+    boost::json::object m_salesTypes;
+    boost::json::array m_soldItems;
+    int m_financeYear;
+    int m_financeMonth;
+    QString m_financeView = QStringLiteral("expense");
+    bool m_brandsExpanded = false;
+    bool m_suppliersExpanded = false;
+    bool m_staffExpanded = false;
+    bool m_categoryExpanded = false;
+
+    LoadGeneration m_fullGeneration;
+    LoadGeneration m_salesGeneration;
+    bool m_rebuildPending = false;
+    int m_lastColumns = -1;
+
+    QWidget *m_toolbarRow = nullptr;
+    QVBoxLayout *m_bodyLayout = nullptr;
+    QWidget *m_body = nullptr;
+};

@@ -1,0 +1,261 @@
+#include "desktop/finance/desktop_customer_picker.h"
+
+#include "core/auth/auth_context_resolver.h"
+#include "core/network/api_client.h"
+#include "core/network/response_parser.h"
+#include "core/scope/app_scope.h"
+#include "core/storage/app_storage.h"
+#include "core/storage/app_storage_keys.h"
+#include "core/utils/user_facing_error.h"
+#include "core/widgets/app_toast.h"
+#include "core/widgets/i18n_text.h"
+#include "desktop/finance/finance_rules.h"
+#include "desktop/finance/partner_form.h"
+#include "desktop/finance/partner_picker_dialog.h"
+#include "desktop/widgets/desktop_paint.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+namespace {
+namespace desktop_customer_picker {
+
+QString idOf(const json::object &row)
+{
+    return finance::firstOf(row, {"id", "customer_id", "customerId"});
+}
+
+QString nameOf(const json::object &row)
+{
+    return finance::firstOf(row, {"name", "customer_name"});
+}
+
+int purchaseCountOf(const json::object &row)
+{
+    const QString text = finance::firstOf(row, {"purchase_count", "purchaseCount", "buy_count"});
+    bool ok = false;
+    const int count = text.toInt(&ok);
+    return ok ? count : 0;
+}
+
+QCoro::Task<json::object> fetchPage(QString storeId, int page)
+{
+    ApiGetOptions options;
+    options.query = json::object{{"store_id", toJsonString(storeId)}, {"status", "active"}, {"page", page}, {"limit", 20}};
+    // The first page is always fresh; later pages may come from a short cache.
+    options.cacheTtl = page == 1 ? 0ms : 8000ms;
+    options.dedupe = page != 1;
+    co_return co_await ApiClient::instance().get(QStringLiteral("/api/get-customers.php"), options);
+}
+
+QWidget *buildRow(const json::object &row, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(10);
+    const QString name = nameOf(row);
+    const QString initial = name.isEmpty() ? QStringLiteral("客") : name.right(1);
+    auto *avatar = new Text(initial, box);
+    avatar->setFixedSize(40, 40);
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setStyleSheet(QStringLiteral("background: #FFF7CC; color: #92400E; border-radius: 20px; font-size: 16px;"
+                                         " font-weight: 800;"));
+    line->addWidget(avatar);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *nameRow = new QHBoxLayout;
+    nameRow->setSpacing(6);
+    auto *nameText = new Text(name.isEmpty() ? QStringLiteral("未命名客户") : name, box);
+    nameText->setObjectName(QStringLiteral("customerPickerName"));
+    styleDesktopLabel(nameText, QColor(0x111827), 14, 700);
+    nameRow->addWidget(nameText);
+    const int count = purchaseCountOf(row);
+    if (count > 0) {
+        auto *badge = new Text(AppScope::literal(parent, QStringLiteral("购%1")).arg(count), box);
+        badge->setStyleSheet(QStringLiteral("background: #FEF3C7; color: #B45309; border-radius: 8px; padding: 1px 6px;"
+                                            " font-size: 11px; font-weight: 700;"));
+        nameRow->addWidget(badge);
+    }
+    nameRow->addStretch(1);
+    texts->addLayout(nameRow);
+    const QString phone = finance::firstOf(row, {"phone", "mobile"});
+    auto *phoneText = new Text(phone.isEmpty() ? QStringLiteral("未填写手机号") : phone, box);
+    styleDesktopLabel(phoneText, QColor(0x4B5563), 12.5, 500);
+    texts->addWidget(phoneText);
+    const QString address = finance::firstOf(row, {"address"});
+    if (!address.isEmpty()) {
+        auto *addressText = new Text(address, box);
+        styleDesktopLabel(addressText, QColor(0x9CA3AF), 12, 500);
+        texts->addWidget(addressText);
+    }
+    line->addLayout(texts, 1);
+    return box;
+}
+
+QCoro::Task<std::optional<json::object>> addAndSelect(QWidget *parent)
+{
+    PartnerFormSpec spec;
+    spec.nameLabel = QStringLiteral("姓名");
+    spec.nameHint = QStringLiteral("客户姓名");
+    spec.phoneHint = QStringLiteral("11 位手机号");
+    spec.phoneDigitsOnly = true;
+    const PartnerForm form = buildPartnerForm(spec, parent);
+    QPointer<QWidget> context(parent);
+    auto *paste = new QPushButton(AppScope::literal(parent, QStringLiteral("粘贴识别")));
+    paste->setObjectName(QStringLiteral("customerPickerPaste"));
+    paste->setStyleSheet(QStringLiteral("QPushButton { color: #92400E; border: none; font-weight: 700; }"));
+    QObject::connect(paste, &QPushButton::clicked, paste, [form, paste] { pasteContact(form, paste); });
+
+    auto validate = [form, context]() { return checkPartnerForm(form, context, QStringLiteral("请填写姓名")); };
+    std::function<QCoro::Task<std::optional<json::object>>()> submit =
+        [form, context]() -> QCoro::Task<std::optional<json::object>> {
+        const QString name = form.name->text().trimmed();
+        const QString phone = form.phone->text().trimmed();
+        const QString address = form.address->text().trimmed();
+        const QString notes = form.notes->toPlainText().trimmed();
+        try {
+            AuthResolveOptions resolve;
+            resolve.requireStoreId = true;
+            const ResolvedAuthContext auth = co_await AuthContextResolver::resolve(resolve);
+            if (auth.userId.isEmpty() || auth.storeId.isEmpty()) {
+                AppToast::show(context, AppScope::literal(context, QStringLiteral("请先登录")));
+                co_return std::nullopt;
+            }
+            ApiPostOptions options;
+            options.body = json::object{{"store_id", toJsonString(auth.storeId)}, {"name", toJsonString(name)},
+                                        {"phone", toJsonString(phone)},      {"address", toJsonString(address)},
+                                        {"email", ""},                        {"notes", toJsonString(notes)},
+                                        {"images", json::array()}};
+            const json::object reply = co_await ApiClient::instance().post(QStringLiteral("/api/add-customer.php"), options);
+            QCoro::Task<void> flag = AppStorage::setBool(QString(StorageKeys::needRefreshCustomers), true);
+            co_await std::move(flag);
+            static const ResponseParser::Keys keys = {"customer", "item", "detail", "data"};
+            const json::object record = ResponseParser::extractSingleMap(reply, keys).value_or(json::object());
+            const QString id = firstNonEmptyText(
+                QStringList{finance::firstOf(record, {"id", "customer_id", "customerId"}),
+                            finance::firstOf(reply, {"id", "customer_id"})},
+                EmptyTexts::blankOrNull);
+            json::object result = record;
+            if (!id.isEmpty()) {
+                result["id"] = toJsonString(id);
+                result["customer_id"] = toJsonString(id);
+            }
+            auto either = [&record](std::string_view key, const QString &typed) {
+                const QString stored = finance::firstOf(record, {key});
+                return toJsonString(stored.isEmpty() ? typed : stored);
+            };
+            result["name"] = either("name", name);
+            result["phone"] = either("phone", phone);
+            result["address"] = either("address", address);
+            result["notes"] = either("notes", notes);
+            result["email"] = toJsonString(finance::firstOf(record, {"email"}));
+            result["status"] = either("status", QStringLiteral("active"));
+            co_return result;
+        } catch (...) {
+            if (context)
+                AppToast::show(context, userFacingActionErrorMessage(std::current_exception(), QStringLiteral("保存客户")));
+        }
+        co_return std::nullopt;
+    };
+    DesktopFormDialogOptions options;
+    options.confirmLabel = QStringLiteral("保存并选择");
+    options.maxWidth = 520;
+    options.maxHeight = 560;
+    options.barrierDismissible = true;
+    options.extraActions = {paste};
+    QCoro::Task<std::optional<json::object>> dialog = showKeepOpenFormDialog<json::object>(
+        parent, AppScope::literal(parent, QStringLiteral("新增并选择")), form.body, validate, submit, options);
+    co_return co_await std::move(dialog);
+}
+
+} // namespace desktop_customer_picker
+} // namespace
+
+void pasteContact(const PartnerForm &form, QWidget *context)
+{
+    const QString text = QGuiApplication::clipboard()->text().trimmed();
+    if (text.isEmpty()) {
+        AppToast::show(context, AppScope::literal(context, QStringLiteral("剪贴板为空")));
+        return;
+    }
+    const finance::Contact contact = finance::parseCustomerContact(text);
+    if (contact.name.isEmpty() && contact.phone.isEmpty()) {
+        AppToast::show(context, AppScope::literal(context, QStringLiteral("未识别到有效客户信息")));
+        return;
+    }
+    if (!contact.name.isEmpty())
+        form.name->setText(contact.name);
+    if (!contact.phone.isEmpty())
+        form.phone->setText(contact.phone);
+    if (!contact.address.isEmpty())
+        form.address->setText(contact.address);
+    AppToast::show(context, AppScope::literal(context, QStringLiteral("已识别粘贴内容")));
+}
+
+json::object customerPickerResult(const json::object &row)
+{
+    json::object result = row;
+    const QString id = desktop_customer_picker::idOf(row);
+    const QString name = desktop_customer_picker::nameOf(row);
+    result["id"] = toJsonString(id);
+    result["customer_id"] = toJsonString(id);
+    result["name"] = toJsonString(name);
+    result["customer_name"] = toJsonString(name);
+    result["phone"] = toJsonString(finance::firstOf(row, {"phone", "mobile"}));
+    result["address"] = toJsonString(finance::firstOf(row, {"address"}));
+    return result;
+}
+
+void sortCustomersByPurchaseCount(json::array &rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const json::value &a, const json::value &b) {
+        return desktop_customer_picker::purchaseCountOf(objectOrEmpty(a)) >
+               desktop_customer_picker::purchaseCountOf(objectOrEmpty(b));
+    });
+}
+
+QCoro::Task<std::optional<json::object>> showDesktopCustomerPickerDialog(QWidget *parent)
+{
+    using namespace desktop_customer_picker;
+    PartnerPickerConfig config;
+    config.objectName = QStringLiteral("desktopCustomerPicker");
+    config.size = [](const QSize &window, int) {
+        return QSize(window.width() < 720 ? window.width() - 48 : 640, window.height() < 760 ? window.height() - 80 : 640);
+    };
+    config.title = QStringLiteral("选择客户");
+    config.searchHint = QStringLiteral("搜索客户姓名 / 手机号");
+    config.emptyText = QStringLiteral("暂无客户");
+    config.footerPattern = QStringLiteral("共 %1 位客户");
+    config.loadAction = QStringLiteral("加载客户");
+    config.invalidToast = QStringLiteral("客户数据无效");
+    config.pageSize = 20;
+    config.listKeys = {"customers", "list", "items", "data"};
+    config.idKeys = {"id", "customer_id", "customerId"};
+    config.fetchPage = &fetchPage;
+    config.sort = &sortCustomersByPurchaseCount;
+    config.haystackValues = [](const json::object &row) {
+        json::array values;
+        for (std::string_view key : {"name", "customer_name", "phone", "mobile"}) {
+            const json::value *value = row.if_contains(key);
+            values.push_back(value ? *value : json::value());
+        }
+        return values;
+    };
+    config.idOf = &idOf;
+    config.nameOf = &nameOf;
+    config.buildRow = &buildRow;
+    config.addAndSelect = &addAndSelect;
+    config.result = &customerPickerResult;
+    QCoro::Task<std::optional<json::object>> picker = runPartnerPicker(parent, std::move(config));
+    co_return co_await std::move(picker);
+}

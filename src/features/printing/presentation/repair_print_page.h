@@ -1,0 +1,115 @@
+// The repair label page ("维修打印"): loads a repair order (handed over as JSON or fetched by id), shows its label
+// (device, customer, fault, the repair number as a Code 128 barcode) in one of three sizes, connects a label
+// printer and prints the preview captured at the printer's dots. Repair labels carry no layout document.
+//
+// Prints are numbered as on the barcode page: a cancelled print still reports when it ends, but only the newest
+// print owns the progress.
+#pragma once
+
+#include "features/printing/presentation/print_page_common.h"
+
+#include <QMap>
+#include <QWidget>
+#include <boost/json.hpp>
+
+#include <chrono>
+#include <optional>
+
+class PrintPageSectionHeader;
+class QLabel;
+
+// The label itself, at screen scale.
+class RepairLabelPreview : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Inputs {
+        QString prefix, repairNo, customerName, customerPhone, deviceModel, faultDesc;
+        PrintLabelSize size{QStringLiteral("50×30"), 50, 30};
+        double availableWidth = 280;
+        bool rtl = false;
+    };
+    explicit RepairLabelPreview(QWidget *parent = nullptr);
+    void setInputs(const Inputs &inputs);
+    // Base width and scale of a size: 50x30 280/1.0, 40x30 244/0.92, 60x40 314/1.14, others 280/1.0.
+    static std::pair<double, double> baseWidthAndScale(const PrintLabelSize &size);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Inputs m_inputs;
+};
+
+struct RepairPrintPageOptions {
+    std::chrono::milliseconds printTimeLimit{90000};
+    std::chrono::milliseconds previewSettle{48};
+    PrintCaptureWaits captureWaits;
+};
+
+class RepairPrintPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit RepairPrintPage(QMap<QString, QString> query, RepairPrintPageOptions options = {},
+                             QWidget *parent = nullptr);
+
+    static const QList<PrintLabelSize> &sizes();
+    static boost::json::object normalizeRepair(const boost::json::object &source);
+    static boost::json::object sampleRepair();
+    static boost::json::object decodeMap(const QString &text);
+
+    bool isLoading() const { return m_loading; }
+    bool isPrinting() const { return m_printing; }
+    int progress() const { return m_progress; }
+    int sizeIndex() const { return m_sizeIndex; }
+    QString message() const { return m_message; }
+    const boost::json::object &repair() const { return m_repair; }
+    const std::optional<BlePrinterDevice> &device() const { return m_device; }
+    QString repairNo() const;
+    QWidget *preview() const;
+
+    QCoro::Task<void> scanPrinter();
+    QCoro::Task<void> connectPrinter(BlePrinterDevice device);
+    QCoro::Task<void> disconnectPrinter();
+    void selectSize(int index);
+    QCoro::Task<void> startPrint();
+    void cancelPrint();
+
+Q_SIGNALS:
+    void loaded();
+    void printFinished();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QCoro::Task<void> bootstrap();
+    QCoro::Task<boost::json::object> resolveRepair();
+    QCoro::Task<std::optional<BlePrinterDevice>> restorePrinterState();
+    QString field(std::initializer_list<std::string_view> keys, const QString &fallbackKey = {}) const;
+    QString t(const QString &key) const;
+    QString cleanError(std::exception_ptr error) const;
+    void buildScreen();
+    void refresh();
+
+    QMap<QString, QString> m_query;
+    RepairPrintPageOptions m_options;
+    StubBlePrintService m_printService;
+    int m_sizeIndex = 0;
+    bool m_loading = true, m_printing = false, m_connecting = false;
+    int m_progress = 0;
+    int m_printJob = 0;
+    QString m_message;
+    boost::json::object m_repair;
+    std::optional<BlePrinterDevice> m_device;
+
+    PrintPageConnectionBar *m_connectionBar = nullptr;
+    PrintPageSectionHeader *m_header = nullptr;
+    PrintPagePreviewShell *m_shell = nullptr;
+    RepairLabelPreview *m_preview = nullptr;
+    PrintPageSizeSelector *m_sizes = nullptr;
+    PrintPageProgressCard *m_progressCard = nullptr;
+    QLabel *m_messageCard = nullptr;
+    PrintPageFooter *m_footer = nullptr;
+};

@@ -1,0 +1,250 @@
+#include "desktop/printing/desktop_receipt_print_dialog.h"
+
+#include "core/share/share_media_service.h"
+#include "core/utils/fire_and_forget.h"
+#include "core/utils/system_image_print_io.h"
+#include "core/widgets/app_toast.h"
+#include "features/printing/presentation/receipt_print_page.h"
+#include "support/sample_shop/sample_shop_routes.h"
+#include "support/widget_fixture.h"
+#include "support/test_shots.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+namespace desktop_receipt_print_dialog_test {
+
+// Album copies go into a folder of the test's own.
+class AlbumFolder : public ShareDesktopServices
+{
+public:
+    explicit AlbumFolder(QString folder) : m_folder(std::move(folder)) {}
+    QString picturesFolder() const override { return m_folder; }
+    bool revealFolder(const QString &) override { return true; }
+
+private:
+    QString m_folder;
+};
+
+class ReceiptPrintScreen : public WidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        installSampleShop(shop, backend);
+        // Signed in as the shop's owner, with the token the sample shop knows.
+        for (const SampleAccount &account : shop.accounts())
+            if (!account.isStaff())
+                runTask(AppStorage::saveAuth(QString::fromStdString(account.token), account.user, QStringLiteral("boss")));
+    }
+    void TearDown() override
+    {
+        resetSystemImagePrintRoadsForTesting();
+        AppToast::dismiss();
+        WidgetFixture::TearDown();
+    }
+    ToolReceiptPrintPage *openPage(QVariantMap arguments)
+    {
+        ReceiptPrintPageOptions options;
+        options.progressStep = std::chrono::milliseconds(1);
+        options.shareDesktop = std::make_shared<AlbumFolder>(album.path());
+        auto *page = new ToolReceiptPrintPage(std::move(arguments), options, window.get());
+        page->resize(780, 520);
+        page->show();
+        EXPECT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 5000));
+        return page;
+    }
+    static QString toast()
+    {
+        const auto shown = AppToast::visible();
+        return shown ? shown->text : QString();
+    }
+    SampleShop shop{QNZ_FIXTURES_DIR "/sample_shop"};
+    QTemporaryDir album;
+};
+
+} // namespace desktop_receipt_print_dialog_test
+} // namespace
+
+using desktop_receipt_print_dialog_test::ReceiptPrintScreen;
+
+TEST(DesktopReceiptPrintDialog, SizeFollowsTheWindow)
+{
+    EXPECT_EQ(desktopReceiptPrintDialogSize({1366, 768}), QSize(800, 620));
+    EXPECT_EQ(desktopReceiptPrintDialogSize({700, 500}), QSize(580, 480));
+}
+
+TEST_F(ReceiptPrintScreen, RestoresTheStoredForm)
+{
+    runTask(AppStorage::setJson(QStringLiteral("receiptLabelSize"), json::object{{"name", "240*140"}}));
+    EXPECT_EQ(ToolReceiptPrintPage::storedSizeIndex(), 1);
+    runTask(AppStorage::remove(QStringLiteral("receiptLabelSize")));
+    runTask(AppStorage::setString(QStringLiteral("receiptTemplateStyle"), QStringLiteral("standard")));
+    EXPECT_EQ(ToolReceiptPrintPage::storedSizeIndex(), 0);
+    runTask(AppStorage::setString(QStringLiteral("receiptTemplateStyle"), QStringLiteral("a4")));
+    EXPECT_EQ(ToolReceiptPrintPage::storedSizeIndex(), 0);
+}
+
+TEST_F(ReceiptPrintScreen, PrintsTheSaleOnTheComputersPrinter)
+{
+    QList<QSize> printed;
+    setSystemImagePrintRoadsForTesting({[&printed](const QImage &image) {
+                                            printed << image.size();
+                                            return true;
+                                        },
+                                        [](const QUrl &) { return true; }});
+    ToolReceiptPrintPage *page = openPage({{QStringLiteral("saleRecordId"), QStringLiteral("770008")}});
+    EXPECT_FALSE(page->receipt().productName.isEmpty());
+    EXPECT_EQ(page->receipt().orderNo, QStringLiteral("00770008"));
+    EXPECT_EQ(page->receipt().operatorName, QStringLiteral("演示店员"));
+    EXPECT_EQ(page->receipt().storeName, QStringLiteral("Quindaroz 演示店"));
+
+    runTask(page->startPrint());
+    EXPECT_EQ(printed, QList<QSize>{QSize(400, 639)});
+    EXPECT_EQ(page->printProgress(), 100);
+    EXPECT_FALSE(page->isPrinting());
+    EXPECT_EQ(toast(), QStringLiteral("打印完成"));
+
+    // The invoice sheet prints from its preview, captured at 240 x 140 mm in printer dots.
+    page->selectSize(1);
+    EXPECT_EQ(AppStorage::getString(QStringLiteral("receiptTemplateStyle")).value_or(QString()), QStringLiteral("invoice"));
+    runTask(page->startPrint());
+    ASSERT_EQ(printed.size(), 2);
+    EXPECT_EQ(printed[1].width(), 1918);
+
+    // Without a printer the picture opens for printing by hand, and the toast says only that.
+    QList<QUrl> opened;
+    setSystemImagePrintRoadsForTesting({[](const QImage &) { return false; },
+                                        [&opened](const QUrl &url) {
+                                            opened << url;
+                                            return true;
+                                        }});
+    runTask(page->startPrint());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(toast(), QStringLiteral("已打开图片，请使用电脑打印机打印"));
+    EXPECT_EQ(page->printProgress(), 0);
+    QFile::remove(opened[0].toLocalFile());
+}
+
+TEST_F(ReceiptPrintScreen, ACancelledPrintLeavesTheNewerPrintsProgress)
+{
+    int holds = 0;
+    bool release = false;
+    setSystemImagePrintRoadsForTesting({[&](const QImage &) {
+                                            ++holds;
+                                            (void)QTest::qWaitFor([&] { return release; }, 3000);
+                                            return true;
+                                        },
+                                        [](const QUrl &) { return true; }});
+    ToolReceiptPrintPage *page = openPage({{QStringLiteral("saleRecordId"), QStringLiteral("770008")}});
+    // The print is cancelled while the printer still has it.
+    startDetached(page->startPrint());
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->printProgress() >= 42; }, 3000));
+    page->cancelPrint();
+    EXPECT_EQ(page->printProgress(), 0);
+    EXPECT_EQ(toast(), QStringLiteral("已取消打印"));
+    release = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holds == 1 && !page->isPrinting(); }, 3000));
+    // The cancelled print still reports, but it does not claim the progress.
+    EXPECT_EQ(page->printProgress(), 0);
+    EXPECT_EQ(toast(), QStringLiteral("打印完成"));
+}
+
+TEST_F(ReceiptPrintScreen, SavesThePictureIntoTheAlbumOnlyWhenTheCopyExists)
+{
+    ToolReceiptPrintPage *page = openPage({{QStringLiteral("saleRecordId"), QStringLiteral("770008")}});
+    runTask(page->saveReceiptImage());
+    EXPECT_EQ(toast(), QStringLiteral("已保存到相册"));
+    const QStringList saved = QDir(album.path()).entryList({QStringLiteral("qnz_receipt_*.png")}, QDir::Files);
+    EXPECT_EQ(saved.size(), 1);
+
+    // An album that cannot be written (its folder would sit below a plain file): the save failure, not "saved".
+    QFile plainFile(album.filePath(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(plainFile.open(QIODevice::WriteOnly));
+    plainFile.close();
+    auto *blocked = new ToolReceiptPrintPage({{QStringLiteral("saleRecordId"), QStringLiteral("770008")}},
+                                             ReceiptPrintPageOptions{std::chrono::milliseconds(1), {},
+                                                                     std::make_shared<desktop_receipt_print_dialog_test::AlbumFolder>(
+                                                                         album.filePath(QStringLiteral("not-a-folder/album")))},
+                                             window.get());
+    blocked->show();
+    ASSERT_TRUE(QTest::qWaitFor([blocked] { return !blocked->isLoading(); }, 5000));
+    runTask(blocked->saveReceiptImage());
+    EXPECT_NE(toast(), QStringLiteral("已保存到相册"));
+    EXPECT_FALSE(toast().isEmpty());
+}
+
+TEST_F(ReceiptPrintScreen, ShowsBothFormsInChineseAndEnglish)
+{
+    const auto capture = [this](const QString &name, int form) {
+        ToolReceiptPrintPage *page = nullptr;
+        startDetached(showDesktopReceiptPrintDialog(window.get(), {{QStringLiteral("saleRecordId"), QStringLiteral("770008")}}));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                page = window->findChild<ToolReceiptPrintPage *>();
+                return page && !page->isLoading();
+            },
+            5000));
+        page->selectSize(form);
+        auto *dialog = window->findChild<QDialog *>(QStringLiteral("desktopReceiptPrintDialog"));
+        ASSERT_NE(dialog, nullptr);
+        QTest::qWait(100);
+        test_shots::keep(dialog, name);
+        dialog->close();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !window->findChild<QDialog *>(QStringLiteral("desktopReceiptPrintDialog")); }, 3000));
+    };
+    capture(QStringLiteral("receipt_thermal_zh.png"), 0);
+    capture(QStringLiteral("receipt_invoice_zh.png"), 1);
+    runTask(languages->setLanguage(QStringLiteral("en")));
+    capture(QStringLiteral("receipt_thermal_en.png"), 0);
+    capture(QStringLiteral("receipt_invoice_en.png"), 1);
+}
+
+// The hand-off the inventory workbench leaves: a sold row that names its salesperson builds the receipt alone,
+// without a request; one with a sale id but no salesperson has the page read that sale; a stale one is dropped
+// and the page reads the sale it was opened for.
+TEST_F(ReceiptPrintScreen, TheHandOffRowBuildsTheReceiptUnlessItLacksTheSalesperson)
+{
+    const struct {
+        const char *why;
+        qint64 age;
+        const char *product;
+        int saleReads;
+        const char *operatorName;
+        const char *productName;
+    } cases[] = {
+        {"a row with its salesperson", 1000,
+         R"({"id":880069,"sale_record_id":"770008","name":"交接机","sale_operator_name":"交接店员","sale_price":"999"})", 0,
+         "交接店员", "交接机"},
+        {"a row without a salesperson", 1000, R"({"id":880069,"sale_record_id":"770008","name":"交接机"})", 1,
+         "演示店员", nullptr},
+        {"a stale hand-off", 60001,
+         R"({"id":880069,"sale_record_id":"770008","name":"交接机","sale_operator_name":"交接店员"})", 1, "演示店员",
+         nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        json::object record;
+        record["timestamp"] = QDateTime::currentMSecsSinceEpoch() - c.age;
+        record["sale_record_id"] = "770008";
+        record["product"] = parseJson(std::string_view(c.product))->as_object();
+        runTask(AppStorage::setJson(QStringLiteral("receipt_print_data"), record));
+        backend.clearRequests();
+        ToolReceiptPrintPage *page = openPage({{QStringLiteral("saleRecordId"), QStringLiteral("770008")}});
+        EXPECT_EQ(backend.countTo("/api/get-sale-record.php"), c.saleReads);
+        if (c.saleReads == 0)
+            EXPECT_EQ(backend.countTo("/api/get-product-detail.php"), 0);
+        EXPECT_EQ(page->receipt().operatorName, QString::fromUtf8(c.operatorName));
+        if (c.productName)
+            EXPECT_EQ(page->receipt().productName, QString::fromUtf8(c.productName));
+        else
+            EXPECT_NE(page->receipt().productName, QStringLiteral("交接机"));
+        EXPECT_FALSE(AppStorage::getJson(QStringLiteral("receipt_print_data")).has_value()) << "the hand-off is used once";
+        delete page;
+    }
+}

@@ -1,0 +1,210 @@
+#include "features/printing/presentation/barcode_print_page.h"
+#include "features/printing/presentation/barcode_print_texts.h"
+#include "features/printing/print_routes.h"
+#include "core/routing/app_route_registry.h"
+
+#include "core/utils/fire_and_forget.h"
+#include "core/widgets/app_toast.h"
+#include "features/printing/fake_ble_printer.h"
+#include "support/sample_shop/sample_shop_routes.h"
+#include "support/widget_fixture.h"
+#include "support/test_shots.h"
+
+#include <QDialog>
+#include <QPushButton>
+
+namespace {
+namespace barcode_print_page_test {
+
+class BarcodePrintPageScreen : public WidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        installSampleShop(shop, backend);
+        // Signed in as the shop's owner, with the token the sample shop knows.
+        for (const SampleAccount &account : shop.accounts())
+            if (!account.isStaff())
+                runTask(AppStorage::saveAuth(QString::fromStdString(account.token), account.user, QStringLiteral("boss")));
+    }
+    void TearDown() override
+    {
+        AppToast::dismiss();
+        WidgetFixture::TearDown();
+    }
+    ToolBarcodePrintPage *openPage(QMap<QString, QString> query)
+    {
+        BarcodePrintPageOptions options;
+        options.previewSettle = std::chrono::milliseconds(1);
+        options.printTimeLimit = std::chrono::milliseconds(3000);
+        auto *page = new ToolBarcodePrintPage(std::move(query), options, window.get());
+        page->resize(560, 760);
+        page->show();
+        EXPECT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 5000));
+        return page;
+    }
+    static QString toast()
+    {
+        const auto shown = AppToast::visible();
+        return shown ? shown->text : QString();
+    }
+    int printLogs() { return backend.countTo("/api/record-print-log.php"); }
+    SampleShop shop{QNZ_FIXTURES_DIR "/sample_shop"};
+};
+
+} // namespace barcode_print_page_test
+} // namespace
+
+using barcode_print_page_test::BarcodePrintPageScreen;
+
+TEST(BarcodePrintPage, ListsSupvanPrintersFirst)
+{
+    const QList<BlePrinterDevice> sorted = ToolBarcodePrintPage::sortedPrinters(
+        {{"1", "B21", "jingchen", "精臣"}, {"2", "T50", "supvan", "硕方"}, {"3", "A1", "jingchen", "精臣"}});
+    EXPECT_EQ(sorted[0].name, QStringLiteral("T50"));
+    EXPECT_EQ(sorted[1].name, QStringLiteral("A1"));
+    EXPECT_EQ(sorted[2].name, QStringLiteral("B21"));
+
+    const json::value yes = json::string("TRUE "), word = json::string("yes"), zero = json::string("0");
+    EXPECT_TRUE(ToolBarcodePrintPage::toBool(&yes, false));
+    EXPECT_FALSE(ToolBarcodePrintPage::toBool(&word, false));
+    EXPECT_FALSE(ToolBarcodePrintPage::toBool(&zero, true));
+    EXPECT_TRUE(ToolBarcodePrintPage::toBool(nullptr, true));
+}
+
+TEST_F(BarcodePrintPageScreen, PrintsTheProductLabelWithItsLayout)
+{
+    FakeBlePrinter fake;
+    ToolBarcodePrintPage *page = openPage({{QStringLiteral("id"), QStringLiteral("880001")}});
+    EXPECT_NE(BarcodePrintTexts::productName(page->product(), [](const QString &, const QString &zh) { return zh; }), QStringLiteral("商品名称"));
+    EXPECT_EQ(page->storeName(), QStringLiteral("Quindaroz 演示店"));
+
+    runTask(page->startPrint());
+    EXPECT_EQ(toast(), QStringLiteral("请先连接打印机"));
+    runTask(page->connectPrinter({"p1", "T50", "supvan", "硕方"}));
+    EXPECT_EQ(toast(), QStringLiteral("连接成功"));
+
+    runTask(page->startPrint());
+    EXPECT_EQ(toast(), QStringLiteral("打印完成"));
+    const QList<FakeBlePrinter::Call> prints = fake.callsTo(QStringLiteral("print"));
+    ASSERT_EQ(prints.size(), 1);
+    EXPECT_EQ(prints[0].arguments.value(QStringLiteral("darkness")).toInt(), 6);
+    const QImage image = QImage::fromData(prints[0].arguments.value(QStringLiteral("imageBytes")).toBytes(), "PNG");
+    EXPECT_EQ(image.width(), 400);
+    EXPECT_EQ(prints[0].arguments.value(QStringLiteral("structuredLayout")).value(QStringLiteral("widthMm")).toInt(), 50);
+    ASSERT_EQ(printLogs(), 1);
+    const json::object log = bodyOf(backend.requests().back().path == "/api/record-print-log.php"
+                                        ? backend.requests().back()
+                                        : backend.requests()[backend.requests().size() - 2]);
+    EXPECT_EQ(log.at("darkness").as_int64(), 4);
+
+    // A layout of another size is refused after the log.
+    json::object stale = *page->labelLayout();
+    stale["widthMm"] = 40;
+    page->setLabelLayoutForTesting(stale);
+    runTask(page->startPrint());
+    EXPECT_EQ(toast(), QStringLiteral("打印失败: 标签排版尚未准备好，请重新打开预览后打印"));
+    EXPECT_EQ(printLogs(), 2);
+}
+
+TEST_F(BarcodePrintPageScreen, RefusesABarcodeWithoutAProductCode)
+{
+    FakeBlePrinter fake;
+    const QString preview = QStringLiteral(R"({"name":"数据线","imei":"编号","barcode":"条码"})");
+    ToolBarcodePrintPage *page = openPage({{QStringLiteral("preview"), preview}});
+    runTask(page->connectPrinter({"p1", "B21", "jingchen", "精臣"}));
+    runTask(page->startPrint());
+    EXPECT_EQ(toast(), QStringLiteral("条码需要商品编码"));
+    EXPECT_EQ(printLogs(), 0);
+    EXPECT_TRUE(fake.callsTo(QStringLiteral("print")).isEmpty());
+}
+
+TEST_F(BarcodePrintPageScreen, ACancelledJobsLateEndLeavesTheNextJobsProgress)
+{
+    FakeBlePrinter fake;
+    fake.state->holdPrints = true;
+    ToolBarcodePrintPage *page = openPage({});
+    runTask(page->connectPrinter({"p1", "B21", "jingchen", "精臣"}));
+    startDetached(page->startPrint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.callsTo(QStringLiteral("print")).size() == 1; }, 3000));
+    page->cancelPrint();
+    EXPECT_EQ(toast(), QStringLiteral("已取消打印"));
+    startDetached(page->startPrint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.callsTo(QStringLiteral("print")).size() == 2; }, 3000));
+    EXPECT_EQ(page->progress(), 68);
+
+    fake.state->released = 1; // the cancelled job ends first
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toast() == QStringLiteral("打印完成"); }, 3000));
+    EXPECT_TRUE(page->isPrinting());
+    EXPECT_EQ(page->progress(), 68);
+    fake.state->released = 2;
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isPrinting(); }, 3000));
+    EXPECT_EQ(page->progress(), 0);
+}
+
+TEST_F(BarcodePrintPageScreen, ShowsTheProductLabelInChineseAndEnglish)
+{
+    ToolBarcodePrintPage *page = openPage({{QStringLiteral("id"), QStringLiteral("880001")}});
+    page->toggleOption(QStringLiteral("price"));
+    QTest::qWait(50);
+    test_shots::keep(page, QStringLiteral("barcode_page_zh"));
+    runTask(languages->setLanguage(QStringLiteral("en")));
+    ToolBarcodePrintPage *english = openPage({{QStringLiteral("id"), QStringLiteral("880001")}});
+    QTest::qWait(50);
+    test_shots::keep(english, QStringLiteral("barcode_page_en"));
+}
+
+TEST(PrintRoutes, BuildTheRealPagesUnderTheirNames)
+{
+    AppRouteRegistry routes;
+    registerPrintRoutes(routes);
+    for (const auto &[path, name] : {std::pair{"/pkg-tools/barcode-print/barcode-print", "ToolBarcodePrintPage"},
+                                     std::pair{"/pkg-repair/repair-print/repair-print", "RepairPrintPage"}}) {
+        const AppRouteRegistry::Row *row = routes.find(QString::fromLatin1(path));
+        ASSERT_NE(row, nullptr) << path;
+        AppRouteRequest request;
+        request.path = QString::fromLatin1(path);
+        request.query = {{QStringLiteral("id"), QStringLiteral("7")}};
+        const AppRouteSpec spec = (*row)(request);
+        EXPECT_EQ(spec.pageName, QString::fromLatin1(name));
+        ASSERT_TRUE(bool(spec.build));
+        std::unique_ptr<QWidget> page(spec.build(nullptr));
+        EXPECT_EQ(page->objectName(), QString::fromLatin1(path).contains(QLatin1String("repair")) ? QStringLiteral("repairPrintPage")
+                                                                                               : QStringLiteral("toolBarcodePrintPage"));
+    }
+}
+
+TEST_F(BarcodePrintPageScreen, ScansListsAndConnectsThePickedPrinter)
+{
+    FakeBlePrinter fake;
+    const auto printer = [](const char *id, const char *name, const char *brand) {
+        return ChannelValue(ChannelValue::Map{{QStringLiteral("id"), id}, {QStringLiteral("name"), name},
+                                              {QStringLiteral("brand"), brand}});
+    };
+    fake.state->scanAnswer = ChannelValue::List{printer("j1", "B21", "jingchen"), printer("s1", "T50", "supvan"),
+                                                printer("j2", "A1", "jingchen")};
+    ToolBarcodePrintPage *page = openPage({});
+    startDetached(page->scanPrinter());
+    QDialog *dialog = waitFor<QDialog>(QStringLiteral("printerSelectionDialog"));
+    ASSERT_NE(dialog, nullptr);
+    const QList<QPushButton *> tiles = dialog->findChildren<QPushButton *>(QStringLiteral("printerTile"));
+    ASSERT_EQ(tiles.size(), 3);
+    EXPECT_TRUE(tiles[0]->text().startsWith(QStringLiteral("T50\n硕方 · ")));
+    EXPECT_TRUE(tiles[1]->text().startsWith(QStringLiteral("A1")));
+    EXPECT_TRUE(tiles[2]->text().startsWith(QStringLiteral("B21")));
+    QTest::mouseClick(tiles[0], Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->device().has_value() && !page->isConnecting(); }, 3000));
+    EXPECT_EQ(page->device()->id, QStringLiteral("s1"));
+    const json::object stored = AppStorage::getJson(QStringLiteral("blePrinterState")).value_or(json::object{});
+    EXPECT_EQ(valueText(stored.if_contains("brand")), QStringLiteral("supvan"));
+
+    // Picking the printer that is already connected only sets it again.
+    const int connects = int(fake.callsTo(QStringLiteral("connect")).size());
+    runTask(page->connectPrinter({"s1", "T50", "supvan", "硕方"}));
+    EXPECT_EQ(fake.callsTo(QStringLiteral("connect")).size(), connects);
+
+    runTask(page->disconnectPrinter());
+    EXPECT_FALSE(page->device().has_value());
+    EXPECT_FALSE(AppStorage::getJson(QStringLiteral("blePrinterState")).has_value());
+}

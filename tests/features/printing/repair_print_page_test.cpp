@@ -1,0 +1,148 @@
+#include "features/printing/presentation/repair_print_page.h"
+
+#include "core/channels/method_channel.h"
+#include "features/printing/fake_ble_printer.h"
+#include "core/widgets/app_toast.h"
+#include "support/sample_shop/sample_shop_routes.h"
+#include "support/widget_fixture.h"
+#include "support/test_shots.h"
+
+#include <QDialog>
+#include <QLabel>
+
+namespace {
+namespace repair_print_page_test {
+
+class RepairPrintPageScreen : public WidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        installSampleShop(shop, backend);
+        // Signed in as the shop's owner, with the token the sample shop knows.
+        for (const SampleAccount &account : shop.accounts())
+            if (!account.isStaff())
+                runTask(AppStorage::saveAuth(QString::fromStdString(account.token), account.user, QStringLiteral("boss")));
+    }
+    void TearDown() override
+    {
+        AppToast::dismiss();
+        WidgetFixture::TearDown();
+    }
+    RepairPrintPage *openPage(QMap<QString, QString> query)
+    {
+        auto *page = new RepairPrintPage(std::move(query), {}, window.get());
+        page->resize(520, 720);
+        page->show();
+        EXPECT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 5000));
+        return page;
+    }
+    static QString toast()
+    {
+        const auto shown = AppToast::visible();
+        return shown ? shown->text : QString();
+    }
+    SampleShop shop{QNZ_FIXTURES_DIR "/sample_shop"};
+};
+
+} // namespace repair_print_page_test
+} // namespace
+
+using repair_print_page_test::RepairPrintPageScreen;
+
+TEST_F(RepairPrintPageScreen, WithoutAnIdShowsTheSampleLabel)
+{
+    RepairPrintPage *page = openPage({});
+    EXPECT_EQ(page->message(), QStringLiteral("缺少维修单ID"));
+    EXPECT_EQ(page->repairNo(), QStringLiteral("R20260318001"));
+    EXPECT_FALSE(page->device().has_value());
+}
+
+TEST_F(RepairPrintPageScreen, ReadsTheOrderFromTheRouteOrTheShop)
+{
+    const QString handed = QString::fromUtf8(QUrl::toPercentEncoding(
+        QStringLiteral(R"({"order_no":"WX-1","product_name":"iPhone 13","customer_name":"null"})")));
+    RepairPrintPage *page = openPage({{QStringLiteral("repair"), handed}});
+    EXPECT_EQ(page->repairNo(), QStringLiteral("WX-1"));
+    EXPECT_EQ(toQString(page->repair().at("device_model").as_string()), QStringLiteral("iPhone 13"));
+    EXPECT_EQ(toQString(page->repair().at("customer_name").as_string()), QString());
+    EXPECT_EQ(backend.countTo("/api/get-repair-detail.php"), 0);
+
+    RepairPrintPage *fetched = openPage({{QStringLiteral("id"), QStringLiteral("990002")}});
+    EXPECT_EQ(fetched->repairNo(), QStringLiteral("WX20260316002"));
+    EXPECT_EQ(fetched->message(), QString());
+    RepairPrintPage *missing = openPage({{QStringLiteral("id"), QStringLiteral("5")}});
+    EXPECT_EQ(missing->message(), QStringLiteral("维修单不存在"));
+}
+
+TEST_F(RepairPrintPageScreen, ConnectingOnTheDesktopSaysThePlatformHasNoPrinter)
+{
+    MethodChannelRegistry::removeHandler(QString::fromLatin1(blePrintChannelName));
+    RepairPrintPage *page = openPage({{QStringLiteral("id"), QStringLiteral("990001")}});
+    runTask(page->scanPrinter());
+    EXPECT_EQ(toast(), QStringLiteral("当前平台未接入蓝牙打印能力"));
+    EXPECT_EQ(window->findChild<QDialog *>(QStringLiteral("printerSelectionDialog")), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->findChild<QDialog *>(QStringLiteral("printerScanningDialog")); }, 2000));
+
+    QTest::qWait(50);
+    test_shots::keep(page, QStringLiteral("repair_page_zh"));
+    runTask(languages->setLanguage(QStringLiteral("en")));
+    RepairPrintPage *english = openPage({{QStringLiteral("id"), QStringLiteral("990001")}});
+    QTest::qWait(50);
+    test_shots::keep(english, QStringLiteral("repair_page_en"));
+}
+
+TEST_F(RepairPrintPageScreen, PrintsTheSampleLabelWithoutALayout)
+{
+    FakeBlePrinter fake;
+    RepairPrintPage *page = openPage({});
+    runTask(page->connectPrinter({"p1", "NIIMBOT M2", "jingchen", "精臣"}));
+    runTask(page->startPrint());
+    EXPECT_EQ(toast(), QStringLiteral("打印完成"));
+    EXPECT_EQ(page->progress(), 100);
+    const QList<FakeBlePrinter::Call> prints = fake.callsTo(QStringLiteral("print"));
+    ASSERT_EQ(prints.size(), 1);
+    const ChannelValue &job = prints[0].arguments;
+    EXPECT_TRUE(job.value(QStringLiteral("structuredLayout")).isNull());
+    const ChannelValue payload = job.value(QStringLiteral("payload"));
+    EXPECT_EQ(payload.value(QStringLiteral("repairNo")).toString(), QStringLiteral("R20260318001"));
+    EXPECT_EQ(payload.value(QStringLiteral("deviceModel")).toString(), QStringLiteral("设备型号"));
+    EXPECT_EQ(payload.value(QStringLiteral("printerName")).toString(), QStringLiteral("NIIMBOT M2"));
+    // An M2 prints at 300 dpi: 50 mm is 591 dots.
+    EXPECT_EQ(QImage::fromData(job.value(QStringLiteral("imageBytes")).toBytes(), "PNG").width(), 591);
+}
+
+// The label size chosen on the page is the one it opens with next time; a stored choice that names no size
+// leaves the first.
+TEST_F(RepairPrintPageScreen, TheChosenLabelSizeIsStoredAndRestored)
+{
+    RepairPrintPage *page = openPage({});
+    PrintPageSizeSelector *selector = page->findChild<PrintPageSizeSelector *>();
+    ASSERT_NE(selector, nullptr);
+    ASSERT_EQ(selector->chips().size(), 3);
+    QTest::mouseClick(selector->chips().at(2), Qt::LeftButton);
+    EXPECT_EQ(page->sizeIndex(), 2);
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("printSectionBadge"))->text(), QStringLiteral("60×40mm"));
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const auto stored = AppStorage::getJson(QStringLiteral("repairLabelSize"));
+        return stored && valueText(stored->if_contains("index")) == QLatin1String("2");
+    }, 3000));
+    const json::object stored = *AppStorage::getJson(QStringLiteral("repairLabelSize"));
+    EXPECT_EQ(valueText(stored.if_contains("width")), QStringLiteral("60"));
+    EXPECT_EQ(valueText(stored.if_contains("height")), QStringLiteral("40"));
+    delete page;
+    EXPECT_EQ(openPage({})->sizeIndex(), 2);
+
+    const struct {
+        const char *stored;
+        int index;
+    } cases[] = {
+        {R"({"index": 1})", 1}, {R"({"index": " 2 "})", 2}, {R"({"index": 5})", 0},
+        {R"({"index": -1})", 0}, {R"({"index": "大"})", 0}, {R"({"width": 40})", 0},
+    };
+    for (const auto &c : cases) {
+        runTask(AppStorage::setJson(QStringLiteral("repairLabelSize"), parseJson(std::string_view(c.stored))->as_object()));
+        EXPECT_EQ(openPage({})->sizeIndex(), c.index) << c.stored;
+    }
+}

@@ -1,0 +1,253 @@
+// The product share page and the poster template page over the sample shop: what the card shows of a record's
+// pictures (keys of the image host, allowed local files, nothing else), the template list's reloads and the
+// zooming preview.
+#include "features/sharing/presentation/tool_poster_template_page.h"
+#include "features/sharing/presentation/tool_product_share_page.h"
+
+#include "core/utils/fire_and_forget.h"
+#include "core/widgets/app_image_preview_slide.h"
+#include "core/widgets/app_network_image.h"
+#include "core/widgets/app_toast.h"
+#include "features/shop/shop_sample_fixture.h"
+
+#include <QClipboard>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QScrollArea>
+#include <QUrl>
+#include <QWheelEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+namespace share_tools_pages_test {
+
+class ShareToolsPagesTest : public SampleShopWidgetFixture
+{
+protected:
+    void TearDown() override
+    {
+        ToolPosterTemplatePage::setConfirmForTesting(nullptr);
+        ToolPosterTemplatePage::setPreviewDialogForTesting(true);
+        SampleShopWidgetFixture::TearDown();
+    }
+    QString waitToast()
+    {
+        QString text;
+        (void)QTest::qWaitFor([&] {
+            const auto visible = AppToast::visible();
+            text = visible ? visible->text : QString();
+            return !text.isEmpty();
+        }, 5000);
+        AppToast::dismiss();
+        return text;
+    }
+    QStringList labelTexts(QWidget *root)
+    {
+        QStringList texts;
+        for (QLabel *label : root->findChildren<QLabel *>())
+            texts << label->text();
+        return texts;
+    }
+};
+
+} // namespace share_tools_pages_test
+} // namespace
+
+using share_tools_pages_test::ShareToolsPagesTest;
+
+TEST_F(ShareToolsPagesTest, ProductShareShowsTheStoredProductAndCopiesItsText)
+{
+    runTask(AppStorage::setJson(QStringLiteral("shareProductData"),
+                                jsonObj(R"({"name":"iPhone 15","storage":256,"battery_health":92,"color":"黑色","retail":4999})")));
+    auto *page = new ToolProductSharePage({{QStringLiteral("productData"), QStringLiteral(R"({"name":"other"})")}}, window.get());
+    page->resize(520, 760);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 3000));
+    EXPECT_FALSE(AppStorage::getJson(QStringLiteral("shareProductData")).has_value()) << "read once and removed";
+    EXPECT_EQ(page->derived().shareText.split(QLatin1Char('\n')),
+              (QStringList{QString::fromUtf8("\xF0\x9F\x93\xB1 iPhone 15"), QString(), QStringLiteral("【内存】256GB"),
+                           QStringLiteral("【颜色】黑色"), QStringLiteral("【电池】92%"), QStringLiteral("【价格】￥4999")}));
+    EXPECT_TRUE(labelTexts(page->card()).contains(QStringLiteral("【价格】￥4999")));
+
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("productShareAction")), Qt::LeftButton);
+    EXPECT_EQ(waitToast(), QStringLiteral("暂无可保存的图片"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), page->derived().shareText);
+    QTest::qWait(200);
+    keepShot(page, QStringLiteral("product_share_zh"));
+}
+
+TEST_F(ShareToolsPagesTest, ProductShareOfASampleProductWithPicturesInEnglish)
+{
+    setEnglish(true);
+    const QString data = QStringLiteral(R"({"id":"p-missing","name":"华为 Mate 60","storage":"256","color":"雅川青","retail":"5999",)"
+                                        R"("images":["%1/images/products/p01.png","%1/images/products/p02.png"]})")
+                             .arg(backend.baseUrl());
+    auto *page = new ToolProductSharePage({{QStringLiteral("productData"), data}}, window.get());
+    page->resize(520, 760);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 3000));
+    EXPECT_EQ(page->derived().images.size(), 2);
+    EXPECT_EQ(page->findChild<QPushButton *>(QStringLiteral("productShareAction"))->text(), QStringLiteral("Copy Text and Save Images"));
+    QTest::qWait(300);
+    QTest::qWait(200);
+    keepShot(page, QStringLiteral("product_share_en"));
+
+    // Both pictures are downloaded and saved (on the desktop: copied into Pictures).
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("productShareAction")), Qt::LeftButton);
+    EXPECT_EQ(waitToast(), QStringLiteral("Text copied and images saved"));
+    EXPECT_EQ(QDir(desktop->pictures).entryList(QDir::Files).size(), 2);
+    // A record's picture naming a file outside the application's folders is never read.
+    EXPECT_FALSE(runTask(page->resolveFile(QStringLiteral("/etc/hosts"))).has_value());
+    const std::optional<QString> saved = runTask(page->resolveFile(backend.baseUrl() + QStringLiteral("/images/products/p01.png?x=1")));
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_TRUE(saved->endsWith(QStringLiteral(".png")));
+}
+
+TEST_F(ShareToolsPagesTest, PosterTemplatesSelectDeleteAndPreview)
+{
+    ToolPosterTemplatePage::setPreviewDialogForTesting(false);
+    bool asked = false;
+    ToolPosterTemplatePage::setConfirmForTesting([&](QWidget *, QString name) -> QCoro::Task<bool> {
+        asked = true;
+        EXPECT_EQ(name, QStringLiteral("门店新品推荐"));
+        co_return true;
+    });
+    auto *page = new ToolPosterTemplatePage(window.get());
+    page->resize(520, 760);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 3000));
+    ASSERT_EQ(page->templates().size(), 3u);
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("posterTemplateCurrent"))->text(), QStringLiteral("当前模板: 系统默认模板"));
+    EXPECT_EQ(page->findChild<QPushButton *>(QStringLiteral("posterTemplateDelete0")), nullptr);
+    EXPECT_EQ(page->findChild<QPushButton *>(QStringLiteral("posterTemplateDelete3")), nullptr) << "public";
+    QTest::qWait(200);
+    keepShot(page, QStringLiteral("poster_templates_zh"));
+
+    runTask(page->deleteTemplate(page->templates().at(0).as_object()));
+    EXPECT_EQ(waitToast(), QStringLiteral("系统模板不可删除"));
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(backend.countTo("/api/poster-template-manager.php"), 1) << "no delete request";
+
+    runTask(page->selectTemplate(7, QStringLiteral("门店新品推荐")));
+    EXPECT_EQ(AppStorage::getString(QStringLiteral("selected_template_id")).value_or(QString()), QStringLiteral("7"));
+    runTask(page->deleteTemplate(page->templates().at(2).as_object()));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(AppStorage::getString(QStringLiteral("selected_template_id")).value_or(QString()), QStringLiteral("0"));
+    EXPECT_EQ(page->templates().size(), 2u);
+
+    runTask(page->previewTemplate(3));
+    EXPECT_TRUE(page->previewUrl().startsWith(backend.baseUrl() + QStringLiteral("/images/"))) << page->previewUrl().toStdString();
+
+    setEnglish(true);
+    page->hide();
+    page->show();
+    QTest::qWait(50);
+    QTest::qWait(200);
+    keepShot(page, QStringLiteral("poster_templates_en"));
+}
+
+TEST_F(ShareToolsPagesTest, ProductSharePictureValuesResolveLikeTheInventoryListAndLocalFilesStayInside)
+{
+    // An allowed local file: one in the temporary folder.
+    const QString allowed = QDir(QDir::tempPath()).filePath(QStringLiteral("share_local_picture.png"));
+    QImage(8, 8, QImage::Format_RGB32).save(allowed);
+    struct Case {
+        QString value;
+        QString shown; // "" when the value is dropped
+    };
+    const Case cases[] = {
+        {QStringLiteral("products/p22.png"), AppImageUrl::resolveMediaUrl(QStringLiteral("products/p22.png"))},
+        {QStringLiteral("https://cdn.example.com/a.jpg"), QStringLiteral("https://cdn.example.com/a.jpg")},
+        {QStringLiteral("/uploads/inventory/a.jpg"), AppImageUrl::resolveMediaUrl(QStringLiteral("/uploads/inventory/a.jpg"))},
+        {allowed, allowed},
+        {QUrl::fromLocalFile(allowed).toString(), allowed},
+        {QStringLiteral("file:///etc/hosts"), QString()},
+        {QStringLiteral("/etc/hosts"), QString()},
+        {QStringLiteral("file:///no/such/file.png"), QString()},
+        {QStringLiteral("   "), QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ToolProductSharePage::displayImage(c.value), c.shown) << c.value.toStdString();
+    EXPECT_TRUE(cases[0].shown.startsWith(backend.baseUrl() + QStringLiteral("/images/products/p22.png")))
+        << cases[0].shown.toStdString();
+
+    // The sample shop's used phone 880022 keeps its picture as a key of the image host: the card shows it.
+    const json::object *product = shop->product("880022");
+    ASSERT_NE(product, nullptr);
+    auto *page = new ToolProductSharePage({{QStringLiteral("productData"), toJsonText(*product)}}, window.get());
+    page->resize(520, 760);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 3000));
+    ASSERT_EQ(page->derived().images, QStringList{cases[0].shown});
+    AppNetworkImage *picture = page->card()->findChild<AppNetworkImage *>();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([picture] { return !picture->currentImage().isNull(); }, 5000));
+    for (QLabel *label : page->card()->findChildren<QLabel *>())
+        EXPECT_FALSE(label->isVisibleTo(page->card()) && label->text() == QStringLiteral("图片加载失败"));
+    QTest::qWait(200);
+    keepShot(page, QStringLiteral("product_share_880022"));
+    delete page;
+
+    // A record whose pictures name files of this machine shows none and so reads none.
+    page = new ToolProductSharePage(
+        {{QStringLiteral("productData"), QStringLiteral(R"({"name":"旧手机","images":["file:///etc/hosts","/etc/hosts"]})")}},
+        window.get());
+    page->show();
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 3000));
+    EXPECT_TRUE(page->derived().images.isEmpty());
+    EXPECT_EQ(page->card()->findChild<AppNetworkImage *>(), nullptr);
+    EXPECT_TRUE(labelTexts(page->card()).contains(QStringLiteral("暂无商品图片")));
+    QFile::remove(allowed);
+}
+
+TEST_F(ShareToolsPagesTest, PosterTemplatesReloadOnF5AndOnAPullAndThePreviewZooms)
+{
+    auto *page = new ToolPosterTemplatePage(window.get());
+    page->resize(520, 760);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 3000));
+    ASSERT_EQ(backend.countTo("/api/poster-template-manager.php"), 1);
+    auto *list = page->findChild<QScrollArea *>(QStringLiteral("posterTemplateList"));
+    ASSERT_TRUE(list && list->isVisible());
+
+    // F5 with the focus anywhere on the page.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/poster-template-manager.php") == 2 && !page->isLoading(); }, 3000));
+
+    // A pull from the top past the threshold.
+    QWidget *viewport = list->viewport();
+    const QPoint start(viewport->width() / 2, 20);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(viewport, start + QPoint(0, 40 * step));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + QPoint(0, 160));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/poster-template-manager.php") == 3 && !page->isLoading(); }, 3000));
+
+    // The preview's poster zooms with the wheel, as in the image preview.
+    startDetached(page->previewTemplate(3));
+    QDialog *dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        dialog = page->findChild<QDialog *>(QStringLiteral("posterPreviewDialog"));
+        return dialog && dialog->isVisible();
+    }, 5000));
+    auto *poster = dialog->findChild<AppImagePreviewSlide *>(QStringLiteral("posterPreviewImage"));
+    ASSERT_NE(poster, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([poster] { return !poster->isLoading(); }, 5000));
+    EXPECT_FALSE(poster->hasFailed());
+    EXPECT_FALSE(poster->isZoomed());
+    const QPointF centre = QRectF(poster->rect()).center();
+    for (int turn = 0; turn < 3; ++turn) {
+        QWheelEvent wheel(centre, poster->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(poster, &wheel);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([poster] { return poster->isZoomed(); }, 2000));
+    EXPECT_GT(poster->transform().m11(), 1.0);
+    keepShot(dialog, QStringLiteral("poster_preview_zoomed"));
+    dialog->reject();
+    EXPECT_TRUE(QTest::qWaitFor([page] { return !page->isPreviewing(); }, 3000));
+}
