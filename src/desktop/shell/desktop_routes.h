@@ -1,6 +1,5 @@
-// The desktop's route rows: the main window as the page of the home routes (and of the module switches with
-// nothing below them), and the dialog routes whose dialogs
-// the desktop draws (about, AI assistant, account tools, channel intros, legal texts, supplier picker, receipt).
+// The shell's route rows: the main window as the page of the home routes (and of the module switches with nothing
+// below them). Each area registers its own dialog routes from its folder.
 #pragma once
 
 class AppRouteRegistry;

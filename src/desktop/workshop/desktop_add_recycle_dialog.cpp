@@ -5,6 +5,7 @@
 #include "core/utils/json_value.h"
 #include "core/widgets/app_input_formatters.h"
 #include "core/widgets/app_toast.h"
+#include "core/widgets/i18n_text.h"
 #include "desktop/widgets/desktop_form_dialog.h"
 #include "desktop/widgets/desktop_form_fields.h"
 

@@ -294,6 +294,10 @@ TEST_F(AppRouterTest, RegisteredRowsBuildTheirRealPages)
         {"/pkg-account/deletion-log-detail/deletion-log-detail?id=9", "DeletionLogDetailPage"},
         {"/pkg-account/xianyu/xianyu", "XianyuPage"},
         {"/pkg-account/xianyu-list/xianyu-list", "XianyuPage"},
+        {"/pkg-tools/note-list/note-list?type=note", "ToolNoteListPage"},
+        {"/pkg-tools/new-phone-specs/new-phone-specs", "ToolNewPhoneSpecsPage"},
+        {"/pkg-tools/product-share/product-share", "ToolProductSharePage"},
+        {"/pkg-tools/poster-template/poster-template", "ToolPosterTemplatePage"},
     };
     for (const auto &c : cases) {
         const AppRouteSpec spec = route(QString::fromLatin1(c.route));
