@@ -60,7 +60,7 @@ using barcode_print_page_test::BarcodePrintPageScreen;
 
 TEST(BarcodePrintPage, ListsSupvanPrintersFirst)
 {
-    const QList<BlePrinterDevice> sorted = ToolBarcodePrintPage::sortedPrinters(
+    const QList<BlePrinterDevice> sorted = LabelPrintSession::sortedPrinters(
         {{"1", "B21", "jingchen", "精臣"}, {"2", "T50", "supvan", "硕方"}, {"3", "A1", "jingchen", "精臣"}});
     EXPECT_EQ(sorted[0].name, QStringLiteral("T50"));
     EXPECT_EQ(sorted[1].name, QStringLiteral("A1"));
