@@ -26,8 +26,8 @@ QString firstField(const json::object &record, std::initializer_list<std::string
 {
     QStringList values;
     for (std::string_view key : keys)
-        values << fieldText(record, key);
-    return firstNonEmpty(values);
+        values << PrintTexts::fieldText(record, key);
+    return PrintTexts::firstNonEmpty(values);
 }
 
 json::object decodeMap(const QString &text)
