@@ -4,7 +4,6 @@
 
 #include "core/storage/identity_rules.h"
 #include "features/inventory/presentation/inventory_record_rules.h"
-#include "features/printing/presentation/repair_print_page.h"
 #include "features/printing/presentation/barcode_print_texts.h"
 #include "features/tools/presentation/tool_new_phone_specs_page_data.h"
 #include "features/sharing/presentation/tool_product_share_data.h"
@@ -20,7 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ProductShare::decodeMap(text);
     NewPhoneSpecsState::decodePayloadMap(text);
     ToolsHubPage::decodePayloadMap(text);
-    RepairPrintPage::decodeMap(text);
     BarcodePrintTexts::decodeMap(text);
     BarcodePrintTexts::extractSpecPairsFromText(text);
 

@@ -60,7 +60,7 @@ using barcode_print_page_test::BarcodePrintPageScreen;
 
 TEST(BarcodePrintPage, ListsSupvanPrintersFirst)
 {
-    const QList<BlePrinterDevice> sorted = ToolBarcodePrintPage::sortedPrinters(
+    const QList<BlePrinterDevice> sorted = LabelPrintSession::sortedPrinters(
         {{"1", "B21", "jingchen", "精臣"}, {"2", "T50", "supvan", "硕方"}, {"3", "A1", "jingchen", "精臣"}});
     EXPECT_EQ(sorted[0].name, QStringLiteral("T50"));
     EXPECT_EQ(sorted[1].name, QStringLiteral("A1"));
@@ -118,6 +118,17 @@ TEST_F(BarcodePrintPageScreen, RefusesABarcodeWithoutAProductCode)
     EXPECT_EQ(toast(), QStringLiteral("条码需要商品编码"));
     EXPECT_EQ(printLogs(), 0);
     EXPECT_TRUE(fake.callsTo(QStringLiteral("print")).isEmpty());
+}
+
+// The barcode page names a failed connection in its own words, where the repair page shows the failure's.
+TEST_F(BarcodePrintPageScreen, AFailedConnectionIsNamedByThePage)
+{
+    MethodChannelRegistry::removeHandler(QString::fromLatin1(blePrintChannelName));
+    ToolBarcodePrintPage *page = openPage({});
+    runTask(page->connectPrinter({"p1", "B21", "jingchen", "精臣"}));
+    EXPECT_EQ(toast(), QStringLiteral("打印机连接失败，请靠近打印机并确认蓝牙配对"));
+    EXPECT_FALSE(page->device().has_value());
+    EXPECT_FALSE(page->isConnecting());
 }
 
 TEST_F(BarcodePrintPageScreen, ACancelledJobsLateEndLeavesTheNextJobsProgress)
@@ -204,7 +215,14 @@ TEST_F(BarcodePrintPageScreen, ScansListsAndConnectsThePickedPrinter)
     runTask(page->connectPrinter({"s1", "T50", "supvan", "硕方"}));
     EXPECT_EQ(fake.callsTo(QStringLiteral("connect")).size(), connects);
 
+    // A page opened later finds the printer again with its maker.
+    ToolBarcodePrintPage *reopened = openPage({});
+    ASSERT_TRUE(reopened->device().has_value());
+    EXPECT_EQ(reopened->device()->brand, QStringLiteral("supvan"));
+    EXPECT_EQ(reopened->device()->brandLabel, QStringLiteral("硕方"));
+
     runTask(page->disconnectPrinter());
+    EXPECT_EQ(toast(), QStringLiteral("已断开连接"));
     EXPECT_FALSE(page->device().has_value());
     EXPECT_FALSE(AppStorage::getJson(QStringLiteral("blePrinterState")).has_value());
 }

@@ -146,3 +146,32 @@ TEST_F(RepairPrintPageScreen, TheChosenLabelSizeIsStoredAndRestored)
         EXPECT_EQ(openPage({})->sizeIndex(), c.index) << c.stored;
     }
 }
+
+// The repair page keeps a printer by id and name only and finds it again as a Jingchen one; a failed connection
+// shows the failure's own sentence, and a disconnect says "已取消".
+TEST_F(RepairPrintPageScreen, RemembersThePrinterWithoutItsMaker)
+{
+    MethodChannelRegistry::removeHandler(QString::fromLatin1(blePrintChannelName));
+    RepairPrintPage *offline = openPage({});
+    runTask(offline->connectPrinter({"s1", "T50", "supvan", "硕方"}));
+    EXPECT_EQ(toast(), QStringLiteral("当前平台未接入蓝牙打印能力"));
+    EXPECT_FALSE(offline->device().has_value());
+
+    FakeBlePrinter fake;
+    RepairPrintPage *page = openPage({});
+    runTask(page->connectPrinter({"s1", "T50", "supvan", "硕方"}));
+    EXPECT_EQ(toast(), QStringLiteral("操作成功"));
+    const json::object stored = AppStorage::getJson(QStringLiteral("blePrinterState")).value_or(json::object{});
+    EXPECT_EQ(valueText(stored.if_contains("id")), QStringLiteral("s1"));
+    EXPECT_EQ(valueText(stored.if_contains("name")), QStringLiteral("T50"));
+    EXPECT_FALSE(stored.contains("brand"));
+
+    RepairPrintPage *reopened = openPage({});
+    ASSERT_TRUE(reopened->device().has_value());
+    EXPECT_EQ(reopened->device()->id, QStringLiteral("s1"));
+    EXPECT_EQ(reopened->device()->brand, QStringLiteral("jingchen"));
+    EXPECT_EQ(reopened->device()->brandLabel, QStringLiteral("精臣"));
+    runTask(reopened->disconnectPrinter());
+    EXPECT_EQ(toast(), QStringLiteral("已取消"));
+    EXPECT_FALSE(reopened->device().has_value());
+}

@@ -6,40 +6,55 @@
 #include "core/storage/app_storage.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
-#include "core/utils/timeout_exception.h"
-#include "core/utils/user_facing_error.h"
 #include "core/widgets/app_toast.h"
 #include "features/printing/presentation/barcode_print_texts.h"
 
-#include <QDialog>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <qcoro/qcorotimer.h>
-
-#include <algorithm>
 
 namespace {
 namespace barcode_print_page {
 
 const QString labelSizeKey = QStringLiteral("labelSize");
 const QString printOptionsKey = QStringLiteral("printOptions");
-const QString printerStateKey = QStringLiteral("blePrinterState");
 
-json::object storedMap(const QString &key)
+LabelPrintSetup sessionSetup(const BarcodePrintPageOptions &options)
 {
-    try {
-        return AppStorage::getJson(key).value_or(json::object{});
-    } catch (...) {
-        return {};
-    }
+    LabelPrintSetup setup;
+    LabelPrintTexts &texts = setup.texts;
+    texts.scanTip = QStringLiteral("barcodePrintPage.printerDialog.emptyTip");
+    texts.emptyTitle = QStringLiteral("barcodePrintPage.printerDialog.empty");
+    texts.tapToConnect = QStringLiteral("barcodePrintPage.printerDialog.tapToConnect");
+    texts.chooseTitle = QStringLiteral("barcodePrintPage.printerDialog.title");
+    texts.stateConnecting = QStringLiteral("barcodePrintPage.connection.connecting");
+    texts.stateOff = QStringLiteral("barcodePrintPage.connection.notConnected");
+    texts.connect = QStringLiteral("barcodePrintPage.connection.connect");
+    texts.disconnect = QStringLiteral("barcodePrintPage.connection.disconnect");
+    texts.connecting = QStringLiteral("barcodePrintPage.toast.connecting");
+    texts.connected = QStringLiteral("barcodePrintPage.toast.connectSuccess");
+    texts.connectFailed = QStringLiteral("barcodePrintPage.toast.connectFailed");
+    texts.connectTimeout = QStringLiteral("barcodePrintPage.toast.connectTimeout");
+    texts.disconnected = QStringLiteral("barcodePrintPage.toast.disconnected");
+    texts.needPrinter = QStringLiteral("barcodePrintPage.toast.needConnectPrinter");
+    texts.printing = QStringLiteral("barcodePrintPage.progress.printing");
+    texts.cancel = QStringLiteral("barcodePrintPage.progress.cancelPrint");
+    texts.footerPrinting = QStringLiteral("barcodePrintPage.actions.printing");
+    texts.footerStart = QStringLiteral("barcodePrintPage.actions.start");
+    texts.printDone = QStringLiteral("barcodePrintPage.toast.printDone");
+    texts.printFailed = QStringLiteral("barcodePrintPage.toast.printFailed");
+    texts.cancelled = QStringLiteral("barcodePrintPage.toast.printCancelled");
+    setup.supvanFirst = true;
+    setup.rememberBrand = true;
+    setup.darkerOnSupvan = true;
+    setup.printTimeLimit = options.printTimeLimit;
+    setup.previewSettle = options.previewSettle;
+    setup.captureWaits = options.captureWaits;
+    return setup;
 }
 
 } // namespace barcode_print_page
@@ -49,12 +64,14 @@ ToolBarcodePrintPage::ToolBarcodePrintPage(QMap<QString, QString> query, Barcode
                                            QWidget *parent)
     : QWidget(parent)
     , m_query(std::move(query))
-    , m_options(options)
+    , m_session(new LabelPrintSession(this, barcode_print_page::sessionSetup(options)))
 {
     setObjectName(QStringLiteral("toolBarcodePrintPage"));
     hydrateFromCache();
     buildScreen();
     refresh();
+    connect(m_session, &LabelPrintSession::changed, this, &ToolBarcodePrintPage::refresh);
+    connect(m_session, &LabelPrintSession::printFinished, this, &ToolBarcodePrintPage::printFinished);
     QPointer<ToolBarcodePrintPage> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self)
@@ -65,17 +82,6 @@ ToolBarcodePrintPage::ToolBarcodePrintPage(QMap<QString, QString> query, Barcode
 QString ToolBarcodePrintPage::t(const QString &key) const
 {
     return printText(this, key);
-}
-
-QString ToolBarcodePrintPage::cleanError(std::exception_ptr error) const
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const TimeoutException &) {
-        return t(QStringLiteral("print.common.timeout"));
-    } catch (...) {
-    }
-    return AppScope::literal(this, userFacingErrorMessage(error, QStringLiteral("操作失败，请重试")));
 }
 
 bool ToolBarcodePrintPage::toBool(const json::value *value, bool fallback)
@@ -96,12 +102,12 @@ bool ToolBarcodePrintPage::toBool(const json::value *value, bool fallback)
 
 void ToolBarcodePrintPage::hydrateFromCache()
 {
-    const json::object size = barcode_print_page::storedMap(barcode_print_page::labelSizeKey);
+    const json::object size = storedPrintRecord(barcode_print_page::labelSizeKey);
     bool ok = false;
     const int index = valueText(size.if_contains("index")).trimmed().toInt(&ok);
     if (ok && index >= 0 && index < barcodeLabelSizes().size())
         m_sizeIndex = index;
-    const json::object options = barcode_print_page::storedMap(barcode_print_page::printOptionsKey);
+    const json::object options = storedPrintRecord(barcode_print_page::printOptionsKey);
     m_showSpec = toBool(options.if_contains("showProductSpec"), true);
     m_showRemark = toBool(options.if_contains("showRemark"), toBool(options.if_contains("showProductCode"), true));
     m_showBarcode = toBool(options.if_contains("showBarcode"), true);
@@ -169,7 +175,7 @@ QCoro::Task<json::object> ToolBarcodePrintPage::resolveInitialProduct()
     if (failure) {
         if (self)
             AppToast::show(this, t(QStringLiteral("barcodePrintPage.toast.getProductFailed")) + QStringLiteral(": ")
-                                     + cleanError(failure));
+                                     + printErrorText(this, failure));
         co_return sampleProduct(id, translate);
     }
     if (!record || record->empty())
@@ -226,25 +232,6 @@ QCoro::Task<QString> ToolBarcodePrintPage::resolveStoreName(json::object product
     }
 }
 
-QCoro::Task<std::optional<BlePrinterDevice>> ToolBarcodePrintPage::restorePrinterState()
-{
-    using namespace BarcodePrintTexts;
-    const bool connected = co_await m_printService.isConnected();
-    if (!connected)
-        co_return std::nullopt;
-    const json::object stored = barcode_print_page::storedMap(barcode_print_page::printerStateKey);
-    const QString id = firstField(stored, {"id", "deviceId"});
-    if (id.isEmpty())
-        co_return std::nullopt;
-    BlePrinterDevice device;
-    device.id = id;
-    device.name = BarcodePrintTexts::firstNonEmpty({fieldText(stored, "name"), fieldText(stored, "deviceName"),
-                                 t(QStringLiteral("print.common.bluetoothPrinter"))});
-    device.brand = StubBlePrintService::detectBrand(device.name, fieldText(stored, "brand"));
-    device.brandLabel = StubBlePrintService::brandLabelFor(device.brand);
-    co_return device;
-}
-
 QCoro::Task<void> ToolBarcodePrintPage::bootstrap()
 {
     QPointer<ToolBarcodePrintPage> self(this);
@@ -255,124 +242,15 @@ QCoro::Task<void> ToolBarcodePrintPage::bootstrap()
     const QString store = co_await resolveStoreName(product);
     if (!self)
         co_return;
-    const std::optional<BlePrinterDevice> device = co_await restorePrinterState();
+    const std::optional<BlePrinterDevice> device = co_await m_session->restorePrinter();
     if (!self)
         co_return;
     m_product = product;
     m_storeName = store;
-    m_device = device;
+    m_session->adoptPrinter(device);
     m_loading = false;
     refresh();
     Q_EMIT loaded();
-}
-
-// ---- printer connection ------------------------------------------------------------------------------------------
-
-QList<BlePrinterDevice> ToolBarcodePrintPage::sortedPrinters(QList<BlePrinterDevice> printers)
-{
-    std::stable_sort(printers.begin(), printers.end(), [](const BlePrinterDevice &a, const BlePrinterDevice &b) {
-        const bool aSupvan = a.brand == QLatin1String("supvan");
-        const bool bSupvan = b.brand == QLatin1String("supvan");
-        if (aSupvan != bSupvan)
-            return aSupvan;
-        return a.name < b.name;
-    });
-    return printers;
-}
-
-QCoro::Task<void> ToolBarcodePrintPage::scanPrinter()
-{
-    if (m_connecting || m_printing)
-        co_return;
-    QPointer<ToolBarcodePrintPage> self(this);
-    m_connecting = true;
-    refresh();
-    QPointer<QDialog> scanning = showPrinterScanningDialog(this, t(QStringLiteral("barcodePrintPage.printerDialog.emptyTip")),
-                                                           t(QStringLiteral("barcodePrintPage.toast.searching")));
-    std::exception_ptr failure;
-    QList<BlePrinterDevice> found;
-    try {
-        found = co_await m_printService.scan();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (scanning)
-        scanning->close();
-    if (!self)
-        co_return;
-    m_connecting = false;
-    refresh();
-    if (failure) {
-        AppToast::show(this, cleanError(failure));
-        co_return;
-    }
-    const std::optional<BlePrinterDevice> picked = co_await showPrinterSelectionDialog(
-        this, t(QStringLiteral("barcodePrintPage.printerDialog.emptyTip")), t(QStringLiteral("barcodePrintPage.printerDialog.empty")),
-        sortedPrinters(found), t(QStringLiteral("barcodePrintPage.printerDialog.tapToConnect")),
-        t(QStringLiteral("barcodePrintPage.printerDialog.title")));
-    if (picked && self)
-        co_await connectPrinter(*picked);
-}
-
-QCoro::Task<void> ToolBarcodePrintPage::connectPrinter(BlePrinterDevice device)
-{
-    QPointer<ToolBarcodePrintPage> self(this);
-    const bool connected = co_await m_printService.isConnected();
-    if (!self)
-        co_return;
-    if (connected && m_device && m_device->id == device.id) {
-        m_device = device;
-        refresh();
-        co_return;
-    }
-    m_connecting = true;
-    refresh();
-    AppToast::show(this, t(QStringLiteral("barcodePrintPage.toast.connecting")));
-    std::exception_ptr failure;
-    try {
-        co_await m_printService.connect(device);
-        json::object record;
-        record["id"] = toJsonString(device.id);
-        record["name"] = toJsonString(device.name);
-        record["brand"] = toJsonString(device.brand);
-        record["brandLabel"] = toJsonString(device.brandLabel);
-        co_await AppStorage::setJson(barcode_print_page::printerStateKey, record);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (!failure) {
-        m_device = device;
-        AppToast::show(this, t(QStringLiteral("barcodePrintPage.toast.connectSuccess")));
-    } else {
-        const QString text = cleanError(failure);
-        const bool timeout = text.contains(QStringLiteral("超时")) || text.toLower().contains(QLatin1String("timeout"));
-        AppToast::show(this, t(timeout ? QStringLiteral("barcodePrintPage.toast.connectTimeout")
-                                       : QStringLiteral("barcodePrintPage.toast.connectFailed")));
-    }
-    m_connecting = false;
-    refresh();
-}
-
-QCoro::Task<void> ToolBarcodePrintPage::disconnectPrinter()
-{
-    QPointer<ToolBarcodePrintPage> self(this);
-    co_await m_printService.disconnect();
-    co_await AppStorage::remove(barcode_print_page::printerStateKey);
-    if (!self)
-        co_return;
-    m_device.reset();
-    refresh();
-    AppToast::show(this, t(QStringLiteral("barcodePrintPage.toast.disconnected")));
-}
-
-QString ToolBarcodePrintPage::connectionText() const
-{
-    if (m_device)
-        return m_device->name;
-    return t(m_connecting ? QStringLiteral("barcodePrintPage.connection.connecting")
-                          : QStringLiteral("barcodePrintPage.connection.notConnected"));
 }
 
 // ---- size and options ------------------------------------------------------------------------------------------
@@ -445,8 +323,8 @@ json::object ToolBarcodePrintPage::payload(const json::object &layout) const
     body["showBarcode"] = m_showBarcode;
     body["showPrice"] = m_showPrice;
     body["showStoreName"] = m_showStoreName;
-    if (m_device)
-        body["printerName"] = toJsonString(m_device->name);
+    if (device())
+        body["printerName"] = toJsonString(device()->name);
     else
         body["printerName"] = nullptr;
     body["labelLayout"] = layout;
@@ -487,43 +365,17 @@ QCoro::Task<void> ToolBarcodePrintPage::recordPrintLog()
 
 QCoro::Task<void> ToolBarcodePrintPage::startPrint()
 {
-    if (m_printing)
-        co_return;
-    QPointer<ToolBarcodePrintPage> self(this);
-    const bool connected = co_await m_printService.isConnected();
-    if (!self)
-        co_return;
-    if (!connected || !m_device) {
-        AppToast::show(this, t(QStringLiteral("barcodePrintPage.toast.needConnectPrinter")));
-        co_return;
-    }
-    if (m_showBarcode && BarcodePrintTexts::productCode(m_product).isEmpty()) {
-        AppToast::show(this, t(QStringLiteral("barcodePrintPage.toast.barcodeNeedCode")));
-        co_return;
-    }
-    const int job = ++m_printJob;
-    const BlePrinterDevice device = *m_device;
-    const PrintLabelSize size = barcodeLabelSizes().value(m_sizeIndex);
-    m_printing = true;
-    m_progress = 12;
-    refresh();
-    co_await recordPrintLog();
-    if (!self)
-        co_return;
-    const auto setProgress = [&](int value) {
-        if (job == m_printJob) {
-            m_progress = value;
-            refresh();
-        }
+    LabelPrintRequest request;
+    request.preview = m_preview;
+    request.refusal = [this] {
+        return m_showBarcode && BarcodePrintTexts::productCode(m_product).isEmpty()
+                   ? t(QStringLiteral("barcodePrintPage.toast.barcodeNeedCode"))
+                   : QString();
     };
-    setProgress(32);
-    setProgress(68);
-
-    std::exception_ptr failure;
-    try {
-        co_await QCoro::sleepFor(m_options.previewSettle);
-        if (!self)
-            co_return;
+    request.size = [this] { return barcodeLabelSizes().value(m_sizeIndex); };
+    request.beforeProgress = [this] { return recordPrintLog(); };
+    request.prepare = [this](const PrintLabelSize &size) -> LabelJobWriter {
+        // The layout document the preview last reported, as it stands now: it must be of the size printed.
         const std::optional<json::object> layout = m_labelLayout;
         const auto number = [](const json::object &document, std::string_view key) {
             const json::value *value = document.if_contains(key);
@@ -531,53 +383,12 @@ QCoro::Task<void> ToolBarcodePrintPage::startPrint()
         };
         if (!layout || number(*layout, "widthMm") != size.widthMm || number(*layout, "heightMm") != size.heightMm)
             throw std::runtime_error("标签排版尚未准备好，请重新打开预览后打印");
-        const QScreen *screen = QGuiApplication::primaryScreen();
-        const double ratio = std::clamp(screen ? screen->devicePixelRatio() : 1.0, 2.0, 4.0);
-        const int dpi = StubBlePrintService::rasterDpiFor(device);
-        QPointer<QWidget> preview(m_preview);
-        const std::optional<QByteArray> picture =
-            co_await capturePrintPreviewBytes(preview, ratio, estimatePrinterDots(size.widthMm, dpi),
-                                              estimatePrinterDots(size.heightMm, dpi), m_options.captureWaits);
-        if (!picture || picture->isEmpty())
-            throw std::runtime_error("未生成打印预览");
-        if (!self)
-            co_return;
-        BlePrintJob printJob;
-        printJob.labelWidthMm = size.widthMm;
-        printJob.labelHeightMm = size.heightMm;
-        printJob.payload = payload(*layout);
-        printJob.imageBytes = *picture;
-        printJob.structuredLayout = *layout;
-        const int darkness = device.brand == QLatin1String("supvan") ? 6 : 4;
-        co_await printLabelWithTimeLimit(std::move(printJob), darkness, m_options.printTimeLimit);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    // A print overtaken by a newer one (after a cancel) still reports, but leaves the newer one's progress.
-    if (job == m_printJob) {
-        m_printing = false;
-        m_progress = 0;
-        refresh();
-    }
-    if (!failure)
-        AppToast::show(this, t(QStringLiteral("barcodePrintPage.toast.printDone")));
-    else
-        AppToast::show(this, t(QStringLiteral("barcodePrintPage.toast.printFailed")) + QStringLiteral(": ")
-                                 + cleanError(failure));
-    Q_EMIT printFinished();
-}
-
-void ToolBarcodePrintPage::cancelPrint()
-{
-    if (!m_printing)
-        return;
-    ++m_printJob;
-    m_printing = false;
-    m_progress = 0;
-    refresh();
-    AppToast::show(this, t(QStringLiteral("barcodePrintPage.toast.printCancelled")));
+        return [this, layout = *layout](BlePrintJob &job, const BlePrinterDevice &) {
+            job.payload = payload(layout);
+            job.structuredLayout = layout;
+        };
+    };
+    return m_session->print(std::move(request));
 }
 
 // ---- screen ----------------------------------------------------------------------------------------------------
@@ -604,12 +415,7 @@ void ToolBarcodePrintPage::buildScreen()
     column->setSpacing(12);
 
     m_connectionBar = new PrintPageConnectionBar(content);
-    connect(m_connectionBar, &PrintPageConnectionBar::actionPressed, this, [this] {
-        if (m_device)
-            startDetached(disconnectPrinter(), QStringLiteral("printer disconnect"));
-        else
-            startDetached(scanPrinter(), QStringLiteral("printer scan"));
-    });
+    connect(m_connectionBar, &PrintPageConnectionBar::actionPressed, m_session, &LabelPrintSession::connectionAction);
     column->addWidget(m_connectionBar);
 
     auto *previewColumn = new QWidget(content);
@@ -650,7 +456,7 @@ void ToolBarcodePrintPage::buildScreen()
     column->addWidget(printPageCard(previewColumn, 14, content));
 
     m_progressCard = new PrintPageProgressCard(content);
-    connect(m_progressCard, &PrintPageProgressCard::cancelPressed, this, &ToolBarcodePrintPage::cancelPrint);
+    connect(m_progressCard, &PrintPageProgressCard::cancelPressed, m_session, &LabelPrintSession::cancel);
     column->addWidget(m_progressCard);
     column->addWidget(printPageTipCard(t(QStringLiteral("barcodePrintPage.tips.brandOnlyShort")),
                                        {t(QStringLiteral("barcodePrintPage.tips.brandOnly"))}, content));
@@ -695,9 +501,7 @@ void ToolBarcodePrintPage::refresh()
 {
     const AppScope *scope = AppScope::maybeOf(this);
     setLayoutDirection(scope && scope->i18n().isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
-    m_connectionBar->setState(m_device.has_value(), m_connecting, connectionText(),
-                              t(m_device ? QStringLiteral("barcodePrintPage.connection.disconnect")
-                                         : QStringLiteral("barcodePrintPage.connection.connect")));
+    m_session->showConnection(m_connectionBar);
     const PrintLabelSize size = barcodeLabelSizes().value(m_sizeIndex);
     m_header->setBadge(QStringLiteral("%1×%2mm").arg(size.widthMm).arg(size.heightMm));
     m_sizes->setSizes(barcodeLabelSizes(), m_sizeIndex);
@@ -706,12 +510,8 @@ void ToolBarcodePrintPage::refresh()
     m_preview->setVisible(!m_loading);
     if (!m_loading)
         refreshPreview();
-    m_progressCard->setVisible(m_printing || m_progress > 0);
-    m_progressCard->setProgress(m_progress, t(QStringLiteral("barcodePrintPage.progress.printing")),
-                                t(QStringLiteral("barcodePrintPage.progress.cancelPrint")));
-    m_footer->setState(t(m_printing ? QStringLiteral("barcodePrintPage.actions.printing")
-                                    : QStringLiteral("barcodePrintPage.actions.start")),
-                       m_device.has_value() && !m_printing, m_printing);
+    m_session->showProgress(m_progressCard);
+    m_session->showFooter(m_footer);
 }
 
 void ToolBarcodePrintPage::resizeEvent(QResizeEvent *event)

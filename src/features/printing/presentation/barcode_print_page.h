@@ -2,12 +2,11 @@
 // preview in one of four sizes with five content options, connects a Supvan or Jingchen label printer and
 // prints the preview captured at the printer's dots together with the label layout document.
 //
-// Prints are numbered: a cancelled print cannot be withdrawn from the printer, so when it ends it still shows its
-// outcome, but it changes the progress and the busy state only while no newer print has started.
+// The printer and the prints are the page's label print session; each print first records a print log.
 #pragma once
 
 #include "features/printing/presentation/barcode_print_label_preview.h"
-#include "features/printing/presentation/print_page_common.h"
+#include "features/printing/presentation/label_print_session.h"
 
 #include <QMap>
 #include <QWidget>
@@ -34,30 +33,28 @@ public:
                                   QWidget *parent = nullptr);
 
     bool isLoading() const { return m_loading; }
-    bool isPrinting() const { return m_printing; }
-    bool isConnecting() const { return m_connecting; }
-    int progress() const { return m_progress; }
+    bool isPrinting() const { return m_session->isPrinting(); }
+    bool isConnecting() const { return m_session->isConnecting(); }
+    int progress() const { return m_session->progress(); }
     int sizeIndex() const { return m_sizeIndex; }
     bool option(const QString &key) const;
     const boost::json::object &product() const { return m_product; }
     QString storeName() const { return m_storeName; }
-    const std::optional<BlePrinterDevice> &device() const { return m_device; }
+    const std::optional<BlePrinterDevice> &device() const { return m_session->device(); }
     BarcodeLabelPreview *preview() const { return m_preview; }
     // The last layout document the preview reported (tests replace it to check the size test).
     const std::optional<boost::json::object> &labelLayout() const { return m_labelLayout; }
     void setLabelLayoutForTesting(std::optional<boost::json::object> layout) { m_labelLayout = std::move(layout); }
 
-    QCoro::Task<void> scanPrinter();
-    QCoro::Task<void> connectPrinter(BlePrinterDevice device);
-    QCoro::Task<void> disconnectPrinter();
+    QCoro::Task<void> scanPrinter() { return m_session->scan(); }
+    QCoro::Task<void> connectPrinter(BlePrinterDevice device) { return m_session->connectPrinter(std::move(device)); }
+    QCoro::Task<void> disconnectPrinter() { return m_session->disconnectPrinter(); }
     void selectSize(int index);
     void toggleOption(const QString &key);
     QCoro::Task<void> startPrint();
-    void cancelPrint();
+    void cancelPrint() { m_session->cancel(); }
 
     static bool toBool(const boost::json::value *value, bool fallback);
-    // Supvan printers first, then by name in code-unit order.
-    static QList<BlePrinterDevice> sortedPrinters(QList<BlePrinterDevice> printers);
 
 Q_SIGNALS:
     void loaded();
@@ -72,31 +69,24 @@ private:
     QCoro::Task<boost::json::object> enrichProductIfNeeded(boost::json::object product);
     QCoro::Task<std::optional<boost::json::object>> fetchProduct(QString id, QString storeId);
     QCoro::Task<QString> resolveStoreName(boost::json::object product);
-    QCoro::Task<std::optional<BlePrinterDevice>> restorePrinterState();
     QCoro::Task<void> recordPrintLog();
     QCoro::Task<void> persistCache();
     void hydrateFromCache();
     QString t(const QString &key) const;
-    QString cleanError(std::exception_ptr error) const;
     boost::json::object payload(const boost::json::object &layout) const;
-    QString connectionText() const;
 
     void buildScreen();
     void refresh();
     void refreshPreview();
 
     QMap<QString, QString> m_query;
-    BarcodePrintPageOptions m_options;
-    StubBlePrintService m_printService;
+    LabelPrintSession *m_session = nullptr;
     int m_sizeIndex = 0;
     bool m_showSpec = true, m_showRemark = true, m_showBarcode = true, m_showPrice = false, m_showStoreName = true;
-    bool m_loading = true, m_printing = false, m_connecting = false;
-    int m_progress = 0;
-    int m_printJob = 0;
+    bool m_loading = true;
     std::optional<boost::json::object> m_labelLayout;
     boost::json::object m_product;
     QString m_storeName;
-    std::optional<BlePrinterDevice> m_device;
 
     PrintPageConnectionBar *m_connectionBar = nullptr;
     PrintPageSectionHeader *m_header = nullptr;

@@ -5,7 +5,6 @@
 #include "core/utils/json_value.h"
 
 #include <QDateTime>
-#include <QUrl>
 
 #include <cmath>
 
@@ -98,30 +97,6 @@ namespace BarcodePrintTexts {
 
 using barcode_print_texts::re;
 
-QString firstNonEmpty(const QStringList &values)
-{
-    for (const QString &value : values) {
-        const QString trimmed = value.trimmed();
-        if (!trimmed.isEmpty() && trimmed != QLatin1String("null"))
-            return trimmed;
-    }
-    return {};
-}
-
-QString fieldText(const json::object &record, std::string_view key)
-{
-    const auto it = record.find(key);
-    return it == record.end() ? QString() : valueText(it->value());
-}
-
-QString firstField(const json::object &record, std::initializer_list<std::string_view> keys)
-{
-    QStringList values;
-    for (std::string_view key : keys)
-        values << fieldText(record, key);
-    return BarcodePrintTexts::firstNonEmpty(values);
-}
-
 QString normalizeRemarkText(const QString &text)
 {
     const QString trimmed = text.trimmed();
@@ -134,24 +109,6 @@ QString normalizeSpecKey(const QString &key)
     QString out = key.trimmed().toLower();
     out.remove(noise);
     return out;
-}
-
-json::object decodeMap(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return {};
-    QStringList candidates;
-    const QString decoded = QUrl::fromPercentEncoding(trimmed.toUtf8());
-    if (decoded != trimmed && !decoded.contains(QChar::ReplacementCharacter))
-        candidates << decoded;
-    candidates << trimmed;
-    for (const QString &candidate : candidates) {
-        const std::optional<json::value> parsed = parseJson(candidate);
-        if (parsed && parsed->is_object())
-            return parsed->get_object();
-    }
-    return {};
 }
 
 json::object extractSpecPairsFromText(const QString &text)

@@ -4,6 +4,8 @@
 // title line, price text and attribute segments. Pure functions of texts and records.
 #pragma once
 
+#include "features/printing/presentation/print_texts.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -19,14 +21,13 @@ namespace BarcodePrintTexts {
 using Translate = std::function<QString(const QString &key, const QString &chinese)>;
 
 // ---- shared text rules ---------------------------------------------------------------------------------------
-// Trimmed texts; the first neither empty nor exactly "null".
-QString firstNonEmpty(const QStringList &values);
-QString fieldText(const boost::json::object &record, std::string_view key);
-QString firstField(const boost::json::object &record, std::initializer_list<std::string_view> keys);
+// The print pages' readers (print_texts.h): first filled text, member text, map from JSON text.
+using PrintTexts::decodeMap;
+using PrintTexts::fieldText;
+using PrintTexts::firstField;
+using PrintTexts::firstNonEmpty;
 QString normalizeRemarkText(const QString &text);
 QString normalizeSpecKey(const QString &key);
-// A map from JSON text, URI-encoded or not; empty when it is no map.
-boost::json::object decodeMap(const QString &text);
 
 // ---- attribute line and remark -------------------------------------------------------------------------------
 boost::json::object decodeSpecMap(const boost::json::value &value);

@@ -3,11 +3,13 @@
 #include "core/images/widget_capture.h"
 #include "core/localization/translation_catalog.h"
 #include "core/scope/app_scope.h"
+#include "core/storage/app_storage.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/timeout_exception.h"
+#include "core/utils/user_facing_error.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -89,6 +91,26 @@ QString printText(const QObject *context, const QString &key)
     if (const AppScope *scope = AppScope::maybeOf(context))
         return scope->i18n().t(key);
     return TranslationCatalog::builtIn()->lookup(QStringLiteral("zh"), key).value_or(key);
+}
+
+QString printErrorText(const QObject *context, std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const TimeoutException &) {
+        return printText(context, QStringLiteral("print.common.timeout"));
+    } catch (...) {
+    }
+    return AppScope::literal(context, userFacingErrorMessage(error, QStringLiteral("操作失败，请重试")));
+}
+
+boost::json::object storedPrintRecord(const QString &key)
+{
+    try {
+        return AppStorage::getJson(key).value_or(boost::json::object{});
+    } catch (...) {
+        return {};
+    }
 }
 
 int estimatePrinterDots(int mm, int dpi)

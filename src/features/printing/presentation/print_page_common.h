@@ -16,6 +16,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <exception>
 #include <optional>
 
 class QLabel;
@@ -27,6 +28,13 @@ class QDialog;
 // The text of a print page's dictionary key in the language of the nearest scope; the Chinese text where no
 // scope is found.
 QString printText(const QObject *context, const QString &key);
+
+// A failure as one sentence for a toast: the print time-out's own text, else the user-facing message in the
+// language of `context`.
+QString printErrorText(const QObject *context, std::exception_ptr error);
+
+// The map stored under `key`; empty when it is missing or unreadable.
+boost::json::object storedPrintRecord(const QString &key);
 
 struct PrintLabelSize {
     QString name; // "50×30"

@@ -5,6 +5,7 @@
 #include "core/storage/app_storage_keys.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
+#include "features/printing/presentation/print_texts.h"
 
 #include <QRegularExpression>
 
@@ -13,11 +14,8 @@
 namespace {
 namespace receipt_print_data {
 
-QString text(const json::object &record, std::string_view key)
-{
-    const auto it = record.find(key);
-    return it == record.end() ? QString() : valueText(it->value());
-}
+// A member's text: the print pages' one reader.
+constexpr auto text = &PrintTexts::fieldText;
 
 const json::object &mapAt(const json::object &record, std::string_view key)
 {

@@ -7,54 +7,50 @@
 #include "core/storage/app_storage.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
-#include "core/utils/timeout_exception.h"
-#include "core/utils/user_facing_error.h"
 #include "core/widgets/app_toast.h"
+#include "features/printing/presentation/print_texts.h"
 
-#include <QDialog>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
-#include <qcoro/qcorotimer.h>
 
 namespace {
 namespace repair_print_page {
 
 const QString sizeKey = QStringLiteral("repairLabelSize");
-const QString printerStateKey = QStringLiteral("blePrinterState");
 
-QString firstNonEmpty(const QStringList &values)
+LabelPrintSetup sessionSetup(const RepairPrintPageOptions &options)
 {
-    for (const QString &value : values) {
-        const QString trimmed = value.trimmed();
-        if (!trimmed.isEmpty() && trimmed != QLatin1String("null"))
-            return trimmed;
-    }
-    return {};
-}
-
-QString firstOf(const json::object &record, std::initializer_list<std::string_view> keys)
-{
-    QStringList values;
-    for (std::string_view key : keys)
-        values << valueText(record.if_contains(key));
-    return repair_print_page::firstNonEmpty(values);
-}
-
-json::object storedMap(const QString &key)
-{
-    try {
-        return AppStorage::getJson(key).value_or(json::object{});
-    } catch (...) {
-        return {};
-    }
+    LabelPrintSetup setup;
+    LabelPrintTexts &texts = setup.texts;
+    texts.scanTip = QStringLiteral("repairPrintPage.printerDialog.emptyTip");
+    texts.emptyTitle = QStringLiteral("repairPrintPage.printerDialog.emptyTitle");
+    texts.tapToConnect = QStringLiteral("repairPrintPage.printerDialog.tapToConnect");
+    texts.chooseTitle = QStringLiteral("repairPrintPage.printerDialog.title");
+    texts.stateConnecting = QStringLiteral("repairPrintPage.connection.connecting");
+    texts.stateOff = QStringLiteral("repairPrintPage.connection.disconnected");
+    texts.connect = QStringLiteral("repairPrintPage.connection.connect");
+    texts.disconnect = QStringLiteral("repairPrintPage.connection.disconnect");
+    texts.connecting = QStringLiteral("repairPrintPage.connection.connecting");
+    texts.connected = QStringLiteral("common.operationSuccess");
+    texts.disconnected = QStringLiteral("common.canceled");
+    texts.needPrinter = QStringLiteral("repairPrintPage.connection.disconnected");
+    texts.printing = QStringLiteral("repairPrintPage.progress.printing");
+    texts.cancel = QStringLiteral("repairPrintPage.progress.cancel");
+    texts.footerPrinting = QStringLiteral("repairPrintPage.actions.printing");
+    texts.footerStart = QStringLiteral("repairPrintPage.actions.startPrint");
+    texts.printDone = QStringLiteral("common.printDone");
+    texts.printFailed = QStringLiteral("common.printFailed");
+    texts.cancelled = QStringLiteral("common.canceled");
+    setup.progressAfterSuccess = 100;
+    setup.printTimeLimit = options.printTimeLimit;
+    setup.previewSettle = options.previewSettle;
+    setup.captureWaits = options.captureWaits;
+    return setup;
 }
 
 } // namespace repair_print_page
@@ -162,17 +158,19 @@ void RepairLabelPreview::paintEvent(QPaintEvent *)
 RepairPrintPage::RepairPrintPage(QMap<QString, QString> query, RepairPrintPageOptions options, QWidget *parent)
     : QWidget(parent)
     , m_query(std::move(query))
-    , m_options(options)
+    , m_session(new LabelPrintSession(this, repair_print_page::sessionSetup(options)))
 {
     setObjectName(QStringLiteral("repairPrintPage"));
     bool ok = false;
-    const int stored = valueText(repair_print_page::storedMap(repair_print_page::sizeKey).if_contains("index"))
+    const int stored = valueText(storedPrintRecord(repair_print_page::sizeKey).if_contains("index"))
                            .trimmed()
                            .toInt(&ok);
     if (ok && stored >= 0 && stored < sizes().size())
         m_sizeIndex = stored;
     buildScreen();
     refresh();
+    connect(m_session, &LabelPrintSession::changed, this, &RepairPrintPage::refresh);
+    connect(m_session, &LabelPrintSession::printFinished, this, &RepairPrintPage::printFinished);
     QPointer<RepairPrintPage> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self)
@@ -190,13 +188,13 @@ const QList<PrintLabelSize> &RepairPrintPage::sizes()
 
 json::object RepairPrintPage::normalizeRepair(const json::object &source)
 {
-    using repair_print_page::firstOf;
+    using PrintTexts::firstField;
     json::object repair = source;
-    repair["repair_no"] = toJsonString(firstOf(source, {"repair_no", "repairNo", "order_no"}));
-    repair["customer_name"] = toJsonString(firstOf(source, {"customer_name", "customerName"}));
-    repair["customer_phone"] = toJsonString(firstOf(source, {"customer_phone", "customerPhone"}));
-    repair["device_model"] = toJsonString(firstOf(source, {"device_model", "deviceModel", "product_name"}));
-    repair["fault_desc"] = toJsonString(firstOf(source, {"fault_desc", "faultDesc", "fault_description", "problem"}));
+    repair["repair_no"] = toJsonString(firstField(source, {"repair_no", "repairNo", "order_no"}));
+    repair["customer_name"] = toJsonString(firstField(source, {"customer_name", "customerName"}));
+    repair["customer_phone"] = toJsonString(firstField(source, {"customer_phone", "customerPhone"}));
+    repair["device_model"] = toJsonString(firstField(source, {"device_model", "deviceModel", "product_name"}));
+    repair["fault_desc"] = toJsonString(firstField(source, {"fault_desc", "faultDesc", "fault_description", "problem"}));
     return repair;
 }
 
@@ -211,43 +209,14 @@ json::object RepairPrintPage::sampleRepair()
     return repair;
 }
 
-json::object RepairPrintPage::decodeMap(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return {};
-    QStringList candidates;
-    const QString decoded = QUrl::fromPercentEncoding(trimmed.toUtf8());
-    if (decoded != trimmed && !decoded.contains(QChar::ReplacementCharacter))
-        candidates << decoded;
-    candidates << trimmed;
-    for (const QString &candidate : candidates) {
-        const std::optional<json::value> parsed = parseJson(candidate);
-        if (parsed && parsed->is_object())
-            return parsed->get_object();
-    }
-    return {};
-}
-
 QString RepairPrintPage::t(const QString &key) const
 {
     return printText(this, key);
 }
 
-QString RepairPrintPage::cleanError(std::exception_ptr error) const
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const TimeoutException &) {
-        return t(QStringLiteral("print.common.timeout"));
-    } catch (...) {
-    }
-    return AppScope::literal(this, userFacingErrorMessage(error, QStringLiteral("操作失败，请重试")));
-}
-
 QString RepairPrintPage::field(std::initializer_list<std::string_view> keys, const QString &fallbackKey) const
 {
-    const QString value = repair_print_page::firstOf(m_repair, keys);
+    const QString value = PrintTexts::firstField(m_repair, keys);
     return value.isEmpty() && !fallbackKey.isEmpty() ? t(fallbackKey) : value;
 }
 
@@ -264,10 +233,11 @@ QWidget *RepairPrintPage::preview() const
 QCoro::Task<json::object> RepairPrintPage::resolveRepair()
 {
     QPointer<RepairPrintPage> self(this);
-    const json::object handed = decodeMap(repair_print_page::firstNonEmpty({m_query.value(QStringLiteral("repair"))}));
+    const json::object handed =
+        PrintTexts::decodeMap(PrintTexts::firstNonEmpty({m_query.value(QStringLiteral("repair"))}));
     if (!handed.empty())
         co_return normalizeRepair(handed);
-    const QString id = repair_print_page::firstNonEmpty({m_query.value(QStringLiteral("id"))});
+    const QString id = PrintTexts::firstNonEmpty({m_query.value(QStringLiteral("id"))});
     if (id.isEmpty()) {
         m_message = t(QStringLiteral("repairPrintPage.error.missingId"));
         co_return sampleRepair();
@@ -293,29 +263,10 @@ QCoro::Task<json::object> RepairPrintPage::resolveRepair()
         failure = std::current_exception();
     }
     if (self) {
-        m_message = t(QStringLiteral("common.loadFailed")) + QStringLiteral(": ") + cleanError(failure);
+        m_message = t(QStringLiteral("common.loadFailed")) + QStringLiteral(": ") + printErrorText(this, failure);
         AppToast::show(this, m_message);
     }
     co_return sampleRepair();
-}
-
-QCoro::Task<std::optional<BlePrinterDevice>> RepairPrintPage::restorePrinterState()
-{
-    const bool connected = co_await m_printService.isConnected();
-    if (!connected)
-        co_return std::nullopt;
-    const json::object stored = repair_print_page::storedMap(repair_print_page::printerStateKey);
-    const QString id = repair_print_page::firstOf(stored, {"id", "deviceId"});
-    if (id.isEmpty())
-        co_return std::nullopt;
-    BlePrinterDevice device;
-    device.id = id;
-    device.name = repair_print_page::firstNonEmpty({valueText(stored.if_contains("name")),
-                                                    valueText(stored.if_contains("deviceName")),
-                                                    t(QStringLiteral("print.common.bluetoothPrinter"))});
-    device.brand = QStringLiteral("jingchen");
-    device.brandLabel = QStringLiteral("精臣");
-    co_return device;
 }
 
 QCoro::Task<void> RepairPrintPage::bootstrap()
@@ -326,96 +277,14 @@ QCoro::Task<void> RepairPrintPage::bootstrap()
     const json::object repair = co_await resolveRepair();
     if (!self)
         co_return;
-    const std::optional<BlePrinterDevice> device = co_await restorePrinterState();
+    const std::optional<BlePrinterDevice> device = co_await m_session->restorePrinter();
     if (!self)
         co_return;
     m_repair = repair;
-    m_device = device;
+    m_session->adoptPrinter(device);
     m_loading = false;
     refresh();
     Q_EMIT loaded();
-}
-
-QCoro::Task<void> RepairPrintPage::scanPrinter()
-{
-    if (m_connecting || m_printing)
-        co_return;
-    QPointer<RepairPrintPage> self(this);
-    m_connecting = true;
-    refresh();
-    QPointer<QDialog> scanning = showPrinterScanningDialog(this, t(QStringLiteral("repairPrintPage.printerDialog.emptyTip")),
-                                                           t(QStringLiteral("barcodePrintPage.toast.searching")));
-    std::exception_ptr failure;
-    QList<BlePrinterDevice> found;
-    try {
-        found = co_await m_printService.scan();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (scanning)
-        scanning->close();
-    if (!self)
-        co_return;
-    m_connecting = false;
-    refresh();
-    if (failure) {
-        AppToast::show(this, cleanError(failure));
-        co_return;
-    }
-    const std::optional<BlePrinterDevice> picked = co_await showPrinterSelectionDialog(
-        this, t(QStringLiteral("repairPrintPage.printerDialog.emptyTip")),
-        t(QStringLiteral("repairPrintPage.printerDialog.emptyTitle")), found,
-        t(QStringLiteral("repairPrintPage.printerDialog.tapToConnect")), t(QStringLiteral("repairPrintPage.printerDialog.title")));
-    if (picked && self)
-        co_await connectPrinter(*picked);
-}
-
-QCoro::Task<void> RepairPrintPage::connectPrinter(BlePrinterDevice device)
-{
-    QPointer<RepairPrintPage> self(this);
-    const bool connected = co_await m_printService.isConnected();
-    if (!self)
-        co_return;
-    if (connected && m_device && m_device->id == device.id) {
-        m_device = device;
-        refresh();
-        co_return;
-    }
-    m_connecting = true;
-    refresh();
-    AppToast::show(this, t(QStringLiteral("repairPrintPage.connection.connecting")));
-    std::exception_ptr failure;
-    try {
-        co_await m_printService.connect(device);
-        json::object record;
-        record["id"] = toJsonString(device.id);
-        record["name"] = toJsonString(device.name);
-        co_await AppStorage::setJson(repair_print_page::printerStateKey, record);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (!failure) {
-        m_device = device;
-        AppToast::show(this, t(QStringLiteral("common.operationSuccess")));
-    } else {
-        AppToast::show(this, cleanError(failure));
-    }
-    m_connecting = false;
-    refresh();
-}
-
-QCoro::Task<void> RepairPrintPage::disconnectPrinter()
-{
-    QPointer<RepairPrintPage> self(this);
-    co_await m_printService.disconnect();
-    co_await AppStorage::remove(repair_print_page::printerStateKey);
-    if (!self)
-        co_return;
-    m_device.reset();
-    refresh();
-    AppToast::show(this, t(QStringLiteral("common.canceled")));
 }
 
 void RepairPrintPage::selectSize(int index)
@@ -433,93 +302,28 @@ void RepairPrintPage::selectSize(int index)
 
 QCoro::Task<void> RepairPrintPage::startPrint()
 {
-    if (m_printing)
-        co_return;
-    QPointer<RepairPrintPage> self(this);
-    const bool connected = co_await m_printService.isConnected();
-    if (!self)
-        co_return;
-    if (!connected || !m_device) {
-        AppToast::show(this, t(QStringLiteral("repairPrintPage.connection.disconnected")));
-        co_return;
-    }
-    if (repairNo().isEmpty()) {
-        AppToast::show(this, t(QStringLiteral("common.requiredInfoMissing")));
-        co_return;
-    }
-    const int job = ++m_printJob;
-    const BlePrinterDevice device = *m_device;
-    const PrintLabelSize size = sizes().value(m_sizeIndex);
-    m_printing = true;
-    for (int step : {12, 32, 68}) {
-        m_progress = step;
-        refresh();
-    }
-    std::exception_ptr failure;
-    try {
-        co_await QCoro::sleepFor(m_options.previewSettle);
-        if (!self)
-            co_return;
-        const QScreen *screen = QGuiApplication::primaryScreen();
-        const double ratio = std::clamp(screen ? screen->devicePixelRatio() : 1.0, 2.0, 4.0);
-        const int dpi = StubBlePrintService::rasterDpiFor(device);
-        QPointer<QWidget> preview(m_preview);
-        const std::optional<QByteArray> picture =
-            co_await capturePrintPreviewBytes(preview, ratio, estimatePrinterDots(size.widthMm, dpi),
-                                              estimatePrinterDots(size.heightMm, dpi), m_options.captureWaits);
-        if (!picture || picture->isEmpty())
-            throw std::runtime_error("未生成打印预览");
-        if (!self)
-            co_return;
-        BlePrintJob printJob;
-        printJob.labelWidthMm = size.widthMm;
-        printJob.labelHeightMm = size.heightMm;
-        printJob.payload["type"] = "repair";
-        printJob.payload["repair"] = m_repair;
-        printJob.payload["repairNo"] = toJsonString(repairNo());
-        printJob.payload["customerName"] =
-            toJsonString(field({"customer_name", "customerName"}, QStringLiteral("repairPrintPage.preview.customerNameFallback")));
-        printJob.payload["customerPhone"] = toJsonString(field({"customer_phone", "customerPhone"}));
-        printJob.payload["deviceModel"] = toJsonString(field({"device_model", "deviceModel", "product_name"},
-                                                             QStringLiteral("repairPrintPage.preview.deviceModelFallback")));
-        printJob.payload["faultDesc"] = toJsonString(field({"fault_desc", "faultDesc", "fault_description", "problem"},
-                                                           QStringLiteral("repairPrintPage.preview.faultFallback")));
-        printJob.payload["printerName"] = toJsonString(device.name);
-        printJob.imageBytes = *picture;
-        co_await printLabelWithTimeLimit(std::move(printJob), 4, m_options.printTimeLimit);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    const bool current = job == m_printJob;
-    if (!failure) {
-        if (current) {
-            m_printing = false;
-            m_progress = 100;
-            refresh();
-        }
-        AppToast::show(this, t(QStringLiteral("common.printDone")));
-    } else {
-        if (current) {
-            m_printing = false;
-            m_progress = 0;
-            refresh();
-        }
-        AppToast::show(this, t(QStringLiteral("common.printFailed")) + QStringLiteral(": ") + cleanError(failure));
-    }
-    Q_EMIT printFinished();
-}
-
-void RepairPrintPage::cancelPrint()
-{
-    if (!m_printing)
-        return;
-    ++m_printJob;
-    m_printing = false;
-    m_progress = 0;
-    refresh();
-    AppToast::show(this, t(QStringLiteral("common.canceled")));
+    LabelPrintRequest request;
+    request.preview = m_preview;
+    request.refusal = [this] {
+        return repairNo().isEmpty() ? t(QStringLiteral("common.requiredInfoMissing")) : QString();
+    };
+    request.size = [this] { return sizes().value(m_sizeIndex); };
+    request.prepare = [this](const PrintLabelSize &) -> LabelJobWriter {
+        return [this](BlePrintJob &job, const BlePrinterDevice &device) {
+            job.payload["type"] = "repair";
+            job.payload["repair"] = m_repair;
+            job.payload["repairNo"] = toJsonString(repairNo());
+            job.payload["customerName"] = toJsonString(
+                field({"customer_name", "customerName"}, QStringLiteral("repairPrintPage.preview.customerNameFallback")));
+            job.payload["customerPhone"] = toJsonString(field({"customer_phone", "customerPhone"}));
+            job.payload["deviceModel"] = toJsonString(field({"device_model", "deviceModel", "product_name"},
+                                                            QStringLiteral("repairPrintPage.preview.deviceModelFallback")));
+            job.payload["faultDesc"] = toJsonString(field({"fault_desc", "faultDesc", "fault_description", "problem"},
+                                                          QStringLiteral("repairPrintPage.preview.faultFallback")));
+            job.payload["printerName"] = toJsonString(device.name);
+        };
+    };
+    return m_session->print(std::move(request));
 }
 
 void RepairPrintPage::buildScreen()
@@ -543,12 +347,7 @@ void RepairPrintPage::buildScreen()
     column->setSpacing(12);
 
     m_connectionBar = new PrintPageConnectionBar(content);
-    connect(m_connectionBar, &PrintPageConnectionBar::actionPressed, this, [this] {
-        if (m_device)
-            startDetached(disconnectPrinter(), QStringLiteral("printer disconnect"));
-        else
-            startDetached(scanPrinter(), QStringLiteral("printer scan"));
-    });
+    connect(m_connectionBar, &PrintPageConnectionBar::actionPressed, m_session, &LabelPrintSession::connectionAction);
     column->addWidget(m_connectionBar);
 
     auto *previewColumn = new QWidget(content);
@@ -567,7 +366,7 @@ void RepairPrintPage::buildScreen()
     column->addWidget(printPageCard(previewColumn, 14, content));
 
     m_progressCard = new PrintPageProgressCard(content);
-    connect(m_progressCard, &PrintPageProgressCard::cancelPressed, this, &RepairPrintPage::cancelPrint);
+    connect(m_progressCard, &PrintPageProgressCard::cancelPressed, m_session, &LabelPrintSession::cancel);
     column->addWidget(m_progressCard);
     m_messageCard = new QLabel(content);
     m_messageCard->setObjectName(QStringLiteral("repairPrintMessage"));
@@ -592,12 +391,7 @@ void RepairPrintPage::buildScreen()
 
 void RepairPrintPage::refresh()
 {
-    const QString status = m_device ? m_device->name
-                                    : t(m_connecting ? QStringLiteral("repairPrintPage.connection.connecting")
-                                                     : QStringLiteral("repairPrintPage.connection.disconnected"));
-    m_connectionBar->setState(m_device.has_value(), m_connecting, status,
-                              t(m_device ? QStringLiteral("repairPrintPage.connection.disconnect")
-                                         : QStringLiteral("repairPrintPage.connection.connect")));
+    m_session->showConnection(m_connectionBar);
     const PrintLabelSize size = sizes().value(m_sizeIndex);
     m_header->setBadge(QStringLiteral("%1×%2mm").arg(size.widthMm).arg(size.heightMm));
     m_sizes->setSizes(sizes(), m_sizeIndex);
@@ -617,14 +411,10 @@ void RepairPrintPage::refresh()
     inputs.rtl = scope && scope->i18n().isRtl();
     m_preview->setInputs(inputs);
     m_preview->setVisible(!m_loading);
-    m_progressCard->setVisible(m_printing || m_progress > 0);
-    m_progressCard->setProgress(m_progress, t(QStringLiteral("repairPrintPage.progress.printing")),
-                                t(QStringLiteral("repairPrintPage.progress.cancel")));
+    m_session->showProgress(m_progressCard);
     m_messageCard->setText(m_message);
     m_messageCard->setVisible(!m_message.isEmpty());
-    m_footer->setState(t(m_printing ? QStringLiteral("repairPrintPage.actions.printing")
-                                    : QStringLiteral("repairPrintPage.actions.startPrint")),
-                       m_device.has_value() && !m_printing, m_printing);
+    m_session->showFooter(m_footer);
 }
 
 void RepairPrintPage::resizeEvent(QResizeEvent *event)

@@ -2,11 +2,10 @@
 // (device, customer, fault, the repair number as a Code 128 barcode) in one of three sizes, connects a label
 // printer and prints the preview captured at the printer's dots. Repair labels carry no layout document.
 //
-// Prints are numbered as on the barcode page: a cancelled print still reports when it ends, but only the newest
-// print owns the progress.
+// The printer and the prints are the page's label print session (a print after a success leaves the bar full).
 #pragma once
 
-#include "features/printing/presentation/print_page_common.h"
+#include "features/printing/presentation/label_print_session.h"
 
 #include <QMap>
 #include <QWidget>
@@ -57,24 +56,23 @@ public:
     static const QList<PrintLabelSize> &sizes();
     static boost::json::object normalizeRepair(const boost::json::object &source);
     static boost::json::object sampleRepair();
-    static boost::json::object decodeMap(const QString &text);
 
     bool isLoading() const { return m_loading; }
-    bool isPrinting() const { return m_printing; }
-    int progress() const { return m_progress; }
+    bool isPrinting() const { return m_session->isPrinting(); }
+    int progress() const { return m_session->progress(); }
     int sizeIndex() const { return m_sizeIndex; }
     QString message() const { return m_message; }
     const boost::json::object &repair() const { return m_repair; }
-    const std::optional<BlePrinterDevice> &device() const { return m_device; }
+    const std::optional<BlePrinterDevice> &device() const { return m_session->device(); }
     QString repairNo() const;
     QWidget *preview() const;
 
-    QCoro::Task<void> scanPrinter();
-    QCoro::Task<void> connectPrinter(BlePrinterDevice device);
-    QCoro::Task<void> disconnectPrinter();
+    QCoro::Task<void> scanPrinter() { return m_session->scan(); }
+    QCoro::Task<void> connectPrinter(BlePrinterDevice device) { return m_session->connectPrinter(std::move(device)); }
+    QCoro::Task<void> disconnectPrinter() { return m_session->disconnectPrinter(); }
     void selectSize(int index);
     QCoro::Task<void> startPrint();
-    void cancelPrint();
+    void cancelPrint() { m_session->cancel(); }
 
 Q_SIGNALS:
     void loaded();
@@ -86,23 +84,17 @@ protected:
 private:
     QCoro::Task<void> bootstrap();
     QCoro::Task<boost::json::object> resolveRepair();
-    QCoro::Task<std::optional<BlePrinterDevice>> restorePrinterState();
     QString field(std::initializer_list<std::string_view> keys, const QString &fallbackKey = {}) const;
     QString t(const QString &key) const;
-    QString cleanError(std::exception_ptr error) const;
     void buildScreen();
     void refresh();
 
     QMap<QString, QString> m_query;
-    RepairPrintPageOptions m_options;
-    StubBlePrintService m_printService;
+    LabelPrintSession *m_session = nullptr;
     int m_sizeIndex = 0;
-    bool m_loading = true, m_printing = false, m_connecting = false;
-    int m_progress = 0;
-    int m_printJob = 0;
+    bool m_loading = true;
     QString m_message;
     boost::json::object m_repair;
-    std::optional<BlePrinterDevice> m_device;
 
     PrintPageConnectionBar *m_connectionBar = nullptr;
     PrintPageSectionHeader *m_header = nullptr;
