@@ -4,55 +4,35 @@
 #include "core/auth/staff_permission.h"
 #include "core/lists/debouncer.h"
 #include "core/lists/paged_list_loader.h"
-#include "core/network/api_client.h"
-#include "core/product/product_preview_payload.h"
-#include "core/images/app_image_url.h"
-#include "core/network/response_parser.h"
-#include "core/routing/app_navigator.h"
 #include "core/scope/app_scope.h"
 #include "core/scope/app_scope_binding.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/app_storage_keys.h"
-#include "core/utils/dashboard_refresh_helper.h"
 #include "core/utils/fire_and_forget.h"
-#include "core/utils/user_facing_error.h"
-#include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_icon.h"
-#include "core/widgets/app_network_image.h"
-#include "core/widgets/app_toast.h"
 #include "core/widgets/i18n_text.h"
-#include "desktop/printing/desktop_receipt_dialog.h"
-#include "desktop/inventory/desktop_new_phone_units_dialog.h"
-#include "desktop/inventory/desktop_product_detail_dialog.h"
-#include "desktop/inventory/desktop_product_dialog_kit.h"
-#include "desktop/inventory/desktop_product_edit_dialog.h"
-#include "desktop/inventory/desktop_sale_detail_dialog.h"
-#include "desktop/inventory/desktop_sale_dialog.h"
 #include "desktop/inventory/desktop_smart_entry_dialog.h"
-#include "desktop/inventory/inventory_anchored_menu.h"
 #include "desktop/inventory/inventory_categories.h"
 #include "desktop/inventory/inventory_date_range_dialog.h"
-#include "desktop/inventory/inventory_table_columns.h"
+#include "desktop/inventory/inventory_filter_bar.h"
+#include "desktop/inventory/inventory_row_actions.h"
 #include "desktop/inventory/inventory_rows.h"
+#include "desktop/inventory/inventory_side_panel.h"
+#include "desktop/inventory/inventory_table_columns.h"
 #include "desktop/widgets/desktop_buttons.h"
 #include "desktop/widgets/desktop_data_table.h"
-#include "desktop/widgets/desktop_format.h"
-#include "desktop/widgets/desktop_panel.h"
 #include "desktop/widgets/desktop_record_table_model.h"
 #include "desktop/widgets/desktop_scaffold.h"
 #include "features/inventory/data/inventory_list_reply.h"
 #include "features/inventory/data/inventory_service.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -62,78 +42,8 @@ using namespace std::chrono_literals;
 namespace {
 namespace desktop_inventory_workbench {
 
-using namespace InventoryRows;
-
 constexpr int pageSize = 20;
 constexpr int sidePanelBreakpoint = 1100;
-
-bool canViewCost()
-{
-    return AppStorage::isInitialized() && resolveStaffPermission(AppStorage::userInfo(), StaffPermissionKeys::canViewCost);
-}
-
-QString moneyText(const QString &text)
-{
-    return desktopMoney(json::value(toJsonString(text)));
-}
-
-QString segStyle(bool active)
-{
-    return active ? QStringLiteral("QPushButton { background: #FFEB3B; color: black; border: none; border-radius: 8px; padding: 6px 14px; font-weight: 700; }")
-                  : QStringLiteral("QPushButton { background: #F3F4F6; color: #374151; border: none; border-radius: 8px; padding: 6px 14px; }");
-}
-
-QString filterStyle(bool active, bool clear)
-{
-    if (clear)
-        return QStringLiteral("QPushButton { background: #F3F4F6; border: 1px solid #E5E7EB; color: #4B5563; border-radius: 8px; padding: 0 10px; }");
-    return active ? QStringLiteral("QPushButton { background: #FFF7E0; border: 1px solid #F6D27A; color: #B45309; border-radius: 8px; padding: 0 10px; font-weight: 700; }")
-                  : QStringLiteral("QPushButton { background: #F8FAFD; border: 1px solid #E6EAF2; color: #374151; border-radius: 8px; padding: 0 10px; }");
-}
-
-struct TypeLook {
-    QString text;
-    QColor color;
-};
-
-TypeLook typeLook(const QString &type)
-{
-    if (type == QLatin1String("used"))
-        return {QStringLiteral("二手"), QColor(0xF59E0B)};
-    if (type == QLatin1String("new"))
-        return {QStringLiteral("全新"), QColor(0x3B82F6)};
-    if (type == QLatin1String("accessory"))
-        return {QStringLiteral("配件"), QColor(0x10B981)};
-    return {QStringLiteral("其他"), QColor(0x6B7280)};
-}
-
-QString soldQuantityText(const json::object &row)
-{
-    const QString text = firstNonEmpty(row, {"soldQuantity", "quantity"});
-    return text.isEmpty() ? QStringLiteral("1") : text;
-}
-
-QString priceTextOf(const json::object &row, bool sold)
-{
-    const QString text = sold ? firstNonEmpty(row, {"sale_price", "salePrice", "retail_price", "retail", "price"})
-                              : firstNonEmpty(row, {"retail_price", "retail", "price"});
-    return moneyText(text);
-}
-
-DesktopChipSpec chip(const QString &id, const QString &label, QColor background, QColor text)
-{
-    return DesktopChipSpec{id, label, background, text};
-}
-
-QString percentEncoded(const QString &text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
-
-QString withPreview(const QString &route, const json::object &row)
-{
-    return appendProductPreviewToRoute(route, row);
-}
 
 } // namespace desktop_inventory_workbench
 } // namespace
@@ -156,6 +66,16 @@ DesktopInventoryWorkbench::DesktopInventoryWorkbench(int refreshToken, bool isAc
         },
         options, this);
     m_searchDebounce = new Debouncer(320ms, this);
+    InventoryRowActions::Host host;
+    host.soldTab = [this] { return m_filters.sold(); };
+    host.select = [this](const json::object &row) {
+        m_selected = row;
+        refreshDetailPanel();
+    };
+    host.reload = [this] { return load(true, true); };
+    host.dropProduct = [this](const QString &productId) { dropProductRows(productId); };
+    host.pushRoute = m_hooks.pushRoute;
+    m_actions = new InventoryRowActions(this, std::move(host));
     buildUi();
     // Built before it is placed under the window's scope, and kept across language switches: its own texts
     // follow the scope.
@@ -215,12 +135,10 @@ void DesktopInventoryWorkbench::takePendingScanKeyword()
     if (keyword.isEmpty())
         return;
     startDetached(AppStorage::remove(key), QStringLiteral("scan keyword taken"));
-    m_status = QStringLiteral("in_stock");
-    m_searchKeyword = keyword;
-    if (m_search) {
-        const QSignalBlocker block(m_search);
-        m_search->setText(keyword);
-    }
+    m_filters.status = QStringLiteral("in_stock");
+    m_filters.searchKeyword = keyword;
+    if (m_filterBar)
+        m_filterBar->setSearchTextQuietly(keyword);
     rebuildFilterBar();
     if (m_started)
         startLoad(true);
@@ -293,152 +211,33 @@ void DesktopInventoryWorkbench::buildUi()
 
 QWidget *DesktopInventoryWorkbench::buildFilterBar()
 {
-    m_filterHost = new QFrame;
-    m_filterHost->setObjectName(QStringLiteral("inventoryFilterBar"));
-    m_filterHost->setStyleSheet(QStringLiteral("QFrame#inventoryFilterBar { background: white; border-radius: 12px; }"));
-    auto *row = new QHBoxLayout(m_filterHost);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(8);
-    auto *segments = new QWidget(m_filterHost);
-    segments->setObjectName(QStringLiteral("inventoryStatusSegments"));
-    auto *segmentLayout = new QHBoxLayout(segments);
-    segmentLayout->setContentsMargins(0, 0, 0, 0);
-    segmentLayout->setSpacing(4);
-    row->addWidget(segments);
-
-    auto *scroll = new QScrollArea(m_filterHost);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setFixedHeight(40);
-    auto *buttons = new QWidget(scroll);
-    m_filterButtons = new QHBoxLayout(buttons);
-    m_filterButtons->setContentsMargins(0, 0, 0, 0);
-    m_filterButtons->setSpacing(6);
-    scroll->setWidget(buttons);
-    row->addWidget(scroll, 1);
-
-    m_search = new QLineEdit(m_filterHost);
-    m_search->setObjectName(QStringLiteral("inventorySearch"));
-    m_search->setPlaceholderText(AppScope::literal(this, QStringLiteral("IMEI / 型号")));
-    m_search->setFixedHeight(32);
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: #F8FAFD; border: 1px solid #E6EAF2; border-radius: 8px; padding: 0 8px; }"));
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (m_clearSearch)
-            m_clearSearch->setVisible(!text.isEmpty());
-        onSearchChanged(text);
+    m_filterBar = new InventoryFilterBar(this);
+    connect(m_filterBar, &InventoryFilterBar::statusChosen, this, [this](const QString &status) { setStatus(status); });
+    connect(m_filterBar, &InventoryFilterBar::menuAsked, this, [this](QPushButton *chip, const QString &which) {
+        startDetached(showAnchoredFilterMenu(chip, which), which + QStringLiteral(" menu"));
     });
-    row->addWidget(m_search);
-    m_clearSearch = new QPushButton(appIcon(QStringLiteral("close"), QColor(0x9CA3AF)), QString(), m_filterHost);
-    m_clearSearch->setObjectName(QStringLiteral("inventorySearchClear"));
-    m_clearSearch->setFlat(true);
-    m_clearSearch->setFixedSize(24, 24);
-    m_clearSearch->hide();
-    connect(m_clearSearch, &QPushButton::clicked, this, [this] { m_search->clear(); });
-    row->addWidget(m_clearSearch);
-    m_stockIn = new DesktopPrimaryButton(QStringLiteral("入库"), appIcon(QStringLiteral("smart_entry"), QColor(0x111827)), m_filterHost);
-    m_stockIn->setObjectName(QStringLiteral("inventoryStockIn"));
-    connect(m_stockIn, &QPushButton::clicked, this, [this] { startDetached(openSmartEntry(), QStringLiteral("smart entry")); });
-    row->addWidget(m_stockIn);
+    connect(m_filterBar, &InventoryFilterBar::categoryAsked, this,
+            [this] { startDetached(showCategoryPicker(), QStringLiteral("category picker")); });
+    connect(m_filterBar, &InventoryFilterBar::clearAsked, this, [this] { clearAllFilters(); });
+    connect(m_filterBar, &InventoryFilterBar::searchEdited, this, [this](const QString &text) { onSearchChanged(text); });
+    connect(m_filterBar, &InventoryFilterBar::stockInAsked, this, [this] { startDetached(openSmartEntry(), QStringLiteral("smart entry")); });
     rebuildFilterBar();
-    return m_filterHost;
+    return m_filterBar;
 }
 
 void DesktopInventoryWorkbench::rebuildFilterBar()
 {
-    if (!m_filterHost)
+    if (!m_filterBar)
         return;
-    auto *segments = m_filterHost->findChild<QWidget *>(QStringLiteral("inventoryStatusSegments"));
-    if (segments) {
-        // The pressed button may be the one being replaced: it goes once its signal has returned.
-        for (QPushButton *old : segments->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly)) {
-            segments->layout()->removeWidget(old);
-            old->hide();
-            old->deleteLater();
-        }
-        auto *layout = static_cast<QHBoxLayout *>(segments->layout());
-        for (const auto &[status, label] : {std::pair{QStringLiteral("in_stock"), QStringLiteral("在库")},
-                                            std::pair{QStringLiteral("sold"), QStringLiteral("已售")}}) {
-            auto *button = new QPushButton(AppScope::literal(this, label), segments);
-            button->setObjectName(QStringLiteral("inventoryStatus_") + status);
-            button->setStyleSheet(desktop_inventory_workbench::segStyle(m_status == status));
-            connect(button, &QPushButton::clicked, this, [this, status = status] { setStatus(status); });
-            layout->addWidget(button);
-            button->show();
-        }
-    }
-    while (QLayoutItem *item = m_filterButtons->takeAt(0)) {
-        if (QWidget *old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
-    const auto addButton = [this](const QString &name, const QString &label, bool active, bool clear, std::function<void(QPushButton *)> onTap) {
-        QString shown = AppScope::literal(this, label);
-        const QFontMetrics metrics(font());
-        shown = metrics.elidedText(shown, Qt::ElideRight, 110);
-        auto *button = new QPushButton(shown, m_filterButtons->parentWidget());
-        if (!clear) {
-            button->setIcon(appIcon(QStringLiteral("chevron_down"), active ? QColor(0xB45309) : QColor(0x374151)));
-            button->setLayoutDirection(Qt::RightToLeft);
-        }
-        button->setObjectName(name);
-        button->setProperty("sourceLabel", label);
-        button->setFixedHeight(32);
-        button->setStyleSheet(desktop_inventory_workbench::filterStyle(active, clear));
-        connect(button, &QPushButton::clicked, this, [button, onTap] { onTap(button); });
-        m_filterButtons->addWidget(button);
-        button->show();
-    };
-    const QString typeLabel = m_type == QLatin1String("used")        ? QStringLiteral("二手")
-                              : m_type == QLatin1String("new")       ? QStringLiteral("全新")
-                              : m_type == QLatin1String("accessory") ? QStringLiteral("配件")
-                                                                     : QStringLiteral("类型");
-    addButton(QStringLiteral("inventoryFilterType"), typeLabel, m_type != QLatin1String("all"), false, [this](QPushButton *b) {
-        startDetached(showAnchoredFilterMenu(b, QStringLiteral("type")), QStringLiteral("type menu"));
-    });
-    addButton(QStringLiteral("inventoryFilterCategory"), m_categoryId == QLatin1String("all") ? QStringLiteral("分类") : m_categoryLabel,
-              m_categoryId != QLatin1String("all"), false,
-              [this](QPushButton *) { startDetached(showCategoryPicker(), QStringLiteral("category picker")); });
-    addButton(QStringLiteral("inventoryFilterStaff"), m_staffId == QLatin1String("all") ? QStringLiteral("店员") : m_staffLabel,
-              m_staffId != QLatin1String("all"), false, [this](QPushButton *b) {
-                  startDetached(showAnchoredFilterMenu(b, QStringLiteral("staff")), QStringLiteral("staff menu"));
-              });
-    addButton(QStringLiteral("inventoryFilterTime"), m_time == QLatin1String("all") ? QStringLiteral("时间") : m_timeLabel,
-              m_time != QLatin1String("all"), false, [this](QPushButton *b) {
-                  startDetached(showAnchoredFilterMenu(b, QStringLiteral("time")), QStringLiteral("time menu"));
-              });
-    if (m_status == QLatin1String("sold")) {
-        addButton(QStringLiteral("inventoryFilterCredit"), m_credit == QLatin1String("unsettled") ? QStringLiteral("未结清") : QStringLiteral("收款"),
-                  m_credit == QLatin1String("unsettled"), false, [this](QPushButton *b) {
-                      startDetached(showAnchoredFilterMenu(b, QStringLiteral("credit")), QStringLiteral("credit menu"));
-                  });
-    }
-    if (anyFilterSet())
-        addButton(QStringLiteral("inventoryFilterClear"), QStringLiteral("清除"), false, true, [this](QPushButton *) { clearAllFilters(); });
-    m_filterButtons->addStretch(1);
-
-    const int available = width();
-    if (m_search)
-        m_search->setFixedWidth(available >= 1200 ? 200 : available >= 900 ? 168 : 140);
-    if (m_stockIn)
-        m_stockIn->setVisible(AppStorage::isInitialized() && checkAddInventoryPermission());
-}
-
-bool DesktopInventoryWorkbench::anyFilterSet() const
-{
-    return m_type != QLatin1String("all") || m_categoryId != QLatin1String("all") || m_staffId != QLatin1String("all")
-           || m_time != QLatin1String("all") || (m_status == QLatin1String("sold") && m_credit != QLatin1String("all"));
+    m_filterBar->showFilters(m_filters);
+    m_filterBar->fitToWidth(width());
 }
 
 void DesktopInventoryWorkbench::rebuildTableIfNeeded()
 {
-    using namespace desktop_inventory_workbench;
-    const bool sold = m_status == QLatin1String("sold");
-    const bool cost = canViewCost();
-    const QString signature = QStringLiteral("%1|%2").arg(m_status).arg(cost);
+    const bool sold = m_filters.status == QLatin1String("sold");
+    const bool cost = inventoryCostShown();
+    const QString signature = QStringLiteral("%1|%2").arg(m_filters.status).arg(cost);
     if (signature == m_tableSignature && m_table)
         return;
     m_tableSignature = signature;
@@ -456,7 +255,7 @@ void DesktopInventoryWorkbench::rebuildTableIfNeeded()
     columns.append(inventoryActionColumn(sold, [this](const json::object &r) { return actionLabelsFor(r, m_paintMayDelete, m_paintMaySell); }));
     m_model = new DesktopRecordTableModel(columns, this);
     m_model->setRowBackground([this](const json::object &record, int) {
-        if (m_selected && rowId(*m_selected) == rowId(record))
+        if (m_selected && InventoryRows::rowId(*m_selected) == InventoryRows::rowId(record))
             return QColor(0xFFFBEA);
         return QColor();
     });
@@ -525,24 +324,7 @@ QStringList DesktopInventoryWorkbench::rowActionLabels(const json::object &row) 
 
 QStringList DesktopInventoryWorkbench::actionLabelsFor(const json::object &row, bool mayDelete, bool maySell) const
 {
-    QStringList labels;
-    if (m_status == QLatin1String("sold")) {
-        if (mayDelete)
-            labels << QStringLiteral("编辑");
-        labels << QStringLiteral("详情") << QStringLiteral("撤回");
-        if (InventoryRows::isCreditSale(row) && InventoryRows::creditAmountOf(row) > 0)
-            labels << QStringLiteral("结清");
-        labels << QStringLiteral("打印票");
-        return labels;
-    }
-    if (mayDelete)
-        labels << QStringLiteral("删除");
-    labels << QStringLiteral("详细") << QStringLiteral("推广");
-    if (mayDelete)
-        labels << QStringLiteral("编辑");
-    if (maySell && !InventoryRows::isAccessoryZeroStock(row))
-        labels << QStringLiteral("出库");
-    return labels;
+    return InventoryRowActions::labelsFor(row, m_filters.sold(), mayDelete, maySell);
 }
 
 QStringList DesktopInventoryWorkbench::columnLabels() const
@@ -589,8 +371,8 @@ void DesktopInventoryWorkbench::retranslate()
 {
     if (m_bannerRetry)
         m_bannerRetry->setText(AppScope::literal(this, QStringLiteral("重试")));
-    if (m_search)
-        m_search->setPlaceholderText(AppScope::literal(this, QStringLiteral("IMEI / 型号")));
+    if (m_filterBar)
+        m_filterBar->retranslate();
     rebuildFilterBar();
     if (m_footer)
         refreshFooter();
@@ -616,13 +398,12 @@ void DesktopInventoryWorkbench::syncModelRows(bool sameModel)
 
 void DesktopInventoryWorkbench::refreshPills()
 {
-    using namespace desktop_inventory_workbench;
-    const bool sold = m_status == QLatin1String("sold");
-    const bool cost = canViewCost();
+    const bool sold = m_filters.sold();
+    const bool cost = inventoryCostShown();
     QString countLabel = sold ? QStringLiteral("已售") : QStringLiteral("在库");
     QString valueLabel = sold ? QStringLiteral("金额") : (cost ? QStringLiteral("成本") : QStringLiteral("数量"));
     QString count = sold ? m_soldCount : m_summaryCount;
-    QString value = sold ? moneyText(m_soldAmount) : (cost ? moneyText(m_summaryValue) : m_summaryCount);
+    QString value = sold ? inventoryMoneyText(m_soldAmount) : (cost ? inventoryMoneyText(m_summaryValue) : m_summaryCount);
     if (m_loading && m_rows.empty()) {
         count = QStringLiteral("--");
         value = QStringLiteral("--");
@@ -664,136 +445,26 @@ bool DesktopInventoryWorkbench::sidePanelShown() const
 void DesktopInventoryWorkbench::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_search)
-        m_search->setFixedWidth(width() >= 1200 ? 200 : width() >= 900 ? 168 : 140);
+    if (m_filterBar)
+        m_filterBar->fitToWidth(width());
     QTimer::singleShot(0, this, [this] { refreshSplit(); });
 }
 
 void DesktopInventoryWorkbench::refreshDetailPanel()
 {
-    using namespace desktop_inventory_workbench;
     if (m_detailPanel) {
         m_detailPanel->hide();
         m_detailPanel->deleteLater();
         m_detailPanel = nullptr;
     }
-    const bool sold = m_status == QLatin1String("sold");
-    const bool cost = canViewCost();
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(12, 8, 12, 12);
-    column->setSpacing(8);
-    QList<QWidget *> actions;
-    if (!m_selected) {
-        auto *hint = new Text(QStringLiteral("点击表格中的商品查看详情"), content);
-        hint->setAlignment(Qt::AlignCenter);
-        hint->setStyleSheet(QStringLiteral("color: #9CA3AF;"));
-        column->addStretch(1);
-        column->addWidget(hint);
-        column->addStretch(1);
-    } else {
-        const json::object &row = *m_selected;
-        auto *open = new QPushButton(AppScope::literal(this, sold ? QStringLiteral("完整详情") : QStringLiteral("打开详情")));
-        open->setObjectName(QStringLiteral("inventoryPanelOpen"));
-        open->setFlat(true);
-        connect(open, &QPushButton::clicked, this, [this] { startDetached(openSelectedDetail(), QStringLiteral("panel detail")); });
-        actions << open;
-        auto *scroll = new QScrollArea(content);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        auto *inner = new QWidget(scroll);
-        auto *lines = new QVBoxLayout(inner);
-        lines->setContentsMargins(0, 0, 0, 0);
-        lines->setSpacing(6);
-        const QString image = imageOf(row);
-        if (!image.isEmpty()) {
-            auto *picture = new AppNetworkImage(AppImageUrl::displayUrl(image), AppNetworkImageOptions{}, inner);
-            picture->setFixedSize(120, 120);
-            lines->addWidget(picture, 0, Qt::AlignHCenter);
-        } else {
-            auto *placeholder = new QLabel(inner);
-            placeholder->setPixmap(appIcon(QStringLiteral("phone"), QColor(0xC0C4CC)).pixmap(56, 56));
-            placeholder->setAlignment(Qt::AlignCenter);
-            placeholder->setFixedSize(120, 120);
-            placeholder->setStyleSheet(QStringLiteral("background: #F3F4F6; border-radius: 12px;"));
-            lines->addWidget(placeholder, 0, Qt::AlignHCenter);
-        }
-        auto *title = new QLabel(titleOf(row), inner);
-        title->setObjectName(QStringLiteral("inventoryPanelTitle"));
-        title->setTextFormat(Qt::PlainText);
-        title->setAlignment(Qt::AlignCenter);
-        title->setWordWrap(true);
-        title->setStyleSheet(QStringLiteral("font-weight: 800; font-size: 15px;"));
-        lines->addWidget(title);
-        const TypeLook look = typeLook(productTypeOf(row));
-        auto *badge = new Text(look.text, inner);
-        badge->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(look.color.name()));
-        lines->addWidget(badge, 0, Qt::AlignHCenter);
-        const auto kv = [this, inner, lines](const QString &label, const QString &value) {
-            auto *line = new QHBoxLayout;
-            auto *key = new Text(label, inner);
-            key->setFixedWidth(72);
-            key->setStyleSheet(QStringLiteral("color: #6B7280;"));
-            auto *shown = new QLabel(value.isEmpty() ? QStringLiteral("--") : value, inner);
-            shown->setTextFormat(Qt::PlainText);
-            shown->setWordWrap(true);
-            shown->setStyleSheet(QStringLiteral("color: #111827;"));
-            line->addWidget(key, 0, Qt::AlignTop);
-            line->addWidget(shown, 1);
-            lines->addLayout(line);
-            (void)this;
-        };
-        kv(QStringLiteral("规格/编码"), specText(row));
-        if (cost)
-            kv(QStringLiteral("进货价"), moneyText(firstNonEmpty(row, {"cost_price", "cost"})));
-        kv(sold ? QStringLiteral("售价") : QStringLiteral("零售价"),
-           moneyText(sold ? firstNonEmpty(row, {"sale_price", "salePrice", "total_amount", "retail_price", "retail", "price"})
-                          : firstNonEmpty(row, {"retail_price", "retail", "price"})));
-        if (sold && cost)
-            kv(QStringLiteral("毛利"), moneyText(firstNonEmpty(row, {"profit", "gross_profit"})));
-        kv(sold ? QStringLiteral("数量") : QStringLiteral("库存"), sold ? soldQuantityText(row) : QString::number(qty(row)));
-        if (sold) {
-            const QString customer = firstNonEmpty(row, {"customer_name", "customerName"});
-            kv(QStringLiteral("客户"), customer.isEmpty() ? AppScope::literal(this, QStringLiteral("散客")) : customer);
-            kv(QStringLiteral("收款方式"), firstNonEmpty(row, {"payment_method_label", "payment_method", "paymentMethod"}));
-            if (isCreditSale(row) && creditAmountOf(row) > 0)
-                kv(QStringLiteral("赊账金额"), desktopMoney(json::value(creditAmountOf(row))));
-            kv(QStringLiteral("销售员"), firstNonEmpty(row, {"sale_operator_name", "operator_name", "staff_name", "seller_name"}));
-        }
-        kv(sold ? QStringLiteral("销售时间") : QStringLiteral("时间"), timeText(row, sold));
-        if (sold)
-            kv(QStringLiteral("订单号"), firstNonEmpty(row, {"sale_record_id", "sale_id", "record_id", "id"}));
-        if (const QString code = firstNonEmpty(row, {"imei", "barcode"}); !code.isEmpty())
-            kv(QStringLiteral("IMEI/条码"), code);
-        if (const QString remark = firstNonEmpty(row, {"remark", "notes", "note", "sale_remark"}); !remark.isEmpty())
-            kv(QStringLiteral("备注"), remark);
-        if (sold) {
-            auto *buttons = new QHBoxLayout;
-            const auto add = [this, inner, buttons, row](const QString &label, const QString &id, const QString &colour) {
-                auto *button = new QPushButton(AppScope::literal(this, label), inner);
-                button->setObjectName(QStringLiteral("inventoryPanel_") + id);
-                button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid #E5E7EB; border-radius: 6px; padding: 4px 8px; }").arg(colour));
-                connect(button, &QPushButton::clicked, this, [this, row, id] { startDetached(runRowAction(row, id), QStringLiteral("panel action")); });
-                buttons->addWidget(button);
-            };
-            if (AppStorage::isInitialized() && checkDeletePermission())
-                add(QStringLiteral("编辑"), QStringLiteral("edit"), QStringLiteral("#2563EB"));
-            add(QStringLiteral("完整详情"), QStringLiteral("saleDetail"), QStringLiteral("#374151"));
-            add(QStringLiteral("打印票"), QStringLiteral("printReceipt"), QStringLiteral("#059669"));
-            add(QStringLiteral("撤回"), QStringLiteral("return"), QStringLiteral("#EA580C"));
-            if (isCreditSale(row) && creditAmountOf(row) > 0)
-                add(QStringLiteral("结清"), QStringLiteral("settle"), QStringLiteral("#DC2626"));
-            lines->addLayout(buttons);
-        }
-        lines->addStretch(1);
-        scroll->setWidget(inner);
-        column->addWidget(scroll, 1);
-    }
-    const QString title = sold ? QStringLiteral("销售预览") : QStringLiteral("商品详情");
-    const QString subtitle = !m_selected ? QStringLiteral("选择左侧一行查看") : sold ? QStringLiteral("已售记录快速预览") : QStringLiteral("快速预览");
-    m_detailPanel = new DesktopPanel(title, subtitle, actions, content, QMargins(), true, m_split);
-    m_detailPanel->setObjectName(QStringLiteral("inventoryDetailPanel"));
-    m_detailPanel->setFixedWidth(320);
+    InventorySidePanelArgs args;
+    args.row = m_selected;
+    args.sold = m_filters.sold();
+    args.openDetail = [this] { startDetached(openSelectedDetail(), QStringLiteral("panel detail")); };
+    args.runAction = [this](const json::object &row, const QString &id) {
+        startDetached(runRowAction(row, id), QStringLiteral("panel action"));
+    };
+    m_detailPanel = buildInventorySidePanel(this, std::move(args), m_split);
     m_splitLayout->addWidget(m_detailPanel);
     m_detailPanel->setVisible(sidePanelShown());
 }
@@ -869,19 +540,19 @@ QCoro::Task<json::object> DesktopInventoryWorkbench::fetchPage(int page, int lim
     if (!service)
         throw std::runtime_error("no inventory service");
     InventoryFetchOptions options;
-    options.productType = m_type;
-    options.search = m_searchKeyword;
-    options.categoryId = m_categoryId;
-    options.categoryIds = m_categoryIds;
-    options.staffId = m_staffId;
-    options.creditStatus = m_credit;
+    options.productType = m_filters.type;
+    options.search = m_filters.searchKeyword;
+    options.categoryId = m_filters.categoryId;
+    options.categoryIds = m_filters.categoryIds;
+    options.staffId = m_filters.staffId;
+    options.creditStatus = m_filters.credit;
     const auto [start, end] = dateTexts();
     options.startDate = start;
     options.endDate = end;
     options.forceRefresh = forceRefresh;
     QPointer<DesktopInventoryWorkbench> self(this);
     QCoro::Task<json::object> fetching =
-        service->fetchInventory(page, limit, m_status, m_context.storeId, m_context.userId, std::move(options));
+        service->fetchInventory(page, limit, m_filters.status, m_context.storeId, m_context.userId, std::move(options));
     json::object reply = co_await std::move(fetching);
     // Every request failed: an empty answer is a failed load, not an empty store.
     if (InventoryListReply::isFailedLoad(reply))
@@ -893,7 +564,7 @@ QCoro::Task<json::object> DesktopInventoryWorkbench::fetchPage(int page, int lim
 
 std::pair<QString, QString> DesktopInventoryWorkbench::dateTexts() const
 {
-    return InventoryFilterDates::datesOf(m_time, today(), m_customRange);
+    return InventoryFilterDates::datesOf(m_filters.time, today(), m_filters.customRange);
 }
 
 void DesktopInventoryWorkbench::startLoad(bool reset, bool forceRefresh)
@@ -969,13 +640,13 @@ QCoro::Task<void> DesktopInventoryWorkbench::load(bool reset, bool forceRefresh)
         if (row && !row->empty())
             pageRows.push_back(InventoryRows::normalizeInventoryRow(*row));
     }
-    json::array display = m_status == QLatin1String("sold") ? std::move(pageRows)
-                                                            : InventoryRows::buildDisplayItems(std::move(pageRows), m_type);
+    json::array display = m_filters.status == QLatin1String("sold") ? std::move(pageRows)
+                                                            : InventoryRows::buildDisplayItems(std::move(pageRows), m_filters.type);
     for (json::value &row : display)
         InventoryRows::rememberImage(row.as_object());
     if (reset) {
         const json::object summary = InventoryListReply::summary(m_lastReply);
-        if (m_status == QLatin1String("sold")) {
+        if (m_filters.status == QLatin1String("sold")) {
             m_soldCount = InventoryListReply::pickSummary(summary, {"soldCount", "sold_count", "totalCount", "total_count", "count"});
             m_soldAmount = InventoryListReply::pickSummary(summary, {"soldAmount", "sold_amount", "totalAmount", "total_amount", "amount"});
         } else {
@@ -1020,12 +691,12 @@ void DesktopInventoryWorkbench::applyFiltersAndReload()
 
 void DesktopInventoryWorkbench::setStatus(const QString &status)
 {
-    if (status == m_status)
+    if (status == m_filters.status)
         return;
-    m_status = status;
+    m_filters.status = status;
     m_selected.reset();
     if (status != QLatin1String("sold"))
-        m_credit = QStringLiteral("all");
+        m_filters.credit = QStringLiteral("all");
     m_rows = json::array();
     m_modelFollowsRows = false;
     rebuildFilterBar();
@@ -1036,13 +707,11 @@ void DesktopInventoryWorkbench::setStatus(const QString &status)
 
 void DesktopInventoryWorkbench::setProductType(const QString &type)
 {
-    if (type == m_type)
+    if (type == m_filters.type)
         return;
-    m_type = type;
+    m_filters.type = type;
     m_selected.reset();
-    m_categoryId = QStringLiteral("all");
-    m_categoryIds.clear();
-    m_categoryLabel = QStringLiteral("全部分类");
+    m_filters.clearCategory();
     rebuildFilterBar();
     refreshDetailPanel();
     startDetached(loadCategories(), QStringLiteral("inventory categories"));
@@ -1051,55 +720,46 @@ void DesktopInventoryWorkbench::setProductType(const QString &type)
 
 void DesktopInventoryWorkbench::setCustomRange(const InventoryDateRange &range)
 {
-    m_time = QStringLiteral("custom");
-    m_customRange = range;
-    m_timeLabel = InventoryFilterDates::chipLabel(range);
+    m_filters.time = QStringLiteral("custom");
+    m_filters.customRange = range;
+    m_filters.timeLabel = InventoryFilterDates::chipLabel(range);
     applyFiltersAndReload();
 }
 
 void DesktopInventoryWorkbench::setTimeFilter(const QString &filter, const QString &label)
 {
-    m_time = filter;
-    m_timeLabel = label;
-    m_customRange.reset();
+    m_filters.time = filter;
+    m_filters.timeLabel = label;
+    m_filters.customRange.reset();
     applyFiltersAndReload();
 }
 
 void DesktopInventoryWorkbench::setCreditFilter(const QString &filter)
 {
-    m_credit = filter;
+    m_filters.credit = filter;
     applyFiltersAndReload();
 }
 
 void DesktopInventoryWorkbench::setCategoryFilter(const QString &id, const QString &ids, const QString &label)
 {
-    if (id == m_categoryId && ids == m_categoryIds && label == m_categoryLabel)
+    if (id == m_filters.categoryId && ids == m_filters.categoryIds && label == m_filters.categoryLabel)
         return;
-    m_categoryId = id;
-    m_categoryIds = ids;
-    m_categoryLabel = label;
+    m_filters.categoryId = id;
+    m_filters.categoryIds = ids;
+    m_filters.categoryLabel = label;
     applyFiltersAndReload();
 }
 
 void DesktopInventoryWorkbench::setStaffFilter(const QString &id, const QString &label)
 {
-    m_staffId = id;
-    m_staffLabel = label;
+    m_filters.staffId = id;
+    m_filters.staffLabel = label;
     applyFiltersAndReload();
 }
 
 void DesktopInventoryWorkbench::clearAllFilters()
 {
-    m_type = QStringLiteral("all");
-    m_categoryId = QStringLiteral("all");
-    m_categoryIds.clear();
-    m_categoryLabel = QStringLiteral("全部分类");
-    m_staffId = QStringLiteral("all");
-    m_staffLabel = QStringLiteral("全部店员");
-    m_time = QStringLiteral("all");
-    m_timeLabel = QStringLiteral("全部时间");
-    m_credit = QStringLiteral("all");
-    m_customRange.reset();
+    m_filters.clearChips();
     applyFiltersAndReload();
 }
 
@@ -1107,9 +767,9 @@ void DesktopInventoryWorkbench::onSearchChanged(const QString &text)
 {
     m_searchDebounce->call([this, text] {
         const QString keyword = text.trimmed();
-        if (keyword == m_searchKeyword)
+        if (keyword == m_filters.searchKeyword)
             return;
-        m_searchKeyword = keyword;
+        m_filters.searchKeyword = keyword;
         startLoad(true);
     });
 }
@@ -1133,34 +793,9 @@ QCoro::Task<void> DesktopInventoryWorkbench::loadStaffs()
     const AuthContext context = co_await resolveAuthContext();
     if (!self || context.userId.isEmpty())
         co_return;
-    static const ResponseParser::Keys keys{"staffs", "list", "items", "data", "staff_list"};
-    json::array list;
-    for (const QString &endpoint : {QStringLiteral("/api/get-staff-list-v3-with-boss.php"), QStringLiteral("/api/get-staff-list.php")}) {
-        ApiGetOptions options;
-        options.query["user_id"] = toJsonString(context.userId);
-        options.dedupe = false;
-        json::object reply;
-        try {
-            reply = co_await ApiClient::instance().get(endpoint, options);
-        } catch (...) {
-        }
-        list = ResponseParser::extractList(reply, keys);
-        if (!list.empty())
-            break;
-    }
+    json::array options = co_await fetchInventoryStaffOptions(context.userId);
     if (!self)
         co_return;
-    json::array options;
-    QSet<QString> seen;
-    for (const json::value &value : list) {
-        const json::object &item = objectOrEmpty(value);
-        const QString id = InventoryRows::firstNonEmpty(item, {"id", "staff_id", "user_id", "operator_id"});
-        const QString name = InventoryRows::firstNonEmpty(item, {"name", "staff_name", "nickname"});
-        if (id.isEmpty() || name.isEmpty() || seen.contains(id))
-            continue;
-        seen.insert(id);
-        options.push_back(json::object{{"id", toJsonString(id)}, {"name", toJsonString(name)}});
-    }
     m_staffOptions = std::move(options);
 }
 
@@ -1175,55 +810,18 @@ QCoro::Task<void> DesktopInventoryWorkbench::loadCategories()
         service = scope->inventoryService();
     if (!service)
         co_return;
-    const QString status = m_status == QLatin1String("sold") ? QStringLiteral("sold") : QStringLiteral("available");
-    const QString type = m_type;
-    const QString storeId = context.storeId;
-    json::array parents;
-    json::array children;
-    const auto twoLists = [service, storeId, type, status](json::array &outParents, json::array &outChildren) -> QCoro::Task<void> {
-        QCoro::Task<json::object> available = service->fetchAvailableCategories(storeId, type, status);
-        QCoro::Task<json::object> withStock = service->fetchCategoriesWithStock(storeId, type, status);
-        const json::object first = co_await std::move(available);
-        const json::object second = co_await std::move(withStock);
-        static const ResponseParser::Keys parentKeys{"categories", "list", "items", "data", "parents"};
-        static const ResponseParser::Keys childKeys{"categories", "list", "items", "data"};
-        outParents = InventoryCategories::normalizeParents(ResponseParser::extractList(first, parentKeys));
-        outChildren = InventoryCategories::normalizeChildren(ResponseParser::extractList(second, childKeys), outParents);
-    };
-    try {
-        if (type == QLatin1String("all")) {
-            co_await twoLists(parents, children);
-        } else {
-            try {
-                const json::object facets = co_await service->fetchInventoryCategoryFacets(storeId, type, status);
-                static const ResponseParser::Keys facetKeys{"categories", "list", "items", "data", "parents", "children"};
-                children = InventoryCategories::normalizeChildren(ResponseParser::extractList(facets, facetKeys), json::array());
-                parents = InventoryCategories::parentsFromChildren(children);
-            } catch (...) {
-            }
-            if (children.empty()) {
-                co_await twoLists(parents, children);
-                if (parents.empty())
-                    parents = InventoryCategories::parentsFromChildren(children);
-            }
-        }
-    } catch (...) {
+    const QString status = m_filters.sold() ? QStringLiteral("sold") : QStringLiteral("available");
+    std::optional<InventoryCategoryLists> lists = co_await fetchInventoryCategoryLists(service, context.storeId, m_filters.type, status);
+    if (!self || !lists)
         co_return;
-    }
-    if (parents.empty() && !children.empty())
-        parents = InventoryCategories::parentsFromChildren(children);
-    if (!self)
-        co_return;
-    m_categoryParents = std::move(parents);
-    m_categoryOptions = std::move(children);
-    if (m_categoryId != QLatin1String("all") && m_categoryId != QLatin1String("multiple")) {
+    m_categoryParents = std::move(lists->parents);
+    m_categoryOptions = std::move(lists->children);
+    if (m_filters.categoryId != QLatin1String("all") && m_filters.categoryId != QLatin1String("multiple")) {
         bool found = false;
         for (const json::value &child : m_categoryOptions)
-            found = found || firstNonEmptyText(child, {"id"}) == m_categoryId;
+            found = found || firstNonEmptyText(child, {"id"}) == m_filters.categoryId;
         if (!found) {
-            m_categoryId = QStringLiteral("all");
-            m_categoryIds.clear();
-            m_categoryLabel = QStringLiteral("全部分类");
+            m_filters.clearCategory();
             rebuildFilterBar();
         }
     }
@@ -1238,7 +836,7 @@ QCoro::Task<void> DesktopInventoryWorkbench::showCategoryPicker()
             co_return;
     }
     const std::optional<InventoryCategoryChoice> choice =
-        co_await showInventoryCategoryPicker(this, m_categoryOptions, m_categoryParents, m_categoryId, m_categoryIds);
+        co_await showInventoryCategoryPicker(this, m_categoryOptions, m_categoryParents, m_filters.categoryId, m_filters.categoryIds);
     if (!self || !choice)
         co_return;
     setCategoryFilter(choice->id.isEmpty() ? QStringLiteral("all") : choice->id, choice->ids,
@@ -1249,7 +847,7 @@ QCoro::Task<void> DesktopInventoryWorkbench::pickCustomRange()
 {
     QPointer<DesktopInventoryWorkbench> self(this);
     const QDate now = today();
-    const InventoryDateRange initial = m_customRange ? *m_customRange : InventoryFilterDates::thisMonth(now);
+    const InventoryDateRange initial = m_filters.customRange ? *m_filters.customRange : InventoryFilterDates::thisMonth(now);
     const std::optional<InventoryDateRange> range = co_await showInventoryDateRangeDialog(this, initial, now);
     if (self && range)
         setCustomRange(*range);
@@ -1259,64 +857,34 @@ QCoro::Task<void> DesktopInventoryWorkbench::showAnchoredFilterMenu(QPushButton 
 {
     QPointer<DesktopInventoryWorkbench> self(this);
     QPointer<QPushButton> anchor(anchorButton);
-    QList<InventoryMenuItem> items;
-    QString current;
-    int minWidth = 120;
-    if (which == QLatin1String("type")) {
-        items = {{QStringLiteral("all"), QStringLiteral("全部")},
-                 {QStringLiteral("used"), QStringLiteral("二手")},
-                 {QStringLiteral("new"), QStringLiteral("全新")},
-                 {QStringLiteral("accessory"), QStringLiteral("配件")}};
-        current = m_type;
-    } else if (which == QLatin1String("staff")) {
-        if (m_staffOptions.empty()) {
-            co_await loadStaffs();
-            if (!self || !anchor)
-                co_return;
-        }
-        items = {{QStringLiteral("all"), QStringLiteral("全部店员")}};
-        for (const json::value &staff : m_staffOptions)
-            items.append({firstNonEmptyText(staff, {"id"}), firstNonEmptyText(staff, {"name"})});
-        current = m_staffId;
-        minWidth = 140;
-    } else if (which == QLatin1String("time")) {
-        items = {{QStringLiteral("all"), QStringLiteral("全部时间")},
-                 {QStringLiteral("today"), QStringLiteral("今天")},
-                 {QStringLiteral("week"), QStringLiteral("本周")},
-                 {QStringLiteral("month"), QStringLiteral("本月")},
-                 {QStringLiteral("custom"), QStringLiteral("自定义")}};
-        current = m_time;
-    } else {
-        items = {{QStringLiteral("all"), QStringLiteral("全部收款")}, {QStringLiteral("unsettled"), QStringLiteral("未结清")}};
-        current = m_credit;
-        minWidth = 110;
+    if (which == QLatin1String("staff") && m_staffOptions.empty()) {
+        co_await loadStaffs();
+        if (!self || !anchor)
+            co_return;
     }
-    const std::optional<QString> chosen = co_await showInventoryAnchoredMenu(anchor, anchor ? anchor->rect() : QRect(), items, current, minWidth);
+    const InventoryFilterMenu menu = inventoryFilterMenu(which, m_filters, m_staffOptions);
+    const std::optional<QString> chosen =
+        co_await showInventoryAnchoredMenu(anchor, anchor ? anchor->rect() : QRect(), menu.items, menu.current, menu.minWidth);
     if (!self || !chosen)
         co_return;
     if (which == QLatin1String("time") && *chosen == QLatin1String("custom")) {
         co_await pickCustomRange();
         co_return;
     }
-    if (*chosen == current)
+    if (*chosen == menu.current)
         co_return;
-    if (which == QLatin1String("type")) {
+    QString name;
+    for (const InventoryMenuItem &item : menu.items)
+        if (item.id == *chosen)
+            name = item.name;
+    if (which == QLatin1String("type"))
         setProductType(*chosen);
-    } else if (which == QLatin1String("staff")) {
-        QString name;
-        for (const InventoryMenuItem &item : items)
-            if (item.id == *chosen)
-                name = item.name;
+    else if (which == QLatin1String("staff"))
         setStaffFilter(*chosen, name);
-    } else if (which == QLatin1String("time")) {
-        QString name;
-        for (const InventoryMenuItem &item : items)
-            if (item.id == *chosen)
-                name = item.name;
+    else if (which == QLatin1String("time"))
         setTimeFilter(*chosen, name);
-    } else {
+    else
         setCreditFilter(*chosen);
-    }
 }
 
 QCoro::Task<void> DesktopInventoryWorkbench::openSmartEntry()
@@ -1324,526 +892,43 @@ QCoro::Task<void> DesktopInventoryWorkbench::openSmartEntry()
     QPointer<DesktopInventoryWorkbench> self(this);
     if (!isVisible())
         co_return;
-    const QString type = (m_type == QLatin1String("new") || m_type == QLatin1String("used") || m_type == QLatin1String("accessory"))
-                             ? m_type
+    const QString type = (m_filters.type == QLatin1String("new") || m_filters.type == QLatin1String("used") || m_filters.type == QLatin1String("accessory"))
+                             ? m_filters.type
                              : QStringLiteral("used");
     co_await showDesktopSmartEntryDialog(this, type);
     if (self)
         co_await load(true, true);
 }
 
-// ---- row actions -------------------------------------------------------------------------------------------
 
-void DesktopInventoryWorkbench::toast(const QString &chinese)
-{
-    AppToast::show(this, AppScope::literal(this, chinese));
-}
+// ---- row actions -------------------------------------------------------------------------------------------
 
 QCoro::Task<void> DesktopInventoryWorkbench::runRowAction(json::object row, QString actionId, QRect anchor)
 {
-    if (actionId == QLatin1String("sell"))
-        co_await sellProduct(row);
-    else if (actionId == QLatin1String("edit"))
-        co_await editProduct(row);
-    else if (actionId == QLatin1String("delete"))
-        co_await deleteProduct(row);
-    else if (actionId == QLatin1String("detail"))
-        co_await openDesktopDetail(row);
-    else if (actionId == QLatin1String("promote"))
-        co_await promoteProduct(m_table, anchor, row);
-    else if (actionId == QLatin1String("saleDetail")) {
-        m_selected = row;
-        refreshDetailPanel();
-        co_await openSelectedDetail();
-    } else if (actionId == QLatin1String("return"))
-        co_await returnProduct(row);
-    else if (actionId == QLatin1String("settle"))
-        co_await settleCredit(row);
-    else if (actionId == QLatin1String("printReceipt"))
-        co_await printSaleReceipt(row);
-}
-
-namespace {
-namespace desktop_inventory_workbench {
-
-bool isNewPhoneGroupForSale(const json::object &row)
-{
-    return InventoryRows::isGroupedNewPhone(row) || (InventoryRows::isNewPhoneItem(row) && InventoryRows::productId(row).isEmpty());
-}
-
-bool isNewPhoneGroupForDetail(const json::object &row)
-{
-    return isNewPhoneGroupForSale(row)
-           || (InventoryRows::isNewPhoneItem(row) && InventoryRows::groupedNewPhoneItems(row).size() > 1);
-}
-
-} // namespace desktop_inventory_workbench
-} // namespace
-
-QCoro::Task<void> DesktopInventoryWorkbench::openDesktopDetail(json::object row)
-{
-    if (!isVisible())
-        co_return;
-    m_selected = row;
-    refreshDetailPanel();
-    if (desktop_inventory_workbench::isNewPhoneGroupForDetail(row)) {
-        co_await openNewPhoneDetail(row);
-        co_return;
-    }
-    if (InventoryRows::productId(row).isEmpty()) {
-        toast(QStringLiteral("未找到商品ID"));
-        co_return;
-    }
-    QPointer<DesktopInventoryWorkbench> self(this);
-    DesktopProductDetailArgs args;
-    args.item = row;
-    args.canViewCost = desktop_inventory_workbench::canViewCost();
-    args.canSell = checkSellPermission() && !InventoryRows::isAccessoryZeroStock(row);
-    args.canDelete = checkDeletePermission();
-    args.onSell = [self](json::object r) -> QCoro::Task<void> { if (self) co_await self->sellProduct(r); };
-    args.onEdit = [self](json::object r) -> QCoro::Task<void> { if (self) co_await self->editProduct(r); };
-    args.onPrint = [self](json::object r) -> QCoro::Task<void> { if (self) co_await self->printProduct(r); };
-    args.onDelete = [self](json::object r) -> QCoro::Task<void> { if (self) co_await self->deleteProduct(r); };
-    args.onPromote = [self](QWidget *owner, QRect anchor, json::object r) -> QCoro::Task<void> {
-        if (self)
-            co_await self->promoteProduct(owner, anchor, r);
-    };
-    co_await showDesktopProductDetailDialog(this, std::move(args));
+    return m_actions->run(std::move(row), std::move(actionId), m_table, anchor);
 }
 
 QCoro::Task<void> DesktopInventoryWorkbench::openSelectedDetail()
 {
     if (!m_selected)
         co_return;
-    const json::object row = *m_selected;
-    const QString id = InventoryRows::firstNonEmpty(row, {"id", "product_id", "productId"});
-    QPointer<DesktopInventoryWorkbench> self(this);
-    if (m_status == QLatin1String("sold")) {
-        if (InventoryRows::firstNonEmpty(row, {"sale_record_id", "sale_id", "record_id"}).isEmpty() && id.isEmpty()) {
-            toast(QStringLiteral("未找到销售记录"));
-            co_return;
-        }
-        DesktopSaleDetailArgs args;
-        args.item = row;
-        args.canViewCost = desktop_inventory_workbench::canViewCost();
-        if (checkDeletePermission())
-            args.onEdit = [self](json::object r) -> QCoro::Task<void> { if (self) co_await self->editProduct(r); };
-        args.onPrintReceipt = [self](json::object r) -> QCoro::Task<void> { if (self) co_await self->printSaleReceipt(r); };
-        args.onReturn = [self](json::object r) -> QCoro::Task<void> { if (self) co_await self->returnProduct(r); };
-        args.onSettle = [self](json::object r) -> QCoro::Task<void> { if (self) co_await self->settleCredit(r); };
-        co_await showDesktopSaleDetailDialog(this, std::move(args));
-        co_return;
-    }
-    const bool namedNewPhone = InventoryRows::isNewPhoneItem(row)
-                               && (!InventoryRows::firstNonEmpty(row, {"brand", "brand_name"}).isEmpty()
-                                   || !InventoryRows::firstNonEmpty(row, {"model", "model_name"}).isEmpty())
-                               && id.isEmpty();
-    if (desktop_inventory_workbench::isNewPhoneGroupForDetail(row) || namedNewPhone) {
-        co_await openNewPhoneDetail(row);
-        co_return;
-    }
-    if (id.isEmpty()) {
-        toast(QStringLiteral("未找到商品ID"));
-        co_return;
-    }
-    co_await openDesktopDetail(row);
+    co_await m_actions->openDetail(*m_selected);
 }
 
-QCoro::Task<void> DesktopInventoryWorkbench::openNewPhoneDetail(json::object row, bool preferEditWhenSingle)
+void DesktopInventoryWorkbench::dropProductRows(const QString &productId)
 {
-    QPointer<DesktopInventoryWorkbench> self(this);
-    if (InventoryRows::firstNonEmpty(row, {"brand", "brand_name"}).isEmpty() && InventoryRows::firstNonEmpty(row, {"model", "model_name"}).isEmpty()
-        && InventoryRows::groupedNewPhoneItems(row).empty() && InventoryRows::productId(row).isEmpty()) {
-        toast(QStringLiteral("没有可操作的新机明细"));
-        co_return;
-    }
-    std::optional<json::object> unit = InventorySale::singleNewPhoneUnit(row);
-    json::array fetched;
-    if (!unit) {
-        fetched = co_await fetchDesktopNewPhoneUnits(row);
-        if (!self)
-            co_return;
-        if (fetched.size() == 1)
-            unit = InventorySale::buildNewPhoneSalePayload(row, fetched.front().get_object());
-    }
-    if (!unit) {
-        DesktopNewPhoneUnitsArgs args;
-        args.item = row;
-        if (!fetched.empty())
-            args.units = fetched;
-        args.canViewCost = desktop_inventory_workbench::canViewCost();
-        args.canSell = checkSellPermission();
-        args.canDelete = checkDeletePermission();
-        args.onPrint = [self](json::object u) -> QCoro::Task<void> { if (self) co_await self->printProduct(u); };
-        args.onPromote = [self](QWidget *owner, QRect anchor, json::object u) -> QCoro::Task<void> {
-            if (self)
-                co_await self->promoteProduct(owner, anchor, u);
-        };
-        args.onSell = [self, row](json::object u) -> QCoro::Task<void> {
-            if (self)
-                co_await self->showSaleDialog(InventorySale::buildNewPhoneSalePayload(row, u), false);
-        };
-        const json::value result = co_await showDesktopNewPhoneWorkbench(this, std::move(args));
-        if (!self)
-            co_return;
-        if (result.is_object() && firstNonEmptyText(result, {"action"}) == QLatin1String("edit")) {
-            const json::object *picked = memberObject(result, "unit");
-            if (picked && !picked->empty())
-                co_await openNewPhoneEditPage(InventorySale::buildNewPhoneSalePayload(row, *picked));
-            co_return;
-        }
-        if (result.is_bool() && result.get_bool())
-            co_await load(true, true);
-        co_return;
-    }
-    if (preferEditWhenSingle && checkDeletePermission()) {
-        co_await openNewPhoneEditPage(*unit);
-        co_return;
-    }
-    co_await openDesktopDetail(*unit);
-    if (self)
-        co_await load(true, true);
-}
-
-QCoro::Task<void> DesktopInventoryWorkbench::openNewPhoneEditPage(json::object unit)
-{
-    const QString brand = InventoryRows::firstNonEmpty(unit, {"brand", "brand_name"});
-    const QString model = InventoryRows::firstNonEmpty(unit, {"model", "model_name", "name", "display_name"});
-    QString route = QStringLiteral("/pages/new-phone-detail/new-phone-detail?brand=") + desktop_inventory_workbench::percentEncoded(brand)
-                    + QStringLiteral("&model=") + desktop_inventory_workbench::percentEncoded(model);
-    const QString category = InventoryRows::firstNonEmpty(unit, {"category_id", "categoryId"});
-    if (!category.isEmpty())
-        route += QStringLiteral("&category_id=") + desktop_inventory_workbench::percentEncoded(category);
-    co_await openRouteAndReload(desktop_inventory_workbench::withPreview(route, unit));
-}
-
-QCoro::Task<void> DesktopInventoryWorkbench::openRouteAndReload(QString route)
-{
-    QPointer<DesktopInventoryWorkbench> self(this);
-    if (!isVisible())
-        co_return;
-    if (m_hooks.pushRoute) {
-        co_await m_hooks.pushRoute(route);
-    } else if (AppNavigator *navigator = AppNavigator::of(this)) {
-        co_await navigator->push(route);
-    }
-    if (self)
-        co_await load(true, true);
-}
-
-QCoro::Task<void> DesktopInventoryWorkbench::sellProduct(json::object row)
-{
-    if (!checkSellPermission()) {
-        toast(QStringLiteral("暂无出库权限"));
-        co_return;
-    }
-    if (InventoryRows::isAccessoryZeroStock(row)) {
-        toast(QStringLiteral("配件库存为 0，请先补货"));
-        co_return;
-    }
-    if (desktop_inventory_workbench::isNewPhoneGroupForSale(row)) {
-        co_await showGroupedNewPhoneSalePicker(row);
-        co_return;
-    }
-    if (!InventoryRows::productId(row).isEmpty()) {
-        co_await showSaleDialog(row, false);
-        co_return;
-    }
-    toast(QStringLiteral("未找到商品ID，无法出库"));
-}
-
-QCoro::Task<void> DesktopInventoryWorkbench::showSaleDialog(json::object row, bool editing)
-{
-    QPointer<DesktopInventoryWorkbench> self(this);
-    if (!isVisible())
-        co_return;
-    if (InventoryRows::productId(row).isEmpty()) {
-        toast(editing ? QStringLiteral("未找到销售记录，无法编辑") : QStringLiteral("未找到商品ID，无法出库"));
-        co_return;
-    }
-    if (!editing && InventoryRows::qty(row) <= 0) {
-        toast(QStringLiteral("该商品库存不足，无法进行出售操作"));
-        co_return;
-    }
-    const bool done = co_await showDesktopSaleDialog(this, row, editing, desktop_inventory_workbench::canViewCost());
-    if (!self || !done)
-        co_return;
-    toast(editing ? QStringLiteral("更新成功") : QStringLiteral("出库成功"));
-    co_await load(true, true);
-}
-
-QCoro::Task<void> DesktopInventoryWorkbench::showGroupedNewPhoneSalePicker(json::object group)
-{
-    QPointer<DesktopInventoryWorkbench> self(this);
-    if (!isVisible())
-        co_return;
-    const json::array units = InventoryRows::groupedNewPhoneItems(group);
-    json::object payload;
-    if (units.empty()) {
-        if (InventoryRows::firstNonEmpty(group, {"product_id", "productId", "id"}).isEmpty()) {
-            co_await openNewPhoneDetail(group);
-            co_return;
-        }
-        payload = group;
-    } else {
-        json::array kept;
-        for (const json::value &unit : units)
-            if (!InventoryRows::productId(unit.get_object()).isEmpty())
-                kept.push_back(unit);
-        if (kept.empty()) {
-            toast(QStringLiteral("没有可操作的新机明细"));
-            co_return;
-        }
-        if (kept.size() == 1) {
-            payload = InventorySale::buildNewPhoneSalePayload(group, kept.front().get_object());
-        } else {
-            const std::optional<json::object> chosen = co_await showNewPhoneUnitPicker(this, group, kept);
-            if (!self || !chosen)
-                co_return;
-            payload = *chosen;
-        }
-    }
-    co_await showSaleDialog(payload, false);
-}
-
-QCoro::Task<void> DesktopInventoryWorkbench::editProduct(json::object row)
-{
-    QPointer<DesktopInventoryWorkbench> self(this);
-    if (!checkDeletePermission()) {
-        toast(QStringLiteral("暂无编辑权限"));
-        co_return;
-    }
-    if (m_status == QLatin1String("sold")) {
-        if (!InventoryRows::productId(row).isEmpty() || !InventoryRows::saleRecordId(row).isEmpty())
-            co_await showSaleDialog(row, true);
-        else
-            toast(QStringLiteral("未找到销售记录，无法编辑"));
-        co_return;
-    }
-    if (InventoryRows::isNewPhoneItem(row)) {
-        m_selected = row;
-        refreshDetailPanel();
-        std::optional<json::object> unit = InventorySale::singleNewPhoneUnit(row);
-        if (!unit && (InventoryRows::isGroupedNewPhone(row) || InventoryRows::productId(row).isEmpty() || InventoryRows::qty(row) > 1)) {
-            const json::array fetched = co_await fetchDesktopNewPhoneUnits(row);
-            if (!self)
-                co_return;
-            if (fetched.size() == 1) {
-                unit = InventorySale::buildNewPhoneSalePayload(row, fetched.front().get_object());
-            } else if (fetched.size() > 1) {
-                co_await openNewPhoneDetail(row);
-                co_return;
-            }
-        }
-        if (unit) {
-            co_await openNewPhoneEditPage(*unit);
-            co_return;
-        }
-        if (InventoryRows::productId(row).isEmpty() || InventoryRows::isGroupedNewPhone(row))
-            co_await openNewPhoneDetail(row, true);
-        else
-            co_await openNewPhoneEditPage(row);
-        co_return;
-    }
-    if (InventoryRows::productId(row).isEmpty()) {
-        toast(QStringLiteral("未找到商品ID，无法编辑"));
-        co_return;
-    }
-    const bool saved = co_await showDesktopProductEditDialog(this, row, desktop_inventory_workbench::canViewCost(), false);
-    if (self && saved)
-        co_await load(true, true);
-}
-
-QCoro::Task<void> DesktopInventoryWorkbench::deleteProduct(json::object row)
-{
-    QPointer<DesktopInventoryWorkbench> self(this);
-    if (!checkDeletePermission()) {
-        toast(QStringLiteral("暂无删除权限"));
-        co_return;
-    }
-    if (desktop_inventory_workbench::isNewPhoneGroupForSale(row)) {
-        m_selected = row;
-        refreshDetailPanel();
-        co_await openNewPhoneDetail(row);
-        co_return;
-    }
-    const QString id = InventoryRows::productId(row);
-    if (id.isEmpty()) {
-        toast(QStringLiteral("无效商品，无法删除"));
-        co_return;
-    }
-    AppConfirmDialogOptions question;
-    question.title = QStringLiteral("确认删除商品");
-    question.message = QStringLiteral("确定要删除这个商品吗？删除后无法恢复。");
-    question.confirmText = QStringLiteral("删除");
-    question.confirmTextColor = QColor(0xDC2626);
-    const bool confirmed = co_await showAppConfirmDialog(this, question);
-    if (!self || !confirmed)
-        co_return;
-    std::exception_ptr failure;
-    try {
-        ApiPostOptions post;
-        post.body["product_id"] = toJsonString(id);
-        co_await ApiClient::instance().post(QStringLiteral("/api/delete-product.php"), post);
-        co_await DashboardRefreshHelper::markDirty();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        AppToast::show(this, userFacingActionErrorMessage(failure, QStringLiteral("删除")));
-        co_return;
-    }
-    toast(QStringLiteral("删除成功"));
     json::array kept;
     for (const json::value &value : m_rows)
-        if (InventoryRows::productId(value.get_object()) != id)
+        if (InventoryRows::productId(value.get_object()) != productId)
             kept.push_back(value);
     m_rows = std::move(kept);
     m_modelFollowsRows = false;
-    if (m_selected && InventoryRows::productId(*m_selected) == id)
+    if (m_selected && InventoryRows::productId(*m_selected) == productId)
         m_selected.reset();
     applyRows();
-    co_await load(true, true);
 }
 
-QCoro::Task<void> DesktopInventoryWorkbench::returnProduct(json::object row)
+QLineEdit *DesktopInventoryWorkbench::searchField() const
 {
-    QPointer<DesktopInventoryWorkbench> self(this);
-    const QString record = InventoryRows::firstNonEmpty(row, {"sale_record_id", "sale_id", "record_id", "id", "product_id"});
-    if (record.isEmpty()) {
-        toast(QStringLiteral("无效商品，无法撤回"));
-        co_return;
-    }
-    const QString name = InventoryRows::firstNonEmpty(row, {"name", "model", "display_name"});
-    AppConfirmDialogOptions question;
-    question.title = QStringLiteral("确认撤回销售");
-    question.message = QStringLiteral("确定要撤回商品\"%1\"的销售记录吗？").arg(name.isEmpty() ? QStringLiteral("该商品") : name);
-    question.confirmText = QStringLiteral("确认");
-    question.confirmTextColor = QColor(0x059669);
-    const bool confirmed = co_await showAppConfirmDialog(this, question);
-    if (!self || !confirmed)
-        co_return;
-    const json::object user = AppStorage::userInfo().value_or(json::object());
-    const QString userId = InventoryRows::firstNonEmpty({AppStorage::userId(), InventoryRows::firstNonEmpty(user, {"id", "user_id"})});
-    std::exception_ptr failure;
-    try {
-        ApiPostOptions post;
-        post.body["product_id"] = toJsonString(InventoryRows::firstNonEmpty({InventoryRows::firstNonEmpty(row, {"product_id", "productId"}), record}));
-        if (!userId.isEmpty())
-            post.body["user_id"] = toJsonString(userId);
-        post.body["sale_record_id"] = toJsonString(InventoryRows::firstNonEmpty({InventoryRows::firstNonEmpty(row, {"sale_record_id", "sale_id", "record_id"}), record}));
-        co_await ApiClient::instance().post(QStringLiteral("/api/return-product.php"), post);
-        co_await DashboardRefreshHelper::markDirty();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        AppToast::show(this, userFacingActionErrorMessage(failure, QStringLiteral("撤回")));
-        co_return;
-    }
-    toast(QStringLiteral("撤回成功"));
-    co_await load(true, true);
-}
-
-QCoro::Task<void> DesktopInventoryWorkbench::settleCredit(json::object row)
-{
-    QPointer<DesktopInventoryWorkbench> self(this);
-    const QString sale = InventoryRows::saleRecordId(row);
-    if (sale.isEmpty()) {
-        toast(QStringLiteral("无效订单，无法结清"));
-        co_return;
-    }
-    const QString amount = InventoryRows::firstNonEmpty(row, {"credit_amount", "debt_amount", "unpaid_amount"});
-    const QString name = InventoryRows::firstNonEmpty(row, {"name", "model", "display_name"});
-    AppConfirmDialogOptions question;
-    question.title = QStringLiteral("确认结清赊账");
-    question.message = QStringLiteral("确定要结清\"%1\"%2 的赊账吗？")
-                           .arg(name.isEmpty() ? QStringLiteral("该商品") : name,
-                                amount.isEmpty() ? QString() : QStringLiteral(" ¥") + amount);
-    question.confirmText = QStringLiteral("结清");
-    question.confirmTextColor = QColor(0x059669);
-    const bool confirmed = co_await showAppConfirmDialog(this, question);
-    if (!self || !confirmed)
-        co_return;
-    std::exception_ptr failure;
-    try {
-        ApiPostOptions post;
-        post.body["sale_record_id"] = toJsonString(sale);
-        post.body["id"] = toJsonString(sale);
-        co_await ApiClient::instance().post(QStringLiteral("/api/settle-credit.php"), post);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        AppToast::show(this, userFacingActionErrorMessage(failure, QStringLiteral("结清")));
-        co_return;
-    }
-    toast(QStringLiteral("赊账已结清"));
-    co_await load(true, true);
-}
-
-QCoro::Task<void> DesktopInventoryWorkbench::printSaleReceipt(json::object row)
-{
-    QPointer<DesktopInventoryWorkbench> self(this);
-    const QString sale = InventoryRows::firstNonEmpty(
-        row, {"sale_record_id", "saleRecordId", "sale_id", "saleId", "record_id", "recordId", "order_id", "orderId"});
-    QString product = InventoryRows::firstNonEmpty(row, {"product_id", "productId", "goods_id", "goodsId"});
-    if (product.isEmpty() && sale.isEmpty())
-        product = InventoryRows::firstNonEmpty(row, {"id"});
-    if (sale.isEmpty() && product.isEmpty()) {
-        toast(QStringLiteral("无法打印票：缺少销售单信息"));
-        co_return;
-    }
-    json::object record;
-    record["product"] = row;
-    record["sale_record_id"] = toJsonString(sale);
-    record["product_id"] = toJsonString(product);
-    record["timestamp"] = QDateTime::currentMSecsSinceEpoch();
-    try {
-        co_await AppStorage::setJson(QString(StorageKeys::receiptPrintData), record);
-    } catch (...) {
-    }
-    if (!self || !isVisible())
-        co_return;
-    RouteQuery arguments;
-    if (!sale.isEmpty())
-        arguments.insert(QStringLiteral("saleRecordId"), sale);
-    if (!product.isEmpty())
-        arguments.insert(QStringLiteral("productId"), product);
-    co_await showDesktopReceiptPrintDialog(window(), arguments);
-    if (self)
-        co_await load(true, true);
-}
-
-QCoro::Task<void> DesktopInventoryWorkbench::printProduct(json::object row)
-{
-    co_await openRouteAndReload(desktop_inventory_workbench::withPreview(QStringLiteral("/pkg-tools/barcode-print/barcode-print"), row));
-}
-
-QCoro::Task<void> DesktopInventoryWorkbench::promoteProduct(QWidget *anchorOwner, QRect anchor, json::object row)
-{
-    QPointer<DesktopInventoryWorkbench> self(this);
-    const QList<InventoryMenuItem> items{
-        {QStringLiteral("tonghangquan"), InventoryRows::flag(row, "is_published_tonghangquan") ? QStringLiteral("下架同行圈") : QStringLiteral("发布同行圈")},
-        {QStringLiteral("shop"), InventoryRows::flag(row, "is_listed") ? QStringLiteral("下架小店") : QStringLiteral("上架小店")},
-        {QStringLiteral("share"), QStringLiteral("一键下载")}};
-    const std::optional<QString> chosen = co_await showInventoryAnchoredMenu(anchorOwner ? anchorOwner : this, anchor, items, QString(), 128);
-    if (!self || !chosen)
-        co_return;
-    if (*chosen == QLatin1String("tonghangquan"))
-        co_await openRouteAndReload(QStringLiteral("/pkg-account/tonghangquan/tonghangquan"));
-    else
-        co_await openSharePage(row);
-}
-
-QCoro::Task<void> DesktopInventoryWorkbench::openSharePage(json::object row)
-{
-    co_await openRouteAndReload(QStringLiteral("/pkg-tools/product-share/product-share?productData=")
-                                + desktop_inventory_workbench::percentEncoded(toJsonText(json::value(row))));
+    return m_filterBar ? m_filterBar->searchField() : nullptr;
 }

@@ -1,6 +1,8 @@
 // The inventory module of the desktop main window: the goods in stock or the sales of the store, 20 records a
 // page, with the filter bar (status, type, category, staff, time, payment, search), the table with its summary
 // pills and row actions, the side panel of the selected row, and the sale, detail and stock-in dialogs.
+// The workbench holds the page frame, the filters, the list and the table, and wires its parts: the filter bar
+// (inventory_filter_bar), the side panel (inventory_side_panel) and the row actions (inventory_row_actions).
 //
 // It loads its first page as soon as it is built (shown or not); a new refresh token while the module is
 // current reloads bypassing the list cache, after refreshing a staff member's rights. Rows are the backend's
@@ -8,12 +10,11 @@
 #pragma once
 
 #include "core/utils/json_value.h"
-#include "desktop/inventory/inventory_filter_dates.h"
+#include "desktop/inventory/inventory_filters.h"
 #include "desktop/shell/desktop_root_shell.h"
 
 #include <QDate>
 #include <QPointer>
-#include <QSet>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -24,6 +25,8 @@ class AppScopeBinding;
 class DesktopDataTable;
 class DesktopRecordTableModel;
 class Debouncer;
+class InventoryFilterBar;
+class InventoryRowActions;
 class PagedListLoader;
 class QHBoxLayout;
 class QLabel;
@@ -55,18 +58,18 @@ public:
     bool hasMore() const;
     QString loadErrorText() const { return m_loadErrorText; }
     bool needsLogin() const { return m_needsLogin; }
-    QString statusFilter() const { return m_status; }
-    QString typeFilter() const { return m_type; }
-    QString searchKeyword() const { return m_searchKeyword; }
-    QString timeFilterLabel() const { return m_timeLabel; }
-    QString categoryFilterId() const { return m_categoryId; }
-    QString categoryFilterIds() const { return m_categoryIds; }
+    QString statusFilter() const { return m_filters.status; }
+    QString typeFilter() const { return m_filters.type; }
+    QString searchKeyword() const { return m_filters.searchKeyword; }
+    QString timeFilterLabel() const { return m_filters.timeLabel; }
+    QString categoryFilterId() const { return m_filters.categoryId; }
+    QString categoryFilterIds() const { return m_filters.categoryIds; }
     QString summaryCountText() const { return m_summaryCount; }
     QString summaryValueText() const { return m_summaryValue; }
     std::pair<QString, QString> dateTexts() const;
     bool sidePanelShown() const;
     DesktopDataTable *table() const { return m_table; }
-    QLineEdit *searchField() const { return m_search; }
+    QLineEdit *searchField() const;
     // The action chips of a row as shown ("详细", "推广", "出库", ...).
     QStringList rowActionLabels(const json::object &row) const;
     QStringList actionLabelsFor(const json::object &row, bool mayDelete, bool maySell) const;
@@ -128,28 +131,11 @@ private:
     QCoro::Task<json::object> fetchPage(int page, int limit, bool forceRefresh);
     void startLoad(bool reset, bool forceRefresh = false);
     void applyFiltersAndReload();
-    bool anyFilterSet() const;
     QDate today() const;
-    QString categoryLabel() const;
 
-    // Row actions.
-    void toast(const QString &chinese);
-    QCoro::Task<void> openDesktopDetail(json::object row);
     QCoro::Task<void> openSelectedDetail();
-    QCoro::Task<void> openNewPhoneDetail(json::object row, bool preferEditWhenSingle = false);
-    QCoro::Task<void> openNewPhoneEditPage(json::object unit);
-    QCoro::Task<void> openRouteAndReload(QString route);
-    QCoro::Task<void> sellProduct(json::object row);
-    QCoro::Task<void> showSaleDialog(json::object row, bool editing);
-    QCoro::Task<void> showGroupedNewPhoneSalePicker(json::object group);
-    QCoro::Task<void> editProduct(json::object row);
-    QCoro::Task<void> deleteProduct(json::object row);
-    QCoro::Task<void> returnProduct(json::object row);
-    QCoro::Task<void> settleCredit(json::object row);
-    QCoro::Task<void> printSaleReceipt(json::object row);
-    QCoro::Task<void> printProduct(json::object row);
-    QCoro::Task<void> promoteProduct(QWidget *anchorOwner, QRect anchor, json::object row);
-    QCoro::Task<void> openSharePage(json::object row);
+    // A deleted product's rows leave the list (and the selection) at once, before the reload.
+    void dropProductRows(const QString &productId);
     QCoro::Task<void> showAnchoredFilterMenu(QPushButton *anchor, QString which);
     QCoro::Task<void> showCategoryPicker();
     QCoro::Task<void> pickCustomRange();
@@ -164,18 +150,7 @@ private:
     bool m_paintMaySell = false;
 
     // Filters.
-    QString m_status = QStringLiteral("in_stock");
-    QString m_type = QStringLiteral("all");
-    QString m_searchKeyword;
-    QString m_categoryId = QStringLiteral("all");
-    QString m_categoryIds;
-    QString m_categoryLabel = QStringLiteral("全部分类");
-    QString m_staffId = QStringLiteral("all");
-    QString m_staffLabel = QStringLiteral("全部店员");
-    QString m_time = QStringLiteral("all");
-    QString m_timeLabel = QStringLiteral("全部时间");
-    QString m_credit = QStringLiteral("all");
-    std::optional<InventoryDateRange> m_customRange;
+    InventoryFilters m_filters;
     json::array m_staffOptions;
     json::array m_categoryOptions;
     json::array m_categoryParents;
@@ -203,11 +178,8 @@ private:
 
     // Screen.
     QVBoxLayout *m_pageLayout = nullptr;
-    QWidget *m_filterHost = nullptr;
-    QHBoxLayout *m_filterButtons = nullptr;
-    QLineEdit *m_search = nullptr;
-    QPushButton *m_clearSearch = nullptr;
-    QPushButton *m_stockIn = nullptr;
+    InventoryFilterBar *m_filterBar = nullptr;
+    InventoryRowActions *m_actions = nullptr;
     QWidget *m_banner = nullptr;
     Text *m_bannerText = nullptr;
     QPushButton *m_bannerRetry = nullptr;

@@ -11,8 +11,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <functional>
-
 namespace {
 namespace desktop_smart_entry_dialog {
 
@@ -21,14 +19,11 @@ QSize dialogSize(const QSize &window, int)
     return desktopSmartEntryDialogSize(window);
 }
 
-// The page the dialog hosts; the one place that names it.
-QWidget *buildSmartEntryPage(const QString &productType, std::function<void(bool)> closeHost, QWidget *parent)
+// The page the dialog hosts; the one place that names it. After a stock-in the embedded page finishes the dialog
+// it sits in with true (its leave-after-entry step).
+QWidget *buildSmartEntryPage(const QString &productType, QWidget *parent)
 {
-    auto *page = new SmartEntryPage(true, productType, parent);
-    QObject::connect(page, &SmartEntryPage::closeRequested, page, [closeHost = std::move(closeHost)](bool stockedIn) {
-        closeHost(stockedIn);
-    });
-    return page;
+    return new SmartEntryPage(true, productType, parent);
 }
 
 QString acceptedType(const QString &type)
@@ -52,14 +47,8 @@ QCoro::Task<bool> showDesktopSmartEntryDialog(QWidget *parent, QString initialPr
     dialog->setObjectName(QStringLiteral("desktopSmartEntryDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setBarrierDismissible(false);
-    QPointer<QDialog> guard(dialog);
-    QWidget *page = desktop_smart_entry_dialog::buildSmartEntryPage(
-        desktop_smart_entry_dialog::acceptedType(initialProductType),
-        [guard](bool stocked) {
-            if (guard)
-                guard->done(stocked ? QDialog::Accepted : QDialog::Rejected);
-        },
-        dialog->card());
+    QWidget *page =
+        desktop_smart_entry_dialog::buildSmartEntryPage(desktop_smart_entry_dialog::acceptedType(initialProductType), dialog->card());
     page->setObjectName(page->objectName().isEmpty() ? QStringLiteral("smartEntryPage") : page->objectName());
     page->setStyleSheet(QStringLiteral("background: #F5F6F8;"));
     dialog->bodyLayout()->addWidget(page, 1);

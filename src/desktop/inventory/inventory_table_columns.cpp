@@ -1,5 +1,7 @@
 #include "desktop/inventory/inventory_table_columns.h"
 
+#include "core/auth/staff_permission.h"
+#include "core/storage/app_storage.h"
 #include "desktop/inventory/inventory_rows.h"
 #include "desktop/widgets/desktop_format.h"
 
@@ -10,17 +12,22 @@ namespace inventory_table_columns {
 
 using namespace InventoryRows;
 
-QString moneyText(const QString &text)
+QString priceTextOf(const json::object &row, bool sold)
 {
-    return desktopMoney(json::value(toJsonString(text)));
+    const QString text = sold ? firstNonEmpty(row, {"sale_price", "salePrice", "retail_price", "retail", "price"})
+                              : firstNonEmpty(row, {"retail_price", "retail", "price"});
+    return inventoryMoneyText(text);
 }
 
-struct TypeLook {
-    QString text;
-    QColor color;
-};
+} // namespace inventory_table_columns
+} // namespace
 
-TypeLook typeLook(const QString &type)
+bool inventoryCostShown()
+{
+    return AppStorage::isInitialized() && resolveStaffPermission(AppStorage::userInfo(), StaffPermissionKeys::canViewCost);
+}
+
+InventoryTypeLook inventoryTypeLook(const QString &type)
 {
     if (type == QLatin1String("used"))
         return {QStringLiteral("二手"), QColor(0xF59E0B)};
@@ -31,21 +38,16 @@ TypeLook typeLook(const QString &type)
     return {QStringLiteral("其他"), QColor(0x6B7280)};
 }
 
-QString soldQuantityText(const json::object &row)
+QString inventoryMoneyText(const QString &text)
 {
-    const QString text = firstNonEmpty(row, {"soldQuantity", "quantity"});
+    return desktopMoney(json::value(toJsonString(text)));
+}
+
+QString inventorySoldQuantityText(const json::object &row)
+{
+    const QString text = InventoryRows::firstNonEmpty(row, {"soldQuantity", "quantity"});
     return text.isEmpty() ? QStringLiteral("1") : text;
 }
-
-QString priceTextOf(const json::object &row, bool sold)
-{
-    const QString text = sold ? firstNonEmpty(row, {"sale_price", "salePrice", "retail_price", "retail", "price"})
-                              : firstNonEmpty(row, {"retail_price", "retail", "price"});
-    return moneyText(text);
-}
-
-} // namespace inventory_table_columns
-} // namespace
 
 QList<DesktopRecordColumn> inventoryTableColumns(bool sold, bool cost)
 {
@@ -64,13 +66,13 @@ QList<DesktopRecordColumn> inventoryTableColumns(bool sold, bool cost)
                         return it != r.end() ? valueText(it->value()) : imageOf(r);
                     }});
     columns.append({.title = QStringLiteral("类型"),
-                    .text = [](const json::object &r) { return typeLook(productTypeOf(r)).text; },
+                    .text = [](const json::object &r) { return inventoryTypeLook(productTypeOf(r)).text; },
                     .flex = 10,
-                    .color = [](const json::object &r) { return typeLook(productTypeOf(r)).color; },
+                    .color = [](const json::object &r) { return inventoryTypeLook(productTypeOf(r)).color; },
                     .fontWeight = QFont::Bold});
     if (cost && !sold) {
         columns.append({.title = QStringLiteral("进货价"),
-                        .text = [](const json::object &r) { return moneyText(firstNonEmpty(r, {"cost_price", "cost"})); },
+                        .text = [](const json::object &r) { return inventoryMoneyText(firstNonEmpty(r, {"cost_price", "cost"})); },
                         .flex = 12});
     }
     columns.append({.title = sold ? QStringLiteral("售价") : QStringLiteral("零售价"),
@@ -78,7 +80,7 @@ QList<DesktopRecordColumn> inventoryTableColumns(bool sold, bool cost)
                     .flex = 12,
                     .fontWeight = QFont::Bold});
     columns.append({.title = sold ? QStringLiteral("数量") : QStringLiteral("库存"),
-                    .text = [sold](const json::object &r) { return sold ? soldQuantityText(r) : QString::number(qty(r)); },
+                    .text = [sold](const json::object &r) { return sold ? inventorySoldQuantityText(r) : QString::number(qty(r)); },
                     .flex = 8,
                     .fontWeight = QFont::Bold});
     columns.append({.title = QStringLiteral("时间"),

@@ -1,3 +1,4 @@
+#include "core/routing/entry_success_navigation.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/inventory/desktop_inventory_workbench.h"
@@ -201,10 +202,13 @@ TEST_F(InventorySaleDialog, TheSmartStockInDialogTakesItsSizeFromTheWindow)
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("desktopDialogClose")), Qt::LeftButton);
     EXPECT_FALSE(runTask(std::move(shown)));
 
-    // The embedded page's close after a stock-in finishes the dialog with true.
+    // The embedded page's close after a stock-in (its leave-after-entry step, as the application binds it)
+    // finishes the dialog with true.
     QCoro::Task<bool> stocked = showDesktopSmartEntryDialog(window.get(), QStringLiteral("used"));
     auto *second = inDialogs<SmartEntryPage>(QStringLiteral("SmartEntryPage"));
     ASSERT_NE(second, nullptr);
-    Q_EMIT second->closeRequested(true);
+    setEntrySuccessNavigator(appEntrySuccessNavigator());
+    openInventoryAfterEntry(second, second->embedded());
+    setEntrySuccessNavigator({});
     EXPECT_TRUE(runTask(std::move(stocked)));
 }

@@ -3,7 +3,8 @@
 // supplier, quantity) and the prices with the two publish switches; at the bottom, "取消" and "确认入库".
 //
 // The page runs as a full page (route "/pkg-tools/smart-entry/smart-entry") or embedded in the desktop smart-entry
-// dialog (`embedded`: no title bar); it asks its host to close through closeRequested(true) after a stock-in.
+// dialog (`embedded`: no title bar); after a stock-in it leaves through its `leaveAfterEntry` hook, which closes
+// the host dialog with true when embedded.
 #pragma once
 
 #include "features/smart_entry/presentation/smart_entry_controller.h"
@@ -61,10 +62,6 @@ public:
     SmartEntryController *state() const { return m_state; }
     // The task of the first load of the category tree (tests wait for it).
     bool optionsLoaded() const { return m_optionsLoaded; }
-
-Q_SIGNALS:
-    // The page is done: `stockedIn` after a successful stock-in. A host dialog closes on it.
-    void closeRequested(bool stockedIn);
 
 protected:
     void showEvent(QShowEvent *event) override;
