@@ -20,7 +20,7 @@
 #include "desktop/inventory/inventory_anchored_menu.h"
 #include "desktop/inventory/inventory_rows.h"
 #include "desktop/inventory/inventory_table_columns.h"
-#include "desktop/printing/desktop_receipt_dialog.h"
+#include "desktop/printing/desktop_receipt_print_dialog.h"
 
 #include <QDateTime>
 #include <QUrl>
