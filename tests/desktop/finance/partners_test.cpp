@@ -3,9 +3,8 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_toast.h"
 #include "desktop/finance/desktop_customer_picker.h"
-#include "desktop/finance/desktop_customer_workbench.h"
 #include "desktop/finance/desktop_supplier_picker.h"
-#include "desktop/finance/desktop_supplier_workbench.h"
+#include "desktop/finance/desktop_partner_workbench.h"
 #include "desktop/finance/partner_form.h"
 #include "desktop/shell/desktop_barrier_dialog.h"
 #include "support/qstring_print.h"
@@ -53,11 +52,11 @@ TEST_F(Partners, CustomerSearchAsksTheBackendWithTheTrimmedTextAndNarrowsThePage
 {
     backend.on("GET", "/api/get-customers.php",
                partners_test::ok(R"({"customers":[{"id":1,"name":"ABC Trading"},{"id":2,"name":"Other","notes":"abc note"},{"id":3,"name":"x"}]})"));
-    auto *workbench = new DesktopCustomerWorkbench(1, true, window.get());
+    auto *workbench = new DesktopPartnerWorkbench(PartnerKind::customer, 1, true, window.get());
     workbench->setGeometry(window->rect());
     workbench->show();
     ASSERT_TRUE(waitUntil([&] { return !workbench->isLoading(); }));
-    EXPECT_EQ(workbench->customers().size(), 3u);
+    EXPECT_EQ(workbench->records().size(), 3u);
     EXPECT_FALSE(workbench->hasMore());
 
     workbench->setSearchText(" ABC ");
@@ -65,14 +64,14 @@ TEST_F(Partners, CustomerSearchAsksTheBackendWithTheTrimmedTextAndNarrowsThePage
     const auto requests = backend.requestsTo("/api/get-customers.php");
     EXPECT_EQ(requests.back().queryValue("search"), "ABC");
     EXPECT_EQ(requests.back().queryValue("limit"), "30");
-    EXPECT_EQ(workbench->customers().size(), 2u);
+    EXPECT_EQ(workbench->records().size(), 2u);
 }
 
 TEST_F(Partners, AFailedCustomerSaveIsToldAndKeepsTheInput)
 {
     backend.on("GET", "/api/get-customers.php", partners_test::ok(R"({"customers":[]})"));
     backend.on("POST", "/api/add-customer.php", TestBackend::Response{200, R"({"success":false,"message":"手机号已存在"})"});
-    auto *workbench = new DesktopCustomerWorkbench(1, true, window.get());
+    auto *workbench = new DesktopPartnerWorkbench(PartnerKind::customer, 1, true, window.get());
     workbench->show();
     startDetached(workbench->showEditor());
     auto *name = waitForVisibleWidget<QLineEdit>("partnerFormName");
@@ -171,17 +170,17 @@ TEST_F(Partners, CustomerPickerListsFrequentBuyersFirstAndFiltersLocally)
 TEST_F(Partners, SupplierLoadStartedBeforeASaveNeverHidesTheNewSupplier)
 {
     backend.on("GET", "/api/get-suppliers.php", partners_test::ok(R"({"suppliers":[{"id":1,"name":"旧"}]})", 500));
-    auto *workbench = new DesktopSupplierWorkbench(1, true, window.get());
+    auto *workbench = new DesktopPartnerWorkbench(PartnerKind::supplier, 1, true, window.get());
     workbench->show();
     pumpEvents(50); // the first load is on its way, slowly
     backend.on("GET", "/api/get-suppliers.php", partners_test::ok(R"({"suppliers":[{"id":1,"name":"旧"},{"id":2,"name":"新"}]})"));
-    runTask(workbench->load(true));
-    EXPECT_EQ(workbench->suppliers().size(), 2u);
+    runTask(workbench->load(true, true));
+    EXPECT_EQ(workbench->records().size(), 2u);
     pumpEvents(700);
-    EXPECT_EQ(workbench->suppliers().size(), 2u);
+    EXPECT_EQ(workbench->records().size(), 2u);
 
     workbench->setSearchText("新");
-    ASSERT_TRUE(waitUntil([&] { return workbench->visibleSuppliers().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return workbench->visibleRecords().size() == 1; }));
 }
 
 TEST_F(Partners, TheAddAndChooseFormStaysWhileItsSaveRuns)
@@ -242,7 +241,7 @@ TEST_F(Partners, SupplierWorkbenchAddAndUpdateBodies)
     backend.on("GET", "/api/get-suppliers.php", partners_test::ok(R"({"suppliers":[{"id":31,"name":"配件城","phone":"13700000000"}]})"));
     backend.on("POST", "/api/add-supplier.php", partners_test::ok("{}"));
     backend.on("POST", "/api/update-supplier.php", partners_test::ok("{}"));
-    auto *workbench = new DesktopSupplierWorkbench(1, true, window.get());
+    auto *workbench = new DesktopPartnerWorkbench(PartnerKind::supplier, 1, true, window.get());
     workbench->resize(window->size());
     workbench->show();
     ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-suppliers.php") >= 1; }));
