@@ -57,10 +57,9 @@ struct PartnerWorkbenchSpec {
     QString listEndpoint;
     ResponseParser::Keys listKeys;
     QString loadAction;
-    // The list query and the saved body carry the user's id.
-    bool sendsUserId = false;
-    // The saved body carries a blank `email`.
-    bool sendsBlankEmail = false;
+    // The list query carries the user's id; what a save sends besides the store and the form.
+    bool listUserId = false;
+    PartnerBodyShape body;
     // Deleting takes the delete right: without it no "删除" shows and a delete is refused.
     bool deleteNeedsRight = false;
     // Marked after a save or a delete, for the other screens that list these partners; none: nothing marked.
@@ -338,7 +337,7 @@ const PartnerWorkbenchSpec &specOf(PartnerKind kind)
         .listEndpoint = QStringLiteral("/api/get-customers.php"),
         .listKeys = {"customers", "list", "items", "data"},
         .loadAction = QStringLiteral("加载客户"),
-        .sendsBlankEmail = true,
+        .body = {.blankEmail = true},
         .refreshFlag = StorageKeys::needRefreshCustomers,
         .nameLabel = QStringLiteral("姓名"),
         .nameHint = QStringLiteral("客户姓名"),
@@ -375,7 +374,8 @@ const PartnerWorkbenchSpec &specOf(PartnerKind kind)
         .listEndpoint = QStringLiteral("/api/get-suppliers.php"),
         .listKeys = {"suppliers", "list", "items", "data"},
         .loadAction = QStringLiteral("加载供应商"),
-        .sendsUserId = true,
+        .listUserId = true,
+        .body = {.userId = true},
         .deleteNeedsRight = true,
         .nameLabel = QStringLiteral("名称"),
         .nameHint = QStringLiteral("供应商名称"),
@@ -562,7 +562,7 @@ QCoro::Task<void> DesktopPartnerWorkbench::load(bool reset, bool forceRefresh)
     }
     refresh();
     json::object query{{"store_id", toJsonString(context.storeId)}};
-    if (m_spec.sendsUserId)
+    if (m_spec.listUserId)
         query["user_id"] = toJsonString(context.userId);
     if (paged) {
         query["status"] = "active";
@@ -665,23 +665,11 @@ QCoro::Task<void> DesktopPartnerWorkbench::showEditor(std::optional<json::object
     std::function<QCoro::Task<std::optional<bool>>()> submit = [form, self, kind, editing,
                                                                  id]() -> QCoro::Task<std::optional<bool>> {
         try {
-            AuthResolveOptions resolve;
-            resolve.requireStoreId = true;
-            const ResolvedAuthContext context = co_await AuthContextResolver::resolve(resolve);
-            if (context.userId.isEmpty() || context.storeId.isEmpty()) {
-                if (self)
-                    AppToast::show(self, self->tr(QStringLiteral("请先登录")));
+            QCoro::Task<std::optional<ResolvedAuthContext>> resolving = partnerSaveAccount(self.data());
+            const std::optional<ResolvedAuthContext> account = co_await std::move(resolving);
+            if (!account)
                 co_return std::nullopt;
-            }
-            json::object body{{"store_id", toJsonString(context.storeId)}};
-            if (kind->sendsUserId)
-                body["user_id"] = toJsonString(context.userId);
-            body["name"] = toJsonString(form.name->text().trimmed());
-            body["phone"] = toJsonString(form.phone->text().trimmed());
-            body["address"] = toJsonString(form.address->text().trimmed());
-            if (kind->sendsBlankEmail)
-                body["email"] = "";
-            body["notes"] = toJsonString(form.notes->toPlainText().trimmed());
+            json::object body = partnerFormBody(form, *account, kind->body);
             if (editing) {
                 body["id"] = toJsonString(id);
                 body[kind->idKey] = toJsonString(id);

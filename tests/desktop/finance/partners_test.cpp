@@ -3,14 +3,17 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_toast.h"
 #include "desktop/finance/desktop_customer_picker.h"
-#include "desktop/finance/desktop_supplier_picker.h"
 #include "desktop/finance/desktop_partner_workbench.h"
+#include "desktop/finance/desktop_supplier_picker.h"
 #include "desktop/finance/partner_form.h"
 #include "desktop/shell/desktop_barrier_dialog.h"
+#include "desktop/widgets/desktop_buttons.h"
+#include "desktop/widgets/desktop_data_table.h"
 #include "support/qstring_print.h"
 #include "support/visible_widgets.h"
 #include "support/widget_fixture.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -339,4 +342,156 @@ TEST_F(Partners, PickerCardsTakeTheirSizeFromTheWindow)
         cancel->click();
         ASSERT_TRUE(waitUntil([&] { return !guard || !guard->isVisible(); }));
     }
+}
+
+namespace {
+namespace partners_test {
+
+// Confirms the open question dialog and returns its message.
+QString confirm()
+{
+    QString message;
+    EXPECT_TRUE(waitUntil([&] {
+        for (QWidget *button : QApplication::allWidgets())
+            if (button->objectName() == QLatin1String("appDialogConfirm") && button->isVisible()) {
+                for (QLabel *label : button->window()->findChildren<QLabel *>(QStringLiteral("appDialogMessage")))
+                    message = label->text();
+                static_cast<QPushButton *>(button)->click();
+                return true;
+            }
+        return false;
+    }));
+    return message;
+}
+
+// The ids of the row actions the workbench's table offers for its first row.
+QStringList rowActions(DesktopPartnerWorkbench *workbench)
+{
+    QAbstractItemModel *model = workbench->table()->model();
+    QStringList ids;
+    for (const DesktopChipSpec &chip : model->index(0, model->columnCount() - 1)
+                                           .data(DesktopDataTable::ActionsRole)
+                                           .value<QList<DesktopChipSpec>>())
+        ids << chip.id;
+    return ids;
+}
+
+} // namespace partners_test
+} // namespace
+
+// Each kind updates and deletes through its own endpoints, naming the record by `id` and by its own id key, after
+// its own question; a customer's save and delete mark the customer lists for a refresh, a supplier's mark none.
+TEST_F(Partners, EachKindUpdatesAndDeletesThroughItsOwnEndpoints)
+{
+    const struct {
+        PartnerKind kind;
+        const char *list;
+        const char *rows;
+        const char *update;
+        QStringList updateKeys;
+        const char *remove;
+        const char *idKey;
+        const char *question;
+        bool marksCustomers;
+    } cases[] = {
+        {PartnerKind::customer, "/api/get-customers.php", R"({"customers":[{"customer_id":"31","name":"张三"}]})",
+         "/api/update-customer.php", {"store_id", "name", "phone", "address", "email", "notes", "id", "customer_id"},
+         "/api/delete-customer.php", "customer_id", "确定删除该客户吗？删除后不可恢复。", true},
+        {PartnerKind::supplier, "/api/get-suppliers.php", R"({"suppliers":[{"supplier_id":"31","name":"配件城"}]})",
+         "/api/update-supplier.php", {"store_id", "user_id", "name", "phone", "address", "notes", "id", "supplier_id"},
+         "/api/delete-supplier.php", "supplier_id", "确定删除该供应商吗？", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.list);
+        runTask(AppStorage::setBool(QString(StorageKeys::needRefreshCustomers), false));
+        backend.on("GET", c.list, partners_test::ok(c.rows));
+        backend.on("POST", c.update, partners_test::ok("{}"));
+        backend.on("POST", c.remove, partners_test::ok("{}"));
+        auto *workbench = new DesktopPartnerWorkbench(c.kind, 1, true, window.get());
+        workbench->resize(window->size());
+        workbench->show();
+        ASSERT_TRUE(waitUntil([&] { return !workbench->isLoading() && workbench->records().size() == 1; }));
+        EXPECT_EQ(partners_test::rowActions(workbench), (QStringList{"detail", "edit", "delete"}));
+        const json::object record = workbench->records().front().as_object();
+
+        backend.clearRequests();
+        startDetached(workbench->showEditor(record));
+        partners_test::fillAndConfirm("李四", "13712345678", "", "");
+        ASSERT_TRUE(waitUntil([&] { return backend.countTo(c.update) == 1 && backend.countTo(c.list) == 1; }));
+        const json::object saved = bodyOf(backend.requestsTo(c.update).front());
+        EXPECT_EQ(partners_test::keysOf(saved), c.updateKeys);
+        EXPECT_EQ(valueText(saved.at(c.idKey)), "31");
+        ASSERT_TRUE(waitUntil([&] { return !workbench->isLoading(); }));
+        EXPECT_EQ(AppStorage::getBool(QString(StorageKeys::needRefreshCustomers)), std::optional<bool>(c.marksCustomers));
+
+        runTask(AppStorage::setBool(QString(StorageKeys::needRefreshCustomers), false));
+        workbench->select(record);
+        QCoro::Task<void> removing = workbench->remove(record);
+        EXPECT_EQ(partners_test::confirm(), c.question);
+        runTask(std::move(removing));
+        ASSERT_EQ(backend.countTo(c.remove), 1);
+        const json::object removed = bodyOf(backend.requestsTo(c.remove).front());
+        EXPECT_EQ(partners_test::keysOf(removed), (QStringList{"id", c.idKey}));
+        EXPECT_EQ(valueText(removed.at(c.idKey)), "31");
+        EXPECT_TRUE(workbench->records().empty());
+        EXPECT_TRUE(workbench->selectedId().isEmpty());
+        EXPECT_EQ(workbench->table()->model()->rowCount(), 0);
+        EXPECT_EQ(AppStorage::getBool(QString(StorageKeys::needRefreshCustomers)), std::optional<bool>(c.marksCustomers));
+        delete workbench;
+        AppToast::dismiss();
+    }
+}
+
+// A staff member without the delete right sees no "删除" on a supplier and is refused before anything is asked
+// or sent; customers keep theirs.
+TEST_F(Partners, ASupplierDeleteTakesTheDeleteRight)
+{
+    storeStaff("12", "77", R"({"can_delete":false})");
+    backend.on("GET", "/api/get-suppliers.php", partners_test::ok(R"({"suppliers":[{"id":5,"name":"配件城"}]})"));
+    backend.on("GET", "/api/get-customers.php", partners_test::ok(R"({"customers":[{"id":6,"name":"张三"}]})"));
+    auto *suppliers = new DesktopPartnerWorkbench(PartnerKind::supplier, 1, true, window.get());
+    auto *customers = new DesktopPartnerWorkbench(PartnerKind::customer, 1, true, window.get());
+    ASSERT_TRUE(waitUntil([&] { return suppliers->records().size() == 1 && customers->records().size() == 1; }));
+    EXPECT_EQ(partners_test::rowActions(suppliers), (QStringList{"detail", "edit"}));
+    EXPECT_EQ(partners_test::rowActions(customers), (QStringList{"detail", "edit", "delete"}));
+    runTask(suppliers->remove(suppliers->records().front().as_object()));
+    ASSERT_TRUE(AppToast::visible().has_value());
+    EXPECT_EQ(AppToast::visible()->text, "暂无删除权限");
+    EXPECT_EQ(backend.countTo("/api/delete-supplier.php"), 0);
+    EXPECT_EQ(suppliers->records().size(), 1u);
+}
+
+// "加载更多" asks for the next page of 30 with the same search and appends what it narrows to; a short page ends
+// the list.
+TEST_F(Partners, CustomersLoadPageByPage)
+{
+    backend.on("GET", "/api/get-customers.php", [](const TestBackend::Request &request) {
+        const int page = std::atoi(request.queryValue("page").c_str());
+        const int count = page == 1 ? 30 : 2;
+        std::string rows;
+        for (int i = 0; i < count; ++i) {
+            const std::string id = std::to_string(page * 100 + i);
+            rows += std::string(i ? "," : "") + R"({"id":)" + id + R"(,"name":"客户)" + id + "\"}";
+        }
+        return partners_test::ok(R"({"customers":[)" + rows + "]}");
+    });
+    auto *workbench = new DesktopPartnerWorkbench(PartnerKind::customer, 1, true, window.get());
+    workbench->resize(window->size());
+    workbench->show();
+    ASSERT_TRUE(waitUntil([&] { return !workbench->isLoading(); }));
+    EXPECT_EQ(workbench->records().size(), 30u);
+    EXPECT_TRUE(workbench->hasMore());
+    auto *more = waitForVisibleWidget<QPushButton>("customerLoadMore");
+    ASSERT_NE(more, nullptr);
+    more->click();
+    ASSERT_TRUE(waitUntil([&] { return workbench->page() == 2 && !workbench->isLoadingMore(); }));
+    EXPECT_EQ(workbench->records().size(), 32u);
+    EXPECT_EQ(workbench->table()->model()->rowCount(), 32);
+    EXPECT_FALSE(workbench->hasMore());
+    EXPECT_FALSE(more->isVisible());
+    const auto requests = backend.requestsTo("/api/get-customers.php");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests.back().queryValue("page"), "2");
+    EXPECT_EQ(requests.back().queryValue("limit"), "30");
+    EXPECT_EQ(requests.back().queryValue("status"), "active");
 }
