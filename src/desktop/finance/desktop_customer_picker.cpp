@@ -1,12 +1,8 @@
 #include "desktop/finance/desktop_customer_picker.h"
 
-#include "core/auth/auth_context_resolver.h"
-#include "core/network/api_client.h"
 #include "core/network/response_parser.h"
 #include "core/scope/app_scope.h"
-#include "core/storage/app_storage.h"
 #include "core/storage/app_storage_keys.h"
-#include "core/utils/user_facing_error.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/finance/finance_rules.h"
@@ -18,7 +14,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 

@@ -1,15 +1,11 @@
 #include "desktop/finance/desktop_supplier_picker.h"
 
-#include "core/auth/auth_context_resolver.h"
-#include "core/network/api_client.h"
 #include "core/network/response_parser.h"
 #include "core/scope/app_scope.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/app_storage_keys.h"
 #include "core/utils/fire_and_forget.h"
-#include "core/utils/user_facing_error.h"
 #include "core/widgets/app_icon.h"
-#include "core/widgets/app_toast.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/finance/finance_rules.h"
 #include "desktop/finance/partner_form.h"
@@ -19,8 +15,6 @@
 #include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 using namespace std::chrono_literals;

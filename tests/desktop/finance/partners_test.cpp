@@ -308,6 +308,39 @@ TEST_F(Partners, SupplierPickerAddsAndChoosesTheNewSupplier)
     EXPECT_EQ(chosen.if_contains("from"), nullptr);
 }
 
+// The customer picker's add-and-choose offers "粘贴识别", sends a blank email and no images with the trimmed texts,
+// marks the customer lists for a refresh and chooses the saved customer: its id from the reply under both keys,
+// what the backend kept over what was typed, and "active" when the backend names no status.
+TEST_F(Partners, CustomerPickerAddsAndChoosesTheNewCustomer)
+{
+    runTask(AppStorage::setBool(QString(StorageKeys::needRefreshCustomers), false));
+    backend.on("GET", "/api/get-customers.php", partners_test::ok(R"({"customers":[]})"));
+    backend.on("POST", "/api/add-customer.php", partners_test::ok(R"({"customer_id":"55","address":"朝阳区 1 号"})"));
+    std::optional<std::optional<json::object>> result;
+    auto pick = [&]() -> QCoro::Task<void> { result = co_await showDesktopCustomerPickerDialog(window.get()); };
+    startDetached(pick());
+    auto *add = waitForVisibleWidget<QPushButton>("partnerPickerAdd");
+    ASSERT_NE(add, nullptr);
+    add->click();
+    EXPECT_NE(waitForVisibleWidget<QPushButton>("customerPickerPaste"), nullptr);
+    partners_test::fillAndConfirm(" 王五 ", "13812345678", " 朝阳区 ", " 常客 ");
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(result->has_value());
+    const json::object body = bodyOf(backend.requestsTo("/api/add-customer.php").front());
+    EXPECT_EQ(partners_test::keysOf(body), (QStringList{"store_id", "name", "phone", "address", "email", "notes", "images"}));
+    EXPECT_EQ(valueText(body.at("name")), "王五");
+    EXPECT_EQ(valueText(body.at("notes")), "常客");
+    EXPECT_EQ(AppStorage::getBool(QString(StorageKeys::needRefreshCustomers)), std::optional<bool>(true));
+    const json::object &chosen = **result;
+    EXPECT_EQ(valueText(chosen.at("id")), "55");
+    EXPECT_EQ(valueText(chosen.at("customer_id")), "55");
+    EXPECT_EQ(valueText(chosen.at("customer_name")), "王五");
+    EXPECT_EQ(valueText(chosen.at("phone")), "13812345678");
+    EXPECT_EQ(valueText(chosen.at("address")), "朝阳区 1 号");
+    EXPECT_EQ(valueText(chosen.at("notes")), "常客");
+    EXPECT_EQ(valueText(chosen.at("status")), "active");
+}
+
 // The supplier picker is the window less 120 each way within 420 to 560 wide and 420 to 640 high; the customer
 // picker is 640 square, less 48 across a window narrower than 720 and less 80 down one lower than 760.
 TEST_F(Partners, PickerCardsTakeTheirSizeFromTheWindow)
