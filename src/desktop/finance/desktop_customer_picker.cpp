@@ -1,12 +1,8 @@
 #include "desktop/finance/desktop_customer_picker.h"
 
-#include "core/auth/auth_context_resolver.h"
-#include "core/network/api_client.h"
 #include "core/network/response_parser.h"
 #include "core/scope/app_scope.h"
-#include "core/storage/app_storage.h"
 #include "core/storage/app_storage_keys.h"
-#include "core/utils/user_facing_error.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/finance/finance_rules.h"
@@ -18,7 +14,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -45,16 +40,6 @@ int purchaseCountOf(const json::object &row)
     bool ok = false;
     const int count = text.toInt(&ok);
     return ok ? count : 0;
-}
-
-QCoro::Task<json::object> fetchPage(QString storeId, int page)
-{
-    ApiGetOptions options;
-    options.query = json::object{{"store_id", toJsonString(storeId)}, {"status", "active"}, {"page", page}, {"limit", 20}};
-    // The first page is always fresh; later pages may come from a short cache.
-    options.cacheTtl = page == 1 ? 0ms : 8000ms;
-    options.dedupe = page != 1;
-    co_return co_await ApiClient::instance().get(QStringLiteral("/api/get-customers.php"), options);
 }
 
 QWidget *buildRow(const json::object &row, QWidget *parent)
@@ -102,80 +87,50 @@ QWidget *buildRow(const json::object &row, QWidget *parent)
     return box;
 }
 
+// What "新增并选择" chooses: the saved customer (its id from the reply when the record has none), with the
+// texts typed where the saved record has none.
+json::object addedCustomer(const json::object &reply, const json::object &sent)
+{
+    static const ResponseParser::Keys keys = {"customer", "item", "detail", "data"};
+    const json::object record = ResponseParser::extractSingleMap(reply, keys).value_or(json::object());
+    const QString id = firstNonEmptyText(
+        QStringList{idOf(record), finance::firstOf(reply, {"id", "customer_id"})}, EmptyTexts::blankOrNull);
+    json::object result = record;
+    if (!id.isEmpty()) {
+        result["id"] = toJsonString(id);
+        result["customer_id"] = toJsonString(id);
+    }
+    for (std::string_view key : {"name", "phone", "address", "notes"})
+        result[key] = savedOrSent(record, sent, key);
+    result["email"] = toJsonString(finance::firstOf(record, {"email"}));
+    const QString status = finance::firstOf(record, {"status"});
+    result["status"] = toJsonString(status.isEmpty() ? QStringLiteral("active") : status);
+    return result;
+}
+
 QCoro::Task<std::optional<json::object>> addAndSelect(QWidget *parent)
 {
-    PartnerFormSpec spec;
-    spec.nameLabel = QStringLiteral("姓名");
-    spec.nameHint = QStringLiteral("客户姓名");
-    spec.phoneHint = QStringLiteral("11 位手机号");
-    spec.phoneDigitsOnly = true;
-    const PartnerForm form = buildPartnerForm(spec, parent);
-    QPointer<QWidget> context(parent);
-    auto *paste = new QPushButton(AppScope::literal(parent, QStringLiteral("粘贴识别")));
-    paste->setObjectName(QStringLiteral("customerPickerPaste"));
-    paste->setStyleSheet(QStringLiteral("QPushButton { color: #92400E; border: none; font-weight: 700; }"));
-    QObject::connect(paste, &QPushButton::clicked, paste, [form, paste] { pasteContact(form, paste); });
-
-    auto validate = [form, context]() { return checkPartnerForm(form, context, QStringLiteral("请填写姓名")); };
-    std::function<QCoro::Task<std::optional<json::object>>()> submit =
-        [form, context]() -> QCoro::Task<std::optional<json::object>> {
-        const QString name = form.name->text().trimmed();
-        const QString phone = form.phone->text().trimmed();
-        const QString address = form.address->text().trimmed();
-        const QString notes = form.notes->toPlainText().trimmed();
-        try {
-            AuthResolveOptions resolve;
-            resolve.requireStoreId = true;
-            const ResolvedAuthContext auth = co_await AuthContextResolver::resolve(resolve);
-            if (auth.userId.isEmpty() || auth.storeId.isEmpty()) {
-                AppToast::show(context, AppScope::literal(context, QStringLiteral("请先登录")));
-                co_return std::nullopt;
-            }
-            ApiPostOptions options;
-            options.body = json::object{{"store_id", toJsonString(auth.storeId)}, {"name", toJsonString(name)},
-                                        {"phone", toJsonString(phone)},      {"address", toJsonString(address)},
-                                        {"email", ""},                        {"notes", toJsonString(notes)},
-                                        {"images", json::array()}};
-            const json::object reply = co_await ApiClient::instance().post(QStringLiteral("/api/add-customer.php"), options);
-            QCoro::Task<void> flag = AppStorage::setBool(QString(StorageKeys::needRefreshCustomers), true);
-            co_await std::move(flag);
-            static const ResponseParser::Keys keys = {"customer", "item", "detail", "data"};
-            const json::object record = ResponseParser::extractSingleMap(reply, keys).value_or(json::object());
-            const QString id = firstNonEmptyText(
-                QStringList{finance::firstOf(record, {"id", "customer_id", "customerId"}),
-                            finance::firstOf(reply, {"id", "customer_id"})},
-                EmptyTexts::blankOrNull);
-            json::object result = record;
-            if (!id.isEmpty()) {
-                result["id"] = toJsonString(id);
-                result["customer_id"] = toJsonString(id);
-            }
-            auto either = [&record](std::string_view key, const QString &typed) {
-                const QString stored = finance::firstOf(record, {key});
-                return toJsonString(stored.isEmpty() ? typed : stored);
-            };
-            result["name"] = either("name", name);
-            result["phone"] = either("phone", phone);
-            result["address"] = either("address", address);
-            result["notes"] = either("notes", notes);
-            result["email"] = toJsonString(finance::firstOf(record, {"email"}));
-            result["status"] = either("status", QStringLiteral("active"));
-            co_return result;
-        } catch (...) {
-            if (context)
-                AppToast::show(context, userFacingActionErrorMessage(std::current_exception(), QStringLiteral("保存客户")));
-        }
-        co_return std::nullopt;
+    PartnerAddConfig add;
+    add.form.nameLabel = QStringLiteral("姓名");
+    add.form.nameHint = QStringLiteral("客户姓名");
+    add.form.phoneHint = QStringLiteral("11 位手机号");
+    add.form.phoneDigitsOnly = true;
+    add.nameMissing = QStringLiteral("请填写姓名");
+    add.endpoint = QStringLiteral("/api/add-customer.php");
+    add.body.blankEmail = true;
+    add.blankImages = true;
+    add.refreshFlag = StorageKeys::needRefreshCustomers;
+    add.failureAction = QStringLiteral("保存客户");
+    add.extraActions = [parent](const PartnerForm &form) {
+        auto *paste = new QPushButton(AppScope::literal(parent, QStringLiteral("粘贴识别")));
+        paste->setObjectName(QStringLiteral("customerPickerPaste"));
+        paste->setStyleSheet(QStringLiteral("QPushButton { color: #92400E; border: none; font-weight: 700; }"));
+        QObject::connect(paste, &QPushButton::clicked, paste, [form, paste] { pasteContact(form, paste); });
+        return QList<QWidget *>{paste};
     };
-    DesktopFormDialogOptions options;
-    options.confirmLabel = QStringLiteral("保存并选择");
-    options.maxWidth = 520;
-    options.maxHeight = 560;
-    options.barrierDismissible = true;
-    options.extraActions = {paste};
-    QCoro::Task<std::optional<json::object>> dialog = showKeepOpenFormDialog<json::object>(
-        parent, AppScope::literal(parent, QStringLiteral("新增并选择")), form.body, validate, submit, options);
-    co_return co_await std::move(dialog);
+    add.chosen = &addedCustomer;
+    QCoro::Task<std::optional<json::object>> adding = addPartnerAndSelect(parent, std::move(add));
+    co_return co_await std::move(adding);
 }
 
 } // namespace desktop_customer_picker
@@ -239,18 +194,14 @@ QCoro::Task<std::optional<json::object>> showDesktopCustomerPickerDialog(QWidget
     config.loadAction = QStringLiteral("加载客户");
     config.invalidToast = QStringLiteral("客户数据无效");
     config.pageSize = 20;
+    config.endpoint = QStringLiteral("/api/get-customers.php");
+    config.laterPagesCache = 8000ms;
+    // The first page is always fresh, never one already on its way.
+    config.shareFirstPage = false;
     config.listKeys = {"customers", "list", "items", "data"};
     config.idKeys = {"id", "customer_id", "customerId"};
-    config.fetchPage = &fetchPage;
     config.sort = &sortCustomersByPurchaseCount;
-    config.haystackValues = [](const json::object &row) {
-        json::array values;
-        for (std::string_view key : {"name", "customer_name", "phone", "mobile"}) {
-            const json::value *value = row.if_contains(key);
-            values.push_back(value ? *value : json::value());
-        }
-        return values;
-    };
+    config.searchKeys = {"name", "customer_name", "phone", "mobile"};
     config.idOf = &idOf;
     config.nameOf = &nameOf;
     config.buildRow = &buildRow;

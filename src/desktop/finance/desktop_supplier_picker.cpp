@@ -1,15 +1,11 @@
 #include "desktop/finance/desktop_supplier_picker.h"
 
-#include "core/auth/auth_context_resolver.h"
-#include "core/network/api_client.h"
 #include "core/network/response_parser.h"
 #include "core/scope/app_scope.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/app_storage_keys.h"
 #include "core/utils/fire_and_forget.h"
-#include "core/utils/user_facing_error.h"
 #include "core/widgets/app_icon.h"
-#include "core/widgets/app_toast.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/finance/finance_rules.h"
 #include "desktop/finance/partner_form.h"
@@ -19,8 +15,6 @@
 #include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 using namespace std::chrono_literals;
@@ -36,14 +30,6 @@ QString idOf(const json::object &row)
 QString nameOf(const json::object &row)
 {
     return finance::firstOf(row, {"name", "supplier_name", "supplierName"});
-}
-
-QCoro::Task<json::object> fetchPage(QString storeId, int page)
-{
-    ApiGetOptions options;
-    options.query = json::object{{"store_id", toJsonString(storeId)}, {"status", "active"}, {"page", page}, {"limit", 20}};
-    options.cacheTtl = page == 1 ? 0ms : 60000ms;
-    co_return co_await ApiClient::instance().get(QStringLiteral("/api/get-suppliers.php"), options);
 }
 
 QWidget *buildRow(const json::object &row, QWidget *parent)
@@ -76,76 +62,44 @@ QWidget *buildRow(const json::object &row, QWidget *parent)
     return box;
 }
 
+// What "新增并选择" chooses: the saved supplier (the reply's `data`, `supplier` or `item`, else the reply) with
+// its id under both keys, the texts typed where the saved record has none, and the caller tag `from`.
+json::object addedSupplier(const json::object &reply, const json::object &sent, const QString &from)
+{
+    const json::value *saved = finance::firstPresent(reply, {"data", "supplier", "item"});
+    const json::object record = saved ? objectOrEmpty(*saved) : reply;
+    const QString id = firstNonEmptyText(QStringList{finance::firstOf(record, {"id"}), finance::firstOf(record, {"supplier_id"}),
+                                                     finance::firstOf(reply, {"id"}), finance::firstOf(reply, {"supplier_id"})},
+                                         EmptyTexts::blankOrNull);
+    json::object result = record;
+    result["id"] = toJsonString(id);
+    result["supplier_id"] = toJsonString(id);
+    result["name"] = savedOrSent(record, sent, "name");
+    result["supplier_name"] = savedOrSent(record, sent, "name");
+    for (std::string_view key : {"phone", "address", "notes"})
+        result[key] = savedOrSent(record, sent, key);
+    if (!from.trimmed().isEmpty())
+        result["from"] = toJsonString(from.trimmed());
+    return result;
+}
+
 QCoro::Task<std::optional<json::object>> addAndSelect(QWidget *parent, QString from)
 {
-    PartnerFormSpec spec;
-    spec.nameLabel = QStringLiteral("名称");
-    spec.nameHint = QStringLiteral("供应商名称");
-    spec.phoneHint = QStringLiteral("11 位手机号");
-    spec.phoneDigitsOnly = true;
-    spec.nameMaxLength = 20;
-    spec.addressMaxLength = 80;
-    spec.notesMaxLength = 120;
-    const PartnerForm form = buildPartnerForm(spec, parent);
-    QPointer<QWidget> context(parent);
-    auto validate = [form, context]() { return checkPartnerForm(form, context, QStringLiteral("请填写供应商名称")); };
-    std::function<QCoro::Task<std::optional<json::object>>()> submit =
-        [form, context, from]() -> QCoro::Task<std::optional<json::object>> {
-        const QString name = form.name->text().trimmed();
-        const QString phone = form.phone->text().trimmed();
-        const QString address = form.address->text().trimmed();
-        const QString notes = form.notes->toPlainText().trimmed();
-        try {
-            AuthResolveOptions resolve;
-            resolve.requireStoreId = true;
-            const ResolvedAuthContext auth = co_await AuthContextResolver::resolve(resolve);
-            if (auth.userId.isEmpty() || auth.storeId.isEmpty()) {
-                AppToast::show(context, AppScope::literal(context, QStringLiteral("请先登录")));
-                co_return std::nullopt;
-            }
-            ApiPostOptions options;
-            options.body = json::object{{"store_id", toJsonString(auth.storeId)}, {"name", toJsonString(name)},
-                                        {"phone", toJsonString(phone)},      {"address", toJsonString(address)},
-                                        {"notes", toJsonString(notes)}};
-            const json::object reply = co_await ApiClient::instance().post(QStringLiteral("/api/add-supplier.php"), options);
-            QCoro::Task<void> flag = AppStorage::setBool(QString(StorageKeys::needRefreshSuppliers), true);
-            co_await std::move(flag);
-            const json::value *saved = finance::firstPresent(reply, {"data", "supplier", "item"});
-            const json::object record = saved ? objectOrEmpty(*saved) : reply;
-            const QString id = firstNonEmptyText(QStringList{finance::firstOf(record, {"id"}),
-                                                             finance::firstOf(record, {"supplier_id"}),
-                                                             finance::firstOf(reply, {"id"}),
-                                                             finance::firstOf(reply, {"supplier_id"})},
-                                                 EmptyTexts::blankOrNull);
-            json::object result = record;
-            result["id"] = toJsonString(id);
-            result["supplier_id"] = toJsonString(id);
-            auto either = [&record](std::string_view key, const QString &typed) {
-                const QString stored = finance::firstOf(record, {key});
-                return toJsonString(stored.isEmpty() ? typed : stored);
-            };
-            result["name"] = either("name", name);
-            result["supplier_name"] = either("name", name);
-            result["phone"] = either("phone", phone);
-            result["address"] = either("address", address);
-            result["notes"] = either("notes", notes);
-            if (!from.trimmed().isEmpty())
-                result["from"] = toJsonString(from.trimmed());
-            co_return result;
-        } catch (...) {
-            if (context)
-                AppToast::show(context, userFacingActionErrorMessage(std::current_exception(), QStringLiteral("添加供应商")));
-        }
-        co_return std::nullopt;
-    };
-    DesktopFormDialogOptions options;
-    options.confirmLabel = QStringLiteral("保存并选择");
-    options.maxWidth = 520;
-    options.maxHeight = 560;
-    options.barrierDismissible = true;
-    QCoro::Task<std::optional<json::object>> dialog = showKeepOpenFormDialog<json::object>(
-        parent, AppScope::literal(parent, QStringLiteral("新增并选择")), form.body, validate, submit, options);
-    co_return co_await std::move(dialog);
+    PartnerAddConfig add;
+    add.form.nameLabel = QStringLiteral("名称");
+    add.form.nameHint = QStringLiteral("供应商名称");
+    add.form.phoneHint = QStringLiteral("11 位手机号");
+    add.form.phoneDigitsOnly = true;
+    add.form.nameMaxLength = 20;
+    add.form.addressMaxLength = 80;
+    add.form.notesMaxLength = 120;
+    add.nameMissing = QStringLiteral("请填写供应商名称");
+    add.endpoint = QStringLiteral("/api/add-supplier.php");
+    add.refreshFlag = StorageKeys::needRefreshSuppliers;
+    add.failureAction = QStringLiteral("添加供应商");
+    add.chosen = [from](const json::object &reply, const json::object &sent) { return addedSupplier(reply, sent, from); };
+    QCoro::Task<std::optional<json::object>> adding = addPartnerAndSelect(parent, std::move(add));
+    co_return co_await std::move(adding);
 }
 
 } // namespace desktop_supplier_picker
@@ -182,17 +136,11 @@ QCoro::Task<std::optional<json::object>> showDesktopSupplierPickerDialog(QWidget
     config.loadAction = QStringLiteral("加载供应商");
     config.invalidToast = QStringLiteral("供应商数据无效");
     config.pageSize = 20;
+    config.endpoint = QStringLiteral("/api/get-suppliers.php");
+    config.laterPagesCache = 60000ms;
     config.listKeys = {"suppliers", "list", "items", "data"};
     config.idKeys = {"id", "supplier_id", "supplierId"};
-    config.fetchPage = &fetchPage;
-    config.haystackValues = [](const json::object &row) {
-        json::array values;
-        for (std::string_view key : {"name", "supplier_name", "phone", "mobile", "address"}) {
-            const json::value *value = row.if_contains(key);
-            values.push_back(value ? *value : json::value());
-        }
-        return values;
-    };
+    config.searchKeys = {"name", "supplier_name", "phone", "mobile", "address"};
     config.idOf = &idOf;
     config.nameOf = &nameOf;
     config.buildRow = &buildRow;

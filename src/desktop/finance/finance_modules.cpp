@@ -1,8 +1,7 @@
 // The bookkeeping module in its two modes ("finance", "debts": each its own workbench and state) and the
 // customer and supplier modules.
-#include "desktop/finance/desktop_customer_workbench.h"
 #include "desktop/finance/desktop_finance_workbench.h"
-#include "desktop/finance/desktop_supplier_workbench.h"
+#include "desktop/finance/desktop_partner_workbench.h"
 #include "desktop/shell/desktop_module_registry.h"
 
 void registerFinanceModules(DesktopModuleRegistry &modules)
@@ -17,9 +16,9 @@ void registerFinanceModules(DesktopModuleRegistry &modules)
         });
     }
     modules.addWorkbench(QStringLiteral("customers"), [](const QString &, QWidget *parent) -> QWidget * {
-        return new DesktopCustomerWorkbench(0, false, parent, true);
+        return new DesktopPartnerWorkbench(PartnerKind::customer, 0, false, parent, true);
     });
     modules.addWorkbench(QStringLiteral("suppliers"), [](const QString &, QWidget *parent) -> QWidget * {
-        return new DesktopSupplierWorkbench(0, false, parent, true);
+        return new DesktopPartnerWorkbench(PartnerKind::supplier, 0, false, parent, true);
     });
 }

@@ -72,6 +72,33 @@ void fillPartnerForm(const PartnerForm &form, const QString &name, const QString
     form.notes->setPlainText(notes);
 }
 
+QCoro::Task<std::optional<ResolvedAuthContext>> partnerSaveAccount(QPointer<QWidget> context)
+{
+    AuthResolveOptions resolve;
+    resolve.requireStoreId = true;
+    ResolvedAuthContext account = co_await AuthContextResolver::resolve(resolve);
+    if (account.userId.isEmpty() || account.storeId.isEmpty()) {
+        if (context)
+            AppToast::show(context, AppScope::literal(context, QStringLiteral("请先登录")));
+        co_return std::nullopt;
+    }
+    co_return account;
+}
+
+json::object partnerFormBody(const PartnerForm &form, const ResolvedAuthContext &account, PartnerBodyShape shape)
+{
+    json::object body{{"store_id", toJsonString(account.storeId)}};
+    if (shape.userId)
+        body["user_id"] = toJsonString(account.userId);
+    body["name"] = toJsonString(form.name->text().trimmed());
+    body["phone"] = toJsonString(form.phone->text().trimmed());
+    body["address"] = toJsonString(form.address->text().trimmed());
+    if (shape.blankEmail)
+        body["email"] = "";
+    body["notes"] = toJsonString(form.notes->toPlainText().trimmed());
+    return body;
+}
+
 void KeepOpenWhileSavingFormDialog::mousePressEvent(QMouseEvent *event)
 {
     if (isBusy()) {

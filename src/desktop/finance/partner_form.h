@@ -3,11 +3,15 @@
 // toast and reload.
 #pragma once
 
+#include "core/auth/auth_context_resolver.h"
+#include "core/utils/json_value.h"
 #include "desktop/widgets/desktop_form_dialog.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 class QLineEdit;
@@ -40,6 +44,20 @@ void fillPartnerForm(const PartnerForm &form, const QString &name, const QString
 // A name is given and the phone is a valid mobile number; otherwise a toast over `context` says what is missing
 // (`nameMissing` for the name, "手机号格式不正确" for the phone) and the answer is false.
 bool checkPartnerForm(const PartnerForm &form, QWidget *context, const QString &nameMissing);
+
+// The account a save from a partner form acts for: none, after the toast "请先登录" over `context`, when no one
+// is logged in or no store is known.
+QCoro::Task<std::optional<ResolvedAuthContext>> partnerSaveAccount(QPointer<QWidget> context);
+
+// Which members a partner save sends besides the store and the form's texts.
+struct PartnerBodyShape {
+    bool userId = false;     // the acting user's `user_id`, after the store
+    bool blankEmail = false; // a blank `email`, before the notes
+};
+
+// What a partner form saves: `store_id`, then the trimmed name, phone, address and notes, with the members of
+// `shape`.
+json::object partnerFormBody(const PartnerForm &form, const ResolvedAuthContext &account, PartnerBodyShape shape);
 
 // A DesktopFormDialog that ignores presses outside and Escape while it is busy saving.
 class KeepOpenWhileSavingFormDialog : public DesktopFormDialog

@@ -1,4 +1,4 @@
-// The frame both partner workbenches (customers, suppliers) stand in: a toolbar of search field, count pill,
+// The frame the partner workbench (customers or suppliers) stands in: a toolbar of search field, count pill,
 // add button and refresh, over an error line and the record table; the row actions "detail", "edit" and
 // "delete" and a double click are handed to the workbench. The workbench keeps its loading, its records and its
 // texts; the frame only builds and wires the widgets.

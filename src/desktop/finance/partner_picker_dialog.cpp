@@ -2,14 +2,16 @@
 
 #include "core/auth/auth_context_resolver.h"
 #include "core/lists/paged_list_loader.h"
+#include "core/network/api_client.h"
 #include "core/scope/app_scope.h"
+#include "core/storage/app_storage.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
-#include "desktop/finance/partner_form.h"
+#include "desktop/finance/finance_rules.h"
 #include "desktop/widgets/desktop_form_fields.h"
 #include "desktop/widgets/desktop_paint.h"
 #include "desktop/widgets/desktop_spinner.h"
@@ -27,6 +29,19 @@ using namespace std::chrono_literals;
 
 namespace {
 namespace partner_picker_dialog {
+
+// The values of `keys` in a row (null for a missing one), for its search text.
+PartnerSearchIndex::Values membersOf(std::vector<std::string_view> keys)
+{
+    return [keys = std::move(keys)](const json::object &row) {
+        json::array values;
+        for (std::string_view key : keys) {
+            const json::value *value = row.if_contains(key);
+            values.push_back(value ? *value : json::value());
+        }
+        return values;
+    };
+}
 
 QSize pickerSize(const QSize &window, int)
 {
@@ -109,7 +124,7 @@ PartnerPickerDialog::PartnerPickerDialog(QWidget *parent, PartnerPickerConfig co
     : DesktopBarrierDialog(parent, config.title, QString(),
                            config.size ? config.size : DesktopBarrierDialog::SizeRule(&partner_picker_dialog::pickerSize))
     , m_config(std::move(config))
-    , m_index(m_config.haystackValues, m_config.idOf)
+    , m_index(partner_picker_dialog::membersOf(m_config.searchKeys), m_config.idOf)
 {
     setObjectName(m_config.objectName);
     translateDialogClose(this, parent);
@@ -119,8 +134,18 @@ PartnerPickerDialog::PartnerPickerDialog(QWidget *parent, PartnerPickerConfig co
     options.idKeys = m_config.idKeys;
     options.listKeys = m_config.listKeys;
     // Pages are asked for with the store resolved by the load that asks.
-    m_loader = new PagedListLoader([this](int page, int) { return m_config.fetchPage(m_storeId, page); }, options,
-                                   this);
+    m_loader = new PagedListLoader(
+        [this](int page, int) {
+            ApiGetOptions get;
+            get.query = json::object{{"store_id", toJsonString(m_storeId)},
+                                     {"status", "active"},
+                                     {"page", page},
+                                     {"limit", m_config.pageSize}};
+            get.cacheTtl = page == 1 ? 0ms : m_config.laterPagesCache;
+            get.dedupe = page != 1 || m_config.shareFirstPage;
+            return ApiClient::instance().get(m_config.endpoint, get);
+        },
+        options, this);
 
     auto *top = new QHBoxLayout;
     top->setContentsMargins(16, 12, 16, 0);
@@ -389,4 +414,54 @@ QCoro::Task<std::optional<json::object>> runPartnerPicker(QWidget *parent, Partn
         dialog->deleteLater();
     }
     co_return chosen;
+}
+
+// ---- "新增并选择" ----------------------------------------------------------------------------------------------
+
+json::value savedOrSent(const json::object &saved, const json::object &sent, std::string_view key)
+{
+    const QString stored = finance::firstOf(saved, {key});
+    return stored.isEmpty() ? json::value(toJsonString(valueText(sent.if_contains(key)))) : json::value(toJsonString(stored));
+}
+
+QCoro::Task<std::optional<json::object>> addPartnerAndSelect(QWidget *parent, PartnerAddConfig config)
+{
+    const PartnerForm form = buildPartnerForm(config.form, parent);
+    QPointer<QWidget> context(parent);
+    DesktopFormDialogOptions options;
+    options.confirmLabel = QStringLiteral("保存并选择");
+    options.maxWidth = 520;
+    options.maxHeight = 560;
+    options.barrierDismissible = true;
+    if (config.extraActions)
+        options.extraActions = config.extraActions(form);
+    auto validate = [form, context, nameMissing = config.nameMissing]() {
+        return checkPartnerForm(form, context, nameMissing);
+    };
+    auto add = std::make_shared<const PartnerAddConfig>(std::move(config));
+    std::function<QCoro::Task<std::optional<json::object>>()> submit =
+        [form, context, add]() -> QCoro::Task<std::optional<json::object>> {
+        try {
+            QCoro::Task<std::optional<ResolvedAuthContext>> resolving = partnerSaveAccount(context);
+            const std::optional<ResolvedAuthContext> account = co_await std::move(resolving);
+            if (!account)
+                co_return std::nullopt;
+            json::object body = partnerFormBody(form, *account, add->body);
+            if (add->blankImages)
+                body["images"] = json::array();
+            ApiPostOptions post;
+            post.body = body;
+            const json::object reply = co_await ApiClient::instance().post(add->endpoint, post);
+            QCoro::Task<void> flag = AppStorage::setBool(QString(add->refreshFlag), true);
+            co_await std::move(flag);
+            co_return add->chosen(reply, body);
+        } catch (...) {
+            if (context)
+                AppToast::show(context, userFacingActionErrorMessage(std::current_exception(), add->failureAction));
+        }
+        co_return std::nullopt;
+    };
+    QCoro::Task<std::optional<json::object>> dialog = showKeepOpenFormDialog<json::object>(
+        parent, AppScope::literal(parent, QStringLiteral("新增并选择")), form.body, validate, submit, options);
+    co_return co_await std::move(dialog);
 }

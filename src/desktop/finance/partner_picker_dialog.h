@@ -8,12 +8,14 @@
 #include "core/network/response_parser.h"
 #include "core/product/search_matcher.h"
 #include "core/utils/json_value.h"
+#include "desktop/finance/partner_form.h"
 #include "desktop/shell/desktop_barrier_dialog.h"
 
 #include <QHash>
 #include <QPointer>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -60,12 +62,16 @@ struct PartnerPickerConfig {
     int pageSize = 20;
     // The card in a window of a given size; none: the window less 120 each way, kept within 420 to 640.
     DesktopBarrierDialog::SizeRule size;
+    // The store's active partners, `pageSize` a page: the first page always afresh, later ones from the read
+    // cache for `laterPagesCache`; `shareFirstPage`: the first page joins an identical read in flight.
+    QString endpoint;
+    std::chrono::milliseconds laterPagesCache{0};
+    bool shareFirstPage = true;
     ResponseParser::Keys listKeys;
     std::vector<std::string_view> idKeys;
-    // One page of the store's partners (pages from 1).
-    std::function<QCoro::Task<json::object>(QString storeId, int page)> fetchPage;
     std::function<void(json::array &)> sort; // optional: the order of the whole list after each page
-    PartnerSearchIndex::Values haystackValues;
+    // The members a search looks in.
+    std::vector<std::string_view> searchKeys;
     std::function<QString(const json::object &)> idOf;
     std::function<QString(const json::object &)> nameOf;
     std::function<QWidget *(const json::object &, QWidget *parent)> buildRow;
@@ -130,3 +136,27 @@ private:
 
 // Opens the picker and completes with the chosen record, or none when it was closed without a choice.
 QCoro::Task<std::optional<json::object>> runPartnerPicker(QWidget *parent, PartnerPickerConfig config);
+
+// ---- "新增并选择" ----------------------------------------------------------------------------------------------
+
+// The add form of a picker, saved with `partnerFormBody` and made into the record the picker chooses.
+struct PartnerAddConfig {
+    PartnerFormSpec form;
+    QString nameMissing; // the toast for a blank name
+    QString endpoint;
+    PartnerBodyShape body;
+    bool blankImages = false; // an empty `images` list after the notes
+    QLatin1StringView refreshFlag; // marked once saved, for the screens that list these partners
+    QString failureAction;         // the failure toast's action: "保存客户"
+    // Buttons beside "保存并选择", made for the form ("粘贴识别").
+    std::function<QList<QWidget *>(const PartnerForm &)> extraActions;
+    // The record to choose, from the reply and the body that was sent.
+    std::function<json::object(const json::object &reply, const json::object &sent)> chosen;
+};
+
+// Opens the add form over the picker `parent`; completes with the record to choose, or none when the form was
+// closed.
+QCoro::Task<std::optional<json::object>> addPartnerAndSelect(QWidget *parent, PartnerAddConfig config);
+
+// The saved record's text of `key`, else the text sent under it.
+json::value savedOrSent(const json::object &saved, const json::object &sent, std::string_view key);

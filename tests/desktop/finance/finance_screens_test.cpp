@@ -4,10 +4,9 @@
 #include "core/network/response_parser.h"
 #include "core/utils/fire_and_forget.h"
 #include "desktop/finance/desktop_customer_picker.h"
-#include "desktop/finance/desktop_customer_workbench.h"
 #include "desktop/finance/desktop_finance_workbench.h"
+#include "desktop/finance/desktop_partner_workbench.h"
 #include "desktop/finance/desktop_supplier_picker.h"
-#include "desktop/finance/desktop_supplier_workbench.h"
 #include "desktop/widgets/desktop_data_table.h"
 #include "support/qstring_print.h"
 #include "support/sample_shop/sample_shop_routes.h"
@@ -154,25 +153,25 @@ TEST_F(FinanceScreens, EveryScreenFillsWithTheShopInChineseAndEnglish)
             EXPECT_EQ(chineseOutsideShopData(debts, debts->items()), QStringList());
         delete debts;
 
-        auto *customers = new DesktopCustomerWorkbench(1, true, window.get());
+        auto *customers = new DesktopPartnerWorkbench(PartnerKind::customer, 1, true, window.get());
         place(customers);
         ASSERT_TRUE(waitUntil([&] { return !customers->isLoading(); }, 5000));
-        EXPECT_EQ(customers->customers().size(), 30u);
+        EXPECT_EQ(customers->records().size(), 30u);
         EXPECT_TRUE(customers->hasMore());
         pumpEvents(100);
         save(window.get(), "customers-" + language);
         if (language == QLatin1String("en"))
-            EXPECT_EQ(chineseOutsideShopData(customers, customers->customers()), QStringList());
+            EXPECT_EQ(chineseOutsideShopData(customers, customers->records()), QStringList());
         delete customers;
 
-        auto *suppliers = new DesktopSupplierWorkbench(1, true, window.get());
+        auto *suppliers = new DesktopPartnerWorkbench(PartnerKind::supplier, 1, true, window.get());
         place(suppliers);
-        ASSERT_TRUE(waitUntil([&] { return !suppliers->isLoading() && !suppliers->suppliers().empty(); }, 5000));
-        EXPECT_EQ(suppliers->suppliers().size(), 10u);
+        ASSERT_TRUE(waitUntil([&] { return !suppliers->isLoading() && !suppliers->records().empty(); }, 5000));
+        EXPECT_EQ(suppliers->records().size(), 10u);
         pumpEvents(100);
         save(window.get(), "suppliers-" + language);
         if (language == QLatin1String("en"))
-            EXPECT_EQ(chineseOutsideShopData(suppliers, suppliers->suppliers()), QStringList());
+            EXPECT_EQ(chineseOutsideShopData(suppliers, suppliers->records()), QStringList());
         delete suppliers;
 
         startDetached(showDesktopCustomerPickerDialog(window.get()));

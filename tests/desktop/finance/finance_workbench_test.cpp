@@ -4,9 +4,8 @@
 #include "core/routing/desktop_module_request.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_toast.h"
-#include "desktop/finance/desktop_customer_workbench.h"
 #include "desktop/finance/desktop_finance_workbench.h"
-#include "desktop/finance/desktop_supplier_workbench.h"
+#include "desktop/finance/desktop_partner_workbench.h"
 #include "desktop/inventory_io/export_preview_nav.h"
 #include "desktop/shell/desktop_module_registry.h"
 #include "support/qstring_print.h"
@@ -295,10 +294,11 @@ TEST_F(FinanceWorkbench, TheShellBuildsEachModeOnceAndStartsItWithTheFirstArgume
     debts->updateModuleArgs({.refreshToken = 1, .isActive = true});
     ASSERT_TRUE(waitUntil([&] { return !debts->isLoading(); }));
     EXPECT_EQ(backend.countTo("/api/get-debts-simple.php"), 1);
-    EXPECT_NE(qobject_cast<DesktopCustomerWorkbench *>(DesktopModuleRegistry::instance().buildWorkbench("customers", window.get())),
-              nullptr);
-    EXPECT_NE(qobject_cast<DesktopSupplierWorkbench *>(DesktopModuleRegistry::instance().buildWorkbench("suppliers", window.get())),
-              nullptr);
+    for (const auto &[moduleId, kind] : {std::pair{"customers", PartnerKind::customer}, std::pair{"suppliers", PartnerKind::supplier}}) {
+        auto *partners = qobject_cast<DesktopPartnerWorkbench *>(DesktopModuleRegistry::instance().buildWorkbench(moduleId, window.get()));
+        ASSERT_NE(partners, nullptr) << moduleId;
+        EXPECT_EQ(partners->kind(), kind) << moduleId;
+    }
     DesktopModuleRegistry::instance().resetForTesting();
 }
 

@@ -3,15 +3,17 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_toast.h"
 #include "desktop/finance/desktop_customer_picker.h"
-#include "desktop/finance/desktop_customer_workbench.h"
+#include "desktop/finance/desktop_partner_workbench.h"
 #include "desktop/finance/desktop_supplier_picker.h"
-#include "desktop/finance/desktop_supplier_workbench.h"
 #include "desktop/finance/partner_form.h"
 #include "desktop/shell/desktop_barrier_dialog.h"
+#include "desktop/widgets/desktop_buttons.h"
+#include "desktop/widgets/desktop_data_table.h"
 #include "support/qstring_print.h"
 #include "support/visible_widgets.h"
 #include "support/widget_fixture.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -53,11 +55,11 @@ TEST_F(Partners, CustomerSearchAsksTheBackendWithTheTrimmedTextAndNarrowsThePage
 {
     backend.on("GET", "/api/get-customers.php",
                partners_test::ok(R"({"customers":[{"id":1,"name":"ABC Trading"},{"id":2,"name":"Other","notes":"abc note"},{"id":3,"name":"x"}]})"));
-    auto *workbench = new DesktopCustomerWorkbench(1, true, window.get());
+    auto *workbench = new DesktopPartnerWorkbench(PartnerKind::customer, 1, true, window.get());
     workbench->setGeometry(window->rect());
     workbench->show();
     ASSERT_TRUE(waitUntil([&] { return !workbench->isLoading(); }));
-    EXPECT_EQ(workbench->customers().size(), 3u);
+    EXPECT_EQ(workbench->records().size(), 3u);
     EXPECT_FALSE(workbench->hasMore());
 
     workbench->setSearchText(" ABC ");
@@ -65,14 +67,14 @@ TEST_F(Partners, CustomerSearchAsksTheBackendWithTheTrimmedTextAndNarrowsThePage
     const auto requests = backend.requestsTo("/api/get-customers.php");
     EXPECT_EQ(requests.back().queryValue("search"), "ABC");
     EXPECT_EQ(requests.back().queryValue("limit"), "30");
-    EXPECT_EQ(workbench->customers().size(), 2u);
+    EXPECT_EQ(workbench->records().size(), 2u);
 }
 
 TEST_F(Partners, AFailedCustomerSaveIsToldAndKeepsTheInput)
 {
     backend.on("GET", "/api/get-customers.php", partners_test::ok(R"({"customers":[]})"));
     backend.on("POST", "/api/add-customer.php", TestBackend::Response{200, R"({"success":false,"message":"手机号已存在"})"});
-    auto *workbench = new DesktopCustomerWorkbench(1, true, window.get());
+    auto *workbench = new DesktopPartnerWorkbench(PartnerKind::customer, 1, true, window.get());
     workbench->show();
     startDetached(workbench->showEditor());
     auto *name = waitForVisibleWidget<QLineEdit>("partnerFormName");
@@ -171,17 +173,17 @@ TEST_F(Partners, CustomerPickerListsFrequentBuyersFirstAndFiltersLocally)
 TEST_F(Partners, SupplierLoadStartedBeforeASaveNeverHidesTheNewSupplier)
 {
     backend.on("GET", "/api/get-suppliers.php", partners_test::ok(R"({"suppliers":[{"id":1,"name":"旧"}]})", 500));
-    auto *workbench = new DesktopSupplierWorkbench(1, true, window.get());
+    auto *workbench = new DesktopPartnerWorkbench(PartnerKind::supplier, 1, true, window.get());
     workbench->show();
     pumpEvents(50); // the first load is on its way, slowly
     backend.on("GET", "/api/get-suppliers.php", partners_test::ok(R"({"suppliers":[{"id":1,"name":"旧"},{"id":2,"name":"新"}]})"));
-    runTask(workbench->load(true));
-    EXPECT_EQ(workbench->suppliers().size(), 2u);
+    runTask(workbench->load(true, true));
+    EXPECT_EQ(workbench->records().size(), 2u);
     pumpEvents(700);
-    EXPECT_EQ(workbench->suppliers().size(), 2u);
+    EXPECT_EQ(workbench->records().size(), 2u);
 
     workbench->setSearchText("新");
-    ASSERT_TRUE(waitUntil([&] { return workbench->visibleSuppliers().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return workbench->visibleRecords().size() == 1; }));
 }
 
 TEST_F(Partners, TheAddAndChooseFormStaysWhileItsSaveRuns)
@@ -242,7 +244,7 @@ TEST_F(Partners, SupplierWorkbenchAddAndUpdateBodies)
     backend.on("GET", "/api/get-suppliers.php", partners_test::ok(R"({"suppliers":[{"id":31,"name":"配件城","phone":"13700000000"}]})"));
     backend.on("POST", "/api/add-supplier.php", partners_test::ok("{}"));
     backend.on("POST", "/api/update-supplier.php", partners_test::ok("{}"));
-    auto *workbench = new DesktopSupplierWorkbench(1, true, window.get());
+    auto *workbench = new DesktopPartnerWorkbench(PartnerKind::supplier, 1, true, window.get());
     workbench->resize(window->size());
     workbench->show();
     ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-suppliers.php") >= 1; }));
@@ -306,6 +308,39 @@ TEST_F(Partners, SupplierPickerAddsAndChoosesTheNewSupplier)
     EXPECT_EQ(chosen.if_contains("from"), nullptr);
 }
 
+// The customer picker's add-and-choose offers "粘贴识别", sends a blank email and no images with the trimmed texts,
+// marks the customer lists for a refresh and chooses the saved customer: its id from the reply under both keys,
+// what the backend kept over what was typed, and "active" when the backend names no status.
+TEST_F(Partners, CustomerPickerAddsAndChoosesTheNewCustomer)
+{
+    runTask(AppStorage::setBool(QString(StorageKeys::needRefreshCustomers), false));
+    backend.on("GET", "/api/get-customers.php", partners_test::ok(R"({"customers":[]})"));
+    backend.on("POST", "/api/add-customer.php", partners_test::ok(R"({"customer_id":"55","address":"朝阳区 1 号"})"));
+    std::optional<std::optional<json::object>> result;
+    auto pick = [&]() -> QCoro::Task<void> { result = co_await showDesktopCustomerPickerDialog(window.get()); };
+    startDetached(pick());
+    auto *add = waitForVisibleWidget<QPushButton>("partnerPickerAdd");
+    ASSERT_NE(add, nullptr);
+    add->click();
+    EXPECT_NE(waitForVisibleWidget<QPushButton>("customerPickerPaste"), nullptr);
+    partners_test::fillAndConfirm(" 王五 ", "13812345678", " 朝阳区 ", " 常客 ");
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(result->has_value());
+    const json::object body = bodyOf(backend.requestsTo("/api/add-customer.php").front());
+    EXPECT_EQ(partners_test::keysOf(body), (QStringList{"store_id", "name", "phone", "address", "email", "notes", "images"}));
+    EXPECT_EQ(valueText(body.at("name")), "王五");
+    EXPECT_EQ(valueText(body.at("notes")), "常客");
+    EXPECT_EQ(AppStorage::getBool(QString(StorageKeys::needRefreshCustomers)), std::optional<bool>(true));
+    const json::object &chosen = **result;
+    EXPECT_EQ(valueText(chosen.at("id")), "55");
+    EXPECT_EQ(valueText(chosen.at("customer_id")), "55");
+    EXPECT_EQ(valueText(chosen.at("customer_name")), "王五");
+    EXPECT_EQ(valueText(chosen.at("phone")), "13812345678");
+    EXPECT_EQ(valueText(chosen.at("address")), "朝阳区 1 号");
+    EXPECT_EQ(valueText(chosen.at("notes")), "常客");
+    EXPECT_EQ(valueText(chosen.at("status")), "active");
+}
+
 // The supplier picker is the window less 120 each way within 420 to 560 wide and 420 to 640 high; the customer
 // picker is 640 square, less 48 across a window narrower than 720 and less 80 down one lower than 760.
 TEST_F(Partners, PickerCardsTakeTheirSizeFromTheWindow)
@@ -340,4 +375,156 @@ TEST_F(Partners, PickerCardsTakeTheirSizeFromTheWindow)
         cancel->click();
         ASSERT_TRUE(waitUntil([&] { return !guard || !guard->isVisible(); }));
     }
+}
+
+namespace {
+namespace partners_test {
+
+// Confirms the open question dialog and returns its message.
+QString confirm()
+{
+    QString message;
+    EXPECT_TRUE(waitUntil([&] {
+        for (QWidget *button : QApplication::allWidgets())
+            if (button->objectName() == QLatin1String("appDialogConfirm") && button->isVisible()) {
+                for (QLabel *label : button->window()->findChildren<QLabel *>(QStringLiteral("appDialogMessage")))
+                    message = label->text();
+                static_cast<QPushButton *>(button)->click();
+                return true;
+            }
+        return false;
+    }));
+    return message;
+}
+
+// The ids of the row actions the workbench's table offers for its first row.
+QStringList rowActions(DesktopPartnerWorkbench *workbench)
+{
+    QAbstractItemModel *model = workbench->table()->model();
+    QStringList ids;
+    for (const DesktopChipSpec &chip : model->index(0, model->columnCount() - 1)
+                                           .data(DesktopDataTable::ActionsRole)
+                                           .value<QList<DesktopChipSpec>>())
+        ids << chip.id;
+    return ids;
+}
+
+} // namespace partners_test
+} // namespace
+
+// Each kind updates and deletes through its own endpoints, naming the record by `id` and by its own id key, after
+// its own question; a customer's save and delete mark the customer lists for a refresh, a supplier's mark none.
+TEST_F(Partners, EachKindUpdatesAndDeletesThroughItsOwnEndpoints)
+{
+    const struct {
+        PartnerKind kind;
+        const char *list;
+        const char *rows;
+        const char *update;
+        QStringList updateKeys;
+        const char *remove;
+        const char *idKey;
+        const char *question;
+        bool marksCustomers;
+    } cases[] = {
+        {PartnerKind::customer, "/api/get-customers.php", R"({"customers":[{"customer_id":"31","name":"张三"}]})",
+         "/api/update-customer.php", {"store_id", "name", "phone", "address", "email", "notes", "id", "customer_id"},
+         "/api/delete-customer.php", "customer_id", "确定删除该客户吗？删除后不可恢复。", true},
+        {PartnerKind::supplier, "/api/get-suppliers.php", R"({"suppliers":[{"supplier_id":"31","name":"配件城"}]})",
+         "/api/update-supplier.php", {"store_id", "user_id", "name", "phone", "address", "notes", "id", "supplier_id"},
+         "/api/delete-supplier.php", "supplier_id", "确定删除该供应商吗？", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.list);
+        runTask(AppStorage::setBool(QString(StorageKeys::needRefreshCustomers), false));
+        backend.on("GET", c.list, partners_test::ok(c.rows));
+        backend.on("POST", c.update, partners_test::ok("{}"));
+        backend.on("POST", c.remove, partners_test::ok("{}"));
+        auto *workbench = new DesktopPartnerWorkbench(c.kind, 1, true, window.get());
+        workbench->resize(window->size());
+        workbench->show();
+        ASSERT_TRUE(waitUntil([&] { return !workbench->isLoading() && workbench->records().size() == 1; }));
+        EXPECT_EQ(partners_test::rowActions(workbench), (QStringList{"detail", "edit", "delete"}));
+        const json::object record = workbench->records().front().as_object();
+
+        backend.clearRequests();
+        startDetached(workbench->showEditor(record));
+        partners_test::fillAndConfirm("李四", "13712345678", "", "");
+        ASSERT_TRUE(waitUntil([&] { return backend.countTo(c.update) == 1 && backend.countTo(c.list) == 1; }));
+        const json::object saved = bodyOf(backend.requestsTo(c.update).front());
+        EXPECT_EQ(partners_test::keysOf(saved), c.updateKeys);
+        EXPECT_EQ(valueText(saved.at(c.idKey)), "31");
+        ASSERT_TRUE(waitUntil([&] { return !workbench->isLoading(); }));
+        EXPECT_EQ(AppStorage::getBool(QString(StorageKeys::needRefreshCustomers)), std::optional<bool>(c.marksCustomers));
+
+        runTask(AppStorage::setBool(QString(StorageKeys::needRefreshCustomers), false));
+        workbench->select(record);
+        QCoro::Task<void> removing = workbench->remove(record);
+        EXPECT_EQ(partners_test::confirm(), c.question);
+        runTask(std::move(removing));
+        ASSERT_EQ(backend.countTo(c.remove), 1);
+        const json::object removed = bodyOf(backend.requestsTo(c.remove).front());
+        EXPECT_EQ(partners_test::keysOf(removed), (QStringList{"id", c.idKey}));
+        EXPECT_EQ(valueText(removed.at(c.idKey)), "31");
+        EXPECT_TRUE(workbench->records().empty());
+        EXPECT_TRUE(workbench->selectedId().isEmpty());
+        EXPECT_EQ(workbench->table()->model()->rowCount(), 0);
+        EXPECT_EQ(AppStorage::getBool(QString(StorageKeys::needRefreshCustomers)), std::optional<bool>(c.marksCustomers));
+        delete workbench;
+        AppToast::dismiss();
+    }
+}
+
+// A staff member without the delete right sees no "删除" on a supplier and is refused before anything is asked
+// or sent; customers keep theirs.
+TEST_F(Partners, ASupplierDeleteTakesTheDeleteRight)
+{
+    storeStaff("12", "77", R"({"can_delete":false})");
+    backend.on("GET", "/api/get-suppliers.php", partners_test::ok(R"({"suppliers":[{"id":5,"name":"配件城"}]})"));
+    backend.on("GET", "/api/get-customers.php", partners_test::ok(R"({"customers":[{"id":6,"name":"张三"}]})"));
+    auto *suppliers = new DesktopPartnerWorkbench(PartnerKind::supplier, 1, true, window.get());
+    auto *customers = new DesktopPartnerWorkbench(PartnerKind::customer, 1, true, window.get());
+    ASSERT_TRUE(waitUntil([&] { return suppliers->records().size() == 1 && customers->records().size() == 1; }));
+    EXPECT_EQ(partners_test::rowActions(suppliers), (QStringList{"detail", "edit"}));
+    EXPECT_EQ(partners_test::rowActions(customers), (QStringList{"detail", "edit", "delete"}));
+    runTask(suppliers->remove(suppliers->records().front().as_object()));
+    ASSERT_TRUE(AppToast::visible().has_value());
+    EXPECT_EQ(AppToast::visible()->text, "暂无删除权限");
+    EXPECT_EQ(backend.countTo("/api/delete-supplier.php"), 0);
+    EXPECT_EQ(suppliers->records().size(), 1u);
+}
+
+// "加载更多" asks for the next page of 30 with the same search and appends what it narrows to; a short page ends
+// the list.
+TEST_F(Partners, CustomersLoadPageByPage)
+{
+    backend.on("GET", "/api/get-customers.php", [](const TestBackend::Request &request) {
+        const int page = std::atoi(request.queryValue("page").c_str());
+        const int count = page == 1 ? 30 : 2;
+        std::string rows;
+        for (int i = 0; i < count; ++i) {
+            const std::string id = std::to_string(page * 100 + i);
+            rows += std::string(i ? "," : "") + R"({"id":)" + id + R"(,"name":"客户)" + id + "\"}";
+        }
+        return partners_test::ok(R"({"customers":[)" + rows + "]}");
+    });
+    auto *workbench = new DesktopPartnerWorkbench(PartnerKind::customer, 1, true, window.get());
+    workbench->resize(window->size());
+    workbench->show();
+    ASSERT_TRUE(waitUntil([&] { return !workbench->isLoading(); }));
+    EXPECT_EQ(workbench->records().size(), 30u);
+    EXPECT_TRUE(workbench->hasMore());
+    auto *more = waitForVisibleWidget<QPushButton>("customerLoadMore");
+    ASSERT_NE(more, nullptr);
+    more->click();
+    ASSERT_TRUE(waitUntil([&] { return workbench->page() == 2 && !workbench->isLoadingMore(); }));
+    EXPECT_EQ(workbench->records().size(), 32u);
+    EXPECT_EQ(workbench->table()->model()->rowCount(), 32);
+    EXPECT_FALSE(workbench->hasMore());
+    EXPECT_FALSE(more->isVisible());
+    const auto requests = backend.requestsTo("/api/get-customers.php");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests.back().queryValue("page"), "2");
+    EXPECT_EQ(requests.back().queryValue("limit"), "30");
+    EXPECT_EQ(requests.back().queryValue("status"), "active");
 }
