@@ -2,10 +2,9 @@
 // stored records, and on screen.
 #pragma once
 
+#include <QDate>
+#include <QDateTime>
 #include <QString>
-
-class QDate;
-class QDateTime;
 
 // "2026-03-07": the year padded to four digits ("0987-03-04"); every part is a number, so an invalid date reads
 // "0000-00-00".

@@ -102,6 +102,15 @@ bool matchesKeyword(const QHash<QString, std::shared_ptr<const SearchHaystack>> 
     return SearchMatcher::matchesKeyword(keyword, QStringList{name});
 }
 
+// The child's parent id and name; the parent's own where the child names none.
+void inheritParent(json::object &child, const json::object &parent)
+{
+    child["parent_id"] = toJsonString(
+        firstNonEmptyText({memberText(child, "parent_id"), memberText(parent, "id")}, EmptyTexts::blankOrNull));
+    child["parent_name"] = toJsonString(
+        firstNonEmptyText({memberText(child, "parent_name"), memberText(parent, "name")}, EmptyTexts::blankOrNull));
+}
+
 } // namespace entry_category_groups
 } // namespace
 
@@ -264,12 +273,7 @@ json::array EntryCategoryGroups::buildAccessoryGroups(const json::array &nodes)
             if (!EntryCategoryType::matches(childValue.as_object(), accessory, &source))
                 continue;
             json::object child = childValue.as_object();
-            child["parent_id"] = toJsonString(
-                firstNonEmptyText({memberText(child, "parent_id").trimmed(), memberText(source, "id").trimmed()},
-                                  EmptyTexts::blankOrNull));
-            child["parent_name"] = toJsonString(
-                firstNonEmptyText({memberText(child, "parent_name").trimmed(), memberText(source, "name").trimmed()},
-                                  EmptyTexts::blankOrNull));
+            entry_category_groups::inheritParent(child, source);
             matching.push_back(std::move(child));
         }
         groups.push_back(entry_category_groups::withSeries(source, std::move(matching), &source));
@@ -321,12 +325,7 @@ EntryAccessoryCategories EntryCategoryGroups::extractAccessoryCategories(const j
             if (id.isEmpty() || seen.contains(id))
                 continue;
             seen.insert(id);
-            child["parent_id"] = toJsonString(
-                firstNonEmptyText({memberText(child, "parent_id").trimmed(), memberText(root, "id").trimmed()},
-                                  EmptyTexts::blankOrNull));
-            child["parent_name"] = toJsonString(
-                firstNonEmptyText({memberText(child, "parent_name").trimmed(), memberText(root, "name").trimmed()},
-                                  EmptyTexts::blankOrNull));
+            entry_category_groups::inheritParent(child, root);
             result.subCategories.push_back(std::move(child));
         }
     }
