@@ -8,31 +8,9 @@
 #include "core/network/image_upload_client.h"
 #include "core/network/loose_json.h"
 #include "core/network/response_parser.h"
-#include "core/utils/ecma_regex.h"
+#include "../tests/support/loose_json_oracle.h"
 
 #include <cstdlib>
-
-namespace {
-
-// The repair as the two global ECMAScript replacements it has always been (the oracle of the repair's tests).
-std::optional<std::string> repairByRegex(const std::string &text)
-{
-    const QString source = ecmaTrim(QString::fromStdString(text));
-    if (source.isEmpty())
-        return std::nullopt;
-    const bool shaped = (source.startsWith(u'{') && source.endsWith(u'}'))
-                        || (source.startsWith(u'[') && source.endsWith(u']'));
-    if (!shaped)
-        return std::nullopt;
-    QString repaired = source;
-    repaired.replace(ecmaRegex(QStringLiteral(R"re(("(?:[^"\\]|\\.)*")(?=\s*"[^"]+"\s*:))re")), QStringLiteral("\\1,"));
-    repaired.replace(ecmaRegex(QStringLiteral(R"re(([}\]])(?=\s*[{\["0-9tfn-]))re")), QStringLiteral("\\1,"));
-    if (repaired == source)
-        return std::nullopt;
-    return repaired.toStdString();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -60,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // The oracle is a backtracking search: only short bodies of valid UTF-8 (the form the oracle's text takes).
     if (size <= 512 && QString::fromUtf8(body.data(), qsizetype(size)).toUtf8() == QByteArray(body.data(), qsizetype(size))) {
         const std::string text(body);
-        if (LooseJson::repair(text) != repairByRegex(text))
+        if (LooseJson::repair(text) != loose_json_oracle::repairByRegex(text))
             std::abort();
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "core/diagnostics/boot_log.h"
 
 #include "core/storage/app_storage.h"
+#include "core/utils/date_text.h"
 #include "core/utils/fire_and_forget.h"
 
 #include <QEvent>
@@ -107,7 +108,7 @@ void setLineSink(LineSink sink)
 
 QString isoLocalTimestamp(const QDateTime &localTime, int microsecond)
 {
-    QString text = localTime.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    QString text = millisecondStamp(localTime);
     if (microsecond != 0)
         text += QStringLiteral("%1").arg(microsecond, 3, 10, QLatin1Char('0'));
     return text;

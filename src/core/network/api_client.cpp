@@ -6,6 +6,7 @@
 #include "core/network/api_endpoints.h"
 #include "core/network/api_exception.h"
 #include "core/network/api_reply.h"
+#include "core/utils/date_text.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
 
@@ -668,7 +669,7 @@ QCoro::Task<void> ApiClient::writeFinanceTrace(QString stage, QString path, QStr
     QString endpointKey = path;
     try {
         json::object record;
-        record["ts"] = toJsonString(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+        record["ts"] = toJsonString(millisecondStamp(QDateTime::currentDateTime()));
         record["stage"] = toJsonString(stage);
         record["endpoint"] = toJsonString(path);
         record["method"] = toJsonString(method);

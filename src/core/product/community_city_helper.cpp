@@ -199,17 +199,6 @@ QString extractCityToken(const QString &address)
     return matchKnownCityPrefix(rest);
 }
 
-// The first value whose text is neither empty nor "null".
-QString firstNonEmpty(const json::object &record, std::initializer_list<std::string_view> keys)
-{
-    for (std::string_view key : keys) {
-        const QString text = normalizeProductText(record.if_contains(key));
-        if (!text.isEmpty() && text != QLatin1String("null"))
-            return text;
-    }
-    return {};
-}
-
 } // namespace community_city_helper
 } // namespace
 
@@ -255,9 +244,10 @@ QString getComparableCommunityCity(const QString &city, const QString &address)
 
 CommunityResolvedStoreCity resolveCommunityStoreCity(const json::object &store)
 {
-    const QString location = community_city_helper::firstNonEmpty(store, {"location", "store_location", "shop_location"});
-    const QString address = community_city_helper::firstNonEmpty(store, {"address", "shop_address", "store_address"});
-    const QString stated = community_city_helper::firstNonEmpty(store, {"city", "shop_city", "store_city", "location_city", "full_city_name"});
+    const QString location = pickFirstFilledProductField(store, {"location", "store_location", "shop_location"});
+    const QString address = pickFirstFilledProductField(store, {"address", "shop_address", "store_address"});
+    const QString stated = pickFirstFilledProductField(store, {"city", "shop_city", "store_city", "location_city",
+                                                               "full_city_name"});
 
     const QString fromLocation = formatCommunityCityName(community_city_helper::extractCityToken(location));
     const QString derived = fromLocation.isEmpty() ? formatCommunityCityName(community_city_helper::extractCityToken(address)) : fromLocation;

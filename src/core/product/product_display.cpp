@@ -673,6 +673,16 @@ QString pickFirstProductField(const json::object &record, std::initializer_list<
     return {};
 }
 
+QString pickFirstFilledProductField(const json::object &record, std::initializer_list<std::string_view> keys)
+{
+    for (std::string_view key : keys) {
+        const QString text = normalizeProductText(product_display::find(record, key));
+        if (!text.isEmpty() && text != QLatin1String("null"))
+            return text;
+    }
+    return {};
+}
+
 // ---- specification vocabulary ------------------------------------------------------------------------------
 
 QString productSpecificationFieldKey(const QString &text)

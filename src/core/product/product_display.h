@@ -37,6 +37,8 @@ QString normalizeProductText(const json::value *value);
 QString pickFirstProductText(std::initializer_list<const json::value *> values);
 // The same over members of a record, tried in the order given.
 QString pickFirstProductField(const json::object &record, std::initializer_list<std::string_view> keys);
+// The same, but a member whose text is exactly "null" is passed over too.
+QString pickFirstFilledProductField(const json::object &record, std::initializer_list<std::string_view> keys);
 
 // ---- specification vocabulary ------------------------------------------------------------------------------
 

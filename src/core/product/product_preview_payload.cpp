@@ -105,16 +105,6 @@ std::optional<json::value> sanitizePreviewValue(const json::value &value)
     }
 }
 
-QString firstNonEmpty(const json::object &product, std::initializer_list<std::string_view> keys)
-{
-    for (std::string_view key : keys) {
-        const QString text = normalizeProductText(product.if_contains(key));
-        if (!text.isEmpty() && text != QLatin1String("null"))
-            return text;
-    }
-    return {};
-}
-
 void copyKeys(const json::object &product, const std::string_view *begin, const std::string_view *end,
               json::object &payload)
 {
@@ -134,7 +124,7 @@ void copyKeys(const json::object &product, const std::string_view *begin, const 
 json::object buildProductPreviewPayload(const json::object &product, const ProductPreviewOptions &options)
 {
     json::object payload;
-    const QString id = product_preview_payload::firstNonEmpty(product, {"id", "product_id", "productId"});
+    const QString id = pickFirstFilledProductField(product, {"id", "product_id", "productId"});
     if (!id.isEmpty()) {
         payload["id"] = toJsonString(id);
         payload["product_id"] = toJsonString(id);

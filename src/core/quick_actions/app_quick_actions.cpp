@@ -11,12 +11,6 @@ namespace app_quick_actions {
 
 const QString shopDisplayRoute = QStringLiteral("/pkg-tools/shop-display/shop-display");
 
-QString textOf(const json::object &record, std::string_view key)
-{
-    const json::value *value = record.if_contains(key);
-    return value ? valueText(*value) : QString();
-}
-
 // Percent-encoding as a URI component (the characters -_.!~*'() stay as they are).
 QString encodeUriComponent(const QString &text)
 {
@@ -76,14 +70,15 @@ QCoro::Task<std::optional<QString>> AppQuickActions::consumePendingRoute()
 QString AppQuickActions::myShopRoute()
 {
     const json::object record = AppStorage::userInfo().value_or(json::object());
-    const QString userId = firstNonEmptyText({app_quick_actions::textOf(record, "id"), app_quick_actions::textOf(record, "user_id"), app_quick_actions::textOf(record, "userId"),
-                                              app_quick_actions::textOf(record, "boss_user_id"), AppStorage::userId()},
+    const QString userId = firstNonEmptyText({memberText(record, "id"), memberText(record, "user_id"),
+                                              memberText(record, "userId"),
+                                              memberText(record, "boss_user_id"), AppStorage::userId()},
                                              EmptyTexts::blankOrNull);
     if (userId.isEmpty())
         return app_quick_actions::shopDisplayRoute;
     const QString shopName =
         firstNonEmptyText({AppStorage::getString(QString(StorageKeys::storeName)).value_or(QString()),
-                             app_quick_actions::textOf(record, "name"), app_quick_actions::textOf(record, "store_name"), QStringLiteral("我的小店")},
+                             memberText(record, "name"), memberText(record, "store_name"), QStringLiteral("我的小店")},
                             EmptyTexts::blankOrNull);
     return app_quick_actions::shopDisplayRoute + QStringLiteral("?userId=") + app_quick_actions::encodeUriComponent(userId) + QStringLiteral("&shopName=")
            + app_quick_actions::encodeUriComponent(shopName);

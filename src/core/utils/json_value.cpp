@@ -191,6 +191,21 @@ QString firstNonEmptyText(const QStringList &texts, EmptyTexts rule)
     return {};
 }
 
+QString memberText(const json::object &record, std::string_view key)
+{
+    return valueText(record.if_contains(key));
+}
+
+const json::value *firstPresent(const json::object &record, std::initializer_list<std::string_view> keys)
+{
+    for (std::string_view key : keys) {
+        const json::value *value = record.if_contains(key);
+        if (value && !value->is_null())
+            return value;
+    }
+    return nullptr;
+}
+
 const json::value *member(const json::value &value, std::string_view key)
 {
     const json::object *object = value.if_object();

@@ -48,6 +48,13 @@ QString firstNonEmptyText(const json::value &record, std::initializer_list<std::
 // record joins through valueText (a missing member or null gives "", which is empty).
 QString firstNonEmptyText(const QStringList &texts, EmptyTexts rule = EmptyTexts::loose);
 
+// The text form (valueText) of the member `key` of `record`, as it stands (untrimmed); "" when it is absent or null.
+QString memberText(const json::object &record, std::string_view key);
+
+// The first member of `record` named in `keys` that is present and not JSON null (an empty text counts); null when
+// none is. The pointer points into `record`.
+const json::value *firstPresent(const json::object &record, std::initializer_list<std::string_view> keys);
+
 // Members by name without throwing: null when absent or when `value` is no object. The pointers point into the
 // argument: the `json::object` forms read a record in place (without them an object argument would be copied into
 // a temporary value that is gone by the time the pointer is used).

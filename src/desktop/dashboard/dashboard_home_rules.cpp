@@ -43,11 +43,6 @@ QString groupDigits(const QString &digits)
     return grouped;
 }
 
-QString firstFilled(const json::object &row, dashboard_home::Keys keys)
-{
-    return firstNonEmptyText(row, keys, EmptyTexts::blankOrNull);
-}
-
 void rawImageCandidates(const json::value &value, QStringList &out)
 {
     if (value.is_string()) {
@@ -529,7 +524,8 @@ QList<DesktopChartSlice> brandSlices(const json::array &rows)
     std::stable_sort(counted.begin(), counted.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
     QList<DesktopChartSlice> slices;
     for (int i = 0; i < std::min<int>(9, int(counted.size())); ++i) {
-        const QString name = dashboard_home_rules::firstFilled(counted.at(i).first, {"brand", "brand_name", "name"});
+        const QString name = firstNonEmptyText(counted.at(i).first, {"brand", "brand_name", "name"},
+                                               EmptyTexts::blankOrNull);
         if (!name.isEmpty() && counted.at(i).second > 0)
             slices.append({name, counted.at(i).second, palette.at(i % 10)});
     }
@@ -691,25 +687,23 @@ int toolsColumns(int width, int count)
 
 QString recentTitleOf(const json::object &row)
 {
-    using dashboard_home_rules::firstFilled;
-    const QString name = firstFilled(row, {"display_name", "name", "product_name", "title"});
+    const QString name = firstNonEmptyText(row, {"display_name", "name", "product_name", "title"}, EmptyTexts::blankOrNull);
     if (!name.isEmpty())
         return name;
     const QString brandModel =
-        (firstFilled(row, {"brand", "brand_name"}) + QLatin1Char(' ') + firstFilled(row, {"model", "model_name"}))
+        (firstNonEmptyText(row, {"brand", "brand_name"}, EmptyTexts::blankOrNull) + QLatin1Char(' ') + firstNonEmptyText(row, {"model", "model_name"}, EmptyTexts::blankOrNull))
             .trimmed();
     return brandModel.isEmpty() ? QStringLiteral("未命名商品") : brandModel;
 }
 
 QString recentMetaOf(const json::object &row, bool isSale, const QString &sellerPrefix)
 {
-    using dashboard_home_rules::firstFilled;
     QStringList parts;
-    for (const QString &part : {firstFilled(row, {"color", "colour"}), firstFilled(row, {"storage", "rom", "memory", "spec"}),
-                                firstFilled(row, {"imei", "barcode", "serial_no", "sn"})})
+    for (const QString &part : {firstNonEmptyText(row, {"color", "colour"}, EmptyTexts::blankOrNull), firstNonEmptyText(row, {"storage", "rom", "memory", "spec"}, EmptyTexts::blankOrNull),
+                                firstNonEmptyText(row, {"imei", "barcode", "serial_no", "sn"}, EmptyTexts::blankOrNull)})
         if (!part.isEmpty())
             parts << part;
-    const QString operatorName = firstFilled(row, {"operator_name", "staff_name", "seller_name", "created_by_name"});
+    const QString operatorName = firstNonEmptyText(row, {"operator_name", "staff_name", "seller_name", "created_by_name"}, EmptyTexts::blankOrNull);
     if (!operatorName.isEmpty())
         parts << (isSale ? sellerPrefix + operatorName : operatorName);
     return parts.join(QStringLiteral(" · "));
@@ -753,7 +747,8 @@ QString shortTime(const QString &text)
 
 QString recentTypeLabel(const json::object &row)
 {
-    const QString kind = dashboard_home_rules::firstFilled(row, {"product_type", "type", "goods_type"}).toLower();
+    const QString kind =
+        firstNonEmptyText(row, {"product_type", "type", "goods_type"}, EmptyTexts::blankOrNull).toLower();
     if (kind.contains(QLatin1String("used")) || kind.contains(QStringLiteral("二手")))
         return QStringLiteral("二手");
     if (kind.contains(QLatin1String("new")) || kind.contains(QStringLiteral("全新")) || kind.contains(QStringLiteral("新机")))
@@ -821,8 +816,10 @@ QString recentImageOf(const json::object &row, const QString &hostBase)
 
 QString recentTimeOf(const json::object &row)
 {
-    return dashboard_home_rules::firstFilled(
-        row, {"sold_at", "sale_time", "sale_date", "created_at", "inbound_at", "entry_time", "updated_at", "date"});
+    return firstNonEmptyText(row,
+                             {"sold_at", "sale_time", "sale_date", "created_at", "inbound_at", "entry_time",
+                              "updated_at", "date"},
+                             EmptyTexts::blankOrNull);
 }
 
 QString imageHostBase()

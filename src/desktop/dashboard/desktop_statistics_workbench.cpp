@@ -7,6 +7,7 @@
 #include "core/scope/app_scope.h"
 #include "core/scope/app_scope_binding.h"
 #include "core/storage/app_storage.h"
+#include "core/utils/date_text.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
 #include "core/utils/user_facing_error.h"

@@ -1,6 +1,7 @@
 #include "desktop/dashboard/statistics_rules.h"
 
 #include "core/network/response_parser.h"
+#include "core/utils/date_text.h"
 #include "core/utils/json_value.h"
 #include "desktop/dashboard/dashboard_home_rules.h"
 
@@ -496,14 +497,6 @@ std::optional<json::object> bundleBlockOrNull(const json::object &reply, std::st
     wrapped["success"] = true;
     wrapped["data"] = *block;
     return wrapped;
-}
-
-QString dayText(const QDate &day)
-{
-    return QStringLiteral("%1-%2-%3")
-        .arg(day.year(), 4, 10, QLatin1Char('0'))
-        .arg(day.month(), 2, 10, QLatin1Char('0'))
-        .arg(day.day(), 2, 10, QLatin1Char('0'));
 }
 
 DateRange periodRange(const QString &period, const QDate &today, const std::optional<DateRange> &custom)

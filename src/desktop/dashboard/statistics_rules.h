@@ -65,7 +65,6 @@ bool statsBundleUsable(const boost::json::object &reply);
 std::optional<boost::json::object> bundleBlockOrNull(const boost::json::object &reply, std::string_view key);
 // "month", "lastMonth", "quarter", "year" or "custom" (the month's dates while no custom range is set).
 DateRange periodRange(const QString &period, const QDate &today, const std::optional<DateRange> &custom);
-QString dayText(const QDate &day);
 
 // ---- screen texts ---------------------------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/network/response_parser.h"
 #include "core/scope/app_scope.h"
+#include "core/utils/date_text.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_icon.h"
@@ -40,14 +41,6 @@ namespace finance_record_editor {
 QSize editorSize(const QSize &window, int)
 {
     return {std::min(460, window.width() - 56), std::min(680, window.height() - 48)};
-}
-
-QString formatDate(const QDate &day)
-{
-    return QStringLiteral("%1-%2-%3")
-        .arg(day.year(), 4, 10, QLatin1Char('0'))
-        .arg(day.month(), 2, 10, QLatin1Char('0'))
-        .arg(day.day(), 2, 10, QLatin1Char('0'));
 }
 
 class Editor : public DesktopBarrierDialog
@@ -333,7 +326,7 @@ public:
         }
         m_notes->setPlaceholderText(tr(QStringLiteral("添加备注（选填）")));
         fitNotes();
-        m_dateButton->setText(formatDate(m_date));
+        m_dateButton->setText(dayText(m_date));
         const bool enabled = canSave() && !m_saving;
         m_save->setEnabled(enabled);
         m_save->setText(tr(QStringLiteral("保存")));
@@ -386,7 +379,7 @@ public:
                 body["category"] = toJsonString(self->m_category);
                 body["amount"] = toJsonString(QString::number(self->m_amount->text().trimmed().toDouble(), 'f', 2));
                 body["notes"] = toJsonString(self->m_notes->toPlainText().trimmed());
-                body["record_date"] = toJsonString(formatDate(self->m_date));
+                body["record_date"] = toJsonString(dayText(self->m_date));
                 ApiPostOptions options;
                 options.body = std::move(body);
                 const QString endpoint = self->isEditing() ? QStringLiteral("/api/update-finance-record.php")

@@ -1,6 +1,7 @@
 #include "desktop/finance/finance_rules.h"
 
 #include "core/network/response_parser.h"
+#include "core/utils/date_text.h"
 #include "desktop/widgets/desktop_format.h"
 
 #include <QRegularExpression>
@@ -60,12 +61,6 @@ QString twoDigits(int n)
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-QString isoDay(const QDate &day)
-{
-    return QStringLiteral("%1-%2-%3").arg(day.year(), 4, 10, QLatin1Char('0')).arg(twoDigits(day.month()),
-                                                                                    twoDigits(day.day()));
-}
-
 struct CategoryRow {
     const char *code;
     const char *name;
@@ -115,16 +110,6 @@ namespace finance {
 QString firstOf(const json::object &record, std::initializer_list<std::string_view> keys)
 {
     return firstNonEmptyText(record, keys, EmptyTexts::blankOrNull);
-}
-
-const json::value *firstPresent(const json::object &record, std::initializer_list<std::string_view> keys)
-{
-    for (std::string_view key : keys) {
-        const auto it = record.find(key);
-        if (it != record.end() && !it->value().is_null())
-            return &it->value();
-    }
-    return nullptr;
 }
 
 bool isIncomeType(const json::value *value)
@@ -230,7 +215,7 @@ std::optional<std::pair<QString, QString>> dateRange(const Period &period)
         return std::pair{QString::number(period.year) + QStringLiteral("-01-01"),
                          QString::number(period.year) + QStringLiteral("-12-31")};
     if (period.mode == QLatin1String("custom") && period.customStart.isValid() && period.customEnd.isValid())
-        return std::pair{finance_rules::isoDay(period.customStart), finance_rules::isoDay(period.customEnd)};
+        return std::pair{dayText(period.customStart), dayText(period.customEnd)};
     return std::nullopt;
 }
 

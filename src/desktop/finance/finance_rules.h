@@ -21,8 +21,8 @@ namespace finance {
 
 // The desktop's first-filled reader: trimmed text of the first member that is neither blank nor "null".
 QString firstOf(const json::object &record, std::initializer_list<std::string_view> keys);
-// The first member of `keys` that is present and not null; null when none is.
-const json::value *firstPresent(const json::object &record, std::initializer_list<std::string_view> keys);
+// The shared reader of the first present member, under this namespace too for the screens that name it so.
+using ::firstPresent;
 
 // "income", or a text containing "in" or "收" (trimmed, lower-cased).
 bool isIncomeType(const json::value *value);

@@ -50,17 +50,10 @@ json::object normalizeUnit(const json::object &source, const QString &brand, con
     row["brand"] = toJsonString(firstNonEmptyText({ProductDialogKit::first(row, {"brand"}), brand}));
     row["model"] = toJsonString(firstNonEmptyText({ProductDialogKit::first(row, {"model"}), model}));
     row["product_type"] = "new";
-    const auto firstPresent = [&row](std::initializer_list<std::string_view> keys) -> const json::value * {
-        for (std::string_view key : keys) {
-            const json::value *value = member(row, key);
-            if (value && !value->is_null())
-                return value;
-        }
-        return nullptr;
-    };
-    const double cost = ProductDialogKit::num(firstPresent({"cost", "cost_price"}));
-    const double retail = ProductDialogKit::num(firstPresent({"retail", "retail_price", "price"}));
-    const double transfer = ProductDialogKit::num(firstPresent({"transfer", "transfer_price", "wholesale_price", "peer_price"}));
+    const double cost = ProductDialogKit::num(firstPresent(row, {"cost", "cost_price"}));
+    const double retail = ProductDialogKit::num(firstPresent(row, {"retail", "retail_price", "price"}));
+    const double transfer = ProductDialogKit::num(
+        firstPresent(row, {"transfer", "transfer_price", "wholesale_price", "peer_price"}));
     row["cost"] = cost;
     row["cost_price"] = cost;
     row["retail"] = retail;
@@ -413,19 +406,12 @@ QWidget *UnitsDialog::unitRow(const json::object &unit, QWidget *parent)
         label->setStyleSheet(u"font-size: 13px; font-weight: 700; color: %1;"_s.arg(color));
         return label;
     };
-    const auto firstPresent = [&unit](std::initializer_list<std::string_view> keys) -> const json::value * {
-        for (std::string_view key : keys) {
-            const json::value *value = member(unit, key);
-            if (value && !value->is_null())
-                return value;
-        }
-        return nullptr;
-    };
-    row->addWidget(weighted(price(m_args.canViewCost ? ProductDialogKit::money(firstPresent({"cost", "cost_price"})) : u"--"_s,
+    row->addWidget(weighted(price(m_args.canViewCost ? ProductDialogKit::money(firstPresent(unit, {"cost", "cost_price"})) : u"--"_s,
                          u"#2563EB"_s, u"newPhoneUnitCost"_s)), 10);
-    row->addWidget(weighted(price(ProductDialogKit::money(firstPresent({"retail", "retail_price"})), u"#D97706"_s,
+    row->addWidget(weighted(price(ProductDialogKit::money(firstPresent(unit, {"retail", "retail_price"})), u"#D97706"_s,
                                   u"newPhoneUnitRetail"_s)), 10);
-    row->addWidget(weighted(price(ProductDialogKit::money(firstPresent({"transfer", "transfer_price"})), u"#DC2626"_s,
+    row->addWidget(weighted(price(ProductDialogKit::money(firstPresent(unit, {"transfer", "transfer_price"})),
+                                  u"#DC2626"_s,
                                   u"newPhoneUnitTransfer"_s)), 10);
 
     auto *actions = new QWidget(box);

@@ -40,16 +40,6 @@ json::object detailNode(const json::object &reply)
     return reply;
 }
 
-const json::value *firstPresent(const json::object &record, std::initializer_list<std::string_view> keys)
-{
-    for (std::string_view key : keys) {
-        const auto it = record.find(key);
-        if (it != record.end() && !it->value().is_null())
-            return &it->value();
-    }
-    return nullptr;
-}
-
 class DetailDialog : public DesktopBarrierDialog
 {
 public:

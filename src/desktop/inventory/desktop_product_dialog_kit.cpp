@@ -101,16 +101,6 @@ QString parentCategoryId(const json::object &record)
                              EmptyTexts::blankOrNull);
 }
 
-const json::value *firstPresent(const json::object &record, std::initializer_list<std::string_view> keys)
-{
-    for (std::string_view key : keys) {
-        const auto it = record.find(key);
-        if (it != record.end() && !it->value().is_null())
-            return &it->value();
-    }
-    return nullptr;
-}
-
 QStringList images(const json::object &record)
 {
     QStringList list;
@@ -197,17 +187,10 @@ json::object normalizedUnit(json::object row, const QString &brand, const QStrin
     row["product_type"] = "new";
     if (!loaded)
         return row;
-    const auto firstPresent = [&row](std::initializer_list<std::string_view> keys) -> const json::value * {
-        for (std::string_view key : keys) {
-            const auto it = row.find(key);
-            if (it != row.end() && !it->value().is_null())
-                return &it->value();
-        }
-        return nullptr;
-    };
-    const double cost = ProductDialogKit::num(firstPresent({"cost", "cost_price"}));
-    const double retail = ProductDialogKit::num(firstPresent({"retail", "retail_price", "price"}));
-    const double transfer = ProductDialogKit::num(firstPresent({"transfer", "transfer_price", "wholesale_price", "peer_price"}));
+    const double cost = ProductDialogKit::num(firstPresent(row, {"cost", "cost_price"}));
+    const double retail = ProductDialogKit::num(firstPresent(row, {"retail", "retail_price", "price"}));
+    const double transfer = ProductDialogKit::num(
+        firstPresent(row, {"transfer", "transfer_price", "wholesale_price", "peer_price"}));
     row["cost"] = cost;
     row["cost_price"] = cost;
     row["retail"] = retail;

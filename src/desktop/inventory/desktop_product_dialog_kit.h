@@ -24,8 +24,6 @@ QString specLine(const json::object &record);
 QString categoryId(const json::object &record);
 QString categoryName(const json::object &record);
 QString parentCategoryId(const json::object &record);
-// The first member under `keys` that is neither missing nor null (an empty text counts); null when none.
-const json::value *firstPresent(const json::object &record, std::initializer_list<std::string_view> keys);
 // Display addresses of the record's pictures, each once, in first-seen order.
 QStringList images(const json::object &record);
 // "¥12", "¥12.50", "¥0" for a present zero, "--" for nothing.

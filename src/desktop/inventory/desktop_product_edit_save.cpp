@@ -50,7 +50,6 @@ QString productTypeSent(const ProductEditDraft &draft)
 namespace DesktopProductEdit {
 
 using ProductDialogKit::first;
-using ProductDialogKit::firstPresent;
 
 QString priceText(const json::value *value)
 {

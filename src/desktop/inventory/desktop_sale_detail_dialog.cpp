@@ -40,16 +40,6 @@ QString productIdOf(const json::object &map)
     return first(map, {"product_id", "productId", "id"});
 }
 
-const json::value *firstPresent(const json::object &record, std::initializer_list<std::string_view> keys)
-{
-    for (std::string_view key : keys) {
-        const auto it = record.find(key);
-        if (it != record.end() && !it->value().is_null())
-            return &it->value();
-    }
-    return nullptr;
-}
-
 json::object asMap(const json::value *value)
 {
     return value && value->is_object() ? value->get_object() : json::object();

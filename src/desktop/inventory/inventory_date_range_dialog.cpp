@@ -1,6 +1,7 @@
 #include "desktop/inventory/inventory_date_range_dialog.h"
 
 #include "core/scope/app_scope.h"
+#include "core/utils/date_text.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
@@ -64,8 +65,8 @@ QCoro::Task<std::optional<InventoryDateRange>> showInventoryDateRangeDialog(QWid
     const QString startLabel = AppScope::literal(parent, QStringLiteral("开始日期"));
     const QString endLabel = AppScope::literal(parent, QStringLiteral("结束日期"));
     auto show = std::make_shared<std::function<void()>>([=] {
-        startField->setText(startLabel + QLatin1Char('\n') + InventoryFilterDates::dayText(state->start));
-        endField->setText(endLabel + QLatin1Char('\n') + InventoryFilterDates::dayText(state->end));
+        startField->setText(startLabel + QLatin1Char('\n') + dayText(state->start));
+        endField->setText(endLabel + QLatin1Char('\n') + dayText(state->end));
     });
     (*show)();
 

@@ -1,14 +1,8 @@
 #include "desktop/inventory/inventory_filter_dates.h"
 
-namespace InventoryFilterDates {
+#include "core/utils/date_text.h"
 
-QString dayText(QDate day)
-{
-    return QStringLiteral("%1-%2-%3")
-        .arg(day.year(), 4, 10, QLatin1Char('0'))
-        .arg(day.month(), 2, 10, QLatin1Char('0'))
-        .arg(day.day(), 2, 10, QLatin1Char('0'));
-}
+namespace InventoryFilterDates {
 
 std::pair<QString, QString> datesOf(const QString &timeFilter, QDate today, const std::optional<InventoryDateRange> &custom)
 {

@@ -13,8 +13,6 @@ using InventoryDateRange = std::pair<QDate, QDate>;
 
 namespace InventoryFilterDates {
 
-// yyyy-MM-dd, the year padded to four digits.
-QString dayText(QDate day);
 // The start and end date texts of a time filter ("today", "week", "month", "custom"; anything else: none).
 std::pair<QString, QString> datesOf(const QString &timeFilter, QDate today,
                                     const std::optional<InventoryDateRange> &custom);

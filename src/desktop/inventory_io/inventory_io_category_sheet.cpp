@@ -3,6 +3,7 @@
 #include "core/scope/app_scope.h"
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
+#include "core/widgets/layout_clear.h"
 #include "desktop/shell/desktop_barrier_dialog.h"
 
 #include <QHBoxLayout>
@@ -16,15 +17,6 @@
 
 namespace {
 namespace inventory_io_category_sheet {
-
-void clearLayout(QVBoxLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
-}
 
 QScrollArea *scrolling(QWidget *content, const QString &background)
 {
@@ -170,8 +162,8 @@ void InventoryIoCategorySheet::pick(const inventory_io::CategoryNode &node)
 
 void InventoryIoCategorySheet::rebuildLists()
 {
-    local_sheet::clearLayout(m_mainList);
-    local_sheet::clearLayout(m_subList);
+    clearLayout(m_mainList);
+    clearLayout(m_subList);
     QStringList keys{QStringLiteral("all")};
     keys << mains();
     for (const QString &key : keys) {

@@ -10,17 +10,6 @@
 namespace {
 namespace inventory_io_category_tree {
 
-// The value of the first of `keys` that is present (a present empty value ends the search).
-const json::value *firstPresent(const json::object &item, std::initializer_list<std::string_view> keys)
-{
-    for (std::string_view key : keys) {
-        const json::value *value = item.if_contains(key);
-        if (value && !value->is_null())
-            return value;
-    }
-    return nullptr;
-}
-
 QString trimmedOf(const json::value *value)
 {
     return value ? valueText(*value).trimmed() : QString();

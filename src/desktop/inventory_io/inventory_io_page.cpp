@@ -7,12 +7,14 @@
 #include "core/share/file_dialogs.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/async_concurrency.h"
+#include "core/utils/date_text.h"
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
+#include "core/widgets/layout_clear.h"
 #include "desktop/inventory_io/export_preview_nav.h"
 #include "desktop/inventory_io/inventory_io_category_sheet.h"
 #include "desktop/inventory_io/inventory_io_category_tree.h"
@@ -79,17 +81,6 @@ void caption(QPushButton *button, const QString &chinese)
 QString tr(const QObject *context, const QString &chinese)
 {
     return context ? AppScope::literal(context, chinese) : chinese;
-}
-
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        else if (QLayout *inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
 }
 
 Text *text(const QString &chinese, const QString &style, QWidget *parent = nullptr)
@@ -509,9 +500,9 @@ void InventoryIoPage::refreshFilterCard()
         ->setVisible(m_filters.timeRange == QLatin1String("custom"));
     const QString pick = AppScope::literal(this, QStringLiteral("选择"));
     m_filterCard->findChild<QPushButton *>(QStringLiteral("inventoryIoDateFrom"))
-        ->setText(m_filters.customFrom ? inventory_io::ymd(*m_filters.customFrom) : pick);
+        ->setText(m_filters.customFrom ? dayText(*m_filters.customFrom) : pick);
     m_filterCard->findChild<QPushButton *>(QStringLiteral("inventoryIoDateTo"))
-        ->setText(m_filters.customTo ? inventory_io::ymd(*m_filters.customTo) : pick);
+        ->setText(m_filters.customTo ? dayText(*m_filters.customTo) : pick);
     if (m_keyword->text() != m_filters.keyword)
         m_keyword->setText(m_filters.keyword);
 }
@@ -535,7 +526,7 @@ void InventoryIoPage::refreshSummary()
 {
     if (!m_summaryFigures)
         return;
-    io_page::clearLayout(m_summaryFigures);
+    clearLayout(m_summaryFigures);
     if (!m_summaryError.isEmpty() && !m_summaryLoading) {
         auto *error = io_page::text(m_summaryError, QStringLiteral("color: #E0702B; font-size: 15px; font-weight: 600;"));
         error->setObjectName(QStringLiteral("inventoryIoSummaryError"));
@@ -754,8 +745,8 @@ QCoro::Task<void> InventoryIoPage::exportInventory()
         json::object data = io_page::successfulData(reply, QStringLiteral("导出失败"));
         const bool custom = m_filters.timeRange == QLatin1String("custom");
         data["time_range"] = toJsonString(m_filters.timeRange);
-        data["date_from"] = toJsonString(custom && m_filters.customFrom ? inventory_io::ymd(*m_filters.customFrom) : QString());
-        data["date_to"] = toJsonString(custom && m_filters.customTo ? inventory_io::ymd(*m_filters.customTo) : QString());
+        data["date_from"] = toJsonString(custom && m_filters.customFrom ? dayText(*m_filters.customFrom) : QString());
+        data["date_to"] = toJsonString(custom && m_filters.customTo ? dayText(*m_filters.customTo) : QString());
         const json::value *content = data.if_contains("content_base64");
         if (!content || valueText(*content).isEmpty())
             throw ApiException(QStringLiteral("导出内容为空"));
@@ -930,7 +921,7 @@ void InventoryIoPage::refreshImport()
     if (!m_importLeftLayout)
         return;
     m_importLeftLayout->removeWidget(m_paste);
-    io_page::clearLayout(m_importLeftLayout);
+    clearLayout(m_importLeftLayout);
 
     auto *drop = new QPushButton;
     drop->setObjectName(QStringLiteral("inventoryIoDropzone"));

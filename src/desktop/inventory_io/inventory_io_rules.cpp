@@ -1,6 +1,7 @@
 #include "desktop/inventory_io/inventory_io_rules.h"
 
 #include "core/storage/identity_rules.h"
+#include "core/utils/date_text.h"
 
 #include <QFileInfo>
 
@@ -34,12 +35,6 @@ QString figureText(const json::value *value, const QString &prefix)
     return prefix + QString::number(*number, 'f', 2);
 }
 
-QString textOf(const json::object &record, std::string_view key)
-{
-    const json::value *value = record.if_contains(key);
-    return value ? valueText(*value).trimmed() : QString();
-}
-
 } // namespace inventory_io_rules
 } // namespace
 
@@ -53,14 +48,6 @@ QString formatQuantity(const json::value *value)
 QString formatMoney(const json::value *value)
 {
     return inventory_io_rules::figureText(value, QStringLiteral("¥"));
-}
-
-QString ymd(const QDate &date)
-{
-    return QStringLiteral("%1-%2-%3")
-        .arg(date.year(), 4, 10, QLatin1Char('0'))
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.day(), 2, 10, QLatin1Char('0'));
 }
 
 std::optional<qint64> wholeNumberOf(const json::value *value)
@@ -88,7 +75,7 @@ bool isSignedIn(const std::optional<QString> &token, const std::optional<json::o
         if (id && !id->is_null())
             return true;
     }
-    return !inventory_io_rules::textOf(*userInfo, "phone").isEmpty();
+    return !memberText(*userInfo, "phone").trimmed().isEmpty();
 }
 
 bool isStaffUser(const std::optional<json::object> &userInfo, const QString &storedUserType)
@@ -137,8 +124,8 @@ json::object ExportFilters::body(const json::object &extra) const
     body["category_id"] = categoryId;
     body["category_ids"] = toJsonString(categoryIds);
     if (timeRange == QLatin1String("custom")) {
-        body["date_from"] = toJsonString(customFrom ? ymd(*customFrom) : QString());
-        body["date_to"] = toJsonString(customTo ? ymd(*customTo) : QString());
+        body["date_from"] = toJsonString(customFrom ? dayText(*customFrom) : QString());
+        body["date_to"] = toJsonString(customTo ? dayText(*customTo) : QString());
     }
     for (const auto &entry : extra)
         body[entry.key()] = entry.value();

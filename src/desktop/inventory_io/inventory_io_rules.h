@@ -19,8 +19,6 @@ inline constexpr qint64 importFileByteLimit = 6'291'456;
 // within 0.00001 of a whole number as that whole number, else with two decimals. Money gets "¥" before a number.
 QString formatQuantity(const json::value *value);
 QString formatMoney(const json::value *value);
-// "YYYY-MM-DD" (year padded to 4 digits, month and day to 2).
-QString ymd(const QDate &date);
 
 // The whole number a value's text spells ("12", 12, 12.0), or nothing ("12.5", "x", missing).
 std::optional<qint64> wholeNumberOf(const json::value *value);

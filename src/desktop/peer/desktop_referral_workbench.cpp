@@ -287,19 +287,20 @@ DesktopReferralWorkbench::DesktopReferralWorkbench(std::function<void()> onClose
         {
             {.title = QStringLiteral("用户"),
              .text = [this](const json::object &r) {
-                 QString name = referral::firstNonEmpty(r, {"nickname"});
+                 QString name = firstNonEmptyText(r, {"nickname"}, EmptyTexts::blankOrNull);
                  if (name.isEmpty())
                      name = t(QStringLiteral("referralPage.records.newUser"), QStringLiteral("新用户"));
-                 const QString since = referral::firstNonEmpty(r, {"memberTime", "member_time"});
+                 const QString since = firstNonEmptyText(r, {"memberTime", "member_time"}, EmptyTexts::blankOrNull);
                  if (!since.isEmpty())
                      name += QStringLiteral("  ") + AppScope::literal(this, QStringLiteral("开通：")) + since;
                  return name;
              },
              .flex = 4,
-             .thumbnail = [](const json::object &r) { return referral::firstNonEmpty(r, {"avatar"}); }},
+             .thumbnail = [](const json::object &r) { return firstNonEmptyText(r, {"avatar"},
+                                                                               EmptyTexts::blankOrNull); }},
             {.title = QStringLiteral("注册时间"),
              .text = [](const json::object &r) {
-                 const QString time = referral::firstNonEmpty(r, {"registerTime", "created_at"});
+                 const QString time = firstNonEmptyText(r, {"registerTime", "created_at"}, EmptyTexts::blankOrNull);
                  return time.isEmpty() ? QStringLiteral("-") : time;
              },
              .flex = 3},
@@ -315,7 +316,7 @@ DesktopReferralWorkbench::DesktopReferralWorkbench(std::function<void()> onClose
              }},
             {.title = QStringLiteral("奖励"),
              .text = [](const json::object &r) {
-                 QString shown = referral::firstNonEmpty(r, {"rewardDisplay"});
+                 QString shown = firstNonEmptyText(r, {"rewardDisplay"}, EmptyTexts::blankOrNull);
                  if (shown.isEmpty())
                      shown = QString::number(referral::toDouble(member(r, "reward")), 'f', 2);
                  return QStringLiteral("¥") + shown;
@@ -720,7 +721,7 @@ QCoro::Task<QString> DesktopReferralWorkbench::preparePoster()
             co_return QString();
         const json::value *success = member(reply, "success");
         if (!success || !success->is_bool() || !success->as_bool()) {
-            QString message = referral::firstNonEmpty(reply, {"message"});
+            QString message = firstNonEmptyText(reply, {"message"}, EmptyTexts::blankOrNull);
             toast(message.isEmpty() ? QStringLiteral("生成失败") : message);
             m_state.posterBusy = false;
             render();
@@ -808,10 +809,11 @@ QCoro::Task<void> DesktopReferralWorkbench::showQrPreviewDialog(QString source)
     auto *dialog = new ReferralCardDialog(this, QSize(460, 10000), QMargins(28, 28, 28, 28), false);
     dialog->setObjectName(QStringLiteral("referralPosterDialog"));
     QWidget *card = dialog->card();
-    QString title = referral::firstNonEmpty(m_state.posterData, {"message"});
+    QString title = firstNonEmptyText(m_state.posterData, {"message"}, EmptyTexts::blankOrNull);
     if (title.isEmpty())
         title = t(QStringLiteral("referralPage.qrModal.titleFallback"), QStringLiteral("推荐二维码"));
-    QString description = referral::firstNonEmpty(m_state.posterData, {"type"}) == QLatin1String("referral_poster")
+    QString description = firstNonEmptyText(m_state.posterData, {"type"}, EmptyTexts::blankOrNull)
+                                  == QLatin1String("referral_poster")
                               ? t(QStringLiteral("referralPage.qrModal.descPoster"), QStringLiteral("长按识别二维码，加入Quindaroz"))
                               : t(QStringLiteral("referralPage.qrModal.descQr"), QStringLiteral("长按识别二维码，立即注册"));
     if (referral::toBool(member(m_state.posterData, "cached")))

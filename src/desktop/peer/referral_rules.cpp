@@ -25,15 +25,15 @@ json::object unwrapped(const json::object &reply)
 // The "first non-empty of the reply's top level and its unwrapped data" of the poster facts.
 const json::value *posterFact(const json::object &reply, const json::object &data, std::string_view key)
 {
-    if (const json::value *top = firstPresent(reply, {key}))
+    if (const json::value *top = firstFilled(reply, {key}))
         return top;
-    return firstPresent(data, {key});
+    return firstFilled(data, {key});
 }
 
 } // namespace referral_rules
 } // namespace
 
-const json::value *firstPresent(const json::object &record, std::initializer_list<std::string_view> keys)
+const json::value *firstFilled(const json::object &record, std::initializer_list<std::string_view> keys)
 {
     for (std::string_view key : keys) {
         const json::value *value = member(record, key);
@@ -41,11 +41,6 @@ const json::value *firstPresent(const json::object &record, std::initializer_lis
             return value;
     }
     return nullptr;
-}
-
-QString firstNonEmpty(const json::object &record, std::initializer_list<std::string_view> keys)
-{
-    return firstNonEmptyText(record, keys, EmptyTexts::blankOrNull);
 }
 
 double toDouble(const json::value *value)
@@ -116,7 +111,7 @@ bool shouldRefreshCachedPoster(const QString &qrcodeUrl, const json::object &pos
         return true;
     if (!url.path().startsWith(QLatin1String("/referral_poster/")))
         return true;
-    const QString message = firstNonEmpty(posterData, {"message"});
+    const QString message = firstNonEmptyText(posterData, {"message"}, EmptyTexts::blankOrNull);
     return message.contains(QStringLiteral("失败")) || message.contains(QLatin1String("api unauthorized"));
 }
 
@@ -134,9 +129,9 @@ bool hydrateFromCache(ReferralState &state, const std::optional<json::object> &c
     const double min = minimum ? toDouble(minimum) : state.minWithdrawAmount;
     state.minWithdrawAmount = min > 0 ? min : 1;
     state.referralCount = toInt(member(c, "referral_count"));
-    state.inviteCode = firstNonEmpty(c, {"invite_code"});
-    state.qrcodeUrl = firstNonEmpty(c, {"qrcode_url"});
-    state.posterUrl = firstNonEmpty(c, {"poster_url"});
+    state.inviteCode = firstNonEmptyText(c, {"invite_code"}, EmptyTexts::blankOrNull);
+    state.qrcodeUrl = firstNonEmptyText(c, {"qrcode_url"}, EmptyTexts::blankOrNull);
+    state.posterUrl = firstNonEmptyText(c, {"poster_url"}, EmptyTexts::blankOrNull);
     if (const json::array *list = memberArray(c, "referral_list")) {
         state.referralList.clear();
         for (const json::value &entry : *list)
@@ -176,21 +171,25 @@ Earnings readEarnings(const json::object &reply, double currentMinimum)
 {
     const json::object data = referral_rules::unwrapped(reply);
     Earnings e;
-    e.totalEarnings = toDouble(firstPresent(data, {"pending_earnings", "pendingEarnings", "total_earnings", "totalEarnings"}));
-    e.withdrawnAmount = toDouble(firstPresent(data, {"paid_earnings", "withdrawn_amount", "withdrawnAmount"}));
-    e.referralCount = toInt(firstPresent(data, {"referralCount", "referral_count", "count"}));
-    e.referralRate = toDouble(firstPresent(data, {"referralRate", "referral_rate", "commissionRate", "commission_rate"}));
+    e.totalEarnings = toDouble(
+        firstFilled(data, {"pending_earnings", "pendingEarnings", "total_earnings", "totalEarnings"}));
+    e.withdrawnAmount = toDouble(firstFilled(data, {"paid_earnings", "withdrawn_amount", "withdrawnAmount"}));
+    e.referralCount = toInt(firstFilled(data, {"referralCount", "referral_count", "count"}));
+    e.referralRate = toDouble(
+        firstFilled(data, {"referralRate", "referral_rate", "commissionRate", "commission_rate"}));
     bool ok = false;
-    const double minimum = firstNonEmpty(data, {"minWithdrawAmount", "min_withdraw_amount"}).toDouble(&ok);
+    const double minimum =
+        firstNonEmptyText(data, {"minWithdrawAmount", "min_withdraw_amount"}, EmptyTexts::blankOrNull).toDouble(&ok);
     e.minWithdrawAmount = ok && std::isfinite(minimum) ? minimum : currentMinimum;
-    e.isStaff = toBool(firstPresent(data, {"is_staff", "isStaff"}));
-    e.hasPendingWithdraw = toBool(firstPresent(data, {"has_pending_withdraw", "hasPendingWithdraw", "pending_withdraw"}));
+    e.isStaff = toBool(firstFilled(data, {"is_staff", "isStaff"}));
+    e.hasPendingWithdraw = toBool(
+        firstFilled(data, {"has_pending_withdraw", "hasPendingWithdraw", "pending_withdraw"}));
     return e;
 }
 
 std::optional<QString> readInviteCode(const json::object &reply)
 {
-    const QString code = firstNonEmpty(referral_rules::unwrapped(reply), {"invite_code"});
+    const QString code = firstNonEmptyText(referral_rules::unwrapped(reply), {"invite_code"}, EmptyTexts::blankOrNull);
     if (code.isEmpty())
         return std::nullopt;
     return code;
@@ -198,16 +197,18 @@ std::optional<QString> readInviteCode(const json::object &reply)
 
 bool readPendingWithdraw(const json::object &reply)
 {
-    return toBool(firstPresent(referral_rules::unwrapped(reply), {"has_pending", "has_pending_withdraw", "hasPendingWithdraw"}));
+    return toBool(
+        firstFilled(referral_rules::unwrapped(reply), {"has_pending", "has_pending_withdraw", "hasPendingWithdraw"}));
 }
 
 json::object normalizeReferralRecord(json::object row, const QString &adminBase)
 {
-    const QString avatar = httpsAddress(firstNonEmpty(row, {"avatar"}), adminBase);
-    const QString registerTime = firstNonEmpty(row, {"registerTime", "register_time", "created_at"});
-    const QString memberTime = firstNonEmpty(row, {"memberTime", "member_time"});
-    const bool isMember = toBool(firstPresent(row, {"isMember", "is_member", "member"}));
-    const double reward = toDouble(firstPresent(row, {"reward", "rebate", "earnings"}));
+    const QString avatar = httpsAddress(firstNonEmptyText(row, {"avatar"}, EmptyTexts::blankOrNull), adminBase);
+    const QString registerTime = firstNonEmptyText(row, {"registerTime", "register_time", "created_at"},
+                                                   EmptyTexts::blankOrNull);
+    const QString memberTime = firstNonEmptyText(row, {"memberTime", "member_time"}, EmptyTexts::blankOrNull);
+    const bool isMember = toBool(firstFilled(row, {"isMember", "is_member", "member"}));
+    const double reward = toDouble(firstFilled(row, {"reward", "rebate", "earnings"}));
     row["avatar"] = toJsonString(avatar);
     row["registerTime"] = toJsonString(registerTime);
     row["memberTime"] = toJsonString(memberTime);
@@ -294,9 +295,9 @@ json::object withdrawRequestBody(const QString &userId, double amount)
 QString posterAddress(const json::object &reply, const QString &adminBase)
 {
     const json::object data = referral_rules::unwrapped(reply);
-    QString address = firstNonEmpty(reply, {"poster_url"});
+    QString address = firstNonEmptyText(reply, {"poster_url"}, EmptyTexts::blankOrNull);
     if (address.isEmpty())
-        address = firstNonEmpty(data, {"poster_url", "qrcode_url", "qr_code_url"});
+        address = firstNonEmptyText(data, {"poster_url", "qrcode_url", "qr_code_url"}, EmptyTexts::blankOrNull);
     return httpsAddress(address, adminBase);
 }
 
@@ -323,7 +324,8 @@ QString miniProgramPath(const QString &inviteCode, const QString &referrerId)
 
 QString timelineText(const std::optional<json::object> &userInfo, const QString &inviteCode)
 {
-    QString name = userInfo ? firstNonEmpty(*userInfo, {"nickname", "name", "username"}) : QString();
+    QString name = userInfo ? firstNonEmptyText(*userInfo, {"nickname", "name", "username"}, EmptyTexts::blankOrNull)
+                            : QString();
     if (name.isEmpty())
         name = QStringLiteral("我");
     QString last = QStringLiteral("长按识别海报二维码即可注册");
@@ -336,7 +338,8 @@ QString timelineText(const std::optional<json::object> &userInfo, const QString 
 
 QString shareName(const std::optional<json::object> &userInfo)
 {
-    const QString name = userInfo ? firstNonEmpty(*userInfo, {"nickname", "name"}) : QString();
+    const QString name = userInfo ? firstNonEmptyText(*userInfo, {"nickname", "name"}, EmptyTexts::blankOrNull)
+                                  : QString();
     return name.isEmpty() ? QStringLiteral("好友") : name;
 }
 
@@ -369,11 +372,11 @@ json::array extractWithdrawalRecords(const json::object &reply)
 
 json::object normalizeWithdrawalRecord(json::object row)
 {
-    const QString amount = firstNonEmpty(row, {"amount"});
-    const QString apply = firstNonEmpty(row, {"created_at", "apply_time", "create_time"});
-    const QString complete = firstNonEmpty(row, {"completed_at", "complete_time"});
-    const QString status = firstNonEmpty(row, {"status"}).toLower();
-    const QString remark = firstNonEmpty(row, {"remark"});
+    const QString amount = firstNonEmptyText(row, {"amount"}, EmptyTexts::blankOrNull);
+    const QString apply = firstNonEmptyText(row, {"created_at", "apply_time", "create_time"}, EmptyTexts::blankOrNull);
+    const QString complete = firstNonEmptyText(row, {"completed_at", "complete_time"}, EmptyTexts::blankOrNull);
+    const QString status = firstNonEmptyText(row, {"status"}, EmptyTexts::blankOrNull).toLower();
+    const QString remark = firstNonEmptyText(row, {"remark"}, EmptyTexts::blankOrNull);
     row["amount"] = toJsonString(amount.isEmpty() ? QStringLiteral("0") : amount);
     row["apply_time"] = toJsonString(apply);
     row["complete_time"] = toJsonString(complete);

@@ -21,9 +21,8 @@ inline constexpr const char *cacheKey = "cache_referral_v3";
 
 // The first member of `record` named in `keys` whose text, trimmed, is not empty and not "null" (any case);
 // null when none is. Typed readers below then read that member.
-const json::value *firstPresent(const json::object &record, std::initializer_list<std::string_view> keys);
-// Its trimmed text, "" when none.
-QString firstNonEmpty(const json::object &record, std::initializer_list<std::string_view> keys);
+const json::value *firstFilled(const json::object &record, std::initializer_list<std::string_view> keys);
+// Its trimmed text is the shared reader's: firstNonEmptyText(record, keys, EmptyTexts::blankOrNull).
 // A double or integer as it is; anything else parsed from its text (null: ""), 0 when that fails.
 double toDouble(const json::value *value);
 // A bool as it is; a number is true when not 0; "1"/"true"/"yes" and "0"/"false"/"no" (trimmed, any case);

@@ -42,29 +42,29 @@ QWidget *recordCard(const json::object &record, QWidget *parent)
     row->setContentsMargins(14, 12, 14, 12);
     auto *left = new QVBoxLayout;
     left->setSpacing(4);
-    QString amount = referral::firstNonEmpty(record, {"amount"});
+    QString amount = firstNonEmptyText(record, {"amount"}, EmptyTexts::blankOrNull);
     if (amount.isEmpty())
         amount = QStringLiteral("0");
     Text *amountText = styledText(QStringLiteral("¥") + amount, QStringLiteral("font-size: 18px; font-weight: 800; color: #111827;"), card);
     amountText->setObjectName(QStringLiteral("withdrawalAmount"));
     left->addWidget(amountText);
-    const QString apply = referral::firstNonEmpty(record, {"apply_time"});
+    const QString apply = firstNonEmptyText(record, {"apply_time"}, EmptyTexts::blankOrNull);
     Text *applyText = styledText(AppScope::literal(parent, QStringLiteral("申请时间 ")) + (apply.isEmpty() ? QStringLiteral("-") : apply),
                                  QStringLiteral("font-size: 12px; color: #6B7280;"), card);
     applyText->setObjectName(QStringLiteral("withdrawalApplyTime"));
     left->addWidget(applyText);
-    const QString complete = referral::firstNonEmpty(record, {"complete_time"});
+    const QString complete = firstNonEmptyText(record, {"complete_time"}, EmptyTexts::blankOrNull);
     if (!complete.isEmpty())
         left->addWidget(styledText(AppScope::literal(parent, QStringLiteral("完成时间 ")) + complete, QStringLiteral("font-size: 12px; color: #6B7280;"), card));
-    const QString remark = referral::firstNonEmpty(record, {"remark"});
+    const QString remark = firstNonEmptyText(record, {"remark"}, EmptyTexts::blankOrNull);
     if (!remark.isEmpty()) {
         Text *remarkText = styledText(remark, QStringLiteral("font-size: 12px; color: #9CA3AF;"), card);
         remarkText->setWordWrap(true);
         left->addWidget(remarkText);
     }
     row->addLayout(left, 1);
-    const QString status = referral::firstNonEmpty(record, {"status"});
-    QString statusText = referral::firstNonEmpty(record, {"status_text"});
+    const QString status = firstNonEmptyText(record, {"status"}, EmptyTexts::blankOrNull);
+    QString statusText = firstNonEmptyText(record, {"status_text"}, EmptyTexts::blankOrNull);
     if (statusText.isEmpty())
         statusText = referral::withdrawalStatusText(status);
     Text *chip = styledText(statusText,

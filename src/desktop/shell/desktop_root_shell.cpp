@@ -15,6 +15,7 @@
 #include "core/routing/desktop_module_request.h"
 #include "core/auth/account_status_checker.h"
 #include "core/images/network_image_file_cache.h"
+#include "core/utils/date_text.h"
 #include "desktop/shell/desktop_module_registry.h"
 #include "desktop/settings/desktop_profile_edit_dialog.h"
 
@@ -784,7 +785,7 @@ void DesktopRootShell::syncChrome()
     DesktopTopBarState state;
     state.title = activeContentTitle();
     state.storeName = desktopStoreName(record, AppStorage::getString(QStringLiteral("store_name")).value_or(QString()));
-    state.date = desktopFormatDate(m_hooks.today());
+    state.date = dayText(m_hooks.today());
     state.narrow = desktopTopBarIsNarrow(windowWidth);
     state.loggedIn = loggedIn;
     const QString name = loggedIn ? desktopUserDisplayName(record) : QString();

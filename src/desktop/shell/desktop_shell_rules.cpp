@@ -56,14 +56,6 @@ QString desktopStoreName(const boost::json::object &record, const QString &store
     return name.isEmpty() ? QStringLiteral("我的店铺") : name;
 }
 
-QString desktopFormatDate(const QDate &date)
-{
-    return QStringLiteral("%1-%2-%3")
-        .arg(date.year())
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.day(), 2, 10, QLatin1Char('0'));
-}
-
 QString desktopAvatarInitial(const QString &name)
 {
     const QString trimmed = name.trimmed();

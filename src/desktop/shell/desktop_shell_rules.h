@@ -28,8 +28,6 @@ QString desktopUserDisplayName(const boost::json::object &record);
 QString desktopUserSecondLine(const boost::json::object &record, bool loggedIn, bool isStaff);
 // `storedStoreName` is the preference "store_name".
 QString desktopStoreName(const boost::json::object &record, const QString &storedStoreName);
-// "2026-03-07".
-QString desktopFormatDate(const QDate &date);
 // The first character (a whole code point) of the trimmed name; "店" for an empty name.
 QString desktopAvatarInitial(const QString &name);
 

@@ -43,11 +43,6 @@ struct Chosen {
     QString phone;
 };
 
-QString first(const json::object &record, std::initializer_list<std::string_view> keys)
-{
-    return firstNonEmptyText(record, keys, EmptyTexts::blankOrNull);
-}
-
 Text *sectionTitle(const QString &text, QWidget *parent)
 {
     auto *title = new Text(text, parent);
@@ -126,9 +121,9 @@ QCoro::Task<void> chooseCustomer(Form form, std::shared_ptr<Chosen> chosen, Pick
     if (!body || !customer)
         co_return;
     chosen->customer = *customer;
-    chosen->id = first(*customer, {"id", "customer_id", "customerId"});
-    chosen->name = first(*customer, {"name", "customer_name"});
-    chosen->phone = first(*customer, {"phone", "mobile"});
+    chosen->id = firstNonEmptyText(*customer, {"id", "customer_id", "customerId"}, EmptyTexts::blankOrNull);
+    chosen->name = firstNonEmptyText(*customer, {"name", "customer_name"}, EmptyTexts::blankOrNull);
+    chosen->phone = firstNonEmptyText(*customer, {"phone", "mobile"}, EmptyTexts::blankOrNull);
     showChosen(form, *chosen);
 }
 

@@ -11,11 +11,6 @@ namespace workshop {
 namespace {
 namespace workshop_columns {
 
-QString first(const json::object &record, std::initializer_list<std::string_view> keys)
-{
-    return firstNonEmptyText(record, keys, EmptyTexts::blankOrNull);
-}
-
 QString orDash(const QString &text)
 {
     return text.isEmpty() ? QStringLiteral("--") : text;
@@ -29,15 +24,16 @@ QString moneyOf(const json::object &record, std::string_view key)
 
 QString dayOf(const json::object &record)
 {
-    return orDash(first(record, {"created_at", "createdAt", "create_time"}).left(16));
+    return orDash(
+        firstNonEmptyText(record, {"created_at", "createdAt", "create_time"}, EmptyTexts::blankOrNull).left(16));
 }
 
 bool isOwner(const json::object &staff)
 {
-    const QString role = first(staff, {"role", "user_type"}).toLower();
+    const QString role = firstNonEmptyText(staff, {"role", "user_type"}, EmptyTexts::blankOrNull).toLower();
     if (role == QLatin1String("boss") || role == QLatin1String("owner"))
         return true;
-    const QString flag = first(staff, {"is_boss", "isBoss"}).toLower();
+    const QString flag = firstNonEmptyText(staff, {"is_boss", "isBoss"}, EmptyTexts::blankOrNull).toLower();
     return flag == QLatin1String("1") || flag == QLatin1String("true");
 }
 
@@ -49,42 +45,42 @@ QColor grey(const json::object &)
 } // namespace workshop_columns
 } // namespace
 
-using workshop_columns::first;
 using workshop_columns::orDash;
 
 QString repairNoOf(const json::object &repair)
 {
-    return first(repair, {"repair_no", "repairNo", "order_no"});
+    return firstNonEmptyText(repair, {"repair_no", "repairNo", "order_no"}, EmptyTexts::blankOrNull);
 }
 
 QString repairCustomerOf(const json::object &repair)
 {
-    return first(repair, {"customer_name", "customerName"});
+    return firstNonEmptyText(repair, {"customer_name", "customerName"}, EmptyTexts::blankOrNull);
 }
 
 QString repairPhoneOf(const json::object &repair)
 {
-    return first(repair, {"customer_phone", "customerPhone"});
+    return firstNonEmptyText(repair, {"customer_phone", "customerPhone"}, EmptyTexts::blankOrNull);
 }
 
 QString repairModelOf(const json::object &repair)
 {
-    return first(repair, {"device_model", "deviceModel", "product_name"});
+    return firstNonEmptyText(repair, {"device_model", "deviceModel", "product_name"}, EmptyTexts::blankOrNull);
 }
 
 QString repairFaultOf(const json::object &repair)
 {
-    return first(repair, {"fault_desc", "faultDesc", "fault_description", "problem"});
+    return firstNonEmptyText(repair, {"fault_desc", "faultDesc", "fault_description", "problem"},
+                             EmptyTexts::blankOrNull);
 }
 
 QString repairIdOf(const json::object &repair)
 {
-    return first(repair, {"id", "repair_id", "repairId"});
+    return firstNonEmptyText(repair, {"id", "repair_id", "repairId"}, EmptyTexts::blankOrNull);
 }
 
 QString repairStatusText(const json::object &repair)
 {
-    const QString status = first(repair, {"status"});
+    const QString status = firstNonEmptyText(repair, {"status"}, EmptyTexts::blankOrNull);
     const QString key = status.toLower();
     if (key == QLatin1String("pending") || key == QLatin1String("repairing") || key == QLatin1String("processing"))
         return QStringLiteral("维修中");
@@ -99,12 +95,12 @@ QString repairStatusText(const json::object &repair)
 
 QString staffIdOf(const json::object &staff)
 {
-    return first(staff, {"id", "staff_id", "user_id", "operator_id"});
+    return firstNonEmptyText(staff, {"id", "staff_id", "user_id", "operator_id"}, EmptyTexts::blankOrNull);
 }
 
 QString staffNameOf(const json::object &staff)
 {
-    return first(staff, {"name", "staff_name", "nickname"});
+    return firstNonEmptyText(staff, {"name", "staff_name", "nickname"}, EmptyTexts::blankOrNull);
 }
 
 json::array repairRowsOf(json::object reply)
@@ -198,14 +194,14 @@ QList<DesktopRecordColumn> recycleColumns()
     using namespace workshop_columns;
     QList<DesktopRecordColumn> list;
     list << DesktopRecordColumn{.title = QStringLiteral("回收物品"),
-                                .text = [](const json::object &r) { return orDash(first(r, {"item_name"})); },
+                                .text = [](const json::object &r) { return orDash(firstNonEmptyText(r, {"item_name"}, EmptyTexts::blankOrNull)); },
                                 .flex = 18,
                                 .fontWeight = QFont::Bold};
     list << DesktopRecordColumn{.title = QStringLiteral("姓名"),
-                                .text = [](const json::object &r) { return orDash(first(r, {"real_name"})); },
+                                .text = [](const json::object &r) { return orDash(firstNonEmptyText(r, {"real_name"}, EmptyTexts::blankOrNull)); },
                                 .flex = 10};
     list << DesktopRecordColumn{.title = QStringLiteral("手机号"),
-                                .text = [](const json::object &r) { return orDash(first(r, {"phone"})); },
+                                .text = [](const json::object &r) { return orDash(firstNonEmptyText(r, {"phone"}, EmptyTexts::blankOrNull)); },
                                 .flex = 12};
     list << DesktopRecordColumn{.title = QStringLiteral("回收价格"),
                                 .text = [](const json::object &r) { return moneyOf(r, "price"); },
@@ -214,7 +210,7 @@ QList<DesktopRecordColumn> recycleColumns()
                                 .color = [](const json::object &) { return QColor(0xB45309); },
                                 .fontWeight = QFont::DemiBold};
     list << DesktopRecordColumn{.title = QStringLiteral("备注"),
-                                .text = [](const json::object &r) { return orDash(first(r, {"notes"})); },
+                                .text = [](const json::object &r) { return orDash(firstNonEmptyText(r, {"notes"}, EmptyTexts::blankOrNull)); },
                                 .flex = 18,
                                 .color = grey};
     list << DesktopRecordColumn{.title = QStringLiteral("登记时间"), .text = dayOf, .flex = 12, .color = grey};
@@ -229,7 +225,7 @@ QList<DesktopRecordColumn> staffColumns()
     list << DesktopRecordColumn{.title = QStringLiteral("编号"), .text = staffIdOf, .flex = 10, .color = grey};
     list << DesktopRecordColumn{.title = QStringLiteral("手机号"),
                                 .text = [](const json::object &r) {
-                                    const QString phone = first(r, {"phone", "mobile"});
+                                    const QString phone = firstNonEmptyText(r, {"phone", "mobile"}, EmptyTexts::blankOrNull);
                                     return phone.isEmpty() ? QStringLiteral("未设置手机号") : phone;
                                 },
                                 .flex = 14};

@@ -1,34 +1,11 @@
 #include "core/network/loose_json.h"
-#include "core/utils/ecma_regex.h"
 #include "core/utils/json_value.h"
+#include "support/loose_json_oracle.h"
 
 #include <gtest/gtest.h>
 
 #include <iterator>
 #include <vector>
-
-namespace {
-
-// The repair written as the two global ECMAScript replacements it has always been: an independent oracle for
-// the byte scanner.
-std::optional<std::string> repairByRegex(const std::string &text)
-{
-    const QString source = ecmaTrim(QString::fromStdString(text));
-    if (source.isEmpty())
-        return std::nullopt;
-    const bool shaped = (source.startsWith(u'{') && source.endsWith(u'}'))
-                        || (source.startsWith(u'[') && source.endsWith(u']'));
-    if (!shaped)
-        return std::nullopt;
-    QString repaired = source;
-    repaired.replace(ecmaRegex(QStringLiteral(R"re(("(?:[^"\\]|\\.)*")(?=\s*"[^"]+"\s*:))re")), QStringLiteral("\\1,"));
-    repaired.replace(ecmaRegex(QStringLiteral(R"re(([}\]])(?=\s*[{\["0-9tfn-]))re")), QStringLiteral("\\1,"));
-    if (repaired == source)
-        return std::nullopt;
-    return repaired.toStdString();
-}
-
-} // namespace
 
 TEST(LooseJson, RepairAgreesWithTheRegexRules)
 {
@@ -79,7 +56,7 @@ TEST(LooseJson, RepairAgreesWithTheRegexRules)
     texts.push_back(escapedQuotes + "}");
     texts.push_back(escapedQuotes + R"(" "b":1})");
     for (const std::string &text : texts) {
-        const auto expected = repairByRegex(text);
+        const auto expected = loose_json_oracle::repairByRegex(text);
         const auto actual = LooseJson::repair(text);
         EXPECT_EQ(actual, expected) << text;
     }

@@ -86,6 +86,17 @@ TEST(ProductText, PickFirstCountsTheTextNullAsAValue)
     EXPECT_EQ(pickFirstProductText({nullptr, &empty}), QString());
 }
 
+// Over members: the plain pick keeps the text "null", the filled pick passes over it (only that exact spelling).
+TEST(ProductText, PickFirstFieldAndPickFirstFilledField)
+{
+    using product_display_test::record;
+    const json::object r = record(R"({"a":null,"b":" ","c":"null","d":" x ","e":"NULL"})");
+    EXPECT_EQ(pickFirstProductField(r, {"missing", "a", "b", "c", "d"}), QStringLiteral("null"));
+    EXPECT_EQ(pickFirstFilledProductField(r, {"missing", "a", "b", "c", "d"}), QStringLiteral("x"));
+    EXPECT_EQ(pickFirstFilledProductField(r, {"c", "e"}), QStringLiteral("NULL"));
+    EXPECT_EQ(pickFirstFilledProductField(r, {"a", "b", "c"}), QString());
+}
+
 TEST(ProductSpecVocabulary, CanonicalFieldKeys)
 {
     const struct {

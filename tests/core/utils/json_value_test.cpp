@@ -150,6 +150,19 @@ TEST(JsonValue, MembersOfAnObjectAreReadInPlace)
     EXPECT_EQ(memberArray(object, "missing"), nullptr);
 }
 
+// The first present member: missing and null are skipped, any other value (an empty text, 0, false) ends the search.
+TEST(JsonValue, FirstPresentSkipsOnlyMissingAndNull)
+{
+    const auto record = parseJson(std::string_view(R"({"a":null,"b":"","c":0,"d":false,"e":"x"})"));
+    ASSERT_TRUE(record);
+    const json::object &object = record->as_object();
+    EXPECT_EQ(firstPresent(object, {"missing", "a", "b", "e"}), &object.at("b"));
+    EXPECT_EQ(firstPresent(object, {"a", "c"}), &object.at("c"));
+    EXPECT_EQ(firstPresent(object, {"d", "e"}), &object.at("d"));
+    EXPECT_EQ(firstPresent(object, {"missing", "a"}), nullptr);
+    EXPECT_EQ(firstPresent(object, {}), nullptr);
+}
+
 TEST(JsonValue, NumbersReadIntoIntegersAreClampedAndNeverWrap)
 {
     constexpr qint64 int64Max = std::numeric_limits<qint64>::max();

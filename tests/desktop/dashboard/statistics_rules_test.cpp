@@ -1,4 +1,5 @@
 // The statistics readers and rules as tables.
+#include "core/utils/date_text.h"
 #include "core/utils/json_value.h"
 #include "desktop/dashboard/statistics_rules.h"
 

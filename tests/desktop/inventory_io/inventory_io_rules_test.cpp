@@ -1,5 +1,6 @@
 // The inventory import and export page's rules without its screen: figures, filters, summary, preview data,
 // category tree and file names.
+#include "core/utils/date_text.h"
 #include "desktop/inventory_io/inventory_io_category_tree.h"
 #include "desktop/inventory_io/inventory_io_export_preview_data.h"
 #include "desktop/inventory_io/inventory_io_rules.h"
@@ -41,7 +42,7 @@ TEST(InventoryIoFigures, MoneyAndQuantityTexts)
         EXPECT_EQ(inventory_io::formatQuantity(&c.value), QString::fromUtf8(c.quantity)) << valueText(c.value).toStdString();
     }
     EXPECT_EQ(inventory_io::formatMoney(nullptr), "—");
-    EXPECT_EQ(inventory_io::ymd(QDate(987, 3, 4)), "0987-03-04");
+    EXPECT_EQ(dayText(QDate(987, 3, 4)), "0987-03-04");
 }
 
 TEST(InventoryIoAccess, OwnersOnlyAndTheStoreId)

@@ -54,7 +54,8 @@ TEST(ReferralRules, LooseReadersFollowTheirTypes)
     EXPECT_EQ(referral::httpsAddress(QStringLiteral("/p/x.png"), referral_rules_test::base), QStringLiteral("https://admin.example/p/x.png"));
     EXPECT_EQ(referral::httpsAddress(QStringLiteral("x.png"), referral_rules_test::base), QStringLiteral("x.png"));
     // "null" in any case counts as empty; 0 does not.
-    EXPECT_EQ(referral::firstNonEmpty(referral_rules_test::obj(R"({"a":"NULL","b":0})"), {"a", "b"}), QStringLiteral("0"));
+    EXPECT_EQ(firstNonEmptyText(referral_rules_test::obj(R"({"a":"NULL","b":0})"), {"a", "b"}, EmptyTexts::blankOrNull),
+              QStringLiteral("0"));
 }
 
 TEST(ReferralRules, EarningsReplyPrefersPendingAndPaidAndKeepsAnUnreadableMinimum)

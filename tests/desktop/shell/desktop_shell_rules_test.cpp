@@ -1,5 +1,6 @@
 #include "desktop/shell/desktop_shell_rules.h"
 
+#include "core/utils/date_text.h"
 #include "core/utils/json_value.h"
 
 #include <gtest/gtest.h>
@@ -39,5 +40,5 @@ TEST(DesktopShellRules, AvatarInitialAndDate)
     EXPECT_EQ(desktopAvatarInitial("  李四"), "李");
     EXPECT_EQ(desktopAvatarInitial("   "), "店");
     EXPECT_EQ(desktopAvatarInitial(QString::fromUtf8("😀x")), QString::fromUtf8("😀"));
-    EXPECT_EQ(desktopFormatDate(QDate(2026, 3, 7)), "2026-03-07");
+    EXPECT_EQ(dayText(QDate(2026, 3, 7)), "2026-03-07");
 }

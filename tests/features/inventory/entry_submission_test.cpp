@@ -4,6 +4,7 @@
 #include "core/routing/entry_success_navigation.h"
 #include "core/storage/app_storage_keys.h"
 #include "core/widgets/app_toast.h"
+#include "features/inventory/presentation/entry_catalogue_views.h"
 #include "features/inventory/presentation/entry_form_views.h"
 #include "features/inventory/presentation/entry_forms.h"
 #include "features/inventory/presentation/entry_photos.h"
@@ -375,4 +376,19 @@ TEST_F(EntrySubmissionTest, TypedColourAndStorageTakeTheFormOfTheOptionTheyMatch
         EXPECT_EQ(valueText(body.at("storage")), c.sentStorage) << c.model.toStdString();
         EXPECT_EQ(valueText(body.at("color")), c.sentColor) << c.model.toStdString();
     }
+}
+
+// The back arrow of step 2 goes back through the forms, which also let go of the form's rows, whichever view
+// files register last.
+TEST_F(EntrySubmissionTest, TheBackArrowOfStepTwoLetsTheFormGoWhicheverViewsRegisterLast)
+{
+    registerEntryCatalogueViews();
+    InventoryOperationPage *page = usedForm();
+    InventoryOperationState &s = page->state();
+    ASSERT_FALSE(s.specRows.empty());
+    page->handleEntryBack();
+    EXPECT_EQ(s.entryStep, 1);
+    EXPECT_TRUE(s.specRows.empty());
+    EXPECT_TRUE(s.selectedCategoryId.isEmpty());
+    EXPECT_FALSE(s.specEditMode);
 }

@@ -14,6 +14,7 @@
 #include "features/inventory/presentation/product_detail_sharing.h"
 #include "features/inventory/presentation/product_detail_view.h"
 #include "support/widget_fixture.h"
+#include "support/blank_routes.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -260,13 +261,7 @@ TEST_F(InventoryOperationPageTest, QuickMenuOpensRoutesAndLeavesTheLastScan)
 {
     storeBoss();
     QStringList opened;
-    AppNavigator navigator([&opened](const AppRouteSettings &settings) {
-        opened << settings.name;
-        AppRouteSpec spec;
-        spec.settings = settings;
-        spec.build = [](AppRoute *) -> QWidget * { return new QWidget; };
-        return spec;
-    });
+    AppNavigator navigator(blankRoutes(&opened));
     InventoryOperationPage *page = open("/pages/entry-select/entry-select", {}, false);
     page->setNavigator(&navigator);
     EXPECT_EQ(page->appBarTitle(), "快捷操作");

@@ -86,11 +86,13 @@ TEST(InventoryOperationRoute, PreviewIsReadAlsoWhenEncodedTwice)
     const QString once = QString::fromUtf8(QUrl::toPercentEncoding(json));
     const QString twice = QString::fromUtf8(QUrl::toPercentEncoding(once));
     // The router decoded once already: the page sees `once` for a twice-encoded argument.
-    EXPECT_EQ(firstNonEmpty(route("/pages/product-detail/product-detail", {{"preview", once}}).readRoutePreviewDetail(), {"name"}),
+    EXPECT_EQ(firstNonEmptyText(route("/pages/product-detail/product-detail", {{"preview", once}}).readRoutePreviewDetail(),
+                                {"name"}, EmptyTexts::blankOrNull),
               "iPhone 15");
     EXPECT_TRUE(decodeQueryMap(twice).empty());
-    EXPECT_EQ(firstNonEmpty(route("/pages/add-sale/add-sale", {{"preview", "{bad"}, {"detail", json}}).readRoutePreviewDetail(),
-                            {"id"}),
+    EXPECT_EQ(firstNonEmptyText(route("/pages/add-sale/add-sale", {{"preview", "{bad"}, {"detail", json}})
+                                    .readRoutePreviewDetail(),
+                                {"id"}, EmptyTexts::blankOrNull),
               "9");
     EXPECT_EQ(decodeRouteText(QStringLiteral(" 100%")), "100%"); // a bad escape keeps the text
     EXPECT_EQ(decodeRouteText(QStringLiteral("%E5%8D%8E%E4%B8%BA")), "华为");
@@ -101,7 +103,7 @@ TEST(InventoryRecordRules, UserIdsAndFirstNonEmpty)
     EXPECT_EQ(normalizeUserId("store_user_"), "store_user_");
     EXPECT_EQ(normalizeUserId("store_user_ 42 "), "42");
     EXPECT_EQ(normalizeUserId("undefined"), "");
-    EXPECT_EQ(firstNonEmpty(QStringList{" ", "null", "undefined", "x"}), "undefined");
+    EXPECT_EQ(firstNonEmptyText(QStringList{" ", "null", "undefined", "x"}, EmptyTexts::blankOrNull), "undefined");
 }
 
 TEST(InventoryRecordRules, MergesKeepMeaningfulValues)
@@ -178,7 +180,9 @@ TEST(InventorySaleRecord, CanonicalRecordsByTable)
     };
     for (const Case &c : cases)
         EXPECT_EQ(toJsonText(buildSaleRecordSeed(obj(c.source))), c.expected) << c.source;
-    EXPECT_EQ(firstNonEmpty(normalizeSaleRecord(obj(R"({"sale_id":"1","remark":"送膜"})")), {"notes"}), "送膜");
+    EXPECT_EQ(firstNonEmptyText(normalizeSaleRecord(obj(R"({"sale_id":"1","remark":"送膜"})")), {"notes"},
+                                EmptyTexts::blankOrNull),
+              "送膜");
     EXPECT_TRUE(extractSaleRecordPayload(obj(R"({"a":{"data":{"data":{"data":{"data":{"sale_id":"1"}}}}}})")).empty());
     EXPECT_EQ(toJsonText(saleInventoryOperatorFallback(obj(R"({"inventory_operator_name":"A","sale_price":"1","inventory_date":""})"))),
               R"({"inventory_operator_name":"A"})");

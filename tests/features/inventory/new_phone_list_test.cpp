@@ -18,6 +18,7 @@
 #include "support/widget_fixture.h"
 #include "support/sample_owner.h"
 #include "support/test_shots.h"
+#include "support/blank_routes.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -333,13 +334,7 @@ TEST_F(NewPhoneListTest, AUnitsPictureOpensThePreviewOfItsPicturesWhereTheCardOp
                                                                   + R"(unit-1-front.png",")" + base + R"(unit-1-back.png"]},
      {"id":2,"brand":"Apple","model":"iPhone 15","color":"白色","retail_price":"2900"}]}})"));
     QStringList opened;
-    AppNavigator navigator([&opened](const AppRouteSettings &settings) {
-        opened << settings.name;
-        AppRouteSpec spec;
-        spec.settings = settings;
-        spec.build = [](AppRoute *) -> QWidget * { return new QWidget; };
-        return spec;
-    });
+    AppNavigator navigator(blankRoutes(&opened));
     InventoryOperationPage *page = open();
     page->setNavigator(&navigator);
     EXPECT_EQ(card(page, "2")->findChild<QWidget *>(QStringLiteral("newPhoneUnitPicture")), nullptr);

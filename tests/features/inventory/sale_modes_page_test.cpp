@@ -13,6 +13,7 @@
 #include "features/inventory/presentation/sale_mode_views.h"
 #include "support/async_test.h"
 #include "support/widget_fixture.h"
+#include "support/blank_routes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -86,12 +87,7 @@ TEST_F(SaleModesPageTest, AddSaleSubmitsTheMemberOrderFlagsTheListsAndClosesWith
 {
     storeBoss(u"12"_s);
     backend.on("POST", "/api/add-sale.php", TestBackend::json(R"({"success":true,"data":{"sale_record_id":9}})"));
-    AppNavigator navigator([](const AppRouteSettings &settings) {
-        AppRouteSpec spec;
-        spec.settings = settings;
-        spec.build = [](AppRoute *) -> QWidget * { return new QWidget; };
-        return spec;
-    });
+    AppNavigator navigator(blankRoutes());
     navigator.pushNamed(u"/pages/inventory/inventory"_s);
     QCoro::Task<QVariant> closed = navigator.push(u"/pages/add-sale/add-sale"_s);
 
@@ -266,13 +262,7 @@ TEST_F(SaleModesPageTest, PaymentMenuSwitchesToCreditAndTheSaleSendsIt)
 
     // The only page: a sale leads to the inventory route in place of the whole stack.
     QStringList opened;
-    AppNavigator navigator([&opened](const AppRouteSettings &settings) {
-        opened << settings.name;
-        AppRouteSpec spec;
-        spec.settings = settings;
-        spec.build = [](AppRoute *) -> QWidget * { return new QWidget; };
-        return spec;
-    });
+    AppNavigator navigator(blankRoutes(&opened));
     navigator.pushNamed(u"/pages/add-sale/add-sale"_s);
     page->setNavigator(&navigator);
     s.salePrice->setText(u"900"_s);
@@ -287,13 +277,7 @@ TEST_F(SaleModesPageTest, AddSaleEditOpensTheEditScreenOfTheLoadedProduct)
     registerProductEditViews();
     storeBoss(u"12"_s);
     QStringList opened;
-    AppNavigator navigator([&opened](const AppRouteSettings &settings) {
-        opened << settings.name;
-        AppRouteSpec spec;
-        spec.settings = settings;
-        spec.build = [](AppRoute *) -> QWidget * { return new QWidget; };
-        return spec;
-    });
+    AppNavigator navigator(blankRoutes(&opened));
     navigator.pushNamed(u"/pages/add-sale/add-sale"_s);
     InventoryOperationPage *page = addSaleForm();
     page->setNavigator(&navigator);

@@ -48,11 +48,6 @@ QString lit(const QObject *context, const QString &chinese)
     return AppScope::literal(context, chinese);
 }
 
-QString first(const json::object &record, std::initializer_list<std::string_view> keys)
-{
-    return firstNonEmptyText(record, keys, EmptyTexts::blankOrNull);
-}
-
 bool looksLikeAuthExpired(std::exception_ptr error)
 {
     QString text;
@@ -85,8 +80,9 @@ bool readBool(const json::value *value)
 // version; "" for neither.
 QString resolvedAvatarSource(const json::object &user)
 {
-    const QString remote = ProfileMutation::avatarAddress(first(user, {"avatar", "avatar_url"}));
-    const QString local = first(user, {"avatar_local_path", "avatarLocalPath"});
+    const QString remote = ProfileMutation::avatarAddress(
+        firstNonEmptyText(user, {"avatar", "avatar_url"}, EmptyTexts::blankOrNull));
+    const QString local = firstNonEmptyText(user, {"avatar_local_path", "avatarLocalPath"}, EmptyTexts::blankOrNull);
     const json::value *pendingValue = user.if_contains("avatar_local_pending");
     if (!pendingValue)
         pendingValue = user.if_contains("avatarLocalPending");
@@ -95,7 +91,8 @@ QString resolvedAvatarSource(const json::object &user)
         return local;
     if (remote.isEmpty())
         return {};
-    const QString version = first(user, {"avatar_updated_at", "avatar_version", "avatarVersion"});
+    const QString version = firstNonEmptyText(user, {"avatar_updated_at", "avatar_version", "avatarVersion"},
+                                              EmptyTexts::blankOrNull);
     if (version.isEmpty())
         return remote;
     return remote + (remote.contains(QLatin1Char('?')) ? QStringLiteral("&v=") : QStringLiteral("?v=")) + version;
@@ -372,8 +369,8 @@ ProfileEditPage::~ProfileEditPage() = default;
 
 QString ProfileEditPage::displayName(const json::object &user, bool staff)
 {
-    return staff ? profile_edit_page::first(user, {"name", "nickname", "username"})
-                 : profile_edit_page::first(user, {"nickname", "username", "name"});
+    return staff ? firstNonEmptyText(user, {"name", "nickname", "username"}, EmptyTexts::blankOrNull)
+                 : firstNonEmptyText(user, {"nickname", "username", "name"}, EmptyTexts::blankOrNull);
 }
 
 AppRoute *ProfileEditPage::ownRoute() const
@@ -402,7 +399,7 @@ void ProfileEditPage::hydrate()
 {
     m_user = AppStorage::userInfo().value_or(json::object());
     m_nickname->setText(displayName(m_user, AppStorage::isStaff()));
-    m_boundPhone = profile_edit_page::first(m_user, {"phone"});
+    m_boundPhone = firstNonEmptyText(m_user, {"phone"}, EmptyTexts::blankOrNull);
     m_phone->setText(m_boundPhone);
 }
 
@@ -480,15 +477,15 @@ QCoro::Task<void> ProfileEditPage::loadUserInfoFromServer()
     if (!server.empty()) {
         // A preview still uploading keeps its picture against an older server address.
         json::object merged = ProfileMutation::mergeServerRecord(m_user, server);
-        if (AppStorage::isStaff() && profile_edit_page::first(merged, {"nickname"}).isEmpty()
-            && !profile_edit_page::first(merged, {"name"}).isEmpty())
+        if (AppStorage::isStaff() && firstNonEmptyText(merged, {"nickname"}, EmptyTexts::blankOrNull).isEmpty()
+            && !firstNonEmptyText(merged, {"name"}, EmptyTexts::blankOrNull).isEmpty())
             merged["nickname"] = merged["name"];
         co_await AppStorage::upsertUserInfo(merged);
         if (!self)
             co_return;
         m_user = merged;
         m_nickname->setText(displayName(m_user, AppStorage::isStaff()));
-        m_boundPhone = profile_edit_page::first(m_user, {"phone"});
+        m_boundPhone = firstNonEmptyText(m_user, {"phone"}, EmptyTexts::blankOrNull);
         m_phone->setText(m_boundPhone);
         m_code->clear();
     }
@@ -536,7 +533,7 @@ QCoro::Task<void> ProfileEditPage::sendChangePhoneSms()
                                          QStringLiteral("验证码发送失败")},
                                         EmptyTexts::blankOrNull));
             } else {
-                QString masked = profile_edit_page::first(reply, {"masked_phone"});
+                QString masked = firstNonEmptyText(reply, {"masked_phone"}, EmptyTexts::blankOrNull);
                 if (masked.isEmpty() && isAccountPhone(old))
                     masked = old.left(3) + QStringLiteral("****") + old.right(4);
                 AppToast::show(this, masked.isEmpty() ? profile_edit_page::lit(this, QStringLiteral("验证码已发送"))

@@ -42,11 +42,6 @@ json::object fieldsOf(const json::object &reply)
     return data.empty() ? reply : data;
 }
 
-QString firstFilled(const json::object &record, std::initializer_list<std::string_view> keys)
-{
-    return firstNonEmptyText(record, keys, EmptyTexts::blankOrNull);
-}
-
 QWidget *actionRow(const QString &icon, const QString &title, const QString &description, const QString &name,
                    QWidget *parent)
 {
@@ -188,8 +183,8 @@ QCoro::Task<void> XianyuPage::checkAuthStatus(bool showLoading)
     const json::object fields = xianyu_page::fieldsOf(reply);
     m_bound = readBool(fields.if_contains("is_bound"));
     m_tokenValid = readBool(fields.if_contains("is_token_valid"));
-    m_nickname = xianyu_page::firstFilled(fields, {"nickname", "xianyu_nickname"});
-    m_userId = xianyu_page::firstFilled(fields, {"xianyu_user_id", "user_id"});
+    m_nickname = firstNonEmptyText(fields, {"nickname", "xianyu_nickname"}, EmptyTexts::blankOrNull);
+    m_userId = firstNonEmptyText(fields, {"xianyu_user_id", "user_id"}, EmptyTexts::blankOrNull);
     m_bindTime = valueText(fields.if_contains("bind_time")).trimmed();
     m_published = readInt(fields.if_contains("published_count"));
     m_sold = readInt(fields.if_contains("sold_count"));
@@ -210,7 +205,7 @@ QCoro::Task<void> XianyuPage::bind()
         const json::object reply =
             co_await ApiClient::instance().get(QStringLiteral("/api/xianyu/get-oauth-url.php"), options);
         const json::object fields = xianyu_page::fieldsOf(reply);
-        const QString link = xianyu_page::firstFilled(fields, {"auth_url", "url"});
+        const QString link = firstNonEmptyText(fields, {"auth_url", "url"}, EmptyTexts::blankOrNull);
         if (link.isEmpty()) {
             const QString message = firstNonEmptyText(reply, {"message"}, EmptyTexts::blankOrNull);
             if (self)

@@ -2,6 +2,7 @@
 
 #include "core/network/api_client.h"
 #include "core/storage/app_storage.h"
+#include "core/utils/date_text.h"
 #include "core/utils/json_value.h"
 #include "core/utils/user_facing_error.h"
 
@@ -17,14 +18,6 @@ namespace {
 namespace dashboard_service {
 
 const QString statsEndpoint = QStringLiteral("/api/get-dashboard-stats.php");
-
-QString dayText(const QDate &day)
-{
-    return QStringLiteral("%1-%2-%3")
-        .arg(day.year(), 4, 10, QLatin1Char('0'))
-        .arg(day.month(), 2, 10, QLatin1Char('0'))
-        .arg(day.day(), 2, 10, QLatin1Char('0'));
-}
 
 // Maps whose keys are not all text cannot come out of a JSON reply; the copy keeps the map as it is.
 json::object wrappedHalf(const json::object &half)
@@ -220,8 +213,8 @@ QCoro::Task<DashboardBundle> DashboardService::fetchBundle(QString userId, bool 
     const qint64 stamp = now.toMSecsSinceEpoch();
     const QDate today = now.date();
     const QDate monthStart(today.year(), today.month(), 1);
-    const QString monthStartText = dashboard_service::dayText(monthStart);
-    const QString monthEndText = dashboard_service::dayText(monthStart.addMonths(1).addDays(-1));
+    const QString monthStartText = dayText(monthStart);
+    const QString monthEndText = dayText(monthStart.addMonths(1).addDays(-1));
 
     const json::string user = toJsonString(userId);
     const json::string store = toJsonString(storeId);

@@ -12,17 +12,6 @@ namespace warranty_result_mapper {
 
 using Keys = std::initializer_list<std::string_view>;
 
-// The value of the first of `keys` present in `layer` and not null.
-const json::value *firstPresent(const json::object &layer, Keys keys)
-{
-    for (const std::string_view key : keys) {
-        const json::value *value = member(layer, key);
-        if (value && !value->is_null())
-            return value;
-    }
-    return nullptr;
-}
-
 const json::object &objectAt(const json::object &layer, std::string_view key)
 {
     static const json::object empty;

@@ -13,6 +13,7 @@
 #include "core/scope/app_scope_binding.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/app_storage_keys.h"
+#include "core/utils/date_text.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
 #include "core/utils/user_facing_error.h"
@@ -147,11 +148,6 @@ json::object productRecordOf(const json::object &reply)
 
 // ---- value rules ------------------------------------------------------------------------------------------------
 
-QString BatchSale::firstNonEmpty(const json::object &record, std::initializer_list<std::string_view> keys)
-{
-    return firstNonEmptyText(record, keys, EmptyTexts::blankOrNull);
-}
-
 double BatchSale::toDouble(const json::value *value)
 {
     if (!value || value->is_null())
@@ -192,7 +188,7 @@ QStringList BatchSale::normalizeImages(const json::object &product)
             list = decoded->get_array();
         else
             list.push_back(*images);
-    } else if (const QString image = firstNonEmpty(product, {"image"}); !image.isEmpty()) {
+    } else if (const QString image = firstNonEmptyText(product, {"image"}, EmptyTexts::blankOrNull); !image.isEmpty()) {
         list.push_back(json::string(toJsonString(image)));
     }
     QStringList out;
@@ -201,7 +197,7 @@ QStringList BatchSale::normalizeImages(const json::object &product)
         if (element.is_string())
             text = toQString(element.get_string()).trimmed();
         else if (element.is_object())
-            text = firstNonEmpty(element.get_object(), {"url", "src"});
+            text = firstNonEmptyText(element.get_object(), {"url", "src"}, EmptyTexts::blankOrNull);
         if (text.isEmpty())
             continue;
         if (text.startsWith(QLatin1String("http://")))
@@ -274,10 +270,11 @@ QString BatchSale::successContent(int count, double amount, const QString &custo
 QString BatchSale::partialContent(int failCount, const json::array &failures, int successCount, double amount)
 {
     const json::object first = failures.empty() ? json::object{} : objectOrEmpty(failures.front());
-    QString name = firstNonEmpty(first, {"product_name", "display_name", "name"});
+    QString name = firstNonEmptyText(first, {"product_name", "display_name", "name"}, EmptyTexts::blankOrNull);
     if (name.isEmpty())
         name = QStringLiteral("未知商品");
-    const QString reason = sanitizeUserFacingMessage(firstNonEmpty(first, {"message"}), QStringLiteral("出库失败，请稍后重试"));
+    const QString reason = sanitizeUserFacingMessage(firstNonEmptyText(first, {"message"}, EmptyTexts::blankOrNull),
+                                                     QStringLiteral("出库失败，请稍后重试"));
     QStringList lines{QStringLiteral("已成功出库 %1 件，商品“%2”失败：%3").arg(successCount).arg(name, reason),
                       QStringLiteral("出库成功：%1 件 / ¥%2").arg(successCount).arg(money(amount)),
                       QStringLiteral("出库失败：%1 件").arg(failCount)};
@@ -295,17 +292,18 @@ QString BatchSale::appendUnlistWarning(const QString &text, const QStringList &f
 
 BatchSaleItem BatchSaleItem::fromProduct(const json::object &product, const json::array &configuredSpecs)
 {
-    using BatchSale::firstNonEmpty;
     BatchSaleItem line;
-    line.id = firstNonEmpty(product, {"id", "product_id"});
+    line.id = firstNonEmptyText(product, {"id", "product_id"}, EmptyTexts::blankOrNull);
     line.productId = line.id;
-    const QString reference = firstNonEmpty(product, {"retail_price", "suggested_price", "sale_price", "price", "cost_price"});
+    const QString reference =
+        firstNonEmptyText(product, {"retail_price", "suggested_price", "sale_price", "price", "cost_price"},
+                          EmptyTexts::blankOrNull);
     const json::value referenceValue = toJsonString(reference);
     line.retailPrice = BatchSale::toDouble(&referenceValue);
     line.unitPrice = line.retailPrice;
     line.salePrice = line.retailPrice;
     line.displayName = getProductDisplayName(product);
-    line.code = firstNonEmpty(product, {"imei", "barcode", "code", "serial_number"});
+    line.code = firstNonEmptyText(product, {"imei", "barcode", "code", "serial_number"}, EmptyTexts::blankOrNull);
     QStringList pairs;
     for (const auto &[name, value] : BatchSale::parseSpecs(product, configuredSpecs))
         pairs << name + QStringLiteral(": ") + value;
@@ -313,7 +311,8 @@ BatchSaleItem BatchSaleItem::fromProduct(const json::object &product, const json
     line.imageUrls = BatchSale::normalizeImages(product);
     line.costPrice = BatchSale::toDouble(member(product, "cost_price"));
     line.wholesalePrice = BatchSale::toDouble(member(product, "wholesale_price"));
-    line.availableStock = BatchSale::toInt(firstNonEmpty(product, {"quantity", "stock_quantity", "stock"}));
+    line.availableStock = BatchSale::toInt(
+        firstNonEmptyText(product, {"quantity", "stock_quantity", "stock"}, EmptyTexts::blankOrNull));
     line.salePriceText = BatchSale::money(line.salePrice);
     return line;
 }
@@ -532,7 +531,7 @@ QCoro::Task<void> BatchSalePage::handleCode(QString raw)
             const std::optional<json::object> chosen = co_await chooseMatchedProduct(std::move(matches));
             if (!self || !chosen)
                 co_return;
-            const QString id = BatchSale::firstNonEmpty(*chosen, {"id", "product_id"});
+            const QString id = firstNonEmptyText(*chosen, {"id", "product_id"}, EmptyTexts::blankOrNull);
             if (id.isEmpty())
                 throw batch_sale_page::PageError(QStringLiteral("商品信息无效"));
             setLoading(true);
@@ -580,7 +579,7 @@ QCoro::Task<json::array> BatchSalePage::findProductsByCode(QString code)
         const json::object product = ResponseParser::asMap(element);
         if (product.empty())
             continue;
-        if (BatchSale::firstNonEmpty(product, {"imei", "barcode", "code", "serial_number"}) == code)
+        if (firstNonEmptyText(product, {"imei", "barcode", "code", "serial_number"}, EmptyTexts::blankOrNull) == code)
             exact.push_back(product);
         all.push_back(product);
     }
@@ -605,7 +604,7 @@ QCoro::Task<std::optional<json::object>> BatchSalePage::chooseMatchedProduct(jso
     const int shown = std::min<int>(6, int(matches.size()));
     for (int i = 0; i < shown; ++i) {
         const json::object product = ResponseParser::asMap(matches[std::size_t(i)]);
-        const QString code = BatchSale::firstNonEmpty(product, {"imei", "barcode", "code"});
+        const QString code = firstNonEmptyText(product, {"imei", "barcode", "code"}, EmptyTexts::blankOrNull);
         auto *row = new QPushButton(getProductDisplayName(product) + (code.isEmpty() ? QString() : QStringLiteral("\n") + code));
         row->setObjectName(QStringLiteral("batchSaleChoice"));
         row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px; border: none;"
@@ -642,7 +641,6 @@ QCoro::Task<void> BatchSalePage::showNotFoundDialog(QString code)
 
 QCoro::Task<BatchSaleItem> BatchSalePage::fetchProductDetail(QString productId)
 {
-    using BatchSale::firstNonEmpty;
     const QString store = storeId();
     if (store.isEmpty())
         throw batch_sale_page::PageError(QStringLiteral("门店信息缺失，请重新登录"));
@@ -652,17 +650,19 @@ QCoro::Task<BatchSaleItem> BatchSalePage::fetchProductDetail(QString productId)
     options.dedupe = false;
     const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-inventory-detail.php"), std::move(options));
     const json::object record = batch_sale_page::productRecordOf(reply);
-    if (record.empty() || firstNonEmpty(record, {"id", "product_id"}).isEmpty())
+    if (record.empty() || firstNonEmptyText(record, {"id", "product_id"}, EmptyTexts::blankOrNull).isEmpty())
         throw batch_sale_page::PageError(QStringLiteral("商品信息无效"));
-    const int stock = BatchSale::toInt(firstNonEmpty(record, {"quantity", "stock_quantity", "stock"}));
-    const QString status = firstNonEmpty(record, {"status"}).toLower();
+    const int stock = BatchSale::toInt(
+        firstNonEmptyText(record, {"quantity", "stock_quantity", "stock"}, EmptyTexts::blankOrNull));
+    const QString status = firstNonEmptyText(record, {"status"}, EmptyTexts::blankOrNull).toLower();
     // The shop's stock records say "in_stock" or "available" for an item on hand.
     const bool onHand = status.isEmpty() || status == QLatin1String("in_stock") || status == QLatin1String("available");
     if (!onHand || stock < 1)
         throw batch_sale_page::PageError(QStringLiteral("该商品已售出或库存不足，无法出库"));
     json::array configured;
-    const QString categoryId = firstNonEmpty(record, {"category_id"});
-    const QString parentId = firstNonEmpty(record, {"parent_category_id", "main_category_id"});
+    const QString categoryId = firstNonEmptyText(record, {"category_id"}, EmptyTexts::blankOrNull);
+    const QString parentId = firstNonEmptyText(record, {"parent_category_id", "main_category_id"},
+                                               EmptyTexts::blankOrNull);
     if (!categoryId.isEmpty()) {
         try {
             const CategorySpecBundle bundle = co_await CategorySpecBundleLoader::fetch(categoryId, parentId, store);
@@ -776,22 +776,24 @@ QCoro::Task<void> BatchSalePage::selectCustomer()
 
 json::object BatchSalePage::operatorPayload() const
 {
-    using BatchSale::firstNonEmpty;
     const json::object user = AppStorage::userInfo().value_or(json::object{});
     json::object out;
     if (AppStorage::isStaff()) {
         const json::object staff = AppStorage::staffInfo().value_or(json::object{});
-        QString id = firstNonEmptyText({firstNonEmpty(staff, {"staff_id", "staffId", "id"}), firstNonEmpty(user, {"staff_id", "staffId"}),
+        QString id = firstNonEmptyText({firstNonEmptyText(staff, {"staff_id", "staffId", "id"}, EmptyTexts::blankOrNull),
+                                        firstNonEmptyText(user, {"staff_id", "staffId"}, EmptyTexts::blankOrNull),
                                         AppStorage::getString(StorageKeys::staffId).value_or(QString())},
                                        EmptyTexts::blankOrNull);
-        QString name = firstNonEmptyText({firstNonEmpty(staff, {"name", "nickname", "username"}),
-                                          firstNonEmpty(user, {"staff_name", "nickname", "name"}), QStringLiteral("员工")},
-                                         EmptyTexts::blankOrNull);
+        QString name =
+            firstNonEmptyText({firstNonEmptyText(staff, {"name", "nickname", "username"}, EmptyTexts::blankOrNull),
+                               firstNonEmptyText(user, {"staff_name", "nickname", "name"}, EmptyTexts::blankOrNull),
+                               QStringLiteral("员工")},
+                              EmptyTexts::blankOrNull);
         out["operator_id"] = toJsonString(id);
         out["operator_name"] = toJsonString(name);
         out["operator_type"] = "staff";
     } else {
-        QString name = firstNonEmpty(user, {"nickname", "name", "username", "phone"});
+        QString name = firstNonEmptyText(user, {"nickname", "name", "username", "phone"}, EmptyTexts::blankOrNull);
         out["operator_id"] = toJsonString(AppStorage::userId());
         out["operator_name"] = toJsonString(name.isEmpty() ? QStringLiteral("店主") : name);
         out["operator_type"] = "owner";
@@ -824,8 +826,7 @@ QCoro::Task<void> BatchSalePage::submitBatchSale()
         const json::value extraText = toJsonString(m_extraCost->text());
         const QList<double> shares = BatchSale::allocateExtraCost(prices, BatchSale::toDouble(&extraText));
         const QDate today = QDate::currentDate();
-        const QString saleDate = QStringLiteral("%1-%2-%3").arg(today.year()).arg(today.month(), 2, 10, QLatin1Char('0'))
-                                     .arg(today.day(), 2, 10, QLatin1Char('0'));
+        const QString saleDate = dayText(today);
         json::array lines;
         for (int i = 0; i < m_items.size(); ++i)
             lines.push_back(m_items[i].toSubmitPayload(shares[i], m_extraCostDescription->text(), saleDate));
@@ -833,12 +834,12 @@ QCoro::Task<void> BatchSalePage::submitBatchSale()
         options.skipContext = true;
         json::object &body = options.body;
         body["store_id"] = toJsonString(storeId());
-        const QString customerId = BatchSale::firstNonEmpty(m_customer, {"id"});
+        const QString customerId = firstNonEmptyText(m_customer, {"id"}, EmptyTexts::blankOrNull);
         body["customer_id"] = customerId.isEmpty() ? json::value(nullptr) : json::value(toJsonString(customerId));
-        const QString customerName = BatchSale::firstNonEmpty(m_customer, {"name"});
+        const QString customerName = firstNonEmptyText(m_customer, {"name"}, EmptyTexts::blankOrNull);
         body["customer_name"] = toJsonString(customerName.isEmpty() ? QStringLiteral("散客") : customerName);
-        body["customer_phone"] = toJsonString(BatchSale::firstNonEmpty(m_customer, {"phone"}));
-        body["customer_address"] = toJsonString(BatchSale::firstNonEmpty(m_customer, {"address"}));
+        body["customer_phone"] = toJsonString(firstNonEmptyText(m_customer, {"phone"}, EmptyTexts::blankOrNull));
+        body["customer_address"] = toJsonString(firstNonEmptyText(m_customer, {"address"}, EmptyTexts::blankOrNull));
         body["payment_method"] = "cash";
         for (const auto &entry : operatorPayload())
             body[entry.key()] = entry.value();
@@ -863,11 +864,12 @@ QCoro::Task<void> BatchSalePage::submitBatchSale()
 
 QCoro::Task<void> BatchSalePage::handleSubmitResult(json::object reply)
 {
-    using BatchSale::firstNonEmpty;
     QPointer<BatchSalePage> self(this);
     const json::object data = ResponseParser::asMap(ResponseParser::unwrapDataMap(reply));
     const auto field = [&](std::initializer_list<std::string_view> keys) {
-        return firstNonEmptyText({firstNonEmpty(data, keys), firstNonEmpty(reply, keys)}, EmptyTexts::blankOrNull);
+        return firstNonEmptyText({firstNonEmptyText(data, keys, EmptyTexts::blankOrNull),
+                                  firstNonEmptyText(reply, keys, EmptyTexts::blankOrNull)},
+                                 EmptyTexts::blankOrNull);
     };
     const auto namedList = [&](std::initializer_list<std::string_view> keys) {
         json::array out;
@@ -913,7 +915,8 @@ QCoro::Task<void> BatchSalePage::handleSubmitResult(json::object reply)
     }
     if ((successCount >= lineCount && lineCount > 0) || (successCount == 0 && failCount == 0 && failures.empty())) {
         const QString text = BatchSale::appendUnlistWarning(
-            BatchSale::successContent(successCount > 0 ? successCount : lineCount, amount, firstNonEmpty(m_customer, {"name"})),
+            BatchSale::successContent(successCount > 0 ? successCount : lineCount, amount,
+                                      firstNonEmptyText(m_customer, {"name"}, EmptyTexts::blankOrNull)),
             failedChannels);
         resetAfterSubmit();
         co_await showInfoDialog(QStringLiteral("批量出库成功"), text);
@@ -921,14 +924,16 @@ QCoro::Task<void> BatchSalePage::handleSubmitResult(json::object reply)
     }
     if (successCount <= 0) {
         const json::object first = failures.empty() ? json::object{} : objectOrEmpty(failures.front());
-        const QString message = firstNonEmptyText({firstNonEmpty(first, {"message"}), firstNonEmpty(data, {"message"}),
-                                                   firstNonEmpty(reply, {"message"})});
+        const QString message = firstNonEmptyText({firstNonEmptyText(first, {"message"}, EmptyTexts::blankOrNull),
+                                                   firstNonEmptyText(data, {"message"}, EmptyTexts::blankOrNull),
+                                                   firstNonEmptyText(reply, {"message"}, EmptyTexts::blankOrNull)});
         co_await showInfoDialog(QStringLiteral("出库失败"), sanitizeUserFacingMessage(message, QStringLiteral("出库失败，请稍后重试")));
         co_return;
     }
     QSet<QString> failedIds;
     for (const json::value &failure : failures)
-        if (const QString id = firstNonEmpty(objectOrEmpty(failure), {"product_id", "id"}); !id.isEmpty())
+        if (const QString id = firstNonEmptyText(objectOrEmpty(failure), {"product_id", "id"}, EmptyTexts::blankOrNull);
+            !id.isEmpty())
             failedIds.insert(id);
     if (!failedIds.isEmpty()) {
         m_items.removeIf([&failedIds](const BatchSaleItem &line) { return !failedIds.contains(line.productId); });
@@ -945,9 +950,9 @@ QCoro::Task<QStringList> BatchSalePage::autoUnlistSoldResults(json::array result
     const QString userId = AppStorage::userId().trimmed();
     for (const json::value &element : results) {
         const json::object result = objectOrEmpty(element);
-        if (BatchSale::firstNonEmpty(result, {"new_status"}) != QLatin1String("sold"))
+        if (firstNonEmptyText(result, {"new_status"}, EmptyTexts::blankOrNull) != QLatin1String("sold"))
             continue;
-        const QString productId = BatchSale::firstNonEmpty(result, {"product_id", "id"});
+        const QString productId = firstNonEmptyText(result, {"product_id", "id"}, EmptyTexts::blankOrNull);
         if (productId.isEmpty())
             continue;
         bool shopFailed = false;
@@ -1348,7 +1353,7 @@ void BatchSalePage::refreshFigures()
     if (m_cartCount)
         m_cartCount->setText(quantityText);
     m_summaryAmount->setText(amountText);
-    const QString customerName = BatchSale::firstNonEmpty(m_customer, {"name"});
+    const QString customerName = firstNonEmptyText(m_customer, {"name"}, EmptyTexts::blankOrNull);
     m_customerButton->setText(customerName.isEmpty() ? lit(QStringLiteral("散客")) : customerName);
     m_barCount->setText(lit(QStringLiteral("当前清单 · ")) + quantityText);
     m_barAmount->setText(amountText);

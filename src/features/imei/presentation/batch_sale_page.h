@@ -51,7 +51,6 @@ struct BatchSaleItem {
 
 // The page's value rules, free of widgets.
 namespace BatchSale {
-QString firstNonEmpty(const boost::json::object &record, std::initializer_list<std::string_view> keys);
 double toDouble(const boost::json::value *value);
 int toInt(const QString &text);
 QString money(double amount);       // exactly 2 decimals

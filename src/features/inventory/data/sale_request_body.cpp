@@ -1,5 +1,6 @@
 #include "features/inventory/data/sale_request_body.h"
 
+#include "core/utils/date_text.h"
 #include "core/utils/json_value.h"
 
 #include <cmath>
@@ -43,7 +44,7 @@ json::object buildSaleRequestBody(SaleSender sender, const SaleRequestInput &inp
     const QString remark = input.remark.trimmed();
     const QString customerId = input.customerId.trimmed();
     const QDate day = input.saleDate.isValid() ? input.saleDate : QDate::currentDate();
-    const QString dayText = day.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString dayText = ::dayText(day);
     const int quantity = std::max(1, input.quantity);
 
     json::object body;

@@ -154,13 +154,17 @@ ProductFacts ProductFacts::read(const json::object &detail, const json::object &
     facts.costText = firstPresentText(detail, {"cost_price", "cost"}, QStringLiteral("0"));
     facts.peerText = firstPresentText(detail, {"wholesale_price", "transfer_price", "transfer"}, QStringLiteral("0"));
     facts.retailText = firstPresentText(detail, {"retail_price", "retail", "sale_price"}, QStringLiteral("0"));
-    facts.stock = firstNonEmpty({firstNonEmpty(detail, {"quantity"}), firstNonEmpty(detail, {"stock_quantity"}),
-                                 QStringLiteral("0")});
-    facts.inboundTime = firstNonEmpty(detail, {"created_at_formatted", "created_at"});
-    facts.inboundOperator = firstNonEmpty(detail, {"operator_name"});
-    facts.supplier = firstNonEmpty({firstNonEmpty(detail, {"supplier_name"}), firstNonEmpty(supplierSeed, {"name"})});
-    facts.imei = firstNonEmpty(detail, {"imei"});
-    facts.remark = firstNonEmpty(detail, {"remark", "notes"});
+    facts.stock = firstNonEmptyText({firstNonEmptyText(detail, {"quantity"}, EmptyTexts::blankOrNull),
+                                     firstNonEmptyText(detail, {"stock_quantity"}, EmptyTexts::blankOrNull),
+                                     QStringLiteral("0")},
+                                    EmptyTexts::blankOrNull);
+    facts.inboundTime = firstNonEmptyText(detail, {"created_at_formatted", "created_at"}, EmptyTexts::blankOrNull);
+    facts.inboundOperator = firstNonEmptyText(detail, {"operator_name"}, EmptyTexts::blankOrNull);
+    facts.supplier = firstNonEmptyText({firstNonEmptyText(detail, {"supplier_name"}, EmptyTexts::blankOrNull),
+                                        firstNonEmptyText(supplierSeed, {"name"}, EmptyTexts::blankOrNull)},
+                                       EmptyTexts::blankOrNull);
+    facts.imei = firstNonEmptyText(detail, {"imei"}, EmptyTexts::blankOrNull);
+    facts.remark = firstNonEmptyText(detail, {"remark", "notes"}, EmptyTexts::blankOrNull);
     facts.costValue = parseDoubleText(facts.costText).value_or(0.0);
     return facts;
 }
@@ -204,12 +208,12 @@ QCoro::Task<void> AddSaleForm::pickCustomer(QPointer<InventoryOperationPage> pag
     if (!page || !customer)
         co_return;
     InventoryOperationState &s = page->state();
-    const QString name = firstNonEmpty(*customer, {"name", "customer_name"});
+    const QString name = firstNonEmptyText(*customer, {"name", "customer_name"}, EmptyTexts::blankOrNull);
     s.update([&] {
-        s.customerId = firstNonEmpty(*customer, {"id", "customer_id"});
+        s.customerId = firstNonEmptyText(*customer, {"id", "customer_id"}, EmptyTexts::blankOrNull);
         s.customerName->setText(name.isEmpty() ? QStringLiteral("散客") : name);
-        s.customerPhone->setText(firstNonEmpty(*customer, {"phone", "mobile"}));
-        s.customerAddress->setText(firstNonEmpty(*customer, {"address"}));
+        s.customerPhone->setText(firstNonEmptyText(*customer, {"phone", "mobile"}, EmptyTexts::blankOrNull));
+        s.customerAddress->setText(firstNonEmptyText(*customer, {"address"}, EmptyTexts::blankOrNull));
     });
 }
 
@@ -261,8 +265,12 @@ QCoro::Task<void> AddSaleForm::submitSale(QPointer<InventoryOperationPage> page)
     input.extraCostNote = s.extraCostDescription->text();
     input.remark = s.saleRemark->text();
     input.paymentMethod = s.paymentMethod;
-    input.operatorId = firstNonEmpty({firstNonEmpty(user, {"staff_id", "id", "user_id"}), userId});
-    input.operatorName = firstNonEmpty({firstNonEmpty(user, {"nickname", "name", "username"}), QStringLiteral("老板")});
+    input.operatorId =
+        firstNonEmptyText({firstNonEmptyText(user, {"staff_id", "id", "user_id"}, EmptyTexts::blankOrNull), userId},
+                          EmptyTexts::blankOrNull);
+    input.operatorName = firstNonEmptyText(
+        {firstNonEmptyText(user, {"nickname", "name", "username"}, EmptyTexts::blankOrNull), QStringLiteral("老板")},
+        EmptyTexts::blankOrNull);
     ApiPostOptions post;
     post.body = buildSaleRequestBody(SaleSender::addSaleForm, input);
     s.update([&] { s.busy = true; });

@@ -27,11 +27,6 @@
 namespace {
 namespace entry_batch {
 
-QString textOf(const json::object &map, std::string_view key)
-{
-    return valueText(map.if_contains(key)).trimmed();
-}
-
 QString collapsed(const QString &text)
 {
     static const QRegularExpression blanks(QStringLiteral(R"(\s+)"));
@@ -43,7 +38,7 @@ std::optional<QString> specValueByFieldKey(InventoryOperationState &s, const QSt
 {
     for (const json::value &row : s.specRows) {
         if (productSpecificationFieldKey(row) == fieldKey)
-            return s.specControllerFor(textOf(row.as_object(), "id"))->trimmed();
+            return s.specControllerFor(memberText(row.as_object(), "id").trimmed())->trimmed();
     }
     return std::nullopt;
 }
@@ -52,7 +47,7 @@ InventoryTextValue *controllerOfField(InventoryOperationState &s, const QString 
 {
     for (const json::value &row : s.specRows) {
         if (productSpecificationFieldKey(row) == fieldKey)
-            return s.specControllerFor(textOf(row.as_object(), "id"));
+            return s.specControllerFor(memberText(row.as_object(), "id").trimmed());
     }
     return fallback;
 }
@@ -132,7 +127,7 @@ json::object EntryBatch::customSpecsPayload(InventoryOperationState &s)
 {
     json::object pairs;
     for (const json::value &row : visibleSpecs(s)) {
-        const QString value = s.specControllerFor(entry_batch::textOf(row.as_object(), "id"))->trimmed();
+        const QString value = s.specControllerFor(memberText(row.as_object(), "id").trimmed())->trimmed();
         if (value.isEmpty())
             continue;
         pairs[toJsonString(EntrySpecRows::displayName(row.as_object()))] = toJsonString(value);
@@ -234,7 +229,7 @@ QCoro::Task<void> EntryBatch::pickPendingImage(QPointer<InventoryOperationPage> 
         co_return;
     InventoryOperationState *s = &page->state();
     const json::object picked = s->pendingBatchItems[std::size_t(index)].as_object();
-    const QString color = entry_batch::textOf(picked, "color");
+    const QString color = memberText(picked, "color").trimmed();
     const QString known = s->batchColorImages.value(color).trimmed();
     if (!known.isEmpty()) {
         s->update([&] { s->pendingBatchItems[std::size_t(index)].as_object()["image"] = toJsonString(known); });
@@ -261,7 +256,7 @@ QCoro::Task<void> EntryBatch::pickPendingImage(QPointer<InventoryOperationPage> 
         s->batchColorImages.insert(color, *url);
         for (json::value &pending : s->pendingBatchItems) {
             json::object &item = pending.as_object();
-            if (entry_batch::textOf(item, "color") == color && entry_batch::textOf(item, "image").isEmpty())
+            if (memberText(item, "color").trimmed() == color && memberText(item, "image").trimmed().isEmpty())
                 item["image"] = toJsonString(*url);
         }
     });
@@ -275,12 +270,12 @@ void EntryBatch::deletePendingImage(InventoryOperationPage &page, int index)
     s.update([&] {
         json::object &item = s.pendingBatchItems[std::size_t(index)].as_object();
         item["image"] = "";
-        const QString color = entry_batch::textOf(item, "color");
+        const QString color = memberText(item, "color").trimmed();
         if (color.isEmpty())
             return;
         s.batchColorImages.remove(color);
         for (json::value &pending : s.pendingBatchItems) {
-            if (entry_batch::textOf(pending.as_object(), "color") == color)
+            if (memberText(pending.as_object(), "color").trimmed() == color)
                 pending.as_object()["image"] = "";
         }
     });
@@ -297,9 +292,10 @@ void EntryBatch::removeItem(InventoryOperationPage &page, int index)
 QString EntryBatch::operatorId(const QString &userId)
 {
     const json::object info = AppStorage::userInfo().value_or(json::object());
-    QString id = inventory_operation::firstNonEmpty({inventory_operation::firstNonEmpty(info, {"staff_id"}),
-                                                     inventory_operation::firstNonEmpty(info, {"id"}),
-                                                     inventory_operation::firstNonEmpty(info, {"user_id"}), userId});
+    QString id = firstNonEmptyText({firstNonEmptyText(info, {"staff_id"}, EmptyTexts::blankOrNull),
+                                    firstNonEmptyText(info, {"id"}, EmptyTexts::blankOrNull),
+                                    firstNonEmptyText(info, {"user_id"}, EmptyTexts::blankOrNull), userId},
+                                   EmptyTexts::blankOrNull);
     if (id.startsWith(QLatin1String("store_user_")))
         id = id.mid(11);
     return id;
@@ -308,13 +304,13 @@ QString EntryBatch::operatorId(const QString &userId)
 QString EntryBatch::operatorName()
 {
     const json::object info = AppStorage::userInfo().value_or(json::object());
-    const QString name = inventory_operation::firstNonEmpty(info, {"nickname", "name", "username"});
+    const QString name = firstNonEmptyText(info, {"nickname", "name", "username"}, EmptyTexts::blankOrNull);
     return name.isEmpty() ? QStringLiteral("店主") : name;
 }
 
 json::object EntryBatch::requestBody(const json::object &item, const EntryBatchContext &context)
 {
-    const QString image = entry_batch::textOf(item, "image");
+    const QString image = memberText(item, "image").trimmed();
     const auto text = [&item](std::string_view key) { return toJsonString(valueText(item.if_contains(key))); };
     const auto optionalText = [](const QString &value) {
         return value.isEmpty() ? json::value(nullptr) : json::value(toJsonString(value));
@@ -372,12 +368,12 @@ json::object EntryBatch::requestBody(const json::object &item, const EntryBatchC
 
 QString EntryBatch::failureLine(const json::object &item, const QString &reason)
 {
-    const QString imei = entry_batch::textOf(item, "imei");
+    const QString imei = memberText(item, "imei").trimmed();
     if (!imei.isEmpty())
         return QStringLiteral("串码 ") + imei + QStringLiteral("：") + reason;
     QStringList parts;
     for (const char *key : {"color", "storage"}) {
-        const QString part = entry_batch::textOf(item, key);
+        const QString part = memberText(item, key).trimmed();
         if (!part.isEmpty())
             parts << part;
     }

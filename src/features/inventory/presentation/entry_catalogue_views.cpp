@@ -21,7 +21,8 @@ void registerEntryCatalogueViews()
                                                        request.storeIdOverride),
                       QStringLiteral("category specs"));
     };
-    hooks.returnToEntryStepOne = [](InventoryOperationPage &page) { EntrySpecRows::returnToEntryStepOne(page); };
+    // The back arrow of step 2 belongs to the forms (entry_form_views): going back there also clears what the
+    // form holds, which the attribute rows alone do not.
     // The forms of each route take step 2 over once they are in; until then the attribute rows stand there.
     if (!hooks.entryFormBody) {
         hooks.entryFormBody = [](InventoryOperationPage &page) -> QWidget * {

@@ -113,7 +113,6 @@ using NameFacts = EntryCategoryNameFacts;
 using CategoryId = EntryCategoryId;
 using Data = EntryCategoryGroupSet::Data;
 using Group = EntryCategoryGroupSet::Group;
-using inventory_operation::firstNonEmpty;
 using inventory_operation::flagInt;
 
 constexpr std::uint32_t kNoRecord = std::numeric_limits<std::uint32_t>::max();
@@ -877,7 +876,8 @@ json::object nodeMap(const Record &r)
     node["name"] = toJsonString(text(r.name));
     node["parent_id"] = toJsonString(r.parentId.toString());
     node["parent_name"] = toJsonString(text(r.parentName));
-    node["product_type"] = toJsonString(firstNonEmpty(*r.row, {"product_type", "type", "goods_type"}));
+    node["product_type"] = toJsonString(
+        firstNonEmptyText(*r.row, {"product_type", "type", "goods_type"}, EmptyTexts::blankOrNull));
     node["for_new_phone"] = r.forNewPhone;
     node["is_accessory"] = r.isAccessory;
     node.erase("children");
@@ -890,8 +890,10 @@ json::object childMap(const Data &d, const Group &group, std::uint32_t child)
     json::object node = nodeMap(r);
     if (group.fillParent) {
         const Record &source = d.records[group.record];
-        node["parent_id"] = toJsonString(firstNonEmpty({r.parentId.toString(), source.id.toString()}));
-        node["parent_name"] = toJsonString(firstNonEmpty({text(r.parentName), text(source.name)}));
+        node["parent_id"] = toJsonString(
+            firstNonEmptyText({r.parentId.toString(), source.id.toString()}, EmptyTexts::blankOrNull));
+        node["parent_name"] = toJsonString(
+            firstNonEmptyText({text(r.parentName), text(source.name)}, EmptyTexts::blankOrNull));
     }
     return node;
 }
@@ -1211,8 +1213,10 @@ json::array EntryCategoryGroupSet::selectable() const
                 if (childId.isEmpty() || listed.contains(childId))
                     continue;
                 listed.insert(childId);
-                map["parent_id"] = toJsonString(firstNonEmpty({valueText(map.if_contains("parent_id")), groupId}));
-                map["parent_name"] = toJsonString(firstNonEmpty({valueText(map.if_contains("parent_name")), groupName}));
+                map["parent_id"] = toJsonString(
+                    firstNonEmptyText({valueText(map.if_contains("parent_id")), groupId}, EmptyTexts::blankOrNull));
+                map["parent_name"] = toJsonString(
+                    firstNonEmptyText({valueText(map.if_contains("parent_name")), groupName}, EmptyTexts::blankOrNull));
                 out.push_back(std::move(map));
             }
             continue;

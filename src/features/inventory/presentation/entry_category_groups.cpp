@@ -13,19 +13,13 @@
 namespace {
 namespace entry_category_groups {
 
-using inventory_operation::firstNonEmpty;
 using inventory_operation::flagInt;
-
-QString textOf(const json::object &o, std::string_view key)
-{
-    return valueText(o.if_contains(key)).trimmed();
-}
 
 void visit(const json::object &row, const QString &parentId, const QString &parentName, QSet<QString> &seen,
            json::array &out)
 {
-    const QString id = firstNonEmpty(row, {"id", "category_id", "value"});
-    const QString name = firstNonEmpty(row, {"name", "category_name", "label", "title"});
+    const QString id = firstNonEmptyText(row, {"id", "category_id", "value"}, EmptyTexts::blankOrNull);
+    const QString name = firstNonEmptyText(row, {"name", "category_name", "label", "title"}, EmptyTexts::blankOrNull);
     if (id.isEmpty() || name.isEmpty() || id.toLower() == QLatin1String("all") || name == QStringLiteral("全部分类")
         || seen.contains(id))
         return;
@@ -40,10 +34,16 @@ void visit(const json::object &row, const QString &parentId, const QString &pare
     json::object node = row;
     node["id"] = toJsonString(id);
     node["name"] = toJsonString(name);
-    node["parent_id"] = toJsonString(firstNonEmpty({firstNonEmpty(row, {"parent_id"}), parentId}));
-    node["parent_name"] = toJsonString(firstNonEmpty(
-        {firstNonEmpty(row, {"parent_name", "parent_category_name", "main_category_name", "brand"}), parentName}));
-    node["product_type"] = toJsonString(firstNonEmpty(row, {"product_type", "type", "goods_type"}));
+    node["parent_id"] = toJsonString(
+        firstNonEmptyText({firstNonEmptyText(row, {"parent_id"}, EmptyTexts::blankOrNull), parentId},
+                          EmptyTexts::blankOrNull));
+    node["parent_name"] = toJsonString(firstNonEmptyText(
+        {firstNonEmptyText(row, {"parent_name", "parent_category_name", "main_category_name", "brand"},
+                           EmptyTexts::blankOrNull),
+         parentName},
+        EmptyTexts::blankOrNull));
+    node["product_type"] = toJsonString(
+        firstNonEmptyText(row, {"product_type", "type", "goods_type"}, EmptyTexts::blankOrNull));
     node["for_new_phone"] = flagInt(row.if_contains("for_new_phone"));
     node["is_accessory"] = flagInt(row.if_contains("is_accessory"));
     node["children"] = std::move(children);
@@ -68,7 +68,7 @@ std::map<QString, json::array> childrenByParent(const json::array &flat)
 {
     std::map<QString, json::array> byParent;
     for (const json::value &value : flat) {
-        const QString parent = textOf(value.as_object(), "parent_id");
+        const QString parent = memberText(value.as_object(), "parent_id").trimmed();
         if (!parent.isEmpty())
             byParent[parent].push_back(value);
     }
@@ -100,6 +100,15 @@ bool matchesKeyword(const QHash<QString, std::shared_ptr<const SearchHaystack>> 
     if (found != index.constEnd() && *found)
         return SearchMatcher::matchesPreparedHaystack(keyword, **found);
     return SearchMatcher::matchesKeyword(keyword, QStringList{name});
+}
+
+// The child's parent id and name; the parent's own where the child names none.
+void inheritParent(json::object &child, const json::object &parent)
+{
+    child["parent_id"] = toJsonString(
+        firstNonEmptyText({memberText(child, "parent_id"), memberText(parent, "id")}, EmptyTexts::blankOrNull));
+    child["parent_name"] = toJsonString(
+        firstNonEmptyText({memberText(child, "parent_name"), memberText(parent, "name")}, EmptyTexts::blankOrNull));
 }
 
 } // namespace entry_category_groups
@@ -138,13 +147,14 @@ json::array EntryCategoryGroups::normalizeCategoryOptions(const json::array &row
     QSet<QString> accessoryIds;
     for (const json::value &node : flat) {
         if (isAccessoryCandidate(node.as_object()))
-            accessoryIds.insert(entry_category_groups::textOf(node.as_object(), "id"));
+            accessoryIds.insert(memberText(node.as_object(), "id").trimmed());
     }
     json::array kept;
     for (const json::value &node : flat) {
         const json::object &o = node.as_object();
         const bool accessory = isAccessoryCandidate(o);
-        const bool keep = accessoryRoute ? accessory || accessoryIds.contains(entry_category_groups::textOf(o, "parent_id")) : !accessory;
+        const bool keep = accessoryRoute ? accessory || accessoryIds.contains(memberText(o, "parent_id").trimmed())
+                                         : !accessory;
         if (keep)
             kept.push_back(node);
     }
@@ -173,9 +183,9 @@ json::array EntryCategoryGroups::buildGroups(const json::array &rows, const Entr
     QSet<QString> seen;
     for (const json::value &value : options) {
         const json::object &option = value.as_object();
-        const QString id = entry_category_groups::textOf(option, "id");
+        const QString id = memberText(option, "id").trimmed();
         const auto listed = byParent.find(id);
-        if (seen.contains(id) || (!entry_category_groups::textOf(option, "parent_id").isEmpty() && listed == byParent.end()))
+        if (seen.contains(id) || (!memberText(option, "parent_id").trimmed().isEmpty() && listed == byParent.end()))
             continue;
         seen.insert(id);
         json::object candidate = option;
@@ -227,7 +237,7 @@ json::array EntryCategoryGroups::buildAccessoryGroups(const json::array &nodes)
     for (const json::value &node : flat) {
         if (EntryCategoryType::matches(node.as_object(), accessory)) {
             accessoryNodes.push_back(node);
-            const QString parent = entry_category_groups::textOf(node.as_object(), "parent_id");
+            const QString parent = memberText(node.as_object(), "parent_id").trimmed();
             if (!parent.isEmpty())
                 accessoryParents.insert(parent);
         }
@@ -235,10 +245,10 @@ json::array EntryCategoryGroups::buildAccessoryGroups(const json::array &nodes)
     json::array sources;
     for (const json::value &node : flat) {
         const json::object &o = node.as_object();
-        const QString id = entry_category_groups::textOf(o, "id");
+        const QString id = memberText(o, "id").trimmed();
         if (id.isEmpty())
             continue;
-        const bool topOrParent = entry_category_groups::textOf(o, "parent_id").isEmpty() || byParent.count(id) > 0;
+        const bool topOrParent = memberText(o, "parent_id").trimmed().isEmpty() || byParent.count(id) > 0;
         if (topOrParent && (accessoryParents.contains(id) || EntryCategoryType::matches(o, accessory)))
             sources.push_back(node);
     }
@@ -256,15 +266,14 @@ json::array EntryCategoryGroups::buildAccessoryGroups(const json::array &nodes)
     }
     for (const json::value &value : sources) {
         const json::object &source = value.as_object();
-        const auto listed = byParent.find(entry_category_groups::textOf(source, "id"));
+        const auto listed = byParent.find(memberText(source, "id").trimmed());
         const json::array children = listed != byParent.end() ? listed->second : groupChildren(source);
         json::array matching;
         for (const json::value &childValue : children) {
             if (!EntryCategoryType::matches(childValue.as_object(), accessory, &source))
                 continue;
             json::object child = childValue.as_object();
-            child["parent_id"] = toJsonString(entry_category_groups::firstNonEmpty({entry_category_groups::textOf(child, "parent_id"), entry_category_groups::textOf(source, "id")}));
-            child["parent_name"] = toJsonString(entry_category_groups::firstNonEmpty({entry_category_groups::textOf(child, "parent_name"), entry_category_groups::textOf(source, "name")}));
+            entry_category_groups::inheritParent(child, source);
             matching.push_back(std::move(child));
         }
         groups.push_back(entry_category_groups::withSeries(source, std::move(matching), &source));
@@ -306,18 +315,17 @@ EntryAccessoryCategories EntryCategoryGroups::extractAccessoryCategories(const j
         const json::object &root = rootValue.as_object();
         json::array children = groupChildren(root);
         if (children.empty()) {
-            const auto listed = byParent.find(entry_category_groups::textOf(root, "id"));
+            const auto listed = byParent.find(memberText(root, "id").trimmed());
             if (listed != byParent.end())
                 children = listed->second;
         }
         for (const json::value &childValue : children) {
             json::object child = childValue.as_object();
-            const QString id = entry_category_groups::textOf(child, "id");
+            const QString id = memberText(child, "id").trimmed();
             if (id.isEmpty() || seen.contains(id))
                 continue;
             seen.insert(id);
-            child["parent_id"] = toJsonString(entry_category_groups::firstNonEmpty({entry_category_groups::textOf(child, "parent_id"), entry_category_groups::textOf(root, "id")}));
-            child["parent_name"] = toJsonString(entry_category_groups::firstNonEmpty({entry_category_groups::textOf(child, "parent_name"), entry_category_groups::textOf(root, "name")}));
+            entry_category_groups::inheritParent(child, root);
             result.subCategories.push_back(std::move(child));
         }
     }
@@ -383,7 +391,7 @@ json::array EntryCategoryGroups::applyCustomOrder(const json::array &groups, con
     const json::object *children = memberObject(stored, "children");
     for (const json::value &value : applyServerOrSavedOrder(groups, orderedIds(stored.if_contains("groups")))) {
         json::object group = value.as_object();
-        const QString id = entry_category_groups::textOf(group, "id");
+        const QString id = memberText(group, "id").trimmed();
         const QStringList saved = children && !id.isEmpty() ? orderedIds(children->if_contains(toJsonString(id)))
                                                             : QStringList();
         json::array ordered = applyServerOrSavedOrder(groupChildren(group), saved);
@@ -420,8 +428,10 @@ json::array EntryCategoryGroups::flattenSelectable(const json::array &groups)
                 if (childId.isEmpty() || listed.contains(childId))
                     continue;
                 listed.insert(childId);
-                child["parent_id"] = toJsonString(entry_category_groups::firstNonEmpty({entry_category_groups::textOf(child, "parent_id"), id}));
-                child["parent_name"] = toJsonString(entry_category_groups::firstNonEmpty({entry_category_groups::textOf(child, "parent_name"), name}));
+                child["parent_id"] = toJsonString(
+                    firstNonEmptyText({memberText(child, "parent_id").trimmed(), id}, EmptyTexts::blankOrNull));
+                child["parent_name"] = toJsonString(
+                    firstNonEmptyText({memberText(child, "parent_name").trimmed(), name}, EmptyTexts::blankOrNull));
                 out.push_back(std::move(child));
             }
             continue;
@@ -431,7 +441,7 @@ json::array EntryCategoryGroups::flattenSelectable(const json::array &groups)
             continue;
         listed.insert(id);
         json::object copy = group;
-        copy["parent_name"] = toJsonString(entry_category_groups::textOf(group, "parent_name"));
+        copy["parent_name"] = toJsonString(memberText(group, "parent_name").trimmed());
         out.push_back(std::move(copy));
     }
     return out;

@@ -17,7 +17,6 @@
 namespace {
 namespace entry_category_maintenance {
 
-using inventory_operation::firstNonEmpty;
 
 EntryCategoryMaintenance::TextPromptFunction &textPrompt()
 {
@@ -46,11 +45,6 @@ EntryCategoryMaintenance::ConfirmFunction &confirmPrompt()
         return box.clickedButton() == remove;
     };
     return confirm;
-}
-
-QString textOf(const json::object &o, std::string_view key)
-{
-    return valueText(o.if_contains(key)).trimmed();
 }
 
 bool holdsChild(const EntryCategoryGroupSet &groups, std::size_t group, const QString &id, const QString &lowerName)
@@ -117,8 +111,12 @@ QString EntryCategoryMaintenance::extractCategoryId(const json::object &reply)
     const json::object *inner = nullptr;
     for (const json::object *level = memberObject(reply, "data"); level; level = memberObject(*level, "data"))
         inner = level;
-    const QString nested = inner ? entry_category_maintenance::firstNonEmpty(*inner, {"id", "category_id", "categoryId"}) : QString();
-    return entry_category_maintenance::firstNonEmpty({nested, entry_category_maintenance::firstNonEmpty(reply, {"id", "category_id", "categoryId"})});
+    const QString nested = inner
+        ? firstNonEmptyText(*inner, {"id", "category_id", "categoryId"}, EmptyTexts::blankOrNull)
+        : QString();
+    return firstNonEmptyText({nested,
+                              firstNonEmptyText(reply, {"id", "category_id", "categoryId"}, EmptyTexts::blankOrNull)},
+                             EmptyTexts::blankOrNull);
 }
 
 QCoro::Task<void> EntryCategoryMaintenance::showCategoryDialog(QPointer<InventoryOperationPage> page, bool isMain,
@@ -200,14 +198,16 @@ QCoro::Task<void> EntryCategoryMaintenance::saveCategory(QPointer<InventoryOpera
         if (!page)
             co_return;
         const QString newId = editing ? QString() : extractCategoryId(reply);
-        const QString editId = editing ? entry_category_maintenance::firstNonEmpty(*editing, {"id"}) : QString();
+        const QString editId = editing ? firstNonEmptyText(*editing, {"id"}, EmptyTexts::blankOrNull) : QString();
         QString groupId, groupName, childId, childName;
         if (isMain) {
-            groupId = entry_category_maintenance::firstNonEmpty({editing ? editId : newId, editId});
+            groupId = firstNonEmptyText({editing ? editId : newId, editId}, EmptyTexts::blankOrNull);
             groupName = name;
         } else {
-            groupId = entry_category_maintenance::firstNonEmpty({parent, s.selectedBrandId});
-            groupName = entry_category_maintenance::firstNonEmpty({s.selectedBrandName, editing ? entry_category_maintenance::textOf(*editing, "parent_name") : QString()});
+            groupId = firstNonEmptyText({parent, s.selectedBrandId}, EmptyTexts::blankOrNull);
+            groupName = firstNonEmptyText({s.selectedBrandName,
+                                           editing ? memberText(*editing, "parent_name").trimmed() : QString()},
+                                          EmptyTexts::blankOrNull);
             childId = newId;
             childName = name;
         }

@@ -31,12 +31,6 @@
 namespace {
 namespace entry_category_picker {
 
-using inventory_operation::firstNonEmpty;
-
-QString textOf(const json::object &o, std::string_view key)
-{
-    return valueText(o.if_contains(key)).trimmed();
-}
 
 bool isVirtual(const json::object &group)
 {
@@ -273,7 +267,7 @@ private:
             const bool selected = int(i) == m_selected;
             auto *row = new QPushButton(content);
             row->setObjectName(QStringLiteral("entryCategoryPickerBrand"));
-            row->setProperty("groupId", textOf(group, "id"));
+            row->setProperty("groupId", memberText(group, "id").trimmed());
             row->setProperty("selected", selected);
             row->setCursor(Qt::PointingHandCursor);
             row->setMinimumHeight(48);
@@ -282,7 +276,7 @@ private:
             auto *cell = new QVBoxLayout(row);
             cell->setContentsMargins(9, 8, 8, 8);
             cell->setSpacing(4);
-            auto *name = new ElidedName(textOf(group, "name"), 2, row);
+            auto *name = new ElidedName(memberText(group, "name").trimmed(), 2, row);
             name->setLook(selected ? QColor(0x11, 0x11, 0x11) : QColor(0x55, 0x55, 0x55), selected, 14);
             cell->addWidget(name);
             // A group made on the client has no record on the backend to rename or delete.
@@ -315,7 +309,7 @@ private:
                                                                       : json::object();
         for (const json::value &value : EntryCategoryGroups::groupChildren(group)) {
             const json::object &model = value.as_object();
-            const QString id = textOf(model, "id");
+            const QString id = memberText(model, "id").trimmed();
             const bool chosen = !m_selectedCategoryId.isEmpty() && id == m_selectedCategoryId;
             auto *row = new QPushButton(content);
             row->setObjectName(QStringLiteral("entryCategoryPickerModel"));
@@ -327,7 +321,7 @@ private:
                                               "QPushButton:hover { background: #FAFAFA; }"));
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(16, 6, 12, 6);
-            auto *name = new ElidedName(textOf(model, "name"), 1, row);
+            auto *name = new ElidedName(memberText(model, "name").trimmed(), 1, row);
             name->setLook(chosen ? QColor(0x11, 0x11, 0x11) : QColor(0x33, 0x33, 0x33), chosen, 14);
             line->addWidget(name, 1);
             if (m_editMode) {
@@ -378,7 +372,7 @@ QCoro::Task<void> runAction(QPointer<InventoryOperationPage> page, EntryCategory
         co_return;
     InventoryOperationState &s = page->state();
     if (!answer.group.empty()) {
-        const QString id = textOf(answer.group, "id"), name = textOf(answer.group, "name");
+        const QString id = memberText(answer.group, "id").trimmed(), name = memberText(answer.group, "name").trimmed();
         s.update([&] {
             s.selectedBrandId = id;
             s.selectedBrandName = name;
@@ -421,8 +415,12 @@ QCoro::Task<std::optional<EntryCategoryMatch>> pickFromOptions(QPointer<Inventor
         co_return match;
     EntryCategoryMatch made;
     made.category = *chosen;
-    made.group["id"] = toJsonString(firstNonEmpty({firstNonEmpty(*chosen, {"parent_id"}), s.selectedBrandId}));
-    made.group["name"] = toJsonString(firstNonEmpty({firstNonEmpty(*chosen, {"parent_name"}), s.selectedBrandName}));
+    made.group["id"] = toJsonString(
+        firstNonEmptyText({firstNonEmptyText(*chosen, {"parent_id"}, EmptyTexts::blankOrNull), s.selectedBrandId},
+                          EmptyTexts::blankOrNull));
+    made.group["name"] = toJsonString(
+        firstNonEmptyText({firstNonEmptyText(*chosen, {"parent_name"}, EmptyTexts::blankOrNull), s.selectedBrandName},
+                          EmptyTexts::blankOrNull));
     made.group["for_new_phone"] = chosen->contains("parent_for_new_phone") ? chosen->at("parent_for_new_phone") : json::value(nullptr);
     made.group["is_accessory"] = chosen->contains("parent_is_accessory") ? chosen->at("parent_is_accessory") : json::value(nullptr);
     co_return made;

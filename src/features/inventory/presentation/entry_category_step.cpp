@@ -28,11 +28,6 @@
 namespace {
 namespace entry_category_step {
 
-QString textOf(const json::object &o, std::string_view key)
-{
-    return valueText(o.if_contains(key));
-}
-
 // The keyword's groups, cached per keyword and group count so a rebuild with an unchanged keyword costs nothing.
 const EntryCategoryGroupSet &displayedGroups(InventoryOperationState &s)
 {
@@ -204,14 +199,15 @@ QWidget *modelTile(InventoryOperationPage &page, const json::object &group, cons
 {
     auto *tile = new QPushButton;
     tile->setObjectName(QStringLiteral("entryModelTile"));
-    tile->setProperty("categoryId", textOf(model, "id"));
+    tile->setProperty("categoryId", memberText(model, "id"));
     tile->setCursor(Qt::PointingHandCursor);
     tile->setMinimumHeight(44);
     tile->setStyleSheet(QStringLiteral("QPushButton { background: #FFFFFF; border: 1px solid #EEEEEE; border-radius: 8px; }"
                                        "QPushButton:hover { border-color: #D0D0D0; }"));
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 6, 12, 6);
-    auto *name = dataLabel(textOf(model, "name"), QStringLiteral("font-size: 14px; color: #222222; border: none;"), tile);
+    auto *name = dataLabel(memberText(model, "name"), QStringLiteral("font-size: 14px; color: #222222; border: none;"),
+                           tile);
     name->setWordWrap(true);
     row->addWidget(name, 1);
     if (page.state().categoryEditMode) {
@@ -228,9 +224,9 @@ QWidget *modelTile(InventoryOperationPage &page, const json::object &group, cons
             return;
         startDetached(EntrySpecRows::selectEntryCategory(self, group, model), QStringLiteral("select entry category"));
     });
-    const QString modelId = textOf(model, "id").trimmed();
+    const QString modelId = memberText(model, "id").trimmed();
     return swipeable(page, tile, !page.state().categoryEditMode && !modelId.isEmpty(),
-                     QStringLiteral("child:") + textOf(group, "id") + QLatin1Char(':') + modelId, false, model);
+                     QStringLiteral("child:") + memberText(group, "id") + QLatin1Char(':') + modelId, false, model);
 }
 
 QWidget *seriesTile(InventoryOperationPage &page, const json::object &group, const json::object &series)
@@ -245,7 +241,7 @@ QWidget *seriesTile(InventoryOperationPage &page, const json::object &group, con
         return nullptr;
     }
     InventoryOperationState &s = page.state();
-    const QString expansionKey = textOf(group, "id") + QLatin1Char(':') + textOf(series, "seriesKey");
+    const QString expansionKey = memberText(group, "id") + QLatin1Char(':') + memberText(series, "seriesKey");
     const bool expanded = s.expandedSeriesKeys.contains(expansionKey);
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("entrySeriesCard"));
@@ -255,13 +251,15 @@ QWidget *seriesTile(InventoryOperationPage &page, const json::object &group, con
     column->setSpacing(0);
     auto *header = new QPushButton(card);
     header->setObjectName(QStringLiteral("entrySeriesHeader"));
-    header->setProperty("seriesKey", textOf(series, "seriesKey"));
+    header->setProperty("seriesKey", memberText(series, "seriesKey"));
     header->setCursor(Qt::PointingHandCursor);
     header->setMinimumHeight(46);
     header->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(12, 6, 12, 6);
-    row->addWidget(dataLabel(textOf(series, "seriesName"), QStringLiteral("font-size: 14px; font-weight: 600; color: #222222;"), header), 1);
+    row->addWidget(dataLabel(memberText(series, "seriesName"),
+                             QStringLiteral("font-size: 14px; font-weight: 600; color: #222222;"), header),
+                   1);
     auto *count = new QLabel(QStringLiteral("%1 %2").arg(items.size()).arg(page.literal(QStringLiteral("款"))), header);
     count->setStyleSheet(QStringLiteral("font-size: 12px; color: #888888;"));
     row->addWidget(count);
@@ -535,7 +533,7 @@ QWidget *EntryCategoryStep::buildModelPane()
     }
     const json::array *series = memberArray(*active, "grouped_series");
     const bool dragging = s.categoryKeyword.trimmed().isEmpty();
-    const QString groupId = entry_category_step::textOf(*active, "id");
+    const QString groupId = memberText(*active, "id");
     if (!s.categoryEditMode && series && !series->empty()) {
         const json::array shown = *series;
         EntryLongPressReorder *reorder =

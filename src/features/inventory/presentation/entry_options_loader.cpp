@@ -23,7 +23,6 @@
 namespace {
 namespace entry_options_loader {
 
-using inventory_operation::firstNonEmpty;
 
 constexpr auto optionCacheTtl = std::chrono::seconds(120);
 
@@ -140,10 +139,11 @@ QCoro::Task<EntryOptionRows> EntryOptionsLoader::fetchOptionMaps(QStringList end
                                                                  json::object baseQuery, bool forceRefresh)
 {
     const InventoryAuthState auth = co_await InventoryIdentity::resolveAuthState(false);
-    const QString userId = entry_options_loader::firstNonEmpty({auth.userId, InventoryIdentity::resolveUserId()});
-    const QString storeId = entry_options_loader::firstNonEmpty({valueText(baseQuery.if_contains("store_id")),
+    const QString userId = firstNonEmptyText({auth.userId, InventoryIdentity::resolveUserId()},
+                                             EmptyTexts::blankOrNull);
+    const QString storeId = firstNonEmptyText({valueText(baseQuery.if_contains("store_id")),
                                            valueText(baseQuery.if_contains("storeId")), auth.storeId,
-                                           InventoryIdentity::storeIdForUser(userId)});
+                                           InventoryIdentity::storeIdForUser(userId)}, EmptyTexts::blankOrNull);
     std::vector<json::object> variants{baseQuery};
     if (!storeId.isEmpty())
         variants.push_back(json::object{{"store_id", toJsonString(storeId)}});
@@ -209,7 +209,8 @@ QHash<QString, double> EntryOptionsLoader::countsById(const json::array &rows)
     for (const json::value &value : rows) {
         if (!value.is_object())
             continue;
-        const QString id = entry_options_loader::firstNonEmpty(value.as_object(), {"id", "category_id", "categoryId"});
+        const QString id = firstNonEmptyText(value.as_object(), {"id", "category_id", "categoryId"},
+                                             EmptyTexts::blankOrNull);
         const std::optional<double> count = countValue(value.as_object());
         if (!id.isEmpty() && count)
             sums[id] += *count;
@@ -225,7 +226,7 @@ json::array EntryOptionsLoader::mergeStockCounts(const json::array &rows, const 
         if (!value.is_object())
             continue;
         json::object row = value.as_object();
-        const QString id = entry_options_loader::firstNonEmpty(row, {"id", "category_id", "categoryId"});
+        const QString id = firstNonEmptyText(row, {"id", "category_id", "categoryId"}, EmptyTexts::blankOrNull);
         const auto put = [&row](double count) {
             if (count == double(std::int64_t(count)))
                 row["product_count"] = std::int64_t(count);
@@ -287,8 +288,8 @@ json::array EntryOptionsLoader::normalizeSupplierOptions(const json::array &rows
         if (!value.is_object())
             continue;
         const json::object &row = value.as_object();
-        const QString id = entry_options_loader::firstNonEmpty(row, {"id", "supplier_id"});
-        const QString name = entry_options_loader::firstNonEmpty(row, {"name", "supplier_name", "title"});
+        const QString id = firstNonEmptyText(row, {"id", "supplier_id"}, EmptyTexts::blankOrNull);
+        const QString name = firstNonEmptyText(row, {"name", "supplier_name", "title"}, EmptyTexts::blankOrNull);
         if (id.isEmpty() || name.isEmpty() || id.toLower() == QLatin1String("all")
             || name == QStringLiteral("全部供应商") || seen.contains(id))
             continue;
@@ -296,7 +297,7 @@ json::array EntryOptionsLoader::normalizeSupplierOptions(const json::array &rows
         json::object option;
         option["id"] = toJsonString(id);
         option["name"] = toJsonString(name);
-        option["notes"] = toJsonString(entry_options_loader::firstNonEmpty(row, {"notes", "remark"}));
+        option["notes"] = toJsonString(firstNonEmptyText(row, {"notes", "remark"}, EmptyTexts::blankOrNull));
         options.push_back(std::move(option));
     }
     return options;
@@ -384,7 +385,8 @@ QCoro::Task<QString> EntryOptionsLoader::ensureAccessoryMainCategory(QPointer<In
     if (page->route().isAccessoryEntry() && !page->state().categoryGroups.empty()) {
         const json::object first = page->state().categoryGroups.groupRow(0);
         if (!page->state().categoryGroups.isVirtual(0) && valueText(first.if_contains("id")) != QLatin1String("accessory-root")) {
-            const QString id = entry_options_loader::firstNonEmpty(first, {"id", "parent_category_id", "parent_id"});
+            const QString id = firstNonEmptyText(first, {"id", "parent_category_id", "parent_id"},
+                                                 EmptyTexts::blankOrNull);
             if (!id.isEmpty())
                 co_return id;
         }
@@ -477,8 +479,11 @@ QCoro::Task<void> EntryOptionsLoader::bootstrap(QPointer<InventoryOperationPage>
 
         QString categoryId = page->route().firstNonEmpty({"category_id", "categoryId"});
         if (categoryId.isEmpty() && page->route().isAccessoryEdit())
-            categoryId = entry_options_loader::firstNonEmpty({s.selectedCategoryId, entry_options_loader::firstNonEmpty(s.productDetail, {"category_id", "categoryId",
-                                                                                              "source_category_id"})});
+            categoryId = firstNonEmptyText({s.selectedCategoryId,
+                                            firstNonEmptyText(s.productDetail,
+                                                              {"category_id", "categoryId", "source_category_id"},
+                                                              EmptyTexts::blankOrNull)},
+                                           EmptyTexts::blankOrNull);
         if (!categoryId.isEmpty()) {
             const std::optional<EntryCategoryMatch> match = EntrySpecRows::findCategoryMatch(s, categoryId);
             if (match) {

@@ -372,9 +372,9 @@ QCoro::Task<std::optional<QString>> EntryPhotos::uploadSingleImageFile(QPointer<
         entry_photos::setMessage(page, sanitizeUserFacingMessage(result->message(), u"图片上传失败，请稍后重试"_s));
         co_return std::nullopt;
     }
-    const QString address = inventory_operation::firstNonEmpty(
+    const QString address = firstNonEmptyText(
         {valueText(result->data().if_contains("url")), valueText(result->data().if_contains("wechat_permanent_url")),
-         valueText(result->payload().if_contains("url"))});
+         valueText(result->payload().if_contains("url"))}, EmptyTexts::blankOrNull);
     const QString url = AppImageUrl::resolveMediaUrl(address);
     if (url.isEmpty()) {
         entry_photos::setMessage(page, u"服务器未返回图片地址，请重试"_s);

@@ -13,11 +13,6 @@
 namespace {
 namespace entry_spec_maintenance {
 
-QString textOf(const json::object &o, std::string_view key)
-{
-    return valueText(o.if_contains(key));
-}
-
 bool isLocalOnly(const QString &id)
 {
     return id.startsWith(QLatin1String("actual_"));
@@ -28,7 +23,7 @@ void dropRow(InventoryOperationState &s, const QString &id)
 {
     json::array kept;
     for (const json::value &row : s.specRows) {
-        if (textOf(row.as_object(), "id") != id)
+        if (memberText(row.as_object(), "id") != id)
             kept.push_back(row);
     }
     s.update([&] {
@@ -44,7 +39,7 @@ void renameRow(InventoryOperationState &s, const QString &id, const QString &nam
     json::array rows;
     for (const json::value &value : s.specRows) {
         json::object row = value.as_object();
-        if (textOf(row, "id") == id) {
+        if (memberText(row, "id") == id) {
             row["name"] = toJsonString(name);
             row["fieldKey"] = toJsonString(productSpecificationFieldKey(name));
             row["placeholder"] = toJsonString(EntrySpecMaintenance::placeholderFor(name));
@@ -79,7 +74,7 @@ QString EntrySpecMaintenance::hintText(const json::object &row)
     if (key == QLatin1String("repair_status"))
         return QStringLiteral("如无拆无修");
     for (const std::string_view own : {"placeholder", "hint", "spec_value"}) {
-        const QString text = entry_spec_maintenance::textOf(row, own).trimmed();
+        const QString text = memberText(row, own).trimmed();
         if (!text.isEmpty())
             return text;
     }
@@ -125,7 +120,7 @@ QCoro::Task<void> EntrySpecMaintenance::renameSpec(QPointer<InventoryOperationPa
     if (!page)
         co_return;
     InventoryOperationState &s = page->state();
-    const QString id = entry_spec_maintenance::textOf(row, "id");
+    const QString id = memberText(row, "id");
     if (EntrySpecRows::hasDuplicateSpecName(s, name, id)) {
         s.update([&] { s.inlineMessage = QStringLiteral("规格已存在"); });
         co_return;
@@ -139,8 +134,9 @@ QCoro::Task<void> EntrySpecMaintenance::renameSpec(QPointer<InventoryOperationPa
     if (!page)
         co_return;
     const QString storeId = auth.storeId.trimmed();
-    const QString categoryId = inventory_operation::firstNonEmpty(
-        QStringList{entry_spec_maintenance::textOf(row, "sourceCategoryId").trimmed(), EntrySpecRows::specTargetCategoryId(*page)});
+    const QString categoryId = firstNonEmptyText(QStringList{memberText(row, "sourceCategoryId").trimmed(),
+                                                             EntrySpecRows::specTargetCategoryId(*page)},
+                                                 EmptyTexts::blankOrNull);
     if (storeId.isEmpty() || categoryId.isEmpty()) {
         s.update([&] { s.inlineMessage = QStringLiteral("请先选择分类后再操作规格"); });
         co_return;
@@ -177,7 +173,7 @@ QCoro::Task<void> EntrySpecMaintenance::confirmDelete(QPointer<InventoryOperatio
     if (!EntryCategoryMaintenance::confirm(*page, question) || !page)
         co_return;
     InventoryOperationState &s = page->state();
-    const QString id = entry_spec_maintenance::textOf(row, "id");
+    const QString id = memberText(row, "id");
     if (entry_spec_maintenance::isLocalOnly(id)) {
         entry_spec_maintenance::dropRow(s, id);
         page->showTransientInlineMessage(QStringLiteral("规格删除成功"));

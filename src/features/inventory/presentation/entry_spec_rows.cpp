@@ -24,13 +24,7 @@
 namespace {
 namespace entry_spec_rows {
 
-using inventory_operation::firstNonEmpty;
 using inventory_operation::flagInt;
-
-QString textOf(const json::object &o, std::string_view key)
-{
-    return valueText(o.if_contains(key));
-}
 
 std::optional<int> wholeNumber(const json::value *value)
 {
@@ -93,12 +87,12 @@ void putRows(InventoryOperationPage &page, const json::array &rows, const QHash<
     s.specRows = rows;
     for (const json::value &value : s.specRows) {
         const json::object &row = value.as_object();
-        InventoryTextValue *controller = s.specControllerFor(textOf(row, "id"));
+        InventoryTextValue *controller = s.specControllerFor(memberText(row, "id"));
         const QString fieldKey = productSpecificationFieldKey(value);
         const QString mergeKey = productSpecificationMergeKey(value);
         QString put = remembered.value(mergeKey);
         if (put.isEmpty())
-            put = firstNonEmpty(row, {"initialValue"});
+            put = firstNonEmptyText(row, {"initialValue"}, EmptyTexts::blankOrNull);
         if (put.isEmpty() && !controller->trimmed().isEmpty())
             continue;
         if (put.isEmpty()) {
@@ -118,7 +112,7 @@ void putRows(InventoryOperationPage &page, const json::array &rows, const QHash<
         const QString fieldKey = productSpecificationFieldKey(value);
         if (fieldKey != QLatin1String("color") && fieldKey != QLatin1String("storage"))
             continue;
-        InventoryTextValue *controller = s.specControllerFor(textOf(value.as_object(), "id"));
+        InventoryTextValue *controller = s.specControllerFor(memberText(value.as_object(), "id"));
         const QStringList options =
             EntrySuggestions::load(page, fieldKey, true, EntrySuggestions::suggestionKeyOf(value.as_object()));
         const QString matched = ModelSpecCatalog::resolveRecommendedValue(options, fieldKey, controller->text());
@@ -180,7 +174,7 @@ std::optional<json::object> EntrySpecRows::findCategoryOption(const InventoryOpe
     if (wanted.isEmpty())
         return std::nullopt;
     for (const json::value &option : s.categoryOptions) {
-        if (entry_spec_rows::textOf(option.as_object(), "id") == wanted)
+        if (memberText(option.as_object(), "id") == wanted)
             return option.as_object();
     }
     return std::nullopt;
@@ -226,12 +220,14 @@ void EntrySpecRows::resetEntryDraftForCategoryChange(InventoryOperationPage &pag
 void EntrySpecRows::applySelectedCategory(InventoryOperationPage &page, const json::object &category)
 {
     InventoryOperationState &s = page.state();
-    const QString parentName = entry_spec_rows::firstNonEmpty({entry_spec_rows::textOf(category, "parent_name"), s.selectedBrandName});
-    const QString name = entry_spec_rows::textOf(category, "name");
+    const QString parentName = firstNonEmptyText({memberText(category, "parent_name"), s.selectedBrandName},
+                                                 EmptyTexts::blankOrNull);
+    const QString name = memberText(category, "name");
     const QString productType = productTypeOf(category);
     s.update([&] {
-        s.selectedBrandId = entry_spec_rows::firstNonEmpty({entry_spec_rows::textOf(category, "parent_id"), s.selectedBrandId});
-        s.selectedCategoryId = entry_spec_rows::textOf(category, "id");
+        s.selectedBrandId = firstNonEmptyText({memberText(category, "parent_id"), s.selectedBrandId},
+                                              EmptyTexts::blankOrNull);
+        s.selectedCategoryId = memberText(category, "id");
         s.selectedCategoryName = name;
         const auto joined = [&] {
             return parentName.isEmpty() || name.startsWith(parentName) ? name
@@ -260,25 +256,25 @@ QCoro::Task<void> EntrySpecRows::selectEntryCategory(QPointer<InventoryOperation
         co_return;
     InventoryOperationState &s = page->state();
     s.openSwipeCellKey.reset();
-    const QString id = entry_spec_rows::textOf(model, "id");
+    const QString id = memberText(model, "id");
     const bool changed = id != s.selectedCategoryId;
     // A product moved to another model keeps what was typed: its rows load over the form's values.
     std::optional<json::object> productOverride;
     if (changed && page->route().isProductEdit())
-        productOverride = ProductEditSave::categoryChangeCopy(entry_spec_rows::textOf(group, "name"),
-                                                              entry_spec_rows::textOf(model, "name"),
+        productOverride = ProductEditSave::categoryChangeCopy(memberText(group, "name"), memberText(model, "name"),
                                                               ProductEditSave::snapshot(s));
     if (changed && clearDraft && !page->route().isProductEdit() && !page->route().isAccessoryEdit())
         resetEntryDraftForCategoryChange(*page);
     json::object chosen = model;
-    chosen["parent_name"] = toJsonString(entry_spec_rows::firstNonEmpty({entry_spec_rows::textOf(model, "parent_name"), entry_spec_rows::textOf(group, "name")}));
+    chosen["parent_name"] = toJsonString(
+        firstNonEmptyText({memberText(model, "parent_name"), memberText(group, "name")}, EmptyTexts::blankOrNull));
     chosen["parent_for_new_phone"] = group.contains("for_new_phone") ? group.at("for_new_phone") : json::value(nullptr);
     chosen["parent_is_accessory"] = group.contains("is_accessory") ? group.at("is_accessory") : json::value(nullptr);
     s.update([&] {
-        s.selectedBrandId = entry_spec_rows::textOf(group, "id");
-        s.selectedBrandName = entry_spec_rows::textOf(group, "name");
+        s.selectedBrandId = memberText(group, "id");
+        s.selectedBrandName = memberText(group, "name");
         s.selectedCategoryId = id;
-        s.selectedCategoryName = entry_spec_rows::textOf(model, "name");
+        s.selectedCategoryName = memberText(model, "name");
         if (jumpToStep)
             s.entryStep = 2;
         s.inlineMessage.clear();
@@ -362,17 +358,18 @@ json::array EntrySpecRows::normalizeFetchedSpecs(const std::vector<json::object>
     for (const json::object &record : records) {
         if (record.empty())
             continue;
-        const QString label = entry_spec_rows::firstNonEmpty(record, {"name", "spec_name"});
+        const QString label = firstNonEmptyText(record, {"name", "spec_name"}, EmptyTexts::blankOrNull);
         json::object row = record;
         row["name"] = toJsonString(label);
-        row["id"] = toJsonString(entry_spec_rows::firstNonEmpty(record, {"id", "spec_id"}));
+        row["id"] = toJsonString(firstNonEmptyText(record, {"id", "spec_id"}, EmptyTexts::blankOrNull));
         const json::value *required = record.if_contains("required");
         row["required"] = required ? *required : (record.contains("is_required") ? record.at("is_required") : json::value(nullptr));
-        row["placeholder"] = toJsonString(entry_spec_rows::firstNonEmpty(record, {"placeholder", "hint", "spec_value"}));
+        row["placeholder"] = toJsonString(
+            firstNonEmptyText(record, {"placeholder", "hint", "spec_value"}, EmptyTexts::blankOrNull));
         row["fieldKey"] = toJsonString(productSpecificationFieldKey(json::value(row)));
         row["isConfiguredSpec"] = true;
         row["sourceCategoryId"] = toJsonString(sourceCategoryId);
-        if (entry_spec_rows::textOf(row, "id").isEmpty() || label.isEmpty())
+        if (memberText(row, "id").isEmpty() || label.isEmpty())
             continue;
         rows.push_back(std::move(row));
     }
@@ -381,7 +378,9 @@ json::array EntrySpecRows::normalizeFetchedSpecs(const std::vector<json::object>
 
 QString EntrySpecRows::displayName(const json::object &row)
 {
-    return usedEntrySpecDisplayName(json::value(row), entry_spec_rows::firstNonEmpty(row, {"displayName", "name", "spec_name"}));
+    return usedEntrySpecDisplayName(json::value(row),
+                                    firstNonEmptyText(row, {"displayName", "name", "spec_name"},
+                                                      EmptyTexts::blankOrNull));
 }
 
 QString EntrySpecRows::categoryTrail(const InventoryOperationState &s)
@@ -404,12 +403,12 @@ bool EntrySpecRows::requiredSpecsFilled(const InventoryOperationPage &page)
                               || (fieldKey == QLatin1String("model") && modelRequired);
         if (!required)
             continue;
-        const QString typed = s.specControllerFor(entry_spec_rows::textOf(row, "id"))->trimmed();
+        const QString typed = s.specControllerFor(memberText(row, "id"))->trimmed();
         QString filled = typed;
         if (fieldKey == QLatin1String("model"))
             filled = usedEntryRequiredModelValue(s.model->text(), typed);
         else if (fieldKey == QLatin1String("brand"))
-            filled = entry_spec_rows::firstNonEmpty({typed, s.brand->text(), s.selectedBrandName});
+            filled = firstNonEmptyText({typed, s.brand->text(), s.selectedBrandName}, EmptyTexts::blankOrNull);
         if (filled.trimmed().isEmpty())
             return false;
     }
@@ -425,7 +424,9 @@ QCoro::Task<void> EntrySpecRows::loadCategorySpecs(QPointer<InventoryOperationPa
     InventoryOperationState &s = page->state();
     const QString sourceId = categoryId.trimmed();
     const int serial = ++s.specRequestSerial;
-    const QString storeId = entry_spec_rows::firstNonEmpty({storeIdOverride, InventoryIdentity::storeIdForUser(InventoryIdentity::resolveUserId())});
+    const QString storeId = firstNonEmptyText({storeIdOverride,
+                                               InventoryIdentity::storeIdForUser(InventoryIdentity::resolveUserId())},
+                                              EmptyTexts::blankOrNull);
     const bool ensureRepair = shouldEnsureRepairStatus(*page);
     const auto prepare = [ensureRepair](const json::array &rows) {
         return sortedCategorySpecs(ensureRepair ? ensureUsedEntryRepairStatusSpecs(rows) : rows);
@@ -451,14 +452,14 @@ QCoro::Task<void> EntrySpecRows::loadCategorySpecs(QPointer<InventoryOperationPa
     QHash<QString, QString> remembered;
     for (const json::value &row : s.specRows) {
         const QString mergeKey = productSpecificationMergeKey(row);
-        const QString typed = s.specControllerFor(entry_spec_rows::textOf(row.as_object(), "id"))->trimmed();
+        const QString typed = s.specControllerFor(memberText(row.as_object(), "id"))->trimmed();
         if (!mergeKey.isEmpty() && !typed.isEmpty())
             remembered.insert(mergeKey, typed);
     }
     QString parentId = parentCategoryIdOverride;
     if (parentId.isEmpty()) {
         if (const std::optional<json::object> option = findCategoryOption(s, sourceId))
-            parentId = entry_spec_rows::textOf(*option, "parent_id");
+            parentId = memberText(*option, "parent_id");
     }
     const QString productType = page->route().entryProductType(s.editProductType, s.productDetail);
     bool includeParent = productType != QLatin1String("new");
@@ -469,7 +470,9 @@ QCoro::Task<void> EntrySpecRows::loadCategorySpecs(QPointer<InventoryOperationPa
     try {
         auto fetch = CategorySpecBundleLoader::fetch(sourceId, parentId, storeId, includeParent);
         const CategorySpecBundle bundle = co_await std::move(fetch);
-        const json::array own = normalizeFetchedSpecs(bundle.specs, entry_spec_rows::firstNonEmpty({bundle.categoryId, sourceId}));
+        const json::array own = normalizeFetchedSpecs(bundle.specs,
+                                                      firstNonEmptyText({bundle.categoryId, sourceId},
+                                                                        EmptyTexts::blankOrNull));
         if (!bundle.parentCategoryId.isEmpty())
             parentId = bundle.parentCategoryId;
         const json::array parent = parentId.isEmpty() ? json::array() : normalizeFetchedSpecs(bundle.parentSpecs, parentId);
@@ -525,8 +528,9 @@ json::array EntrySpecRows::buildAccessoryEditableSpecs(const json::object &produ
         if (!value.is_object() || entry_spec_rows::isAccessoryIdentitySpec(productSpecificationFieldKey(value)))
             continue;
         json::object row = value.as_object();
-        row["sourceCategoryId"] = toJsonString(entry_spec_rows::firstNonEmpty({entry_spec_rows::textOf(row, "sourceCategoryId"), sourceId}));
-        const QString id = entry_spec_rows::textOf(row, "id");
+        row["sourceCategoryId"] = toJsonString(
+            firstNonEmptyText({memberText(row, "sourceCategoryId"), sourceId}, EmptyTexts::blankOrNull));
+        const QString id = memberText(row, "id");
         const QString mergeKey = productSpecificationMergeKey(value);
         QString initial;
         if (!id.isEmpty() && byId.contains(id))
@@ -569,7 +573,7 @@ bool EntrySpecRows::hasDuplicateSpecName(const InventoryOperationState &s, const
     if (key.isEmpty())
         return false;
     for (const json::value &row : s.specRows) {
-        const QString id = entry_spec_rows::textOf(row.as_object(), "id");
+        const QString id = memberText(row.as_object(), "id");
         if (!skipId.isEmpty() && id == skipId)
             continue;
         if (productSpecificationMergeKey(row) == key)
@@ -638,7 +642,9 @@ QCoro::Task<void> EntrySpecRows::saveEntrySpec(QPointer<InventoryOperationPage> 
             break;
         inner = data;
     }
-    QString id = entry_spec_rows::firstNonEmpty({entry_spec_rows::firstNonEmpty(*inner, {"id", "spec_id"}), entry_spec_rows::firstNonEmpty(reply, {"id"})});
+    QString id = firstNonEmptyText({firstNonEmptyText(*inner, {"id", "spec_id"}, EmptyTexts::blankOrNull),
+                                    firstNonEmptyText(reply, {"id"}, EmptyTexts::blankOrNull)},
+                                   EmptyTexts::blankOrNull);
     if (id.isEmpty())
         id = QString::number(QDateTime::currentMSecsSinceEpoch() * 1000);
     json::object row;

@@ -81,9 +81,10 @@ json::object editHandoffProduct(const QStringList &images, const json::object &c
             product[key] = *value;
     for (const auto &entry : changes)
         product[entry.key()] = entry.value();
-    const QString id = inventory_operation::firstNonEmpty(
+    const QString id = firstNonEmptyText(
         {valueText(changes.if_contains("product_id")), valueText(changes.if_contains("id")),
-         valueText(product.if_contains("product_id")), valueText(product.if_contains("id")), productIdField});
+         valueText(product.if_contains("product_id")), valueText(product.if_contains("id")), productIdField},
+        EmptyTexts::blankOrNull);
     product["id"] = toJsonString(id);
     product["product_id"] = toJsonString(id);
     json::array list;
@@ -207,8 +208,9 @@ EntryBodyInput EntrySubmission::bodyInput(const InventoryOperationPage &page, co
     in.categoryId = s.selectedCategoryId;
     in.supplierId = s.selectedSupplierId;
     in.supplierName = s.selectedSupplierName;
-    in.categoryName = inventory_operation::firstNonEmpty(
-        {s.selectedCategoryName, valueText(s.productDetail.if_contains("category_name"))});
+    in.categoryName = firstNonEmptyText({s.selectedCategoryName,
+                                         valueText(s.productDetail.if_contains("category_name"))},
+                                        EmptyTexts::blankOrNull);
     in.selectedBrandName = s.selectedBrandName;
     in.brandField = s.brand->trimmed();
     in.nameField = s.name->trimmed();
@@ -313,8 +315,10 @@ QCoro::Task<void> EntrySubmission::submitEntry(QPointer<InventoryOperationPage> 
     const ResolvedAuthContext auth = co_await AuthContextResolver::resolve(options);
     if (!page)
         co_return;
-    const QString userId = inventory_operation::firstNonEmpty({auth.userId, InventoryIdentity::resolveUserId()});
-    const QString storeId = inventory_operation::firstNonEmpty({auth.storeId, InventoryIdentity::storeIdForUser(userId)});
+    const QString userId = firstNonEmptyText({auth.userId, InventoryIdentity::resolveUserId()},
+                                             EmptyTexts::blankOrNull);
+    const QString storeId = firstNonEmptyText({auth.storeId, InventoryIdentity::storeIdForUser(userId)},
+                                              EmptyTexts::blankOrNull);
     InventoryOperationState &s = page->state();
     if (userId.isEmpty() || storeId.isEmpty()) {
         s.update([&] { s.inlineMessage = u"登录信息失效，请重新登录后再试"_s; });
@@ -378,7 +382,7 @@ QCoro::Task<void> EntrySubmission::submitEntry(QPointer<InventoryOperationPage> 
         if (accessory) {
             const QString model = page->state().model->trimmed();
             if (!model.isEmpty()) {
-                const QString store = inventory_operation::firstNonEmpty({AppStorage::storeId(), storeId});
+                const QString store = firstNonEmptyText({AppStorage::storeId(), storeId}, EmptyTexts::blankOrNull);
                 EntrySuggestions::saveValue(store, {}, categoryId, u"custom"_s, {}, u"custom:accessory_model"_s, model);
             }
         } else {
@@ -392,12 +396,13 @@ QCoro::Task<void> EntrySubmission::submitEntry(QPointer<InventoryOperationPage> 
         changes["product_id"] = toJsonString(productId);
         changes["product_type"] = "accessory";
         changes["is_accessory"] = 1;
-        changes["parent_category_id"] = toJsonString(inventory_operation::firstNonEmpty(
+        changes["parent_category_id"] = toJsonString(firstNonEmptyText(
             {page ? page->state().selectedBrandId : QString(), valueText(detail.if_contains("parent_category_id")),
-             valueText(detail.if_contains("main_category_id"))}));
+             valueText(detail.if_contains("main_category_id"))}, EmptyTexts::blankOrNull));
         changes["parent_category_name"] = toJsonString(page ? page->state().selectedBrandName : QString());
         changes["stock_quantity"] = body.contains("quantity") ? body.at("quantity") : json::value(1);
-        const QString before = inventory_operation::firstNonEmpty(detail, {"category_id", "source_category_id"});
+        const QString before = firstNonEmptyText(detail, {"category_id", "source_category_id"},
+                                                 EmptyTexts::blankOrNull);
         const json::object product = entry_submission::editHandoffProduct(input.images, changes, detail, productId);
         co_await InventoryEditHandoff::enqueue(product, userId, categoryId != before);
     }

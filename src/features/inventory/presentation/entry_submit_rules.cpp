@@ -146,8 +146,9 @@ bool peerPriceAboveZero(const QString &peerText)
 
 QString entryOperatorId(const json::object &userInfo, const QString &fallbackUserId)
 {
-    QString id = inventory_operation::firstNonEmpty(
-        {inventory_operation::firstNonEmpty(userInfo, {"staff_id", "id", "user_id"}), fallbackUserId});
+    QString id = firstNonEmptyText({firstNonEmptyText(userInfo, {"staff_id", "id", "user_id"}, EmptyTexts::blankOrNull),
+                                    fallbackUserId},
+                                   EmptyTexts::blankOrNull);
     if (id.startsWith(u"store_user_"_s))
         id = id.mid(11);
     return id.trimmed();
@@ -155,7 +156,7 @@ QString entryOperatorId(const json::object &userInfo, const QString &fallbackUse
 
 QString entryOperatorName(const json::object &userInfo)
 {
-    const QString name = inventory_operation::firstNonEmpty(userInfo, {"nickname", "name", "username"});
+    const QString name = firstNonEmptyText(userInfo, {"nickname", "name", "username"}, EmptyTexts::blankOrNull);
     return name.isEmpty() ? u"店主"_s : name;
 }
 
@@ -182,7 +183,7 @@ json::object buildUsedEntryBody(const EntryBodyInput &in)
     body["supplier_id"] = optionalText(in.supplierId);
     body["supplier_name"] = optionalText(in.supplierName);
     body["name"] = toJsonString(buildUsedEntryProductName(in.categoryName, f.model));
-    body["brand"] = toJsonString(inventory_operation::firstNonEmpty({in.brandField, in.selectedBrandName}));
+    body["brand"] = toJsonString(firstNonEmptyText({in.brandField, in.selectedBrandName}, EmptyTexts::blankOrNull));
     body["model"] = toJsonString(f.model.trimmed());
     body["color"] = toJsonString(f.color);
     body["storage"] = toJsonString(f.storage);
@@ -223,8 +224,10 @@ json::object buildAccessoryEntryBody(const EntryBodyInput &in, bool editing)
     body["category_id"] = toJsonString(in.categoryId);
     body["supplier_id"] = optionalText(in.supplierId);
     body["supplier_name"] = optionalText(in.supplierName);
-    body["name"] = toJsonString(inventory_operation::firstNonEmpty(
-        {in.nameField, joinUniqueEntryParts({in.selectedBrandName, in.categoryName}), in.categoryName, u"配件商品"_s}));
+    body["name"] = toJsonString(
+        firstNonEmptyText({in.nameField, joinUniqueEntryParts({in.selectedBrandName, in.categoryName}), in.categoryName,
+                           u"配件商品"_s},
+                          EmptyTexts::blankOrNull));
     body["brand"] = "";
     body["model"] = toJsonString(model);
     body["color"] = toJsonString(f.color);

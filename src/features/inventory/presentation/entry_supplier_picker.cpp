@@ -150,8 +150,8 @@ QCoro::Task<void> EntrySupplierPicker::showSupplierPicker(QPointer<InventoryOper
         const std::optional<json::object> answer = co_await std::move(route);
         if (!page || !answer)
             co_return;
-        const QString id = inventory_operation::firstNonEmpty(*answer, {"id", "supplier_id"});
-        const QString name = inventory_operation::firstNonEmpty(*answer, {"name", "supplier_name"});
+        const QString id = firstNonEmptyText(*answer, {"id", "supplier_id"}, EmptyTexts::blankOrNull);
+        const QString name = firstNonEmptyText(*answer, {"name", "supplier_name"}, EmptyTexts::blankOrNull);
         s.update([&] {
             s.selectedSupplierId = id;
             s.selectedSupplierName = name;

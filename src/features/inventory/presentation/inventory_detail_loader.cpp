@@ -122,12 +122,12 @@ json::object InventoryDetailLoader::sanitizePublicDetail(const InventoryOperatio
 QString InventoryDetailLoader::saleRecordIdForDetail(const InventoryOperationPage &page)
 {
     const InventoryOperationState &s = page.state();
-    return firstNonEmpty({
+    return firstNonEmptyText({
         page.route().saleRecordId(),
-        firstNonEmpty(s.initialDetailSeed, {"sale_record_id", "sale_id"}),
-        firstNonEmpty(s.saleRecord, {"sale_record_id", "sale_id"}),
-        firstNonEmpty(s.productDetail, {"sale_record_id"}),
-    });
+        firstNonEmptyText(s.initialDetailSeed, {"sale_record_id", "sale_id"}, EmptyTexts::blankOrNull),
+        firstNonEmptyText(s.saleRecord, {"sale_record_id", "sale_id"}, EmptyTexts::blankOrNull),
+        firstNonEmptyText(s.productDetail, {"sale_record_id"}, EmptyTexts::blankOrNull),
+    }, EmptyTexts::blankOrNull);
 }
 
 json::object InventoryDetailLoader::readInitialDetailSeed(InventoryOperationPage &page, const QString &productId,
@@ -144,9 +144,10 @@ json::object InventoryDetailLoader::readInitialDetailSeed(InventoryOperationPage
         return preview;
     const json::object seed = extractStoredSaleDetailSeed(*stored);
     const QString routeSale = page.route().saleRecordId();
-    if (!routeSale.isEmpty() && routeSale != firstNonEmpty(seed, {"sale_record_id", "sale_id"}))
+    if (!routeSale.isEmpty()
+        && routeSale != firstNonEmptyText(seed, {"sale_record_id", "sale_id"}, EmptyTexts::blankOrNull))
         return preview;
-    const QString seedProduct = firstNonEmpty(seed, {"product_id", "id"});
+    const QString seedProduct = firstNonEmptyText(seed, {"product_id", "id"}, EmptyTexts::blankOrNull);
     if (!productId.trimmed().isEmpty() && !seedProduct.isEmpty() && productId.trimmed() != seedProduct)
         return preview;
     return mergeMeaningfulMaps(seed, preview);
@@ -161,48 +162,65 @@ void InventoryDetailLoader::syncControllersFromDetail(InventoryOperationPage &pa
     const bool accessoryForm = route.isAccessoryEntry();
     const bool edit = route.isProductEdit();
 
-    syncText(s.productId, firstNonEmpty(detail, {"id", "product_id"}));
+    syncText(s.productId, firstNonEmptyText(detail, {"id", "product_id"}, EmptyTexts::blankOrNull));
     syncText(s.name, accessoryForm ? getAccessoryOriginalName(detail)
-                                   : firstNonEmpty(detail, {"original_name", "product_name", "goods_name", "finalName",
-                                                            "displayName", "display_name", "name"}));
-    syncText(s.brand, firstNonEmpty(detail, {"brand"}));
-    syncText(s.model, firstNonEmpty(detail, {"model"}));
-    syncText(s.color, firstNonEmpty(detail, {"color"}));
-    syncText(s.storage, firstNonEmpty(detail, {"storage"}));
-    syncText(s.condition, firstNonEmpty(detail, {"condition_level", "condition"}));
-    syncText(s.imei, firstNonEmpty(detail, {"imei", "barcode"}));
-    syncText(s.battery, firstNonEmpty(detail, {"battery_health"}));
-    syncText(s.description, firstNonEmpty(detail, {"description"}));
-    syncText(s.notes, firstNonEmpty(detail, {"notes"}));
-    syncText(s.remark, firstNonEmpty({firstNonEmpty(detail, {"remark", "notes"}), customSpecsRemark(detail)}));
-    syncText(s.costPrice, edit ? firstNonEmpty(detail, {"cost_price", "cost", "purchase_price"})
-                               : firstNonEmpty(detail, {"cost_price", "cost"}));
+                                   : firstNonEmptyText(detail,
+                                                       {"original_name", "product_name", "goods_name", "finalName",
+                                                        "displayName", "display_name", "name"},
+                                                       EmptyTexts::blankOrNull));
+    syncText(s.brand, firstNonEmptyText(detail, {"brand"}, EmptyTexts::blankOrNull));
+    syncText(s.model, firstNonEmptyText(detail, {"model"}, EmptyTexts::blankOrNull));
+    syncText(s.color, firstNonEmptyText(detail, {"color"}, EmptyTexts::blankOrNull));
+    syncText(s.storage, firstNonEmptyText(detail, {"storage"}, EmptyTexts::blankOrNull));
+    syncText(s.condition, firstNonEmptyText(detail, {"condition_level", "condition"}, EmptyTexts::blankOrNull));
+    syncText(s.imei, firstNonEmptyText(detail, {"imei", "barcode"}, EmptyTexts::blankOrNull));
+    syncText(s.battery, firstNonEmptyText(detail, {"battery_health"}, EmptyTexts::blankOrNull));
+    syncText(s.description, firstNonEmptyText(detail, {"description"}, EmptyTexts::blankOrNull));
+    syncText(s.notes, firstNonEmptyText(detail, {"notes"}, EmptyTexts::blankOrNull));
+    syncText(s.remark,
+             firstNonEmptyText({firstNonEmptyText(detail, {"remark", "notes"}, EmptyTexts::blankOrNull),
+                                customSpecsRemark(detail)},
+                               EmptyTexts::blankOrNull));
+    syncText(s.costPrice,
+             edit ? firstNonEmptyText(detail, {"cost_price", "cost", "purchase_price"}, EmptyTexts::blankOrNull)
+                  : firstNonEmptyText(detail, {"cost_price", "cost"}, EmptyTexts::blankOrNull));
     if (edit) {
         s.peerPrice->setText(priceText(detail, {"transfer_price", "transfer", "wholesale_price", "peer_price", "trade_price"},
                                        s.peerPrice->text()));
         s.retailPrice->setText(priceText(detail, {"retail_price", "retail", "sale_price", "price"}, s.retailPrice->text()));
     } else {
-        syncText(s.peerPrice, firstNonEmpty(detail, {"wholesale_price", "transfer_price", "transfer"}));
-        syncText(s.retailPrice, firstNonEmpty(detail, {"retail_price", "retail", "sale_price"}));
+        syncText(s.peerPrice,
+                 firstNonEmptyText(detail, {"wholesale_price", "transfer_price", "transfer"}, EmptyTexts::blankOrNull));
+        syncText(s.retailPrice,
+                 firstNonEmptyText(detail, {"retail_price", "retail", "sale_price"}, EmptyTexts::blankOrNull));
     }
     if (route.isAddSale()) {
         if (s.quantity->trimmed().isEmpty())
             s.quantity->setText(QStringLiteral("1"));
     } else {
-        const QString quantity = firstNonEmpty({firstNonEmpty(detail, {"quantity", "stock_quantity"}), s.quantity->text()});
+        const QString quantity = firstNonEmptyText(
+            {firstNonEmptyText(detail, {"quantity", "stock_quantity"}, EmptyTexts::blankOrNull), s.quantity->text()},
+            EmptyTexts::blankOrNull);
         s.quantity->setText(quantity.isEmpty() ? QStringLiteral("1") : quantity);
     }
     const auto keep = [](QString &target, const QString &value) {
         if (!value.isEmpty())
             target = value;
     };
-    keep(s.selectedCategoryId, firstNonEmpty(detail, {"category_id", "source_category_id", "main_category_id", "parent_category_id"}));
-    keep(s.selectedCategoryName, firstNonEmpty(detail, {"category_name", "parent_category_name"}));
-    keep(s.selectedBrandName, accessoryForm ? firstNonEmpty(detail, {"parent_category_name", "parent_name", "main_category_name"})
-                                            : firstNonEmpty(detail, {"parent_category_name", "main_category_name", "brand"}));
-    keep(s.selectedSupplierId, firstNonEmpty(detail, {"supplier_id"}));
+    keep(s.selectedCategoryId,
+         firstNonEmptyText(detail, {"category_id", "source_category_id", "main_category_id", "parent_category_id"},
+                           EmptyTexts::blankOrNull));
+    keep(s.selectedCategoryName,
+         firstNonEmptyText(detail, {"category_name", "parent_category_name"}, EmptyTexts::blankOrNull));
+    keep(s.selectedBrandName,
+         accessoryForm ? firstNonEmptyText(detail, {"parent_category_name", "parent_name", "main_category_name"},
+                                           EmptyTexts::blankOrNull)
+                       : firstNonEmptyText(detail, {"parent_category_name", "main_category_name", "brand"},
+                                           EmptyTexts::blankOrNull));
+    keep(s.selectedSupplierId, firstNonEmptyText(detail, {"supplier_id"}, EmptyTexts::blankOrNull));
     if (const json::value *supplier = of(detail, "supplier"); supplier && supplier->is_object())
-        keep(s.selectedSupplierName, firstNonEmpty(supplier->as_object(), {"name", "supplier_name"}));
+        keep(s.selectedSupplierName,
+             firstNonEmptyText(supplier->as_object(), {"name", "supplier_name"}, EmptyTexts::blankOrNull));
 
     if (edit && capturePriceBaseline && !s.priceBaselineTaken) {
         s.baselinePeerPriceText = s.peerPrice->trimmed();
@@ -211,9 +229,11 @@ void InventoryDetailLoader::syncControllersFromDetail(InventoryOperationPage &pa
     }
     if (accessoryForm) {
         if (s.name->trimmed().isEmpty())
-            s.name->setText(firstNonEmpty(detail, {"original_name", "product_name", "goods_name", "title", "name", "model"}));
+            s.name->setText(firstNonEmptyText(detail,
+                                              {"original_name", "product_name", "goods_name", "title", "name", "model"},
+                                              EmptyTexts::blankOrNull));
         if (s.model->trimmed().isEmpty())
-            s.model->setText(firstNonEmpty(detail, {"model", "applicable_model"}));
+            s.model->setText(firstNonEmptyText(detail, {"model", "applicable_model"}, EmptyTexts::blankOrNull));
         if (s.entryStep == 1 && (!s.name->trimmed().isEmpty() || !s.model->trimmed().isEmpty()))
             s.entryStep = 2;
     }
@@ -228,7 +248,7 @@ void InventoryDetailLoader::applyPreviewDetail(InventoryOperationPage &page, con
         return;
     if (!other && !InventoryOperationPage::hasPermission(StaffPermissionKeys::canViewCost))
         redactLocalCostFields(detail);
-    const QString id = firstNonEmpty(detail, {"id", "product_id", "productId"});
+    const QString id = firstNonEmptyText(detail, {"id", "product_id", "productId"}, EmptyTexts::blankOrNull);
     if (!id.isEmpty())
         s.productId->setText(id);
     syncControllersFromDetail(page, detail, false);
@@ -243,13 +263,16 @@ void InventoryDetailLoader::applyPreviewDetail(InventoryOperationPage &page, con
     if (page.route().isAccessoryEdit() && s.entryImages.isEmpty())
         s.entryImages = images;
     if (s.salePrice->trimmed().isEmpty())
-        s.salePrice->setText(firstNonEmpty(detail, {"retail_price", "retail", "sale_price"}));
+        s.salePrice->setText(
+            firstNonEmptyText(detail, {"retail_price", "retail", "sale_price"}, EmptyTexts::blankOrNull));
 }
 
 QCoro::Task<json::object> InventoryDetailLoader::fetchSaleDetailSupplierInfo(json::object detail, json::object initialSeed,
                                                                              QString storeId)
 {
-    const QString id = firstNonEmpty({firstNonEmpty(detail, {"supplier_id"}), firstNonEmpty(initialSeed, {"supplier_id"})});
+    const QString id = firstNonEmptyText({firstNonEmptyText(detail, {"supplier_id"}, EmptyTexts::blankOrNull),
+                                          firstNonEmptyText(initialSeed, {"supplier_id"}, EmptyTexts::blankOrNull)},
+                                         EmptyTexts::blankOrNull);
     const QString store = storeId.trimmed();
     if (id.isEmpty() || store.isEmpty())
         co_return json::object();
@@ -287,8 +310,9 @@ QCoro::Task<void> InventoryDetailLoader::loadProductOwnerInfo(QPointer<Inventory
     }
     if (!page)
         co_return;
-    const QString name = firstNonEmpty(record, {"nickname", "name", "username"});
-    const QString avatar = AppImageUrl::resolveMediaUrl(firstNonEmpty(record, {"avatar", "headimgurl"}));
+    const QString name = firstNonEmptyText(record, {"nickname", "name", "username"}, EmptyTexts::blankOrNull);
+    const QString avatar = AppImageUrl::resolveMediaUrl(
+        firstNonEmptyText(record, {"avatar", "headimgurl"}, EmptyTexts::blankOrNull));
     InventoryOperationState &s = page->state();
     s.update([&] {
         if (!name.isEmpty() && (s.ownerName.isEmpty() || isOther))
@@ -393,8 +417,10 @@ QCoro::Task<void> InventoryDetailLoader::load(QPointer<InventoryOperationPage> p
             s = &page->state();
             const json::object unwrapped = extractMap(reply);
             const json::object normalized = normalizeSaleRecord(unwrapped);
-            productId = firstNonEmpty({firstNonEmpty(unwrapped, {"product_id", "productId"}),
-                                       firstNonEmpty(normalized, {"product_id"})});
+            productId =
+                firstNonEmptyText({firstNonEmptyText(unwrapped, {"product_id", "productId"}, EmptyTexts::blankOrNull),
+                                   firstNonEmptyText(normalized, {"product_id"}, EmptyTexts::blankOrNull)},
+                                  EmptyTexts::blankOrNull);
             if (productId.isEmpty())
                 throw DetailLoadFailure("未找到销售记录对应的商品");
             s->productId->setText(productId);
@@ -503,7 +529,8 @@ QCoro::Task<void> InventoryDetailLoader::load(QPointer<InventoryOperationPage> p
             s->saleRecord = sale;
             s->supplierSeed = supplier;
             if (s->salePrice->trimmed().isEmpty())
-                s->salePrice->setText(firstNonEmpty(acc, {"retail_price", "retail", "sale_price"}));
+                s->salePrice->setText(
+                    firstNonEmptyText(acc, {"retail_price", "retail", "sale_price"}, EmptyTexts::blankOrNull));
             s->loading = false;
         });
 
@@ -516,8 +543,10 @@ QCoro::Task<void> InventoryDetailLoader::load(QPointer<InventoryOperationPage> p
         if (!page)
             co_return;
         if (route.isProductEdit()) {
-            s->editProductType = firstNonEmpty({firstNonEmpty(acc, {"product_type", "type", "inventory_type"}),
-                                                s->editProductType, QStringLiteral("used")})
+            s->editProductType = firstNonEmptyText({firstNonEmptyText(acc, {"product_type", "type", "inventory_type"},
+                                                                      EmptyTexts::blankOrNull),
+                                                    s->editProductType, QStringLiteral("used")},
+                                                   EmptyTexts::blankOrNull)
                                      .toLower();
             if (const auto &bootstrap = InventoryOperationHooks::stockIn().bootstrapEntryOptions)
                 bootstrap(*page);
@@ -528,7 +557,8 @@ QCoro::Task<void> InventoryDetailLoader::load(QPointer<InventoryOperationPage> p
             InventoryCategorySpecRequest request;
             request.categoryId = categoryId;
             request.storeIdOverride = owner.isEmpty() ? storeId : InventoryIdentity::storeIdForUser(owner);
-            request.parentCategoryIdOverride = firstNonEmpty(acc, {"parent_category_id", "main_category_id"});
+            request.parentCategoryIdOverride = firstNonEmptyText(acc, {"parent_category_id", "main_category_id"},
+                                                                 EmptyTexts::blankOrNull);
             loadSpecs(*page, request);
         }
     } catch (const DetailLoadFailure &failure) {

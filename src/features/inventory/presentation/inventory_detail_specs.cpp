@@ -1,6 +1,7 @@
 #include "features/inventory/presentation/inventory_detail_specs.h"
 
 #include "core/product/product_display.h"
+#include "core/utils/date_text.h"
 #include "features/inventory/presentation/inventory_record_rules.h"
 
 #include <QDateTime>
@@ -110,7 +111,7 @@ QString formatNewPhoneInboundTime(const QString &value)
         return trimmed;
     if (parsed.timeSpec() != Qt::LocalTime)
         parsed = parsed.toLocalTime();
-    return parsed.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return minuteText(parsed);
 }
 
 QList<DetailSpecRow> detailSpecs(const json::object &product)
@@ -131,14 +132,18 @@ QList<DetailSpecRow> detailSpecs(const json::object &product)
             value = value.trimmed() + QLatin1Char('%');
         rows.add(spec.name, value);
     }
-    rows.add(QStringLiteral("入库员"), firstNonEmpty(product, {"inventory_operator_name", "operator_name", "operator"}));
-    rows.add(QStringLiteral("供应商"), firstNonEmpty(product, {"supplier_name"}));
+    rows.add(QStringLiteral("入库员"),
+             firstNonEmptyText(product, {"inventory_operator_name", "operator_name", "operator"},
+                               EmptyTexts::blankOrNull));
+    rows.add(QStringLiteral("供应商"), firstNonEmptyText(product, {"supplier_name"}, EmptyTexts::blankOrNull));
     const auto imei = product.find("imei");
     rows.add(QStringLiteral("IMEI"), maskImei(imei == product.end() ? nullptr : &imei->value()));
     rows.add(QStringLiteral("入库时间"),
-             formatNewPhoneInboundTime(firstNonEmpty(product, {"inventory_date_formatted", "inventory_date", "inbound_time",
-                                                               "created_at_formatted", "created_at"})));
-    rows.add(QStringLiteral("备注"), firstNonEmpty(product, {"remark", "notes", "note"}));
+             formatNewPhoneInboundTime(firstNonEmptyText(product,
+                                                         {"inventory_date_formatted", "inventory_date", "inbound_time",
+                                                          "created_at_formatted", "created_at"},
+                                                         EmptyTexts::blankOrNull)));
+    rows.add(QStringLiteral("备注"), firstNonEmptyText(product, {"remark", "notes", "note"}, EmptyTexts::blankOrNull));
     return rows.rows();
 }
 

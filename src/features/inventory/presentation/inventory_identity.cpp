@@ -7,20 +7,19 @@
 #include "features/inventory/presentation/inventory_operation_state.h"
 #include "features/inventory/presentation/inventory_record_rules.h"
 
-using inventory_operation::firstNonEmpty;
 using inventory_operation::normalizeUserId;
 
 QString InventoryIdentity::resolveUserId()
 {
     const json::object user = AppStorage::userInfo().value_or(json::object());
     const json::object login = AppStorage::loginInfo().value_or(json::object());
-    const QString id = normalizeUserId(firstNonEmpty({
+    const QString id = normalizeUserId(firstNonEmptyText({
         AppStorage::userId(),
-        firstNonEmpty(user, {"id", "user_id", "userId", "boss_user_id"}),
-        firstNonEmpty(login, {"userId", "id", "boss_user_id"}),
+        firstNonEmptyText(user, {"id", "user_id", "userId", "boss_user_id"}, EmptyTexts::blankOrNull),
+        firstNonEmptyText(login, {"userId", "id", "boss_user_id"}, EmptyTexts::blankOrNull),
         AppStorage::getString(QStringLiteral("user_id")).value_or(QString()),
         AppStorage::getString(QStringLiteral("userId")).value_or(QString()),
-    }));
+    }, EmptyTexts::blankOrNull));
     return id.isEmpty() ? normalizeUserId(AppStorage::storeId()) : id;
 }
 
@@ -37,8 +36,8 @@ QCoro::Task<InventoryAuthState> InventoryIdentity::resolveAuthState(bool require
     options.requireStoreId = requireStoreId;
     const ResolvedAuthContext resolved = co_await AuthContextResolver::resolve(options);
     InventoryAuthState state;
-    state.userId = normalizeUserId(firstNonEmpty({resolved.userId, resolveUserId()}));
-    state.storeId = firstNonEmpty({resolved.storeId, storeIdForUser(state.userId)});
+    state.userId = normalizeUserId(firstNonEmptyText({resolved.userId, resolveUserId()}, EmptyTexts::blankOrNull));
+    state.storeId = firstNonEmptyText({resolved.storeId, storeIdForUser(state.userId)}, EmptyTexts::blankOrNull);
     co_return state;
 }
 
@@ -46,14 +45,14 @@ QString InventoryIdentity::resolveProductOwnerUserId(const InventoryOperationRou
                                                      const InventoryOperationState &state, const json::object &detail,
                                                      bool allowSelfFallback)
 {
-    const QString owner = normalizeUserId(firstNonEmpty({
+    const QString owner = normalizeUserId(firstNonEmptyText({
         route.firstNonEmpty({"ownerUserId", "owner_user_id", "boss_user_id"}),
         state.ownerUserId,
-        firstNonEmpty(detail, {"boss_user_id", "owner_user_id", "ownerUserId"}),
+        firstNonEmptyText(detail, {"boss_user_id", "owner_user_id", "ownerUserId"}, EmptyTexts::blankOrNull),
         route.firstNonEmpty({"targetUserId", "userId", "user_id"}),
-        firstNonEmpty(detail, {"user_id"}),
+        firstNonEmptyText(detail, {"user_id"}, EmptyTexts::blankOrNull),
         route.firstNonEmpty({"targetStoreId", "storeId", "store_id"}),
-    }));
+    }, EmptyTexts::blankOrNull));
     if (!owner.isEmpty())
         return owner;
     return allowSelfFallback ? resolveUserId() : QString();

@@ -205,19 +205,25 @@ void InventoryOperationPage::initState()
     const json::object seed =
         InventoryDetailLoader::readInitialDetailSeed(*this, productId, preview, QDateTime::currentMSecsSinceEpoch());
 
-    s.ownerName = firstNonEmpty({decodeRouteText(m_route.value("ownerName")), decodeRouteText(m_route.value("owner_name")),
-                                 firstNonEmpty(preview, {"owner_name", "nickname"}), firstNonEmpty(seed, {"owner_name", "nickname"})});
+    s.ownerName = firstNonEmptyText({decodeRouteText(m_route.value("ownerName")),
+                                     decodeRouteText(m_route.value("owner_name")),
+                                     firstNonEmptyText(preview, {"owner_name", "nickname"}, EmptyTexts::blankOrNull),
+                                     firstNonEmptyText(seed, {"owner_name", "nickname"}, EmptyTexts::blankOrNull)},
+                                    EmptyTexts::blankOrNull);
     s.ownerAvatar = AppImageUrl::resolveMediaUrl(
-        firstNonEmpty({decodeRouteText(m_route.value("ownerAvatar")), decodeRouteText(m_route.value("owner_avatar")),
-                       firstNonEmpty(preview, {"owner_avatar"}), firstNonEmpty(seed, {"owner_avatar"})}));
-    s.ownerUserId = normalizeUserId(firstNonEmpty({
+        firstNonEmptyText({decodeRouteText(m_route.value("ownerAvatar")),
+                           decodeRouteText(m_route.value("owner_avatar")),
+                           firstNonEmptyText(preview, {"owner_avatar"}, EmptyTexts::blankOrNull),
+                           firstNonEmptyText(seed, {"owner_avatar"}, EmptyTexts::blankOrNull)},
+                          EmptyTexts::blankOrNull));
+    s.ownerUserId = normalizeUserId(firstNonEmptyText({
         m_route.firstNonEmpty({"ownerUserId", "owner_user_id", "boss_user_id"}),
-        firstNonEmpty(preview, {"boss_user_id", "owner_user_id", "ownerUserId"}),
-        firstNonEmpty(seed, {"boss_user_id", "owner_user_id", "ownerUserId"}),
-        firstNonEmpty(preview, {"user_id"}),
-        firstNonEmpty(seed, {"user_id"}),
+        firstNonEmptyText(preview, {"boss_user_id", "owner_user_id", "ownerUserId"}, EmptyTexts::blankOrNull),
+        firstNonEmptyText(seed, {"boss_user_id", "owner_user_id", "ownerUserId"}, EmptyTexts::blankOrNull),
+        firstNonEmptyText(preview, {"user_id"}, EmptyTexts::blankOrNull),
+        firstNonEmptyText(seed, {"user_id"}, EmptyTexts::blankOrNull),
         m_route.firstNonEmpty({"targetUserId", "userId", "user_id", "targetStoreId", "storeId", "store_id"}),
-    }));
+    }, EmptyTexts::blankOrNull));
     s.initialDetailSeed = seed;
 
     if (m_route.isNewPhoneDetail()) {

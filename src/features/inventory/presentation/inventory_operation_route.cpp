@@ -64,7 +64,8 @@ QString InventoryOperationRoute::entryProductType(const QString &editProductType
     const QString routeType = value("type").value_or(QString()).trimmed();
     if (known(routeType))
         return routeType;
-    const QString recordType = inventory_operation::firstNonEmpty(productRecord, {"product_type", "type", "inventory_type"}).toLower();
+    const QString recordType =
+        firstNonEmptyText(productRecord, {"product_type", "type", "inventory_type"}, EmptyTexts::blankOrNull).toLower();
     if (known(recordType))
         return recordType;
     return QStringLiteral("used");
@@ -111,7 +112,7 @@ QString InventoryOperationRoute::firstNonEmpty(std::initializer_list<const char 
     QStringList texts;
     for (const char *key : keys)
         texts << m_query.value(QLatin1String(key));
-    return inventory_operation::firstNonEmpty(texts);
+    return firstNonEmptyText(texts, EmptyTexts::blankOrNull);
 }
 
 std::optional<QString> InventoryOperationRoute::value(const char *key) const

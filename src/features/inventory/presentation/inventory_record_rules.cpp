@@ -101,16 +101,6 @@ std::optional<bool> explicitPermission(const json::object &record, int depth)
 
 namespace inventory_operation {
 
-QString firstNonEmpty(const QStringList &texts)
-{
-    return firstNonEmptyText(texts, EmptyTexts::blankOrNull);
-}
-
-QString firstNonEmpty(const json::object &record, std::initializer_list<std::string_view> keys)
-{
-    return firstNonEmptyText(record, keys, EmptyTexts::blankOrNull);
-}
-
 bool isMeaningfulValue(const json::value *value)
 {
     if (!value || value->is_null())
@@ -330,7 +320,9 @@ bool hasRenderableDetail(const json::object &detail, const QSet<QString> &failed
 {
     if (detail.empty())
         return false;
-    if (!firstNonEmpty(detail, {"id", "product_id", "name", "display_name", "original_name", "model"}).isEmpty())
+    if (!firstNonEmptyText(detail, {"id", "product_id", "name", "display_name", "original_name", "model"},
+                           EmptyTexts::blankOrNull)
+             .isEmpty())
         return true;
     return !detailImages(detail, failed).isEmpty();
 }

@@ -16,10 +16,8 @@
 
 namespace inventory_operation {
 
-// The page's "first non-empty": the first text that, trimmed, is neither empty nor "null" ("undefined", "[]"
-// and "{}" count as values here); returned trimmed.
-QString firstNonEmpty(const QStringList &texts);
-QString firstNonEmpty(const json::object &record, std::initializer_list<std::string_view> keys);
+// The page's "first non-empty" is the shared reader under EmptyTexts::blankOrNull: "undefined", "[]" and "{}"
+// count as values here.
 
 // Meaningful: present, not a blank text or "null"/"undefined", not an empty list or map; numbers and booleans
 // always.

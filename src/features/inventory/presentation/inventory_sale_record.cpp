@@ -67,7 +67,7 @@ bool looksLikeSaleRecord(const json::object &record)
     if (record.empty())
         return false;
     for (std::string_view key : inventory_sale_record::indicatorKeys) {
-        if (!firstNonEmpty(record, {key}).isEmpty())
+        if (!firstNonEmptyText(record, {key}, EmptyTexts::blankOrNull).isEmpty())
             return true;
     }
     return false;
@@ -226,7 +226,8 @@ json::object extractStoredSaleDetailSeed(const json::object &stored)
                        {of(stored, "sale_record_id"), of(original, "sale_record_id"), of(stored, "sale_id"),
                         of(original, "sale_id")});
     putFirstMeaningful(product, "product_id", {of(stored, "product_id"), of(original, "product_id"), of(original, "id")});
-    if (!firstNonEmpty(product, {"product_id"}).isEmpty() && firstNonEmpty(product, {"id"}).isEmpty()) {
+    if (!firstNonEmptyText(product, {"product_id"}, EmptyTexts::blankOrNull).isEmpty()
+        && firstNonEmptyText(product, {"id"}, EmptyTexts::blankOrNull).isEmpty()) {
         const json::value id = product.at("product_id"); // a copy: the insertion may move the members
         product["id"] = id;
     }

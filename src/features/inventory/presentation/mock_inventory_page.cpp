@@ -7,8 +7,10 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
 #include "core/product/search_matcher.h"
+#include "core/utils/date_text.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/i18n_text.h"
+#include "core/widgets/layout_clear.h"
 #include "core/widgets/literal_texts.h"
 
 #include <QFrame>
@@ -53,15 +55,6 @@ QFrame *horizontalDivider()
     line->setStyleSheet(QStringLiteral("color: #EEEEEE;"));
     line->setFixedHeight(1);
     return line;
-}
-
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
 }
 
 } // namespace mock_inventory_page
@@ -219,7 +212,7 @@ private:
     void refilter()
     {
         const QString keyword = m_search->text().trimmed();
-        mock_inventory_page::clearLayout(m_rows);
+        clearLayout(m_rows);
         for (size_t i = 0; i < m_units.size(); ++i) {
             const json::object &item = m_units[i].item;
             const QString colour = MockInventoryPage::txt(item.if_contains("color"));
@@ -523,7 +516,7 @@ void MockInventoryPage::loadInventory()
 
 void MockInventoryPage::rebuildGroupSection()
 {
-    mock_inventory_page::clearLayout(m_groupRows);
+    clearLayout(m_groupRows);
     if (m_groups.empty()) {
         m_groupRows->addWidget(mock_inventory_page::styledText(QStringLiteral("暂无模拟库存"), QStringLiteral("color: %1;").arg(mock_inventory_page::greyText.name())));
         return;
@@ -559,7 +552,7 @@ void MockInventoryPage::rebuildGroupSection()
 
 void MockInventoryPage::rebuildSoldSection()
 {
-    mock_inventory_page::clearLayout(m_soldRows);
+    clearLayout(m_soldRows);
     m_soldCountText->setText(QString::number(m_sold.size()) + QStringLiteral(" 条"));
     if (m_sold.empty()) {
         m_soldRows->addWidget(mock_inventory_page::styledText(QStringLiteral("暂无出库记录"), QStringLiteral("color: %1;").arg(mock_inventory_page::greyText.name())));
@@ -630,7 +623,7 @@ QCoro::Task<void> MockInventoryPage::confirmSell(QString customerName, QString r
     const json::value priceValue(toJsonString(price));
     sold["status"] = "sold";
     sold["sell_price"] = toJsonString(price);
-    sold["sell_time"] = toJsonString(m_clock().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    sold["sell_time"] = toJsonString(secondText(m_clock()));
     sold["customer_name"] = toJsonString(customerName);
     sold["sell_remark"] = toJsonString(remark);
     sold["profit"] = toJsonString(money(toDouble(&priceValue) - toDouble(sold.if_contains("cost_price"))));

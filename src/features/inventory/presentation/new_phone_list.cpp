@@ -45,7 +45,6 @@ using namespace Qt::StringLiterals;
 namespace {
 namespace new_phone_list {
 
-using inventory_operation::firstNonEmpty;
 
 QString encode(const QString &text)
 {
@@ -232,7 +231,7 @@ QString listRemark(const json::object &unit)
             return text;
     }
     for (std::string_view key : {"remark", "notes", "note", "description"}) {
-        const QString text = firstNonEmpty(unit, {key});
+        const QString text = firstNonEmptyText(unit, {key}, EmptyTexts::blankOrNull);
         if (!text.isEmpty() && !isInternalProductDescription(text))
             return text;
     }
@@ -270,15 +269,18 @@ QWidget *unitCard(InventoryOperationPage &page, const json::object &stored, bool
 {
     const InventoryOperationState &s = page.state();
     const json::object unit = NewPhoneStock::normalizeItem(stored, NewPhoneStockModel::keyOf(s));
-    const QString productId = firstNonEmpty(unit, {"id", "product_id"});
-    const QString code = firstNonEmpty(unit, {"imei", "barcode"});
-    QString title = QStringList{firstNonEmpty(unit, {"color"}), firstNonEmpty(unit, {"storage"})}.join(u"  "_s).trimmed();
+    const QString productId = firstNonEmptyText(unit, {"id", "product_id"}, EmptyTexts::blankOrNull);
+    const QString code = firstNonEmptyText(unit, {"imei", "barcode"}, EmptyTexts::blankOrNull);
+    QString title = QStringList{firstNonEmptyText(unit, {"color"}, EmptyTexts::blankOrNull),
+                                firstNonEmptyText(unit, {"storage"}, EmptyTexts::blankOrNull)}.join(u"  "_s).trimmed();
     if (title.isEmpty())
         title = page.translate(u"common.unknown"_s, u"未知"_s);
-    const QString stock = firstNonEmptyText({firstNonEmpty(unit, {"quantity", "stock_quantity", "inventory_quantity"}),
+    const QString stock = firstNonEmptyText({firstNonEmptyText(unit, {"quantity", "stock_quantity",
+                                                                      "inventory_quantity"}, EmptyTexts::blankOrNull),
                                              u"1"_s});
     const QString remark = listRemark(unit);
-    const QString cost = firstNonEmptyText({firstNonEmpty(unit, {"cost_price", "cost"}), u"0"_s});
+    const QString cost = firstNonEmptyText({firstNonEmptyText(unit, {"cost_price", "cost"}, EmptyTexts::blankOrNull),
+                                            u"0"_s});
     const QString peer = NewPhoneStock::firstOptionalPriceText(
         {member(unit, "transfer_price"), member(unit, "transfer"), member(unit, "wholesale_price")});
     const QString retail = NewPhoneStock::firstOptionalPriceText(
@@ -591,7 +593,7 @@ QCoro::Task<void> promote(QPointer<InventoryOperationPage> page, json::object un
     const QString name = getProductDisplayName(unit);
     payload["name"] = toJsonString(name);
     payload["display_name"] = toJsonString(name);
-    payload["code"] = toJsonString(firstNonEmpty(unit, {"imei", "barcode", "id"}));
+    payload["code"] = toJsonString(firstNonEmptyText(unit, {"imei", "barcode", "id"}, EmptyTexts::blankOrNull));
     co_await AppStorage::setJson(u"shareProductData"_s, payload);
     if (!page || !page->navigator())
         co_return;

@@ -110,7 +110,6 @@ QString profitText(double profit)
 namespace {
 namespace new_phone_sale_drawer {
 
-using inventory_operation::firstNonEmpty;
 
 PickCustomer &pickCustomerFunction()
 {
@@ -125,8 +124,10 @@ double amountOf(const InventoryTextValue *value)
 
 QString unitTitle(const InventoryOperationState &s, const json::object &item)
 {
-    return QStringList{firstNonEmptyText({firstNonEmpty(item, {"brand"}), s.newPhoneBrand.trimmed()}),
-                       firstNonEmptyText({firstNonEmpty(item, {"model", "category_name"}), s.newPhoneModel.trimmed()})}
+    return QStringList{firstNonEmptyText(
+                           {firstNonEmptyText(item, {"brand"}, EmptyTexts::blankOrNull), s.newPhoneBrand.trimmed()}),
+                       firstNonEmptyText({firstNonEmptyText(item, {"model", "category_name"}, EmptyTexts::blankOrNull),
+                                          s.newPhoneModel.trimmed()})}
         .join(u' ')
         .trimmed();
 }
@@ -463,7 +464,9 @@ void DrawerLayer::updateFigures()
     const double price = amountOf(s.salePrice);
     const double extra = amountOf(s.extraCost);
     const double cost =
-        inventory_operation::parseDoubleText(firstNonEmptyText({firstNonEmpty(s.drawerItem, {"cost_price", "cost"}), u"0"_s}))
+        inventory_operation::parseDoubleText(
+            firstNonEmptyText(
+                {firstNonEmptyText(s.drawerItem, {"cost_price", "cost"}, EmptyTexts::blankOrNull), u"0"_s}))
             .value_or(0.0);
     m_submit->setEnabled(!s.busy && price > 0);
     m_submit->setText(m_page->literal(s.busy ? u"出库中..."_s : u"确认出库"_s));
@@ -523,17 +526,19 @@ void DrawerLayer::refresh()
     const json::object &item = s.drawerItem;
     refreshPicture(item);
     m_unitTitle->setText(unitTitle(s, item));
-    const QString spec = QStringList{firstNonEmpty(item, {"color"}), firstNonEmpty(item, {"storage"})}
+    const QString spec = QStringList{firstNonEmptyText(item, {"color"}, EmptyTexts::blankOrNull),
+                                     firstNonEmptyText(item, {"storage"}, EmptyTexts::blankOrNull)}
                              .filter(QRegularExpression(u"\\S"_s))
                              .join(u" / "_s);
     m_unitSpec->setText(spec);
     m_unitSpec->setVisible(!spec.isEmpty());
-    const QString code = firstNonEmpty(item, {"imei", "barcode"});
+    const QString code = firstNonEmptyText(item, {"imei", "barcode"}, EmptyTexts::blankOrNull);
     m_unitCode->setText(u"IMEI "_s + code);
     m_unitCode->setVisible(!code.isEmpty());
     const bool canViewCost = InventoryOperationPage::hasPermission("can_view_cost");
     m_unitCost->setText(m_page->literal(u"进货价"_s) + u" ￥"_s
-                        + firstNonEmptyText({firstNonEmpty(item, {"cost_price", "cost"}), u"0"_s}));
+                        + firstNonEmptyText({firstNonEmptyText(item, {"cost_price", "cost"}, EmptyTexts::blankOrNull),
+                                             u"0"_s}));
     m_unitCost->setVisible(canViewCost);
     const QString customer = s.customerName->trimmed();
     m_customer->setText(customer.isEmpty() ? m_page->literal(u"散客"_s) : customer);
@@ -616,8 +621,9 @@ void open(InventoryOperationPage &page, const json::object &unit)
         clearDrawerFields(s);
         s.saleDrawerOpen = true;
         s.drawerItem = item;
-        s.productId->setText(firstNonEmpty(item, {"id", "product_id"}));
-        s.salePrice->setText(firstNonEmpty(item, {"retail_price", "retail", "sale_price"}));
+        s.productId->setText(firstNonEmptyText(item, {"id", "product_id"}, EmptyTexts::blankOrNull));
+        s.salePrice->setText(
+            firstNonEmptyText(item, {"retail_price", "retail", "sale_price"}, EmptyTexts::blankOrNull));
         s.quantity->setText(u"1"_s);
         s.paymentMethod = u"cash"_s;
     });
@@ -652,10 +658,10 @@ QCoro::Task<void> pickCustomer(QPointer<InventoryOperationPage> page)
         co_return;
     InventoryOperationState &s = page->state();
     s.update([&] {
-        s.customerId = firstNonEmpty(*picked, {"id", "customer_id"});
-        s.customerName->setText(firstNonEmpty(*picked, {"name", "customer_name"}));
-        s.customerPhone->setText(firstNonEmpty(*picked, {"phone", "mobile"}));
-        s.customerAddress->setText(firstNonEmpty(*picked, {"address"}));
+        s.customerId = firstNonEmptyText(*picked, {"id", "customer_id"}, EmptyTexts::blankOrNull);
+        s.customerName->setText(firstNonEmptyText(*picked, {"name", "customer_name"}, EmptyTexts::blankOrNull));
+        s.customerPhone->setText(firstNonEmptyText(*picked, {"phone", "mobile"}, EmptyTexts::blankOrNull));
+        s.customerAddress->setText(firstNonEmptyText(*picked, {"address"}, EmptyTexts::blankOrNull));
     });
 }
 
@@ -667,7 +673,7 @@ QCoro::Task<void> submit(QPointer<InventoryOperationPage> page)
     const json::object item = s.drawerItem;
     const QString userId = InventoryIdentity::resolveUserId();
     const QString storeId = InventoryIdentity::storeIdForUser(userId);
-    const QString productId = firstNonEmpty(item, {"id", "product_id"});
+    const QString productId = firstNonEmptyText(item, {"id", "product_id"}, EmptyTexts::blankOrNull);
     const double price = amountOf(s.salePrice);
     if (productId.isEmpty()) {
         s.update([&] { s.inlineMessage = u"商品ID无效"_s; });

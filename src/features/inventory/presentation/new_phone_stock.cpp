@@ -2,6 +2,7 @@
 
 #include "core/product/product_display.h"
 #include "core/storage/app_storage.h"
+#include "core/utils/date_text.h"
 #include "core/utils/fire_and_forget.h"
 #include "features/inventory/presentation/inventory_record_rules.h"
 
@@ -17,11 +18,6 @@ namespace new_phone_stock {
 const json::value *at(const json::object &record, std::string_view key)
 {
     return member(record, key);
-}
-
-QString first(const json::object &record, std::initializer_list<std::string_view> keys)
-{
-    return inventory_operation::firstNonEmpty(record, keys);
 }
 
 void putText(json::object &record, std::string_view key, const QString &text)
@@ -101,23 +97,23 @@ QString formatInboundTime(const QString &text)
         return trimmed;
     if (time.timeSpec() != Qt::LocalTime)
         time = time.toLocalTime();
-    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return minuteText(time);
 }
 
 json::object normalizeItem(const json::object &row, const ModelKey &key)
 {
     json::object unit = row;
-    putText(unit, "brand", firstNonEmptyText({first(row, {"brand"}), key.brand}, EmptyTexts::blankOrNull));
+    putText(unit, "brand", firstNonEmptyText({firstNonEmptyText(row, {"brand"}, EmptyTexts::blankOrNull), key.brand}, EmptyTexts::blankOrNull));
     putText(unit, "model",
-            firstNonEmptyText({first(row, {"model", "category_name"}), key.model}, EmptyTexts::blankOrNull));
+            firstNonEmptyText({firstNonEmptyText(row, {"model", "category_name"}, EmptyTexts::blankOrNull), key.model}, EmptyTexts::blankOrNull));
     QString firstImage;
     if (const json::array *images = memberArray(row, "images"); images && !images->empty())
         firstImage = valueText(images->front());
     putText(unit, "image",
-            firstNonEmptyText({first(row, {"image"}), firstImage, first(row, {"product_image", "thumb"})},
+            firstNonEmptyText({firstNonEmptyText(row, {"image"}, EmptyTexts::blankOrNull), firstImage, firstNonEmptyText(row, {"product_image", "thumb"}, EmptyTexts::blankOrNull)},
                               EmptyTexts::blankOrNull));
-    putText(unit, "barcode", first(row, {"barcode", "bar_code", "product_code", "goods_code"}));
-    const QString costFallback = firstNonEmptyText({first(row, {"cost", "cost_price"}), QStringLiteral("0")},
+    putText(unit, "barcode", firstNonEmptyText(row, {"barcode", "bar_code", "product_code", "goods_code"}, EmptyTexts::blankOrNull));
+    const QString costFallback = firstNonEmptyText({firstNonEmptyText(row, {"cost", "cost_price"}, EmptyTexts::blankOrNull), QStringLiteral("0")},
                                                    EmptyTexts::blankOrNull);
     putText(unit, "cost_price", firstPositiveText({at(row, "cost"), at(row, "cost_price")}, costFallback));
     putText(unit, "transfer_price",
@@ -125,32 +121,37 @@ json::object normalizeItem(const json::object &row, const ModelKey &key)
     putText(unit, "retail_price",
             firstOptionalPriceText({at(row, "retail"), at(row, "retail_price"), at(row, "sale_price")}));
     putText(unit, "remark", remarkOf(row));
-    putText(unit, "supplier_id", first(row, {"supplier_id"}));
+    putText(unit, "supplier_id", firstNonEmptyText(row, {"supplier_id"}, EmptyTexts::blankOrNull));
     const json::object *supplier = memberObject(row, "supplier");
     putText(unit, "supplier_name",
-            firstNonEmptyText({first(row, {"supplier_name"}), supplier ? first(*supplier, {"name"}) : QString()},
+            firstNonEmptyText({firstNonEmptyText(row, {"supplier_name"}, EmptyTexts::blankOrNull),
+                               supplier ? firstNonEmptyText(*supplier, {"name"}, EmptyTexts::blankOrNull) : QString()},
                               EmptyTexts::blankOrNull));
     putText(unit, "supplier_notes",
-            firstNonEmptyText({first(row, {"supplier_notes", "supplier_note", "supplier_remark"}),
-                               supplier ? first(*supplier, {"notes"}) : QString()},
+            firstNonEmptyText({firstNonEmptyText(row, {"supplier_notes", "supplier_note", "supplier_remark"},
+                                                 EmptyTexts::blankOrNull),
+                               supplier ? firstNonEmptyText(*supplier, {"notes"}, EmptyTexts::blankOrNull) : QString()},
                               EmptyTexts::blankOrNull));
-    putText(unit, "operator_name", first(row, {"operator_name", "operator", "inventory_operator_name"}));
-    putText(unit, "inbound_time_text", formatInboundTime(first(row, {"created_at_formatted", "created_at"})));
+    putText(unit, "operator_name",
+            firstNonEmptyText(row, {"operator_name", "operator", "inventory_operator_name"}, EmptyTexts::blankOrNull));
+    putText(unit, "inbound_time_text",
+            formatInboundTime(firstNonEmptyText(row, {"created_at_formatted", "created_at"}, EmptyTexts::blankOrNull)));
     return unit;
 }
 
 bool matchesFilter(const json::object &unit, const ModelKey &key)
 {
-    if (first(unit, {"status"}).toLower() == QLatin1String("sold"))
+    if (firstNonEmptyText(unit, {"status"}, EmptyTexts::blankOrNull).toLower() == QLatin1String("sold"))
         return false;
     const QString category = key.categoryId.trimmed();
     if (!category.isEmpty())
-        return first(unit, {"category_id", "categoryId"}) == category;
+        return firstNonEmptyText(unit, {"category_id", "categoryId"}, EmptyTexts::blankOrNull) == category;
     const QString brand = normalizeMatchValue(key.brand);
-    if (!brand.isEmpty() && normalizeMatchValue(first(unit, {"brand"})) != brand)
+    if (!brand.isEmpty() && normalizeMatchValue(firstNonEmptyText(unit, {"brand"}, EmptyTexts::blankOrNull)) != brand)
         return false;
     const QString model = normalizeMatchValue(key.model);
-    return model.isEmpty() || normalizeMatchValue(first(unit, {"model", "category_name"})) == model;
+    return model.isEmpty()
+        || normalizeMatchValue(firstNonEmptyText(unit, {"model", "category_name"}, EmptyTexts::blankOrNull)) == model;
 }
 
 json::array searchValues(const json::object &unit)
@@ -212,7 +213,8 @@ json::array seedItemsFromPreview(const json::object &preview)
     }
     if (const json::value *grouped = at(preview, "isGrouped"); grouped && grouped->is_bool() && grouped->get_bool())
         newPhone = true;
-    if (first(preview, {"product_type", "type", "inventory_type"}).toLower() == QLatin1String("new"))
+    if (firstNonEmptyText(preview, {"product_type", "type", "inventory_type"}, EmptyTexts::blankOrNull).toLower()
+        == QLatin1String("new"))
         newPhone = true;
     if (newPhone)
         items.push_back(preview);
@@ -236,7 +238,7 @@ json::array readPrefetchItems(const ModelKey &key, const QString &storeId, qint6
         return {};
     const json::object &entry = decoded->get_object();
     // The entry holds another store's units (IMEIs, costs): another account must never see them.
-    if (storeId.isEmpty() || first(entry, {"store_id"}) != storeId) {
+    if (storeId.isEmpty() || firstNonEmptyText(entry, {"store_id"}, EmptyTexts::blankOrNull) != storeId) {
         startDetached(AppStorage::remove(storageKey), QStringLiteral("new-phone prefetch removal"));
         return {};
     }

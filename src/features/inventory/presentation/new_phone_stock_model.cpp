@@ -63,13 +63,14 @@ void hydrateRouteSeed(InventoryOperationPage &page, const json::object &routePre
 {
     InventoryOperationState &s = page.state();
     const json::object preview = routePreview.empty() ? routePreview : inventory_operation::normalizeDetailMap(routePreview);
-    using inventory_operation::firstNonEmpty;
     if (s.newPhoneBrand.trimmed().isEmpty())
-        s.newPhoneBrand = firstNonEmpty(preview, {"brand", "parent_category_name", "brand_name"});
+        s.newPhoneBrand = firstNonEmptyText(preview, {"brand", "parent_category_name", "brand_name"},
+                                            EmptyTexts::blankOrNull);
     if (s.newPhoneCategoryId.trimmed().isEmpty())
-        s.newPhoneCategoryId = firstNonEmpty(preview, {"category_id", "categoryId"});
+        s.newPhoneCategoryId = firstNonEmptyText(preview, {"category_id", "categoryId"}, EmptyTexts::blankOrNull);
     if (s.newPhoneModel.trimmed().isEmpty())
-        s.newPhoneModel = firstNonEmpty(preview, {"model", "category_name", "name", "title"});
+        s.newPhoneModel = firstNonEmptyText(preview, {"model", "category_name", "name", "title"},
+                                            EmptyTexts::blankOrNull);
 
     const NewPhoneStock::ModelKey key = NewPhoneStockModel::keyOf(s);
     json::array records = NewPhoneStock::seedItemsFromPreview(preview);

@@ -52,7 +52,10 @@ QString ownerIdOf(const InventoryOperationPage &page)
 
 QString productIdOf(const InventoryOperationPage &page)
 {
-    return firstNonEmpty({firstNonEmpty(page.state().productDetail, {"id", "product_id"}), page.state().productId->text()});
+    return firstNonEmptyText({firstNonEmptyText(page.state().productDetail, {"id", "product_id"},
+                                                EmptyTexts::blankOrNull),
+                              page.state().productId->text()},
+                             EmptyTexts::blankOrNull);
 }
 
 void toast(InventoryOperationPage *page, const QString &text)
@@ -157,8 +160,10 @@ json::object ProductDetailSharing::buildProductSharePayload(const InventoryOpera
     payload["ownerUserId"] = toJsonString(product_detail_sharing::ownerIdOf(page));
     payload["shareType"] = toJsonString(page.route().value("shareType").value_or(QString()).trimmed());
     payload["name"] = toJsonString(getProductDetailDisplayName(detail));
-    QString retail = firstNonEmpty({firstNonEmpty(detail, {"retail_price", "sale_price"}), s.salePrice->text(),
-                                    s.retailPrice->text()});
+    QString retail =
+        firstNonEmptyText({firstNonEmptyText(detail, {"retail_price", "sale_price"}, EmptyTexts::blankOrNull),
+                           s.salePrice->text(), s.retailPrice->text()},
+                          EmptyTexts::blankOrNull);
     if (retail.isEmpty())
         retail = QStringLiteral("0");
     payload["retail"] = toJsonString(retail);
@@ -178,10 +183,14 @@ json::object ProductDetailSharing::buildProductSharePayload(const InventoryOpera
         specs.push_back(std::move(spec));
     }
     payload["specs"] = std::move(specs);
-    payload["storeName"] = toJsonString(firstNonEmpty({firstNonEmpty(s.storeInfo, {"name"}), s.storeName,
-                                                       QStringLiteral("Quindaroz")}));
-    payload["ownerName"] = toJsonString(firstNonEmpty({s.ownerName, firstNonEmpty(detail, {"operator_name"}),
-                                                       QStringLiteral("店长")}));
+    payload["storeName"] = toJsonString(
+        firstNonEmptyText({firstNonEmptyText(s.storeInfo, {"name"}, EmptyTexts::blankOrNull), s.storeName,
+                           QStringLiteral("Quindaroz")},
+                          EmptyTexts::blankOrNull));
+    payload["ownerName"] = toJsonString(
+        firstNonEmptyText({s.ownerName, firstNonEmptyText(detail, {"operator_name"}, EmptyTexts::blankOrNull),
+                           QStringLiteral("店长")},
+                          EmptyTexts::blankOrNull));
     return payload;
 }
 
@@ -353,7 +362,8 @@ QCoro::Task<void> ProductDetailSharing::showProductWechatQr(InventoryOperationPa
     if (!self)
         co_return;
     const QString picture = AppImageUrl::resolveMediaUrl(
-        firstNonEmpty(self->state().storeInfo, {"serviceQrCode", "service_qr_code", "qr_code"}));
+        firstNonEmptyText(self->state().storeInfo, {"serviceQrCode", "service_qr_code", "qr_code"},
+                          EmptyTexts::blankOrNull));
     if (picture.isEmpty()) {
         product_detail_sharing::toast(self, QStringLiteral("该店铺暂未设置微信二维码"));
         co_return;
@@ -368,8 +378,11 @@ QCoro::Task<QString> ProductDetailSharing::callProductStorePhone(InventoryOperat
     if (!self)
         co_return QString();
     const InventoryOperationState &s = self->state();
-    const QString phone = firstNonEmpty({firstNonEmpty(s.storeInfo, {"phone"}), firstNonEmpty(s.storeInfo, {"mobile"}),
-                                         firstNonEmpty(s.productDetail, {"phone"}), firstNonEmpty(s.productDetail, {"mobile"})});
+    const QString phone = firstNonEmptyText({firstNonEmptyText(s.storeInfo, {"phone"}, EmptyTexts::blankOrNull),
+                                             firstNonEmptyText(s.storeInfo, {"mobile"}, EmptyTexts::blankOrNull),
+                                             firstNonEmptyText(s.productDetail, {"phone"}, EmptyTexts::blankOrNull),
+                                             firstNonEmptyText(s.productDetail, {"mobile"}, EmptyTexts::blankOrNull)},
+                                            EmptyTexts::blankOrNull);
     if (phone.isEmpty()) {
         const QString message = QStringLiteral("该店铺暂未设置联系电话");
         product_detail_sharing::toast(self, message);
@@ -391,7 +404,9 @@ QString ProductDetailSharing::openProductShopHome(InventoryOperationPage &page)
     const InventoryOperationState &s = page.state();
     const QString ownerId = product_detail_sharing::ownerIdOf(page);
     const QString currentId = InventoryIdentity::resolveUserId();
-    const QString storeName = firstNonEmpty({firstNonEmpty(s.storeInfo, {"name"}), s.storeName});
+    const QString storeName = firstNonEmptyText({firstNonEmptyText(s.storeInfo, {"name"}, EmptyTexts::blankOrNull),
+                                                 s.storeName},
+                                                EmptyTexts::blankOrNull);
     const QString type = route.value("shareType").value_or(QString()).trimmed();
     const QString shareType = type == QLatin1String("peer") || type == QLatin1String("customer") ? type : QString();
     const QString token = route.shareTokenForRouteType(shareType);
@@ -427,7 +442,9 @@ QString ProductDetailSharing::handleProductDetailBackTap(InventoryOperationPage 
             navigator->pushNamedAndRemoveUntil(home, nullptr);
         return home;
     }
-    const QString storeName = firstNonEmpty({firstNonEmpty(s.storeInfo, {"name"}), s.storeName, QStringLiteral("小店")});
+    const QString storeName = firstNonEmptyText({firstNonEmptyText(s.storeInfo, {"name"}, EmptyTexts::blankOrNull),
+                                                 s.storeName, QStringLiteral("小店")},
+                                                EmptyTexts::blankOrNull);
     const QString shareType = page.route().normalizedShareType();
     const QString target =
         buildShopPagePath(ownerId, storeName, shareType, page.route().shareTokenForRouteType(shareType));

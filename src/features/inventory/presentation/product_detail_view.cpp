@@ -142,7 +142,7 @@ QWidget *inventoryCard(const json::object &detail, QWidget *parent)
     QList<CardItem> items;
     const auto add = [&](const QString &title, std::initializer_list<std::string_view> keys, bool money, bool full,
                          bool highlight, bool mono) {
-        const QString value = firstNonEmpty(detail, keys);
+        const QString value = firstNonEmptyText(detail, keys, EmptyTexts::blankOrNull);
         if (!value.isEmpty())
             items.append({title, money ? QStringLiteral("￥") + value : value, full, highlight, mono});
     };
@@ -421,7 +421,8 @@ QWidget *ProductDetailView::build(InventoryOperationPage &page)
         auto *infoColumn = new QVBoxLayout(info);
         infoColumn->setContentsMargins(14, 14, 14, 14);
         infoColumn->setSpacing(10);
-        const bool newPhone = firstNonEmpty(detail, {"product_type", "type"}) == QLatin1String("new")
+        const bool newPhone = firstNonEmptyText(detail, {"product_type", "type"}, EmptyTexts::blankOrNull)
+                                  == QLatin1String("new")
                               || flagInt(detail.if_contains("for_new_phone")) == 1;
         auto *headRow = new QHBoxLayout;
         auto *nameColumn = new QVBoxLayout;
@@ -437,7 +438,8 @@ QWidget *ProductDetailView::build(InventoryOperationPage &page)
         }
         headRow->addLayout(nameColumn, 1);
         auto *priceColumn = new QVBoxLayout;
-        QString price = firstNonEmpty(detail, {"retail_price", "sale_price", "price", "wholesale_price"});
+        QString price = firstNonEmptyText(detail, {"retail_price", "sale_price", "price", "wholesale_price"},
+                                          EmptyTexts::blankOrNull);
         if (price.isEmpty())
             price = QStringLiteral("0.00");
         auto *priceText = new QLabel(QStringLiteral("<span style='font-size:12px'>￥</span><span style='font-size:22px;"
@@ -448,7 +450,8 @@ QWidget *ProductDetailView::build(InventoryOperationPage &page)
         priceText->setTextFormat(Qt::RichText);
         priceText->setStyleSheet(QStringLiteral("color: #E53935;"));
         priceColumn->addWidget(priceText, 0, Qt::AlignRight);
-        const QString peer = firstNonEmpty(detail, {"transfer_price", "transfer", "wholesale_price"});
+        const QString peer = firstNonEmptyText(detail, {"transfer_price", "transfer", "wholesale_price"},
+                                               EmptyTexts::blankOrNull);
         const auto peerNumber = parseDoubleText(peer);
         if (canViewProductDetailPeerPrice(page) && peerNumber && *peerNumber > 0) {
             auto *peerLine = new QWidget(info);
@@ -470,9 +473,9 @@ QWidget *ProductDetailView::build(InventoryOperationPage &page)
         QString heading;
         if (newPhone) {
             heading = QStringLiteral("商品规格");
-            const QString storage = firstNonEmpty(detail, {"storage"});
-            const QString color = firstNonEmpty(detail, {"color"});
-            const QString quantity = firstNonEmpty(detail, {"quantity"});
+            const QString storage = firstNonEmptyText(detail, {"storage"}, EmptyTexts::blankOrNull);
+            const QString color = firstNonEmptyText(detail, {"color"}, EmptyTexts::blankOrNull);
+            const QString quantity = firstNonEmptyText(detail, {"quantity"}, EmptyTexts::blankOrNull);
             if (!storage.isEmpty())
                 badges.append({QStringLiteral("存储"), storage});
             if (!color.isEmpty())
@@ -515,12 +518,20 @@ QWidget *ProductDetailView::build(InventoryOperationPage &page)
         } else {
             // Store card.
             const json::object user = AppStorage::userInfo().value_or(json::object());
-            const QString storeName = firstNonEmpty({firstNonEmpty(s.storeInfo, {"name"}), s.storeName});
-            const QString ownerName = firstNonEmpty({s.ownerName, other ? QString() : firstNonEmpty(user, {"nickname", "username"}),
-                                                     QStringLiteral("店长")});
+            const QString storeName =
+                firstNonEmptyText({firstNonEmptyText(s.storeInfo, {"name"}, EmptyTexts::blankOrNull), s.storeName},
+                                  EmptyTexts::blankOrNull);
+            const QString ownerName = firstNonEmptyText(
+                {s.ownerName,
+                 other ? QString() : firstNonEmptyText(user, {"nickname", "username"}, EmptyTexts::blankOrNull),
+                 QStringLiteral("店长")},
+                EmptyTexts::blankOrNull);
             const QString avatar = AppImageUrl::resolveMediaUrl(
-                firstNonEmpty({s.ownerAvatar, other ? QString() : firstNonEmpty(user, {"avatar"})}));
-            const QString storefront = AppImageUrl::resolveMediaUrl(firstNonEmpty(s.storeInfo, {"storefront"}));
+                firstNonEmptyText({s.ownerAvatar,
+                                   other ? QString() : firstNonEmptyText(user, {"avatar"}, EmptyTexts::blankOrNull)},
+                                  EmptyTexts::blankOrNull));
+            const QString storefront = AppImageUrl::resolveMediaUrl(
+                firstNonEmptyText(s.storeInfo, {"storefront"}, EmptyTexts::blankOrNull));
             auto *store = new QPushButton(content);
             store->setObjectName(QStringLiteral("productDetailStoreCard"));
             store->setCursor(Qt::PointingHandCursor);

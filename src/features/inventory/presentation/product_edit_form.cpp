@@ -34,7 +34,6 @@
 namespace {
 namespace product_edit_form {
 
-using inventory_operation::firstNonEmpty;
 
 const QString fieldStyle = QStringLiteral(
     "QLineEdit { background: #FFFFFF; border: 1px solid #E3E3E3; border-radius: 6px; padding: 7px 8px; }"
@@ -95,8 +94,10 @@ QLabel *readonlyBox(const QString &text, const char *name)
 QString operatorName(const InventoryOperationState &s)
 {
     const json::object info = AppStorage::userInfo().value_or(json::object());
-    return firstNonEmpty({firstNonEmpty(s.productDetail, {"operator_name", "operator"}),
-                          firstNonEmpty(info, {"nickname", "name", "username"}), QStringLiteral("店主")});
+    return firstNonEmptyText(
+        {firstNonEmptyText(s.productDetail, {"operator_name", "operator"}, EmptyTexts::blankOrNull),
+         firstNonEmptyText(info, {"nickname", "name", "username"}, EmptyTexts::blankOrNull), QStringLiteral("店主")},
+        EmptyTexts::blankOrNull);
 }
 
 void retrySpecs(InventoryOperationPage &page)
@@ -105,8 +106,10 @@ void retrySpecs(InventoryOperationPage &page)
     const QString categoryId = s.selectedCategoryId.trimmed();
     if (categoryId.isEmpty() || s.specsLoading)
         return;
-    const QString parent = firstNonEmpty({firstNonEmpty(s.productDetail, {"parent_category_id"}),
-                                          firstNonEmpty(s.productDetail, {"main_category_id"}), s.selectedBrandId});
+    const QString parent = firstNonEmptyText(
+        {firstNonEmptyText(s.productDetail, {"parent_category_id"}, EmptyTexts::blankOrNull),
+         firstNonEmptyText(s.productDetail, {"main_category_id"}, EmptyTexts::blankOrNull), s.selectedBrandId},
+        EmptyTexts::blankOrNull);
     startDetached(EntrySpecRows::loadCategorySpecs(&page, categoryId, parent, {}, s.productDetail),
                   QStringLiteral("product edit specs"));
 }
@@ -203,8 +206,8 @@ QWidget *priceGrid(InventoryOperationPage &page, QWidget *parent)
     // A record that names its supplier only by `supplier_name` still shows it while that supplier is chosen.
     QString supplierName = s.selectedSupplierName;
     if (supplierName.isEmpty() && !s.selectedSupplierId.isEmpty()
-        && s.selectedSupplierId == firstNonEmpty(s.productDetail, {"supplier_id"}))
-        supplierName = firstNonEmpty(s.productDetail, {"supplier_name"});
+        && s.selectedSupplierId == firstNonEmptyText(s.productDetail, {"supplier_id"}, EmptyTexts::blankOrNull))
+        supplierName = firstNonEmptyText(s.productDetail, {"supplier_name"}, EmptyTexts::blankOrNull);
     const QString supplierText = !supplierName.isEmpty() ? supplierName
                                  : loadingSuppliers              ? page.literal(QStringLiteral("加载中..."))
                                                                  : page.literal(QStringLiteral("请选择"));
@@ -250,10 +253,15 @@ QString ProductEditForm::changedQuantity(const QString &text, int step)
 QString ProductEditForm::categoryTrail(const InventoryOperationPage &page)
 {
     const InventoryOperationState &s = page.state();
-    const QString brand = product_edit_form::firstNonEmpty(
-        {s.selectedBrandName, product_edit_form::firstNonEmpty(s.productDetail, {"parent_category_name", "main_category_name", "brand"})});
-    const QString category = product_edit_form::firstNonEmpty(
-        {s.selectedCategoryName, product_edit_form::firstNonEmpty(s.productDetail, {"category_name", "model"})});
+    const QString brand = firstNonEmptyText({s.selectedBrandName,
+                                             firstNonEmptyText(s.productDetail,
+                                                               {"parent_category_name", "main_category_name", "brand"},
+                                                               EmptyTexts::blankOrNull)},
+                                            EmptyTexts::blankOrNull);
+    const QString category =
+        firstNonEmptyText({s.selectedCategoryName,
+                           firstNonEmptyText(s.productDetail, {"category_name", "model"}, EmptyTexts::blankOrNull)},
+                          EmptyTexts::blankOrNull);
     QStringList parts;
     for (const QString &part : {brand, category})
         if (!part.isEmpty())
@@ -263,8 +271,10 @@ QString ProductEditForm::categoryTrail(const InventoryOperationPage &page)
 
 QString ProductEditForm::route(const json::object &product, const QString &productIdText)
 {
-    const QString id = product_edit_form::firstNonEmpty(
-        {product_edit_form::firstNonEmpty(product, {"id"}), product_edit_form::firstNonEmpty(product, {"product_id"}), productIdText});
+    const QString id = firstNonEmptyText({firstNonEmptyText(product, {"id"}, EmptyTexts::blankOrNull),
+                                          firstNonEmptyText(product, {"product_id"}, EmptyTexts::blankOrNull),
+                                          productIdText},
+                                         EmptyTexts::blankOrNull);
     const QString encoded = QString::fromUtf8(QUrl::toPercentEncoding(id));
     return (isAccessoryProduct(product) ? QStringLiteral("/pages/accessory-entry/accessory-entry?id=")
                                         : QStringLiteral("/pages/product-edit/product-edit?id="))

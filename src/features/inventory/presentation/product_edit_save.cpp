@@ -21,21 +21,15 @@
 namespace {
 namespace product_edit_save {
 
-using inventory_operation::firstNonEmpty;
-
-QString textOf(const json::object &map, std::string_view key)
-{
-    return valueText(map.if_contains(key)).trimmed();
-}
 
 QString rowId(const json::object &row)
 {
-    return firstNonEmpty(row, {"id", "spec_id"});
+    return firstNonEmptyText(row, {"id", "spec_id"}, EmptyTexts::blankOrNull);
 }
 
 QString rowLabel(const json::object &row)
 {
-    return firstNonEmpty(row, {"displayName", "name", "spec_name"});
+    return firstNonEmptyText(row, {"displayName", "name", "spec_name"}, EmptyTexts::blankOrNull);
 }
 
 QString configuredField(const json::object &row)
@@ -47,18 +41,18 @@ QString configuredField(const json::object &row)
 QString storedValue(const json::object &product, const QString &field)
 {
     if (field == QLatin1String("model"))
-        return firstNonEmpty(product, {"model", "model_name"});
+        return firstNonEmptyText(product, {"model", "model_name"}, EmptyTexts::blankOrNull);
     if (field == QLatin1String("color"))
-        return firstNonEmpty(product, {"color", "colour"});
+        return firstNonEmptyText(product, {"color", "colour"}, EmptyTexts::blankOrNull);
     if (field == QLatin1String("storage"))
-        return firstNonEmpty(product, {"storage", "memory", "capacity", "rom"});
+        return firstNonEmptyText(product, {"storage", "memory", "capacity", "rom"}, EmptyTexts::blankOrNull);
     if (field == QLatin1String("battery"))
-        return firstNonEmpty(product, {"battery_health", "battery"});
+        return firstNonEmptyText(product, {"battery_health", "battery"}, EmptyTexts::blankOrNull);
     if (field == QLatin1String("condition"))
-        return firstNonEmpty(product, {"condition_level", "condition"});
+        return firstNonEmptyText(product, {"condition_level", "condition"}, EmptyTexts::blankOrNull);
     if (field == QLatin1String("description"))
-        return firstNonEmpty(product, {"description"});
-    return firstNonEmpty(product, {"notes", "note"});
+        return firstNonEmptyText(product, {"description"}, EmptyTexts::blankOrNull);
+    return firstNonEmptyText(product, {"notes", "note"}, EmptyTexts::blankOrNull);
 }
 
 // The brand and the category joined by a blank, empty parts and case-insensitive repeats left out.
@@ -82,7 +76,7 @@ QHash<QString, QString> typedValues(InventoryOperationState &s)
 {
     QHash<QString, QString> values;
     for (const json::value &row : s.specRows) {
-        const QString id = textOf(row.as_object(), "id");
+        const QString id = memberText(row.as_object(), "id").trimmed();
         values.insert(id, s.specControllerFor(id)->trimmed());
     }
     return values;
@@ -134,9 +128,12 @@ Draft draftOf(InventoryOperationPage &page, const QString &userId, const QString
     d.productId = s.productId->trimmed();
     d.storeId = storeId;
     d.categoryId = s.selectedCategoryId.trimmed();
-    d.categoryName = firstNonEmpty({s.selectedCategoryName, textOf(product, "category_name")});
-    d.brandId = firstNonEmpty({s.selectedBrandId, textOf(product, "parent_category_id"), textOf(product, "main_category_id")});
-    d.brandName = firstNonEmpty({s.selectedBrandName, s.brand->trimmed()});
+    d.categoryName = firstNonEmptyText({s.selectedCategoryName, memberText(product, "category_name").trimmed()},
+                                       EmptyTexts::blankOrNull);
+    d.brandId = firstNonEmptyText({s.selectedBrandId, memberText(product, "parent_category_id").trimmed(),
+                                   memberText(product, "main_category_id").trimmed()},
+                                  EmptyTexts::blankOrNull);
+    d.brandName = firstNonEmptyText({s.selectedBrandName, s.brand->trimmed()}, EmptyTexts::blankOrNull);
     d.name = joinUnique({d.brandName, d.categoryName});
     d.productType = page.route().entryProductType(s.editProductType, product);
     const QHash<QString, QString> values = typedValues(s);
@@ -170,10 +167,14 @@ Draft draftOf(InventoryOperationPage &page, const QString &userId, const QString
     d.imei = s.imei->trimmed();
 
     const json::object info = AppStorage::userInfo().value_or(json::object());
-    d.operatorId = firstNonEmpty({firstNonEmpty(info, {"staff_id"}), firstNonEmpty(info, {"id"}),
-                                  firstNonEmpty(info, {"user_id"}), userId});
-    d.operatorName = firstNonEmpty({firstNonEmpty(info, {"nickname", "name", "username"}),
-                                    firstNonEmpty(product, {"operator_name"}), QStringLiteral("店主")});
+    d.operatorId = firstNonEmptyText({firstNonEmptyText(info, {"staff_id"}, EmptyTexts::blankOrNull),
+                                      firstNonEmptyText(info, {"id"}, EmptyTexts::blankOrNull),
+                                      firstNonEmptyText(info, {"user_id"}, EmptyTexts::blankOrNull), userId},
+                                     EmptyTexts::blankOrNull);
+    d.operatorName = firstNonEmptyText(
+        {firstNonEmptyText(info, {"nickname", "name", "username"}, EmptyTexts::blankOrNull),
+         firstNonEmptyText(product, {"operator_name"}, EmptyTexts::blankOrNull), QStringLiteral("店主")},
+        EmptyTexts::blankOrNull);
     return d;
 }
 
@@ -289,8 +290,11 @@ json::object handoffProduct(const json::object &base, const json::object &record
     }
     for (const auto &entry : record)
         product[entry.key()] = entry.value();
-    const QString id = firstNonEmpty({textOf(record, "product_id"), textOf(record, "id"), textOf(product, "product_id"),
-                                      textOf(product, "id"), productIdText});
+    const QString id = firstNonEmptyText({memberText(record, "product_id").trimmed(),
+                                          memberText(record, "id").trimmed(),
+                                          memberText(product, "product_id").trimmed(),
+                                          memberText(product, "id").trimmed(), productIdText},
+                                         EmptyTexts::blankOrNull);
     product["id"] = toJsonString(id);
     product["product_id"] = toJsonString(id);
     json::array imageList;
@@ -377,7 +381,7 @@ QString ProductEditSave::customSpecsText(const json::array &rows, const QHash<QS
         if (key == QLatin1String("product_name") || key == QLatin1String("brand")
             || product_edit_save::configuredField(row) == QLatin1String("model"))
             continue;
-        const QString typed = values.value(product_edit_save::textOf(row, "id")).trimmed();
+        const QString typed = values.value(memberText(row, "id").trimmed()).trimmed();
         const QString label = EntrySpecRows::displayName(row);
         if (typed.isEmpty() || label.isEmpty() || isRemarkName(label))
             continue;
@@ -520,7 +524,7 @@ QCoro::Task<void> ProductEditSave::submit(QPointer<InventoryOperationPage> page)
         co_return;
     }
     const bool categoryChanged =
-        s->selectedCategoryId.trimmed() != product_edit_save::textOf(s->productDetail, "category_id");
+        s->selectedCategoryId.trimmed() != memberText(s->productDetail, "category_id").trimmed();
     const product_edit_save::Draft draft = product_edit_save::draftOf(*page, userId, storeId, categoryChanged);
     const json::object record = product_edit_save::editRecord(draft);
     const json::object handoff =

@@ -1,6 +1,7 @@
 #include "features/inventory/presentation/sale_detail_view.h"
 
 #include "core/product/product_display.h"
+#include "core/utils/date_text.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_image_preview.h"
 #include "core/widgets/app_toast.h"
@@ -86,7 +87,7 @@ private:
 
 QString saleTimeOf(const json::object &sale)
 {
-    return firstNonEmpty(sale, {"sale_date", "created_at"});
+    return firstNonEmptyText(sale, {"sale_date", "created_at"}, EmptyTexts::blankOrNull);
 }
 
 } // namespace sale_detail_view
@@ -115,7 +116,8 @@ QString moneyText(const QString &text, bool allowZero)
 QString quantityText(const json::object &record, const QString &unit)
 {
     const QString raw =
-        firstNonEmpty(record, {"quantity", "soldQuantity", "sold_quantity", "sale_quantity", "outbound_quantity"});
+        firstNonEmptyText(record, {"quantity", "soldQuantity", "sold_quantity", "sale_quantity", "outbound_quantity"},
+                          EmptyTexts::blankOrNull);
     if (raw.isEmpty())
         return {};
     if (const std::optional<double> number = parseDoubleText(raw)) {
@@ -130,11 +132,11 @@ QString quantityText(const json::object &record, const QString &unit)
 
 QString grossProfitText(const json::object &sale, const json::object &product)
 {
-    const double price = parseNumeric(firstNonEmpty(sale, {"sale_price", "total_amount"}));
-    const double cost = parseNumeric(firstNonEmpty(product, {"cost_price", "cost"}));
-    const QString quantityRaw = firstNonEmpty(sale, {"quantity"});
+    const double price = parseNumeric(firstNonEmptyText(sale, {"sale_price", "total_amount"}, EmptyTexts::blankOrNull));
+    const double cost = parseNumeric(firstNonEmptyText(product, {"cost_price", "cost"}, EmptyTexts::blankOrNull));
+    const QString quantityRaw = firstNonEmptyText(sale, {"quantity"}, EmptyTexts::blankOrNull);
     const double quantity = quantityRaw.isEmpty() ? 1.0 : parseNumeric(quantityRaw);
-    const double extra = parseNumeric(firstNonEmpty(sale, {"extra_cost"}));
+    const double extra = parseNumeric(firstNonEmptyText(sale, {"extra_cost"}, EmptyTexts::blankOrNull));
     return moneyText(QString::number(price - cost * quantity - extra, 'f', 2), true);
 }
 
@@ -150,12 +152,12 @@ QList<Figure> summaryFigures(const json::object &sale, const json::object &produ
     if (canViewCost)
         add(QStringLiteral("saleDetailPage.fields.grossProfit"), QStringLiteral("毛利"), grossProfitText(sale, product), true);
     add(QStringLiteral("saleDetailPage.fields.salePrice"), QStringLiteral("销售价"),
-        moneyText(firstNonEmpty(sale, {"sale_price", "total_amount"}), true), true);
+        moneyText(firstNonEmptyText(sale, {"sale_price", "total_amount"}, EmptyTexts::blankOrNull), true), true);
     if (canViewCost)
         add(QStringLiteral("saleDetailPage.fields.costPrice"), QStringLiteral("进货价"),
-            moneyText(firstNonEmpty(product, {"cost_price", "cost"}), true), true);
+            moneyText(firstNonEmptyText(product, {"cost_price", "cost"}, EmptyTexts::blankOrNull), true), true);
     add(QStringLiteral("saleDetailPage.fields.extraFee"), QStringLiteral("额外费用"),
-        moneyText(firstNonEmpty(sale, {"extra_cost"}), false), false);
+        moneyText(firstNonEmptyText(sale, {"extra_cost"}, EmptyTexts::blankOrNull), false), false);
     return figures;
 }
 
@@ -163,15 +165,16 @@ QList<Row> summaryRows(const json::object &sale, const Translate &tr)
 {
     const QString notRecorded = tr(QStringLiteral("saleDetailPage.fallbacks.notRecorded"), QStringLiteral("未记录"));
     const QString walkIn = tr(QStringLiteral("saleDetailPage.fallbacks.walkIn"), QStringLiteral("散客"));
-    QString seller = firstNonEmpty(sale, {"sale_operator_name", "operator_name"});
+    QString seller = firstNonEmptyText(sale, {"sale_operator_name", "operator_name"}, EmptyTexts::blankOrNull);
     if (seller.isEmpty())
         seller = notRecorded;
-    QString customer = firstNonEmpty(sale, {"customer_name"});
+    QString customer = firstNonEmptyText(sale, {"customer_name"}, EmptyTexts::blankOrNull);
     if (customer.isEmpty())
         customer = walkIn;
     const QString notes =
-        firstNonEmpty(sale, {"notes", "sale_notes", "sale_note", "sale_remark", "saleRemark", "sales_notes", "sales_note",
-                             "sales_remark", "outbound_notes", "outbound_note", "outbound_remark", "remark", "memo"});
+        firstNonEmptyText(sale, {"notes", "sale_notes", "sale_note", "sale_remark", "saleRemark", "sales_notes",
+                                 "sales_note",
+                             "sales_remark", "outbound_notes", "outbound_note", "outbound_remark", "remark", "memo"}, EmptyTexts::blankOrNull);
 
     QList<Row> rows;
     const auto add = [&](const QString &key, const QString &fallback, const QString &value) {
@@ -179,7 +182,7 @@ QList<Row> summaryRows(const json::object &sale, const Translate &tr)
             rows.append({tr(key, fallback), value.trimmed()});
     };
     add(QStringLiteral("saleDetailPage.noteLabels.extraCost"), QStringLiteral("额外成本说明"),
-        firstNonEmpty(sale, {"extra_cost_description"}));
+        firstNonEmptyText(sale, {"extra_cost_description"}, EmptyTexts::blankOrNull));
     add(QStringLiteral("saleDetailPage.noteLabels.sale"), QStringLiteral("销售备注"), notes);
     if (seller != notRecorded)
         add(QStringLiteral("saleDetailPage.operatorLabels.outbound"), QStringLiteral("销售员"), seller);
@@ -191,10 +194,10 @@ QList<Row> summaryRows(const json::object &sale, const Translate &tr)
 
 QString subtitle(const json::object &product, const Translate &tr)
 {
-    QString category = firstNonEmpty(product, {"category_name"});
+    QString category = firstNonEmptyText(product, {"category_name"}, EmptyTexts::blankOrNull);
     if (category.isEmpty())
         category = tr(QStringLiteral("saleDetailPage.fields.category"), QStringLiteral("分类"));
-    const QString model = firstNonEmpty(product, {"model"});
+    const QString model = firstNonEmptyText(product, {"model"}, EmptyTexts::blankOrNull);
     return model.isEmpty() ? category : category + QStringLiteral(" / ") + model;
 }
 
@@ -259,27 +262,21 @@ QString formatInboundTime(const QString &text)
     parsed = parsed.toLocalTime();
     static const QRegularExpression hasTime(QStringLiteral("[T ]\\d{2}:\\d{2}"));
     static const QRegularExpression hasSeconds(QStringLiteral("[T ]\\d{2}:\\d{2}:\\d{2}"));
-    const QString day = QStringLiteral("%1-%2-%3")
-                            .arg(parsed.date().year())
-                            .arg(parsed.date().month(), 2, 10, QLatin1Char('0'))
-                            .arg(parsed.date().day(), 2, 10, QLatin1Char('0'));
     if (!hasTime.match(s).hasMatch())
-        return day;
-    const QTime time = parsed.time();
-    QString clock = QStringLiteral("%1:%2").arg(time.hour(), 2, 10, QLatin1Char('0')).arg(time.minute(), 2, 10, QLatin1Char('0'));
-    if (hasSeconds.match(s).hasMatch())
-        clock += QStringLiteral(":%1").arg(time.second(), 2, 10, QLatin1Char('0'));
-    return day + QLatin1Char(' ') + clock;
+        return dayText(parsed.date());
+    return hasSeconds.match(s).hasMatch() ? secondText(parsed) : minuteText(parsed);
 }
 
 QString inboundTimeText(const json::object &sale, const json::object &product)
 {
-    QString raw = firstNonEmpty(sale, {"inventory_date"});
+    QString raw = firstNonEmptyText(sale, {"inventory_date"}, EmptyTexts::blankOrNull);
     if (raw.isEmpty())
-        raw = firstNonEmpty(product, {"inventory_date_formatted", "inventory_date", "inbound_time_text", "inbound_time",
-                                      "stock_in_time", "stock_in_date", "entry_time", "added_at", "purchase_date"});
+        raw = firstNonEmptyText(product,
+                                {"inventory_date_formatted", "inventory_date", "inbound_time_text", "inbound_time",
+                                 "stock_in_time", "stock_in_date", "entry_time", "added_at", "purchase_date"},
+                                EmptyTexts::blankOrNull);
     if (raw.isEmpty()) {
-        raw = firstNonEmpty(product, {"created_at_formatted", "created_at"});
+        raw = firstNonEmptyText(product, {"created_at_formatted", "created_at"}, EmptyTexts::blankOrNull);
         if (raw.isEmpty())
             return {};
         // A product known only by its creation time at the moment of the sale was created by the sale itself.
@@ -294,9 +291,10 @@ QList<Row> productRows(const json::object &sale, const json::object &product, co
                        const Translate &tr)
 {
     sale_detail_view::RowCollector rows;
-    rows.add(tr(QStringLiteral("saleDetailPage.specMap.model"), QStringLiteral("型号")), firstNonEmpty(product, {"model"}));
+    rows.add(tr(QStringLiteral("saleDetailPage.specMap.model"), QStringLiteral("型号")),
+             firstNonEmptyText(product, {"model"}, EmptyTexts::blankOrNull));
     rows.add(tr(QStringLiteral("saleDetailPage.fields.category"), QStringLiteral("分类")),
-             firstNonEmpty(product, {"category_name"}));
+             firstNonEmptyText(product, {"category_name"}, EmptyTexts::blankOrNull));
     static const QSet<QString> laterKeys = {QStringLiteral("supplier"), QStringLiteral("inbound_time"),
                                             QStringLiteral("inbound_operator"), QStringLiteral("imei"),
                                             QStringLiteral("serial_number")};
@@ -305,11 +303,15 @@ QList<Row> productRows(const json::object &sale, const json::object &product, co
             rows.add(cell.first, cell.second);
     }
     rows.add(tr(QStringLiteral("saleDetailPage.specMap.imei"), QStringLiteral("IMEI")),
-             firstNonEmpty(product, {"imei", "device_imei", "serial_number"}));
+             firstNonEmptyText(product, {"imei", "device_imei", "serial_number"}, EmptyTexts::blankOrNull));
     rows.add(tr(QStringLiteral("saleDetailPage.operatorLabels.inbound"), QStringLiteral("入库员")),
-             firstNonEmpty({firstNonEmpty(sale, {"inventory_operator_name"}),
-                            firstNonEmpty(product, {"inventory_operator_name", "operator_name", "operator"})}));
-    QString supplierName = firstNonEmpty({firstNonEmpty(supplier, {"name"}), firstNonEmpty(product, {"supplier_name"})});
+             firstNonEmptyText({firstNonEmptyText(sale, {"inventory_operator_name"}, EmptyTexts::blankOrNull),
+                                firstNonEmptyText(product, {"inventory_operator_name", "operator_name", "operator"},
+                                                  EmptyTexts::blankOrNull)},
+                               EmptyTexts::blankOrNull));
+    QString supplierName = firstNonEmptyText({firstNonEmptyText(supplier, {"name"}, EmptyTexts::blankOrNull),
+                                              firstNonEmptyText(product, {"supplier_name"}, EmptyTexts::blankOrNull)},
+                                             EmptyTexts::blankOrNull);
     if (supplierName.isEmpty()) {
         if (const json::value *raw = product.if_contains("supplier"); raw && raw->is_string())
             supplierName = QString::fromUtf8(raw->get_string().data(), static_cast<qsizetype>(raw->get_string().size())).trimmed();
@@ -321,7 +323,7 @@ QList<Row> productRows(const json::object &sale, const json::object &product, co
 
 QString productNote(const json::object &product)
 {
-    return firstNonEmpty(product, {"remark", "notes", "description"});
+    return firstNonEmptyText(product, {"remark", "notes", "description"}, EmptyTexts::blankOrNull);
 }
 
 } // namespace sale_detail

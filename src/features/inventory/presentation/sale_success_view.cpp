@@ -1,6 +1,7 @@
 #include "features/inventory/presentation/sale_success_view.h"
 
 #include "core/routing/app_navigator.h"
+#include "core/utils/date_text.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/i18n_text.h"
 #include "features/inventory/presentation/inventory_operation_page.h"
@@ -68,7 +69,7 @@ QWidget *receiptLine(const QString &label, const QString &value, QWidget *parent
 
 QString SaleSuccessView::nowText(const QDateTime &now)
 {
-    return now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return secondText(now);
 }
 
 SaleSuccessTexts SaleSuccessTexts::read(const json::object &saleData, const json::object &productInfo,

@@ -6,6 +6,7 @@
 #include "core/scope/app_scope.h"
 #include "core/scope/app_scope_binding.h"
 #include "core/storage/app_storage.h"
+#include "core/utils/date_text.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
 #include "core/utils/phone_utils.h"
@@ -108,7 +109,7 @@ private:
 
 QString nowIso()
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    return millisecondStamp(QDateTime::currentDateTime());
 }
 
 } // namespace tool_note_list_page
@@ -364,7 +365,7 @@ QString ToolNoteListPage::prettyTime(const QString &text)
         parsed = QDateTime::fromString(text.trimmed(), Qt::ISODate);
     if (!parsed.isValid())
         return text;
-    return parsed.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return minuteText(parsed);
 }
 
 ToolNoteListPage::ToolNoteListPage(QVariantMap arguments, QWidget *parent)

@@ -13,11 +13,6 @@
 namespace {
 namespace profile_mutation {
 
-QString first(const json::object &record, std::initializer_list<std::string_view> keys)
-{
-    return firstNonEmptyText(record, keys, EmptyTexts::blankOrNull);
-}
-
 bool readBool(const json::value *value)
 {
     if (!value || value->is_null())
@@ -80,20 +75,21 @@ namespace ProfileMutation {
 
 json::object mutationContext(const json::object &fallbackUser)
 {
-    using profile_mutation::first;
     const json::object login = AppStorage::loginInfo().value_or(json::object());
     const json::object user = AppStorage::userInfo().value_or(fallbackUser);
     const json::object staff = AppStorage::staffInfo().value_or(json::object());
-    QString userId = first(user, {"boss_user_id", "bossUserId", "user_id", "userId", "id"});
+    QString userId = firstNonEmptyText(user, {"boss_user_id", "bossUserId", "user_id", "userId", "id"},
+                                       EmptyTexts::blankOrNull);
     if (userId.isEmpty())
-        userId = first(login, {"boss_user_id", "bossUserId", "user_id", "userId", "id"});
+        userId = firstNonEmptyText(login, {"boss_user_id", "bossUserId", "user_id", "userId", "id"},
+                                   EmptyTexts::blankOrNull);
     if (userId.isEmpty())
         userId = AppStorage::userId();
-    QString staffId = first(staff, {"staff_id", "staffId", "id"});
+    QString staffId = firstNonEmptyText(staff, {"staff_id", "staffId", "id"}, EmptyTexts::blankOrNull);
     if (staffId.isEmpty())
-        staffId = first(user, {"staff_id", "staffId"});
+        staffId = firstNonEmptyText(user, {"staff_id", "staffId"}, EmptyTexts::blankOrNull);
     if (staffId.isEmpty())
-        staffId = first(login, {"staff_id", "staffId"});
+        staffId = firstNonEmptyText(login, {"staff_id", "staffId"}, EmptyTexts::blankOrNull);
     const QString storeId = AppStorage::resolveStoreIdByUserId(userId);
     json::object context;
     if (const QString token = ecmaTrim(AppStorage::token().value_or(QString())); !token.isEmpty())
@@ -128,30 +124,36 @@ QCoro::Task<void> storePatch(json::object patch)
 
 json::object avatarSnapshot(const json::object &user)
 {
-    using profile_mutation::first;
     json::object patch;
-    patch["avatar"] = toJsonString(first(user, {"avatar", "avatar_url"}));
-    patch["avatar_local_path"] = toJsonString(first(user, {"avatar_local_path", "avatarLocalPath"}));
-    patch["avatarLocalPath"] = toJsonString(first(user, {"avatarLocalPath", "avatar_local_path"}));
+    patch["avatar"] = toJsonString(firstNonEmptyText(user, {"avatar", "avatar_url"}, EmptyTexts::blankOrNull));
+    patch["avatar_local_path"] = toJsonString(
+        firstNonEmptyText(user, {"avatar_local_path", "avatarLocalPath"}, EmptyTexts::blankOrNull));
+    patch["avatarLocalPath"] = toJsonString(
+        firstNonEmptyText(user, {"avatarLocalPath", "avatar_local_path"}, EmptyTexts::blankOrNull));
     patch["avatar_local_pending"] = profile_mutation::readBool(user.if_contains("avatar_local_pending"));
     patch["avatarLocalPending"] = profile_mutation::readBool(user.if_contains("avatarLocalPending"));
-    patch["avatar_updated_at"] = toJsonString(first(user, {"avatar_updated_at", "avatar_version", "avatarVersion"}));
-    patch["avatar_version"] = toJsonString(first(user, {"avatar_version", "avatar_updated_at", "avatarVersion"}));
-    patch["avatarVersion"] = toJsonString(first(user, {"avatarVersion", "avatar_version", "avatar_updated_at"}));
+    patch["avatar_updated_at"] = toJsonString(
+        firstNonEmptyText(user, {"avatar_updated_at", "avatar_version", "avatarVersion"}, EmptyTexts::blankOrNull));
+    patch["avatar_version"] = toJsonString(
+        firstNonEmptyText(user, {"avatar_version", "avatar_updated_at", "avatarVersion"}, EmptyTexts::blankOrNull));
+    patch["avatarVersion"] = toJsonString(
+        firstNonEmptyText(user, {"avatarVersion", "avatar_version", "avatar_updated_at"}, EmptyTexts::blankOrNull));
     return patch;
 }
 
 json::object mergeServerRecord(const json::object &local, const json::object &server)
 {
-    using profile_mutation::first;
     if (server.empty())
         return local;
     const json::object combined = merged(local, server);
-    const QString localAvatar = first(local, {"avatar", "avatar_url"});
-    const QString serverAvatar = first(server, {"avatar", "avatar_url"});
-    const QString localPath = first(local, {"avatar_local_path", "avatarLocalPath"});
-    const QString localVersion = first(local, {"avatar_updated_at", "avatar_version", "avatarVersion"});
-    const QString serverVersion = first(server, {"avatar_updated_at", "avatar_version", "avatarVersion"});
+    const QString localAvatar = firstNonEmptyText(local, {"avatar", "avatar_url"}, EmptyTexts::blankOrNull);
+    const QString serverAvatar = firstNonEmptyText(server, {"avatar", "avatar_url"}, EmptyTexts::blankOrNull);
+    const QString localPath = firstNonEmptyText(local, {"avatar_local_path", "avatarLocalPath"},
+                                                EmptyTexts::blankOrNull);
+    const QString localVersion = firstNonEmptyText(local, {"avatar_updated_at", "avatar_version", "avatarVersion"},
+                                                   EmptyTexts::blankOrNull);
+    const QString serverVersion = firstNonEmptyText(server, {"avatar_updated_at", "avatar_version", "avatarVersion"},
+                                                    EmptyTexts::blankOrNull);
     if (profile_mutation::previewPending(local) && !localPath.isEmpty() && QFileInfo::exists(localPath))
         return profile_mutation::withAvatarState(combined, localAvatar.isEmpty() ? serverAvatar : localAvatar, true,
                                                  localPath, localVersion);
@@ -180,14 +182,15 @@ QString avatarAddress(const QString &raw)
 QCoro::Task<QString> uploadProfileAvatar(ProfileAvatarAttempt attempt)
 {
     using namespace ProfileMutation;
-    using profile_mutation::first;
     const auto show = [&attempt](const json::object &patch) {
         if (attempt.shown)
             attempt.shown(patch);
     };
     const json::object snapshot = avatarSnapshot(attempt.current);
-    const QString previousLocal = first(attempt.current, {"avatar_local_path", "avatarLocalPath"});
-    const QString previousRemote = first(attempt.current, {"avatar", "avatar_url"});
+    const QString previousLocal = firstNonEmptyText(attempt.current, {"avatar_local_path", "avatarLocalPath"},
+                                                    EmptyTexts::blankOrNull);
+    const QString previousRemote = firstNonEmptyText(attempt.current, {"avatar", "avatar_url"},
+                                                     EmptyTexts::blankOrNull);
     const QString version = QString::number(QDateTime::currentMSecsSinceEpoch());
     {
         json::object picked;
@@ -224,9 +227,9 @@ QCoro::Task<QString> uploadProfileAvatar(ProfileAvatarAttempt attempt)
         if (!result.isSuccess())
             throw AppImageUploadException(result.message().isEmpty() ? QStringLiteral("服务器未接受该头像")
                                                                      : result.message());
-        address = first(result.data(), {"url", "wechat_permanent_url"});
+        address = firstNonEmptyText(result.data(), {"url", "wechat_permanent_url"}, EmptyTexts::blankOrNull);
         if (address.isEmpty())
-            address = first(result.payload(), {"url"});
+            address = firstNonEmptyText(result.payload(), {"url"}, EmptyTexts::blankOrNull);
         address = avatarAddress(address);
         if (address.isEmpty())
             throw AppImageUploadException(QStringLiteral("服务器未返回头像地址，请重试"));
@@ -237,7 +240,7 @@ QCoro::Task<QString> uploadProfileAvatar(ProfileAvatarAttempt attempt)
         profile_mutation::setLocal(done, QString(), false);
         co_await storePatch(done);
         const json::object context = mutationContext(attempt.current);
-        if (!first(context, {"user_id"}).isEmpty()) {
+        if (!firstNonEmptyText(context, {"user_id"}, EmptyTexts::blankOrNull).isEmpty()) {
             ApiPostOptions options;
             options.body = context;
             options.body["avatar"] = toJsonString(address);

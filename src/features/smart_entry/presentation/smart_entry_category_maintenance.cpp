@@ -17,11 +17,6 @@ using namespace Qt::StringLiterals;
 namespace {
 namespace smart_entry_category_maintenance {
 
-QString textOf(const json::object &record, std::initializer_list<std::string_view> keys)
-{
-    return firstNonEmptyText(record, keys, EmptyTexts::blankOrNull);
-}
-
 bool hasValue(const json::object &record, std::string_view key)
 {
     const json::value *value = record.if_contains(key);
@@ -108,7 +103,7 @@ QCoro::Task<std::optional<json::object>> SmartEntryController::savePickerCategor
         co_return std::nullopt;
     }
     const QString action = editing ? u"保存"_s : u"添加"_s;
-    const QString id = textOf(category, {"id", "category_id"});
+    const QString id = firstNonEmptyText(category, {"id", "category_id"}, EmptyTexts::blankOrNull);
     std::exception_ptr error;
     json::object reply;
     try {
@@ -117,7 +112,8 @@ QCoro::Task<std::optional<json::object>> SmartEntryController::savePickerCategor
             reply = co_await std::move(updating);
         } else {
             QCoro::Task<json::object> adding =
-                requestAddCategory(name, storeId, isSubCategory ? textOf(parent, {"id"}) : QString());
+                requestAddCategory(name, storeId,
+                                   isSubCategory ? firstNonEmptyText(parent, {"id"}, EmptyTexts::blankOrNull) : QString());
             reply = co_await std::move(adding);
         }
     } catch (...) {
@@ -130,23 +126,25 @@ QCoro::Task<std::optional<json::object>> SmartEntryController::savePickerCategor
         co_return std::nullopt;
     }
     json::object saved = mergedOver(category, reply);
-    saved["id"] = toJsonString(firstNonEmptyText(QStringList{textOf(reply, {"id"}), textOf(reply, {"category_id"}), id}));
-    const QString replyName = textOf(reply, {"name"});
+    saved["id"] = toJsonString(
+        firstNonEmptyText(QStringList{firstNonEmptyText(reply, {"id"}, EmptyTexts::blankOrNull),
+                                      firstNonEmptyText(reply, {"category_id"}, EmptyTexts::blankOrNull), id}));
+    const QString replyName = firstNonEmptyText(reply, {"name"}, EmptyTexts::blankOrNull);
     saved["name"] = toJsonString(replyName.isEmpty() ? name : replyName);
     if (isSubCategory) {
-        saved["parent_id"] = toJsonString(textOf(parent, {"id"}));
-        saved["parent_name"] = toJsonString(textOf(parent, {"name"}));
+        saved["parent_id"] = toJsonString(firstNonEmptyText(parent, {"id"}, EmptyTexts::blankOrNull));
+        saved["parent_name"] = toJsonString(firstNonEmptyText(parent, {"name"}, EmptyTexts::blankOrNull));
     }
     saved["for_new_phone"] = flag(reply, category, "for_new_phone", m_productType == u"new"_s ? 1 : 0);
     saved["is_accessory"] = flag(reply, category, "is_accessory", isAccessory() ? 1 : 0);
-    if (textOf(saved, {"id"}).isEmpty()) {
+    if (firstNonEmptyText(saved, {"id"}, EmptyTexts::blankOrNull).isEmpty()) {
         // The backend may have created it all the same; without its id the tree cannot hold it.
         Q_EMIT toastRequested(userFacingActionErrorMessage(u"接口未返回分类ID"_s, action));
         co_return std::nullopt;
     }
 
-    const QString savedId = textOf(saved, {"id"});
-    const QString savedName = textOf(saved, {"name"});
+    const QString savedId = firstNonEmptyText(saved, {"id"}, EmptyTexts::blankOrNull);
+    const QString savedName = firstNonEmptyText(saved, {"name"}, EmptyTexts::blankOrNull);
     if (isSubCategory) {
         upsertSubCategoryLocally(parent, saved);
         if (m_selectedCategoryId == savedId) {
@@ -156,7 +154,8 @@ QCoro::Task<std::optional<json::object>> SmartEntryController::savePickerCategor
         }
     } else {
         upsertMainCategoryLocally(saved);
-        const QString previousKey = smart_entry::normalizeCategoryName(textOf(category, {"name"}));
+        const QString previousKey = smart_entry::normalizeCategoryName(
+            firstNonEmptyText(category, {"name"}, EmptyTexts::blankOrNull));
         if (editing && !previousKey.isEmpty() && smart_entry::normalizeCategoryName(m_selectedParentName) == previousKey) {
             m_selectedParentName = savedName;
             if (!isAccessory() && smart_entry::normalizeCategoryName(text(SmartEntryField::brand)) == previousKey)
@@ -171,8 +170,8 @@ QCoro::Task<std::optional<json::object>> SmartEntryController::savePickerCategor
 void SmartEntryController::upsertMainCategoryLocally(const json::object &saved)
 {
     using namespace smart_entry_category_maintenance;
-    const QString id = textOf(saved, {"id", "category_id"});
-    const QString name = textOf(saved, {"name", "category_name"});
+    const QString id = firstNonEmptyText(saved, {"id", "category_id"}, EmptyTexts::blankOrNull);
+    const QString name = firstNonEmptyText(saved, {"name", "category_name"}, EmptyTexts::blankOrNull);
     if (id.isEmpty() || name.isEmpty())
         return;
     const int byType = m_productType == u"new"_s ? 1 : 0;
@@ -181,7 +180,7 @@ void SmartEntryController::upsertMainCategoryLocally(const json::object &saved)
     bool found = false;
     for (const json::value &value : m_categories) {
         const json::object &old = value.as_object();
-        if (textOf(old, {"id"}) != id) {
+        if (firstNonEmptyText(old, {"id"}, EmptyTexts::blankOrNull) != id) {
             categories.push_back(value);
             continue;
         }
@@ -214,10 +213,10 @@ void SmartEntryController::upsertMainCategoryLocally(const json::object &saved)
 void SmartEntryController::upsertSubCategoryLocally(const json::object &parent, const json::object &saved)
 {
     using namespace smart_entry_category_maintenance;
-    const QString parentId = textOf(parent, {"id"});
-    const QString parentName = textOf(parent, {"name"});
-    const QString id = textOf(saved, {"id", "category_id"});
-    const QString name = textOf(saved, {"name", "category_name"});
+    const QString parentId = firstNonEmptyText(parent, {"id"}, EmptyTexts::blankOrNull);
+    const QString parentName = firstNonEmptyText(parent, {"name"}, EmptyTexts::blankOrNull);
+    const QString id = firstNonEmptyText(saved, {"id", "category_id"}, EmptyTexts::blankOrNull);
+    const QString name = firstNonEmptyText(saved, {"name", "category_name"}, EmptyTexts::blankOrNull);
     if (parentId.isEmpty() || id.isEmpty() || name.isEmpty())
         return;
     const int byType = m_productType == u"new"_s ? 1 : 0;
@@ -226,7 +225,8 @@ void SmartEntryController::upsertSubCategoryLocally(const json::object &parent, 
         json::array children;
         bool replaced = false;
         for (const json::value &childValue : smart_entry::categoryChildren(brand)) {
-            if (!childValue.is_object() || textOf(childValue.as_object(), {"id"}) != id) {
+            if (!childValue.is_object()
+                || firstNonEmptyText(childValue.as_object(), {"id"}, EmptyTexts::blankOrNull) != id) {
                 children.push_back(childValue);
                 continue;
             }
@@ -259,7 +259,7 @@ void SmartEntryController::upsertSubCategoryLocally(const json::object &parent, 
     json::array categories;
     bool found = false;
     for (const json::value &value : m_categories) {
-        if (textOf(value.as_object(), {"id"}) == parentId) {
+        if (firstNonEmptyText(value.as_object(), {"id"}, EmptyTexts::blankOrNull) == parentId) {
             found = true;
             categories.emplace_back(withChild(value.as_object()));
         } else {
@@ -323,7 +323,7 @@ void SmartEntryController::deleteCategoryLocally(const QString &rawId, bool isSu
             json::object brand = value.as_object();
             json::array children;
             for (const json::value &child : smart_entry::categoryChildren(brand)) {
-                if (!child.is_object() || textOf(child.as_object(), {"id"}) != id)
+                if (!child.is_object() || firstNonEmptyText(child.as_object(), {"id"}, EmptyTexts::blankOrNull) != id)
                     children.push_back(child);
             }
             brand["children"] = std::move(children);
@@ -332,17 +332,19 @@ void SmartEntryController::deleteCategoryLocally(const QString &rawId, bool isSu
     } else {
         QSet<QString> removed{id};
         for (const json::value &value : m_categories) {
-            if (textOf(value.as_object(), {"id"}) != id)
+            if (firstNonEmptyText(value.as_object(), {"id"}, EmptyTexts::blankOrNull) != id)
                 continue;
             for (const json::value &child : smart_entry::categoryChildren(value.as_object())) {
-                const QString childId = child.is_object() ? textOf(child.as_object(), {"id"}) : QString();
+                const QString childId = child.is_object()
+                    ? firstNonEmptyText(child.as_object(), {"id"}, EmptyTexts::blankOrNull)
+                    : QString();
                 if (!childId.isEmpty())
                     removed.insert(childId);
             }
         }
         hit = removed.contains(m_selectedCategoryId);
         for (const json::value &value : m_categories) {
-            if (textOf(value.as_object(), {"id"}) != id)
+            if (firstNonEmptyText(value.as_object(), {"id"}, EmptyTexts::blankOrNull) != id)
                 categories.push_back(value);
         }
     }

@@ -31,11 +31,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcSmartEntry)
 namespace {
 namespace smart_entry_category_match {
 
-QString text(const json::object &record, std::initializer_list<std::string_view> keys)
-{
-    return firstNonEmptyText(record, keys);
-}
-
 // A zero-length wait: whatever the event loop has queued (input, the next frame) runs first.
 QCoro::Task<void> yieldToEventLoop()
 {
@@ -449,14 +444,13 @@ bool SmartEntryController::isAccessoryCategory(const json::object &category)
 
 json::object SmartEntryController::categoryLeaf(const json::object &node, const json::object &parent)
 {
-    using smart_entry_category_match::text;
     json::object leaf = node;
-    leaf["id"] = toJsonString(text(node, {"id", "category_id"}));
-    leaf["name"] = toJsonString(text(node, {"name", "category_name"}));
-    const QString parentId = text(node, {"parent_id"});
-    leaf["parent_id"] = toJsonString(parentId.isEmpty() ? text(parent, {"id"}) : parentId);
-    const QString parentName = text(node, {"parent_name"});
-    leaf["parent_name"] = toJsonString(parentName.isEmpty() ? text(parent, {"name"}) : parentName);
+    leaf["id"] = toJsonString(firstNonEmptyText(node, {"id", "category_id"}));
+    leaf["name"] = toJsonString(firstNonEmptyText(node, {"name", "category_name"}));
+    const QString parentId = firstNonEmptyText(node, {"parent_id"});
+    leaf["parent_id"] = toJsonString(parentId.isEmpty() ? firstNonEmptyText(parent, {"id"}) : parentId);
+    const QString parentName = firstNonEmptyText(node, {"parent_name"});
+    leaf["parent_name"] = toJsonString(parentName.isEmpty() ? firstNonEmptyText(parent, {"name"}) : parentName);
     for (const std::string_view key : {"for_new_phone", "is_accessory"}) {
         const json::value *own = node.if_contains(key);
         const json::value *inherited = parent.if_contains(key);
@@ -524,7 +518,7 @@ std::optional<json::object> SmartEntryController::findMatchingMainCategory(const
     int bestScore = 0;
     for (const json::value &main : selectableMainCategoriesForCurrentType()) {
         const int score =
-            smart_entry::scoreCategoryName(smart_entry_category_match::text(main.as_object(), {"name"}), brandCandidates);
+            smart_entry::scoreCategoryName(firstNonEmptyText(main.as_object(), {"name"}), brandCandidates);
         if (score > bestScore) {
             bestScore = score;
             best = main.as_object();
@@ -549,10 +543,9 @@ QString SmartEntryController::categoryDisplayValue() const
 
 void SmartEntryController::applyCategory(const json::object &category, const QString &status)
 {
-    using smart_entry_category_match::text;
-    m_selectedCategoryId = text(category, {"id"});
-    m_selectedCategoryName = text(category, {"name"});
-    m_selectedParentName = text(category, {"parent_name"});
+    m_selectedCategoryId = firstNonEmptyText(category, {"id"});
+    m_selectedCategoryName = firstNonEmptyText(category, {"name"});
+    m_selectedParentName = firstNonEmptyText(category, {"parent_name"});
     m_pendingMainCategoryId.clear();
     m_categoryMatchStatus = status;
     m_suggestionOrders.clearCustomInputs();
@@ -569,9 +562,9 @@ QCoro::Task<void> SmartEntryController::chooseCategory(json::object main, json::
     if (main.empty() || sub.empty())
         co_return;
     m_categoryMatchGeneration.invalidate();
-    m_selectedCategoryId = smart_entry_category_match::text(sub, {"id"});
-    m_selectedCategoryName = smart_entry_category_match::text(sub, {"name"});
-    m_selectedParentName = smart_entry_category_match::text(main, {"name"});
+    m_selectedCategoryId = firstNonEmptyText(sub, {"id"});
+    m_selectedCategoryName = firstNonEmptyText(sub, {"name"});
+    m_selectedParentName = firstNonEmptyText(main, {"name"});
     m_pendingMainCategoryId.clear();
     m_categoryMatchStatus = u"已有型号"_s;
     m_specLoadGeneration.invalidate();
@@ -588,14 +581,14 @@ QCoro::Task<void> SmartEntryController::chooseCategory(json::object main, json::
 
 void SmartEntryController::applyMainCategoryMatch(const json::object &main)
 {
-    const QString name = smart_entry_category_match::text(main, {"name"});
+    const QString name = firstNonEmptyText(main, {"name"});
     if (name.isEmpty())
         return;
     const QHash<QString, QString> previous = currentSpecValuesByMergeKey();
     m_selectedCategoryId.clear();
     m_selectedCategoryName.clear();
     m_selectedParentName = name;
-    m_pendingMainCategoryId = smart_entry_category_match::text(main, {"id"});
+    m_pendingMainCategoryId = firstNonEmptyText(main, {"id"});
     m_categoryMatchStatus = u"新型号"_s;
     m_categorySpecs = json::array();
     m_specLoadGeneration.invalidate();
@@ -611,7 +604,6 @@ void SmartEntryController::applyMainCategoryMatch(const json::object &main)
 
 QCoro::Task<void> SmartEntryController::matchCategoryFromCurrentTextAsync()
 {
-    using smart_entry_category_match::text;
     QPointer<SmartEntryController> self(this);
     m_categoryMatchGeneration.invalidate();
     const quint64 generation = m_categoryMatchGeneration.current();
@@ -644,10 +636,10 @@ QCoro::Task<void> SmartEntryController::matchCategoryFromCurrentTextAsync()
     QSet<QString> mainKeys;
     if (!brandCandidates.isEmpty()) {
         for (const json::value &main : selectableMainCategoriesForCurrentType()) {
-            const QString name = text(main.as_object(), {"name"});
+            const QString name = firstNonEmptyText(main.as_object(), {"name"});
             if (smart_entry::scoreCategoryName(name, brandCandidates) > 0) {
                 brandMains.push_back(main);
-                mainIds.insert(text(main.as_object(), {"id"}));
+                mainIds.insert(firstNonEmptyText(main.as_object(), {"id"}));
                 mainKeys.insert(smart_entry::normalizeCategoryName(name));
             }
         }
@@ -656,8 +648,8 @@ QCoro::Task<void> SmartEntryController::matchCategoryFromCurrentTextAsync()
     if (!brandMains.empty()) {
         for (const json::value &entry : all) {
             const json::object &leaf = entry.as_object();
-            if (mainIds.contains(text(leaf, {"parent_id"})) ||
-                mainKeys.contains(smart_entry::normalizeCategoryName(text(leaf, {"parent_name"}))))
+            if (mainIds.contains(firstNonEmptyText(leaf, {"parent_id"}))
+                || mainKeys.contains(smart_entry::normalizeCategoryName(firstNonEmptyText(leaf, {"parent_name"}))))
                 pool.push_back(entry);
         }
     }
@@ -680,8 +672,8 @@ QCoro::Task<void> SmartEntryController::matchCategoryFromCurrentTextAsync()
             slice.restart();
         }
         const json::object &entry = pool[i].as_object();
-        const QString name = text(entry, {"name"});
-        const QString parentName = text(entry, {"parent_name"});
+        const QString name = firstNonEmptyText(entry, {"name"});
+        const QString parentName = firstNonEmptyText(entry, {"parent_name"});
         int score = smart_entry::scoreCategoryName(name, modelCandidates);
         if (score < 1)
             score = 0;
@@ -711,7 +703,7 @@ QCoro::Task<void> SmartEntryController::matchCategoryFromCurrentTextAsync()
         co_return;
     const QString candidates = QString::number(pool.size());
     if (best && bestScore >= 80) {
-        const QString id = text(*best, {"id"});
+        const QString id = firstNonEmptyText(*best, {"id"});
         const bool reload = !id.isEmpty() && id != m_selectedCategoryId;
         applyCategory(*best, u"已有型号"_s);
         syncPublishSwitches();

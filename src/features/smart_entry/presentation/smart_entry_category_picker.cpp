@@ -31,11 +31,6 @@ using namespace Qt::StringLiterals;
 namespace {
 namespace smart_entry_category_picker {
 
-QString textOf(const json::object &record, std::string_view key)
-{
-    return firstNonEmptyText(record, {key});
-}
-
 // One of the picker's own pictures (resources/smart_entry.qrc), in one colour.
 QIcon tintedIcon(const QString &name, const QColor &color, int side)
 {
@@ -94,7 +89,7 @@ public:
         const int index =
             smart_entry::initialMainCategoryIndex(m_mains, options.selectedParentName, options.selectedCategoryId);
         if (index >= 0)
-            m_selectedId = textOf(m_mains.at(std::size_t(index)).as_object(), "id");
+            m_selectedId = firstNonEmptyText(m_mains.at(std::size_t(index)).as_object(), {"id"});
 
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(16, 0, 16, 8);
@@ -286,12 +281,12 @@ private:
 
         const json::array brands = smart_entry::filterCategoryPickerMains(m_mains, m_keyword);
         const bool kept = std::any_of(brands.begin(), brands.end(),
-                                      [this](const json::value &b) { return textOf(b.as_object(), "id") == m_selectedId; });
+                                      [this](const json::value &b) { return firstNonEmptyText(b.as_object(), {"id"}) == m_selectedId; });
         if (!kept)
-            m_selectedId = brands.empty() ? QString() : textOf(brands.front().as_object(), "id");
+            m_selectedId = brands.empty() ? QString() : firstNonEmptyText(brands.front().as_object(), {"id"});
         json::object main;
         for (const json::value &brand : brands) {
-            if (textOf(brand.as_object(), "id") == m_selectedId) {
+            if (firstNonEmptyText(brand.as_object(), {"id"}) == m_selectedId) {
                 main = brand.as_object();
                 break;
             }
@@ -304,10 +299,11 @@ private:
             m_brandRows->addWidget(note(u"无匹配品牌"_s, u"smart-entry-picker-no-brand"_s, true));
         for (const json::value &value : brands) {
             const json::object brand = value.as_object();
-            const QString id = textOf(brand, "id");
+            const QString id = firstNonEmptyText(brand, {"id"});
             const bool on = id == m_selectedId;
             if (m_editMode) {
-                QFrame *row = editRow(u"smart-entry-picker-brand-edit"_s, textOf(brand, "name"), QString(), true, on);
+                QFrame *row = editRow(u"smart-entry-picker-brand-edit"_s, firstNonEmptyText(brand, {"name"}), QString(),
+                                      true, on);
                 auto *pick = new QPushButton(row);
                 // A press on the row still highlights the brand: a flat button under the row's texts.
                 pick->setObjectName(u"smart-entry-picker-brand-pick"_s);
@@ -337,7 +333,7 @@ private:
             row->setMinimumHeight(58);
             row->setCursor(Qt::PointingHandCursor);
             const QString count = QString::number(smart_entry::categoryChildren(brand).size());
-            row->setText(textOf(brand, "name") + u"  "_s + count);
+            row->setText(firstNonEmptyText(brand, {"name"}) + u"  "_s + count);
             row->setStyleSheet(on ? u"QPushButton{text-align:left;padding-left:10px;border:none;border-left:4px solid #FFD400;"
                                     "background:white;font-size:15px;font-weight:700;color:#111827;}"_s
                                   : u"QPushButton{text-align:left;padding-left:14px;border:none;background:transparent;"
@@ -356,7 +352,7 @@ private:
         }
         m_brandRows->addStretch(1);
 
-        const QString mainName = textOf(main, "name");
+        const QString mainName = firstNonEmptyText(main, {"name"});
         m_modelRows->addWidget(header(mainName.isEmpty() ? AppScope::literal(this, u"型号"_s)
                                                          : mainName + u' ' + AppScope::literal(this, u"型号"_s)));
         const json::array models = main.empty() ? json::array() : smart_entry::filterCategoryPickerSubs(main, m_keyword);
@@ -367,7 +363,8 @@ private:
         for (const json::value &value : models) {
             const json::object entry = value.as_object();
             if (m_editMode) {
-                QFrame *row = editRow(u"smart-entry-picker-model-edit"_s, textOf(entry, "name"), mainName, false, false);
+                QFrame *row = editRow(u"smart-entry-picker-model-edit"_s, firstNonEmptyText(entry, {"name"}), mainName,
+                                      false, false);
                 auto *line = static_cast<QHBoxLayout *>(row->layout());
                 QPushButton *edit = rowAction(u"编辑型号"_s, u"edit"_s, false, u"smart-entry-picker-edit-model"_s, false);
                 QPushButton *remove = rowAction(u"删除型号"_s, u"delete"_s, true, u"smart-entry-picker-delete-model"_s, false);
@@ -380,12 +377,12 @@ private:
                 m_modelRows->addWidget(row);
                 continue;
             }
-            const bool current = textOf(entry, "id") == m_selectedCategoryId;
+            const bool current = firstNonEmptyText(entry, {"id"}) == m_selectedCategoryId;
             auto *row = new QPushButton(this);
             row->setObjectName(u"smart-entry-picker-model"_s);
             row->setMinimumHeight(64);
             row->setCursor(Qt::PointingHandCursor);
-            row->setText(textOf(entry, "name") + u"\n"_s + mainName);
+            row->setText(firstNonEmptyText(entry, {"name"}) + u"\n"_s + mainName);
             if (current) {
                 // The page's current category.
                 row->setIcon(appIcon(u"check"_s, QColor(0x3F, 0x2F, 0x00)));
@@ -426,9 +423,10 @@ private:
         QString id = selectedId;
         if (id.isEmpty()) {
             const bool stillThere = std::any_of(m_mains.begin(), m_mains.end(), [this](const json::value &b) {
-                return textOf(b.as_object(), "id") == m_selectedId;
+                return firstNonEmptyText(b.as_object(), {"id"}) == m_selectedId;
             });
-            id = stillThere ? m_selectedId : (m_mains.empty() ? QString() : textOf(m_mains.front().as_object(), "id"));
+            id = stillThere ? m_selectedId
+                            : (m_mains.empty() ? QString() : firstNonEmptyText(m_mains.front().as_object(), {"id"}));
         }
         m_selectedId = id;
         rebuild();
@@ -437,7 +435,7 @@ private:
     QCoro::Task<void> saveMain(json::object category, bool editing)
     {
         QPointer<Panel> self(this);
-        const QString initial = editing ? textOf(category, "name") : QString();
+        const QString initial = editing ? firstNonEmptyText(category, {"name"}) : QString();
         auto asking = m_maintenance.askName(this, initial, editing ? u"编辑品牌"_s : u"添加品牌"_s, QString());
         const std::optional<QString> name = co_await std::move(asking);
         if (!self || !name)
@@ -446,7 +444,7 @@ private:
         const std::optional<json::object> saved = co_await std::move(saving);
         if (!self || !saved)
             co_return;
-        reloadPickerState(textOf(*saved, "id"));
+        reloadPickerState(firstNonEmptyText(*saved, {"id"}));
     }
 
     QCoro::Task<void> saveSub(json::object category, bool editing)
@@ -457,8 +455,9 @@ private:
             co_return;
         }
         QPointer<Panel> self(this);
-        const QString initial = editing ? textOf(category, "name") : QString();
-        auto asking = m_maintenance.askName(this, initial, editing ? u"编辑型号"_s : u"添加型号"_s, textOf(main, "name"));
+        const QString initial = editing ? firstNonEmptyText(category, {"name"}) : QString();
+        auto asking = m_maintenance.askName(this, initial, editing ? u"编辑型号"_s : u"添加型号"_s,
+                                            firstNonEmptyText(main, {"name"}));
         const std::optional<QString> name = co_await std::move(asking);
         if (!self || !name)
             co_return;
@@ -466,7 +465,7 @@ private:
         const std::optional<json::object> saved = co_await std::move(saving);
         if (!self || !saved)
             co_return;
-        reloadPickerState(textOf(main, "id"));
+        reloadPickerState(firstNonEmptyText(main, {"id"}));
     }
 
     QCoro::Task<void> deleteCategory(json::object category, bool isSubCategory)
@@ -487,10 +486,10 @@ private:
         // The brand to show next, from the list as it was before the deletion.
         QString next;
         if (isSubCategory) {
-            next = textOf(m_main, "id");
+            next = firstNonEmptyText(m_main, {"id"});
         } else {
             for (const json::value &brand : m_mains) {
-                const QString other = textOf(brand.as_object(), "id");
+                const QString other = firstNonEmptyText(brand.as_object(), {"id"});
                 if (other != id) {
                     next = other;
                     break;

@@ -19,11 +19,6 @@ namespace smart_entry_category_tree {
 
 using namespace smart_entry::detail;
 
-QString readText(const json::object &record, std::initializer_list<std::string_view> keys)
-{
-    return firstNonEmptyText(record, keys, EmptyTexts::blankOrNull);
-}
-
 struct Normalizer {
     std::vector<json::object> records; // by first insertion of their id
     std::vector<QString> ids;
@@ -34,14 +29,16 @@ struct Normalizer {
     // The record's position, or -1 when it was dropped (no id or no name) with everything nested in it.
     int normalize(const json::object &raw, const QString &inheritedParentId, const QString &inheritedParentName)
     {
-        const QString id = readText(raw, {"id", "category_id"});
-        const QString name = readText(raw, {"name", "category_name"});
+        const QString id = firstNonEmptyText(raw, {"id", "category_id"}, EmptyTexts::blankOrNull);
+        const QString name = firstNonEmptyText(raw, {"name", "category_name"}, EmptyTexts::blankOrNull);
         if (id.isEmpty() || name.isEmpty())
             return -1;
-        QString parentId = readText(raw, {"parent_id", "parent_category_id"});
+        QString parentId = firstNonEmptyText(raw, {"parent_id", "parent_category_id"}, EmptyTexts::blankOrNull);
         if (parentId.isEmpty())
             parentId = inheritedParentId;
-        QString parentName = readText(raw, {"parent_name", "parent_category_name", "main_category_name", "brand"});
+        QString parentName = firstNonEmptyText(raw,
+                                               {"parent_name", "parent_category_name", "main_category_name", "brand"},
+                                               EmptyTexts::blankOrNull);
         if (parentName.isEmpty())
             parentName = inheritedParentName;
         const bool rootMarker = parentId == u"0"_s;

@@ -11,6 +11,7 @@
 #include "core/utils/timeout_exception.h"
 #include "core/utils/user_facing_error.h"
 #include "features/smart_entry/presentation/smart_entry_category_tree.h"
+#include "features/smart_entry/presentation/smart_entry_reader_support.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -42,21 +43,6 @@ void traceTiming(const QString &stage, const QElapsedTimer &started, const QStri
     if (!details.isEmpty())
         line += u' ' + details;
     qCDebug(lcSmartEntry).noquote() << line;
-}
-
-QString firstNonEmpty(std::initializer_list<QString> values)
-{
-    for (const QString &value : values) {
-        const QString t = ecmaTrim(value);
-        if (!t.isEmpty() && t != u"null"_s)
-            return t;
-    }
-    return {};
-}
-
-QString memberText(const json::object &record, std::string_view key)
-{
-    return valueText(record.if_contains(key));
 }
 
 // The upload of one picked photo, run only while its page still exists.
@@ -303,10 +289,9 @@ void SmartEntryController::changePublishToTonghangquan(bool value)
 
 void SmartEntryController::applySupplier(const json::object &supplier)
 {
-    using smart_entry_controller::memberText;
-    m_supplierId = smart_entry_controller::firstNonEmpty({memberText(supplier, "id"), memberText(supplier, "supplier_id")});
+    m_supplierId = smart_entry::detail::firstFilled({memberText(supplier, "id"), memberText(supplier, "supplier_id")});
     m_supplierName =
-        smart_entry_controller::firstNonEmpty({memberText(supplier, "name"), memberText(supplier, "supplier_name")});
+        smart_entry::detail::firstFilled({memberText(supplier, "name"), memberText(supplier, "supplier_name")});
     Q_EMIT changed();
 }
 
@@ -511,7 +496,7 @@ QCoro::Task<SmartImageUpload> SmartEntryController::uploadWithLimit(QString file
         const AppImageUploadResult result = co_await services.upload(prepared, fields, options);
         if (result.isSuccess()) {
             const json::object &data = result.data();
-            const QString address = normalizeUrl(smart_entry_controller::firstNonEmpty(
+            const QString address = normalizeUrl(smart_entry::detail::firstFilled(
                 {valueText(data.if_contains("url")), valueText(data.if_contains("wechat_permanent_url")),
                  valueText(result.payload().if_contains("url"))}));
             if (address.isEmpty())

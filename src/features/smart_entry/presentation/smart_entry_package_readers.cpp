@@ -66,16 +66,6 @@ const QRegularExpression &boxNoisePattern()
     return re;
 }
 
-QString firstNonEmpty(const QStringList &values)
-{
-    for (const QString &v : values) {
-        const QString t = ecmaTrim(v);
-        if (!t.isEmpty() && t != u"null"_s)
-            return t;
-    }
-    return {};
-}
-
 QString escapedLabel(const QString &label)
 {
     QString out;
@@ -155,7 +145,7 @@ PackageInfo packageDetails(const QStringList &lines, const QString &joined)
     info.meid = codeValue(lines, joined, {u"MEID"_s});
     info.serialNumber = smart_entry::extractSerialNumber(joined);
     info.productionDate = smart_entry::extractProductionDate(lines, joined);
-    info.partNumber = firstNonEmpty({smart_entry::extractApplePartNumber(joined),
+    info.partNumber = smart_entry::detail::firstFilled({smart_entry::extractApplePartNumber(joined),
                                      codeValue(lines, joined, {u"料号"_s, u"型号代码"_s, u"Part No"_s, u"Part Number"_s})});
     info.regulatoryModel = smart_entry::extractRegulatoryModel(lines, joined);
     info.cmiitId = smart_entry::extractCmiitId(smart_entry::compactText(joined).toUpper());
@@ -258,7 +248,7 @@ PackageInfo knownAndroidPackageInfo(const QStringList &lines)
     compact.remove(other);
     compact = compact.toUpper();
     const std::optional<smart_entry::MemoryPair> combo = smart_entry::extractMemoryCombo(joined);
-    const QString color = firstNonEmpty({smart_entry::normalizePackageColor(smart_entry::extractColor(joined)),
+    const QString color = smart_entry::detail::firstFilled({smart_entry::normalizePackageColor(smart_entry::extractColor(joined)),
                                          nearbyColorLine(lines, 0)});
     for (const KnownPackageModel &row : knownModels()) {
         if (compact.contains(row.code)) {
@@ -594,7 +584,8 @@ PackageInfo extractPackageInfo(const QString &text)
             combo = extractMemoryCombo(lines.at(i + 1));
         if (split.model.isEmpty())
             continue;
-        const QString color = smart_entry_package_readers::firstNonEmpty({normalizePackageColor(split.color), nearbyColorLine(lines, i)});
+        const QString color = smart_entry::detail::firstFilled(
+            {normalizePackageColor(split.color), nearbyColorLine(lines, i)});
         const QString model = normalizeKnownModel(split.model);
         if (isBrandOnlyModel(model))
             continue;
@@ -606,7 +597,7 @@ PackageInfo extractPackageInfo(const QString &text)
         return mergePackageInfo(info, codes);
     }
     PackageInfo info;
-    info.brand = smart_entry_package_readers::firstNonEmpty({extractBrand(boxModel), extractBrand(joined)});
+    info.brand = smart_entry::detail::firstFilled({extractBrand(boxModel), extractBrand(joined)});
     info.model = boxModel;
     info.color = boxColor;
     applyCombo(info, extractMemoryCombo(joined));

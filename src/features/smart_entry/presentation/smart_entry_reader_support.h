@@ -20,6 +20,18 @@ inline QString firstGroup(const QRegularExpression &re, const QString &text, int
     return m.hasMatch() ? m.captured(group) : QString();
 }
 
+// The first of `values` that, trimmed the ECMAScript way, is neither empty nor "null"; trimmed. The smart entry
+// reads recognised text and the page's replies with this trim (a byte-order mark is white space to it).
+inline QString firstFilled(const QStringList &values)
+{
+    for (const QString &value : values) {
+        const QString trimmed = ecmaTrim(value);
+        if (!trimmed.isEmpty() && trimmed != QLatin1String("null"))
+            return trimmed;
+    }
+    return {};
+}
+
 inline bool found(const QRegularExpression &re, const QString &text)
 {
     return re.match(text).hasMatch();

@@ -49,11 +49,6 @@ std::optional<double> priceOf(const QString &text)
     return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
-QString textOf(const json::object &record, std::initializer_list<std::string_view> keys)
-{
-    return firstNonEmptyText(record, keys);
-}
-
 json::value optionalText(const QString &text)
 {
     return text.isEmpty() ? json::value(nullptr) : json::value(toJsonString(text));
@@ -66,7 +61,7 @@ json::value optionalNumber(const std::optional<double> &value)
 
 QString createdCategoryId(const json::object &reply)
 {
-    return textOf(reply, {"id", "category_id", "categoryId", "insert_id", "insertId"});
+    return firstNonEmptyText(reply, {"id", "category_id", "categoryId", "insert_id", "insertId"});
 }
 
 // Waits for a detached write and reports its failure as text (empty when it went through).
@@ -456,7 +451,6 @@ QCoro::Task<QStringList> SmartEntryController::handlePostPublish(json::object re
 
 QCoro::Task<QString> SmartEntryController::ensureSubmitCategory(ResolvedAuthContext context)
 {
-    using smart_entry_submission::textOf;
     QPointer<SmartEntryController> self(this);
     if (!m_selectedCategoryId.isEmpty()) {
         const QString id = m_selectedCategoryId;
@@ -467,7 +461,7 @@ QCoro::Task<QString> SmartEntryController::ensureSubmitCategory(ResolvedAuthCont
         if (!parent && category) {
             const QString parentId = valueText(category->if_contains("parent_id"));
             for (const json::value &main : m_categories) {
-                if (textOf(main.as_object(), {"id"}) == parentId)
+                if (firstNonEmptyText(main.as_object(), {"id"}) == parentId)
                     parent = main.as_object();
             }
         }
@@ -488,10 +482,10 @@ QCoro::Task<QString> SmartEntryController::ensureSubmitCategory(ResolvedAuthCont
         matchedMain = findMatchingMainCategory(smart_entry::buildBrandCandidates(brand, model));
     std::optional<json::object> main;
     const QString knownId = firstNonEmptyText(
-        QStringList{m_pendingMainCategoryId, matchedMain ? textOf(*matchedMain, {"id"}) : QString()});
+        QStringList{m_pendingMainCategoryId, matchedMain ? firstNonEmptyText(*matchedMain, {"id"}) : QString()});
     if (!knownId.isEmpty()) {
         for (const json::value &entry : m_categories) {
-            if (textOf(entry.as_object(), {"id"}) == knownId)
+            if (firstNonEmptyText(entry.as_object(), {"id"}) == knownId)
                 main = entry.as_object();
         }
     }
@@ -503,7 +497,7 @@ QCoro::Task<QString> SmartEntryController::ensureSubmitCategory(ResolvedAuthCont
         if (!self)
             co_return {};
     }
-    const QString mainLabel = textOf(*main, {"name"});
+    const QString mainLabel = firstNonEmptyText(*main, {"name"});
     if (!isAccessory() && !mainLabel.isEmpty()) {
         setText(SmartEntryField::brand, smart_entry::normalizeBrandDisplay(mainLabel));
         setText(SmartEntryField::model, smart_entry::stripBrandFromModelText(model, mainLabel));
@@ -516,7 +510,7 @@ QCoro::Task<QString> SmartEntryController::ensureSubmitCategory(ResolvedAuthCont
         co_return {};
     applyCategory(sub, u"新型号"_s);
     Q_EMIT changed();
-    const QString subId = textOf(sub, {"id"});
+    const QString subId = firstNonEmptyText(sub, {"id"});
     co_await loadCategorySpecs(subId);
     co_return subId;
 }
@@ -528,7 +522,7 @@ std::optional<json::object> SmartEntryController::findMainCategoryByName(const Q
         return std::nullopt;
     for (const json::value &entry : m_categories) {
         const json::object &main = entry.as_object();
-        if (smart_entry::normalizeCategoryName(smart_entry_submission::textOf(main, {"name"})) == key &&
+        if (smart_entry::normalizeCategoryName(firstNonEmptyText(main, {"name"})) == key &&
             isAccessoryCategory(main) == isAccessory())
             return main;
     }
@@ -575,7 +569,7 @@ QCoro::Task<json::object> SmartEntryController::ensureMainCategory(QString store
     record["children"] = json::array();
     json::array categories;
     for (const json::value &entry : m_categories) {
-        if (smart_entry_submission::textOf(entry.as_object(), {"id"}) != id)
+        if (firstNonEmptyText(entry.as_object(), {"id"}) != id)
             categories.push_back(entry);
     }
     categories.push_back(record);
@@ -597,7 +591,7 @@ std::optional<json::object> SmartEntryController::findSubCategoryByAnyName(const
     }
     if (keys.isEmpty())
         return std::nullopt;
-    const QString preferredBrand = firstNonEmptyText(QStringList{brandName, smart_entry_submission::textOf(main, {"name"})});
+    const QString preferredBrand = firstNonEmptyText(QStringList{brandName, firstNonEmptyText(main, {"name"})});
     const QString preferredModel = firstNonEmptyText(QStringList{model, names.value(0)});
     std::optional<json::object> best;
     int bestScore = -1;
@@ -606,7 +600,7 @@ std::optional<json::object> SmartEntryController::findSubCategoryByAnyName(const
         if (!childValue.is_object() || !EntryCategoryType::matches(childValue.as_object(), m_productType, &main))
             continue;
         const json::object &child = childValue.as_object();
-        const QString name = smart_entry_submission::textOf(child, {"name"});
+        const QString name = firstNonEmptyText(child, {"name"});
         const qsizetype position = keys.indexOf(smart_entry::normalizeCategoryName(name));
         if (position < 0)
             continue;
@@ -623,13 +617,13 @@ std::optional<json::object> SmartEntryController::findSubCategoryByAnyName(const
 QCoro::Task<json::object> SmartEntryController::ensureSubCategory(QString storeId, json::object main, QString model,
                                                                   QStringList rawCandidates)
 {
-    using smart_entry_submission::textOf;
     QPointer<SmartEntryController> self(this);
     const QStringList names = QStringList{model} + rawCandidates;
-    const std::optional<json::object> existing = findSubCategoryByAnyName(main, names, textOf(main, {"name"}), model);
+    const std::optional<json::object> existing = findSubCategoryByAnyName(main, names,
+                                                                          firstNonEmptyText(main, {"name"}), model);
     if (existing)
         co_return categoryLeaf(*existing, main);
-    const QString parentId = textOf(main, {"id"});
+    const QString parentId = firstNonEmptyText(main, {"id"});
     QCoro::Task<json::object> adding = requestAddCategory(model, storeId, parentId);
     const json::object reply = co_await std::move(adding);
     const QString id = smart_entry_submission::createdCategoryId(reply);
@@ -641,18 +635,18 @@ QCoro::Task<json::object> SmartEntryController::ensureSubCategory(QString storeI
     record["id"] = toJsonString(id);
     record["name"] = toJsonString(firstNonEmptyText(QStringList{valueText(reply.if_contains("name")), model}));
     record["parent_id"] = toJsonString(parentId);
-    record["parent_name"] = toJsonString(textOf(main, {"name"}));
+    record["parent_name"] = toJsonString(firstNonEmptyText(main, {"name"}));
     record["for_new_phone"] = m_productType == u"new"_s ? 1 : 0;
     record["is_accessory"] = isAccessory() ? 1 : 0;
     record["children"] = json::array();
     bool placed = false;
     for (json::value &entry : m_categories) {
         json::object &brandRecord = entry.as_object();
-        if (textOf(brandRecord, {"id"}) != parentId)
+        if (firstNonEmptyText(brandRecord, {"id"}) != parentId)
             continue;
         json::array children;
         for (const json::value &child : smart_entry::categoryChildren(brandRecord)) {
-            if (!child.is_object() || textOf(child.as_object(), {"id"}) != id)
+            if (!child.is_object() || firstNonEmptyText(child.as_object(), {"id"}) != id)
                 children.push_back(child);
         }
         children.push_back(record);

@@ -7,6 +7,7 @@
 #include "core/scope/app_scope.h"
 #include "core/scope/app_scope_binding.h"
 #include "core/storage/app_storage.h"
+#include "core/utils/date_text.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
 #include "core/utils/user_facing_error.h"
@@ -584,7 +585,7 @@ void ToolsHubPage::addNote(const QString &input)
     const QString note = input.trimmed();
     if (note.isEmpty())
         return;
-    const QString time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    const QString time = minuteText(QDateTime::currentDateTime());
     m_notes.insert(m_notes.begin(), json::object{{"text", toJsonString(note)}, {"time", toJsonString(time)}});
     if (m_noteInput)
         m_noteInput->clear();
