@@ -279,7 +279,13 @@ Field fieldOf(std::string_view key)
         if (field == kNoField)
             return Field::none;
         const std::string_view name = kFieldNames[field];
-        if (name.size() == key.size() && std::memcmp(name.data(), key.data(), key.size()) == 0)
+        if (name.size() != key.size())
+            continue;
+        // A byte loop: the names are short, a call to memcmp costs more than comparing them.
+        std::size_t at = 0;
+        while (at < key.size() && key[at] == name[at])
+            ++at;
+        if (at == key.size())
             return Field(field);
     }
 }
@@ -572,6 +578,21 @@ constexpr std::array<bool, kFieldCount> kRewritten = [] {
     return rewritten;
 }();
 
+// The canonical members written as texts, and each field's place among them (the fields without a text share the
+// place after them).
+constexpr std::array kTextFields = {Field::id, Field::brand, Field::model, Field::storage, Field::color,
+                                    Field::conditionLevel, Field::version, Field::retail, Field::transfer,
+                                    Field::productType, Field::categoryId, Field::categoryName, Field::mainCategoryId,
+                                    Field::mainCategoryName, Field::image};
+constexpr std::array<std::uint8_t, kFieldCount> kTextSlot = [] {
+    std::array<std::uint8_t, kFieldCount> slots{};
+    for (std::uint8_t &slot : slots)
+        slot = std::uint8_t(kTextFields.size());
+    for (std::size_t at = 0; at < kTextFields.size(); ++at)
+        slots[std::size_t(kTextFields[at])] = std::uint8_t(at);
+    return slots;
+}();
+
 // What normalising reads of one source map, found by one walk over it: where each field is, the canonical texts,
 // the pictures and the quantity. Texts read from the source point into it (or into this reading), so a reading
 // stays where it was made and the source outlives it.
@@ -583,7 +604,7 @@ struct Reading {
     Reading &operator=(const Reading &) = delete;
 
     const json::value *in(Field field) const { return at[std::size_t(field)]; }
-    std::string_view text(Field field) const { return texts[std::size_t(field)].view; }
+    std::string_view text(Field field) const { return texts[kTextSlot[std::size_t(field)]].view; }
     // Whether the canonical text of `field` is the very stored text of `from` in the source.
     bool textIsStored(Field field, Field from) const
     {
@@ -599,7 +620,8 @@ struct Reading {
     QVarLengthArray<Field, 48> fieldAt;
     bool keepImages = false;
     QStringList images;
-    std::array<CanonicalText, kFieldCount> texts;
+    // The canonical texts, by kTextSlot; the last one stays empty for the fields without one.
+    std::array<CanonicalText, kTextFields.size() + 1> texts;
     qint64 quantity = 0;
 };
 
@@ -634,7 +656,7 @@ Reading::Reading(const json::object &record, bool full)
         images = shop_records::extractImages(imageSource);
 
     const auto read = [this](Field field, std::initializer_list<const json::value *> values) {
-        texts[std::size_t(field)].read(values);
+        texts[kTextSlot[std::size_t(field)]].read(values);
     };
     read(Field::id, {in(Field::id), in(Field::productId), in(Field::goodsId)});
     read(Field::brand, {in(Field::brand), in(Field::brandName)});
@@ -659,7 +681,7 @@ Reading::Reading(const json::object &record, bool full)
     }
     read(Field::categoryName, {in(Field::categoryName), in(Field::categoryNameCamel), in(Field::parentCategoryName)});
     read(Field::mainCategoryName, {in(Field::mainCategoryName), in(Field::parentCategoryName), in(Field::categoryName)});
-    CanonicalText &image = texts[std::size_t(Field::image)];
+    CanonicalText &image = texts[kTextSlot[std::size_t(Field::image)]];
     if (keepImages) {
         const json::string &front = imageSource->get_array().front().get_string();
         image.view = std::string_view(front.data(), front.size());
