@@ -597,9 +597,11 @@ constexpr std::array<std::uint8_t, kFieldCount> kTextSlot = [] {
 // the pictures and the quantity. Texts read from the source point into it (or into this reading), so a reading
 // stays where it was made and the source outlives it.
 struct Reading {
-    // `full`: every canonical text; otherwise only those the id, the name test and the grouping read (not the
-    // specs and the category ids), which is enough unless the record is built.
+    // `full`: every canonical text; otherwise only those the id, the name test and the new phone test read, which
+    // is enough unless the record is built or the product grouped (see readPricesAndPicture).
     explicit Reading(const json::object &source, bool full = true);
+    // The pictures, the prices and the quantity.
+    void readPricesAndPicture();
     Reading(const Reading &) = delete;
     Reading &operator=(const Reading &) = delete;
 
@@ -642,6 +644,28 @@ Reading::Reading(const json::object &record, bool full)
             ++position;
         }
     }
+    const auto read = [this](Field field, std::initializer_list<const json::value *> values) {
+        texts[kTextSlot[std::size_t(field)]].read(values);
+    };
+    read(Field::id, {in(Field::id), in(Field::productId), in(Field::goodsId)});
+    read(Field::brand, {in(Field::brand), in(Field::brandName)});
+    read(Field::model, {in(Field::model), in(Field::name), in(Field::title)});
+    read(Field::conditionLevel, {in(Field::conditionLevel), in(Field::condition)});
+    read(Field::productType, {in(Field::productType), in(Field::type)});
+    read(Field::categoryName, {in(Field::categoryName), in(Field::categoryNameCamel), in(Field::parentCategoryName)});
+    read(Field::mainCategoryName, {in(Field::mainCategoryName), in(Field::parentCategoryName), in(Field::categoryName)});
+    if (!full)
+        return;
+    readPricesAndPicture();
+    read(Field::storage, {in(Field::storage), in(Field::capacity), in(Field::memory)});
+    read(Field::color, {in(Field::color), in(Field::colour)});
+    read(Field::version, {in(Field::version), in(Field::channel)});
+    read(Field::categoryId, {in(Field::categoryId), in(Field::categoryIdCamel), in(Field::parentCategoryId)});
+    read(Field::mainCategoryId, {in(Field::mainCategoryId), in(Field::parentCategoryId), in(Field::categoryId)});
+}
+
+void Reading::readPricesAndPicture()
+{
     const json::value *imageSource = nullptr;
     for (Field field : {Field::images, Field::imageUrls, Field::photos, Field::imageList, Field::image}) {
         const json::value *value = in(field);
@@ -654,33 +678,14 @@ Reading::Reading(const json::object &record, bool full)
                  isCanonicalImageList(imageSource->get_array());
     if (!keepImages)
         images = shop_records::extractImages(imageSource);
-
-    const auto read = [this](Field field, std::initializer_list<const json::value *> values) {
-        texts[kTextSlot[std::size_t(field)]].read(values);
-    };
-    read(Field::id, {in(Field::id), in(Field::productId), in(Field::goodsId)});
-    read(Field::brand, {in(Field::brand), in(Field::brandName)});
-    read(Field::model, {in(Field::model), in(Field::name), in(Field::title)});
-    if (full) {
-        read(Field::storage, {in(Field::storage), in(Field::capacity), in(Field::memory)});
-        read(Field::color, {in(Field::color), in(Field::colour)});
-        read(Field::version, {in(Field::version), in(Field::channel)});
-    }
-    read(Field::conditionLevel, {in(Field::conditionLevel), in(Field::condition)});
-    read(Field::retail, {in(Field::retailPrice), in(Field::retail), in(Field::price)});
-    read(Field::transfer, {in(Field::transferPrice), in(Field::transfer), in(Field::wholesalePrice), in(Field::peerPrice)});
+    texts[kTextSlot[std::size_t(Field::retail)]].read({in(Field::retailPrice), in(Field::retail), in(Field::price)});
+    texts[kTextSlot[std::size_t(Field::transfer)]].read(
+        {in(Field::transferPrice), in(Field::transfer), in(Field::wholesalePrice), in(Field::peerPrice)});
     quantity = shop_records::toInt(in(Field::quantity));
     if (quantity < 1) {
         const qint64 stock = shop_records::toInt(in(Field::stockQuantity));
         quantity = stock >= 1 ? stock : shop_records::toInt(in(Field::stock));
     }
-    read(Field::productType, {in(Field::productType), in(Field::type)});
-    if (full) {
-        read(Field::categoryId, {in(Field::categoryId), in(Field::categoryIdCamel), in(Field::parentCategoryId)});
-        read(Field::mainCategoryId, {in(Field::mainCategoryId), in(Field::parentCategoryId), in(Field::categoryId)});
-    }
-    read(Field::categoryName, {in(Field::categoryName), in(Field::categoryNameCamel), in(Field::parentCategoryName)});
-    read(Field::mainCategoryName, {in(Field::mainCategoryName), in(Field::parentCategoryName), in(Field::categoryName)});
     CanonicalText &image = texts[kTextSlot[std::size_t(Field::image)]];
     if (keepImages) {
         const json::string &front = imageSource->get_array().front().get_string();
@@ -862,21 +867,27 @@ GroupFacts groupFacts(const Members &members, qint64 quantity)
 // The facts of the normalised record of a reading, without the record: its members are the source's, with the
 // canonical ones the grouping reads taken from the reading. A canonical text that is the source's own stored text
 // is that member; an empty one reads as no member (every reading below gives the same for "" and for none); any
-// other is made as the text it is in the record.
-GroupFacts normalizedGroupFacts(const Reading &reading)
+// other is made as the text it is in the record. The prices and the picture are read for a new phone only.
+GroupFacts normalizedGroupFacts(Reading &reading)
 {
     Members members = reading.at;
     QVarLengthArray<json::value, 9> made;
-    for (Field field : {Field::productType, Field::conditionLevel, Field::categoryName, Field::mainCategoryName,
-                        Field::brand, Field::model, Field::retail, Field::transfer, Field::image}) {
-        const std::string_view text = reading.text(field);
-        if (text.empty()) {
-            members[std::size_t(field)] = nullptr;
-        } else if (!reading.textIsStored(field, field)) {
-            made.emplace_back(json::string(json::string_view(text)));
-            members[std::size_t(field)] = &made.back();
+    const auto take = [&](std::initializer_list<Field> fields) {
+        for (Field field : fields) {
+            const std::string_view text = reading.text(field);
+            if (text.empty()) {
+                members[std::size_t(field)] = nullptr;
+            } else if (!reading.textIsStored(field, field)) {
+                made.emplace_back(json::string(json::string_view(text)));
+                members[std::size_t(field)] = &made.back();
+            }
         }
-    }
+    };
+    take({Field::productType, Field::conditionLevel, Field::categoryName, Field::mainCategoryName});
+    if (!isNewPhone(members))
+        return {};
+    reading.readPricesAndPicture();
+    take({Field::brand, Field::model, Field::retail, Field::transfer, Field::image});
     return groupFacts(members, reading.quantity);
 }
 
@@ -1031,7 +1042,7 @@ ShopProductList ShopProductList::normalize(std::shared_ptr<const json::array> ro
         product.source = &row;
         product.normalize = true;
         product.factsKnown = true;
-        const shop_product_records::Reading reading(*source, false);
+        shop_product_records::Reading reading(*source, false);
         if (shop_product_records::nameIsSourceName(reading))
             product.name = getProductDisplayName(*source);
         else
