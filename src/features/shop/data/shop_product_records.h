@@ -53,14 +53,14 @@ json::array parseProductRows(const json::object &reply);
 // unless the view is a peer share, no peer price. The own shop's products pass unchanged.
 json::object sanitizeForAccess(const json::object &product, bool viewingOtherStore, bool peerShare);
 
+class ShopDisplayList;
+
 // The shop view's product list. Each product keeps its source map by reference (the list holds the pages it was
 // read from) and what the merge, the grouping and the grid read first, worked out once when it comes in: its id,
 // its name and its grouping facts. Its normalised map (what normalizeProduct gives for it) is made the first time
 // it is asked for, in the default storage, and kept; for a product shown in a card that is once, and a list of
 // thousands of products pays for the maps of the cards seen rather than for all of them. The list is used from
 // one thread at a time.
-class ShopDisplayList;
-
 class ShopProductList
 {
 public:
