@@ -86,16 +86,12 @@ json::array wallItems(int count)
 
 static void BM_ShopProductsNormaliseMergeGroup5k(benchmark::State &state)
 {
-    const json::array rows = peer_wall_bench::shopRows(5000);
+    const auto rows = std::make_shared<const json::array>(peer_wall_bench::shopRows(5000));
     for (auto _ : state) {
-        // As the shop view does on a first page: the records are normalised straight into a new list's arena,
-        // and the merged list is shared with the display list over it.
-        std::shared_ptr<json::array> list = shop_records::makeProductList();
-        json::array normalized(list->storage());
-        normalized.reserve(rows.size());
-        for (const json::value &row : rows)
-            normalized.push_back(shop_records::normalizeProduct(row.as_object(), list->storage()));
-        *list = mergeShopProductsById({}, std::move(normalized));
+        // As the shop view does on a first page: the page's rows normalised into a new list (which keeps the
+        // page), merged by id, and the display list built over it.
+        auto list = std::make_shared<shop_records::ShopProductList>();
+        list->merge(shop_records::ShopProductList::normalize(rows));
         benchmark::DoNotOptimize(shop_records::groupNewPhones(std::move(list)));
     }
 }

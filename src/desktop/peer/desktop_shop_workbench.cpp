@@ -109,7 +109,7 @@ DesktopShopWorkbench::DesktopShopWorkbench(DesktopShopArgs args, QWidget *parent
     : QWidget(parent)
     , m_args(std::move(args))
     , m_searchDebounce(new Debouncer(320ms, this))
-    , m_products(shop_records::makeProductList())
+    , m_products(std::make_shared<shop_records::ShopProductList>())
     , m_display(std::make_shared<const shop_records::ShopDisplayList>())
 {
     setObjectName(QStringLiteral("desktopShopWorkbench"));
@@ -125,15 +125,12 @@ DesktopShopWorkbench::DesktopShopWorkbench(DesktopShopArgs args, QWidget *parent
         m_storeInfo["name"] = toJsonString(m_args.shopName.trimmed());
     if (!m_args.initialProducts.empty()) {
         const bool other = isViewingOtherStore();
-        for (const json::value &value : m_args.initialProducts) {
-            const json::object *product = value.if_object();
-            if (!product)
-                continue;
-            json::object normalized = shop_records::normalizeProduct(shop_records::sanitizeForAccess(*product, other, false),
-                                                                     m_products->storage());
-            if (!normalized.empty())
-                m_products->push_back(std::move(normalized));
-        }
+        auto rows = std::make_shared<json::array>();
+        for (const json::value &value : m_args.initialProducts)
+            if (const json::object *product = value.if_object())
+                rows->push_back(shop_records::sanitizeForAccess(*product, other, false));
+        // The products handed in are shown as given, without a merge by id.
+        *m_products = shop_records::ShopProductList::normalize(std::move(rows));
         m_display = std::make_shared<const shop_records::ShopDisplayList>(shop_records::groupNewPhones(m_products));
         m_loading = false;
     }
@@ -200,6 +197,11 @@ QString DesktopShopWorkbench::displayAddress() const
 QString DesktopShopWorkbench::displayPhone() const
 {
     return shop_records::first(m_storeInfo, {"storePhone", "phone", "mobile"});
+}
+
+json::array DesktopShopWorkbench::products() const
+{
+    return m_products->toArray();
 }
 
 json::array DesktopShopWorkbench::displayItems() const
@@ -302,7 +304,7 @@ QCoro::Task<void> DesktopShopWorkbench::load(bool reset)
         m_loadingMore = false;
         m_error = QStringLiteral("请先登录");
         if (reset) {
-            m_products = shop_records::makeProductList();
+            m_products = std::make_shared<shop_records::ShopProductList>();
             m_display = std::make_shared<const shop_records::ShopDisplayList>();
         }
         refresh();
@@ -372,23 +374,19 @@ QCoro::Task<void> DesktopShopWorkbench::load(bool reset)
             if (!self || !m_loadGeneration.isCurrent(generation))
                 co_return;
         }
-        // A first page starts a new list with its own arena; a next page is normalised straight into the list's
-        // (a record in another storage would be copied on the way in).
-        std::shared_ptr<json::array> merged = reset ? shop_records::makeProductList() : m_products;
+        // A first page starts a new list; a next page is merged into the list shown until the refresh below.
+        std::shared_ptr<shop_records::ShopProductList> merged =
+            reset ? std::make_shared<shop_records::ShopProductList>() : m_products;
         const bool peerShare = shop_records::normalizeShareType(m_shareType) == QLatin1String("peer");
-        json::array rows(merged->storage());
-        for (const json::value &value : shop_records::parseProductRows(reply)) {
-            const json::object &product = value.as_object();
-            json::object normalized =
-                otherStore ? shop_records::normalizeProduct(shop_records::sanitizeForAccess(product, true, peerShare), merged->storage())
-                           : shop_records::normalizeProduct(product, merged->storage());
-            if (!normalized.empty())
-                rows.push_back(std::move(normalized));
-        }
+        auto rows = std::make_shared<json::array>(shop_records::parseProductRows(reply));
+        if (otherStore)
+            for (json::value &row : *rows)
+                row = shop_records::sanitizeForAccess(row.as_object(), true, peerShare);
+        shop_records::ShopProductList pageProducts = shop_records::ShopProductList::normalize(std::move(rows));
         const qsizetype previous = static_cast<qsizetype>(m_products->size());
-        const int rowCount = static_cast<int>(rows.size());
+        const int rowCount = static_cast<int>(pageProducts.size());
         // A next page is merged into the list in place: the rows shown until the refresh below keep their places.
-        *merged = mergeShopProductsById(reset ? json::array() : std::move(*merged), std::move(rows));
+        merged->merge(std::move(pageProducts));
         const bool more = shop_records::hasMorePages(reply, rowCount, reset,
                                                      static_cast<qsizetype>(merged->size()), previous,
                                                      desktop_shop_workbench::kPageSize);

@@ -34,6 +34,7 @@ class Text;
 class ThumbnailImageLoader;
 namespace shop_records {
 class ShopDisplayList;
+class ShopProductList;
 }
 
 struct DesktopShopArgs {
@@ -60,7 +61,8 @@ public:
     bool isViewingOtherStore() const;
 
     // For tests: the state as shown.
-    const json::array &products() const { return *m_products; }
+    // Copies of the normalised products, in list order.
+    json::array products() const;
     // Copies of the rows as shown, group cards with their `groupItems`.
     json::array displayItems() const;
     const json::array &categories() const { return m_categories; }
@@ -132,7 +134,7 @@ private:
     QString m_ownerAvatar;
     json::object m_storeInfo;
     // The product list, and the display list over it (shared with the grid's rows, so no record is copied).
-    std::shared_ptr<json::array> m_products;
+    std::shared_ptr<shop_records::ShopProductList> m_products;
     std::shared_ptr<const shop_records::ShopDisplayList> m_display;
     json::array m_categories;
 

@@ -425,3 +425,66 @@ TEST(ShopProductRecords, ShareTokensAndAnotherDealersFields)
     EXPECT_EQ(field(publicOnly, "retail_price"), "100");
     EXPECT_EQ(shop_records::sanitizeForAccess(product, false, false), product);
 }
+
+// A list made from the rows as sent holds, merges and groups exactly what normalising each row and grouping the
+// records gives: the same maps (member order included), ids, groups, cards and chips. The rows cover the products
+// whose names are read from the row as sent and those whose names need the whole record (names, types and
+// categories under other keys, accessory words, values that are not texts, a missing main category).
+TEST(ShopProductRecords, ProductListFromRowsMatchesNormalisedRecords)
+{
+    const char *const rows[] = {
+        R"({"id":1,"brand":"Apple","model":"iPhone 15","product_type":"new","retail_price":"5999","transfer_price":"5800","quantity":1,"category_id":101,"category_name":"iPhone 15","parent_category_id":11,"parent_category_name":"Apple","images":["products/p1.png"]})",
+        R"({"id":"2","brand":"apple","model":"IPHONE 15","product_type":"New","retail_price":6100,"quantity":"2","category_name":"手机","images":"//img.x/a.png,b.png"})",
+        R"({"id":3,"brand_name":"华为","name":"Mate 60","type":"new","condition":"全新","price":"4999.5","stock_quantity":"3"})",
+        R"({"id":4,"name":"壳","product_type":"accessory","category_name":"手机配件","retail_price":30,"quantity":5})",
+        R"({"id":5,"brand":"小米","model":"14","product_type":"used","main_category_name":"小米手机","parent_name":"维修工具"})",
+        R"({"id":6,"brand":" vivo ","model":null,"title":"X100","product_type":"used","condition_level":"全新","category_name":"vivo"})",
+        R"({"id":"null","brand":"OPPO","model":"Find X7","product_type":"used","is_accessory":0,"category_name":"Find"})",
+        R"({"id":1,"brand":"Apple","model":"iPhone 15","product_type":"new","retail_price":"6300","quantity":2,"image":"c.png"})",
+        R"({"id":8,"brand":"Apple","model":"iPhone 15","product_type":7,"inventory_type":"new","category_name":"新机"})",
+        R"({"id":9,"model":"Model 3","product_type":"used","category_name":"Model 3","main_category_name":null})",
+        R"({"id":10,"brand":"\ufeffApple","model":"iPhone 15 ","product_type":"NULL","for_new_phone":1,"name":"苹果 15","formattedSpecs":["x"]})",
+        R"({})",
+    };
+    json::array sent;
+    auto records = std::make_shared<json::array>();
+    for (const char *row : rows) {
+        sent.push_back(shopRecord(row));
+        records->push_back(shop_records::normalizeProduct(shopRecord(row)));
+    }
+    const json::array merged = mergeShopProductsById(json::array(*records), {});
+
+    auto list = std::make_shared<shop_records::ShopProductList>(
+        shop_records::ShopProductList::normalize(std::make_shared<const json::array>(sent)));
+    ASSERT_EQ(list->size(), std::size(rows));
+    for (std::size_t at = 0; at < list->size(); ++at)
+        EXPECT_EQ(toJsonBytes(list->at(at)), toJsonBytes((*records)[at])) << rows[at];
+    list->merge({});
+    ASSERT_EQ(list->size(), merged.size());
+    EXPECT_EQ(toJsonBytes(list->toArray()), toJsonBytes(merged));
+
+    const shop_records::ShopDisplayList fromRows = shop_records::groupNewPhones(list);
+    const shop_records::ShopDisplayList fromRecords =
+        shop_records::groupNewPhones(std::make_shared<const json::array>(merged));
+    ASSERT_EQ(fromRows.size(), fromRecords.size());
+    EXPECT_GT(fromRows.size(), 0u);
+    for (std::size_t row = 0; row < fromRows.size(); ++row) {
+        EXPECT_EQ(fromRows.productPosition(row), fromRecords.productPosition(row)) << row;
+        EXPECT_EQ(toJsonBytes(fromRows.fullItem(row)), toJsonBytes(fromRecords.fullItem(row))) << row;
+    }
+    EXPECT_EQ(toJsonBytes(shop_records::buildCategories(json::object{}, fromRows)),
+              toJsonBytes(shop_records::buildCategories(json::object{}, fromRecords)));
+
+    // A next page merges into the list as mergeShopProductsById merges it into the records.
+    const char *const next[] = {R"({"id":"2","brand":"Apple","model":"iPhone 15","product_type":"new"})",
+                                R"({"id":11,"model":"X","product_type":"used"})", R"({"model":"Y"})"};
+    json::array nextSent;
+    json::array nextRecords;
+    for (const char *row : next) {
+        nextSent.push_back(shopRecord(row));
+        nextRecords.push_back(shop_records::normalizeProduct(shopRecord(row)));
+    }
+    list->merge(shop_records::ShopProductList::normalize(std::make_shared<const json::array>(nextSent)));
+    EXPECT_EQ(toJsonBytes(list->toArray()), toJsonBytes(mergeShopProductsById(json::array(merged), std::move(nextRecords))));
+    EXPECT_TRUE(list->at(list->size()).empty());
+}

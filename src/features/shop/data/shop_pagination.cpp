@@ -9,14 +9,10 @@
 #include <utility>
 #include <vector>
 
-namespace {
-namespace shop_pagination {
-
-// The trimmed text of an item's id as UTF-8; "" for none. Whole numbers and ids of plain ASCII characters
-// (the usual case) are read without the round trip through QString, which gives the same text.
-std::string idKey(const json::value &item)
+std::string shopProductIdKey(const json::value *id)
 {
-    const json::value *id = member(item, "id");
+    // Whole numbers and ids of plain ASCII characters (the usual case) are read without the round trip through
+    // QString, which gives the same text.
     if (!id)
         return {};
     if (id->is_int64() || id->is_uint64()) {
@@ -35,43 +31,29 @@ std::string idKey(const json::value &item)
     return valueText(*id).trimmed().toStdString();
 }
 
-// The first position of each id, in one open-addressed table over keys kept side by side (no allocation per id).
-// It holds at most `count` ids in twice as many slots, so a probe always ends at an empty slot.
-class FirstPositions
+ShopIdPositions::ShopIdPositions(std::size_t count)
 {
-public:
-    explicit FirstPositions(std::size_t count)
-    {
-        std::size_t slots = 16;
-        while (slots < 2 * count)
-            slots *= 2;
-        m_slots.assign(slots, 0);
-        m_entries.reserve(count);
-    }
+    std::size_t slots = 16;
+    while (slots < 2 * count)
+        slots *= 2;
+    m_slots.assign(slots, 0);
+    m_entries.reserve(count);
+}
 
-    // The position first recorded for `key`; nullptr after recording `position` for a new key.
-    const std::size_t *findOrAdd(std::string &&key, std::size_t position)
-    {
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t slot = std::hash<std::string>{}(key) & mask;; slot = (slot + 1) & mask) {
-            const std::uint32_t entry = m_slots[slot];
-            if (entry == 0) {
-                m_entries.emplace_back(std::move(key), position);
-                m_slots[slot] = static_cast<std::uint32_t>(m_entries.size());
-                return nullptr;
-            }
-            if (m_entries[entry - 1].first == key)
-                return &m_entries[entry - 1].second;
+const std::size_t *ShopIdPositions::findOrAdd(std::string &&key, std::size_t position)
+{
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = std::hash<std::string>{}(key) & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t entry = m_slots[slot];
+        if (entry == 0) {
+            m_entries.emplace_back(std::move(key), position);
+            m_slots[slot] = static_cast<std::uint32_t>(m_entries.size());
+            return nullptr;
         }
+        if (m_entries[entry - 1].first == key)
+            return &m_entries[entry - 1].second;
     }
-
-private:
-    std::vector<std::uint32_t> m_slots; // an entry's index + 1; 0 for an empty slot
-    std::vector<std::pair<std::string, std::size_t>> m_entries;
-};
-
-} // namespace shop_pagination
-} // namespace
+}
 
 boost::json::array mergeShopProductsById(boost::json::array existing, boost::json::array page)
 {
@@ -82,10 +64,10 @@ boost::json::array mergeShopProductsById(boost::json::array existing, boost::jso
     // The merged list is built in the storage of `existing`: its items keep their places unless an earlier one
     // carries the same id, so most of them are never moved.
     existing.reserve(existing.size() + page.size());
-    shop_pagination::FirstPositions positions(existing.size() + page.size());
+    ShopIdPositions positions(existing.size() + page.size());
     std::size_t kept = 0;
     const auto add = [&](json::value &item, bool inPlace) {
-        std::string key = shop_pagination::idKey(item);
+        std::string key = shopProductIdKey(member(item, "id"));
         if (!key.empty() && key != "null") {
             if (const std::size_t *first = positions.findOrAdd(std::move(key), kept)) {
                 existing[*first] = std::move(item);

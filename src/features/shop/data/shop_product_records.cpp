@@ -3,6 +3,7 @@
 #include "core/network/response_parser.h"
 #include "core/product/product_display.h"
 #include "core/product/product_preview_payload.h"
+#include "features/shop/data/shop_pagination.h"
 #include "features/shop/data/shop_share_token_service.h"
 
 #include <QRegularExpression>
@@ -206,6 +207,7 @@ enum class Field : std::uint8_t {
     mainCategoryId, mainCategoryName,
     isGrouped, groupItems, formattedSpecs,
     inventoryType, forNewPhone, isNewPhoneFlag, parentName, // read by the new phone test only
+    isAccessory, // read by the test whether a product's name is that of its source
     none, // any other member
 };
 constexpr std::size_t kFieldCount = std::size_t(Field::none);
@@ -228,6 +230,7 @@ constexpr std::string_view kFieldNames[kFieldCount] = {
     "main_category_id", "main_category_name",
     "isGrouped", "groupItems", "formattedSpecs",
     "inventory_type", "for_new_phone", "is_new_phone", "parent_name",
+    "is_accessory",
 };
 
 constexpr std::string_view nameOf(Field field)
@@ -276,7 +279,13 @@ Field fieldOf(std::string_view key)
         if (field == kNoField)
             return Field::none;
         const std::string_view name = kFieldNames[field];
-        if (name.size() == key.size() && std::memcmp(name.data(), key.data(), key.size()) == 0)
+        if (name.size() != key.size())
+            continue;
+        // A byte loop: the names are short, a call to memcmp costs more than comparing them.
+        std::size_t at = 0;
+        while (at < key.size() && key[at] == name[at])
+            ++at;
+        if (at == key.size())
             return Field(field);
     }
 }
@@ -569,17 +578,60 @@ constexpr std::array<bool, kFieldCount> kRewritten = [] {
     return rewritten;
 }();
 
-// The normalised record of `source` in `arena` (see normalizeProduct), built in one pass: the source's members in
-// their order, each canonical one with its new value, then the canonical members the source lacks in a fixed
-// order - the record that setting each canonical key on a copy of the source gives. Every value is made once,
-// in its place in the record.
-json::object normalized(const json::object &source, const json::storage_ptr &arena)
-{
-    // Where each field is in the source. Everything is read before anything is written: some canonical keys are
-    // read under several names.
+// The canonical members written as texts, and each field's place among them (the fields without a text share the
+// place after them).
+constexpr std::array kTextFields = {Field::id, Field::brand, Field::model, Field::storage, Field::color,
+                                    Field::conditionLevel, Field::version, Field::retail, Field::transfer,
+                                    Field::productType, Field::categoryId, Field::categoryName, Field::mainCategoryId,
+                                    Field::mainCategoryName, Field::image};
+constexpr std::array<std::uint8_t, kFieldCount> kTextSlot = [] {
+    std::array<std::uint8_t, kFieldCount> slots{};
+    for (std::uint8_t &slot : slots)
+        slot = std::uint8_t(kTextFields.size());
+    for (std::size_t at = 0; at < kTextFields.size(); ++at)
+        slots[std::size_t(kTextFields[at])] = std::uint8_t(at);
+    return slots;
+}();
+
+// What normalising reads of one source map, found by one walk over it: where each field is, the canonical texts,
+// the pictures and the quantity. Texts read from the source point into it (or into this reading), so a reading
+// stays where it was made and the source outlives it.
+struct Reading {
+    // `full`: every canonical text; otherwise only those the id, the name test and the new phone test read, which
+    // is enough unless the record is built or the product grouped (see readPricesAndPicture).
+    explicit Reading(const json::object &source, bool full = true);
+    // The pictures, the prices and the quantity.
+    void readPricesAndPicture();
+    Reading(const Reading &) = delete;
+    Reading &operator=(const Reading &) = delete;
+
+    const json::value *in(Field field) const { return at[std::size_t(field)]; }
+    std::string_view text(Field field) const { return texts[kTextSlot[std::size_t(field)]].view; }
+    // Whether the canonical text of `field` is the very stored text of `from` in the source.
+    bool textIsStored(Field field, Field from) const
+    {
+        const json::value *value = in(from);
+        const json::string *stored = value ? value->if_string() : nullptr;
+        const std::string_view read = text(field);
+        return stored && !read.empty() && read.data() == stored->data() && read.size() == stored->size();
+    }
+
+    const json::object &source;
     std::array<const json::value *, kFieldCount> at{};
     std::array<std::uint32_t, kFieldCount> positionOf{};
-    QVarLengthArray<Field, 48> fieldAt(qsizetype(source.size()));
+    QVarLengthArray<Field, 48> fieldAt;
+    bool keepImages = false;
+    QStringList images;
+    // The canonical texts, by kTextSlot; the last one stays empty for the fields without one.
+    std::array<CanonicalText, kTextFields.size() + 1> texts;
+    qint64 quantity = 0;
+};
+
+Reading::Reading(const json::object &record, bool full)
+    : source(record)
+    , fieldAt(qsizetype(record.size()))
+{
+    // Everything is read before anything is written: some canonical keys are read under several names.
     {
         std::uint32_t position = 0;
         for (const json::key_value_pair &member : source) {
@@ -592,8 +644,28 @@ json::object normalized(const json::object &source, const json::storage_ptr &are
             ++position;
         }
     }
-    const auto in = [&at](Field field) { return at[std::size_t(field)]; };
+    const auto read = [this](Field field, std::initializer_list<const json::value *> values) {
+        texts[kTextSlot[std::size_t(field)]].read(values);
+    };
+    read(Field::id, {in(Field::id), in(Field::productId), in(Field::goodsId)});
+    read(Field::brand, {in(Field::brand), in(Field::brandName)});
+    read(Field::model, {in(Field::model), in(Field::name), in(Field::title)});
+    read(Field::conditionLevel, {in(Field::conditionLevel), in(Field::condition)});
+    read(Field::productType, {in(Field::productType), in(Field::type)});
+    read(Field::categoryName, {in(Field::categoryName), in(Field::categoryNameCamel), in(Field::parentCategoryName)});
+    read(Field::mainCategoryName, {in(Field::mainCategoryName), in(Field::parentCategoryName), in(Field::categoryName)});
+    if (!full)
+        return;
+    readPricesAndPicture();
+    read(Field::storage, {in(Field::storage), in(Field::capacity), in(Field::memory)});
+    read(Field::color, {in(Field::color), in(Field::colour)});
+    read(Field::version, {in(Field::version), in(Field::channel)});
+    read(Field::categoryId, {in(Field::categoryId), in(Field::categoryIdCamel), in(Field::parentCategoryId)});
+    read(Field::mainCategoryId, {in(Field::mainCategoryId), in(Field::parentCategoryId), in(Field::categoryId)});
+}
 
+void Reading::readPricesAndPicture()
+{
     const json::value *imageSource = nullptr;
     for (Field field : {Field::images, Field::imageUrls, Field::photos, Field::imageList, Field::image}) {
         const json::value *value = in(field);
@@ -602,34 +674,19 @@ json::object normalized(const json::object &source, const json::storage_ptr &are
             break;
         }
     }
-    const bool keepImages = imageSource && imageSource == in(Field::images) && imageSource->is_array() &&
-                            isCanonicalImageList(imageSource->get_array());
-    const QStringList images = keepImages ? QStringList() : shop_records::extractImages(imageSource);
-
-    std::array<CanonicalText, kFieldCount> texts;
-    const auto read = [&texts](Field field, std::initializer_list<const json::value *> values) {
-        texts[std::size_t(field)].read(values);
-    };
-    read(Field::id, {in(Field::id), in(Field::productId), in(Field::goodsId)});
-    read(Field::brand, {in(Field::brand), in(Field::brandName)});
-    read(Field::model, {in(Field::model), in(Field::name), in(Field::title)});
-    read(Field::storage, {in(Field::storage), in(Field::capacity), in(Field::memory)});
-    read(Field::color, {in(Field::color), in(Field::colour)});
-    read(Field::conditionLevel, {in(Field::conditionLevel), in(Field::condition)});
-    read(Field::version, {in(Field::version), in(Field::channel)});
-    read(Field::retail, {in(Field::retailPrice), in(Field::retail), in(Field::price)});
-    read(Field::transfer, {in(Field::transferPrice), in(Field::transfer), in(Field::wholesalePrice), in(Field::peerPrice)});
-    qint64 quantity = shop_records::toInt(in(Field::quantity));
+    keepImages = imageSource && imageSource == in(Field::images) && imageSource->is_array() &&
+                 isCanonicalImageList(imageSource->get_array());
+    if (!keepImages)
+        images = shop_records::extractImages(imageSource);
+    texts[kTextSlot[std::size_t(Field::retail)]].read({in(Field::retailPrice), in(Field::retail), in(Field::price)});
+    texts[kTextSlot[std::size_t(Field::transfer)]].read(
+        {in(Field::transferPrice), in(Field::transfer), in(Field::wholesalePrice), in(Field::peerPrice)});
+    quantity = shop_records::toInt(in(Field::quantity));
     if (quantity < 1) {
         const qint64 stock = shop_records::toInt(in(Field::stockQuantity));
         quantity = stock >= 1 ? stock : shop_records::toInt(in(Field::stock));
     }
-    read(Field::productType, {in(Field::productType), in(Field::type)});
-    read(Field::categoryId, {in(Field::categoryId), in(Field::categoryIdCamel), in(Field::parentCategoryId)});
-    read(Field::categoryName, {in(Field::categoryName), in(Field::categoryNameCamel), in(Field::parentCategoryName)});
-    read(Field::mainCategoryId, {in(Field::mainCategoryId), in(Field::parentCategoryId), in(Field::categoryId)});
-    read(Field::mainCategoryName, {in(Field::mainCategoryName), in(Field::parentCategoryName), in(Field::categoryName)});
-    CanonicalText &image = texts[std::size_t(Field::image)];
+    CanonicalText &image = texts[kTextSlot[std::size_t(Field::image)]];
     if (keepImages) {
         const json::string &front = imageSource->get_array().front().get_string();
         image.view = std::string_view(front.data(), front.size());
@@ -637,6 +694,18 @@ json::object normalized(const json::object &source, const json::storage_ptr &are
         image.set(images.isEmpty() ? shop_records::https(firstOf({in(Field::image), in(Field::cover), in(Field::pic)}))
                                    : images.first());
     }
+}
+
+// The normalised record of a reading in `arena` (see normalizeProduct), built in one pass: the source's members in
+// their order, each canonical one with its new value, then the canonical members the source lacks in a fixed
+// order - the record that setting each canonical key on a copy of the source gives. Every value is made once,
+// in its place in the record. `name` is the record's name when it is known already.
+json::object build(const Reading &reading, const json::storage_ptr &arena, const QString *knownName)
+{
+    const json::object &source = reading.source;
+    const auto in = [&reading](Field field) { return reading.in(field); };
+    const bool keepImages = reading.keepImages;
+    const QStringList &images = reading.images;
 
     // The record: one table with room for every member it gains, each value made once, in its place.
     std::size_t gained = 0;
@@ -648,7 +717,7 @@ json::object normalized(const json::object &source, const json::storage_ptr &are
         switch (field) {
         case Field::quantity:
         case Field::stockQuantity:
-            out.emplace(key, quantity);
+            out.emplace(key, reading.quantity);
             return;
         case Field::images: {
             json::array &list = out.emplace(key, json::array_kind).first->value().get_array();
@@ -666,7 +735,7 @@ json::object normalized(const json::object &source, const json::storage_ptr &are
             out.emplace(key, json::array_kind);
             return;
         default:
-            out.emplace(key, json::string_view(texts[std::size_t(field)].view));
+            out.emplace(key, json::string_view(reading.text(field)));
             return;
         }
     };
@@ -678,7 +747,7 @@ json::object normalized(const json::object &source, const json::storage_ptr &are
     {
         std::uint32_t position = 0;
         for (const json::key_value_pair &member : source) {
-            const Field field = fieldAt[position++];
+            const Field field = reading.fieldAt[position++];
             if (field != Field::none && rewritten(field))
                 write(member.key(), field);
             else
@@ -692,16 +761,144 @@ json::object normalized(const json::object &source, const json::storage_ptr &are
     // The name is that of the record as it stands so far (with a `name` or `formattedSpecs` of the source still in
     // place); members of the source keep their positions.
     const auto slot = [&](Field field) -> json::value & {
-        return in(field) ? (out.begin() + positionOf[std::size_t(field)])->value()
+        return in(field) ? (out.begin() + reading.positionOf[std::size_t(field)])->value()
                          : out.emplace(nameOf(field), nullptr).first->value();
     };
-    const QByteArray name = getProductDisplayName(out).toUtf8();
+    const QByteArray name = (knownName ? *knownName : getProductDisplayName(out)).toUtf8();
     slot(Field::name).emplace_string().assign(json::string_view(name.constData(), std::size_t(name.size())));
     json::array &specs = slot(Field::formattedSpecs).emplace_array();
     for (Field field : {Field::storage, Field::color, Field::conditionLevel, Field::version})
-        if (const std::string_view text = texts[std::size_t(field)].view; !text.empty())
+        if (const std::string_view text = reading.text(field); !text.empty())
             specs.emplace_back(json::string_view(text));
     return out;
+}
+
+json::object normalized(const json::object &source, const json::storage_ptr &arena)
+{
+    const Reading reading(source);
+    return build(reading, arena, nullptr);
+}
+
+// Whether the normalised record's name is the name of its source, so that it can be made without the record.
+// The name reads its members by their keys (the member of each key that the name rules know, and a product of
+// accessories the rest of the record as well). Its members differ between the source and the record only in the
+// canonical ones: for each of those the name reads, the record's value is the source's own stored text, or both
+// lack a text (the record holds "" where the source has no member), or - for the main category name the source
+// lacks - the record holds the parent category name, which every rule reads before it (the category, the parent
+// or brand, and the category words, which it adds nothing to). A product that could be one of accessories (a type
+// or category text holding the words, an accessory flag, a value the test does not read as text) is left to the
+// full record.
+bool nameIsSourceName(const Reading &reading)
+{
+    if (reading.source.empty() || reading.in(Field::isAccessory))
+        return false;
+    for (Field field : {Field::model, Field::brand, Field::conditionLevel, Field::productType, Field::categoryName}) {
+        if (reading.textIsStored(field, field))
+            continue;
+        if (reading.in(field) || !reading.text(field).empty())
+            return false;
+    }
+    if (!reading.textIsStored(Field::mainCategoryName, Field::mainCategoryName)) {
+        const bool bothLack = !reading.in(Field::mainCategoryName) && reading.text(Field::mainCategoryName).empty();
+        const bool parent = !reading.in(Field::mainCategoryName) &&
+                            reading.textIsStored(Field::mainCategoryName, Field::parentCategoryName);
+        if (!bothLack && !parent)
+            return false;
+    }
+    for (Field field : {Field::productType, Field::type, Field::inventoryType}) {
+        const json::value *value = reading.in(field);
+        if (!value || value->is_null())
+            continue;
+        const json::string *text = value->if_string();
+        if (!text)
+            return false;
+        std::string lower(text->data(), text->size());
+        for (char &c : lower)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        if (lower.find("accessory") != std::string::npos)
+            return false;
+    }
+    for (Field field : {Field::categoryName, Field::parentCategoryName, Field::parentName, Field::mainCategoryName}) {
+        const json::value *value = reading.in(field);
+        if (!value || value->is_null())
+            continue;
+        const json::string *text = value->if_string();
+        if (!text || containsBytes(*text, "配件") || containsBytes(*text, "维修工具"))
+            return false;
+    }
+    return true;
+}
+
+// What the grouping reads of one product: whether it is a new phone, its group key ("_" for none), its prices,
+// quantity and whether it has a picture.
+struct GroupFacts {
+    bool newPhone = false;
+    std::string key;
+    double retail = 0;
+    double transfer = 0;
+    qint64 quantity = 0;
+    bool hasPicture = false;
+};
+
+// The facts over the members of a record that is not empty; `quantity` is its quantity member's reading.
+GroupFacts groupFacts(const Members &members, qint64 quantity)
+{
+    GroupFacts facts;
+    facts.newPhone = isNewPhone(members);
+    if (!facts.newPhone)
+        return facts;
+    facts.key = lowerFirst({in(members, Field::brand)});
+    facts.key += '_';
+    facts.key += lowerFirst({in(members, Field::model), in(members, Field::categoryName)});
+    if (facts.key == "_")
+        return facts;
+    facts.retail = numberIn(in(members, Field::retail));
+    facts.transfer = numberIn(in(members, Field::transfer));
+    facts.quantity = quantity;
+    const json::value *image = in(members, Field::image);
+    if (const json::string *text = image ? image->if_string() : nullptr; text && isPlainText(*text))
+        facts.hasPicture = !(text->size() == 4 && QByteArrayView(text->data(), 4).compare("null", Qt::CaseInsensitive) == 0);
+    else
+        facts.hasPicture = !firstOf({image}).isEmpty();
+    return facts;
+}
+
+// The facts of the normalised record of a reading, without the record: its members are the source's, with the
+// canonical ones the grouping reads taken from the reading. A canonical text that is the source's own stored text
+// is that member; an empty one reads as no member (every reading below gives the same for "" and for none); any
+// other is made as the text it is in the record. The prices and the picture are read for a new phone only.
+GroupFacts normalizedGroupFacts(Reading &reading)
+{
+    Members members = reading.at;
+    QVarLengthArray<json::value, 9> made;
+    const auto take = [&](std::initializer_list<Field> fields) {
+        for (Field field : fields) {
+            const std::string_view text = reading.text(field);
+            if (text.empty()) {
+                members[std::size_t(field)] = nullptr;
+            } else if (!reading.textIsStored(field, field)) {
+                made.emplace_back(json::string(json::string_view(text)));
+                members[std::size_t(field)] = &made.back();
+            }
+        }
+    };
+    take({Field::productType, Field::conditionLevel, Field::categoryName, Field::mainCategoryName});
+    if (!isNewPhone(members))
+        return {};
+    reading.readPricesAndPicture();
+    take({Field::brand, Field::model, Field::retail, Field::transfer, Field::image});
+    return groupFacts(members, reading.quantity);
+}
+
+// The key the merge reads of the normalised record: that of its `id` text.
+std::string normalizedIdKey(const Reading &reading)
+{
+    const std::string_view id = reading.text(Field::id);
+    if (std::all_of(id.begin(), id.end(), [](char c) { return c > 0x20 && c < 0x7F; }))
+        return std::string(id);
+    const json::value text = json::string(json::string_view(id));
+    return shopProductIdKey(&text);
 }
 
 } // namespace shop_product_records
@@ -803,6 +1000,132 @@ QString rangeText(double min, double max)
     return max > 0 ? formatAmount(max) : QString();
 }
 
+// One product of the list (see ShopProductList). `source` is a value of one of the list's sources; for a product
+// still to be normalised, `name`, `idKey` and `facts` are those of its normalised record, which `made` holds once
+// made (or from the start, when its name needed the whole record).
+struct ShopProductList::Product {
+    const json::value *source = nullptr;
+    bool normalize = false;
+    bool factsKnown = false;
+    QString name;
+    std::string idKey;
+    shop_product_records::GroupFacts facts;
+    mutable std::unique_ptr<json::object> made;
+
+    const json::object &record() const
+    {
+        if (!normalize)
+            return objectOrEmpty(*source);
+        if (!made)
+            made = std::make_unique<json::object>(
+                shop_product_records::build(shop_product_records::Reading(source->get_object()), {}, &name));
+        return *made;
+    }
+};
+
+ShopProductList::ShopProductList() = default;
+ShopProductList::ShopProductList(ShopProductList &&) noexcept = default;
+ShopProductList &ShopProductList::operator=(ShopProductList &&) noexcept = default;
+ShopProductList::~ShopProductList() = default;
+
+ShopProductList ShopProductList::normalize(std::shared_ptr<const json::array> rows)
+{
+    ShopProductList out;
+    if (!rows)
+        return out;
+    out.m_products.reserve(rows->size());
+    for (const json::value &row : *rows) {
+        const json::object *source = row.if_object();
+        if (!source)
+            continue;
+        Product product;
+        product.source = &row;
+        product.normalize = true;
+        product.factsKnown = true;
+        shop_product_records::Reading reading(*source, false);
+        if (shop_product_records::nameIsSourceName(reading))
+            product.name = getProductDisplayName(*source);
+        else
+            product.made = std::make_unique<json::object>(
+                shop_product_records::build(shop_product_records::Reading(*source), {}, nullptr));
+        product.idKey = shop_product_records::normalizedIdKey(reading);
+        product.facts = shop_product_records::normalizedGroupFacts(reading);
+        out.m_products.push_back(std::move(product));
+    }
+    out.m_sources.push_back(std::move(rows));
+    return out;
+}
+
+ShopProductList ShopProductList::of(std::shared_ptr<const json::array> records)
+{
+    ShopProductList out;
+    if (!records)
+        return out;
+    out.m_products.reserve(records->size());
+    for (const json::value &record : *records) {
+        Product product;
+        product.source = &record;
+        product.idKey = shopProductIdKey(member(record, "id"));
+        out.m_products.push_back(std::move(product));
+    }
+    out.m_sources.push_back(std::move(records));
+    return out;
+}
+
+std::size_t ShopProductList::size() const
+{
+    return m_products.size();
+}
+
+const json::object &ShopProductList::at(std::size_t position) const
+{
+    static const json::object empty;
+    return position < m_products.size() ? m_products[position].record() : empty;
+}
+
+void ShopProductList::merge(ShopProductList &&page)
+{
+    m_sources.insert(m_sources.end(), std::make_move_iterator(page.m_sources.begin()),
+                     std::make_move_iterator(page.m_sources.end()));
+    std::vector<Product> incoming = std::move(page.m_products);
+    // Nothing before the page: the page itself becomes the list, merged in place like an existing list.
+    if (m_products.empty())
+        std::swap(m_products, incoming);
+    std::vector<Product> &existing = m_products;
+    existing.reserve(existing.size() + incoming.size());
+    ShopIdPositions positions(existing.size() + incoming.size());
+    std::size_t kept = 0;
+    const auto add = [&](Product &item, bool inPlace) {
+        if (!item.idKey.empty() && item.idKey != "null") {
+            if (const std::size_t *first = positions.findOrAdd(std::string(item.idKey), kept)) {
+                existing[*first] = std::move(item);
+                return;
+            }
+        }
+        if (!inPlace)
+            existing.push_back(std::move(item));
+        else if (&existing[kept] != &item)
+            existing[kept] = std::move(item);
+        ++kept;
+    };
+    const std::size_t existingSize = existing.size();
+    for (std::size_t at = 0; at < existingSize; ++at)
+        add(existing[at], true);
+    existing.resize(kept);
+    for (Product &item : incoming)
+        add(item, false);
+}
+
+json::array ShopProductList::toArray() const
+{
+    json::array out;
+    out.reserve(m_products.size());
+    for (const Product &product : m_products)
+        out.push_back(product.normalize ? json::value(json::object(product.record(), json::storage_ptr()))
+                                        : json::value(*product.source, json::storage_ptr()));
+    return out;
+}
+
 const json::object &ShopDisplayList::at(std::size_t row) const
 {
     static const json::object empty;
@@ -812,7 +1135,7 @@ const json::object &ShopDisplayList::at(std::size_t row) const
     if (entry < 0)
         return objectOrEmpty(m_groups[static_cast<std::size_t>(~entry)]);
     const auto position = static_cast<std::size_t>(entry);
-    return m_products && position < m_products->size() ? objectOrEmpty((*m_products)[position]) : empty;
+    return m_products ? m_products->at(position) : empty;
 }
 
 std::int64_t ShopDisplayList::productPosition(std::size_t row) const
@@ -822,8 +1145,7 @@ std::int64_t ShopDisplayList::productPosition(std::size_t row) const
 
 json::array ShopDisplayList::groupItems(std::size_t row) const
 {
-    // Copies go to the default storage: the product list's arena must not grow with every detail opened, and a
-    // copy may outlive the list.
+    // Copies go to the default storage: a copy may outlive the list.
     json::array out;
     if (row >= m_rows.size() || m_rows[row] >= 0 || !m_products)
         return out;
@@ -831,7 +1153,7 @@ json::array ShopDisplayList::groupItems(std::size_t row) const
     out.reserve(members.size());
     for (std::size_t position : members)
         if (position < m_products->size())
-            out.push_back(json::value((*m_products)[position], json::storage_ptr()));
+            out.push_back(json::object(m_products->at(position), json::storage_ptr()));
     return out;
 }
 
@@ -852,13 +1174,18 @@ json::array ShopDisplayList::toArray() const
     return out;
 }
 
-const json::array &ShopDisplayList::products() const
+const ShopProductList &ShopDisplayList::products() const
 {
-    static const json::array empty;
+    static const ShopProductList empty;
     return m_products ? *m_products : empty;
 }
 
 ShopDisplayList groupNewPhones(std::shared_ptr<const json::array> products)
+{
+    return groupNewPhones(std::make_shared<const ShopProductList>(ShopProductList::of(std::move(products))));
+}
+
+ShopDisplayList groupNewPhones(std::shared_ptr<const ShopProductList> products)
 {
     struct Group {
         std::size_t first = 0;
@@ -873,67 +1200,59 @@ ShopDisplayList groupNewPhones(std::shared_ptr<const json::array> products)
         double transferMax = 0;
     };
     ShopDisplayList out;
-    out.m_products = products ? std::move(products) : std::make_shared<const json::array>();
-    const json::array &items = *out.m_products;
+    out.m_products = products ? std::move(products) : std::make_shared<const ShopProductList>();
+    const ShopProductList &list = *out.m_products;
     std::vector<Group> groups;
     std::unordered_map<std::string, std::size_t> groupOf;
     std::vector<std::int64_t> others;
     std::vector<std::int64_t> keyless;
-    others.reserve(items.size());
-    using shop_product_records::Field;
-    using shop_product_records::in;
-    for (std::size_t position = 0; position < items.size(); ++position) {
-        const json::object *item = items[position].if_object();
-        // Every member the grouping reads, found by one walk over the record.
-        const shop_product_records::Members members =
-            item && !item->empty() ? shop_product_records::membersOf(*item) : shop_product_records::Members{};
-        if (!item || item->empty() || !shop_product_records::isNewPhone(members)) {
+    others.reserve(list.size());
+    for (std::size_t position = 0; position < list.size(); ++position) {
+        const ShopProductList::Product &product = list.m_products[position];
+        shop_product_records::GroupFacts readFacts;
+        if (!product.factsKnown) {
+            // A record as it stands: every member the grouping reads, found by one walk over it.
+            const json::object *item = product.source->if_object();
+            if (item && !item->empty())
+                readFacts = shop_product_records::groupFacts(shop_product_records::membersOf(*item),
+                                                             toInt(member(*item, "quantity")));
+        }
+        const shop_product_records::GroupFacts &facts = product.factsKnown ? product.facts : readFacts;
+        if (!facts.newPhone) {
             others.push_back(static_cast<std::int64_t>(position));
             continue;
         }
-        std::string key = shop_product_records::lowerFirst({in(members, Field::brand)});
-        key += '_';
-        key += shop_product_records::lowerFirst({in(members, Field::model), in(members, Field::categoryName)});
-        if (key == "_") {
+        if (facts.key == "_") {
             keyless.push_back(static_cast<std::int64_t>(position));
             continue;
         }
-        const double retail = shop_product_records::numberIn(in(members, Field::retail));
-        const double transfer = shop_product_records::numberIn(in(members, Field::transfer));
-        const qint64 quantity = toInt(in(members, Field::quantity));
-        const auto hasPicture = [&members] {
-            const json::value *image = in(members, Field::image);
-            if (const json::string *text = image ? image->if_string() : nullptr; text && shop_product_records::isPlainText(*text))
-                return !(text->size() == 4 && QByteArrayView(text->data(), 4).compare("null", Qt::CaseInsensitive) == 0);
-            return !shop_product_records::firstOf({image}).isEmpty();
-        };
-        const auto [found, added] = groupOf.try_emplace(key, groups.size());
+        const auto [found, added] = groupOf.try_emplace(facts.key, groups.size());
         if (added) {
             Group group;
             group.first = position;
-            group.key = std::move(key);
-            group.needsPicture = !hasPicture();
-            group.quantity = quantity;
-            group.retailMin = retail > 0 ? retail : std::numeric_limits<double>::infinity();
-            group.retailMax = retail;
-            group.transferMin = transfer > 0 ? transfer : std::numeric_limits<double>::infinity();
-            group.transferMax = transfer;
+            group.key = facts.key;
+            group.needsPicture = !facts.hasPicture;
+            group.quantity = facts.quantity;
+            group.retailMin = facts.retail > 0 ? facts.retail : std::numeric_limits<double>::infinity();
+            group.retailMax = facts.retail;
+            group.transferMin = facts.transfer > 0 ? facts.transfer : std::numeric_limits<double>::infinity();
+            group.transferMax = facts.transfer;
             groups.push_back(std::move(group));
             out.m_members.push_back({position});
             continue;
         }
         Group &group = groups[found->second];
         out.m_members[found->second].push_back(position);
-        group.quantity += quantity;
-        if (retail > 0 && retail < group.retailMin)
-            group.retailMin = retail;
-        if (retail > group.retailMax)
-            group.retailMax = retail;
-        if (transfer > 0 && transfer < group.transferMin)
-            group.transferMin = transfer;
-        if (transfer > group.transferMax)
-            group.transferMax = transfer;
-        if (group.needsPicture && !group.pictureFrom && hasPicture())
+        group.quantity += facts.quantity;
+        if (facts.retail > 0 && facts.retail < group.retailMin)
+            group.retailMin = facts.retail;
+        if (facts.retail > group.retailMax)
+            group.retailMax = facts.retail;
+        if (facts.transfer > 0 && facts.transfer < group.transferMin)
+            group.transferMin = facts.transfer;
+        if (facts.transfer > group.transferMax)
+            group.transferMax = facts.transfer;
+        if (group.needsPicture && !group.pictureFrom && facts.hasPicture)
             group.pictureFrom = position;
     }
     out.m_groups.reserve(groups.size());
@@ -941,15 +1260,14 @@ ShopDisplayList groupNewPhones(std::shared_ptr<const json::array> products)
     for (std::size_t index = 0; index < groups.size(); ++index) {
         const Group &group = groups[index];
         // The card starts as a copy of its first product, so it keeps that product's keys in their order.
-        // In the default storage: the display list is rebuilt for every page, the product list's arena would keep
-        // every card ever built.
-        json::object card(items[group.first].as_object(), json::storage_ptr());
+        // In the default storage: the display list is rebuilt for every page.
+        json::object card(list.at(group.first), json::storage_ptr());
         json::string id("group_");
         id.append(group.key);
         card["id"] = std::move(id);
         card["isGrouped"] = true;
         if (group.pictureFrom) {
-            const json::object &source = items[*group.pictureFrom].as_object();
+            const json::object &source = list.at(*group.pictureFrom);
             card["image"] = source.at("image");
             if (const json::value *images = member(source, "images"))
                 card["images"] = *images;

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -52,6 +53,46 @@ json::array parseProductRows(const json::object &reply);
 // unless the view is a peer share, no peer price. The own shop's products pass unchanged.
 json::object sanitizeForAccess(const json::object &product, bool viewingOtherStore, bool peerShare);
 
+class ShopDisplayList;
+
+// The shop view's product list. Each product keeps its source map by reference (the list holds the pages it was
+// read from) and what the merge, the grouping and the grid read first, worked out once when it comes in: its id,
+// its name and its grouping facts. Its normalised map (what normalizeProduct gives for it) is made the first time
+// it is asked for, in the default storage, and kept; for a product shown in a card that is once, and a list of
+// thousands of products pays for the maps of the cards seen rather than for all of them. The list is used from
+// one thread at a time.
+class ShopProductList
+{
+public:
+    struct Product;
+
+    ShopProductList();
+    ShopProductList(ShopProductList &&) noexcept;
+    ShopProductList &operator=(ShopProductList &&) noexcept;
+    ~ShopProductList();
+
+    // The maps of `rows` normalised, in order (other values are skipped); the list keeps `rows`.
+    static ShopProductList normalize(std::shared_ptr<const json::array> rows);
+    // The values of `records` as they stand (records already normalised), kept by the list.
+    static ShopProductList of(std::shared_ptr<const json::array> records);
+
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
+    // The normalised map at `position`; an empty map out of range or for a value that is not a map.
+    const json::object &at(std::size_t position) const;
+    // The products of `page` after these, merged by id as mergeShopProductsById merges two lists.
+    void merge(ShopProductList &&page);
+    // Copies of every product's map, in the default storage.
+    json::array toArray() const;
+
+private:
+    friend class ShopDisplayList;
+    friend ShopDisplayList groupNewPhones(std::shared_ptr<const ShopProductList> products);
+
+    std::vector<std::shared_ptr<const json::array>> m_sources;
+    std::vector<Product> m_products;
+};
+
 // The rows the shop view shows over its product list: the group cards it built, then the other products, each
 // of them read in the product list by its position rather than copied.
 class ShopDisplayList
@@ -71,12 +112,12 @@ public:
     json::object fullItem(std::size_t row) const;
     // Every row as fullItem gives it.
     json::array toArray() const;
-    const json::array &products() const;
+    const ShopProductList &products() const;
 
 private:
-    friend ShopDisplayList groupNewPhones(std::shared_ptr<const json::array> products);
+    friend ShopDisplayList groupNewPhones(std::shared_ptr<const ShopProductList> products);
 
-    std::shared_ptr<const json::array> m_products;
+    std::shared_ptr<const ShopProductList> m_products;
     // The group cards; in the list their `groupItems` stay empty, the products are in m_members.
     json::array m_groups;
     std::vector<std::vector<std::size_t>> m_members;
@@ -87,7 +128,13 @@ private:
 // New phones of one brand and model become one card "group_<brand>_<model>" (in the order of their first
 // item) with summed quantity and price ranges; the other items follow in input order, then new phones
 // without brand and model.
+ShopDisplayList groupNewPhones(std::shared_ptr<const ShopProductList> products);
+// The same over records already normalised.
 ShopDisplayList groupNewPhones(std::shared_ptr<const json::array> products);
+inline ShopDisplayList groupNewPhones(std::nullptr_t)
+{
+    return groupNewPhones(std::shared_ptr<const json::array>());
+}
 QString rangeText(double min, double max);
 
 // The category chips: "全部" with the total first, then the server's categories (or, without them, those of
