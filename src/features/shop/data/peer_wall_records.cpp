@@ -4,6 +4,7 @@
 #include "core/network/response_parser.h"
 #include "core/product/community_city_helper.h"
 #include "core/product/product_display.h"
+#include "core/utils/date_text.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -284,7 +285,7 @@ QString formatTime(const QString &text)
     }
     if (!parsed.isValid())
         return replaced.left(16);
-    return parsed.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return minuteText(parsed.toLocalTime());
 }
 
 json::object normalizeProduct(const json::object &row, bool replyRight)
