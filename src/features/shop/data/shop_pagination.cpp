@@ -63,28 +63,6 @@ boost::json::array mergeShopProductsById(boost::json::array existing, boost::jso
         return mergeShopProductsById(json::array(std::move(page)), json::array());
     // The merged list is built in the storage of `existing`: its items keep their places unless an earlier one
     // carries the same id, so most of them are never moved.
-    existing.reserve(existing.size() + page.size());
-    ShopIdPositions positions(existing.size() + page.size());
-    std::size_t kept = 0;
-    const auto add = [&](json::value &item, bool inPlace) {
-        std::string key = shopProductIdKey(member(item, "id"));
-        if (!key.empty() && key != "null") {
-            if (const std::size_t *first = positions.findOrAdd(std::move(key), kept)) {
-                existing[*first] = std::move(item);
-                return;
-            }
-        }
-        if (!inPlace)
-            existing.push_back(std::move(item));
-        else if (&existing[kept] != &item)
-            existing[kept] = std::move(item);
-        ++kept;
-    };
-    const std::size_t existingSize = existing.size();
-    for (std::size_t at = 0; at < existingSize; ++at)
-        add(existing[at], true);
-    existing.resize(kept);
-    for (json::value &item : page)
-        add(item, false);
+    mergeShopItemsById(existing, page, [](const json::value &item) { return shopProductIdKey(member(item, "id")); });
     return existing;
 }

@@ -29,3 +29,34 @@ private:
     std::vector<std::uint32_t> m_slots; // an entry's index + 1; 0 for an empty slot
     std::vector<std::pair<std::string, std::size_t>> m_entries;
 };
+
+// Merges `incoming` into `existing` in place, by the rule of mergeShopProductsById: `keyOf(item)` gives an item's id
+// key ("" or "null" for none). `existing` keeps its items' places; an item whose id came before replaces the first
+// item with that id. Works over a json::array and a std::vector alike.
+template <typename List, typename Incoming, typename KeyOf>
+void mergeShopItemsById(List &existing, Incoming &incoming, KeyOf keyOf)
+{
+    existing.reserve(existing.size() + incoming.size());
+    ShopIdPositions positions(existing.size() + incoming.size());
+    std::size_t kept = 0;
+    const auto add = [&](auto &item, bool inPlace) {
+        std::string key = keyOf(item);
+        if (!key.empty() && key != "null") {
+            if (const std::size_t *first = positions.findOrAdd(std::move(key), kept)) {
+                existing[*first] = std::move(item);
+                return;
+            }
+        }
+        if (!inPlace)
+            existing.push_back(std::move(item));
+        else if (&existing[kept] != &item)
+            existing[kept] = std::move(item);
+        ++kept;
+    };
+    const std::size_t existingSize = existing.size();
+    for (std::size_t at = 0; at < existingSize; ++at)
+        add(existing[at], true);
+    existing.resize(kept);
+    for (auto &item : incoming)
+        add(item, false);
+}

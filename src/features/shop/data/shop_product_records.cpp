@@ -1092,28 +1092,7 @@ void ShopProductList::merge(ShopProductList &&page)
     if (m_products.empty())
         std::swap(m_products, incoming);
     std::vector<Product> &existing = m_products;
-    existing.reserve(existing.size() + incoming.size());
-    ShopIdPositions positions(existing.size() + incoming.size());
-    std::size_t kept = 0;
-    const auto add = [&](Product &item, bool inPlace) {
-        if (!item.idKey.empty() && item.idKey != "null") {
-            if (const std::size_t *first = positions.findOrAdd(std::string(item.idKey), kept)) {
-                existing[*first] = std::move(item);
-                return;
-            }
-        }
-        if (!inPlace)
-            existing.push_back(std::move(item));
-        else if (&existing[kept] != &item)
-            existing[kept] = std::move(item);
-        ++kept;
-    };
-    const std::size_t existingSize = existing.size();
-    for (std::size_t at = 0; at < existingSize; ++at)
-        add(existing[at], true);
-    existing.resize(kept);
-    for (Product &item : incoming)
-        add(item, false);
+    mergeShopItemsById(existing, incoming, [](const Product &item) { return std::string(item.idKey); });
 }
 
 json::array ShopProductList::toArray() const
