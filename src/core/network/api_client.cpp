@@ -237,11 +237,14 @@ ApiClient::ApiClient(ApiClientLimits limits, QObject *parent)
 {
     m_http.setAutoDeleteReplies(false);
     // Qt sends at most six requests to one host at a time and queues the rest: at the end of a session what is
-    // still out or queued is aborted, so nothing of the ended session leaves the client.
+    // still out or queued is aborted, so nothing of the ended session leaves the client. Newest first: the queued
+    // requests are the newest, and aborting one still out frees its connection, to which the network thread would
+    // hand a queued request whose abort had not reached it yet.
     SessionGeneration::whenEnded(this, [this] {
-        for (QNetworkReply *reply : m_http.findChildren<QNetworkReply *>())
-            if (reply->property(api_client::sessionReplyProperty).isValid() && reply->isRunning())
-                reply->abort();
+        const QList<QNetworkReply *> replies = m_http.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+        for (auto it = replies.crbegin(); it != replies.crend(); ++it)
+            if ((*it)->property(api_client::sessionReplyProperty).isValid() && (*it)->isRunning())
+                (*it)->abort();
     });
     m_baseUrl = QString::fromUtf8(BuildConfig::apiBaseUrl);
     while (m_baseUrl.endsWith(QLatin1Char('/')))

@@ -96,8 +96,10 @@ TEST_F(SessionEndTest, AReadAndAWriteOutWhenTheLogoutBeginsAreDroppedWhateverThe
 TEST_F(SessionEndTest, ReadsQueuedBehindTheHostLimitDoNotLeaveAfterTheLogout)
 {
     storeBoss();
+    // The answers take long enough that no connection frees up for a queued read before the logout, even on a
+    // loaded machine where noticing the sixth read can itself take a few hundred milliseconds.
     TestBackend::Response slow = TestBackend::json(R"({"success":true,"data":{"list":[]}})");
-    slow.delayMs = 400;
+    slow.delayMs = 1500;
     backend.on("GET", "/api/get-inventory.php", slow);
     constexpr int reads = 9;
     std::vector<std::optional<std::exception_ptr>> outcomes(reads);
@@ -113,7 +115,7 @@ TEST_F(SessionEndTest, ReadsQueuedBehindTheHostLimitDoNotLeaveAfterTheLogout)
 
     runTask(AuthSessionCleanup::performLocalLogout(false));
     ASSERT_TRUE(waitUntil([&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto &o) { return o.has_value(); }); }, 5000));
-    QTest::qWait(600); // longer than an answer takes: a queued read would have gone out by now
+    QTest::qWait(1700); // longer than an answer takes: a queued read would have gone out by now
     EXPECT_EQ(backend.countTo("/api/get-inventory.php"), sent);
     for (const auto &outcome : outcomes)
         session_end_test::expectSessionEnded(*outcome);
