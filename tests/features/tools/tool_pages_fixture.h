@@ -1,5 +1,5 @@
-// The widget fixture of the tool pages' tests (the spec chooser, the hub, the notes): the sample shop's backend, a
-// shown page sized to the window, the visible toast and the kept pictures.
+// The widget fixture of the tool pages' tests (the new-phone model chooser, the hub, the notes): the sample
+// shop's backend, a shown page sized to the window, the visible toast and the kept pictures.
 #pragma once
 
 #include "core/widgets/app_toast.h"
