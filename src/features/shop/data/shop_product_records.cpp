@@ -81,9 +81,12 @@ bool isPlainText(std::string_view text)
 {
     if (text.empty() || static_cast<unsigned char>(text.front()) == 0xEF) // a byte order mark could lead
         return false;
-    char32_t firstChar = 0;
-    char32_t lastChar = 0;
+    // A leading run of ASCII needs no decoding.
     std::size_t at = 0;
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80)
+        ++at;
+    char32_t firstChar = static_cast<unsigned char>(text.front());
+    char32_t lastChar = at > 0 ? static_cast<unsigned char>(text[at - 1]) : 0;
     while (at < text.size()) {
         const auto lead = static_cast<unsigned char>(text[at]);
         char32_t code = lead;
@@ -207,7 +210,6 @@ enum class Field : std::uint8_t {
     mainCategoryId, mainCategoryName,
     isGrouped, groupItems, formattedSpecs,
     inventoryType, forNewPhone, isNewPhoneFlag, parentName, // read by the new phone test only
-    isAccessory, // read by the test whether a product's name is that of its source
     none, // any other member
 };
 constexpr std::size_t kFieldCount = std::size_t(Field::none);
@@ -230,7 +232,6 @@ constexpr std::string_view kFieldNames[kFieldCount] = {
     "main_category_id", "main_category_name",
     "isGrouped", "groupItems", "formattedSpecs",
     "inventory_type", "for_new_phone", "is_new_phone", "parent_name",
-    "is_accessory",
 };
 
 constexpr std::string_view nameOf(Field field)
@@ -270,6 +271,34 @@ static_assert([] {
     return true;
 }(), "a field name is longer than the longest one looked up");
 
+// Whether the `size` bytes at `a` and `b` are the same, for a size of at most 24 (a field name). Two or three
+// overlapping words cover the bytes, so the comparison takes no loop and no call: the keys are short, and a
+// byte loop's exit at an unforeseen place costs more than the few loads.
+bool sameBytes(const char *a, const char *b, std::size_t size)
+{
+    const auto word = [](const char *at) {
+        std::uint64_t value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    };
+    const auto half = [](const char *at) {
+        std::uint32_t value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    };
+    if (size >= 8) {
+        const std::size_t middle = std::min<std::size_t>(8, size - 8);
+        return word(a) == word(b) && word(a + middle) == word(b + middle) && word(a + size - 8) == word(b + size - 8);
+    }
+    if (size >= 4)
+        return half(a) == half(b) && half(a + size - 4) == half(b + size - 4);
+    for (std::size_t at = 0; at < size; ++at)
+        if (a[at] != b[at])
+            return false;
+    return true;
+}
+static_assert(kLongestFieldName <= 24, "sameBytes covers at most 24 bytes");
+
 Field fieldOf(std::string_view key)
 {
     if (key.empty() || key.size() > kLongestFieldName)
@@ -279,13 +308,7 @@ Field fieldOf(std::string_view key)
         if (field == kNoField)
             return Field::none;
         const std::string_view name = kFieldNames[field];
-        if (name.size() != key.size())
-            continue;
-        // A byte loop: the names are short, a call to memcmp costs more than comparing them.
-        std::size_t at = 0;
-        while (at < key.size() && key[at] == name[at])
-            ++at;
-        if (at == key.size())
+        if (name.size() == key.size() && sameBytes(key.data(), name.data(), key.size()))
             return Field(field);
     }
 }
@@ -597,11 +620,11 @@ constexpr std::array<std::uint8_t, kFieldCount> kTextSlot = [] {
 // the pictures and the quantity. Texts read from the source point into it (or into this reading), so a reading
 // stays where it was made and the source outlives it.
 struct Reading {
-    // `full`: every canonical text; otherwise only those the id, the name test and the new phone test read, which
-    // is enough unless the record is built or the product grouped (see readPricesAndPicture).
+    // `full`: every canonical text; otherwise only those the id and the new phone test read, which is enough
+    // unless the record is built or the product grouped (see readGroupTexts).
     explicit Reading(const json::object &source, bool full = true);
-    // The pictures, the prices and the quantity.
-    void readPricesAndPicture();
+    // What grouping a new phone reads besides: the brand and model, the pictures, the prices and the quantity.
+    void readGroupTexts();
     Reading(const Reading &) = delete;
     Reading &operator=(const Reading &) = delete;
 
@@ -618,6 +641,7 @@ struct Reading {
 
     const json::object &source;
     std::array<const json::value *, kFieldCount> at{};
+    // Where each field sits and each member's field: a full reading only.
     std::array<std::uint32_t, kFieldCount> positionOf{};
     QVarLengthArray<Field, 48> fieldAt;
     bool keepImages = false;
@@ -629,10 +653,11 @@ struct Reading {
 
 Reading::Reading(const json::object &record, bool full)
     : source(record)
-    , fieldAt(qsizetype(record.size()))
 {
-    // Everything is read before anything is written: some canonical keys are read under several names.
-    {
+    // Everything is read before anything is written: some canonical keys are read under several names. Where
+    // each member sits is only needed to build the record.
+    if (full) {
+        fieldAt.resize(qsizetype(record.size()));
         std::uint32_t position = 0;
         for (const json::key_value_pair &member : source) {
             const Field field = fieldOf(member.key());
@@ -643,20 +668,22 @@ Reading::Reading(const json::object &record, bool full)
             }
             ++position;
         }
+    } else {
+        for (const json::key_value_pair &member : source)
+            if (const Field field = fieldOf(member.key()); field != Field::none)
+                at[std::size_t(field)] = &member.value();
     }
     const auto read = [this](Field field, std::initializer_list<const json::value *> values) {
         texts[kTextSlot[std::size_t(field)]].read(values);
     };
     read(Field::id, {in(Field::id), in(Field::productId), in(Field::goodsId)});
-    read(Field::brand, {in(Field::brand), in(Field::brandName)});
-    read(Field::model, {in(Field::model), in(Field::name), in(Field::title)});
     read(Field::conditionLevel, {in(Field::conditionLevel), in(Field::condition)});
     read(Field::productType, {in(Field::productType), in(Field::type)});
     read(Field::categoryName, {in(Field::categoryName), in(Field::categoryNameCamel), in(Field::parentCategoryName)});
     read(Field::mainCategoryName, {in(Field::mainCategoryName), in(Field::parentCategoryName), in(Field::categoryName)});
     if (!full)
         return;
-    readPricesAndPicture();
+    readGroupTexts();
     read(Field::storage, {in(Field::storage), in(Field::capacity), in(Field::memory)});
     read(Field::color, {in(Field::color), in(Field::colour)});
     read(Field::version, {in(Field::version), in(Field::channel)});
@@ -664,8 +691,10 @@ Reading::Reading(const json::object &record, bool full)
     read(Field::mainCategoryId, {in(Field::mainCategoryId), in(Field::parentCategoryId), in(Field::categoryId)});
 }
 
-void Reading::readPricesAndPicture()
+void Reading::readGroupTexts()
 {
+    texts[kTextSlot[std::size_t(Field::brand)]].read({in(Field::brand), in(Field::brandName)});
+    texts[kTextSlot[std::size_t(Field::model)]].read({in(Field::model), in(Field::name), in(Field::title)});
     const json::value *imageSource = nullptr;
     for (Field field : {Field::images, Field::imageUrls, Field::photos, Field::imageList, Field::image}) {
         const json::value *value = in(field);
@@ -699,8 +728,8 @@ void Reading::readPricesAndPicture()
 // The normalised record of a reading in `arena` (see normalizeProduct), built in one pass: the source's members in
 // their order, each canonical one with its new value, then the canonical members the source lacks in a fixed
 // order - the record that setting each canonical key on a copy of the source gives. Every value is made once,
-// in its place in the record. `name` is the record's name when it is known already.
-json::object build(const Reading &reading, const json::storage_ptr &arena, const QString *knownName)
+// in its place in the record.
+json::object build(const Reading &reading, const json::storage_ptr &arena)
 {
     const json::object &source = reading.source;
     const auto in = [&reading](Field field) { return reading.in(field); };
@@ -764,7 +793,7 @@ json::object build(const Reading &reading, const json::storage_ptr &arena, const
         return in(field) ? (out.begin() + reading.positionOf[std::size_t(field)])->value()
                          : out.emplace(nameOf(field), nullptr).first->value();
     };
-    const QByteArray name = (knownName ? *knownName : getProductDisplayName(out)).toUtf8();
+    const QByteArray name = getProductDisplayName(out).toUtf8();
     slot(Field::name).emplace_string().assign(json::string_view(name.constData(), std::size_t(name.size())));
     json::array &specs = slot(Field::formattedSpecs).emplace_array();
     for (Field field : {Field::storage, Field::color, Field::conditionLevel, Field::version})
@@ -776,58 +805,7 @@ json::object build(const Reading &reading, const json::storage_ptr &arena, const
 json::object normalized(const json::object &source, const json::storage_ptr &arena)
 {
     const Reading reading(source);
-    return build(reading, arena, nullptr);
-}
-
-// Whether the normalised record's name is the name of its source, so that it can be made without the record.
-// The name reads its members by their keys (the member of each key that the name rules know, and a product of
-// accessories the rest of the record as well). Its members differ between the source and the record only in the
-// canonical ones: for each of those the name reads, the record's value is the source's own stored text, or both
-// lack a text (the record holds "" where the source has no member), or - for the main category name the source
-// lacks - the record holds the parent category name, which every rule reads before it (the category, the parent
-// or brand, and the category words, which it adds nothing to). A product that could be one of accessories (a type
-// or category text holding the words, an accessory flag, a value the test does not read as text) is left to the
-// full record.
-bool nameIsSourceName(const Reading &reading)
-{
-    if (reading.source.empty() || reading.in(Field::isAccessory))
-        return false;
-    for (Field field : {Field::model, Field::brand, Field::conditionLevel, Field::productType, Field::categoryName}) {
-        if (reading.textIsStored(field, field))
-            continue;
-        if (reading.in(field) || !reading.text(field).empty())
-            return false;
-    }
-    if (!reading.textIsStored(Field::mainCategoryName, Field::mainCategoryName)) {
-        const bool bothLack = !reading.in(Field::mainCategoryName) && reading.text(Field::mainCategoryName).empty();
-        const bool parent = !reading.in(Field::mainCategoryName) &&
-                            reading.textIsStored(Field::mainCategoryName, Field::parentCategoryName);
-        if (!bothLack && !parent)
-            return false;
-    }
-    for (Field field : {Field::productType, Field::type, Field::inventoryType}) {
-        const json::value *value = reading.in(field);
-        if (!value || value->is_null())
-            continue;
-        const json::string *text = value->if_string();
-        if (!text)
-            return false;
-        std::string lower(text->data(), text->size());
-        for (char &c : lower)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        if (lower.find("accessory") != std::string::npos)
-            return false;
-    }
-    for (Field field : {Field::categoryName, Field::parentCategoryName, Field::parentName, Field::mainCategoryName}) {
-        const json::value *value = reading.in(field);
-        if (!value || value->is_null())
-            continue;
-        const json::string *text = value->if_string();
-        if (!text || containsBytes(*text, "配件") || containsBytes(*text, "维修工具"))
-            return false;
-    }
-    return true;
+    return build(reading, arena);
 }
 
 // What the grouping reads of one product: whether it is a new phone, its group key ("_" for none), its prices,
@@ -886,7 +864,7 @@ GroupFacts normalizedGroupFacts(Reading &reading)
     take({Field::productType, Field::conditionLevel, Field::categoryName, Field::mainCategoryName});
     if (!isNewPhone(members))
         return {};
-    reading.readPricesAndPicture();
+    reading.readGroupTexts();
     take({Field::brand, Field::model, Field::retail, Field::transfer, Field::image});
     return groupFacts(members, reading.quantity);
 }
@@ -1001,13 +979,11 @@ QString rangeText(double min, double max)
 }
 
 // One product of the list (see ShopProductList). `source` is a value of one of the list's sources; for a product
-// still to be normalised, `name`, `idKey` and `facts` are those of its normalised record, which `made` holds once
-// made (or from the start, when its name needed the whole record).
+// still to be normalised, `idKey` and `facts` are those of its normalised record, which `made` holds once made.
 struct ShopProductList::Product {
     const json::value *source = nullptr;
     bool normalize = false;
     bool factsKnown = false;
-    QString name;
     std::string idKey;
     shop_product_records::GroupFacts facts;
     mutable std::unique_ptr<json::object> made;
@@ -1017,8 +993,7 @@ struct ShopProductList::Product {
         if (!normalize)
             return objectOrEmpty(*source);
         if (!made)
-            made = std::make_unique<json::object>(
-                shop_product_records::build(shop_product_records::Reading(source->get_object()), {}, &name));
+            made = std::make_unique<json::object>(shop_product_records::normalized(source->get_object(), {}));
         return *made;
     }
 };
@@ -1043,11 +1018,6 @@ ShopProductList ShopProductList::normalize(std::shared_ptr<const json::array> ro
         product.normalize = true;
         product.factsKnown = true;
         shop_product_records::Reading reading(*source, false);
-        if (shop_product_records::nameIsSourceName(reading))
-            product.name = getProductDisplayName(*source);
-        else
-            product.made = std::make_unique<json::object>(
-                shop_product_records::build(shop_product_records::Reading(*source), {}, nullptr));
         product.idKey = shop_product_records::normalizedIdKey(reading);
         product.facts = shop_product_records::normalizedGroupFacts(reading);
         out.m_products.push_back(std::move(product));

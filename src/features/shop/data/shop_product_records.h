@@ -56,11 +56,11 @@ json::object sanitizeForAccess(const json::object &product, bool viewingOtherSto
 class ShopDisplayList;
 
 // The shop view's product list. Each product keeps its source map by reference (the list holds the pages it was
-// read from) and what the merge, the grouping and the grid read first, worked out once when it comes in: its id,
-// its name and its grouping facts. Its normalised map (what normalizeProduct gives for it) is made the first time
+// read from) and what the merge and the grouping read, worked out once when it comes in: its id and its grouping
+// facts. Its normalised map (what normalizeProduct gives for it, its display name included) is made the first time
 // it is asked for, in the default storage, and kept; for a product shown in a card that is once, and a list of
-// thousands of products pays for the maps of the cards seen rather than for all of them. The list is used from
-// one thread at a time.
+// thousands of products pays for the maps and names of the cards seen rather than for all of them. The list is
+// used from one thread at a time.
 class ShopProductList
 {
 public:
