@@ -1,6 +1,7 @@
 // Records and rows of every area, read from any JSON: each object found in the input goes through the readers
 // of products, stock rows, ledger and debt rows, shop and peer records, deletion logs, warranty results,
-// statistics replies, export summaries and assistant messages.
+// statistics replies, export summaries and assistant messages. The shop's typed product list is checked against
+// normalising its rows one by one.
 #include "fuzz_support.h"
 
 #include "core/product/product_display.h"
@@ -17,7 +18,32 @@
 #include "features/shop/data/shop_product_records.h"
 #include "features/store/data/store_profile.h"
 
+#include <cstdlib>
+#include <memory>
+
 namespace {
+
+// The shop view reads a page through its typed list, which makes each product's map only when asked: every map,
+// and the display list grouped over them, must be what normalising the rows one by one gives.
+void checkShopList(const json::object &reply)
+{
+    const auto rows = std::make_shared<const json::array>(shop_records::parseProductRows(reply));
+    if (rows->empty())
+        return;
+    const auto list = std::make_shared<const shop_records::ShopProductList>(shop_records::ShopProductList::normalize(rows));
+    const auto records = std::make_shared<json::array>();
+    for (const json::value &row : *rows)
+        records->push_back(shop_records::normalizeProduct(row.as_object()));
+    if (list->size() != records->size())
+        std::abort();
+    for (std::size_t at = 0; at < list->size(); ++at)
+        if (toJsonBytes(list->at(at)) != toJsonBytes((*records)[at]))
+            std::abort();
+    const json::array typed = shop_records::groupNewPhones(list).toArray();
+    const json::array plain = shop_records::groupNewPhones(std::shared_ptr<const json::array>(records)).toArray();
+    if (toJsonBytes(typed) != toJsonBytes(plain))
+        std::abort();
+}
 
 void readRecord(const json::object &record)
 {
@@ -51,7 +77,7 @@ void readRecord(const json::object &record)
     finance::parseFinanceCategories(record.if_contains("list"), QStringLiteral("income"));
 
     shop_records::normalizeProduct(record);
-    shop_records::parseProductRows(record);
+    checkShopList(record);
     shop_records::toInt(record.if_contains("id"));
     peer_wall::parseRows(record);
     peer_wall::resolveShopTarget(record);
