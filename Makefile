@@ -52,8 +52,12 @@ test: build-test run-tests
 run-tests:
 	cd $(TEST_BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# BENCH_ARGS go to Google Benchmark, e.g. a pair interleaved with its baseline on a noisy machine:
+#   make bench BENCH_ARGS="--benchmark_filter=filterProducts --benchmark_repetitions=15 \
+#     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true"
+BENCH_ARGS ?=
 bench: build
-	$(BUILD_DIR)/quindaroz_bench
+	$(BUILD_DIR)/quindaroz_bench $(BENCH_ARGS)
 
 FUZZ_SECONDS ?= 60
 FUZZ_BUILD_DIR ?= build-fuzz

@@ -498,7 +498,6 @@ struct PreparedKeyword {
     QString keyword;
     bool matchesAll = false;        // blank keyword, or punctuation only
     QString compact;                // the whole keyword
-    std::u16string compactView;     // the same, for the plain search
     bool compactModel = false;
     QList<NeedleSet> tokenNeedles;  // every token must find one of its needles
     NeedleSet modelNeedles;         // compact model keywords: any one of them
@@ -516,11 +515,11 @@ PreparedKeyword prepareKeyword(const QString &keyword)
         return prepared;
     }
     prepared.compact = stripSpaces(n);
-    prepared.compactView.assign(reinterpret_cast<const char16_t *>(prepared.compact.constData()),
-                                std::size_t(prepared.compact.size()));
     prepared.compactModel = looksLikeCompactModelKeyword(prepared.compact);
     if (prepared.compactModel) {
-        QStringList needles;
+        // The whole keyword is one of the needles, so one pass of the needles answers what searching for the
+        // keyword and then for its variants would.
+        QStringList needles{prepared.compact};
         for (const QString &variant : cachedKeywordVariants(keyword)) {
             const QString c = compact(variant);
             if (looksLikeCompactModelKeyword(c))
@@ -566,12 +565,14 @@ bool containsAny(const QString &text, const QStringList &needles)
                        [view](const QString &needle) { return containsText(view, needle); });
 }
 
+// A match is the whole compact keyword found, or else its needles: the model needles or every token's. The
+// whole keyword needs no search of its own: it is one of the model needles, and where it is found every token
+// is found too (the compact keyword is its tokens one after the other, and each token's needles hold the token
+// or a part of it).
 bool matchesPrepared(const PreparedKeyword &keyword, const SearchHaystack &haystack)
 {
     const QString &c = haystack.compactText();
     const std::u16string_view view(reinterpret_cast<const char16_t *>(c.constData()), std::size_t(c.size()));
-    if (view.find(keyword.compactView) != std::u16string_view::npos)
-        return true;
     if (keyword.compactModel)
         return keyword.modelNeedles.foundIn(view);
     return std::all_of(keyword.tokenNeedles.cbegin(), keyword.tokenNeedles.cend(),
