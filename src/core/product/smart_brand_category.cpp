@@ -16,17 +16,6 @@ QString trimmed(const QString &text)
     return ecmaTrim(text);
 }
 
-// The first member of `list` per key, in order.
-QStringList withoutRepeats(const QStringList &list)
-{
-    QStringList out;
-    for (const QString &item : list) {
-        if (!out.contains(item))
-            out.append(item);
-    }
-    return out;
-}
-
 QStringList longestFirst(QStringList words)
 {
     std::stable_sort(words.begin(), words.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });

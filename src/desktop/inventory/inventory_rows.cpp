@@ -24,11 +24,6 @@ const json::value *unitListValue(const json::object &row)
     return nullptr;
 }
 
-QString lowerTrimmed(const QString &text)
-{
-    return text.trimmed().toLower();
-}
-
 // The bytes without ASCII white space at either end.
 std::string_view trimmedAscii(const json::string &text)
 {
