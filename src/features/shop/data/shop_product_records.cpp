@@ -127,13 +127,6 @@ bool isPlainText(std::string_view text)
     return !QChar::isSpace(firstChar) && !QChar::isSpace(lastChar);
 }
 
-// A text as a JSON text in `storage`.
-json::string inStorage(const QString &text, const json::storage_ptr &storage)
-{
-    const QByteArray utf8 = text.toUtf8();
-    return json::string(std::string_view(utf8.constData(), std::size_t(utf8.size())), storage);
-}
-
 // What shop_records::first gives over `values` (the members it would read in turn, absent ones null), as UTF-8.
 // A plain stored text is taken as it stands and a whole number is written without the round trip through QString
 // that the other values need. The bytes stay where they are (in the record, `digits` or `bytes`) until the text
@@ -979,11 +972,11 @@ QString rangeText(double min, double max)
 }
 
 // One product of the list (see ShopProductList). `source` is a value of one of the list's sources; for a product
-// still to be normalised, `idKey` and `facts` are those of its normalised record, which `made` holds once made.
+// still to be normalised, `idKey` and `facts` are those of its normalised record, worked out when it came in, and
+// `made` holds that record once made; a record taken as it stands has its facts read when grouped.
 struct ShopProductList::Product {
     const json::value *source = nullptr;
     bool normalize = false;
-    bool factsKnown = false;
     std::string idKey;
     shop_product_records::GroupFacts facts;
     mutable std::unique_ptr<json::object> made;
@@ -1016,7 +1009,6 @@ ShopProductList ShopProductList::normalize(std::shared_ptr<const json::array> ro
         Product product;
         product.source = &row;
         product.normalize = true;
-        product.factsKnown = true;
         shop_product_records::Reading reading(*source, false);
         product.idKey = shop_product_records::normalizedIdKey(reading);
         product.facts = shop_product_records::normalizedGroupFacts(reading);
@@ -1159,14 +1151,14 @@ ShopDisplayList groupNewPhones(std::shared_ptr<const ShopProductList> products)
     for (std::size_t position = 0; position < list.size(); ++position) {
         const ShopProductList::Product &product = list.m_products[position];
         shop_product_records::GroupFacts readFacts;
-        if (!product.factsKnown) {
+        if (!product.normalize) {
             // A record as it stands: every member the grouping reads, found by one walk over it.
             const json::object *item = product.source->if_object();
             if (item && !item->empty())
                 readFacts = shop_product_records::groupFacts(shop_product_records::membersOf(*item),
                                                              toInt(member(*item, "quantity")));
         }
-        const shop_product_records::GroupFacts &facts = product.factsKnown ? product.facts : readFacts;
+        const shop_product_records::GroupFacts &facts = product.normalize ? product.facts : readFacts;
         if (!facts.newPhone) {
             others.push_back(static_cast<std::int64_t>(position));
             continue;
