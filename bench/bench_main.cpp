@@ -6,6 +6,8 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/plain_text_labels.h"
 
+#include <QFontMetrics>
+
 #include <benchmark/benchmark.h>
 
 QApplication &benchApp()
@@ -19,10 +21,11 @@ BenchAppLook::BenchAppLook()
     , m_styleSheet(benchApp().styleSheet())
     , m_direction(QApplication::layoutDirection())
 {
-    prepareAppFonts();
     // No language controller: the client's first language, Chinese.
     const AppI18n chinese(nullptr);
     applyAppTheme(benchApp(), chinese);
+    // Measuring a line opens the application font's files, which no measured run should pay for.
+    QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("登录 Quindaroz"));
 }
 
 BenchAppLook::~BenchAppLook()

@@ -88,13 +88,13 @@ QCoro::Task<void> startupBody(std::unique_ptr<QuindarozApp> &root)
     boot::log(QStringLiteral("before_app_storage_init"));
     // Opening the store asks the keychain for the token. Where a keychain service answers, the main thread is idle
     // until it does, and the translations are prepared in that wait. Where none answers, the probe holds the main
-    // thread in the next pass of the event loop instead, while the font database thread goes on; the fonts are
-    // opened after the store, so that the main thread does not wait for that thread before the probe.
+    // thread in the next pass of the event loop instead, while the font database thread goes on. No font is opened
+    // here: the first page's text opens the ones it uses, and the root and the page are built meanwhile, so the
+    // main thread waits for that thread (if at all) only where the theme first asks the font database.
     QCoro::Task<void> opening = AppStorage::init();
     prepareTranslations();
     co_await std::move(opening);
     boot::log(QStringLiteral("after_app_storage_init"));
-    prepareAppFonts();
     // Each write waits for the disk: the stages' markers and settings go to the file together, after the
     // first frame. The session keys are never held.
     AppStorage::holdWrites(kStartupWriteHold);

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QFontMetrics>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcTheme, "qnz.theme")
@@ -198,15 +197,6 @@ QString chineseFontFamily()
 
 } // namespace app_theme
 } // namespace
-
-void prepareAppFonts()
-{
-    const QString family = app_theme::chineseFontFamily();
-    if (family.isEmpty())
-        return;
-    // Measuring a line resolves the family to its font file and loads it.
-    QFontMetrics(QFont(family)).horizontalAdvance(QStringLiteral("登录 Quindaroz"));
-}
 
 void prepareAppFontDatabase()
 {

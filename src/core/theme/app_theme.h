@@ -85,12 +85,8 @@ struct AppTheme {
     QString styleSheet() const;
 };
 
-// Reads the font database and opens the Chinese family's font, the slow part of the first text on screen. Start-up
-// calls it once the store has opened, before the first page is built.
-void prepareAppFonts();
-
-// The first half of prepareAppFonts: fills Qt's font database and picks the Chinese family, without opening any
-// font. Safe on any thread (the font database has a lock of its own; the choice is made once per process), so
+// Fills Qt's font database and picks the Chinese family, without opening any font: the slow part of the first text
+// on screen before the font itself. Safe on any thread (the font database has a lock of its own; the choice is made once per process), so
 // start-up runs it beside the main thread.
 void prepareAppFontDatabase();
 
