@@ -38,6 +38,11 @@ endif()
 
 function(qnz_apply_build_flags target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  # Designated initialisers name only the members that differ from their defaults; GCC 12 still reports every
+  # member left out.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-missing-field-initializers)
+  endif()
   if(QNZ_SANITIZE)
     target_compile_options(${target} PRIVATE ${QNZ_SANITIZE_COMPILE_FLAGS})
     target_link_options(${target} PRIVATE ${QNZ_SANITIZE_FLAGS})

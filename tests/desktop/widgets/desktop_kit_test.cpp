@@ -8,6 +8,7 @@
 #include "desktop/widgets/desktop_spinner.h"
 #include "core/widgets/i18n_text.h"
 #include "support/async_test.h"
+#include "support/widget_fixture.h"
 
 #include <QAbstractTableModel>
 #include <QDir>
@@ -63,8 +64,6 @@ const QList<DesktopTableColumn> kColumns{{QStringLiteral("姓名"), 2, Qt::Align
                                         {QStringLiteral("电话"), 2, Qt::AlignLeft},
                                         {QStringLiteral("欠款"), 1, Qt::AlignRight},
                                         {QStringLiteral("操作"), 2, Qt::AlignRight}};
-
-bool shows(QWidget *widget) { return widget && widget->isVisibleTo(widget->window()); }
 
 } // namespace
 
@@ -347,4 +346,37 @@ TEST(DesktopFieldLabel, MarksRequiredFields)
     EXPECT_EQ(required->span()->plainText(), QStringLiteral("姓名 *"));
     EXPECT_EQ(plain->span()->plainText(), QStringLiteral("备注"));
     EXPECT_EQ(required->contentsMargins().bottom(), 8);
+}
+
+class DesktopButtonLanguage : public WidgetFixture
+{
+};
+
+TEST_F(DesktopButtonLanguage, PrimaryButtonTakesTheWidthOfTheShownLanguage)
+{
+    auto *layout = new QHBoxLayout(window.get());
+    QPixmap symbol(20, 20);
+    symbol.fill(Qt::black);
+    auto *button = new DesktopPrimaryButton(QStringLiteral("入库"), QIcon(symbol), window.get());
+    layout->addWidget(button);
+    layout->addStretch(1);
+    button->show();
+    pumpEvents(20);
+    const int chinese = button->width();
+    ASSERT_EQ(chinese, button->sizeHint().width());
+
+    runTask(languages->setLanguage(QStringLiteral("en")));
+    pumpEvents(20);
+    const int english = button->sizeHint().width();
+    EXPECT_NE(english, chinese);
+    EXPECT_EQ(button->width(), english);
+
+    // Switched back while the bar is hidden (another page on top), then shown again.
+    window->hide();
+    runTask(languages->setLanguage(QStringLiteral("zh")));
+    pumpEvents(20);
+    window->show();
+    pumpEvents(20);
+    EXPECT_EQ(button->sizeHint().width(), chinese);
+    EXPECT_EQ(button->width(), chinese);
 }

@@ -399,8 +399,7 @@ QCoro::Task<void> ShopPosterPage::loadQrCode(bool forceRefresh)
             throw PosterError(tr2("店铺信息无效", "Invalid shop user"));
         qCInfo(lcShopPoster).noquote() << "[ShopPoster] resolve type" << m_shareType << "force" << forceRefresh;
         ShopQrCodeService service;
-        ShopQrCodeRequest request{m_userId, m_shareType, m_shareToken, shopName(), m_qrUrl, forceRefresh};
-        request.timeLimit = 20s;
+        const ShopQrCodeRequest request{m_userId, m_shareType, m_shareToken, shopName(), m_qrUrl, forceRefresh, 20s};
         const ShopQrCodeResult result = co_await service.resolve(request);
         const QString address = result.url.trimmed();
         if (address.isEmpty())
