@@ -64,9 +64,10 @@ TEST(SessionEndEndToEnd, NothingLeavesTheClientAfterTheOtherDeviceDialogIsAnswer
     const std::vector<TestBackend::Request> requests = backend.requests();
     ASSERT_GE(backend.countTo("/api/check-user-status.php"), 1) << "the account check went out";
     for (const TestBackend::Request &request : requests) {
-        if (!session_end_e2e_test::goesWithoutToken(request))
+        if (!session_end_e2e_test::goesWithoutToken(request)) {
             EXPECT_EQ(request.header("Authorization"), "Bearer " + token)
                 << request.method << ' ' << request.path << " went out without the session";
+        }
         // What was already on its way when the button was pressed lands within moments; the client stays up
         // for seconds after the press, long enough for any load still pending or retried to show here.
         EXPECT_LE(request.receivedAtMs, pressedAt + 1000)

@@ -156,7 +156,7 @@ protected:
 TEST_F(DenseScreenTranslation, NoChineseLeftWhereATranslationExists)
 {
     const TranslationOracle oracle;
-    for (const QString language : {QStringLiteral("en"), QStringLiteral("ug")}) {
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("ug")}) {
         SCOPED_TRACE(language.toStdString());
         const QStringList texts = showIn(language);
         ASSERT_GT(texts.size(), 15); // the dense screen, with its groups and a sold record

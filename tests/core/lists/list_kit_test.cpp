@@ -84,8 +84,9 @@ TEST(PagedListLoader, PagesUntilTheListEnds)
             EXPECT_TRUE(runTask(loader.loadMore()));
         EXPECT_EQ(backend.asked, c.pagesAsked);
         ASSERT_EQ(int(loader.rows().size()), c.total);
-        if (c.total > 0)
+        if (c.total > 0) {
             EXPECT_EQ(idAt(loader, c.total - 1), c.total);
+        }
         EXPECT_FALSE(runTask(loader.loadMore())) << "no page is asked after the end";
         EXPECT_EQ(backend.asked, c.pagesAsked);
     }

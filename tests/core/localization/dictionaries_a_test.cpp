@@ -163,8 +163,9 @@ TEST(DictionariesPartA, NoTableRepeatsAKeyAndFullTablesAreOrderedByKey)
             || dictionaries_a_test::keyedTables[t] == DictionaryId::ugFull;
         for (const TranslationRow &row : dictionaries_a_test::partARows(dictionaries_a_test::keyedTables[t])) {
             EXPECT_TRUE(seen.insert(row.key).second) << dictionaries_a_test::keyedTableNames[t] << " repeats " << row.key;
-            if (byKey)
+            if (byKey) {
                 EXPECT_LT(previous, std::string(row.key)) << dictionaries_a_test::keyedTableNames[t] << " out of order at " << row.key;
+            }
             previous = row.key;
         }
     }
@@ -202,8 +203,9 @@ TEST(DictionariesPartA, TextsAreNonEmptyAndKeepTheirPlaceholders)
         for (const TranslationRow &row : dictionaries_a_test::partARows(dictionaries_a_test::keyedTables[t])) {
             const std::string text = row.text;
             const bool english = dictionaries_a_test::keyedTables[t] == DictionaryId::enFull || dictionaries_a_test::keyedTables[t] == DictionaryId::enOverrides;
-            if (!(english && emptyEnglish.count(row.key)))
+            if (!(english && emptyEnglish.count(row.key))) {
                 EXPECT_FALSE(text.empty()) << dictionaries_a_test::keyedTableNames[t] << " / " << row.key;
+            }
             EXPECT_EQ(text.find('\t'), std::string::npos) << row.key;
         }
     }

@@ -232,8 +232,9 @@ TEST(DictionariesPartB, TranslatedLanguagesShowNoChineseOutsideTheKnownGaps)
     };
     for (const std::string &key : ownZhKeys()) {
         for (const char *language : {"en", "ug"}) {
-            if (!chineseOnPurpose(language, key))
+            if (!chineseOnPurpose(language, key)) {
                 EXPECT_FALSE(hasHan(resolver.t(language, key))) << language << " " << key << ": " << resolver.t(language, key);
+            }
         }
     }
 }

@@ -114,8 +114,9 @@ TEST(MiniappManifest, OrderedUniqueAndLookedUpExactly)
     for (qsizetype i = 0; i < manifest.size(); ++i) {
         EXPECT_FALSE(seen.contains(manifest[i].route)) << manifest[i].route.toStdString();
         seen.insert(manifest[i].route);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(manifest[i - 1].lineCount, manifest[i].lineCount);
+        }
     }
     EXPECT_TRUE(findMiniappRoute(QStringLiteral("pkg-tools/receipt-print/receipt-print")));
     EXPECT_FALSE(findMiniappRoute(QStringLiteral("/pkg-tools/receipt-print/receipt-print")));

@@ -39,7 +39,7 @@ TEST(IdentityRules, UserIdValuesAndStoreIds)
 TEST(IdentityRules, Base64UrlFillsMissingPadding)
 {
     // 1, 2 and 3 bytes encode to lengths 2, 3, 4 without padding.
-    for (const QByteArray plain : {QByteArray("a"), QByteArray("ab"), QByteArray("abc"), QByteArray("{\"sub\":\"?>\"}")})
+    for (const QByteArray &plain : {QByteArray("a"), QByteArray("ab"), QByteArray("abc"), QByteArray("{\"sub\":\"?>\"}")})
         EXPECT_EQ(decodeBase64Url(identity_rules_test::base64Url(plain)), QString::fromUtf8(plain)) << plain.constData();
     EXPECT_EQ(decodeBase64Url(QStringLiteral("  ")), QString());
     EXPECT_EQ(decodeBase64Url(QStringLiteral("a$b!")), QString());

@@ -37,8 +37,9 @@ TEST(AppIcon, EveryNameInTheTableIsAShippedPictureDrawnInTheAskedColour)
         // The shape is drawn in the colour given, whatever colour the picture carries.
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
-                if (qAlpha(image.pixel(x, y)) == 255)
+                if (qAlpha(image.pixel(x, y)) == 255) {
                     ASSERT_EQ(QColor(image.pixel(x, y)), QColor(0xE0, 0x31, 0x31));
+                }
         EXPECT_FALSE(appIcon(name).isNull());
     }
 }

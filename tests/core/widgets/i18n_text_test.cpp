@@ -39,8 +39,9 @@ TEST(Text, TranslatesPlainTextsAndMarksTheLocale)
         Text text(QString::fromUtf8(c.source), &w.window);
         EXPECT_EQ(text.text(), QString::fromUtf8(c.shown)) << c.lang << " " << c.source;
         EXPECT_EQ(text.testAttribute(Qt::WA_SetLocale), c.locale.has_value()) << c.lang;
-        if (c.locale)
+        if (c.locale) {
             EXPECT_EQ(text.locale().language(), *c.locale);
+        }
     }
 }
 

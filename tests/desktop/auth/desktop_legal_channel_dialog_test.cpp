@@ -23,7 +23,7 @@ template<typename Dialog = QDialog>
 Dialog *waitForDialog(QWidget *window, const QString &name)
 {
     Dialog *found = nullptr;
-    QTest::qWaitFor([&] { return (found = window->findChild<Dialog *>(name)) && found->isVisible(); }, 2000);
+    (void)QTest::qWaitFor([&] { return (found = window->findChild<Dialog *>(name)) && found->isVisible(); }, 2000);
     return found;
 }
 

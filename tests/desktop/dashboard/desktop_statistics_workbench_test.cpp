@@ -269,8 +269,9 @@ TEST_F(DesktopStatisticsWorkbenchTest, TheBundleAsksForItsBlocksAndOnlyMissingBl
         expected.sort();
         EXPECT_EQ(fallbacks, expected) << c.what;
         for (const TestBackend::Request &fallback : backend.requestsTo("/api/get-dashboard-stats.php"))
-            if (fallback.queryValue("period") != "all") // the all-time inventory read asks for no sales
+            if (fallback.queryValue("period") != "all") { // the all-time inventory read asks for no sales
                 EXPECT_EQ(fallback.queryValue("include_sales_by_type"), "1") << c.what;
+            }
         delete w;
     }
 

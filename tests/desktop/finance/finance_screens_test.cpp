@@ -128,7 +128,7 @@ using FinanceScreens = finance_screens_test::Fixture;
 
 TEST_F(FinanceScreens, EveryScreenFillsWithTheShopInChineseAndEnglish)
 {
-    for (const QString language : {QStringLiteral("zh"), QStringLiteral("en")}) {
+    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en")}) {
         runTask(languages->setLanguage(language));
 
         auto *ledger = new DesktopFinanceWorkbench(DesktopFinanceMode::finance, 1, true, false, {}, window.get());
@@ -138,8 +138,9 @@ TEST_F(FinanceScreens, EveryScreenFillsWithTheShopInChineseAndEnglish)
         EXPECT_GT(ledger->incomeTotal(), 0);
         pumpEvents(100);
         save(window.get(), "ledger-" + language);
-        if (language == QLatin1String("en"))
+        if (language == QLatin1String("en")) {
             EXPECT_EQ(chineseOutsideShopData(ledger, ledger->items()), QStringList());
+        }
         delete ledger;
 
         auto *debts = new DesktopFinanceWorkbench(DesktopFinanceMode::debt, 1, true, false, {}, window.get());
@@ -149,8 +150,9 @@ TEST_F(FinanceScreens, EveryScreenFillsWithTheShopInChineseAndEnglish)
         EXPECT_GE(debts->paidCount(), 1);
         pumpEvents(100);
         save(window.get(), "debts-" + language);
-        if (language == QLatin1String("en"))
+        if (language == QLatin1String("en")) {
             EXPECT_EQ(chineseOutsideShopData(debts, debts->items()), QStringList());
+        }
         delete debts;
 
         auto *customers = new DesktopPartnerWorkbench(PartnerKind::customer, 1, true, window.get());
@@ -160,8 +162,9 @@ TEST_F(FinanceScreens, EveryScreenFillsWithTheShopInChineseAndEnglish)
         EXPECT_TRUE(customers->hasMore());
         pumpEvents(100);
         save(window.get(), "customers-" + language);
-        if (language == QLatin1String("en"))
+        if (language == QLatin1String("en")) {
             EXPECT_EQ(chineseOutsideShopData(customers, customers->records()), QStringList());
+        }
         delete customers;
 
         auto *suppliers = new DesktopPartnerWorkbench(PartnerKind::supplier, 1, true, window.get());
@@ -170,8 +173,9 @@ TEST_F(FinanceScreens, EveryScreenFillsWithTheShopInChineseAndEnglish)
         EXPECT_EQ(suppliers->records().size(), 10u);
         pumpEvents(100);
         save(window.get(), "suppliers-" + language);
-        if (language == QLatin1String("en"))
+        if (language == QLatin1String("en")) {
             EXPECT_EQ(chineseOutsideShopData(suppliers, suppliers->records()), QStringList());
+        }
         delete suppliers;
 
         startDetached(showDesktopCustomerPickerDialog(window.get()));
@@ -208,7 +212,7 @@ TEST_F(FinanceScreens, EveryScreenFillsWithTheShopInChineseAndEnglish)
 
 TEST_F(FinanceScreens, TheDialogsOverTheShopsRecords)
 {
-    for (const QString language : {QStringLiteral("zh"), QStringLiteral("en")}) {
+    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en")}) {
         runTask(languages->setLanguage(language));
         auto *ledger = new DesktopFinanceWorkbench(DesktopFinanceMode::finance, 1, true, false, {}, window.get());
         place(ledger);

@@ -86,11 +86,13 @@ TEST_F(InventoryWorkbenchLanguage, ChipsAndFilterLabelsReadInTheChosenLanguageAn
         for (const QString &label : labels) {
             const QString text = label.section(QStringLiteral(": "), 1);
             EXPECT_FALSE(text.trimmed().isEmpty()) << label.toStdString();
-            if (english)
+            if (english) {
                 EXPECT_FALSE(hasChinese(text)) << label.toStdString();
+            }
         }
-        if (!english)
+        if (!english) {
             EXPECT_TRUE(labels.contains(QStringLiteral("inventoryStatus_in_stock: 在库"))) << labels.join(u'|').toStdString();
+        }
     };
 
     expectLanguage(true, "built in English");

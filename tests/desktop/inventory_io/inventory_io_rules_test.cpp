@@ -171,8 +171,9 @@ TEST(InventoryIoPreviewData, FooterLinesDefaultOnlyWhenTheListIsMissingOrEmpty)
     for (const auto &c : cases) {
         const QStringList lines = ExportPreviewData(objectOf(c.json)).footerLines();
         ASSERT_EQ(lines.size(), c.lines) << c.json;
-        if (c.lines > 0)
+        if (c.lines > 0) {
             EXPECT_EQ(lines.last(), c.last ? QString::fromUtf8(c.last) : byDefault) << c.json;
+        }
     }
 }
 

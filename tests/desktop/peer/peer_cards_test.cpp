@@ -87,8 +87,9 @@ TEST_F(PeerCardsTest, ATallCardIsFilledGreyAndWhiteThroughoutWithRoundedCorners)
     const int pictureBottom = card.height() - 112 - 1;
     for (int y = 20; y < pictureBottom - 30; y += 7) // above the picture count
         for (int x : {20, 150, 279})
-            if (!QRect(125, 200, 50, 50).contains(x, y)) // the phone icon in the middle
+            if (!QRect(125, 200, 50, 50).contains(x, y)) { // the phone icon in the middle
                 ASSERT_EQ(image.pixel(x, y), qRgb(0xF1, 0xF3, 0xF6)) << x << "," << y;
+            }
     for (int x : {20, 150, 279})
         EXPECT_EQ(image.pixel(x, pictureBottom + 2), qRgb(255, 255, 255)) << x;
     for (int x : {1, card.width() - 2}) { // the border, down the whole side

@@ -237,8 +237,9 @@ TEST_F(ReceiptPrintScreen, TheHandOffRowBuildsTheReceiptUnlessItLacksTheSalesper
         backend.clearRequests();
         ToolReceiptPrintPage *page = openPage({{QStringLiteral("saleRecordId"), QStringLiteral("770008")}});
         EXPECT_EQ(backend.countTo("/api/get-sale-record.php"), c.saleReads);
-        if (c.saleReads == 0)
+        if (c.saleReads == 0) {
             EXPECT_EQ(backend.countTo("/api/get-product-detail.php"), 0);
+        }
         EXPECT_EQ(page->receipt().operatorName, QString::fromUtf8(c.operatorName));
         if (c.productName)
             EXPECT_EQ(page->receipt().productName, QString::fromUtf8(c.productName));

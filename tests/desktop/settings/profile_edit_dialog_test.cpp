@@ -193,8 +193,9 @@ TEST_F(ProfileEditFixture, AvatarShowsTheRemotePictureUnderItsVersionElseTheInit
         auto *remote = dialog->findChild<AppNetworkImage *>(QStringLiteral("profileAvatarRemote"));
         ASSERT_NE(remote, nullptr);
         EXPECT_EQ(remote->isVisibleTo(dialog), *c.cacheKey != '\0');
-        if (*c.cacheKey)
+        if (*c.cacheKey) {
             EXPECT_EQ(remote->options().cacheKey, QString::fromLatin1(c.cacheKey));
+        }
         EXPECT_EQ(button("profileAvatar")->text(), QString::fromUtf8(c.initial));
         EXPECT_EQ(backend.countTo(profile_edit_dialog_test::infoPath), 0);
         dialog->reject();

@@ -152,8 +152,9 @@ TEST(DesktopDatePicker, OpensOnTheClampedDayAndGivesThePickOrNone)
         ASSERT_NE(dialog, nullptr);
         auto *calendar = dialog->findChild<QCalendarWidget *>();
         ASSERT_NE(calendar, nullptr);
-        if (c.min.isValid())
+        if (c.min.isValid()) {
             EXPECT_EQ(calendar->minimumDate(), c.min);
+        }
         if (std::string_view(c.press) == "outside")
             QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
         else

@@ -187,8 +187,9 @@ TEST(DesktopFormDialog, BarrierClosesOnlyWhenDismissibleAlsoWhileBusy)
         QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
         pumpEvents(30);
         EXPECT_EQ(result.has_value(), dismissible);
-        if (dismissible)
+        if (dismissible) {
             EXPECT_FALSE(result->has_value());
+        }
         // The save finishing after the dialog closed changes nothing and touches nothing gone.
         gate.release();
         pumpEvents(30);

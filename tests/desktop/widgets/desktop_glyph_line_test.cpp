@@ -71,8 +71,9 @@ TEST(DesktopGlyphLine, DrawsWhereTheShapedLineDraws)
         const QImage ours = here::drawn(font, [&](QPainter &p) { p.drawGlyphRun(QPointF(4, 2), line->glyphs); });
         const QImage theirs = here::drawn(font, [&](QPainter &p) { p.drawStaticText(QPointF(4, 2), reference); });
         EXPECT_NE(ours, here::drawn(font, [](QPainter &) {})) << c.text;
-        if (c.samePixels)
+        if (c.samePixels) {
             EXPECT_EQ(ours, theirs) << c.text;
+        }
         // Whatever kerning moves, no ink leaves the shaped line's rows.
         for (int y = 0; y < ours.height(); ++y) {
             bool inkOurs = false, inkTheirs = false;

@@ -150,7 +150,7 @@ TEST_F(InventoryEditHandoffTest, ReadsStoredEntriesTolerantly)
 
 TEST_F(InventoryEditHandoffTest, DamagedStoredTextIsReplacedByTheNextWrite)
 {
-    for (const QString damaged : {QStringLiteral("{not json"), QStringLiteral("[1,2]"),
+    for (const QString &damaged : {QStringLiteral("{not json"), QStringLiteral("[1,2]"),
                                   QStringLiteral(R"({"entries":{"a":1}})")}) {
         SCOPED_TRACE(damaged.toStdString());
         runTask(AppStorage::setString(inventory_edit_handoff_test::key, damaged));

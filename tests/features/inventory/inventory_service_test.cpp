@@ -261,7 +261,7 @@ TEST_F(InventoryServiceTest, FacetsAreAskedOnlyForOneProductTypeAndPassFailuresO
     const std::string facetsPath = "/api/get-inventory-category-facets.php";
     backend.on("GET", facetsPath, TestBackend::json(R"({"success":true,"data":{"facets":[{"id":3}]}})"));
 
-    for (const QString type : {QStringLiteral("all"), QStringLiteral(" ALL "), QStringLiteral("phones"), QString()}) {
+    for (const QString &type : {QStringLiteral("all"), QStringLiteral(" ALL "), QStringLiteral("phones"), QString()}) {
         EXPECT_TRUE(runTask(service.fetchInventoryCategoryFacets(QStringLiteral("s1"), type, QStringLiteral("sold")))
                         .empty());
     }

@@ -357,8 +357,9 @@ TEST_F(NewPhoneListTest, AUnitsPictureOpensThePreviewOfItsPicturesWhereTheCardOp
         QWidget *picture = shownPicture(where);
         ASSERT_NE(picture, nullptr);
         ASSERT_TRUE(picture->isVisible());
-        if (QLatin1String(where) == QLatin1String("drawer"))
+        if (QLatin1String(where) == QLatin1String("drawer")) {
             EXPECT_EQ(picture->size(), QSize(60, 60));
+        }
         QSignalSpy loaded(&NewPhoneStockModel::of(*page), &NewPhoneStockModel::loadFinished);
         QTest::mouseClick(picture, Qt::LeftButton);
         AppImagePreviewPage *shown = preview();

@@ -121,11 +121,11 @@ TEST_F(ShopPosterPageTest, PosterCapturesAt1500By2400AndSharesThroughTheDesktop)
     EXPECT_EQ(waitToast(), QStringLiteral("已拉起分享"));
     ASSERT_EQ(desktop->files.size(), 1);
     EXPECT_EQ(desktop->texts.last(), QStringLiteral("小店海报"));
-    QTest::qWaitFor([page] { return page->busyAction().isEmpty(); }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([page] { return page->busyAction().isEmpty(); }, 3000));
 
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("shopPosterMoments")), Qt::LeftButton);
     EXPECT_EQ(waitToast(), QStringLiteral("微信朋友圈分享失败"));
-    QTest::qWaitFor([page] { return page->busyAction().isEmpty(); }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([page] { return page->busyAction().isEmpty(); }, 3000));
     QTest::qWait(200);
     keepShot(page, QStringLiteral("shop_poster_dialog_zh"));
 }
@@ -145,7 +145,7 @@ TEST_F(ShopPosterPageTest, ActionsRefusedUntilTheCodeIsReadyAndEnglishTexts)
     EXPECT_EQ(waitToast(), QStringLiteral("保存失败：二维码还没有加载完成"));
 
     setEnglish(true);
-    QTest::qWaitFor([this] { return window->findChild<QPushButton *>(QStringLiteral("shopPosterFriend"))->text() == QLatin1String("Friend"); }, 2000);
+    (void)QTest::qWaitFor([this] { return window->findChild<QPushButton *>(QStringLiteral("shopPosterFriend"))->text() == QLatin1String("Friend"); }, 2000);
     EXPECT_EQ(window->findChild<QPushButton *>(QStringLiteral("shopPosterFriend"))->text(), QStringLiteral("Friend"));
     EXPECT_EQ(window->findChild<QPushButton *>(QStringLiteral("shopPosterMoments"))->text(), QStringLiteral("Moments"));
     EXPECT_EQ(window->findChild<QPushButton *>(QStringLiteral("shopPosterSave"))->text(), QStringLiteral("Save"));
