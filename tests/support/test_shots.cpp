@@ -1,9 +1,13 @@
 #include "support/test_shots.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 
 namespace test_shots {
@@ -52,6 +56,31 @@ bool keep(QWidget *widget, const QString &name)
         return false;
     }
     return keep(widget->grab().toImage(), name);
+}
+
+QImage screenOf(QWidget *window)
+{
+    const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        return window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    QList<QWidget *> over;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top == window || !top->isVisible())
+            continue;
+        for (QWidget *up = top->parentWidget(); up; up = up->parentWidget()) {
+            if (up == window) {
+                over << top;
+                break;
+            }
+        }
+    }
+    if (QWidget *modal = QApplication::activeModalWidget(); over.removeOne(modal))
+        over << modal;
+    QImage picture = window->grab().toImage();
+    QPainter painter(&picture);
+    for (QWidget *top : over)
+        painter.drawPixmap(top->mapToGlobal(QPoint(0, 0)) - area.topLeft(), top->grab());
+    return picture;
 }
 
 } // namespace test_shots

@@ -21,4 +21,9 @@ QString pathOf(const QString &name);
 bool keep(const QImage &picture, const QString &name);
 bool keep(QWidget *widget, const QString &name);
 
+// What the user sees of `window`'s area of the screen: on a real window system (the X11 checks under xvfb-run)
+// the screen's own picture; offscreen, where windows are not put together, the window's picture with every
+// window shown over it (its dialogs) painted in, the topmost modal one last.
+QImage screenOf(QWidget *window);
+
 } // namespace test_shots

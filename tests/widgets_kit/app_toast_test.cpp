@@ -5,9 +5,11 @@
 #include "core/widgets/i18n_text.h"
 #include "support/async_test.h"
 
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -136,6 +138,54 @@ TEST_F(AppToastTest, SnackBarTextIsTakenUntranslated)
     AppToast::showSnackBar(&window, {text, std::nullopt});
     ASSERT_TRUE(AppToast::visible());
     EXPECT_EQ(AppToast::visible()->text, "取消");
+}
+
+// The app's dialogs are windows of their own laid over the main window: a toast goes to the one the user looks
+// at, on top of everything in it, whoever raised it.
+TEST_F(AppToastTest, TheToastShowsOnTheModalDialogOverTheWindow)
+{
+    enum class From { insideTheDialog, theWindowBelow, afterTheDialogClosed };
+    const struct {
+        const char *name;
+        From from;
+        bool onDialog;
+    } cases[] = {
+        {"raised inside the dialog", From::insideTheDialog, true},
+        {"raised by the window while the dialog is open", From::theWindowBelow, true},
+        {"raised after the dialog closed", From::afterTheDialogClosed, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *dialog = new QDialog(&window, Qt::Dialog | Qt::FramelessWindowHint);
+        dialog->setGeometry(QRect(window.mapToGlobal(QPoint(0, 0)), window.size()));
+        auto *field = new QLabel("表单", dialog);
+        dialog->open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        if (c.from == From::afterTheDialogClosed) {
+            dialog->reject();
+            ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
+        }
+        AppToast::show(c.from == From::insideTheDialog ? static_cast<QWidget *>(field) : &window, "手机号格式不正确");
+        ASSERT_TRUE(AppToast::visible());
+        QWidget *box = AppToast::visible()->box;
+        QWidget *host = c.onDialog ? static_cast<QWidget *>(dialog) : &window;
+        EXPECT_EQ(box->window(), host);
+        EXPECT_TRUE(box->isVisible());
+        // A widget the dialog adds later is still drawn under the toast.
+        (new QLabel("后加的", host))->show();
+        const QList<QWidget *> stack = host->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        EXPECT_EQ(stack.last(), box) << "the toast is drawn over everything in its window";
+        if (c.onDialog) {
+            // The dialog closes while the toast shows: it moves to the window below and keeps its time.
+            dialog->accept();
+            ASSERT_TRUE(AppToast::visible());
+            EXPECT_EQ(AppToast::visible()->box, box);
+            EXPECT_EQ(box->window(), &window);
+            EXPECT_TRUE(box->isVisible());
+        }
+        delete dialog;
+        AppToast::dismiss();
+    }
 }
 
 TEST_F(AppToastTest, TheToastOutlivesTheDialogThatShowedIt)

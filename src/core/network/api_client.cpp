@@ -204,6 +204,14 @@ bool shouldRetry(const QString &method, const ApiException &exception, int attem
            || message.contains(QLatin1String("network")) || message.contains(QLatin1String("socket"));
 }
 
+// The kind of a failure of the network itself. A request's transfer limit reports a cancel, and the client
+// cancels nothing else without ending the session first (which is told apart before): it is a time-out.
+std::optional<HttpClientError::Kind> networkFailureKind(const QNetworkReply &reply)
+{
+    const std::optional<HttpClientError::Kind> kind = HttpClientError::transportKind(reply);
+    return kind == HttpClientError::Kind::cancel ? HttpClientError::Kind::receiveTimeout : kind;
+}
+
 // 401 and 403 and every other sign of an ended session must reach the caller: a cached copy would hide
 // that the user is no longer signed in.
 bool mayAnswerFromStaleCopy(const ApiException &exception)
@@ -552,7 +560,7 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec, std::chrono::
             co_await writeFinanceTrace(QStringLiteral("http_timeout"), path, spec.method, query, std::nullopt,
                                        std::nullopt, std::nullopt, api_client::timeoutMessage);
         qCWarning(lcApi).noquote() << "time-out:" << spec.method << path;
-        throw ApiException(api_client::timeoutMessage, 0);
+        throw ApiException(api_client::timeoutMessage, 0, nullptr, HttpClientError::Kind::receiveTimeout);
     }
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -574,12 +582,12 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec, std::chrono::
             if (traced)
                 co_await writeFinanceTrace(QStringLiteral("http_client_error"), path, spec.method, query,
                                            std::nullopt, status, payload, networkMessage);
-            // Nothing came back (refused, reset, no route): the failure is the network's, not a malformed reply,
-            // so the user reads a network sentence rather than "the server sent bad data".
-            const bool nothingCame = !status && bytes.isEmpty();
-            ApiException failure(nothingCame ? networkMessage
-                                             : ApiReply::messageFromResponse(payload, status, networkMessage),
-                                 status, payload);
+            // The network's own failure (refused, host not found, unreachable, timed out, no secure connection)
+            // travels as its kind, so the user reads what happened rather than "the server sent bad data"; only
+            // a reply that came back and cannot be read is the server's.
+            const std::optional<HttpClientError::Kind> kind = api_client::networkFailureKind(*reply);
+            ApiException failure(kind ? networkMessage : ApiReply::messageFromResponse(payload, status, networkMessage),
+                                 status, payload, kind);
             qCWarning(lcApi).noquote() << "transport failure:" << spec.method << path << reply->error();
             handleAuthFailureIfNeeded(failure, sessionCheckOff, spec.suppressAuthFailureNotification);
             throw failure;

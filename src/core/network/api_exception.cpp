@@ -1,9 +1,11 @@
 #include "core/network/api_exception.h"
 
-ApiException::ApiException(QString message, std::optional<int> statusCode, boost::json::value payload)
+ApiException::ApiException(QString message, std::optional<int> statusCode, boost::json::value payload,
+                           std::optional<HttpClientError::Kind> networkFailure)
     : m_message(std::move(message))
     , m_statusCode(statusCode)
     , m_payload(std::move(payload))
+    , m_networkFailure(networkFailure)
 {
     m_what = toString().toUtf8();
 }

@@ -2,6 +2,8 @@
 // rules; its text is for logs only.
 #pragma once
 
+#include "core/network/http_client_error.h"
+
 #include <QString>
 #include <boost/json.hpp>
 
@@ -12,13 +14,19 @@ class ApiException : public std::exception
 {
 public:
     explicit ApiException(QString message, std::optional<int> statusCode = std::nullopt,
-                          boost::json::value payload = nullptr);
+                          boost::json::value payload = nullptr,
+                          std::optional<HttpClientError::Kind> networkFailure = std::nullopt);
 
     const QString &message() const { return m_message; }
     // The HTTP status; 0 for the time-out of one exchange; empty where no reply was received.
     std::optional<int> statusCode() const { return m_statusCode; }
     // The normalised reply, or a description of the underlying error; may be null.
     const boost::json::value &payload() const { return m_payload; }
+    // Set when the network itself failed, as the reply reported it: the time-out, a refused or unreachable
+    // host, a failed secure connection. Empty when a reply came back (whether or not it could be read) and
+    // for failures raised outside the client. The sentence the user reads follows this kind, not the message
+    // or the payload, which only describe what the client saw.
+    std::optional<HttpClientError::Kind> networkFailure() const { return m_networkFailure; }
 
     // The failure of a request that belongs to a session which has ended on this device (see SessionGeneration):
     // refused before it went out, or its answer dropped. Nothing to show: the user is leaving for the sign-in
@@ -34,6 +42,7 @@ private:
     QString m_message;
     std::optional<int> m_statusCode;
     boost::json::value m_payload;
+    std::optional<HttpClientError::Kind> m_networkFailure;
     QByteArray m_what;
     bool m_sessionEnded = false; // set only by sessionEnded(): no reply can claim it
 };

@@ -30,38 +30,37 @@ HttpClientError HttpClientError::fromReply(const QNetworkReply &reply, const QBy
             responseBody = boost::json::value(toJsonString(QString::fromUtf8(body)));
     }
 
-    Kind kind = Kind::unknown;
-    switch (reply.error()) {
-    case QNetworkReply::TimeoutError:
-        kind = Kind::connectionTimeout;
-        break;
-    case QNetworkReply::SslHandshakeFailedError:
-        kind = Kind::badCertificate;
-        break;
-    case QNetworkReply::OperationCanceledError:
-        kind = Kind::cancel;
-        break;
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-        kind = Kind::connectionError;
-        break;
-    default:
-        kind = status && *status >= 400 ? Kind::badResponse : Kind::unknown;
-        break;
-    }
+    const Kind kind = transportKind(reply).value_or(status && *status >= 400 ? Kind::badResponse : Kind::unknown);
 
     HttpClientError error(kind, QString(), status, std::move(responseBody));
     error.m_detail = reply.errorString();
     error.m_what = (error.toString() + QStringLiteral(" (") + error.m_detail + QLatin1Char(')')).toUtf8();
     return error;
+}
+
+std::optional<HttpClientError::Kind> HttpClientError::transportKind(const QNetworkReply &reply)
+{
+    switch (reply.error()) {
+    case QNetworkReply::TimeoutError:
+        return Kind::connectionTimeout;
+    case QNetworkReply::SslHandshakeFailedError:
+        return Kind::badCertificate;
+    case QNetworkReply::OperationCanceledError:
+        return Kind::cancel;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError: // Qt's word for an unreachable network, among others
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return Kind::connectionError;
+    default:
+        return std::nullopt;
+    }
 }
 
 QString HttpClientError::kindName(Kind kind)

@@ -35,6 +35,10 @@ public:
     // here: build a receiveTimeout error for it instead. Qt's error text goes to detail(), never to message(),
     // because message() may be shown to the user.
     static HttpClientError fromReply(const QNetworkReply &reply, const QByteArray &body);
+    // The kind of a failure of the network itself (refused, host not found, unreachable, closed, timed out,
+    // cancelled, a failed secure connection, a proxy that failed); empty for errors that mirror a reply's
+    // status and for a reply that came back and could not be read.
+    static std::optional<Kind> transportKind(const QNetworkReply &reply);
 
     Kind kind() const { return m_kind; }
     // A sentence the client chose for the user; empty for failures read from a reply.

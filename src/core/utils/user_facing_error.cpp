@@ -395,6 +395,9 @@ QString messageForException(const std::exception &error, const QString &fallback
     }
 
     if (const auto *api = dynamic_cast<const ApiException *>(&error)) {
+        // The network failed: its kind is what happened; the payload is only what the client made of no reply.
+        if (const std::optional<HttpClientError::Kind> kind = api->networkFailure())
+            return httpClientErrorMessage(HttpClientError(*kind), fallback);
         QString text = messageFromPayload(api->payload(), 0);
         if (text.isEmpty())
             text = api->message();

@@ -3,6 +3,7 @@
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/i18n_text.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
@@ -115,7 +116,11 @@ void whitenPixmaps(QWidget *content)
     }
 }
 
-// The floating box. It lives in the outermost window (not in a dialog that may close) and follows its size.
+QWidget *toastHost(QWidget *context);
+
+// The floating box. It lives in the window the user looks at (a dialog is a window of its own, laid over the
+// main window) and follows its size; when that window hides or closes while the toast shows, the toast moves
+// to the window that shows below it, so it outlives the dialog that showed it.
 class ToastBox : public QFrame
 {
 public:
@@ -186,12 +191,40 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_root && event->type() == QEvent::Resize)
-            place();
+        if (watched == m_root) {
+            switch (event->type()) {
+            case QEvent::Resize:
+                place();
+                break;
+            case QEvent::ChildAdded: // a widget added later would be drawn over the toast
+                if (QObject *child = static_cast<QChildEvent *>(event)->child(); child != this && child->isWidgetType())
+                    raise();
+                break;
+            case QEvent::Hide: // sent while the window hides, also from its destructor, before its children go
+                moveTo(toastHost(m_root));
+                break;
+            default:
+                break;
+            }
+        }
         return QFrame::eventFilter(watched, event);
     }
 
 private:
+    // Only to a window that shows: one that does not (the main window closing with its dialogs) may be going
+    // away, and the toast goes with it.
+    void moveTo(QWidget *root)
+    {
+        if (!root || root == m_root || !root->isVisible() || isHidden())
+            return;
+        m_root->removeEventFilter(this);
+        m_root = root;
+        setParent(root);
+        root->installEventFilter(this);
+        place();
+        show();
+    }
+
     void place()
     {
         adjustSize();
@@ -218,14 +251,37 @@ QPointer<ToastBox> &visibleBox()
     return box;
 }
 
-QWidget *overlayRoot(QWidget *context)
+QWidget *outerWindow(QWidget *window)
+{
+    while (window->parentWidget())
+        window = window->parentWidget()->window();
+    return window;
+}
+
+// Popups and tooltips are small and close at the next press: never a toast's window.
+bool mayHostToasts(const QWidget *window)
+{
+    return window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip;
+}
+
+// The window the user looks at, for a toast raised from `context`: the topmost modal dialog over the context's
+// window (it covers that window, whoever raised the toast), else the context's own window while it shows, else
+// the first window below it that shows, else the outermost one.
+QWidget *toastHost(QWidget *context)
 {
     if (!context)
         return nullptr;
-    QWidget *root = context->window();
-    while (root->parentWidget())
-        root = root->parentWidget()->window();
-    return root;
+    QWidget *own = context->window();
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal->isVisible() && mayHostToasts(modal)
+        && (modal->windowModality() == Qt::ApplicationModal || outerWindow(modal) == outerWindow(own)))
+        return modal;
+    for (QWidget *window = own; window;
+         window = window->parentWidget() ? window->parentWidget()->window() : nullptr) {
+        if (window->isVisible() && mayHostToasts(window))
+            return window;
+    }
+    return outerWindow(own);
 }
 
 } // namespace
@@ -298,7 +354,7 @@ void AppToast::showSnackBar(QWidget *context, AppSnackBar snackBar)
 void AppToast::showOverlay(QWidget *context, const QString &text, QWidget *customContent, int durationMs,
                            bool successLook)
 {
-    QWidget *root = overlayRoot(context);
+    QWidget *root = toastHost(context);
     if (!root) {
         delete customContent;
         return;

@@ -8,10 +8,12 @@
 #include "core/utils/json_value.h"
 #include "core/utils/user_facing_error.h"
 #include "support/async_test.h"
+#include "support/qstring_print.h"
 #include "support/test_backend.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -316,17 +318,44 @@ TEST_F(ApiClientTest, SlowReplyTimesOutAndAGetTriesAgain)
     EXPECT_EQ(backend.countTo("/api/get-inventory.php"), 2);
 }
 
-TEST_F(ApiClientTest, UnreachableBackendFailsWithoutStatus)
+// What the user reads when the backend cannot be reached, takes no notice of the request, or answers nothing
+// readable: the kind of failure travels with the exception from the reply, and the screens' sentence rules
+// (which read the exception, not its message) give each its own sentence.
+TEST_F(ApiClientTest, EachKindOfFailureHasItsOwnSentence)
 {
-    client.setBaseUrlForTesting(QStringLiteral("http://127.0.0.1:1"));
-    const ApiException error = failure([&] { post(QStringLiteral("/api/add-sale.php")); });
-    EXPECT_FALSE(error.statusCode().has_value());
-    EXPECT_FALSE(error.message().isEmpty());
-    // A refused connection reads as the network's failure, never as a malformed reply from the server.
-    EXPECT_NE(error.message(), QStringLiteral("Invalid response format"));
-    const QString shown = userFacingErrorMessage(error.message(), QStringLiteral("fallback"));
-    EXPECT_NE(shown, userFacingErrorMessage(QStringLiteral("Invalid response format"), QStringLiteral("fallback")));
-    EXPECT_NE(shown, QStringLiteral("fallback"));
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString closedPort = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+    QTcpServer silent; // accepts every connection and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    reply("/api/add-sale.php", "", 200);
+
+    using Kind = HttpClientError::Kind;
+    const struct {
+        const char *name;
+        QString baseUrl;
+        std::optional<Kind> kind;
+        std::optional<int> status;
+        QString sentence;
+    } cases[] = {
+        {"closed port", closedPort, Kind::connectionError, std::nullopt, QStringLiteral("网络连接失败，请检查网络后重试")},
+        {"never answers", QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()), Kind::receiveTimeout, 0,
+         QStringLiteral("请求超时，请检查网络后重试")},
+        {"200 with an empty body", backend.baseUrl(), std::nullopt, 200, QStringLiteral("服务器返回数据异常，请稍后重试")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        client.setBaseUrlForTesting(c.baseUrl);
+        const ApiException error =
+            failure([&] { post(QStringLiteral("/api/add-sale.php"), {.timeLimit = 300ms}); });
+        EXPECT_EQ(error.networkFailure(), c.kind);
+        EXPECT_EQ(error.statusCode(), c.status);
+        EXPECT_EQ(userFacingErrorMessage(error), c.sentence);
+        EXPECT_EQ(userFacingActionErrorMessage(std::make_exception_ptr(error), QStringLiteral("商品修改")),
+                  QStringLiteral("商品修改失败：") + c.sentence);
+    }
+    EXPECT_EQ(backend.countTo("/api/add-sale.php"), 1);
 }
 
 TEST_F(ApiClientTest, InvalidSessionRaisesExactlyOneEvent)

@@ -235,5 +235,29 @@ TEST(UserFacingError, HttpClientFailuresByKind)
         {"an unknown failure without a cause",
          [] { return userFacingErrorMessage(HttpClientError(Kind::unknown)); },
          QStringLiteral("网络连接失败，请检查网络后重试")},
+        // The backend client's failure of the network: the kind it carries decides, not the envelope it made of
+        // the missing reply, nor Qt's words in its message.
+        {"the backend client's failed secure connection",
+         [] {
+             return userFacingErrorMessage(ApiException(QStringLiteral("SSL handshake failed"), std::nullopt,
+                                                        payload(R"({"success":false,"message":"Invalid response format"})"),
+                                                        Kind::badCertificate));
+         },
+         QStringLiteral("安全连接异常，请稍后重试")},
+        {"the backend client's unknown host",
+         [] {
+             return userFacingActionErrorMessage(
+                 ApiException(QStringLiteral("Host shop.example not found"), std::nullopt,
+                              payload(R"({"success":false,"message":"Invalid response format"})"), Kind::connectionError),
+                 QStringLiteral("保存"));
+         },
+         QStringLiteral("保存失败：网络连接失败，请检查网络后重试")},
+        {"the same envelope from a reply that came back",
+         [] {
+             return userFacingErrorMessage(
+                 ApiException(QStringLiteral("Invalid response format"), 200,
+                              payload(R"({"success":false,"message":"Invalid response format"})")));
+         },
+         QStringLiteral("服务器返回数据异常，请稍后重试")},
     });
 }

@@ -451,6 +451,9 @@ TEST_F(DesktopDashboardPageTest, ARefusingBackendShowsTheStaleDataBannerAndItsRe
     ASSERT_NE(banner, nullptr) << "no banner within the watchdog's time";
     EXPECT_TRUE(banner->sourceText().startsWith(QStringLiteral("首页数据更新失败，当前显示上次数据。")))
         << banner->sourceText().toStdString();
+    // A refused connection is the network's failure, never "the server sent bad data".
+    EXPECT_TRUE(banner->sourceText().contains(QStringLiteral("网络连接失败，请检查网络后重试")))
+        << banner->sourceText().toStdString();
     EXPECT_EQ(waitFor<Text>(QStringLiteral("dashboardStoreName"))->sourceText(), QStringLiteral("缓存店"));
     auto *retry = waitFor<QAbstractButton>(QStringLiteral("dashboardRetry"));
     ASSERT_NE(retry, nullptr);

@@ -10,6 +10,7 @@
 #include "desktop/widgets/desktop_buttons.h"
 #include "desktop/widgets/desktop_data_table.h"
 #include "support/qstring_print.h"
+#include "support/test_shots.h"
 #include "support/visible_widgets.h"
 #include "support/widget_fixture.h"
 
@@ -86,6 +87,61 @@ TEST_F(Partners, AFailedCustomerSaveIsToldAndKeepsTheInput)
     EXPECT_TRUE(AppToast::visible()->text.startsWith("保存失败"));
     EXPECT_TRUE(name->isVisible());
     EXPECT_EQ(name->text(), "张三");
+}
+
+// The add dialog is a window of its own over the main window: the toast of its phone check is drawn over the
+// dialog, where the user looks, in every language (pictures kept as customer_add_invalid_phone_<language>_<window
+// system>.png; the desktop_x11 test runs it on a real X server).
+TEST_F(Partners, TheInvalidPhoneToastIsSeenOverTheAddDialog)
+{
+    backend.on("GET", "/api/get-customers.php", partners_test::ok(R"({"customers":[]})"));
+    auto *workbench = new DesktopPartnerWorkbench(PartnerKind::customer, 1, true, window.get());
+    workbench->setGeometry(window->rect());
+    workbench->show();
+    // Where the toast is, the screen shows exactly what the dialog draws there (not an earlier frame, nor the
+    // black of a window not painted yet), and that is the toast: its dark box with white text.
+    const auto toastIsSeen = [](const QImage &screen, const QImage &drawn, const QRect &box) {
+        int dark = 0;
+        int bright = 0;
+        int differ = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const int gray = qGray(screen.pixel(x, y));
+                dark += gray < 90;
+                bright += gray > 200;
+                differ += std::abs(gray - qGray(drawn.pixel(x, y))) > 24;
+            }
+        }
+        const int pixels = box.width() * box.height();
+        return dark * 2 > pixels && bright > 0 && differ * 50 < pixels;
+    };
+    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en"), QStringLiteral("ug")}) {
+        SCOPED_TRACE(language.toStdString());
+        runTask(languages->setLanguage(language));
+        startDetached(workbench->showEditor());
+        QPointer<QLineEdit> name = waitForVisibleWidget<QLineEdit>("partnerFormName");
+        ASSERT_NE(name, nullptr);
+        name->setText("张三");
+        waitForVisibleWidget<QLineEdit>("partnerFormPhone")->setText("12345");
+        waitForVisibleWidget<QPushButton>("desktopFormConfirm")->click();
+        ASSERT_TRUE(AppToast::visible());
+        EXPECT_EQ(AppToast::visible()->text, AppScope::literal(window.get(), "手机号格式不正确"));
+        QWidget *box = AppToast::visible()->box;
+        QWidget *dialog = name->window();
+        EXPECT_EQ(box->window(), dialog);
+        // The dialog covers the window: both pictures share the window's coordinates.
+        ASSERT_EQ(dialog->geometry(), QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+        const QRect area(box->mapToGlobal(QPoint(0, 0)) - dialog->mapToGlobal(QPoint(0, 0)), box->size());
+        QImage screen;
+        const bool seen = waitUntil(
+            [&] { return toastIsSeen(screen = test_shots::screenOf(window.get()), dialog->grab().toImage(), area); }, 5000);
+        test_shots::keep(screen, "customer_add_invalid_phone_" + language + "_" + QGuiApplication::platformName());
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(backend.countTo("/api/add-customer.php"), 0);
+        AppToast::dismiss();
+        waitForVisibleWidget<QPushButton>("desktopFormCancel")->click();
+        ASSERT_TRUE(waitUntil([&] { return !name || !name->isVisible(); }));
+    }
 }
 
 TEST_F(Partners, PastedContactFillsTheForm)

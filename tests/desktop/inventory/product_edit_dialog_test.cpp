@@ -421,7 +421,7 @@ TEST_F(ProductEditDialogTest, AFailedAttributeLoadShowsTheProductsOwnRowsAndBloc
     EXPECT_TRUE(attributeKeys(dialog).contains("版本"));
 }
 
-TEST_F(ProductEditDialogTest, ARefusedSaveKeepsTheDialogAndItsInput)
+TEST_F(ProductEditDialogTest, ARefusedOrUnsentSaveKeepsTheDialogAndItsInputAndSaysWhy)
 {
     storeBoss();
     serveUsed();
@@ -431,6 +431,13 @@ TEST_F(ProductEditDialogTest, ARefusedSaveKeepsTheDialogAndItsInput)
     field(dialog, "productEditRetail")->setText(QStringLiteral("4100"));
     QTest::mouseClick(save(dialog), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return error(dialog) == "商品修改失败：库存已锁定"; }, 5000)) << error(dialog).toStdString();
+    EXPECT_TRUE(save(dialog)->isEnabled());
+    EXPECT_EQ(field(dialog, "productEditRetail")->text(), "4100");
+    // The backend gone: the save says the network failed, not that the server sent bad data.
+    backend.stop();
+    QTest::mouseClick(save(dialog), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return error(dialog) == "商品修改失败：网络连接失败，请检查网络后重试"; }, 5000))
+        << error(dialog).toStdString();
     EXPECT_TRUE(save(dialog)->isEnabled());
     EXPECT_EQ(field(dialog, "productEditRetail")->text(), "4100");
     EXPECT_FALSE(result.has_value());

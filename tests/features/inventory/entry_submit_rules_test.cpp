@@ -212,4 +212,10 @@ TEST(EntrySubmitRules, ErrorCodesAndMessagesAreFoundInTheReply)
     EXPECT_TRUE(entry_submit::isNoPermission(apiError(u"failed"_s, R"({"message":"您没有入库权限，请联系店主开通"})", 403)));
     EXPECT_FALSE(entry_submit::isNoPermission(apiError(u"failed"_s, R"({"code":403,"data":{"error_code":"NO_PERMISSION"}})", 403)));
     EXPECT_EQ(entry_submit::errorMessage(apiError(u"x"_s, R"({"data":{"message":"IMEI 已存在"}})", 400)), "IMEI 已存在");
+    // No reply came: the network's sentence, not the envelope the client made of the missing reply.
+    EXPECT_EQ(entry_submit::errorMessage(std::make_exception_ptr(
+                  ApiException(u"Connection refused"_s, std::nullopt,
+                               *parseJson(std::string_view(R"({"success":false,"message":"Invalid response format"})")),
+                               HttpClientError::Kind::connectionError))),
+              "网络连接失败，请检查网络后重试");
 }

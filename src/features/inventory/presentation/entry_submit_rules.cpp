@@ -401,6 +401,9 @@ QString errorMessage(std::exception_ptr error)
     QStringList candidates;
     std::optional<ApiException> holder;
     if (const ApiException *api = apiException(error, holder)) {
+        // No reply came: the network's failure has one sentence of its kind, whatever the payload says.
+        if (api->networkFailure())
+            return userFacingErrorMessage(error);
         candidates << findErrorMessage(api->payload()) << api->message();
     }
     candidates << errorText(error);
