@@ -11,6 +11,7 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/app_number_field.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
@@ -202,8 +203,8 @@ ProductEditDialog::ProductEditDialog(QWidget *parent, json::object row, bool can
     m_retail = makeField(u"productEditRetail"_s, u"可选"_s);
     m_quantity = makeField(u"productEditQuantity"_s, u"数量"_s);
     for (QLineEdit *price : {m_cost, m_wholesale, m_retail})
-        price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_quantity->setInputMethodHints(Qt::ImhDigitsOnly);
+        AppNumberField::makeMoney(price);
+    AppNumberField::makeCount(m_quantity);
     m_remark = new QPlainTextEdit(card());
     m_remark->setObjectName(u"productEditRemark"_s);
     m_remark->setPlaceholderText(lit(u"备注信息"_s));

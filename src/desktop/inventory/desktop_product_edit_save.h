@@ -48,7 +48,7 @@ struct ProductEditSaveValues {
     double retail = 0;
     bool sendPeer = false;
     bool sendRetail = false;
-    qint64 quantity = 1; // as typed; the body raises it to 1, the hand-off keeps it
+    qint64 quantity = 1; // as typed; the checks refuse a stock below 1 before anything is sent
     QString operatorId;
     QString operatorName;
 };
@@ -89,6 +89,8 @@ int extraSpecColumns(int availableWidth);
 json::object customSpecsPayload(const QList<ProductSpecification> &rows, const QHash<QString, QString> &values);
 
 // The first check a save fails before it asks for the account, as the message shown; empty when none fails.
+// Besides the form's required fields it refuses a price that would go out and is no amount ("请输入正确的调拨价",
+// "请输入正确的零售价") and, but for a new phone, a stock that is no whole number of at least 1 ("库存数量至少为 1").
 // A save already running is not a check: the dialog ignores the press.
 QString formProblem(const ProductEditDraft &draft);
 

@@ -232,6 +232,39 @@ TEST(ProductEditRulesPure, ChecksInOrder)
     d.canViewCost = false; // without the cost right the cost is never checked
     d.texts.name = " ";
     EXPECT_EQ(DesktopProductEdit::formProblem(d), "请填写商品名称");
+
+    // A number the user did not mean is refused, never sent as 0 or 1.
+    const struct {
+        QString ProductEditTexts::*field;
+        const char *text;
+        bool canViewCost;
+        const char *problem;
+    } numbers[] = {
+        {&ProductEditTexts::wholesale, "abc", true, "请输入正确的调拨价"},
+        {&ProductEditTexts::retail, "abc", true, "请输入正确的零售价"},
+        {&ProductEditTexts::retail, "-3", false, "请输入正确的零售价"}, // changed without the cost right: sent
+        {&ProductEditTexts::retail, "1,200", true, ""},
+        {&ProductEditTexts::retail, "", false, ""}, // emptied: sends 0 as it always has
+        {&ProductEditTexts::quantity, "abc", true, "库存数量至少为 1"},
+        {&ProductEditTexts::quantity, "-3", true, "库存数量至少为 1"},
+        {&ProductEditTexts::quantity, "0", true, "库存数量至少为 1"},
+        {&ProductEditTexts::quantity, "2.5", true, "库存数量至少为 1"},
+        {&ProductEditTexts::quantity, " 7 ", true, ""},
+    };
+    for (const auto &n : numbers) {
+        d = draft(n.canViewCost);
+        d.texts.*n.field = QString::fromUtf8(n.text);
+        EXPECT_EQ(DesktopProductEdit::formProblem(d), QString::fromUtf8(n.problem)) << n.text;
+    }
+    // A price the user cannot see and did not touch is not sent, so it is not checked; a new phone sends no stock.
+    d = draft(false);
+    d.texts.retail = d.baselineRetail = "-12";
+    EXPECT_EQ(DesktopProductEdit::formProblem(d), "");
+    d = draft(true);
+    d.isNewPhone = true;
+    d.texts.color = "黑色";
+    d.texts.quantity = "abc";
+    EXPECT_EQ(DesktopProductEdit::formProblem(d), "");
 }
 
 TEST(ProductEditRulesPure, PricesQuantityAndSupplierOfTheBodies)
@@ -271,21 +304,18 @@ TEST(ProductEditRulesPure, PricesQuantityAndSupplierOfTheBodies)
         EXPECT_EQ(body.at("retail_price"), 0.0);
         EXPECT_FALSE(body.contains("wholesale_price"));
     }
-    // Quantity: no whole number sends 1 everywhere; 0 sends 1 while the hand-off keeps 0. No supplier: left out
-    // of the body, an empty text in the hand-off.
-    const struct {
-        QString typed;
-        qint64 sent;
-        qint64 handedOff;
-    } quantities[] = {{"abc", 1, 1}, {"0", 1, 0}, {" 7 ", 7, 7}, {"2.5", 1, 1}};
-    for (const auto &q : quantities) {
+    // The stock as typed goes out and is handed off; a pasted price loses its grouping commas. No supplier: left
+    // out of the body, an empty text in the hand-off.
+    {
         ProductEditDraft d = draft(true);
-        d.texts.quantity = q.typed;
+        d.texts.quantity = " 7 ";
+        d.texts.retail = "1,200";
         const ProductEditSaveValues v = DesktopProductEdit::saveValues(d, "12", {});
         const json::object body = DesktopProductEdit::requestBody(d, v, "s");
         const json::object handoff = DesktopProductEdit::handoffProduct({}, d, v);
-        EXPECT_EQ(body.at("quantity"), q.sent) << q.typed.toStdString();
-        EXPECT_EQ(handoff.at("quantity"), q.handedOff) << q.typed.toStdString();
+        EXPECT_EQ(body.at("quantity"), 7);
+        EXPECT_EQ(handoff.at("quantity"), 7);
+        EXPECT_EQ(body.at("retail_price"), 1200.0);
         EXPECT_FALSE(body.contains("supplier_id"));
         EXPECT_EQ(handoff.at("supplier_id"), "");
     }
