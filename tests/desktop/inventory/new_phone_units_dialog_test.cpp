@@ -8,11 +8,15 @@
 #include "core/storage/app_storage_keys.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_toast.h"
+#include "desktop/inventory/desktop_inventory_workbench.h"
 #include "desktop/inventory/desktop_new_phone_units_dialog.h"
+#include "desktop/inventory/inventory_rows.h"
 #include "e2e/sample_backend_process.h"
 #include "support/async_test.h"
+#include "support/held_reply.h"
 #include "support/widget_fixture.h"
 #include "support/sample_owner.h"
+#include "support/sample_shop/sample_shop_routes.h"
 #include "support/test_shots.h"
 
 #include <QCoreApplication>
@@ -214,4 +218,70 @@ TEST_F(NewPhoneUnitsDialogTest, SampleModelInChineseAndEnglish)
         ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
         QTest::qWait(50);
     }
+}
+
+TEST_F(NewPhoneUnitsDialogTest, ADeleteUnderWayKeepsTheDialogOpenAndTheWorkbenchThenListsTheModelWithoutTheUnit)
+{
+    SampleShop shop{QNZ_FIXTURES_DIR "/sample_shop"};
+    installSampleShop(shop, backend);
+    runTask(AppStorage::saveAuth(QStringLiteral("sample-shop-session-10001"), jsonObj(R"({"id":10001,"user_id":10001,
+        "store_id":"store_user_10001","nickname":"演示店主"})"), QStringLiteral("boss")));
+    const auto gate = std::make_shared<HeldReply>();
+    backend.on("POST", "/api/delete-product.php", HeldReply::route(gate, [&shop](const TestBackend::Request &request) {
+        const std::string id = sample::text(parseJson(std::string_view(request.body))->as_object(), "product_id");
+        std::lock_guard lock(shop.mutex());
+        shop.removeProduct(id);
+        return TestBackend::json(R"({"success":true,"message":"删除成功"})");
+    }));
+    const auto letGo = HeldReply::releasedAtExit(gate);
+
+    auto *bench = new DesktopInventoryWorkbench(0, true, {}, window.get());
+    bench->resize(window->size());
+    bench->show();
+    const auto mate60Units = [bench] {
+        QStringList ids;
+        for (const json::value &value : bench->rows()) {
+            const json::object &row = value.as_object();
+            if (firstNonEmptyText(row, {"model"}) == QStringLiteral("Mate 60"))
+                for (const json::value &unit : InventoryRows::groupedNewPhoneItems(row))
+                    ids << InventoryRows::productId(unit.as_object());
+        }
+        ids.sort();
+        return ids;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bench->isLoading() && mate60Units().size() >= 2; }, 8000));
+    const QStringList before = mate60Units();
+    std::optional<json::object> group;
+    for (const json::value &value : bench->rows())
+        if (firstNonEmptyText(value, {"model"}) == QStringLiteral("Mate 60")
+            && InventoryRows::groupedNewPhoneItems(value.as_object()).size() >= 2)
+            group = value.as_object();
+    ASSERT_TRUE(group.has_value());
+    startDetached(bench->runRowAction(*group, QStringLiteral("detail")));
+    QDialog *dialog = waitFor<QDialog>(QStringLiteral("desktopNewPhoneUnitsDialog"), 5000);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(dialog).size() == before.size(); }, 8000)) << rowIds(dialog).size();
+    const QString doomed = rowIds(dialog).front();
+
+    QTest::mouseClick(chip(dialog, doomed, "delete"), Qt::LeftButton);
+    auto *confirm = waitFor<QPushButton>(QStringLiteral("appDialogConfirm"));
+    ASSERT_NE(confirm, nullptr);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->hasArrived(); }, 5000));
+    // While the answer is held: the close button, Escape and a press outside all wait.
+    auto *close = dialog->findChild<QPushButton *>(QStringLiteral("desktopDialogClose"));
+    EXPECT_FALSE(close->isEnabled());
+    QTest::mouseClick(close, Qt::LeftButton);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_TRUE(dialog->isVisible());
+
+    gate->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rowIds(dialog).contains(doomed); }, 5000));
+    EXPECT_TRUE(close->isEnabled());
+    QTest::mouseClick(close, Qt::LeftButton);
+    // The workbench reads its list again: the model is listed without the deleted unit.
+    QStringList after = before;
+    after.removeAll(doomed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mate60Units() == after; }, 8000)) << mate60Units().join(u',').toStdString();
 }

@@ -14,6 +14,7 @@
 #include "desktop/inventory/desktop_product_edit_save.h"
 #include "e2e/sample_backend_process.h"
 #include "support/async_test.h"
+#include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
 #include "support/sample_owner.h"
 #include "support/test_shots.h"
@@ -586,4 +587,70 @@ TEST_F(ProductEditDialogTest, SampleProductFromTheWorkbenchInChineseAndEnglish)
     EXPECT_EQ(firstNonEmptyText(reply.at("data"), {"retail_price"}), "6099.00");
     EXPECT_EQ(firstNonEmptyText(reply.at("data"), {"battery_health"}), "93%");
     EXPECT_EQ(firstNonEmptyText(reply.at("data"), {"cost_price"}), "5600.00");
+}
+
+TEST_F(ProductEditDialogTest, ATypoInASampleProductsPriceOrStockIsRefusedAndTheProductStaysAsItWas)
+{
+    SampleShop shop{QNZ_FIXTURES_DIR "/sample_shop"};
+    installSampleShop(shop, backend);
+    runTask(AppStorage::saveAuth(QStringLiteral("sample-shop-session-10001"), jsonObj(R"({"id":10001,"user_id":10001,
+        "store_id":"store_user_10001","nickname":"演示店主"})"), QStringLiteral("boss")));
+    const auto product = [&shop](std::string_view id) {
+        std::lock_guard lock(shop.mutex());
+        return *shop.product(id);
+    };
+    const auto reread = [](const char *id) {
+        ApiGetOptions get;
+        get.query["product_id"] = id;
+        get.dedupe = false;
+        return runTask(ApiClient::instance().get(QStringLiteral("/api/get-product-detail.php"), get)).at("data");
+    };
+
+    // The phone at ¥6199: letters never reach its retail price, and a text that is no amount (one the field
+    // would not take, set here directly) is refused at the save with the field named, in every language.
+    for (const char *language : {"zh", "en", "ug"}) {
+        runTask(languages->setLanguage(QString::fromLatin1(language)));
+        QDialog *dialog = open(product("880022"));
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 8000)) << error(dialog).toStdString();
+        QLineEdit *retail = field(dialog, "productEditRetail");
+        EXPECT_EQ(retail->text(), "6199");
+        retail->selectAll();
+        QTest::keyClicks(retail, QStringLiteral("abc"));
+        EXPECT_EQ(retail->text(), "6199");
+        retail->setText(QStringLiteral("abc"));
+        QTest::mouseClick(save(dialog), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return error(dialog) == "请输入正确的零售价"; }, 5000)) << error(dialog).toStdString();
+        const QString shown = dialog->findChild<Text *>(QStringLiteral("productEditError"))->text();
+        if (QLatin1String(language) == QLatin1String("en"))
+            EXPECT_EQ(shown, "Enter a valid retail price");
+        else if (QLatin1String(language) == QLatin1String("ug"))
+            EXPECT_EQ(shown, QStringLiteral("توغرا پارچە سېتىش باھاسىنى كىرگۈزۈڭ"));
+        test_shots::keep(dialog, QStringLiteral("product_edit_refused_") + QLatin1String(language));
+        EXPECT_FALSE(result.has_value());
+        dialog->reject();
+        ASSERT_TRUE(waitForResult());
+    }
+    EXPECT_EQ(backend.countTo("/complete-update-product.php"), 0);
+    EXPECT_EQ(firstNonEmptyText(reread("880022"), {"retail_price"}), "6199.00");
+
+    // The case of stock 18: a stock below 1 is refused and nothing changes; a whole number is saved as typed.
+    runTask(languages->setLanguage(QStringLiteral("zh")));
+    QDialog *dialog = open(product("880049"));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 8000)) << error(dialog).toStdString();
+    QLineEdit *stock = field(dialog, "productEditQuantity");
+    EXPECT_EQ(stock->text(), "18");
+    stock->setText(QStringLiteral("-3"));
+    QTest::mouseClick(save(dialog), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return error(dialog) == "库存数量至少为 1"; }, 5000)) << error(dialog).toStdString();
+    EXPECT_EQ(backend.countTo("/complete-update-product.php"), 0);
+    EXPECT_EQ(firstNonEmptyText(reread("880049"), {"quantity"}), "18");
+    stock->selectAll();
+    QTest::keyClicks(stock, QStringLiteral("7"));
+    QTest::mouseClick(save(dialog), Qt::LeftButton);
+    ASSERT_TRUE(waitForResult());
+    EXPECT_TRUE(*result);
+    EXPECT_EQ(bodyOf(backend.requestsTo("/complete-update-product.php").at(0)).at("quantity"), 7);
+    EXPECT_EQ(firstNonEmptyText(reread("880049"), {"quantity"}), "7");
 }
