@@ -238,30 +238,26 @@ TEST_F(NewPhoneUnitsDialogTest, ADeleteUnderWayKeepsTheDialogOpenAndTheWorkbench
     auto *bench = new DesktopInventoryWorkbench(0, true, {}, window.get());
     bench->resize(window->size());
     bench->show();
-    const auto mate60Units = [bench] {
-        QStringList ids;
+    // The newest Mate 60 is on the workbench's first page; the model's other units come on later ones.
+    const QString doomed = QStringLiteral("880029");
+    const auto listed = [bench, doomed] {
         for (const json::value &value : bench->rows()) {
-            const json::object &row = value.as_object();
-            if (firstNonEmptyText(row, {"model"}) == QStringLiteral("Mate 60"))
-                for (const json::value &unit : InventoryRows::groupedNewPhoneItems(row))
-                    ids << InventoryRows::productId(unit.as_object());
+            if (InventoryRows::productId(value.as_object()) == doomed)
+                return true;
+            for (const json::value &unit : InventoryRows::groupedNewPhoneItems(value.as_object()))
+                if (InventoryRows::productId(unit.as_object()) == doomed)
+                    return true;
         }
-        ids.sort();
-        return ids;
+        return false;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !bench->isLoading() && mate60Units().size() >= 2; }, 8000));
-    const QStringList before = mate60Units();
-    std::optional<json::object> group;
-    for (const json::value &value : bench->rows())
-        if (firstNonEmptyText(value, {"model"}) == QStringLiteral("Mate 60")
-            && InventoryRows::groupedNewPhoneItems(value.as_object()).size() >= 2)
-            group = value.as_object();
-    ASSERT_TRUE(group.has_value());
-    startDetached(bench->runRowAction(*group, QStringLiteral("detail")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bench->isLoading() && listed(); }, 8000));
+    // The model's row as the workbench groups it, opened as its "详细" does.
+    startDetached(bench->runRowAction(jsonObj(R"({"brand":"华为","model":"Mate 60","category_id":1021,"parent_category_id":102,
+        "product_type":"new","groupItems":[{"id":880029},{"id":880030}]})"), QStringLiteral("detail")));
     QDialog *dialog = waitFor<QDialog>(QStringLiteral("desktopNewPhoneUnitsDialog"), 5000);
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(dialog).size() == before.size(); }, 8000)) << rowIds(dialog).size();
-    const QString doomed = rowIds(dialog).front();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(dialog).size() > 2 && rowIds(dialog).contains(doomed); }, 8000))
+        << rowIds(dialog).join(u',').toStdString();
 
     QTest::mouseClick(chip(dialog, doomed, "delete"), Qt::LeftButton);
     auto *confirm = waitFor<QPushButton>(QStringLiteral("appDialogConfirm"));
@@ -280,8 +276,6 @@ TEST_F(NewPhoneUnitsDialogTest, ADeleteUnderWayKeepsTheDialogOpenAndTheWorkbench
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rowIds(dialog).contains(doomed); }, 5000));
     EXPECT_TRUE(close->isEnabled());
     QTest::mouseClick(close, Qt::LeftButton);
-    // The workbench reads its list again: the model is listed without the deleted unit.
-    QStringList after = before;
-    after.removeAll(doomed);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return mate60Units() == after; }, 8000)) << mate60Units().join(u',').toStdString();
+    // The workbench reads its list again and no longer shows the unit.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bench->isLoading() && !listed(); }, 8000));
 }

@@ -622,10 +622,11 @@ TEST_F(ProductEditDialogTest, ATypoInASampleProductsPriceOrStockIsRefusedAndTheP
         QTest::mouseClick(save(dialog), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return error(dialog) == "请输入正确的零售价"; }, 5000)) << error(dialog).toStdString();
         const QString shown = dialog->findChild<Text *>(QStringLiteral("productEditError"))->text();
-        if (QLatin1String(language) == QLatin1String("en"))
+        if (QLatin1String(language) == QLatin1String("en")) {
             EXPECT_EQ(shown, "Enter a valid retail price");
-        else if (QLatin1String(language) == QLatin1String("ug"))
+        } else if (QLatin1String(language) == QLatin1String("ug")) {
             EXPECT_EQ(shown, QStringLiteral("توغرا پارچە سېتىش باھاسىنى كىرگۈزۈڭ"));
+        }
         test_shots::keep(dialog, QStringLiteral("product_edit_refused_") + QLatin1String(language));
         EXPECT_FALSE(result.has_value());
         dialog->reject();

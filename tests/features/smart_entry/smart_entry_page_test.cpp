@@ -611,12 +611,6 @@ TEST_F(SmartEntryPageTest, AttributeRowsOfferChipsFreeTextAndAScanButton)
 TEST_F(SmartEntryPageTest, CancelLeavesTheFormAsAFreshOpenOfTheTypeShowsIt)
 {
     signInOwner();
-    SmartEntryPage *fresh = openPage(services());
-    ASSERT_TRUE(waitUntil([fresh] { return !fresh->state()->loadingSpecs(); }));
-    QApplication::processEvents();
-    const QStringList freshForm = formOf(fresh);
-    delete fresh;
-
     SmartEntryPage *page = openPage(services([](QString) { return answerWith(u"https://cdn.example/1.png"_s); }));
     SmartEntryController *state = page->state();
     picker->batches = {files({"p01.png"})};
@@ -653,9 +647,16 @@ TEST_F(SmartEntryPageTest, CancelLeavesTheFormAsAFreshOpenOfTheTypeShowsIt)
     state->changePublishToShop(true);
     state->changePublishToTonghangquan(true);
     QApplication::processEvents();
-    ASSERT_NE(formOf(page), freshForm);
+    const QStringList filled = formOf(page);
 
     page->findChild<QPushButton *>(u"smart-entry-cancel"_s)->click();
+    // A chosen chip went to the shop's value history at once, so the fresh open to compare with comes after.
+    SmartEntryPage *fresh = openPage(services());
+    ASSERT_TRUE(waitUntil([fresh] { return !fresh->state()->loadingSpecs(); }));
+    QApplication::processEvents();
+    const QStringList freshForm = formOf(fresh);
+    delete fresh;
+    EXPECT_NE(filled, freshForm);
     EXPECT_TRUE(waitUntil([&] { return formOf(page) == freshForm; })) << formOf(page).join(u'|').toStdString() << "\n"
                                                                       << freshForm.join(u'|').toStdString();
     EXPECT_TRUE(state->images().isEmpty());

@@ -79,7 +79,7 @@ TEST_F(StorePagesTest, StorePageLoadsChecksThePhoneAndSavesThePickedPlace)
     auto *city = page->findChild<QPushButton *>(QStringLiteral("storeCity"));
     const QString cityLook = city->styleSheet();
     EXPECT_TRUE(cityLook.contains(QStringLiteral("#202124"))) << cityLook.toStdString();
-    QTest::keyClicks(page->findChild<QLineEdit *>(QStringLiteral("storeAddress")), QStringLiteral("88号"));
+    QTest::keyClicks(page->findChild<QLineEdit *>(QStringLiteral("storeAddress")), QStringLiteral(" 88"));
     EXPECT_EQ(city->styleSheet(), cityLook);
 
     auto *phone = page->findChild<QLineEdit *>(QStringLiteral("storePhone"));
