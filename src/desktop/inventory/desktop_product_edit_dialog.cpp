@@ -141,6 +141,8 @@ private:
     void showForm();
     QWidget *supplierPicker(QWidget *parent);
     void refresh();
+    // A refused number's field is scrolled into view and takes the focus, its text selected for typing again.
+    void showRefusedNumber(const QString &problem);
 
     const json::object m_row;
     const bool m_canViewCost;
@@ -690,6 +692,19 @@ void ProductEditDialog::refresh()
     m_saveSpinner->setVisible(m_saving);
 }
 
+void ProductEditDialog::showRefusedNumber(const QString &problem)
+{
+    QLineEdit *field = problem == DesktopProductEdit::badPeerPriceMessage     ? m_wholesale
+                       : problem == DesktopProductEdit::badRetailPriceMessage ? m_retail
+                       : problem == DesktopProductEdit::badStockMessage       ? m_quantity
+                                                                              : nullptr;
+    if (!field || !field->isVisible())
+        return;
+    m_body->ensureWidgetVisible(field);
+    field->setFocus();
+    field->selectAll();
+}
+
 QCoro::Task<void> ProductEditDialog::submit()
 {
     if (m_saving)
@@ -699,6 +714,7 @@ QCoro::Task<void> ProductEditDialog::submit()
     if (const QString problem = DesktopProductEdit::formProblem(checked); !problem.isEmpty()) {
         m_error = problem;
         refresh();
+        showRefusedNumber(problem);
         co_return;
     }
     AuthResolveOptions options;

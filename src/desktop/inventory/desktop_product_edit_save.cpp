@@ -212,11 +212,11 @@ QString formProblem(const ProductEditDraft &draft)
     // A number the user did not mean is never saved: a price that is no amount, or a stock that is no whole
     // number of at least 1 (a new phone is one unit and sends no stock).
     if (desktop_product_edit_save::sendsNoAmount(draft, draft.texts.wholesale, draft.baselineWholesale))
-        return u"请输入正确的调拨价"_s;
+        return badPeerPriceMessage.toString();
     if (desktop_product_edit_save::sendsNoAmount(draft, draft.texts.retail, draft.baselineRetail))
-        return u"请输入正确的零售价"_s;
+        return badRetailPriceMessage.toString();
     if (!draft.isNewPhone && AppNumberField::countValue(draft.texts.quantity).value_or(0) < 1)
-        return u"库存数量至少为 1"_s;
+        return badStockMessage.toString();
     return QString();
 }
 

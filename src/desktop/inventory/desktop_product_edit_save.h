@@ -57,6 +57,10 @@ namespace DesktopProductEdit {
 
 inline constexpr QStringView specsFailedMessage = u"分类规格加载失败，请重试后保存";
 inline constexpr QStringView signedOutMessage = u"登录信息失效，请重新登录后再试";
+// The refusals of a number the user did not mean, each naming its field.
+inline constexpr QStringView badPeerPriceMessage = u"请输入正确的调拨价";
+inline constexpr QStringView badRetailPriceMessage = u"请输入正确的零售价";
+inline constexpr QStringView badStockMessage = u"库存数量至少为 1";
 
 // The text a price field shows: empty for nothing at all, else the number with no decimals when whole and two
 // otherwise (a stored 0 shows 0, 1999.5 shows 1999.50, a text that is no number shows 0).

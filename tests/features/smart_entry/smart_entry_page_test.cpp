@@ -666,4 +666,11 @@ TEST_F(SmartEntryPageTest, CancelLeavesTheFormAsAFreshOpenOfTheTypeShowsIt)
         QApplication::processEvents();
         test_shots::keep(page, u"smart_entry_after_cancel_"_s + QLatin1String(language));
     }
+    auto *form = page->findChild<QScrollArea *>(u"smart-entry-form"_s);
+    form->verticalScrollBar()->setValue(form->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    test_shots::keep(page, u"smart_entry_prices_after_cancel_ug"_s);
+    // The rows drawn again went with deleteLater; they go now, not after the last event loop of the run.
+    delete page;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
