@@ -276,10 +276,9 @@ protected:
         page->rebuildNow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    static Form pageForm(const QString &name, InventoryOperationPage *page)
+    // A form of the operation page, refused in the page's message card.
+    static Form onPage(InventoryOperationPage *page, Form form)
     {
-        Form form;
-        form.name = name;
         form.message = [page] { return page->state().inlineMessage; };
         form.clearMessage = [page] { page->state().update([page] { page->state().inlineMessage.clear(); }); };
         return form;
@@ -314,17 +313,15 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
         auto *save = dialog->findChild<QPushButton *>(u"productEditSave"_s);
         ASSERT_TRUE(QTest::qWaitFor([save] { return save->isEnabled(); }, 10000));
         auto *error = dialog->findChild<Text *>(u"productEditError"_s);
-        Form form;
-        form.name = u"商品编辑"_s;
-        form.endpoint = "/complete-update-product.php";
-        form.save = [save] { return save; };
-        form.message = [error] { return error->isVisible() ? error->sourceText() : QString(); };
-        form.clearMessage = [error] { error->hide(); };
-        form.fields = {{"productEditCost", false, "cost_price", "请填写进货价", "请填写进货价", "1200"},
-                       {"productEditWholesale", false, "wholesale_price", "8", "0", "1200"},
-                       {"productEditRetail", false, "retail_price", "8", "0", "1200"},
-                       {"productEditQuantity", true, "quantity", "库存数量至少为 1", "库存数量至少为 1", "1200"}};
-        check(form);
+        check({.name = u"商品编辑"_s,
+               .endpoint = "/complete-update-product.php",
+               .save = [save] { return save; },
+               .message = [error] { return error->isVisible() ? error->sourceText() : QString(); },
+               .clearMessage = [error] { error->hide(); },
+               .fields = {{"productEditCost", false, "cost_price", "请填写进货价", "请填写进货价", "1200"},
+                          {"productEditWholesale", false, "wholesale_price", "8", "0", "1200"},
+                          {"productEditRetail", false, "retail_price", "8", "0", "1200"},
+                          {"productEditQuantity", true, "quantity", "库存数量至少为 1", "库存数量至少为 1", "1200"}}});
         dialog->reject();
     }
 
@@ -336,12 +333,9 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
         openDetached([host, row, hooks] { return showDesktopSaleDialog(host, row, false, true, hooks); });
         auto *dialog = waitFor<QDialog>(u"desktopSaleDialog"_s, 5000);
         ASSERT_NE(dialog, nullptr);
-        Form form;
-        form.name = u"出库"_s;
-        form.endpoint = "/api/add-sale.php";
-        form.save = shownButton("saleConfirm");
-        form.fields = {{"salePrice", false, "sale_price", "off", "off", "1200"},
-                       {"saleExtraCost", false, "extra_cost", "0", "0", "1200"}};
+        Form form{.name = u"出库"_s, .endpoint = "/api/add-sale.php", .save = shownButton("saleConfirm"),
+                  .fields = {{"salePrice", false, "sale_price", "off", "off", "1200"},
+                             {"saleExtraCost", false, "extra_cost", "0", "0", "1200"}}};
         check(form);
         QTest::mouseClick(shown<QPushButton>(u"saleCreditChip"_s), Qt::LeftButton);
         form.name = u"出库（赊账）"_s;
@@ -356,22 +350,16 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
         ASSERT_NE(waitFor<QWidget>(u"desktopFormDialog"_s, 5000), nullptr);
         shown<QLineEdit>(u"addRepairModel"_s)->setText(u"iPhone 13"_s);
         window->findChild<QPlainTextEdit *>(u"addRepairFault"_s)->setPlainText(u"屏幕碎裂"_s);
-        Form form;
-        form.name = u"维修单"_s;
-        form.endpoint = "/api/add-repair.php";
-        form.save = shownButton("desktopFormConfirm");
-        form.fields = {{"addRepairCost", false, "estimated_cost", "absent", "0", "1200"}};
-        check(form);
+        check({.name = u"维修单"_s, .endpoint = "/api/add-repair.php", .save = shownButton("desktopFormConfirm"),
+               .fields = {{"addRepairCost", false, "estimated_cost", "absent", "0", "1200"}}});
         QTest::mouseClick(shown<QWidget>(u"desktopFormClose"_s), Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor([this] { return !shown<QWidget>(u"desktopFormDialog"_s); }, 5000));
 
         openDetached([host] { return showDesktopAddRecycleDialog(host); });
         ASSERT_NE(waitFor<QWidget>(u"desktopFormDialog"_s, 5000), nullptr);
         shown<QLineEdit>(u"addRecycleItem"_s)->setText(u"旧手机"_s);
-        form.name = u"回收"_s;
-        form.endpoint = "/api/add-recycle-simple.php";
-        form.fields = {{"addRecyclePrice", false, "price", "0", "0", "1200"}};
-        check(form);
+        check({.name = u"回收"_s, .endpoint = "/api/add-recycle-simple.php", .save = shownButton("desktopFormConfirm"),
+               .fields = {{"addRecyclePrice", false, "price", "0", "0", "1200"}}});
         QTest::mouseClick(shown<QWidget>(u"desktopFormClose"_s), Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor([this] { return !shown<QWidget>(u"desktopFormDialog"_s); }, 5000));
     }
@@ -391,12 +379,8 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
             return false;
         }, 5000));
         QTest::mouseClick(tile, Qt::LeftButton);
-        Form form;
-        form.name = u"记账"_s;
-        form.endpoint = "/api/add-finance-record.php";
-        form.save = shownButton("financeEditorSave");
-        form.fields = {{"financeEditorAmount", false, "amount", "off", "off", "1200.00"}};
-        check(form);
+        check({.name = u"记账"_s, .endpoint = "/api/add-finance-record.php", .save = shownButton("financeEditorSave"),
+               .fields = {{"financeEditorAmount", false, "amount", "off", "off", "1200.00"}}});
         editor->reject();
 
         openDetached([host] { return showDebtEditorDialog(host, {}); });
@@ -404,11 +388,8 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
         ASSERT_NE(debt, nullptr);
         shown<QLineEdit>(u"debtEditorName"_s)->setText(u"张三"_s);
         shown<QLineEdit>(u"debtEditorPhone"_s)->setText(u"13800000000"_s);
-        form.name = u"欠款"_s;
-        form.endpoint = "/api/add-debt-simple.php";
-        form.save = shownButton("debtEditorSave");
-        form.fields = {{"debtEditorAmount", false, "amount", "off", "off", "1200"}};
-        check(form);
+        check({.name = u"欠款"_s, .endpoint = "/api/add-debt-simple.php", .save = shownButton("debtEditorSave"),
+               .fields = {{"debtEditorAmount", false, "amount", "off", "off", "1200"}}});
         debt->reject();
     }
 
@@ -423,13 +404,9 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
         ASSERT_EQ(page->items().size(), 1);
         ASSERT_TRUE(QTest::qWaitFor([this] { return shown<QLineEdit>(u"sale-price-880022-0"_s) != nullptr; }, 5000))
             << [this] { QStringList names; for (QLineEdit *e : window->findChildren<QLineEdit *>()) names << e->objectName() + (e->isVisible() ? u"+"_s : u"-"_s); return names.join(u',').toStdString(); }();
-        Form form;
-        form.name = u"批量出库"_s;
-        form.endpoint = "/api/add-sale-batch.php";
-        form.save = shownButton("batchSaleSettle");
-        form.fields = {{"sale-price-880022-0", false, "items.sale_price", "off", "off", "1200"},
-                       {"batchSaleExtraCost", false, "items.extra_cost", "0", "0", "1200"}};
-        check(form);
+        check({.name = u"批量出库"_s, .endpoint = "/api/add-sale-batch.php", .save = shownButton("batchSaleSettle"),
+               .fields = {{"sale-price-880022-0", false, "items.sale_price", "off", "off", "1200"},
+                          {"batchSaleExtraCost", false, "items.extra_cost", "0", "0", "1200"}}});
         closePage(page);
     }
 
@@ -441,12 +418,9 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
         page->show();
         ASSERT_TRUE(detail.wait(10000));
         ASSERT_TRUE(QTest::qWaitFor([this] { return shown<QLineEdit>(u"addSalePrice"_s) && shown<QPushButton>(u"addSaleSubmit"_s); }, 10000));
-        Form form = pageForm(u"销售出库"_s, page);
-        form.endpoint = "/api/add-sale.php";
-        form.save = shownButton("addSaleSubmit");
-        form.fields = {{"addSalePrice", false, "sale_price", "off", "off", "1200"},
-                       {"addSaleExtraCost", false, "extra_cost", "0", "0", "1200"}};
-        check(form);
+        check(onPage(page, {.name = u"销售出库"_s, .endpoint = "/api/add-sale.php", .save = shownButton("addSaleSubmit"),
+                            .fields = {{"addSalePrice", false, "sale_price", "off", "off", "1200"},
+                                       {"addSaleExtraCost", false, "extra_cost", "0", "0", "1200"}}}));
         closePage(page);
 
         page = new InventoryOperationPage(u"/pages/new-phone-detail/new-phone-detail"_s,
@@ -459,12 +433,9 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
         ASSERT_TRUE(QTest::qWaitFor([&] { return (sell = shown<QPushButton>(u"newPhoneAction_sell"_s)) != nullptr; }, 5000));
         QTest::mouseClick(sell, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([page] { return page->state().saleDrawerOpen; }, 5000));
-        form = pageForm(u"全新机出库"_s, page);
-        form.endpoint = "/api/add-sale.php";
-        form.save = shownButton("newPhoneDrawerSubmit");
-        form.fields = {{"newPhoneDrawerField_salePrice", false, "sale_price", "off", "off", "1200"},
-                       {"newPhoneDrawerField_extraCost", false, "extra_cost", "0", "0", "1200"}};
-        check(form);
+        check(onPage(page, {.name = u"全新机出库"_s, .endpoint = "/api/add-sale.php", .save = shownButton("newPhoneDrawerSubmit"),
+                            .fields = {{"newPhoneDrawerField_salePrice", false, "sale_price", "off", "off", "1200"},
+                                       {"newPhoneDrawerField_extraCost", false, "extra_cost", "0", "0", "1200"}}}));
         closePage(page);
     }
 
@@ -482,13 +453,10 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
         state->setText(SmartEntryField::storage, u"256G"_s);
         state->setText(SmartEntryField::condition, u"99新"_s);
         state->setText(SmartEntryField::costPrice, u"4200"_s);
-        Form form;
-        form.name = u"智能入库"_s;
-        form.endpoint = "/api/add-inventory.php";
-        form.save = shownButton("smart-entry-confirm");
-        form.fields = {{"smart-entry-cost", false, "cost_price", "请完善以下信息: 进货价", "请完善以下信息: 进货价", "1200"},
-                       {"smart-entry-peer", false, "wholesale_price", "absent", "0", "1200"},
-                       {"smart-entry-retail", false, "retail_price", "absent", "0", "1200"}};
+        Form form{.name = u"智能入库"_s, .endpoint = "/api/add-inventory.php", .save = shownButton("smart-entry-confirm"),
+                  .fields = {{"smart-entry-cost", false, "cost_price", "请完善以下信息: 进货价", "请完善以下信息: 进货价", "1200"},
+                             {"smart-entry-peer", false, "wholesale_price", "absent", "0", "1200"},
+                             {"smart-entry-retail", false, "retail_price", "absent", "0", "1200"}}};
         check(form);
         closePage(page);
 
@@ -531,11 +499,9 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
         s.costPrice->setText(u"3000"_s);
         rebuild(page);
         ASSERT_TRUE(QTest::qWaitFor([this] { return shown<QLineEdit>(u"entryCostPrice"_s) != nullptr; }, 5000));
-        Form form = pageForm(u"二手机入库"_s, page);
-        form.endpoint = "/api/add-inventory.php";
-        form.save = shownButton("entrySubmit");
-        form.message = [this] { return alerts.join(u'\n'); };
-        form.clearMessage = [this] { alerts.clear(); };
+        // The used and accessory forms refuse a stock-in in an alert.
+        Form form{.name = u"二手机入库"_s, .endpoint = "/api/add-inventory.php", .save = shownButton("entrySubmit"),
+                  .message = [this] { return alerts.join(u'\n'); }, .clearMessage = [this] { alerts.clear(); }};
         form.fields = {{"entryCostPrice", false, "cost_price", "off", "off", "1200"},
                        {"entryPeerPrice", false, "wholesale_price", "absent", "0", "1200"},
                        {"entryRetailPrice", false, "retail_price", "absent", "0", "1200"},
@@ -601,13 +567,7 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
 
     // Stock-in by IMEI of a phone the lookup knows.
     {
-        ImeiEntryServices services = ImeiEntryServices::defaults();
-        services.scan = [](QWidget *, QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
-        ImeiEntryTimings timings;
-        timings.progressStepMs = 20;
-        timings.progressFinishMs = 20;
-        timings.autoScanDelayMs = 10;
-        auto *page = new ImeiEntryPage({}, window.get(), std::move(services), timings);
+        auto *page = new ImeiEntryPage({}, window.get());
         page->resize(window->size());
         page->show();
         ASSERT_TRUE(QTest::qWaitFor([page] { return page->isBootstrapped(); }, 10000));
@@ -616,14 +576,10 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
         // The shop's catalogue is matched model by model; under the sanitizers that takes seconds.
         ASSERT_TRUE(QTest::qWaitFor([page] { return page->hasRecognized() && !page->lookingUp() && !page->loadingSpecs(); }, 30000));
         page->setFieldText(u"cost"_s, u"3000"_s);
-        Form form;
-        form.name = u"IMEI 入库"_s;
-        form.endpoint = "/api/add-inventory.php";
-        form.save = shownButton("imeiEntrySubmit");
-        form.fields = {{"imeiEntry_cost", false, "cost_price", "请填写成本价", "请填写成本价", "1200"},
-                       {"imeiEntry_wholesale", false, "wholesale_price", "null", "0", "1200"},
-                       {"imeiEntry_retail", false, "retail_price", "null", "0", "1200"}};
-        check(form);
+        check({.name = u"IMEI 入库"_s, .endpoint = "/api/add-inventory.php", .save = shownButton("imeiEntrySubmit"),
+               .fields = {{"imeiEntry_cost", false, "cost_price", "请填写成本价", "请填写成本价", "1200"},
+                          {"imeiEntry_wholesale", false, "wholesale_price", "null", "0", "1200"},
+                          {"imeiEntry_retail", false, "retail_price", "null", "0", "1200"}}});
         closePage(page);
     }
 }

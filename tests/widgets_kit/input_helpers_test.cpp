@@ -33,66 +33,59 @@ QString pasteInto(void (*make)(QLineEdit *), const QString &old, const QString &
 
 } // namespace
 
-TEST(AppNumberField, MoneyTakesPlainAmountsWithTwoDecimalsAndRefusesEverythingElse)
+TEST(AppNumberField, MoneyTakesTwoDecimalsCountsDigitsOnlyAndBothRefuseTheRest)
 {
+    const auto money = &AppNumberField::makeMoney;
+    const auto count = &AppNumberField::makeCount;
     const struct {
+        void (*make)(QLineEdit *);
         const char *old;
         const char *pasted;
         const char *result;
     } cases[] = {
-        {"", ".", "0."},
-        {"12", ".", "12."},
-        {"", ".5", ".5"},
-        {"", "12.50", "12.50"},
-        {"", "123456789012.12", "123456789012.12"},
-        {"", "1,200", "1200"},               // grouping commas are dropped
-        {"", " 1,299.50 ", "1299.50"},       // and blanks around a pasted amount
-        {"1.5", ".2", "1.5"},                // a second point
-        {"12.3", "45", "12.3"},              // a third decimal
-        {"7", "-1", "7"},                    // a minus sign
-        {"", "abc", ""},
-        {"8", "１２", "8"},                  // full-width digits
-        {"3", "¥1,200.505", "3"},            // a pasted price with a currency sign
-        {"", "1 200", ""},                   // a blank inside is no grouping
+        {money, "", ".", "0."},
+        {money, "12", ".", "12."},
+        {money, "", ".5", ".5"},
+        {money, "", "12.50", "12.50"},
+        {money, "", "123456789012.12", "123456789012.12"},
+        {money, "", "1,200", "1200"},               // grouping commas are dropped
+        {money, "", " 1,299.50 ", "1299.50"},       // and blanks around a pasted amount
+        {money, "1.5", ".2", "1.5"},                // a second point
+        {money, "12.3", "45", "12.3"},              // a third decimal
+        {money, "7", "-1", "7"},                    // a minus sign
+        {money, "", "abc", ""},
+        {money, "8", "１２", "8"},                  // full-width digits
+        {money, "3", "¥1,200.505", "3"},            // a pasted price with a currency sign
+        {money, "", "1 200", ""},                   // a blank inside is no grouping
+        {count, "", "1,200", "1200"},
+        {count, "", " 18 ", "18"},
+        {count, "1", "2 台, 3", "1"},
+        {count, "", "-3", ""},
+        {count, "", "2.5", ""},
+        {count, "", "１２", ""},
+        {count, "", "123456789", "123456789"},
+        {count, "", "1234567890", ""},              // beyond what an int holds for sure
     };
     for (const auto &c : cases)
-        EXPECT_EQ(pasteInto(&AppNumberField::makeMoney, QString::fromUtf8(c.old), QString::fromUtf8(c.pasted)),
-                  QString::fromUtf8(c.result))
-            << c.old << " + " << c.pasted;
+        EXPECT_EQ(pasteInto(c.make, QString::fromUtf8(c.old), QString::fromUtf8(c.pasted)), QString::fromUtf8(c.result))
+            << (c.make == money ? "money " : "count ") << c.old << " + " << c.pasted;
     int caret = -1;
-    EXPECT_EQ(pasteInto(&AppNumberField::makeMoney, "", ".", &caret), "0.");
+    EXPECT_EQ(pasteInto(money, "", ".", &caret), "0.");
     EXPECT_EQ(caret, 2);
-    EXPECT_EQ(pasteInto(&AppNumberField::makeMoney, "9", "1,000", &caret), "91000");
+    EXPECT_EQ(pasteInto(money, "9", "1,000", &caret), "91000");
     EXPECT_EQ(caret, 5);
 
     // Typed key by key, each refused key leaves the text as it was.
-    QLineEdit typed;
-    AppNumberField::makeMoney(&typed);
-    QTest::keyClicks(&typed, "-1a2.345");
-    EXPECT_EQ(typed.text(), "12.34");
-    EXPECT_EQ(typed.inputMethodHints(), Qt::ImhFormattedNumbersOnly);
-}
-
-TEST(AppNumberField, CountTakesDigitsOnly)
-{
-    const struct {
-        const char *old;
-        const char *pasted;
-        const char *result;
-    } cases[] = {
-        {"", "1,200", "1200"}, {"", " 18 ", "18"},  {"1", "2 台, 3", "1"}, {"", "-3", ""},
-        {"", "2.5", ""},       {"", "１２", ""},     {"", "123456789", "123456789"},
-        {"", "1234567890", ""}, // beyond what an int holds for sure
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(pasteInto(&AppNumberField::makeCount, QString::fromUtf8(c.old), QString::fromUtf8(c.pasted)),
-                  QString::fromUtf8(c.result))
-            << c.old << " + " << c.pasted;
-    QLineEdit typed;
-    AppNumberField::makeCount(&typed);
-    QTest::keyClicks(&typed, "-3.5");
-    EXPECT_EQ(typed.text(), "35");
-    EXPECT_EQ(typed.inputMethodHints(), Qt::ImhDigitsOnly);
+    QLineEdit amount;
+    money(&amount);
+    QTest::keyClicks(&amount, "-1a2.345");
+    EXPECT_EQ(amount.text(), "12.34");
+    EXPECT_EQ(amount.inputMethodHints(), Qt::ImhFormattedNumbersOnly);
+    QLineEdit stock;
+    count(&stock);
+    QTest::keyClicks(&stock, "-3.5");
+    EXPECT_EQ(stock.text(), "35");
+    EXPECT_EQ(stock.inputMethodHints(), Qt::ImhDigitsOnly);
 }
 
 TEST(AppNumberField, ReadersTellAmountsAndCountsFromEverythingElse)

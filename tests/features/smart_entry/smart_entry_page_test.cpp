@@ -126,6 +126,17 @@ protected:
         co_return AppImageUploadResult(200, payload);
     }
 
+    // One photo uploaded, then "苹果 iPhone 14 Pro" typed and matched to the shop's model category.
+    void uploadAndMatch(SmartEntryController *state)
+    {
+        picker->batches = {files({"p01.png"})};
+        runTask(state->pickImages());
+        ASSERT_TRUE(waitUntil([state] { return state->hasUploadedImage(); }));
+        state->setText(SmartEntryField::brand, u"苹果"_s);
+        state->setText(SmartEntryField::model, u"iPhone 14 Pro"_s);
+        runTask(state->matchCategoryFromCurrentTextAsync());
+    }
+
     // What the form shows: every visible field with its text, every visible button with its text and whether it
     // is checked (the chips), every visible switch and every visible text; sorted, since rows drawn again come
     // in another order of creation.
@@ -447,12 +458,7 @@ TEST_F(SmartEntryPageTest, StockInListsAndPublishesInTheSampleShop)
     SmartEntryServices s = services([](QString) { return answerWith(u"https://cdn.example/1.png"_s); });
     SmartEntryPage *page = openPage(s);
     SmartEntryController *state = page->state();
-    picker->batches = {files({"p01.png"})};
-    runTask(state->pickImages());
-    ASSERT_TRUE(waitUntil([state] { return state->hasUploadedImage(); }));
-    state->setText(SmartEntryField::brand, u"苹果"_s);
-    state->setText(SmartEntryField::model, u"iPhone 14 Pro"_s);
-    runTask(state->matchCategoryFromCurrentTextAsync());
+    uploadAndMatch(state);
     ASSERT_EQ(state->selectedCategoryId(), u"2012"_s);
     ASSERT_TRUE(waitUntil([state] { return !state->loadingSpecs(); }));
     // The shop's used phones require these two attributes.
@@ -613,12 +619,7 @@ TEST_F(SmartEntryPageTest, CancelLeavesTheFormAsAFreshOpenOfTheTypeShowsIt)
     signInOwner();
     SmartEntryPage *page = openPage(services([](QString) { return answerWith(u"https://cdn.example/1.png"_s); }));
     SmartEntryController *state = page->state();
-    picker->batches = {files({"p01.png"})};
-    runTask(state->pickImages());
-    ASSERT_TRUE(waitUntil([state] { return state->hasUploadedImage(); }));
-    state->setText(SmartEntryField::brand, u"苹果"_s);
-    state->setText(SmartEntryField::model, u"iPhone 14 Pro"_s);
-    runTask(state->matchCategoryFromCurrentTextAsync());
+    uploadAndMatch(state);
     ASSERT_TRUE(waitUntil([state] { return !state->loadingSpecs() && !state->selectedCategoryId().isEmpty(); }));
     QApplication::processEvents();
     // Every row filled: a chip chosen in each chip row, a custom value typed into one, text in every field.
