@@ -1,6 +1,7 @@
 #include "core/widgets/app_input_formatters.h"
 #include "core/widgets/app_keyboard.h"
 #include "core/widgets/app_keyboard_lift.h"
+#include "core/widgets/app_number_field.h"
 #include "support/async_test.h"
 
 #include <QApplication>
@@ -17,10 +18,10 @@
 namespace {
 
 // A field as a user meets it: `old` in place, then `typed` pasted at the end.
-QString pasteInto(QValidator *validator, const QString &old, const QString &typed, int *caret = nullptr)
+QString pasteInto(void (*make)(QLineEdit *), const QString &old, const QString &typed, int *caret = nullptr)
 {
     QLineEdit field;
-    field.setValidator(validator);
+    make(&field);
     field.setText(old);
     QGuiApplication::clipboard()->setText(typed);
     field.end(false);
@@ -32,45 +33,86 @@ QString pasteInto(QValidator *validator, const QString &old, const QString &type
 
 } // namespace
 
-TEST(AppInputFormatters, MoneyAcceptsPlainDecimalsAndRefusesEverythingElse)
+TEST(AppNumberField, MoneyTakesTwoDecimalsCountsDigitsOnlyAndBothRefuseTheRest)
 {
+    const auto money = &AppNumberField::makeMoney;
+    const auto count = &AppNumberField::makeCount;
     const struct {
+        void (*make)(QLineEdit *);
         const char *old;
-        const char *typed;
+        const char *pasted;
         const char *result;
     } cases[] = {
-        {"", ".", "0."},
-        {"12", ".", "12."},
-        {"", ".5", ".5"},
-        {"", "12.50", "12.50"},
-        {"", "123456789012.123456", "123456789012.123456"},
-        {"1.5", ".2", "1.5"},        // a second point
-        {"7", "-1", "7"},            // a minus sign
-        {"", "1,200", ""},           // a thousands comma
-        {"8", "１２", "8"},          // full-width digits
-        {"3", "¥1,200.505", "3"},    // a pasted price with a currency sign
+        {money, "", ".", "0."},
+        {money, "12", ".", "12."},
+        {money, "", ".5", ".5"},
+        {money, "", "12.50", "12.50"},
+        {money, "", "123456789012.12", "123456789012.12"},
+        {money, "", "1,200", "1200"},               // grouping commas are dropped
+        {money, "", " 1,299.50 ", "1299.50"},       // and blanks around a pasted amount
+        {money, "1.5", ".2", "1.5"},                // a second point
+        {money, "12.3", "45", "12.3"},              // a third decimal
+        {money, "7", "-1", "7"},                    // a minus sign
+        {money, "", "abc", ""},
+        {money, "8", "１２", "8"},                  // full-width digits
+        {money, "3", "¥1,200.505", "3"},            // a pasted price with a currency sign
+        {money, "", "1 200", ""},                   // a blank inside is no grouping
+        {count, "", "1,200", "1200"},
+        {count, "", " 18 ", "18"},
+        {count, "1", "2 台, 3", "1"},
+        {count, "", "-3", ""},
+        {count, "", "2.5", ""},
+        {count, "", "１２", ""},
+        {count, "", "123456789", "123456789"},
+        {count, "", "1234567890", ""},              // beyond what an int holds for sure
     };
-    for (const auto &c : cases) {
-        QValidator *money = AppInputFormatters::money(nullptr);
-        EXPECT_EQ(pasteInto(money, QString::fromUtf8(c.old), QString::fromUtf8(c.typed)), QString::fromUtf8(c.result))
-            << c.old << " + " << c.typed;
-        delete money;
-    }
+    for (const auto &c : cases)
+        EXPECT_EQ(pasteInto(c.make, QString::fromUtf8(c.old), QString::fromUtf8(c.pasted)), QString::fromUtf8(c.result))
+            << (c.make == money ? "money " : "count ") << c.old << " + " << c.pasted;
     int caret = -1;
-    std::unique_ptr<QValidator> money(AppInputFormatters::money(nullptr));
-    EXPECT_EQ(pasteInto(money.get(), "", ".", &caret), "0.");
+    EXPECT_EQ(pasteInto(money, "", ".", &caret), "0.");
     EXPECT_EQ(caret, 2);
+    EXPECT_EQ(pasteInto(money, "9", "1,000", &caret), "91000");
+    EXPECT_EQ(caret, 5);
+
+    // Typed key by key, each refused key leaves the text as it was.
+    QLineEdit amount;
+    money(&amount);
+    QTest::keyClicks(&amount, "-1a2.345");
+    EXPECT_EQ(amount.text(), "12.34");
+    EXPECT_EQ(amount.inputMethodHints(), Qt::ImhFormattedNumbersOnly);
+    QLineEdit stock;
+    count(&stock);
+    QTest::keyClicks(&stock, "-3.5");
+    EXPECT_EQ(stock.text(), "35");
+    EXPECT_EQ(stock.inputMethodHints(), Qt::ImhDigitsOnly);
 }
 
-TEST(AppInputFormatters, PhoneAndIntegerKeepDigitsOnly)
+TEST(AppNumberField, ReadersTellAmountsAndCountsFromEverythingElse)
 {
-    std::unique_ptr<QValidator> phone(AppInputFormatters::phone(nullptr));
-    EXPECT_EQ(pasteInto(phone.get(), "", "138-0013 8000 9"), "13800138000"); // 12 digits: the first 11
-    EXPECT_EQ(pasteInto(phone.get(), "", "+86 138 0013 8000"), "86138001380");
-    EXPECT_EQ(pasteInto(phone.get(), "", "１３８"), "");
-    std::unique_ptr<QValidator> integer(AppInputFormatters::integer(nullptr));
-    EXPECT_EQ(pasteInto(integer.get(), "1", "2 台, 3"), "123");
-    EXPECT_EQ(pasteInto(integer.get(), "", "12345678901234567890"), "12345678901234567890");
+    const struct {
+        const char *text;
+        std::optional<double> money;
+        std::optional<int> count;
+    } cases[] = {
+        {"1200", 1200.0, 1200},   {" 1,200 ", 1200.0, 1200}, {"0", 0.0, 0},           {"12.", 12.0, std::nullopt},
+        {".5", 0.5, std::nullopt}, {"12.345", 12.345, std::nullopt}, {"", std::nullopt, std::nullopt},
+        {"abc", std::nullopt, std::nullopt}, {"-5", std::nullopt, std::nullopt}, {".", std::nullopt, std::nullopt},
+        {"1.2.3", std::nullopt, std::nullopt}, {"1e3", std::nullopt, std::nullopt}, {"inf", std::nullopt, std::nullopt},
+        {"1234567890", 1234567890.0, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(AppNumberField::moneyValue(QString::fromUtf8(c.text)), c.money) << c.text;
+        EXPECT_EQ(AppNumberField::countValue(QString::fromUtf8(c.text)), c.count) << c.text;
+    }
+}
+
+TEST(AppInputFormatters, PhoneKeepsDigitsOnly)
+{
+    const auto phone = [](QLineEdit *field) { field->setValidator(AppInputFormatters::phone(field)); };
+    EXPECT_EQ(pasteInto(phone, "", "138-0013 8000 9"), "13800138000"); // 12 digits: the first 11
+    EXPECT_EQ(pasteInto(phone, "", "+86 138 0013 8000"), "86138001380");
+    EXPECT_EQ(pasteInto(phone, "", "１３８"), "");
 }
 
 TEST(AppKeyboardLift, ForRectKeepsTheFieldAboveTheKeyboard)

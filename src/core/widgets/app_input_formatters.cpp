@@ -1,28 +1,6 @@
 #include "core/widgets/app_input_formatters.h"
 
-#include <QRegularExpression>
-
 namespace {
-
-class MoneyValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-
-    State validate(QString &input, int &pos) const override
-    {
-        // ASCII digits only: full-width and other Unicode digits are refused like any other character.
-        static const QRegularExpression valid(QStringLiteral("^[0-9]*(\\.[0-9]*)?$"));
-        if (input.isEmpty())
-            return Acceptable;
-        if (input == QLatin1String(".")) {
-            input = QStringLiteral("0.");
-            pos = 2;
-            return Acceptable;
-        }
-        return valid.match(input).hasMatch() ? Acceptable : Invalid;
-    }
-};
 
 class DigitsValidator : public QValidator
 {
@@ -58,17 +36,7 @@ private:
 
 } // namespace
 
-QValidator *AppInputFormatters::money(QObject *parent)
-{
-    return new MoneyValidator(parent);
-}
-
 QValidator *AppInputFormatters::phone(QObject *parent)
 {
     return new DigitsValidator(11, parent);
-}
-
-QValidator *AppInputFormatters::integer(QObject *parent)
-{
-    return new DigitsValidator(0, parent);
 }

@@ -1,5 +1,5 @@
-// Input filters of money, phone-number and integer fields, as validators that rewrite or refuse every edit
-// (typing and pasting alike). Each call returns a new validator owned by `parent`.
+// The input filter of phone-number fields, as a validator that rewrites every edit (typing and pasting alike).
+// Money and count fields are AppNumberField's (core/widgets/app_number_field.h).
 #pragma once
 
 #include <QValidator>
@@ -7,11 +7,7 @@
 class AppInputFormatters
 {
 public:
-    // ASCII digits with at most one point; "." alone becomes "0."; anything else is refused (the field keeps
-    // its old value). No limit on the digits before or after the point.
-    static QValidator *money(QObject *parent);
-    // ASCII digits only, at most 11 of them: other characters are dropped, extra digits cut.
+    // ASCII digits only, at most 11 of them: other characters are dropped, extra digits cut. Returns a new
+    // validator owned by `parent`.
     static QValidator *phone(QObject *parent);
-    // ASCII digits only: other characters are dropped.
-    static QValidator *integer(QObject *parent);
 };

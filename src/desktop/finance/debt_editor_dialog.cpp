@@ -10,6 +10,7 @@
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_input_formatters.h"
+#include "core/widgets/app_number_field.h"
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/dialog_finished.h"
@@ -89,7 +90,7 @@ public:
         fieldCard(QStringLiteral("欠款人手机号"), m_phone, true);
         m_amount = new QLineEdit(amount.trimmed());
         m_amount->setObjectName(QStringLiteral("debtEditorAmount"));
-        m_amount->setValidator(AppInputFormatters::money(m_amount));
+        AppNumberField::makeMoney(m_amount);
         m_amount->setStyleSheet(QStringLiteral("QLineEdit { font-size: 20px; font-weight: 800; }"));
         auto *amountRow = new QWidget;
         auto *amountLayout = new QHBoxLayout(amountRow);

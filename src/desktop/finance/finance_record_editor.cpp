@@ -8,7 +8,7 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_icon.h"
-#include "core/widgets/app_input_formatters.h"
+#include "core/widgets/app_number_field.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/asset_icon.h"
 #include "core/widgets/dialog_finished.h"
@@ -93,7 +93,7 @@ public:
         m_amount = new QLineEdit(amount.trimmed(), content);
         m_amount->setObjectName(QStringLiteral("financeEditorAmount"));
         m_amount->setPlaceholderText(QStringLiteral("0.00"));
-        m_amount->setValidator(AppInputFormatters::money(m_amount));
+        AppNumberField::makeMoney(m_amount);
         m_amount->setStyleSheet(QStringLiteral("QLineEdit { font-size: 32px; font-weight: 800; border: none;"
                                                " border-bottom: 1px solid #EEEEEE; background: transparent; }"));
         amountRow->addWidget(yen);

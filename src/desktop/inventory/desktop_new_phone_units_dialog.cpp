@@ -542,6 +542,8 @@ QCoro::Task<void> UnitsDialog::sellUnit(json::object unit)
 
 void UnitsDialog::editUnit(const json::object &unit)
 {
+    if (isSaving())
+        return; // a delete under way ends in the dialog, with its change reported
     json::object result;
     result["action"] = "edit";
     result["unit"] = unit;
@@ -553,6 +555,8 @@ void UnitsDialog::editUnit(const json::object &unit)
 QCoro::Task<void> UnitsDialog::deleteUnit(json::object unit)
 {
     QPointer<UnitsDialog> self(this);
+    if (isSaving())
+        co_return;
     if (!m_args.canDelete) {
         toast(u"暂无删除权限"_s);
         co_return;
@@ -569,8 +573,11 @@ QCoro::Task<void> UnitsDialog::deleteUnit(json::object unit)
     options.confirmTextColor = QColor(0xDC, 0x26, 0x26);
     auto asking = showAppConfirmDialog(this, std::move(options));
     const bool confirmed = co_await std::move(asking);
-    if (!confirmed || !self)
+    if (!confirmed || !self || isSaving())
         co_return;
+    // Busy until the answer: the close button, Escape and a press outside wait, so a delete that went out is
+    // always reported to the caller with the change.
+    setSaving(true);
     QString failure;
     try {
         ApiPostOptions post;
@@ -584,6 +591,7 @@ QCoro::Task<void> UnitsDialog::deleteUnit(json::object unit)
     }
     if (!self)
         co_return;
+    setSaving(false);
     if (!failure.isEmpty()) {
         toast(failure);
         co_return;

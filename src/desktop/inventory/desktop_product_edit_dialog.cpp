@@ -11,6 +11,7 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/app_number_field.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
@@ -140,6 +141,8 @@ private:
     void showForm();
     QWidget *supplierPicker(QWidget *parent);
     void refresh();
+    // A refused number's field is scrolled into view and takes the focus, its text selected for typing again.
+    void showRefusedNumber(const QString &problem);
 
     const json::object m_row;
     const bool m_canViewCost;
@@ -202,8 +205,8 @@ ProductEditDialog::ProductEditDialog(QWidget *parent, json::object row, bool can
     m_retail = makeField(u"productEditRetail"_s, u"可选"_s);
     m_quantity = makeField(u"productEditQuantity"_s, u"数量"_s);
     for (QLineEdit *price : {m_cost, m_wholesale, m_retail})
-        price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_quantity->setInputMethodHints(Qt::ImhDigitsOnly);
+        AppNumberField::makeMoney(price);
+    AppNumberField::makeCount(m_quantity);
     m_remark = new QPlainTextEdit(card());
     m_remark->setObjectName(u"productEditRemark"_s);
     m_remark->setPlaceholderText(lit(u"备注信息"_s));
@@ -689,6 +692,19 @@ void ProductEditDialog::refresh()
     m_saveSpinner->setVisible(m_saving);
 }
 
+void ProductEditDialog::showRefusedNumber(const QString &problem)
+{
+    QLineEdit *field = problem == DesktopProductEdit::badPeerPriceMessage     ? m_wholesale
+                       : problem == DesktopProductEdit::badRetailPriceMessage ? m_retail
+                       : problem == DesktopProductEdit::badStockMessage       ? m_quantity
+                                                                              : nullptr;
+    if (!field || !field->isVisible())
+        return;
+    m_body->ensureWidgetVisible(field);
+    field->setFocus();
+    field->selectAll();
+}
+
 QCoro::Task<void> ProductEditDialog::submit()
 {
     if (m_saving)
@@ -698,6 +714,7 @@ QCoro::Task<void> ProductEditDialog::submit()
     if (const QString problem = DesktopProductEdit::formProblem(checked); !problem.isEmpty()) {
         m_error = problem;
         refresh();
+        showRefusedNumber(problem);
         co_return;
     }
     AuthResolveOptions options;

@@ -1,5 +1,6 @@
 #include "desktop/inventory/desktop_product_edit_save.h"
 
+#include "core/widgets/app_number_field.h"
 #include "desktop/inventory/desktop_product_dialog_kit.h"
 #include "desktop/inventory/inventory_rows.h"
 
@@ -12,10 +13,10 @@ namespace desktop_product_edit_save {
 
 using ProductDialogKit::first;
 
-double numberOf(const QString &text)
+// A price text as the money field reads it; 0 for a text that is none, which the checks have refused by then.
+double moneyOf(const QString &text)
 {
-    const json::value value(toJsonString(text));
-    return ProductDialogKit::num(&value);
+    return AppNumberField::moneyValue(text).value_or(0.0);
 }
 
 // Fields with a field of their own in the form never show again among the attributes.
@@ -35,8 +36,14 @@ bool sendsPrice(const ProductEditDraft &draft, const QString &text, const QStrin
 double priceOrCost(const ProductEditDraft &draft, const QString &text, double cost)
 {
     if (!text.trimmed().isEmpty())
-        return numberOf(text);
+        return moneyOf(text);
     return draft.canViewCost ? cost : 0.0;
+}
+
+// A price that goes out must be a price: a filled text that is no amount would otherwise go out as 0.
+bool sendsNoAmount(const ProductEditDraft &draft, const QString &text, const QString &baseline)
+{
+    return sendsPrice(draft, text, baseline) && !text.trimmed().isEmpty() && !AppNumberField::moneyValue(text);
 }
 
 QString productTypeSent(const ProductEditDraft &draft)
@@ -198,10 +205,18 @@ QString formProblem(const ProductEditDraft &draft)
         return u"商品ID无效"_s;
     if (draft.isNewPhone && draft.texts.color.trimmed().isEmpty())
         return u"请填写颜色"_s;
-    if (draft.canViewCost && desktop_product_edit_save::numberOf(draft.texts.cost) <= 0)
+    if (draft.canViewCost && desktop_product_edit_save::moneyOf(draft.texts.cost) <= 0)
         return u"请填写进货价"_s;
     if (!draft.isNewPhone && draft.texts.name.trimmed().isEmpty())
         return u"请填写商品名称"_s;
+    // A number the user did not mean is never saved: a price that is no amount, or a stock that is no whole
+    // number of at least 1 (a new phone is one unit and sends no stock).
+    if (desktop_product_edit_save::sendsNoAmount(draft, draft.texts.wholesale, draft.baselineWholesale))
+        return badPeerPriceMessage.toString();
+    if (desktop_product_edit_save::sendsNoAmount(draft, draft.texts.retail, draft.baselineRetail))
+        return badRetailPriceMessage.toString();
+    if (!draft.isNewPhone && AppNumberField::countValue(draft.texts.quantity).value_or(0) < 1)
+        return badStockMessage.toString();
     return QString();
 }
 
@@ -212,14 +227,12 @@ ProductEditSaveValues saveValues(const ProductEditDraft &draft, const QString &u
     v.operatorId = firstNonEmptyText({first(userInfo, {"staff_id"}), first(userInfo, {"id"}), first(userInfo, {"user_id"}), userId},
                                      EmptyTexts::blankOrNull);
     v.operatorName = firstNonEmptyText({first(userInfo, {"nickname", "name", "username"}), u"店主"_s}, EmptyTexts::blankOrNull);
-    v.cost = numberOf(draft.texts.cost);
+    v.cost = moneyOf(draft.texts.cost);
     v.peer = priceOrCost(draft, draft.texts.wholesale, v.cost);
     v.retail = priceOrCost(draft, draft.texts.retail, v.cost);
     v.sendPeer = sendsPrice(draft, draft.texts.wholesale, draft.baselineWholesale);
     v.sendRetail = sendsPrice(draft, draft.texts.retail, draft.baselineRetail);
-    bool whole = false;
-    const qint64 quantity = draft.texts.quantity.trimmed().toLongLong(&whole);
-    v.quantity = whole ? quantity : 1;
+    v.quantity = AppNumberField::countValue(draft.texts.quantity).value_or(1);
     return v;
 }
 
@@ -270,7 +283,7 @@ json::object requestBody(const ProductEditDraft &draft, const ProductEditSaveVal
     if (!supplierId.isEmpty())
         body["supplier_id"] = toJsonString(supplierId);
     body["imei"] = toJsonString(t.imei.trimmed());
-    body["quantity"] = v.quantity > 0 ? v.quantity : 1;
+    body["quantity"] = v.quantity;
     body["operator"] = toJsonString(v.operatorId);
     body["operator_name"] = toJsonString(v.operatorName);
     body["custom_specs"] = toJsonString(customSpecs);

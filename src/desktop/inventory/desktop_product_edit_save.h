@@ -48,7 +48,7 @@ struct ProductEditSaveValues {
     double retail = 0;
     bool sendPeer = false;
     bool sendRetail = false;
-    qint64 quantity = 1; // as typed; the body raises it to 1, the hand-off keeps it
+    qint64 quantity = 1; // as typed; the checks refuse a stock below 1 before anything is sent
     QString operatorId;
     QString operatorName;
 };
@@ -57,6 +57,10 @@ namespace DesktopProductEdit {
 
 inline constexpr QStringView specsFailedMessage = u"分类规格加载失败，请重试后保存";
 inline constexpr QStringView signedOutMessage = u"登录信息失效，请重新登录后再试";
+// The refusals of a number the user did not mean, each naming its field.
+inline constexpr QStringView badPeerPriceMessage = u"请输入正确的调拨价";
+inline constexpr QStringView badRetailPriceMessage = u"请输入正确的零售价";
+inline constexpr QStringView badStockMessage = u"库存数量至少为 1";
 
 // The text a price field shows: empty for nothing at all, else the number with no decimals when whole and two
 // otherwise (a stored 0 shows 0, 1999.5 shows 1999.50, a text that is no number shows 0).
@@ -89,6 +93,8 @@ int extraSpecColumns(int availableWidth);
 json::object customSpecsPayload(const QList<ProductSpecification> &rows, const QHash<QString, QString> &values);
 
 // The first check a save fails before it asks for the account, as the message shown; empty when none fails.
+// Besides the form's required fields it refuses a price that would go out and is no amount ("请输入正确的调拨价",
+// "请输入正确的零售价") and, but for a new phone, a stock that is no whole number of at least 1 ("库存数量至少为 1").
 // A save already running is not a check: the dialog ignores the press.
 QString formProblem(const ProductEditDraft &draft);
 

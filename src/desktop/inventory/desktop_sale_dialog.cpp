@@ -8,7 +8,7 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_icon.h"
-#include "core/widgets/app_input_formatters.h"
+#include "core/widgets/app_number_field.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
@@ -217,7 +217,7 @@ private:
     {
         auto *field = new QLineEdit(text, parent);
         field->setObjectName(name);
-        field->setValidator(AppInputFormatters::money(field));
+        AppNumberField::makeMoney(field);
         desktopFieldDecoration(field, AppScope::literal(this->parentWidget(), hint));
         return field;
     }

@@ -213,11 +213,14 @@ QCoro::Task<void> InventoryRowActions::openNewPhoneDetail(json::object row, bool
             co_return;
         if (result.is_object() && firstNonEmptyText(result, {"action"}) == QLatin1String("edit")) {
             const json::object *picked = memberObject(result, "unit");
-            if (picked && !picked->empty())
+            if (picked && !picked->empty()) {
                 co_await openNewPhoneEditPage(InventorySale::buildNewPhoneSalePayload(row, *picked));
-            co_return;
+                co_return;
+            }
         }
-        if (result.is_bool() && result.get_bool())
+        // Any change in the dialog (a unit deleted or sold) reloads the list, however the dialog was left.
+        const json::value *changed = result.is_object() ? result.as_object().if_contains("changed") : &result;
+        if (changed && changed->is_bool() && changed->get_bool())
             co_await m_host.reload();
         co_return;
     }

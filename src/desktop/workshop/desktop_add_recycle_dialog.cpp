@@ -4,6 +4,7 @@
 #include "core/scope/app_scope.h"
 #include "core/utils/json_value.h"
 #include "core/widgets/app_input_formatters.h"
+#include "core/widgets/app_number_field.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/widgets/desktop_form_dialog.h"
@@ -47,7 +48,7 @@ Form buildForm(const QWidget *scope)
     form.phone->setValidator(AppInputFormatters::phone(form.phone));
     form.phone->setMaxLength(11);
     form.price = addDesktopFormLine(column, QStringLiteral("回收价格"), false, QStringLiteral("0.00"), QStringLiteral("addRecyclePrice"));
-    form.price->setValidator(AppInputFormatters::money(form.price));
+    AppNumberField::makeMoney(form.price);
     column->addWidget(desktopFieldLabel(QStringLiteral("备注"), false, form.body));
     form.notes = new QPlainTextEdit(form.body);
     form.notes->setObjectName(QStringLiteral("addRecycleNotes"));

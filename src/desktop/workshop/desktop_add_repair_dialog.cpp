@@ -3,7 +3,7 @@
 #include "core/scope/app_scope.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
-#include "core/widgets/app_input_formatters.h"
+#include "core/widgets/app_number_field.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/finance/desktop_customer_picker.h"
@@ -101,7 +101,7 @@ Form buildForm(const QWidget *scope)
     form.imei = addDesktopFormLine(column, QStringLiteral("串码"), false, optional, QStringLiteral("addRepairImei"));
     form.imei->setMaxLength(64);
     form.cost = addDesktopFormLine(column, QStringLiteral("预估费用"), false, optional, QStringLiteral("addRepairCost"));
-    form.cost->setValidator(AppInputFormatters::money(form.cost));
+    AppNumberField::makeMoney(form.cost);
     return form;
 }
 

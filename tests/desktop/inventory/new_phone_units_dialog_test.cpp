@@ -8,11 +8,15 @@
 #include "core/storage/app_storage_keys.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_toast.h"
+#include "desktop/inventory/desktop_inventory_workbench.h"
 #include "desktop/inventory/desktop_new_phone_units_dialog.h"
+#include "desktop/inventory/inventory_rows.h"
 #include "e2e/sample_backend_process.h"
 #include "support/async_test.h"
+#include "support/held_reply.h"
 #include "support/widget_fixture.h"
 #include "support/sample_owner.h"
+#include "support/sample_shop/sample_shop_routes.h"
 #include "support/test_shots.h"
 
 #include <QCoreApplication>
@@ -214,4 +218,64 @@ TEST_F(NewPhoneUnitsDialogTest, SampleModelInChineseAndEnglish)
         ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
         QTest::qWait(50);
     }
+}
+
+TEST_F(NewPhoneUnitsDialogTest, ADeleteUnderWayKeepsTheDialogOpenAndTheWorkbenchThenListsTheModelWithoutTheUnit)
+{
+    SampleShop shop{QNZ_FIXTURES_DIR "/sample_shop"};
+    installSampleShop(shop, backend);
+    runTask(AppStorage::saveAuth(QStringLiteral("sample-shop-session-10001"), jsonObj(R"({"id":10001,"user_id":10001,
+        "store_id":"store_user_10001","nickname":"演示店主"})"), QStringLiteral("boss")));
+    const auto gate = std::make_shared<HeldReply>();
+    backend.on("POST", "/api/delete-product.php", HeldReply::route(gate, [&shop](const TestBackend::Request &request) {
+        const std::string id = sample::text(parseJson(std::string_view(request.body))->as_object(), "product_id");
+        std::lock_guard lock(shop.mutex());
+        shop.removeProduct(id);
+        return TestBackend::json(R"({"success":true,"message":"删除成功"})");
+    }));
+    const auto letGo = HeldReply::releasedAtExit(gate);
+
+    auto *bench = new DesktopInventoryWorkbench(0, true, {}, window.get());
+    bench->resize(window->size());
+    bench->show();
+    // The newest Mate 60 is on the workbench's first page; the model's other units come on later ones.
+    const QString doomed = QStringLiteral("880029");
+    const auto listed = [bench, doomed] {
+        for (const json::value &value : bench->rows()) {
+            if (InventoryRows::productId(value.as_object()) == doomed)
+                return true;
+            for (const json::value &unit : InventoryRows::groupedNewPhoneItems(value.as_object()))
+                if (InventoryRows::productId(unit.as_object()) == doomed)
+                    return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bench->isLoading() && listed(); }, 8000));
+    // The model's row as the workbench groups it, opened as its "详细" does.
+    startDetached(bench->runRowAction(jsonObj(R"({"brand":"华为","model":"Mate 60","category_id":1021,"parent_category_id":102,
+        "product_type":"new","groupItems":[{"id":880029},{"id":880030}]})"), QStringLiteral("detail")));
+    QDialog *dialog = waitFor<QDialog>(QStringLiteral("desktopNewPhoneUnitsDialog"), 5000);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(dialog).size() > 2 && rowIds(dialog).contains(doomed); }, 8000))
+        << rowIds(dialog).join(u',').toStdString();
+
+    QTest::mouseClick(chip(dialog, doomed, "delete"), Qt::LeftButton);
+    auto *confirm = waitFor<QPushButton>(QStringLiteral("appDialogConfirm"));
+    ASSERT_NE(confirm, nullptr);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->hasArrived(); }, 5000));
+    // While the answer is held: the close button, Escape and a press outside all wait.
+    auto *close = dialog->findChild<QPushButton *>(QStringLiteral("desktopDialogClose"));
+    EXPECT_FALSE(close->isEnabled());
+    QTest::mouseClick(close, Qt::LeftButton);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_TRUE(dialog->isVisible());
+
+    gate->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rowIds(dialog).contains(doomed); }, 5000));
+    EXPECT_TRUE(close->isEnabled());
+    QTest::mouseClick(close, Qt::LeftButton);
+    // The workbench reads its list again and no longer shows the unit.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bench->isLoading() && !listed(); }, 8000));
 }

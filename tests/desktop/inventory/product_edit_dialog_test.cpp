@@ -14,6 +14,7 @@
 #include "desktop/inventory/desktop_product_edit_save.h"
 #include "e2e/sample_backend_process.h"
 #include "support/async_test.h"
+#include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
 #include "support/sample_owner.h"
 #include "support/test_shots.h"
@@ -232,6 +233,39 @@ TEST(ProductEditRulesPure, ChecksInOrder)
     d.canViewCost = false; // without the cost right the cost is never checked
     d.texts.name = " ";
     EXPECT_EQ(DesktopProductEdit::formProblem(d), "请填写商品名称");
+
+    // A number the user did not mean is refused, never sent as 0 or 1.
+    const struct {
+        QString ProductEditTexts::*field;
+        const char *text;
+        bool canViewCost;
+        const char *problem;
+    } numbers[] = {
+        {&ProductEditTexts::wholesale, "abc", true, "请输入正确的调拨价"},
+        {&ProductEditTexts::retail, "abc", true, "请输入正确的零售价"},
+        {&ProductEditTexts::retail, "-3", false, "请输入正确的零售价"}, // changed without the cost right: sent
+        {&ProductEditTexts::retail, "1,200", true, ""},
+        {&ProductEditTexts::retail, "", false, ""}, // emptied: sends 0 as it always has
+        {&ProductEditTexts::quantity, "abc", true, "库存数量至少为 1"},
+        {&ProductEditTexts::quantity, "-3", true, "库存数量至少为 1"},
+        {&ProductEditTexts::quantity, "0", true, "库存数量至少为 1"},
+        {&ProductEditTexts::quantity, "2.5", true, "库存数量至少为 1"},
+        {&ProductEditTexts::quantity, " 7 ", true, ""},
+    };
+    for (const auto &n : numbers) {
+        d = draft(n.canViewCost);
+        d.texts.*n.field = QString::fromUtf8(n.text);
+        EXPECT_EQ(DesktopProductEdit::formProblem(d), QString::fromUtf8(n.problem)) << n.text;
+    }
+    // A price the user cannot see and did not touch is not sent, so it is not checked; a new phone sends no stock.
+    d = draft(false);
+    d.texts.retail = d.baselineRetail = "-12";
+    EXPECT_EQ(DesktopProductEdit::formProblem(d), "");
+    d = draft(true);
+    d.isNewPhone = true;
+    d.texts.color = "黑色";
+    d.texts.quantity = "abc";
+    EXPECT_EQ(DesktopProductEdit::formProblem(d), "");
 }
 
 TEST(ProductEditRulesPure, PricesQuantityAndSupplierOfTheBodies)
@@ -271,21 +305,18 @@ TEST(ProductEditRulesPure, PricesQuantityAndSupplierOfTheBodies)
         EXPECT_EQ(body.at("retail_price"), 0.0);
         EXPECT_FALSE(body.contains("wholesale_price"));
     }
-    // Quantity: no whole number sends 1 everywhere; 0 sends 1 while the hand-off keeps 0. No supplier: left out
-    // of the body, an empty text in the hand-off.
-    const struct {
-        QString typed;
-        qint64 sent;
-        qint64 handedOff;
-    } quantities[] = {{"abc", 1, 1}, {"0", 1, 0}, {" 7 ", 7, 7}, {"2.5", 1, 1}};
-    for (const auto &q : quantities) {
+    // The stock as typed goes out and is handed off; a pasted price loses its grouping commas. No supplier: left
+    // out of the body, an empty text in the hand-off.
+    {
         ProductEditDraft d = draft(true);
-        d.texts.quantity = q.typed;
+        d.texts.quantity = " 7 ";
+        d.texts.retail = "1,200";
         const ProductEditSaveValues v = DesktopProductEdit::saveValues(d, "12", {});
         const json::object body = DesktopProductEdit::requestBody(d, v, "s");
         const json::object handoff = DesktopProductEdit::handoffProduct({}, d, v);
-        EXPECT_EQ(body.at("quantity"), q.sent) << q.typed.toStdString();
-        EXPECT_EQ(handoff.at("quantity"), q.handedOff) << q.typed.toStdString();
+        EXPECT_EQ(body.at("quantity"), 7);
+        EXPECT_EQ(handoff.at("quantity"), 7);
+        EXPECT_EQ(body.at("retail_price"), 1200.0);
         EXPECT_FALSE(body.contains("supplier_id"));
         EXPECT_EQ(handoff.at("supplier_id"), "");
     }
@@ -563,4 +594,71 @@ TEST_F(ProductEditDialogTest, SampleProductFromTheWorkbenchInChineseAndEnglish)
     EXPECT_EQ(firstNonEmptyText(reply.at("data"), {"retail_price"}), "6099.00");
     EXPECT_EQ(firstNonEmptyText(reply.at("data"), {"battery_health"}), "93%");
     EXPECT_EQ(firstNonEmptyText(reply.at("data"), {"cost_price"}), "5600.00");
+}
+
+TEST_F(ProductEditDialogTest, ATypoInASampleProductsPriceOrStockIsRefusedAndTheProductStaysAsItWas)
+{
+    SampleShop shop{QNZ_FIXTURES_DIR "/sample_shop"};
+    installSampleShop(shop, backend);
+    runTask(AppStorage::saveAuth(QStringLiteral("sample-shop-session-10001"), jsonObj(R"({"id":10001,"user_id":10001,
+        "store_id":"store_user_10001","nickname":"演示店主"})"), QStringLiteral("boss")));
+    const auto product = [&shop](std::string_view id) {
+        std::lock_guard lock(shop.mutex());
+        return *shop.product(id);
+    };
+    const auto reread = [](const char *id) {
+        ApiGetOptions get;
+        get.query["product_id"] = id;
+        get.dedupe = false;
+        return runTask(ApiClient::instance().get(QStringLiteral("/api/get-product-detail.php"), get)).at("data");
+    };
+
+    // The phone at ¥6199: letters never reach its retail price, and a text that is no amount (one the field
+    // would not take, set here directly) is refused at the save with the field named, in every language.
+    for (const char *language : {"zh", "en", "ug"}) {
+        runTask(languages->setLanguage(QString::fromLatin1(language)));
+        QDialog *dialog = open(product("880022"));
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 8000)) << error(dialog).toStdString();
+        QLineEdit *retail = field(dialog, "productEditRetail");
+        EXPECT_EQ(retail->text(), "6199");
+        retail->selectAll();
+        QTest::keyClicks(retail, QStringLiteral("abc"));
+        EXPECT_EQ(retail->text(), "6199");
+        retail->setText(QStringLiteral("abc"));
+        QTest::mouseClick(save(dialog), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return error(dialog) == "请输入正确的零售价"; }, 5000)) << error(dialog).toStdString();
+        const QString shown = dialog->findChild<Text *>(QStringLiteral("productEditError"))->text();
+        if (QLatin1String(language) == QLatin1String("en")) {
+            EXPECT_EQ(shown, "Enter a valid retail price");
+        } else if (QLatin1String(language) == QLatin1String("ug")) {
+            EXPECT_EQ(shown, QStringLiteral("توغرا پارچە سېتىش باھاسىنى كىرگۈزۈڭ"));
+        }
+        test_shots::keep(dialog, QStringLiteral("product_edit_refused_") + QLatin1String(language));
+        EXPECT_FALSE(result.has_value());
+        dialog->reject();
+        ASSERT_TRUE(waitForResult());
+    }
+    EXPECT_EQ(backend.countTo("/complete-update-product.php"), 0);
+    EXPECT_EQ(firstNonEmptyText(reread("880022"), {"retail_price"}), "6199.00");
+
+    // The case of stock 18: a stock below 1 is refused and nothing changes; a whole number is saved as typed.
+    runTask(languages->setLanguage(QStringLiteral("zh")));
+    QDialog *dialog = open(product("880049"));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 8000)) << error(dialog).toStdString();
+    QLineEdit *stock = field(dialog, "productEditQuantity");
+    EXPECT_EQ(stock->text(), "18");
+    stock->setText(QStringLiteral("-3"));
+    QTest::mouseClick(save(dialog), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return error(dialog) == "库存数量至少为 1"; }, 5000)) << error(dialog).toStdString();
+    EXPECT_EQ(backend.countTo("/complete-update-product.php"), 0);
+    EXPECT_EQ(firstNonEmptyText(reread("880049"), {"quantity"}), "18");
+    stock->selectAll();
+    QTest::keyClicks(stock, QStringLiteral("7"));
+    QTest::mouseClick(save(dialog), Qt::LeftButton);
+    ASSERT_TRUE(waitForResult());
+    EXPECT_TRUE(*result);
+    EXPECT_EQ(bodyOf(backend.requestsTo("/complete-update-product.php").at(0)).at("quantity"), 7);
+    EXPECT_EQ(firstNonEmptyText(reread("880049"), {"quantity"}), "7");
 }

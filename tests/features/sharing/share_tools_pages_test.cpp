@@ -9,6 +9,7 @@
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/app_toast.h"
 #include "features/shop/shop_sample_fixture.h"
+#include "support/held_reply.h"
 
 #include <QClipboard>
 #include <QDialog>
@@ -250,4 +251,25 @@ TEST_F(ShareToolsPagesTest, PosterTemplatesReloadOnF5AndOnAPullAndThePreviewZoom
     keepShot(dialog, QStringLiteral("poster_preview_zoomed"));
     dialog->reject();
     EXPECT_TRUE(QTest::qWaitFor([page] { return !page->isPreviewing(); }, 3000));
+}
+
+TEST_F(ShareToolsPagesTest, PosterTemplatesRunOneLoadAtATime)
+{
+    const auto held = std::make_shared<HeldReply>();
+    const auto letGo = HeldReply::releasedAtExit(held);
+    backend.on("GET", "/api/poster-template-manager.php", HeldReply::route(held, [](const TestBackend::Request &) {
+        return TestBackend::json(R"({"success":true,"data":{"templates":[]}})");
+    }));
+    auto *page = new ToolPosterTemplatePage(window.get());
+    page->resize(520, 760);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held->hasArrived(); }, 5000));
+    // F5 and a pull while the first load runs start nothing.
+    page->setFocus();
+    QTest::keyClick(page, Qt::Key_F5);
+    runTask(page->reloadByPull());
+    held->release();
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 5000));
+    EXPECT_EQ(backend.countTo("/api/poster-template-manager.php"), 1);
+    EXPECT_EQ(page->templates().size(), 1u); // the built-in template
 }

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -123,6 +124,39 @@ protected:
         data["url"] = toJsonString(url);
         payload["data"] = data;
         co_return AppImageUploadResult(200, payload);
+    }
+
+    // One photo uploaded, then "苹果 iPhone 14 Pro" typed and matched to the shop's model category.
+    void uploadAndMatch(SmartEntryController *state)
+    {
+        picker->batches = {files({"p01.png"})};
+        runTask(state->pickImages());
+        ASSERT_TRUE(waitUntil([state] { return state->hasUploadedImage(); }));
+        state->setText(SmartEntryField::brand, u"苹果"_s);
+        state->setText(SmartEntryField::model, u"iPhone 14 Pro"_s);
+        runTask(state->matchCategoryFromCurrentTextAsync());
+    }
+
+    // What the form shows: every visible field with its text, every visible button with its text and whether it
+    // is checked (the chips), every visible switch and every visible text; sorted, since rows drawn again come
+    // in another order of creation.
+    static QStringList formOf(const SmartEntryPage *page)
+    {
+        QStringList shown;
+        for (QWidget *widget : page->findChildren<QWidget *>()) {
+            if (!widget->isVisibleTo(page))
+                continue;
+            if (auto *field = qobject_cast<QLineEdit *>(widget))
+                shown << u"field "_s + field->objectName() + u'=' + field->text();
+            else if (auto *box = qobject_cast<QCheckBox *>(widget))
+                shown << u"switch "_s + box->objectName() + (box->isChecked() ? u" on"_s : u" off"_s);
+            else if (auto *button = qobject_cast<QPushButton *>(widget))
+                shown << u"button "_s + button->objectName() + u'=' + button->text() + (button->isChecked() ? u" *"_s : QString());
+            else if (auto *label = qobject_cast<QLabel *>(widget); label && !label->text().isEmpty())
+                shown << u"text "_s + label->text();
+        }
+        shown.sort();
+        return shown;
     }
 
     QString toastText() const
@@ -424,12 +458,7 @@ TEST_F(SmartEntryPageTest, StockInListsAndPublishesInTheSampleShop)
     SmartEntryServices s = services([](QString) { return answerWith(u"https://cdn.example/1.png"_s); });
     SmartEntryPage *page = openPage(s);
     SmartEntryController *state = page->state();
-    picker->batches = {files({"p01.png"})};
-    runTask(state->pickImages());
-    ASSERT_TRUE(waitUntil([state] { return state->hasUploadedImage(); }));
-    state->setText(SmartEntryField::brand, u"苹果"_s);
-    state->setText(SmartEntryField::model, u"iPhone 14 Pro"_s);
-    runTask(state->matchCategoryFromCurrentTextAsync());
+    uploadAndMatch(state);
     ASSERT_EQ(state->selectedCategoryId(), u"2012"_s);
     ASSERT_TRUE(waitUntil([state] { return !state->loadingSpecs(); }));
     // The shop's used phones require these two attributes.
@@ -583,4 +612,66 @@ TEST_F(SmartEntryPageTest, AttributeRowsOfferChipsFreeTextAndAScanButton)
         QApplication::processEvents();
         page->grab().save(shots + u"/smart-entry-prices-en.png"_s);
     }
+}
+
+TEST_F(SmartEntryPageTest, CancelLeavesTheFormAsAFreshOpenOfTheTypeShowsIt)
+{
+    signInOwner();
+    SmartEntryPage *page = openPage(services([](QString) { return answerWith(u"https://cdn.example/1.png"_s); }));
+    SmartEntryController *state = page->state();
+    uploadAndMatch(state);
+    ASSERT_TRUE(waitUntil([state] { return !state->loadingSpecs() && !state->selectedCategoryId().isEmpty(); }));
+    QApplication::processEvents();
+    // Every row filled: a chip chosen in each chip row, a custom value typed into one, text in every field.
+    for (QPushButton *custom : page->findChildren<QPushButton *>(u"smart-entry-chip-custom"_s)) {
+        if (custom->isVisible()) {
+            custom->click();
+            break;
+        }
+    }
+    QApplication::processEvents();
+    // The strips may be drawn again after a choice: each is looked up afresh.
+    for (int i = 0; i < page->findChildren<QWidget *>(u"smart-entry-chips"_s).size(); ++i) {
+        QWidget *strip = page->findChildren<QWidget *>(u"smart-entry-chips"_s).at(i);
+        if (auto *chip = strip->findChild<QPushButton *>(u"smart-entry-chip"_s); chip && chip->isVisible() && !chip->isChecked())
+            chip->click();
+        QApplication::processEvents();
+    }
+    QList<QPointer<QLineEdit>> fields;
+    for (QLineEdit *field : page->findChildren<QLineEdit *>())
+        fields.append(field);
+    for (const QPointer<QLineEdit> &field : std::as_const(fields)) {
+        if (field && field->isVisible() && field->text().isEmpty())
+            QTest::keyClicks(field, u"88"_s);
+    }
+    state->applySupplier(jsonObj(R"({"id":"7","name":"华强北数码"})"));
+    state->changePublishToShop(true);
+    state->changePublishToTonghangquan(true);
+    QApplication::processEvents();
+    const QStringList filled = formOf(page);
+
+    page->findChild<QPushButton *>(u"smart-entry-cancel"_s)->click();
+    // A chosen chip went to the shop's value history at once, so the fresh open to compare with comes after.
+    SmartEntryPage *fresh = openPage(services());
+    ASSERT_TRUE(waitUntil([fresh] { return !fresh->state()->loadingSpecs(); }));
+    QApplication::processEvents();
+    const QStringList freshForm = formOf(fresh);
+    delete fresh;
+    EXPECT_NE(filled, freshForm);
+    EXPECT_TRUE(waitUntil([&] { return formOf(page) == freshForm; })) << formOf(page).join(u'|').toStdString() << "\n"
+                                                                      << freshForm.join(u'|').toStdString();
+    EXPECT_TRUE(state->images().isEmpty());
+    EXPECT_TRUE(state->selectedCategoryId().isEmpty());
+    for (const char *language : {"zh", "en", "ug"}) {
+        runTask(languages->setLanguage(QString::fromLatin1(language)));
+        QApplication::processEvents();
+        test_shots::keep(page, u"smart_entry_after_cancel_"_s + QLatin1String(language));
+    }
+    auto *form = page->findChild<QScrollArea *>(u"smart-entry-form"_s);
+    form->verticalScrollBar()->setValue(form->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    test_shots::keep(page, u"smart_entry_prices_after_cancel_ug"_s);
+    // The rows drawn again went with deleteLater; they go now, not after the last event loop of the run.
+    delete page;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -75,6 +75,12 @@ TEST_F(StorePagesTest, StorePageLoadsChecksThePhoneAndSavesThePickedPlace)
     ASSERT_TRUE(QTest::qWaitFor([page] { return !page->form().city.isEmpty(); }, 3000));
     QTest::qWait(200);
     keepShot(page, QStringLiteral("store_page_zh"));
+    // Typing in the address redraws the page; the city tile keeps the one look of a set city.
+    auto *city = page->findChild<QPushButton *>(QStringLiteral("storeCity"));
+    const QString cityLook = city->styleSheet();
+    EXPECT_TRUE(cityLook.contains(QStringLiteral("#202124"))) << cityLook.toStdString();
+    QTest::keyClicks(page->findChild<QLineEdit *>(QStringLiteral("storeAddress")), QStringLiteral(" 88"));
+    EXPECT_EQ(city->styleSheet(), cityLook);
 
     auto *phone = page->findChild<QLineEdit *>(QStringLiteral("storePhone"));
     phone->clear();

@@ -20,6 +20,7 @@
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_network_image.h"
+#include "core/widgets/app_number_field.h"
 #include "core/widgets/app_scan_page.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/dialog_finished.h"
@@ -1071,7 +1072,7 @@ void BatchSalePage::buildFrame()
     m_extraCost = new QLineEdit;
     m_extraCost->setObjectName(QStringLiteral("batchSaleExtraCost"));
     m_extraCost->setPlaceholderText(lit(QStringLiteral("请输入附加费用")));
-    m_extraCost->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    AppNumberField::makeMoney(m_extraCost);
     m_extraCost->setStyleSheet(lineEditStyle());
     m_extraCostDescription = new QLineEdit;
     m_extraCostDescription->setObjectName(QStringLiteral("batchSaleExtraCostDescription"));
@@ -1301,7 +1302,7 @@ QWidget *BatchSalePage::productCard(int index, const BatchSaleItem &line)
     auto *price = new QLineEdit(line.salePriceText);
     price->setObjectName(QStringLiteral("sale-price-%1-%2").arg(line.id).arg(index));
     price->setPlaceholderText(lit(QStringLiteral("请输入销售价")));
-    price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    AppNumberField::makeMoney(price);
     price->setStyleSheet(lineEditStyle());
     connect(price, &QLineEdit::textEdited, this, [this, index](const QString &text) { setItemSalePrice(index, text); });
     priceColumn->addWidget(price);

@@ -22,6 +22,7 @@
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/app_number_field.h"
 #include "core/widgets/app_scan_page.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/dialog_finished.h"
@@ -1898,7 +1899,7 @@ QWidget *ImeiEntryPage::buildPriceCard()
         QLineEdit *edit = boundLineEdit(name, u"0.00"_s);
         edit->setStyleSheet(u"QLineEdit { border: none; border-radius: 8px; background: #F3F4F6; padding: 0 8px; min-height: 36px;"
                             " font-size: 15px; font-weight: 700; }"_s);
-        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        AppNumberField::makeMoney(edit);
         cell->addWidget(edit);
         row->addLayout(cell, 1);
     }

@@ -11,7 +11,7 @@
 #include "core/widgets/app_bottom_dock.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_image_preview.h"
-#include "core/widgets/app_input_formatters.h"
+#include "core/widgets/app_number_field.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/i18n_text.h"
 #include "features/inventory/data/sale_request_body.h"
@@ -64,10 +64,8 @@ QLineEdit *input(QWidget *parent, InventoryTextValue *value, const QString &hint
     edit->setFrame(false);
     edit->setPlaceholderText(hint);
     edit->setStyleSheet(QStringLiteral("QLineEdit { font-size: 14px; color: #222222; background: transparent; }"));
-    if (number) {
-        edit->setValidator(AppInputFormatters::money(edit));
-        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    }
+    if (number)
+        AppNumberField::makeMoney(edit);
     bindLineEdit(edit, value);
     return edit;
 }

@@ -2,8 +2,8 @@
 
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_icon.h"
-#include "core/widgets/app_input_formatters.h"
 #include "core/widgets/app_network_image.h"
+#include "core/widgets/app_number_field.h"
 #include "core/widgets/i18n_text.h"
 #include "features/inventory/presentation/entry_batch.h"
 #include "features/inventory/presentation/entry_forms.h"
@@ -77,7 +77,7 @@ QLineEdit *textField(InventoryOperationPage &page, InventoryTextValue *value, co
     edit->setPlaceholderText(page.literal(hint));
     edit->setStyleSheet(fieldStyle);
     if (money)
-        edit->setValidator(AppInputFormatters::money(edit));
+        AppNumberField::makeMoney(edit);
     bindLineEdit(edit, value);
     return edit;
 }

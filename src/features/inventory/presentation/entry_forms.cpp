@@ -7,7 +7,7 @@
 #include "core/recognition/local_text_recognition.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_icon.h"
-#include "core/widgets/app_input_formatters.h"
+#include "core/widgets/app_number_field.h"
 #include "core/widgets/i18n_text.h"
 #include "features/inventory/presentation/entry_category_step.h"
 #include "features/inventory/presentation/entry_photo_grid.h"
@@ -459,7 +459,7 @@ QWidget *EntryFormKit::priceCard(InventoryOperationPage &page, InventoryTextValu
     edit->setPlaceholderText(u"0.00"_s);
     edit->setAlignment(Qt::AlignCenter);
     edit->setFixedHeight(skin.priceInputHeight);
-    edit->setValidator(AppInputFormatters::money(edit));
+    AppNumberField::makeMoney(edit);
     edit->setStyleSheet(u"QLineEdit { background: #FFFFFF; border: none; border-radius: 6px; font-size: 16px;"
                         " font-weight: 600; }"_s);
     bindLineEdit(edit, value);
@@ -486,7 +486,7 @@ QWidget *EntryFormKit::quantityStepper(InventoryOperationPage &page, bool access
     field->setObjectName(u"entryQuantity"_s);
     field->setAlignment(Qt::AlignCenter);
     field->setPlaceholderText(page.literal(u"数量"_s));
-    field->setValidator(AppInputFormatters::integer(field));
+    AppNumberField::makeCount(field);
     field->setStyleSheet(u"QLineEdit { background: transparent; border: none; font-size: 15px; }"_s);
     bindLineEdit(field, page.state().quantity);
     auto *plus = new QPushButton(u"+"_s, box);

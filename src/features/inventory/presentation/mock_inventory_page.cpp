@@ -2,7 +2,7 @@
 
 #include "core/scope/app_scope.h"
 #include "core/storage/app_storage.h"
-#include "core/widgets/app_input_formatters.h"
+#include "core/widgets/app_number_field.h"
 #include "core/widgets/app_toast.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
@@ -165,8 +165,7 @@ private:
         column->addWidget(new Text(QStringLiteral("售价")));
         m_price = new QLineEdit;
         m_price->setObjectName(QStringLiteral("mockInventorySellPrice"));
-        m_price->setValidator(AppInputFormatters::money(m_price));
-        m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        AppNumberField::makeMoney(m_price);
         connect(m_price, &QLineEdit::textChanged, this, &MockInventorySellSheet::updateProfit);
         column->addWidget(m_price);
 

@@ -7,9 +7,9 @@
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_bottom_slide_transition.h"
 #include "core/widgets/app_icon.h"
-#include "core/widgets/app_input_formatters.h"
 #include "core/widgets/app_keyboard.h"
 #include "core/widgets/app_keyboard_lift.h"
+#include "core/widgets/app_number_field.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/i18n_text.h"
 #include "features/inventory/data/sale_request_body.h"
@@ -340,7 +340,7 @@ QLineEdit *DrawerLayer::field(const QString &key, InventoryTextValue *value, con
     edit->setPlaceholderText(m_page ? m_page->literal(hint) : hint);
     edit->setStyleSheet(u"font-size: 14px; border: none; background: transparent;"_s);
     if (number)
-        edit->setValidator(AppInputFormatters::money(edit));
+        AppNumberField::makeMoney(edit);
     bindLineEdit(edit, value);
     m_fields.insert(key, edit);
     return edit;

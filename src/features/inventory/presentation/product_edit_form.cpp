@@ -4,7 +4,7 @@
 #include "core/product/product_display.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/fire_and_forget.h"
-#include "core/widgets/app_input_formatters.h"
+#include "core/widgets/app_number_field.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/i18n_text.h"
 #include "features/inventory/presentation/entry_category_picker.h"
@@ -77,7 +77,7 @@ QLineEdit *textField(InventoryOperationPage &page, InventoryTextValue *value, co
     edit->setPlaceholderText(page.literal(hint));
     edit->setStyleSheet(fieldStyle);
     if (number)
-        edit->setValidator(AppInputFormatters::money(edit));
+        AppNumberField::makeMoney(edit);
     bindLineEdit(edit, value);
     return edit;
 }
@@ -169,7 +169,7 @@ QWidget *quantityControl(InventoryOperationPage &page)
     auto *field = new QLineEdit(box);
     field->setObjectName(QStringLiteral("productEditQuantityField"));
     field->setAlignment(Qt::AlignCenter);
-    field->setValidator(AppInputFormatters::integer(field));
+    AppNumberField::makeCount(field);
     field->setStyleSheet(fieldStyle);
     bindLineEdit(field, s.quantity);
     for (QPushButton *button : {minus, plus}) {

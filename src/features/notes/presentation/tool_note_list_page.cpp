@@ -14,12 +14,12 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_image_preview.h"
 #include "core/widgets/app_network_image.h"
+#include "core/widgets/app_number_field.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/dialog_finished.h"
 
 #include <QClipboard>
 #include <QDateTime>
-#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -194,7 +194,7 @@ ToolNoteEditorDialog::ToolNoteEditorDialog(QString type, QString typeName, std::
     if (m_type == QLatin1String("debt")) {
         m_amount = new QLineEdit(fields);
         m_amount->setObjectName(QStringLiteral("noteAmount"));
-        m_amount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), m_amount));
+        AppNumberField::makeMoney(m_amount);
         field(QStringLiteral("欠账金额 *"), m_amount);
     }
     m_address = new QLineEdit(fields);

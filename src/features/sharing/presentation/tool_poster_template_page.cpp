@@ -125,7 +125,10 @@ ToolPosterTemplatePage::ToolPosterTemplatePage(QWidget *parent)
     // The keyboard's reload, as on the tools hub.
     auto *reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
     reload->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reload, &QShortcut::activated, this, [this] { startDetached(loadTemplates(), QStringLiteral("poster templates")); });
+    connect(reload, &QShortcut::activated, this, [this] {
+        if (!m_loadRunning)
+            startDetached(loadTemplates(), QStringLiteral("poster templates"));
+    });
 
     bool ok = false;
     const std::int64_t stored = AppStorage::getString(QStringLiteral("selected_template_id")).value_or(QStringLiteral("0")).toLongLong(&ok);
@@ -196,29 +199,38 @@ QCoro::Task<void> ToolPosterTemplatePage::loadTemplates()
             navigator->pushNamed(QStringLiteral("/pages/login/login"));
         co_return;
     }
+    if (m_loadRunning) {
+        m_loadAgain = true;
+        co_return;
+    }
+    m_loadRunning = true;
     m_loading = true;
     rebuild();
-    try {
-        ApiGetOptions options;
-        options.query["user_id"] = toJsonString(userId);
-        options.dedupe = false;
-        const QString endpoint = QStringLiteral("/api/poster-template-manager.php");
-        const json::object reply = co_await ApiClient::instance().get(endpoint, options);
+    do {
+        m_loadAgain = false;
+        try {
+            ApiGetOptions options;
+            options.query["user_id"] = toJsonString(userId);
+            options.dedupe = false;
+            const QString endpoint = QStringLiteral("/api/poster-template-manager.php");
+            const json::object reply = co_await ApiClient::instance().get(endpoint, options);
+            if (!self)
+                co_return;
+            const json::value data = ResponseParser::unwrapDataMap(reply);
+            json::array list{tool_poster_template_page::builtInTemplate()};
+            if (const json::array *templates = memberArray(data, "templates"))
+                for (const json::value &entry : *templates)
+                    if (entry.is_object())
+                        list.push_back(entry);
+            m_templates = std::move(list);
+        } catch (...) {
+            if (self)
+                toast(userFacingActionErrorMessage(std::current_exception(), QStringLiteral("加载模板")));
+        }
         if (!self)
             co_return;
-        const json::value data = ResponseParser::unwrapDataMap(reply);
-        json::array list{tool_poster_template_page::builtInTemplate()};
-        if (const json::array *templates = memberArray(data, "templates"))
-            for (const json::value &entry : *templates)
-                if (entry.is_object())
-                    list.push_back(entry);
-        m_templates = std::move(list);
-    } catch (...) {
-        if (self)
-            toast(userFacingActionErrorMessage(std::current_exception(), QStringLiteral("加载模板")));
-    }
-    if (!self)
-        co_return;
+    } while (m_loadAgain);
+    m_loadRunning = false;
     m_loading = false;
     rebuild();
     Q_EMIT changed();
@@ -228,6 +240,8 @@ QCoro::Task<void> ToolPosterTemplatePage::reloadByPull()
 {
     QPointer<ToolPosterTemplatePage> self(this);
     QPointer<PullToRefresh> pull(m_pull);
+    if (m_loadRunning)
+        co_return;
     if (pull)
         pull->setRefreshing(true);
     co_await loadTemplates();

@@ -32,8 +32,10 @@ public:
     const boost::json::array &templates() const { return m_templates; }
     QString previewUrl() const { return m_previewUrl; }
 
+    // One load at a time: asked for while one runs, it runs once more after it (a change made meanwhile shows).
     QCoro::Task<void> loadTemplates();
-    // The reload a pull on the list asks for (F5 reloads too); the list shows it is loading until it ends.
+    // The reload a pull on the list asks for (F5 reloads too); the list shows it is loading until it ends. Nothing
+    // happens while a load runs.
     QCoro::Task<void> reloadByPull();
     QCoro::Task<void> selectTemplate(std::int64_t id, QString name);
     QCoro::Task<void> deleteTemplate(boost::json::object record);
@@ -69,6 +71,8 @@ private:
     std::unique_ptr<StubShareMediaService> m_share;
     boost::json::array m_templates;
     bool m_loading = true;
+    bool m_loadRunning = false;
+    bool m_loadAgain = false;
     bool m_previewing = false;
     std::int64_t m_selectedId = 0;
     QString m_previewUrl;

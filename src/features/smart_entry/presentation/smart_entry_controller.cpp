@@ -660,8 +660,6 @@ void SmartEntryController::resetForm()
     }
     m_imageGeneration.invalidate();
     m_categoryMatchGeneration.invalidate();
-    m_categorySpecs = json::array();
-    m_loadingSpecs = false;
     m_recognizing = false;
     m_recognitionRequested = false;
     m_imageWorkText.clear();
@@ -687,6 +685,10 @@ void SmartEntryController::resetForm()
     m_supplierId.clear();
     m_supplierName.clear();
     m_categoryMatchStatus = u"待匹配"_s;
+    m_specsLoadedCategoryId.clear();
+    m_specsLoadFailed = false;
     syncPublishSwitches();
+    // The form is then the one a fresh open of this product type shows: its default attribute rows, empty.
+    applyLocalDefaultSpecs(false, QHash<QString, QString>());
     Q_EMIT changed();
 }

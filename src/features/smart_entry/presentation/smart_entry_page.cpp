@@ -6,6 +6,7 @@
 #include "core/scope/app_scope.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_image_preview.h"
+#include "core/widgets/app_number_field.h"
 #include "core/widgets/app_scan_page.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_toast.h"
@@ -23,7 +24,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QTimer>
-#include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -447,6 +447,7 @@ QWidget *SmartEntryPage::quantityRow()
     field->setObjectName(u"smart-entry-quantity-input"_s);
     field->setAlignment(Qt::AlignCenter);
     field->setFrame(false);
+    AppNumberField::makeCount(field);
     field->setText(m_state->text(SmartEntryField::quantity));
     connect(field, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_state->setText(SmartEntryField::quantity, text); });
@@ -485,6 +486,7 @@ QWidget *SmartEntryPage::priceField(const QString &label, SmartEntryField field,
     input->setPlaceholderText(u"0.00"_s);
     input->setMinimumHeight(40);
     input->setStyleSheet(u"QLineEdit{background:#F3F4F6;border:none;border-radius:10px;font-size:15px;}"_s);
+    AppNumberField::makeMoney(input);
     input->setText(m_state->text(field));
     connect(input, &QLineEdit::textEdited, this, [this, field](const QString &text) { m_state->setText(field, text); });
     m_inputs[int(field)] = input;

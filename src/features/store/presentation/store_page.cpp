@@ -145,8 +145,6 @@ StorePage::StorePage(QWidget *parent)
     m_city = new QPushButton(body);
     m_city->setObjectName(QStringLiteral("storeCity"));
     m_city->setMinimumHeight(48);
-    m_city->setStyleSheet(QStringLiteral("QPushButton { text-align: left; background: #F7F8FA; border: 1px solid #EEF0F3;"
-                                         " border-radius: 10px; padding: 0 14px; font-size: 15px; }"));
     connect(m_city, &QPushButton::clicked, this, [this] { startDetached(showCityActions(), QStringLiteral("store city actions")); });
     auto *cityNote = new QLabel(body);
     cityNote->setObjectName(QStringLiteral("storeCityNote"));
@@ -303,8 +301,13 @@ void StorePage::refresh()
     m_phone->setPlaceholderText(tr(QStringLiteral("请输入客服电话")));
     const QString city = m_form.city.trimmed();
     m_city->setText(city.isEmpty() ? tr(QStringLiteral("请选择门店市分")) : city);
-    m_city->setStyleSheet(m_city->styleSheet().replace(QRegularExpression(QStringLiteral(" color: #[0-9A-F]+;")), QString())
-                          + (city.isEmpty() ? QStringLiteral(" QPushButton { color: #9CA3AF; }") : QStringLiteral(" QPushButton { color: #202124; }")));
+    // The tile's look follows whether a city is set; its sheet is set when that changes, not on every redraw.
+    if (m_cityShownEmpty != int(city.isEmpty())) {
+        m_cityShownEmpty = int(city.isEmpty());
+        m_city->setStyleSheet(QStringLiteral("QPushButton { text-align: left; background: #F7F8FA; border: 1px solid #EEF0F3;"
+                                             " border-radius: 10px; padding: 0 14px; font-size: 15px; color: %1; }")
+                                  .arg(city.isEmpty() ? QStringLiteral("#9CA3AF") : QStringLiteral("#202124")));
+    }
     if (auto *note = findChild<QLabel *>(QStringLiteral("storeCityNote")))
         note->setText(tr(QStringLiteral("默认按当前网络城市填充，可手动修改；同行圈同城按这里筛选")));
     m_noticeLabel->setVisible(!m_notice.isEmpty());

@@ -94,6 +94,7 @@ private:
     QLineEdit *m_name = nullptr;
     QLineEdit *m_address = nullptr;
     QPushButton *m_city = nullptr;
+    int m_cityShownEmpty = -1; // whether the city tile's look is that of no city (1), of a city (0), or not set
     QLineEdit *m_location = nullptr;
     QLineEdit *m_phone = nullptr;
     QWidget *m_images = nullptr;
