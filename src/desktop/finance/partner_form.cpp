@@ -12,7 +12,6 @@
 #include "desktop/widgets/desktop_form_fields.h"
 
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -106,15 +105,6 @@ void KeepOpenWhileSavingFormDialog::mousePressEvent(QMouseEvent *event)
         return;
     }
     DesktopFormDialog::mousePressEvent(event);
-}
-
-void KeepOpenWhileSavingFormDialog::keyPressEvent(QKeyEvent *event)
-{
-    if (isBusy() && event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    DesktopFormDialog::keyPressEvent(event);
 }
 
 void whiteScrollBody(QScrollArea *scroll)

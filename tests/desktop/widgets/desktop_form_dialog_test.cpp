@@ -202,6 +202,38 @@ TEST(DesktopFormDialog, BarrierClosesOnlyWhenDismissibleAlsoWhileBusy)
     }
 }
 
+// Escape is "取消" for every form, dismissible or not: it closes with no result, except while the save runs.
+TEST(DesktopFormDialog, EscapeCancelsEveryFormButNotWhileItSaves)
+{
+    for (const bool dismissible : {false, true}) {
+        SCOPED_TRACE(dismissible ? "dismissible" : "not dismissible");
+        FormWindow w;
+        Gate gate;
+        std::optional<std::optional<QString>> result;
+        auto running = capture(showDesktopFormDialog<QString>(
+                                   &w.window, QStringLiteral("添加维修单"), w.form, [] { return true; },
+                                   [&]() -> QCoro::Task<std::optional<QString>> {
+                                       co_await qCoro(&gate, &Gate::released);
+                                       co_return std::nullopt;
+                                   },
+                                   {.barrierDismissible = dismissible}),
+                               &result);
+        QPointer<DesktopFormDialog> dialog = w.dialog();
+        ASSERT_NE(dialog, nullptr);
+        w.name->setFocus();
+        dialog->confirm();
+        ASSERT_TRUE(dialog->isBusy());
+        QTest::keyClick(w.name, Qt::Key_Escape);
+        pumpEvents(30);
+        EXPECT_FALSE(result.has_value()) << "a save under way keeps its dialog";
+        gate.release();
+        ASSERT_TRUE(waitUntil([&] { return dialog && !dialog->isBusy(); }));
+        QTest::keyClick(w.name, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+        EXPECT_FALSE(result->has_value());
+    }
+}
+
 TEST(DesktopFormDialog, TallFormScrollsInsideTheBodyWithinMaxHeight)
 {
     FormWindow w;
