@@ -4,6 +4,7 @@
 #include <QImage>
 
 namespace {
+namespace fitted_text_checks {
 
 // Half a pixel of the picture: what rounding may add.
 constexpr double slack = 0.5;
@@ -45,10 +46,12 @@ QRectF measuredInk(const FittedText &text, QStringList *faults)
     return ink;
 }
 
+} // namespace fitted_text_checks
 } // namespace
 
 QStringList textMisfits(const QList<CheckedText> &texts, const QRectF &picture)
 {
+    using namespace fitted_text_checks;
     QStringList faults;
     QList<std::pair<QString, QRectF>> inks;
     for (const CheckedText &checked : texts) {
