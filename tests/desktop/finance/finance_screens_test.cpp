@@ -98,6 +98,21 @@ protected:
         return offending;
     }
 
+    // The record editor the ledger opens, once its categories show.
+    QWidget *recordEditor(DesktopFinanceWorkbench *ledger)
+    {
+        startDetached(ledger->showAddFinanceDialog());
+        QWidget *editor = nullptr;
+        waitUntil([&] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == QLatin1String("financeRecordEditor") && widget->isVisible() &&
+                    widget->findChild<QWidget *>("financeCategory_purchase"))
+                    return (editor = widget) != nullptr;
+            return false;
+        }, 5000);
+        return editor;
+    }
+
     QWidget *place(QWidget *workbench)
     {
         workbench->setGeometry(window->rect());
@@ -218,15 +233,8 @@ TEST_F(FinanceScreens, TheDialogsOverTheShopsRecords)
         auto *ledger = new DesktopFinanceWorkbench(DesktopFinanceMode::finance, 1, true, false, {}, window.get());
         place(ledger);
         ASSERT_TRUE(waitUntil([&] { return !ledger->isLoading() && !ledger->items().empty(); }, 5000));
-        startDetached(ledger->showAddFinanceDialog());
-        QWidget *editor = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            for (QWidget *widget : QApplication::topLevelWidgets())
-                if (widget->objectName() == QLatin1String("financeRecordEditor") && widget->isVisible() &&
-                    widget->findChild<QWidget *>("financeCategory_purchase"))
-                    return (editor = widget) != nullptr;
-            return false;
-        }, 5000));
+        QWidget *editor = recordEditor(ledger);
+        ASSERT_NE(editor, nullptr);
         pumpEvents(100);
         save(editor, "record-editor-" + language);
         static_cast<QDialog *>(editor)->reject();
@@ -295,15 +303,8 @@ TEST_F(FinanceScreens, TheDetailDialogsAndTheRecordEditorCutNoLabel)
         auto *ledger = new DesktopFinanceWorkbench(DesktopFinanceMode::finance, 1, true, false, {}, window.get());
         place(ledger);
         ASSERT_TRUE(waitUntil([&] { return !ledger->isLoading(); }, 5000));
-        startDetached(ledger->showAddFinanceDialog());
-        QWidget *editor = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            for (QWidget *widget : QApplication::topLevelWidgets())
-                if (widget->objectName() == QLatin1String("financeRecordEditor") && widget->isVisible() &&
-                    widget->findChild<QWidget *>("financeCategory_purchase"))
-                    return (editor = widget) != nullptr;
-            return false;
-        }, 5000));
+        QWidget *editor = recordEditor(ledger);
+        ASSERT_NE(editor, nullptr);
         pumpEvents(100);
         save(editor, "record-editor-labels-" + language);
         EXPECT_EQ(cutLabels(editor), QStringList());

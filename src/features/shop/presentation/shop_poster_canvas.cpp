@@ -99,9 +99,8 @@ public:
     // One logical pixel in units.
     double px(double logical) const { return logical / unit; }
 
-    // Lays `text` into `box` (part of `frame`) at `size` units, paints it and keeps it for texts().
-    FittedText place(const QRectF &frame, const QRectF &box, const QString &text, double size, int weight,
-                     const QColor &color, double lineHeight, int maxLines, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop)
+    // The poster's way of laying a text at `size` units: shrinking to three quarters of it before it is cut.
+    static FittedTextStyle styleOf(double size, int weight, double lineHeight, int maxLines, Qt::Alignment align)
     {
         FittedTextStyle style;
         style.font = font(size, weight);
@@ -110,7 +109,14 @@ public:
         style.maxLines = maxLines;
         style.lineHeight = lineHeight;
         style.align = align;
-        FittedText fitted = fitText(text, box, style);
+        return style;
+    }
+
+    // Lays `text` into `box` (part of `frame`) at `size` units, paints it and keeps it for texts().
+    FittedText place(const QRectF &frame, const QRectF &box, const QString &text, double size, int weight,
+                     const QColor &color, double lineHeight, int maxLines, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop)
+    {
+        FittedText fitted = fitText(text, box, styleOf(size, weight, lineHeight, maxLines, align));
         fitted.frame = frame;
         paintFittedText(p, fitted, color);
         placed.append(fitted);
@@ -122,13 +128,7 @@ public:
     {
         if (text.trimmed().isEmpty())
             return 0;
-        FittedTextStyle style;
-        style.font = font(size, weight);
-        style.px = size * 0.94;
-        style.smallestPx = style.px * smallestShare;
-        style.maxLines = maxLines;
-        style.lineHeight = lineHeight;
-        style.align = Qt::AlignLeft | Qt::AlignTop;
+        const FittedTextStyle style = styleOf(size, weight, lineHeight, maxLines, Qt::AlignLeft | Qt::AlignTop);
         const double tall = maxLines * style.px * (lineHeight + 1.2);
         return fitText(text, QRectF(0, 0, width, tall), style).ink().bottom() + 1;
     }
