@@ -1,7 +1,7 @@
 // The shop poster's three designs keep every text inside its box, in Chinese and in English, with the sample
 // shop's owner, phone and address and a 40-character shop name: the subtitle ends above the storefront, the
 // service tags and the shop name shrink before they are cut. The check reads the boxes the canvas laid out and
-// measures each drawn line's ink again (support/fitted_text_checks.h).
+// measures each drawn line's ink again (support/fitted_text_checks.h); a repaint draws the same texts.
 #include "core/utils/json_value.h"
 #include "features/shop/presentation/shop_poster_canvas.h"
 #include "support/fitted_text_checks.h"
@@ -37,6 +37,11 @@ TEST(ShopPosterCanvas, EveryDesignKeepsEveryTextInItsBox)
                 EXPECT_TRUE(shown.contains(content.shopName));
                 EXPECT_TRUE(shown.contains(content.ownerName));
                 EXPECT_EQ(textMisfits(texts, QRectF(0, 0, 650, 1040)).join(QLatin1Char('\n')).toStdString(), "");
+                // A repaint draws what the first pass laid out.
+                const QList<FittedText> again = canvas.texts();
+                ASSERT_EQ(again.size(), texts.size());
+                for (qsizetype i = 0; i < texts.size(); ++i)
+                    EXPECT_EQ(again[i].box, texts[i].box) << texts[i].text.toStdString();
                 if (qr == ShopPosterContent::Qr::loading) {
                     canvas.setPosterWidth(360);
                     test_shots::keep(&canvas, QStringLiteral("shop_poster_%1_%2").arg(design).arg(english ? "en" : "zh"));

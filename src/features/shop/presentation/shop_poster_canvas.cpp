@@ -80,10 +80,15 @@ QStringList serviceLabels(bool english)
 class Painter
 {
 public:
-    Painter(QPainter &p, const ShopPosterContent &c, double unit)
+    // `laid` holds the texts and heights of an earlier pass with the same content and width, or is empty: the
+    // pass then lays them out and fills it. Shaping dozens of texts at every repaint (a page of the pager sliding)
+    // would cost more than the painting.
+    Painter(QPainter &p, const ShopPosterContent &c, double unit, ShopPosterLaidTexts &laid)
         : p(p)
         , c(c)
         , unit(unit)
+        , laid(laid)
+        , replay(!laid.texts.isEmpty())
     {
     }
 
@@ -116,21 +121,31 @@ public:
     FittedText place(const QRectF &frame, const QRectF &box, const QString &text, double size, int weight,
                      const QColor &color, double lineHeight, int maxLines, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop)
     {
+        if (replay && nextText < laid.texts.size()) {
+            const FittedText &fitted = laid.texts.at(nextText++);
+            paintFittedText(p, fitted, color);
+            return fitted;
+        }
         FittedText fitted = fitText(text, box, styleOf(size, weight, lineHeight, maxLines, align));
         fitted.frame = frame;
         paintFittedText(p, fitted, color);
-        placed.append(fitted);
+        laid.texts.append(fitted);
         return fitted;
     }
 
     // The height `text` takes laid from the top of a box `width` wide: its ink down to the last line.
-    static double heightOf(const QString &text, double width, double size, int weight, double lineHeight, int maxLines)
+    double heightOf(const QString &text, double width, double size, int weight, double lineHeight, int maxLines)
     {
-        if (text.trimmed().isEmpty())
-            return 0;
-        const FittedTextStyle style = styleOf(size, weight, lineHeight, maxLines, Qt::AlignLeft | Qt::AlignTop);
-        const double tall = maxLines * style.px * (lineHeight + 1.2);
-        return fitText(text, QRectF(0, 0, width, tall), style).ink().bottom() + 1;
+        if (replay && nextHeight < laid.heights.size())
+            return laid.heights.at(nextHeight++);
+        double height = 0;
+        if (!text.trimmed().isEmpty()) {
+            const FittedTextStyle style = styleOf(size, weight, lineHeight, maxLines, Qt::AlignLeft | Qt::AlignTop);
+            const double tall = maxLines * style.px * (lineHeight + 1.2);
+            height = fitText(text, QRectF(0, 0, width, tall), style).ink().bottom() + 1;
+        }
+        laid.heights.append(height);
+        return height;
     }
 
     // The price tag pill with its right edge at `right`, centred on `centerY`.
@@ -440,7 +455,10 @@ public:
     double unit;
     double tagLeft = 0;
     QRectF qrRect;
-    QList<FittedText> placed;
+    ShopPosterLaidTexts &laid;
+    bool replay = false;
+    qsizetype nextText = 0;
+    qsizetype nextHeight = 0;
 };
 
 } // namespace shop_poster_canvas
@@ -462,6 +480,7 @@ QString ShopPosterCanvas::text(bool english, const char *chinese, const char *en
 void ShopPosterCanvas::setPosterWidth(int width)
 {
     m_width = std::max(1, width);
+    m_laid = {}; // the QR box's texts follow the width in logical pixels
     setFixedSize(sizeHint());
     update();
 }
@@ -469,6 +488,7 @@ void ShopPosterCanvas::setPosterWidth(int width)
 void ShopPosterCanvas::setContent(const ShopPosterContent &content)
 {
     m_content = content;
+    m_laid = {};
     update();
 }
 
@@ -495,13 +515,13 @@ QRectF ShopPosterCanvas::qrBoxRect() const
     return QRectF(box.topLeft() * unit, box.size() * unit);
 }
 
-QList<FittedText> ShopPosterCanvas::paintPoster(QPainter &painter) const
+const QList<FittedText> &ShopPosterCanvas::paintPoster(QPainter &painter) const
 {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const double unit = m_width / shop_poster_canvas::canvasWidth;
     painter.scale(unit, unit);
-    shop_poster_canvas::Painter poster(painter, m_content, unit);
+    shop_poster_canvas::Painter poster(painter, m_content, unit, m_laid);
     switch (m_template) {
     case 1:
         poster.classic();
@@ -513,7 +533,7 @@ QList<FittedText> ShopPosterCanvas::paintPoster(QPainter &painter) const
         poster.third();
         break;
     }
-    return poster.placed;
+    return m_laid.texts;
 }
 
 QList<FittedText> ShopPosterCanvas::texts() const

@@ -23,6 +23,13 @@ struct ShopPosterContent {
     bool hasStorefrontUrl = false;
 };
 
+// The texts a design laid out for the current content and width, in drawing order, and the heights it measured
+// on the way; kept between repaints.
+struct ShopPosterLaidTexts {
+    QList<FittedText> texts;
+    QList<double> heights;
+};
+
 class ShopPosterCanvas : public QWidget
 {
     Q_OBJECT
@@ -53,9 +60,10 @@ protected:
 
 private:
     // Paints the design; the texts it laid out.
-    QList<FittedText> paintPoster(QPainter &painter) const;
+    const QList<FittedText> &paintPoster(QPainter &painter) const;
 
     int m_template;
     int m_width = 360;
     ShopPosterContent m_content;
+    mutable ShopPosterLaidTexts m_laid;
 };
