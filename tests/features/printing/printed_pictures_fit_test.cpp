@@ -1,4 +1,4 @@
-// What the shop prints and saves keeps every text inside its box, in Chinese and in English: the invoice sheet,
+// What the shop prints and saves keeps every text inside its box, in Chinese, English and Uyghur: the invoice sheet,
 // the thermal receipt and the barcode label on each of its sizes, made of the sample shop's longest texts and a
 // 40-character shop name. The layouts are the client's own, so the check reads their boxes and frames and
 // measures each drawn line's ink again (support/fitted_text_checks.h).
@@ -25,8 +25,13 @@ const QString longShopChinese = QStringLiteral("昆达罗兹二手手机回收�
 struct Language {
     QString code;
     QString shop;
+    // Uyghur prints right to left in its own font, as the receipt page does.
+    Qt::LayoutDirection direction() const { return code == QLatin1String("ug") ? Qt::RightToLeft : Qt::LeftToRight; }
+    QString family() const { return code == QLatin1String("ug") ? QStringLiteral("UKIJ") : QString(); }
 };
-const Language languages[] = {{QStringLiteral("zh"), longShopChinese}, {QStringLiteral("en"), longShopEnglish}};
+const Language languages[] = {{QStringLiteral("zh"), longShopChinese},
+                              {QStringLiteral("en"), longShopEnglish},
+                              {QStringLiteral("ug"), longShopEnglish}};
 
 QString keyText(const QString &language, const QString &key)
 {
@@ -90,6 +95,7 @@ BarcodeLabelInputs longestLabel(SampleShop &shop, const Language &language)
     }
     in.storeName = language.shop;
     in.showPrice = true;
+    in.rtl = language.direction() == Qt::RightToLeft;
     in.remarkPrefix = keyText(language.code, QStringLiteral("barcodePrintPage.preview.remarkPrefix"));
     in.imeiPrefix = keyText(language.code, QStringLiteral("newPhoneDetailPage.saleDrawer.imeiLabel"));
     return in;
@@ -125,7 +131,7 @@ TEST(PrintedPicturesFit, TheInvoiceSheetAndTheThermalReceiptKeepEveryTextInItsBo
 
         const QSizeF png(thermalReceiptPngWidth, thermalReceiptPngHeight);
         const ThermalReceiptLayout thermal = thermalReceiptLayout(receipt, t);
-        EXPECT_EQ(joined(textMisfits(thermalReceiptTexts(thermal, png, Qt::LeftToRight, {}), QRectF(QPointF(0, 0), png))),
+        EXPECT_EQ(joined(textMisfits(thermalReceiptTexts(thermal, png, language.direction(), language.family()), QRectF(QPointF(0, 0), png))),
                   "");
 
         InvoiceTicketPreview preview;
@@ -134,7 +140,7 @@ TEST(PrintedPicturesFit, TheInvoiceSheetAndTheThermalReceiptKeepEveryTextInItsBo
         test_shots::keep(&preview, QStringLiteral("printed_invoice_") + language.code);
         ThermalTicketPreview ticket;
         ticket.resize(ThermalTicketPreview::logicalSize);
-        ticket.setLayout(thermal, Qt::LeftToRight, {});
+        ticket.setLayout(thermal, language.direction(), language.family());
         test_shots::keep(&ticket, QStringLiteral("printed_thermal_") + language.code);
     }
 }
