@@ -2,13 +2,54 @@
 
 #include "core/routing/app_page_frame.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QStackedWidget>
 #include <QTimer>
 #include <qcoro/qcorosignal.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 constexpr const char *navigatorProperty = "qnz_app_navigator";
+
+bool isFullPage(AppRouteKind kind)
+{
+    return kind == AppRouteKind::page || kind == AppRouteKind::instant;
 }
+
+// How many dialogs lie between `dialog` and `window` (1 for one opened over the window itself); 0 when `dialog`
+// is not over `window` at all.
+int dialogDepth(const QWidget *dialog, const QWidget *window)
+{
+    int depth = 0;
+    for (const QWidget *w = dialog; w && w != window; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+        if (!w->parentWidget())
+            return 0;
+        ++depth;
+    }
+    return depth;
+}
+
+// The dialogs shown over `window`, outermost first (a dialog opened from another comes after it).
+QList<QWidget *> dialogsOver(const QWidget *window)
+{
+    QList<std::pair<int, QWidget *>> found;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget == window || !widget->isVisible() || widget->windowType() != Qt::Dialog)
+            continue;
+        if (const int depth = dialogDepth(widget, window))
+            found.append({depth, widget});
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<QWidget *> dialogs;
+    for (const auto &[depth, dialog] : found)
+        dialogs.append(dialog);
+    return dialogs;
+}
+
+} // namespace
 
 void AppRoute::setOpaque(bool opaque)
 {
@@ -112,8 +153,26 @@ void AppNavigator::buildPage(AppRoute *route)
     m_host->addWidget(page);
 }
 
+void AppNavigator::coverDialogs(AppRoute *route)
+{
+    if (!m_host || !isFullPage(route->m_kind))
+        return;
+    const bool screenBelow = m_routes.size() > 1 && m_routes.constFirst() != route;
+    for (QWidget *dialog : dialogsOver(m_host->window())) {
+        if (screenBelow) {
+            dialog->hide();
+            route->m_coveredDialogs.append(dialog);
+        } else if (auto *modal = qobject_cast<QDialog *>(dialog)) {
+            modal->reject();
+        } else {
+            dialog->close();
+        }
+    }
+}
+
 void AppNavigator::install(AppRoute *route, AppRoute *previous)
 {
+    coverDialogs(route);
     updateVisible();
     if (previous)
         Q_EMIT previous->didPushNext();
@@ -131,6 +190,10 @@ void AppNavigator::detach(AppRoute *route, const QVariant &result)
         shown->hide();
         shown->deleteLater();
     }
+    // What this page covered comes back with the screen below it (a replacement has taken the list over).
+    for (const QPointer<QWidget> &dialog : std::exchange(route->m_coveredDialogs, {}))
+        if (dialog)
+            dialog->show();
     route->setParent(nullptr);
     route->m_completed = true;
     route->m_result = result;
@@ -160,9 +223,14 @@ AppRoute *AppNavigator::pushReplacementNamed(const QString &name, const QVariant
 {
     AppRoute *old = currentRoute();
     AppRoute *route = createRoute(name, arguments);
-    if (old)
+    if (old) {
+        // The dialogs the old page covered stay behind the new one, which stands on the same screen.
+        if (isFullPage(route->m_kind))
+            route->m_coveredDialogs = std::exchange(old->m_coveredDialogs, {});
         detach(old, result);
+    }
     buildPage(route);
+    coverDialogs(route);
     updateVisible();
     Q_EMIT didReplace(route, old);
     return route;

@@ -11,6 +11,12 @@
 // bar with the page's title and a back control, Escape, the mouse's back button, Alt+Left), each closing the
 // route with a null result. A page with a back control of its own, or busy with a save, says so through
 // app_page_back.h; the main window's own page (`AppRouteSpec::mainWindow`) gets no frame.
+//
+// A full page is always shown in front. The desktop's dialogs are windows of their own over the main window, so a
+// page pushed while one is open (from inside it, or from anywhere) would open below it: the navigator hides the
+// dialogs over its window while the page lives and shows them again when it leaves, so the dialog a page was
+// opened from comes back as it was. When nothing is left to come back to (the page replaced every route, as
+// signing out does), they are closed instead.
 #pragma once
 
 #include <QHash>
@@ -84,6 +90,7 @@ private:
     QPointer<QWidget> m_page;
     QPointer<QWidget> m_frame;
     QPointer<AppNavigator> m_navigator;
+    QList<QPointer<QWidget>> m_coveredDialogs; // hidden while this page is on the stack, outermost first
     bool m_mainWindow = false;
     bool m_opaque = true;
     bool m_active = false;
@@ -156,6 +163,9 @@ private:
     void install(AppRoute *route, AppRoute *previous);
     void detach(AppRoute *route, const QVariant &result);
     void updateVisible();
+    // The dialogs open over the window go behind a full page `route` brings: hidden until it leaves, or closed
+    // when no route lies below it.
+    void coverDialogs(AppRoute *route);
 
     AppRouteGenerator m_generator;
     QPointer<QStackedWidget> m_host;

@@ -3,6 +3,7 @@
 #include "core/routing/app_navigator.h"
 #include "core/routing/app_page_back.h"
 #include "core/widgets/auth_page_background.h"
+#include "core/widgets/focus_home.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QShortcut>
-#include <QTimer>
 #include <QVBoxLayout>
 
 AppPageFrame::AppPageFrame(AppRoute *route, QWidget *page, QWidget *parent)
@@ -44,6 +44,9 @@ AppPageFrame::AppPageFrame(AppRoute *route, QWidget *page, QWidget *parent)
     }
     column->addWidget(page, 1);
     qApp->installEventFilter(this);
+    // Keys reach the frame through the focused widget: when the focus is outside the page as it comes on screen,
+    // or falls to nothing while it is shown (a rebuilt body deletes the focused widget), it comes to the frame.
+    new FocusHome(this);
     // Alt+Left and the Back key as shortcuts too: a focused push button would take Alt+Left as a move of focus.
     for (const QKeySequence &keys : {QKeySequence(Qt::AltModifier | Qt::Key_Left), QKeySequence(Qt::Key_Back)}) {
         auto *shortcut = new QShortcut(keys, this);
@@ -104,18 +107,4 @@ bool AppPageFrame::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void AppPageFrame::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    // Keys reach the frame through the focused widget: when the focus stayed outside the page (on the screen
-    // below, now hidden, or nowhere), it comes to the frame, unless the page has already placed it.
-    QTimer::singleShot(0, this, [self = QPointer<AppPageFrame>(this)] {
-        if (!self || !self->isVisible())
-            return;
-        QWidget *focus = QApplication::focusWidget();
-        if (!focus || !self->isAncestorOf(focus))
-            self->setFocus(Qt::OtherFocusReason);
-    });
 }

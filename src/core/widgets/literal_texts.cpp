@@ -1,6 +1,7 @@
 #include "core/widgets/literal_texts.h"
 
 #include "core/scope/app_scope.h"
+#include "core/widgets/wrapped_label.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -55,6 +56,15 @@ void LiteralTexts::addToolTip(QWidget *widget, const QString &chinese)
         if (widget)
             widget->setToolTip(literal_texts::inLanguageOf(scope, chinese));
         return !widget.isNull();
+    });
+}
+
+void LiteralTexts::addLabel(WrappedLabel *label, const QString &chinese)
+{
+    add([label = QPointer<WrappedLabel>(label), chinese](const AppScope *scope) {
+        if (label)
+            label->setFullText(literal_texts::inLanguageOf(scope, chinese));
+        return !label.isNull();
     });
 }
 

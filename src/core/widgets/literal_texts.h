@@ -1,6 +1,7 @@
-// The Chinese captions a screen hands straight to Qt's own widgets (button texts, placeholders, tooltips; labels
-// translate themselves through Text): applied in the scope's language once the owner is in the widget tree, and
-// again whenever the language changes. Widgets that are gone are forgotten (rows rebuilt on every load).
+// The Chinese captions a screen hands straight to Qt's own widgets (button texts, placeholders, tooltips, the texts
+// of wrapped labels; other labels translate themselves through Text): applied in the scope's language once the
+// owner is in the widget tree, and again whenever the language changes. Widgets that are gone are forgotten (rows
+// rebuilt on every load).
 //
 //   auto *literals = new LiteralTexts(this);
 //   literals->addButton(save, QStringLiteral("保存"));
@@ -21,6 +22,7 @@ class QAbstractButton;
 class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
+class WrappedLabel;
 
 class LiteralTexts : public QObject
 {
@@ -32,6 +34,7 @@ public:
     void addPlaceholder(QLineEdit *field, const QString &chinese);
     void addPlaceholder(QPlainTextEdit *field, const QString &chinese);
     void addToolTip(QWidget *widget, const QString &chinese);
+    void addLabel(WrappedLabel *label, const QString &chinese);
 
     // Finds the scope above the owner (it may have been placed in the tree after construction), follows its
     // language changes, and applies every text now.

@@ -50,19 +50,21 @@ QPushButton *actionButton(const QString &key, bool plus, QWidget *parent)
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(key);
-    button->setMinimumHeight(42);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; border-radius: 9px; }"
                                          "QPushButton:pressed { background: rgba(0,0,0,15); }"));
     auto *row = new QHBoxLayout(button);
     row->setContentsMargins(4, 0, 4, 0);
     row->setSpacing(5);
+    // The button is as wide as its icon and label need, in every language, and keeps its height.
+    row->setSizeConstraint(QLayout::SetMinimumSize);
     row->addWidget(new SpecActionIcon(plus, button));
     auto *label = new Text(QString(), button);
     label->setObjectName(key + QStringLiteral("-label"));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 500; color: #6B7280;"));
     row->addWidget(label);
+    row->addStrut(42);
     return button;
 }
 

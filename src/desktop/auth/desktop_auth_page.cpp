@@ -196,10 +196,13 @@ public:
             row->addWidget(symbol);
             auto *texts = new QVBoxLayout;
             texts->setSpacing(1);
+            // The card's width is fixed: its texts take more lines where a language needs them.
             auto *title = new Text(QString::fromUtf8(features[i].title), card);
             title->setObjectName(QStringLiteral("brandFeatureTitle"));
+            title->setWordWrap(true);
             auto *caption = new Text(QString::fromUtf8(features[i].caption), card);
             caption->setObjectName(QStringLiteral("brandFeatureCaption"));
+            caption->setWordWrap(true);
             texts->addWidget(title);
             texts->addWidget(caption);
             row->addLayout(texts, 1);
@@ -325,10 +328,13 @@ QWidget *DesktopAuthPage::buildFormSide()
     centre->addStretch(1);
 
     layout->addStretch(1);
+    // The form's column has a fixed share of the window: a title or line too long for it takes more lines.
     m_title = new Text(column);
     m_title->setObjectName(QStringLiteral("authTitle"));
+    m_title->setWordWrap(true);
     m_subtitle = new Text(column);
     m_subtitle->setObjectName(QStringLiteral("authSubtitle"));
+    m_subtitle->setWordWrap(true);
     layout->addWidget(m_title);
     layout->addWidget(m_subtitle);
 

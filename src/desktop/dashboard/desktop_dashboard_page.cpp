@@ -560,13 +560,13 @@ void DesktopDashboardPage::rebuild()
                           &m_showCost);
     }
     // A value never gets cut: a card draws it smaller down to 18 px, and when even that does not fit, the strip
-    // takes fewer cards a row so that each card grows.
+    // takes fewer cards a row so that each card grows; so it does for a label or hint too long for its card.
     auto stripColumns = [w](const QList<QWidget *> &cards, int asked) {
         int columns = metricStripColumns(asked, w, int(cards.size()));
         int needed = 0;
         for (QWidget *card : cards)
             if (auto *metric = qobject_cast<DesktopMetricCard *>(card))
-                needed = std::max(needed, metric->widthForWholeValue(18));
+                needed = std::max(needed, metric->widthForWholeTexts(18));
         while (columns > 1 && (w - (columns - 1) * 12) / columns < needed)
             --columns;
         return columns;

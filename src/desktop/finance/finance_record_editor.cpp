@@ -13,6 +13,7 @@
 #include "core/widgets/asset_icon.h"
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
+#include "core/widgets/wrapped_label.h"
 #include "desktop/finance/finance_rules.h"
 #include "desktop/finance/partner_form.h"
 #include "desktop/shell/desktop_barrier_dialog.h"
@@ -266,7 +267,7 @@ public:
             auto *tile = new QPushButton(m_grid);
             tile->setObjectName(QStringLiteral("financeCategory_") + code);
             tile->setProperty("code", code);
-            tile->setFixedHeight(72);
+            tile->setFixedHeight(88);
             tile->setFlat(true);
             tile->setCursor(Qt::PointingHandCursor);
             auto *tileColumn = new QVBoxLayout(tile);
@@ -282,12 +283,10 @@ public:
                                                   std::nullopt, circle));
             const QString shown = tr(finance::firstOf(category, {"name"}).isEmpty() ? code
                                                                                     : finance::firstOf(category, {"name"}));
-            auto *name = new Text(tile);
-            name->setAlignment(Qt::AlignCenter);
-            QFont small = name->font();
-            small.setPixelSize(12);
-            small.setBold(true);
-            name->setText(QFontMetrics(small).elidedText(shown, Qt::ElideRight, 76));
+            // Two lines of the tile's width; a name longer still is cut, whole in its tooltip.
+            auto *name = new WrappedLabel(shown, 2, tile);
+            name->setObjectName(QStringLiteral("financeCategoryName"));
+            name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
             tileColumn->addWidget(circle, 0, Qt::AlignHCenter);
             tileColumn->addWidget(name);
             for (QWidget *child : {static_cast<QWidget *>(circle), static_cast<QWidget *>(name)})
@@ -321,7 +320,7 @@ public:
             if (auto *circle = tile->findChild<QFrame *>(QStringLiteral("tileCircle")))
                 circle->setStyleSheet(QStringLiteral("#tileCircle { background: %1; border-radius: 21px; }")
                                           .arg(chosen ? QStringLiteral("#FFEB3B") : QStringLiteral("#F5F5F5")));
-            if (auto *name = tile->findChild<Text *>())
+            if (auto *name = tile->findChild<WrappedLabel *>(QStringLiteral("financeCategoryName")))
                 styleDesktopLabel(name, QColor(0x333333), 11.5, chosen ? 700 : 500);
         }
         m_notes->setPlaceholderText(tr(QStringLiteral("添加备注（选填）")));

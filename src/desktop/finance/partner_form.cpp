@@ -12,7 +12,6 @@
 #include "desktop/widgets/desktop_form_fields.h"
 
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -108,15 +107,6 @@ void KeepOpenWhileSavingFormDialog::mousePressEvent(QMouseEvent *event)
     DesktopFormDialog::mousePressEvent(event);
 }
 
-void KeepOpenWhileSavingFormDialog::keyPressEvent(QKeyEvent *event)
-{
-    if (isBusy() && event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    DesktopFormDialog::keyPressEvent(event);
-}
-
 void whiteScrollBody(QScrollArea *scroll)
 {
     scroll->setFrameShape(QFrame::NoFrame);
@@ -195,7 +185,8 @@ QCoro::Task<PartnerDetailAction> showPartnerDetailDialog(QWidget *parent, Partne
             continue;
         const int row = grid->rowCount();
         auto *caption = new Text(label, info);
-        caption->setFixedWidth(spec.labelWidth);
+        // At least the column's width; a longer caption widens the column rather than being cut.
+        caption->setMinimumWidth(spec.labelWidth);
         styleDesktopLabel(caption, QColor(0x6B7280), 12.5, 600);
         auto *text = new Text(value.trimmed(), info);
         text->setWordWrap(true);
@@ -203,6 +194,7 @@ QCoro::Task<PartnerDetailAction> showPartnerDetailDialog(QWidget *parent, Partne
         grid->addWidget(caption, row, 0, Qt::AlignTop);
         grid->addWidget(text, row, 1, Qt::AlignTop);
     }
+    grid->setColumnStretch(1, 1);
     column->addWidget(info);
     if (spec.extra)
         column->addWidget(spec.extra);

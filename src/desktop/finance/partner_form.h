@@ -59,7 +59,7 @@ struct PartnerBodyShape {
 // `shape`.
 json::object partnerFormBody(const PartnerForm &form, const ResolvedAuthContext &account, PartnerBodyShape shape);
 
-// A DesktopFormDialog that ignores presses outside and Escape while it is busy saving.
+// A DesktopFormDialog that ignores presses outside while it is busy saving (Escape never closes a busy form).
 class KeepOpenWhileSavingFormDialog : public DesktopFormDialog
 {
 public:
@@ -67,7 +67,6 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 };
 
 template<typename T>

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -213,14 +214,17 @@ QCoro::Task<std::optional<InventoryCategoryChoice>> showInventoryCategoryPicker(
 
     auto *panes = new QHBoxLayout;
     panes->setContentsMargins(14, 0, 14, 12);
-    auto *leftHost = new QWidget(dialog->card());
-    leftHost->setFixedWidth(200);
-    auto *leftHostLayout = new QVBoxLayout(leftHost);
-    leftHostLayout->setContentsMargins(0, 0, 0, 0);
+    // Both lists scroll: a shop has more main categories than the dialog has room for.
+    auto *leftScroll = new QScrollArea(dialog->card());
+    leftScroll->setObjectName(QStringLiteral("categoryParents"));
+    leftScroll->setFixedWidth(200);
+    leftScroll->setWidgetResizable(true);
+    leftScroll->setFrameShape(QFrame::NoFrame);
+    leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *rightScroll = new QScrollArea(dialog->card());
     rightScroll->setWidgetResizable(true);
     rightScroll->setFrameShape(QFrame::NoFrame);
-    panes->addWidget(leftHost);
+    panes->addWidget(leftScroll);
     panes->addWidget(rightScroll, 1);
     dialog->bodyLayout()->addLayout(panes, 1);
 
@@ -231,16 +235,15 @@ QCoro::Task<std::optional<InventoryCategoryChoice>> showInventoryCategoryPicker(
     auto state = std::make_shared<PickerState>(PickerState{QString(), openParent});
     auto rebuild = std::make_shared<std::function<void()>>();
     *rebuild = [=]() {
-        // The pressed tile may be the sender: the old pane goes once its signal has returned.
-        for (QWidget *old : leftHost->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        // The pressed tile may be the sender: the old list goes once its signal has returned.
+        if (QWidget *old = leftScroll->takeWidget()) {
             old->hide();
             old->deleteLater();
         }
-        auto *left = new QWidget(leftHost);
+        auto *left = new QWidget;
         auto *leftLayout = new QVBoxLayout(left);
         leftLayout->setContentsMargins(0, 0, 0, 0);
         leftLayout->setSpacing(0);
-        leftHostLayout->addWidget(left);
         const auto tile = [&](const QString &key, const QString &label, qsizetype count) {
             const bool active = state->query.isEmpty() && state->open == key;
             auto *button = new QPushButton(QStringLiteral("%1 (%2)").arg(AppScope::literal(parent, label)).arg(count), left);
@@ -266,6 +269,10 @@ QCoro::Task<std::optional<InventoryCategoryChoice>> showInventoryCategoryPicker(
         for (const auto &[name, list] : *groups)
             tile(name, name, qsizetype(list.size()));
         leftLayout->addStretch(1);
+        // The list stays where it was scrolled to once the new one is laid out.
+        const int scrolled = leftScroll->verticalScrollBar()->value();
+        leftScroll->setWidget(left);
+        QTimer::singleShot(0, leftScroll, [leftScroll, scrolled] { leftScroll->verticalScrollBar()->setValue(scrolled); });
 
         auto *right = new QWidget;
         auto *rightLayout = new QVBoxLayout(right);

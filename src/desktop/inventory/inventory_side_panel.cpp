@@ -12,6 +12,7 @@
 #include "desktop/widgets/desktop_format.h"
 #include "desktop/widgets/desktop_panel.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -59,18 +60,22 @@ QWidget *buildRowFacts(QWidget *scopeOwner, const json::object &row, const Inven
     auto *badge = new Text(look.text, inner);
     badge->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(look.color.name()));
     lines->addWidget(badge, 0, Qt::AlignHCenter);
-    const auto kv = [inner, lines](const QString &label, const QString &value) {
-        auto *line = new QHBoxLayout;
+    // The facts in one grid: the captions' column is as wide as its longest caption (at least 72), so that no
+    // caption is cut in any language and the values still line up.
+    auto *facts = new QGridLayout;
+    facts->setColumnMinimumWidth(0, 72);
+    facts->setColumnStretch(1, 1);
+    lines->addLayout(facts);
+    const auto kv = [inner, facts](const QString &label, const QString &value) {
+        const int at = facts->rowCount();
         auto *key = new Text(label, inner);
-        key->setFixedWidth(72);
         key->setStyleSheet(QStringLiteral("color: #6B7280;"));
         auto *shown = new QLabel(value.isEmpty() ? QStringLiteral("--") : value, inner);
         shown->setTextFormat(Qt::PlainText);
         shown->setWordWrap(true);
         shown->setStyleSheet(QStringLiteral("color: #111827;"));
-        line->addWidget(key, 0, Qt::AlignTop);
-        line->addWidget(shown, 1);
-        lines->addLayout(line);
+        facts->addWidget(key, at, 0, Qt::AlignTop);
+        facts->addWidget(shown, at, 1);
     };
     kv(QStringLiteral("规格/编码"), specText(row));
     if (cost)

@@ -111,10 +111,10 @@ void DesktopBarrierDialog::reject()
 
 void DesktopBarrierDialog::keyPressEvent(QKeyEvent *event)
 {
-    // Escape acts as a press on the barrier.
+    // Escape acts as the close button, dismissible or not: every dialog can be left from the keyboard. Only a
+    // press outside follows the barrier rule, so a stray click never discards what was typed.
     if (event->key() == Qt::Key_Escape) {
-        if (m_barrierDismissible && !m_saving)
-            reject();
+        reject();
         event->accept();
         return;
     }

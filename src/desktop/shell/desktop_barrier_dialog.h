@@ -1,7 +1,7 @@
 // The frame of the desktop's dialogs: a frameless window over the parent's window, dimmed by a 40 % black
 // barrier, with a white card of a given size in the middle. The card carries a yellow header bar (title,
-// caption, close button); the caller fills the body. A press on the barrier (or Escape) closes the dialog
-// unless the dialog is made not dismissible, as dialogs with unsaved input are.
+// caption, close button); the caller fills the body. Escape closes it as the close button does; a press on the
+// barrier closes it too unless the dialog is made not dismissible, as dialogs with unsaved input are.
 #pragma once
 
 #include "core/widgets/dialog_backdrop.h"

@@ -5,6 +5,7 @@
 #include "core/storage/app_storage.h"
 #include "core/images/app_image_url.h"
 #include "core/widgets/app_toast.h"
+#include "core/widgets/focus_home.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
 #include "core/auth/staff_permission.h"
@@ -22,6 +23,7 @@
 #include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include "desktop/shell/desktop_shell_rules.h"
 
 #include <QLoggingCategory>
@@ -432,6 +434,20 @@ void DesktopRootShell::closeToolModule()
     rebuild();
 }
 
+void DesktopRootShell::keyPressEvent(QKeyEvent *event)
+{
+    // Reaches the shell only when no widget of the overlay took it: a field that clears on Escape keeps it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && (m_toolModuleId || m_quickPanelOpen)) {
+        event->accept();
+        if (m_quickPanelOpen)
+            hideQuickPanel();
+        else
+            closeToolModule();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 // ---- language -----------------------------------------------------------------------------------------------------
 
 void DesktopRootShell::languageChanged()
@@ -748,6 +764,8 @@ void DesktopRootShell::syncOverlays()
         m_toolOverlayId = wantedTool;
         if (m_toolOverlay) {
             layers->addWidget(m_toolOverlay, 0, 0);
+            // The overlay is left with Escape too, which it hears only while the focus is inside the shell.
+            new FocusHome(m_toolOverlay);
             m_toolOverlay->show();
         }
     }
@@ -763,6 +781,7 @@ void DesktopRootShell::syncOverlays()
         connect(m_quickPanel, &DesktopQuickActionPanel::actionChosen, this,
                 [this](const QString &id) { startDetached(handleQuickActionTap(id), QStringLiteral("quick action")); });
         layers->addWidget(m_quickPanel, 0, 0);
+        new FocusHome(m_quickPanel);
         m_quickPanel->show();
     }
     if (m_toolOverlay)

@@ -117,6 +117,8 @@ Q_SIGNALS:
     void moduleRequestedAgain(QString id);
 
 protected:
+    // Escape that nothing inside took closes the open tool overlay or the quick-action panel.
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

@@ -278,9 +278,11 @@ void DesktopFormDialog::mousePressEvent(QMouseEvent *event)
 
 void DesktopFormDialog::keyPressEvent(QKeyEvent *event)
 {
-    // Escape acts as a press on the barrier; Enter is left to the form's fields and never submits by itself.
+    // Escape acts as "取消" (not while a save runs), dismissible or not: every form can be left from the keyboard,
+    // and only a press outside follows the barrier rule. Enter is left to the form's fields and never submits by
+    // itself.
     if (event->key() == Qt::Key_Escape) {
-        if (m_options.barrierDismissible)
+        if (!m_busy)
             reject();
         event->accept();
         return;

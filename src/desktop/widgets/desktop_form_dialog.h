@@ -33,7 +33,7 @@ struct DesktopFormDialogOptions {
     QList<QWidget *> extraActions;   // in the title row, before the close button
     int maxWidth = 640;
     int maxHeight = 680;
-    bool barrierDismissible = false; // a press outside the card (or Escape) closes it, even while busy
+    bool barrierDismissible = false; // a press outside the card closes it, even while busy (Escape always does, unless busy)
 };
 
 class DesktopFormDialog : public QDialog

@@ -156,15 +156,22 @@ void DesktopMetricCard::fitValue()
     m_valueLabel->setStyleSheet(desktopTextCss(QColor(0x1F2937), size, 800));
 }
 
-int DesktopMetricCard::widthForWholeValue(qreal valuePixelSize) const
+int DesktopMetricCard::widthForWholeTexts(qreal valuePixelSize) const
 {
     QFont font = m_valueLabel->font();
     font.setWeight(QFont::ExtraBold);
     font.setPixelSize(std::max(1, qRound(valuePixelSize)));
     const int value = QFontMetrics(font).horizontalAdvance(m_valueLabel->text()) + 2;
     const int eye = m_eye->isVisibleTo(this) ? 6 + m_eye->sizeHint().width() : 0;
+    // The label and the hint on their one line each, in the language shown.
+    int texts = value + eye;
+    for (const char *name : {"desktopMetricLabel", "desktopMetricHint"})
+        if (const auto *line = findChild<QLabel *>(QString::fromLatin1(name))) {
+            line->ensurePolished(); // its type size comes from its style sheet
+            texts = std::max(texts, line->fontMetrics().horizontalAdvance(line->text()) + 2);
+        }
     const QMargins shadow = desktop_metric_card::kShadowRoom;
-    return shadow.left() + 18 + 54 + 16 + value + eye + 16 + shadow.right();
+    return shadow.left() + 18 + 54 + 16 + texts + 16 + shadow.right();
 }
 
 bool DesktopMetricCard::eventFilter(QObject *watched, QEvent *event)

@@ -42,11 +42,14 @@ DesktopPanel::DesktopPanel(const QString &title, const QString &subtitle, const 
         auto *titleText = new Text(title.trimmed(), m_header);
         titleText->setObjectName(QStringLiteral("desktopPanelTitle"));
         titleText->setStyleSheet(desktopTextCss(QColor(0x111827), 17, 800));
+        // A title longer than the room its actions leave takes a second line rather than being cut.
+        titleText->setWordWrap(true);
         titleBlock->addWidget(titleText);
         if (!subtitle.trimmed().isEmpty()) {
             auto *subtitleText = new Text(subtitle.trimmed(), m_header);
             subtitleText->setObjectName(QStringLiteral("desktopPanelSubtitle"));
             subtitleText->setStyleSheet(desktopTextCss(QColor(0x8A93A6), 12.5, 400));
+            subtitleText->setWordWrap(true);
             titleBlock->addWidget(subtitleText);
         }
         row->addLayout(titleBlock, 1);

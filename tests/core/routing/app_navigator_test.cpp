@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <qcoro/qcorosignal.h>
 
@@ -180,4 +181,42 @@ TEST(AppNavigator, NavigatorIsFoundFromItsPages)
     EXPECT_EQ(AppNavigator::of(a->page()), &navigator);
     QWidget stray;
     EXPECT_EQ(AppNavigator::of(&stray), nullptr);
+}
+
+// A page is always shown in front: pushed while dialogs are open over the window (from inside one of them), it
+// hides them until it leaves, and they come back as they were, the inner one over the outer one; a replacement
+// keeps them behind. A page that takes the whole stack leaves nothing for them to come back to: they close.
+TEST(AppNavigator, APagePushedFromADialogShowsInFrontAndTheDialogComesBackAfter)
+{
+    QWidget window;
+    window.resize(400, 300);
+    AppNavigator navigator(testRoute);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(navigator.host());
+    window.show();
+    AppRoute *first = navigator.pushNamed(QStringLiteral("/main"));
+    auto *outer = new QDialog(first->page());
+    outer->open();
+    auto *inner = new QDialog(outer);
+    inner->open();
+    QSignalSpy outerDone(outer, &QDialog::finished);
+    ASSERT_TRUE(waitUntil([&] { return inner->isVisible(); }));
+
+    AppRoute *page = AppNavigator::of(inner)->pushNamed(QStringLiteral("/share"));
+    EXPECT_EQ(navigator.host()->currentWidget(), page->frame());
+    EXPECT_FALSE(outer->isVisible());
+    EXPECT_FALSE(inner->isVisible());
+    navigator.pushReplacementNamed(QStringLiteral("/share-again"));
+    pumpEvents(20);
+    EXPECT_FALSE(outer->isVisible()) << "the replacement stands on the same screen";
+    navigator.pop();
+    ASSERT_TRUE(waitUntil([&] { return outer->isVisible() && inner->isVisible(); }));
+    EXPECT_EQ(outerDone.size(), 0) << "still open, waiting for its answer";
+
+    // Sign-out: the new page replaces every route; the dialogs have nothing to come back over.
+    navigator.pushNamedAndRemoveUntil(QStringLiteral("/login"), nullptr);
+    pumpEvents(20);
+    EXPECT_EQ(outerDone.size(), 1);
+    EXPECT_FALSE(outer->isVisible());
+    EXPECT_FALSE(inner->isVisible());
 }

@@ -6,7 +6,9 @@
 #include "core/widgets/auth_page_background.h"
 #include "support/async_test.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -151,5 +153,31 @@ TEST_F(AppPageFrameTest, ABusyPageIgnoresEveryBackRequestUntilItsSaveEnds)
     EXPECT_EQ(navigator.currentRoute(), route);
     AppPageBack::setBusy(route->page(), false);
     escape(route);
+    EXPECT_TRUE(left());
+}
+
+// Keys typed with no focus go to the window and no further: the frame takes the focus as the page comes on
+// screen, and again when the page deletes the widget that held it (a body rebuilt after a load), so Escape
+// still leaves.
+TEST_F(AppPageFrameTest, EscapeStillLeavesAfterThePageDeletedTheFocusedWidget)
+{
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto typeEscape = [this] {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &window, Qt::Key_Escape);
+    };
+    AppRoute *route = push(QStringLiteral("/rebuilt"));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == route->frame(); }, 1000))
+        << "the focus on the screen below moves in";
+
+    auto *field = new QLineEdit(route->page());
+    route->page()->layout()->addWidget(field);
+    field->show();
+    field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    delete field;
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != nullptr; }, 1000));
+    typeEscape();
     EXPECT_TRUE(left());
 }

@@ -2,6 +2,7 @@
 // (the main window, a pending quick action over it, the first inventory page asked for), the session-expired
 // notice, registration with its code countdown, and the password reset with the account-type question.
 #include "auth_page_fixture.h"
+#include "support/cut_labels.h"
 
 #include "core/widgets/app_toast.h"
 #include "core/auth/sms_countdown.h"
@@ -412,4 +413,20 @@ TEST_F(DesktopAuthPageTest, LayoutAndScreenshots)
     EXPECT_EQ(brand->layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(child("loginPhone")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     test_shots::keep(page, QStringLiteral("desktop_auth_page_ug"));
+}
+
+// At the window's size (1280 x 800, also its smallest) in every language the sign-in page shows every text whole:
+// the feature cards' captions wrap inside their fixed width.
+TEST_F(DesktopAuthPageTest, NoLabelIsCutInAnyLanguage)
+{
+    open(DesktopAuthMode::login);
+    page->resize(1280, 800);
+    window->resize(1280, 800);
+    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en"), QStringLiteral("ug")}) {
+        SCOPED_TRACE(language.toStdString());
+        runTask(languages->setLanguage(language));
+        pumpEvents(20);
+        test_shots::keep(page, QStringLiteral("desktop_auth_page_labels_") + language);
+        EXPECT_EQ(cutLabels(page), QStringList());
+    }
 }

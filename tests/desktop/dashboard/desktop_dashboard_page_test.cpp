@@ -12,6 +12,7 @@
 #include "desktop/shell/desktop_root_shell.h"
 #include "desktop/shell/placeholder_workbench.h"
 #include "desktop/widgets/desktop_metric_card.h"
+#include "support/cut_labels.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
 #include "support/test_shots.h"
@@ -467,8 +468,8 @@ TEST_F(DesktopDashboardPageTest, ARefusingBackendShowsTheStaleDataBannerAndItsRe
     EXPECT_TRUE(shown->loadCycle()->loadError().value_or(QString()).startsWith(QStringLiteral("首页数据更新失败")));
 }
 
-// At the main window's start size, inside its frame, no metric card cuts its value, in Chinese and in English,
-// on the sample shop.
+// At the main window's start size (also its smallest), inside its frame, no metric card cuts its value, its label
+// or its hint, in Chinese, English and Uyghur, on the sample shop.
 TEST_F(DesktopDashboardPageTest, MetricValuesAreWholeInTheMainWindowAtItsStartSize)
 {
     SampleShop shop(QNZ_FIXTURES_DIR "/sample_shop");
@@ -487,7 +488,7 @@ TEST_F(DesktopDashboardPageTest, MetricValuesAreWholeInTheMainWindowAtItsStartSi
     DesktopDashboardPage *home = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (home = homeOf(shell)) != nullptr; }, 3000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return home->loadCycle()->parts().hasMainPayload() && !home->isBusy(); }, 8000));
-    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en")}) {
+    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en"), QStringLiteral("ug")}) {
         runTask(languages->setLanguage(language));
         // Settled: the rebuilds of the switch are over and their layouts done.
         for (int rebuilds = -1; rebuilds != home->rebuildCount();) {
@@ -502,6 +503,10 @@ TEST_F(DesktopDashboardPageTest, MetricValuesAreWholeInTheMainWindowAtItsStartSi
             shownCards += card->isVisible() ? 1 : 0;
         EXPECT_EQ(shownCards, 9) << language.toStdString();
         EXPECT_EQ(cutValues(home), QStringList()) << language.toStdString();
+        // Nor its label or hint ("Total In Stock" when five cards share a row).
+        for (DesktopMetricCard *card : cards)
+            if (card->isVisible())
+                EXPECT_EQ(cutLabels(card), QStringList()) << language.toStdString();
         keep(window.get(), QStringLiteral("dashboard_main_window_%1.png").arg(language));
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return !home->isBusy(); }, 8000));

@@ -8,6 +8,7 @@
 #include "desktop/finance/desktop_partner_workbench.h"
 #include "desktop/finance/desktop_supplier_picker.h"
 #include "desktop/widgets/desktop_data_table.h"
+#include "support/cut_labels.h"
 #include "support/qstring_print.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
@@ -95,6 +96,21 @@ protected:
         }
         offending.removeDuplicates();
         return offending;
+    }
+
+    // The record editor the ledger opens, once its categories show.
+    QWidget *recordEditor(DesktopFinanceWorkbench *ledger)
+    {
+        startDetached(ledger->showAddFinanceDialog());
+        QWidget *editor = nullptr;
+        waitUntil([&] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == QLatin1String("financeRecordEditor") && widget->isVisible() &&
+                    widget->findChild<QWidget *>("financeCategory_purchase"))
+                    return (editor = widget) != nullptr;
+            return false;
+        }, 5000);
+        return editor;
     }
 
     QWidget *place(QWidget *workbench)
@@ -217,15 +233,8 @@ TEST_F(FinanceScreens, TheDialogsOverTheShopsRecords)
         auto *ledger = new DesktopFinanceWorkbench(DesktopFinanceMode::finance, 1, true, false, {}, window.get());
         place(ledger);
         ASSERT_TRUE(waitUntil([&] { return !ledger->isLoading() && !ledger->items().empty(); }, 5000));
-        startDetached(ledger->showAddFinanceDialog());
-        QWidget *editor = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            for (QWidget *widget : QApplication::topLevelWidgets())
-                if (widget->objectName() == QLatin1String("financeRecordEditor") && widget->isVisible() &&
-                    widget->findChild<QWidget *>("financeCategory_purchase"))
-                    return (editor = widget) != nullptr;
-            return false;
-        }, 5000));
+        QWidget *editor = recordEditor(ledger);
+        ASSERT_NE(editor, nullptr);
         pumpEvents(100);
         save(editor, "record-editor-" + language);
         static_cast<QDialog *>(editor)->reject();
@@ -259,5 +268,48 @@ TEST_F(FinanceScreens, TheDialogsOverTheShopsRecords)
         static_cast<QDialog *>(debtEditor)->reject();
         pumpEvents(50);
         delete debts;
+    }
+}
+
+// In every language at the window's size (1280 x 800, also its smallest), the customer and supplier detail
+// dialogs and the record editor's category tiles show every label whole: a label grows, wraps, or elides with its
+// whole text as its tooltip.
+TEST_F(FinanceScreens, TheDetailDialogsAndTheRecordEditorCutNoLabel)
+{
+    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en"), QStringLiteral("ug")}) {
+        SCOPED_TRACE(language.toStdString());
+        runTask(languages->setLanguage(language));
+        for (const PartnerKind kind : {PartnerKind::customer, PartnerKind::supplier}) {
+            const QString which = kind == PartnerKind::customer ? QStringLiteral("customer") : QStringLiteral("supplier");
+            auto *partners = new DesktopPartnerWorkbench(kind, 1, true, window.get());
+            place(partners);
+            ASSERT_TRUE(waitUntil([&] { return !partners->isLoading() && !partners->records().empty(); }, 5000));
+            startDetached(partners->openDetail(partners->records().front().as_object()));
+            QWidget *detail = nullptr;
+            ASSERT_TRUE(waitUntil([&] {
+                for (QWidget *widget : QApplication::topLevelWidgets())
+                    if (widget->objectName() == which + QStringLiteral("DetailDialog") && widget->isVisible())
+                        return (detail = widget) != nullptr;
+                return false;
+            }, 5000));
+            pumpEvents(100);
+            save(detail, which + "-detail-" + language);
+            EXPECT_EQ(cutLabels(detail), QStringList()) << which.toStdString();
+            static_cast<QDialog *>(detail)->reject();
+            pumpEvents(50);
+            delete partners;
+        }
+
+        auto *ledger = new DesktopFinanceWorkbench(DesktopFinanceMode::finance, 1, true, false, {}, window.get());
+        place(ledger);
+        ASSERT_TRUE(waitUntil([&] { return !ledger->isLoading(); }, 5000));
+        QWidget *editor = recordEditor(ledger);
+        ASSERT_NE(editor, nullptr);
+        pumpEvents(100);
+        save(editor, "record-editor-labels-" + language);
+        EXPECT_EQ(cutLabels(editor), QStringList());
+        static_cast<QDialog *>(editor)->reject();
+        pumpEvents(50);
+        delete ledger;
     }
 }

@@ -1,10 +1,16 @@
 #include "desktop/inventory/inventory_anchored_menu.h"
 #include "desktop/inventory/inventory_categories.h"
 #include "desktop/inventory/inventory_date_range_dialog.h"
+#include "support/cut_labels.h"
+#include "support/sample_shop/sample_shop.h"
+#include "support/test_shots.h"
 #include "support/widget_fixture.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 namespace inventory_filter_dialogs_test {
@@ -103,4 +109,49 @@ TEST(InventoryAnchoredMenu, AMenuNearTheRightEdgeStaysInsideTheWindow)
     // Width between 96 and 220 whatever the anchor.
     EXPECT_EQ(InventoryAnchoredMenu::placement(QSize(1000, 700), QRect(10, 10, 400, 30), 110, 2).width(), 220);
     EXPECT_EQ(InventoryAnchoredMenu::placement(QSize(1000, 700), QRect(0, 10, 20, 30), 50, 2).left(), 8);
+}
+
+// The sample shop has more main categories than the picker has room for at the window's size (1280 x 800, also
+// its smallest): the list of them scrolls, and every tile keeps its height, none drawn over the next, in every
+// language.
+TEST_F(InventoryFilterDialogs, TheMainCategoriesScrollAndNoTileCoversAnother)
+{
+    SampleShop shop(QNZ_FIXTURES_DIR "/sample_shop");
+    json::array children;
+    json::array parents;
+    for (const json::value &main : shop.categories()) {
+        const json::object &parent = main.as_object();
+        parents.push_back(json::object{{"id", parent.at("id")}, {"name", parent.at("name")}});
+        if (const json::value *list = parent.if_contains("children"); list && list->is_array())
+            for (const json::value &child : list->as_array())
+                children.push_back(json::object{{"id", child.as_object().at("id")},
+                                                {"name", child.as_object().at("name")},
+                                                {"parent_id", parent.at("id")},
+                                                {"parent_name", parent.at("name")}});
+    }
+    const json::array sorted = InventoryCategories::normalizeChildren(children, parents);
+    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en"), QStringLiteral("ug")}) {
+        SCOPED_TRACE(language.toStdString());
+        runTask(languages->setLanguage(language));
+        QCoro::Task<std::optional<InventoryCategoryChoice>> picking =
+            showInventoryCategoryPicker(window.get(), sorted, InventoryCategories::normalizeParents(parents),
+                                        QStringLiteral("all"), QString());
+        ASSERT_TRUE(waitUntil([&] { return visible<QPushButton>(QStringLiteral("categoryTile")).size() > 10; }));
+        pumpEvents(50);
+        auto *list = visible<QScrollArea>(QStringLiteral("categoryParents")).value(0);
+        ASSERT_NE(list, nullptr);
+        EXPECT_GT(list->verticalScrollBar()->maximum(), 0) << "more tiles than room: the list scrolls";
+        QList<QPushButton *> tiles = list->widget()->findChildren<QPushButton *>(QStringLiteral("categoryTile"));
+        ASSERT_GT(tiles.size(), 10);
+        for (qsizetype i = 0; i < tiles.size(); ++i) {
+            EXPECT_EQ(tiles[i]->height(), 42);
+            if (i > 0)
+                EXPECT_GE(tiles[i]->y(), tiles[i - 1]->geometry().bottom() + 1) << tiles[i]->text().toStdString();
+        }
+        QWidget *dialog = list->window();
+        test_shots::keep(dialog, QStringLiteral("inventory_category_picker_") + language);
+        EXPECT_EQ(cutLabels(dialog), QStringList());
+        static_cast<QDialog *>(dialog)->reject();
+        EXPECT_FALSE(runTask(std::move(picking)).has_value());
+    }
 }

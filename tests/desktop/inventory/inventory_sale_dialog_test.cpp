@@ -9,6 +9,8 @@
 #include "desktop/inventory/desktop_smart_entry_dialog.h"
 #include "features/smart_entry/presentation/smart_entry_page.h"
 #include "desktop/shell/desktop_barrier_dialog.h"
+#include "support/cut_labels.h"
+#include "support/test_shots.h"
 #include "support/widget_fixture.h"
 
 #include <QApplication>
@@ -211,4 +213,26 @@ TEST_F(InventorySaleDialog, TheSmartStockInDialogTakesItsSizeFromTheWindow)
     openInventoryAfterEntry(second, second->embedded());
     setEntrySuccessNavigator({});
     EXPECT_TRUE(runTask(std::move(stocked)));
+}
+
+// The smart stock-in dialog at the window's size in every language: every caption and hint whole (a caption takes
+// a second line, a hint too long for its field is whole in its tooltip); Escape typed in a field closes it.
+TEST_F(InventorySaleDialog, TheSmartStockInDialogCutsNoLabelAndEscapeClosesIt)
+{
+    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en"), QStringLiteral("ug")}) {
+        SCOPED_TRACE(language.toStdString());
+        runTask(languages->setLanguage(language));
+        QCoro::Task<bool> shown = showDesktopSmartEntryDialog(window.get(), QStringLiteral("used"));
+        auto *page = inDialogs<SmartEntryPage>(QStringLiteral("SmartEntryPage"));
+        ASSERT_NE(page, nullptr);
+        QWidget *dialog = page->window();
+        pumpEvents(100);
+        test_shots::keep(dialog, QStringLiteral("smart_stock_in_") + language);
+        EXPECT_EQ(cutLabels(dialog), QStringList());
+        auto *field = page->findChild<QLineEdit *>();
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Escape);
+        EXPECT_FALSE(runTask(std::move(shown)));
+    }
 }

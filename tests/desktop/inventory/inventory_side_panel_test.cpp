@@ -1,4 +1,6 @@
 #include "desktop/inventory/inventory_side_panel.h"
+#include "support/cut_labels.h"
+#include "support/test_shots.h"
 #include "support/widget_fixture.h"
 
 #include <QLabel>
@@ -103,4 +105,29 @@ TEST_F(InventorySidePanel, RightsAndAPaidSaleHideTheirFactsAndButtons)
     EXPECT_FALSE(names.contains(QStringLiteral("inventoryPanel_settle")));
     EXPECT_TRUE(names.contains(QStringLiteral("inventoryPanel_return")));
     delete panel;
+}
+
+// Every caption of the panel whole in every language ("IMEI/barcode", "Payment method" in English): the captions'
+// column takes the width of the longest one.
+TEST_F(InventorySidePanel, NoCaptionIsCutInAnyLanguage)
+{
+    storeBoss();
+    const json::object sale = jsonObj(R"({"sale_record_id": "770008", "name": "苹果二手 iPhone 13 Pro 128G",
+        "product_type": "used", "imei": "353596425625951", "sale_price": "2399", "cost_price": "1900", "profit": "499",
+        "payment_method": "credit", "credit_amount": 1099, "customer_name": "刘先生", "operator_name": "演示店员",
+        "remark": "展柜样机", "sale_time": "2026-03-17 17:31:00"})");
+    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en"), QStringLiteral("ug")}) {
+        SCOPED_TRACE(language.toStdString());
+        runTask(languages->setLanguage(language));
+        InventorySidePanelArgs args;
+        args.row = sale;
+        args.sold = true;
+        QWidget *panel = buildInventorySidePanel(window.get(), std::move(args), window.get());
+        panel->setGeometry(window->width() - panel->width(), 0, panel->width(), window->height());
+        panel->show();
+        pumpEvents(50);
+        test_shots::keep(panel, QStringLiteral("inventory_side_panel_") + language);
+        EXPECT_EQ(cutLabels(panel), QStringList());
+        delete panel;
+    }
 }

@@ -240,6 +240,38 @@ TEST_F(DesktopShellFixture, ToolOverlayLiesOverTheKeptPageAndClosesThroughOnClos
     EXPECT_EQ(page("inventory")->loadCount(), loads);
 }
 
+// Escape leaves every tool overlay and the quick-action panel, typed wherever the keyboard is: on the rail
+// entry that opened it, inside the overlay, or nowhere (the overlay takes the focus then).
+TEST_F(DesktopShellFixture, EscapeClosesTheToolOverlayAndTheQuickPanel)
+{
+    storeBoss();
+    makeShell(1);
+    QApplication::setActiveWindow(shell.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shell.get()));
+    const auto typeEscape = [this] {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : shell.get(), Qt::Key_Escape);
+        pumpShellEvents();
+    };
+    for (const char *tool : {"shop", "community", "warranty", "recycle_price", "stocktake", "referral"}) {
+        SCOPED_TRACE(tool);
+        shell->rail()->entries().at(0)->setFocus();
+        DesktopModuleRequest::open(tool);
+        pumpShellEvents();
+        ASSERT_EQ(shell->toolModuleId().value_or(""), tool);
+        ASSERT_TRUE(shell->toolOverlay()->isAncestorOf(QApplication::focusWidget()) ||
+                    QApplication::focusWidget() == shell->toolOverlay());
+        typeEscape();
+        EXPECT_FALSE(shell->toolModuleId().has_value());
+        EXPECT_EQ(shell->moduleId(), "inventory");
+    }
+    DesktopModuleRequest::open("quick");
+    pumpShellEvents();
+    ASSERT_TRUE(shell->isQuickPanelOpen());
+    typeEscape();
+    EXPECT_FALSE(shell->isQuickPanelOpen());
+}
+
 TEST_F(DesktopShellFixture, FinanceAddOpensTheAddDialogAlsoWhenBookkeepingIsCurrent)
 {
     storeBoss();

@@ -52,29 +52,36 @@ QCoro::Task<void> capture(QCoro::Task<std::optional<T>> task, std::optional<std:
 
 } // namespace
 
-TEST(DesktopBarrierDialog, APressOutsideOrEscapeClosesOnlyADismissibleDialog)
+// Escape leaves every dialog, as its close button does; a press outside closes only a dismissible one (a dialog
+// with unsaved input is not dismissible), and nothing closes a dialog while it saves.
+TEST(DesktopBarrierDialog, EscapeClosesEveryDialogAPressOutsideOnlyADismissibleOne)
 {
     const struct {
         bool dismissible;
         bool escape;
-    } cases[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+        bool saving;
+        bool closes;
+    } cases[] = {{true, false, false, true},  {true, true, false, true},  {false, false, false, false},
+                 {false, true, false, true},  {false, true, true, false}, {true, false, true, false}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << "dismissible " << c.dismissible << ", escape " << c.escape);
+        SCOPED_TRACE(testing::Message() << "dismissible " << c.dismissible << ", escape " << c.escape << ", saving "
+                                        << c.saving);
         auto window = shownWindow();
         auto *dialog = new DesktopBarrierDialog(window.get(), QStringLiteral("标题"), QString(), &fixedCard);
         dialog->setBarrierDismissible(c.dismissible);
+        dialog->setSaving(c.saving);
         dialog->open();
         ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
-        if (c.escape)
-            QTest::keyClick(dialog, Qt::Key_Escape);
-        else
-            QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
-        pumpEvents(20);
-        EXPECT_EQ(dialog->isVisible(), !c.dismissible);
         // A press on the card never closes it.
         QTest::mouseClick(dialog, Qt::LeftButton, {}, dialog->card()->geometry().center());
         pumpEvents(10);
-        EXPECT_EQ(dialog->isVisible(), !c.dismissible);
+        EXPECT_TRUE(dialog->isVisible());
+        if (c.escape)
+            QTest::keyClick(dialog->card(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        pumpEvents(20);
+        EXPECT_EQ(dialog->isVisible(), !c.closes);
     }
 }
 

@@ -56,6 +56,20 @@ QCoro::Task<void> capture(QCoro::Task<std::optional<QString>> task, std::optiona
     *out = co_await std::move(task);
 }
 
+// Opens the form with a save that waits for `gate` and then answers `answer`; `out` gets what the dialog gives.
+QCoro::Task<void> openGated(FormWindow &w, Gate &gate, std::optional<QString> answer, DesktopFormDialogOptions options,
+                            std::optional<std::optional<QString>> *out)
+{
+    return capture(showDesktopFormDialog<QString>(
+                       &w.window, QStringLiteral("新增并选择"), w.form, [] { return true; },
+                       [&gate, answer]() -> QCoro::Task<std::optional<QString>> {
+                           co_await qCoro(&gate, &Gate::released);
+                           co_return answer;
+                       },
+                       std::move(options)),
+                   out);
+}
+
 } // namespace
 
 TEST(DesktopFormDialog, DoubleConfirmSavesOnceAndClosesWithTheResult)
@@ -170,15 +184,10 @@ TEST(DesktopFormDialog, BarrierClosesOnlyWhenDismissibleAlsoWhileBusy)
         FormWindow w;
         Gate gate;
         std::optional<std::optional<QString>> result;
-        auto running = capture(showDesktopFormDialog<QString>(
-                                   &w.window, QStringLiteral("新增并选择"), w.form, [] { return true; },
-                                   [&]() -> QCoro::Task<std::optional<QString>> {
-                                       co_await qCoro(&gate, &Gate::released);
-                                       co_return QStringLiteral("late");
-                                   },
-                                   {.confirmLabel = QStringLiteral("保存并选择"), .maxWidth = 520, .maxHeight = 560,
-                                    .barrierDismissible = dismissible}),
-                               &result);
+        auto running = openGated(w, gate, QStringLiteral("late"),
+                                 {.confirmLabel = QStringLiteral("保存并选择"), .maxWidth = 520, .maxHeight = 560,
+                                  .barrierDismissible = dismissible},
+                                 &result);
         QPointer<DesktopFormDialog> dialog = w.dialog();
         ASSERT_NE(dialog, nullptr);
         EXPECT_LE(dialog->card()->width(), 520);
@@ -199,6 +208,31 @@ TEST(DesktopFormDialog, BarrierClosesOnlyWhenDismissibleAlsoWhileBusy)
         } else {
             EXPECT_FALSE(result->has_value());
         }
+    }
+}
+
+// Escape is "取消" for every form, dismissible or not: it closes with no result, except while the save runs.
+TEST(DesktopFormDialog, EscapeCancelsEveryFormButNotWhileItSaves)
+{
+    for (const bool dismissible : {false, true}) {
+        SCOPED_TRACE(dismissible ? "dismissible" : "not dismissible");
+        FormWindow w;
+        Gate gate;
+        std::optional<std::optional<QString>> result;
+        auto running = openGated(w, gate, std::nullopt, {.barrierDismissible = dismissible}, &result);
+        QPointer<DesktopFormDialog> dialog = w.dialog();
+        ASSERT_NE(dialog, nullptr);
+        w.name->setFocus();
+        dialog->confirm();
+        ASSERT_TRUE(dialog->isBusy());
+        QTest::keyClick(w.name, Qt::Key_Escape);
+        pumpEvents(30);
+        EXPECT_FALSE(result.has_value()) << "a save under way keeps its dialog";
+        gate.release();
+        ASSERT_TRUE(waitUntil([&] { return dialog && !dialog->isBusy(); }));
+        QTest::keyClick(w.name, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+        EXPECT_FALSE(result->has_value());
     }
 }
 

@@ -55,19 +55,26 @@ QList<double> descendingCandidates(double largest, double smallest, double step)
     return out;
 }
 
+// The title's width factor and smallest font (mm) of each size; the smallest font is also the floor of every
+// other line when it is scaled down to its box.
+std::pair<double, double> titleFitOf(int widthMm, int heightMm)
+{
+    if (is(widthMm, heightMm, 30, 20))
+        return {1.18, 1.2};
+    if (is(widthMm, heightMm, 40, 30))
+        return {1.2, 1.55};
+    if (is(widthMm, heightMm, 60, 40))
+        return {1.12, 2.45};
+    return {1.14, 1.7};
+}
+
 double titleFontMm(const QString &line, double largestMm, int widthMm, int heightMm, double m, double o,
                    Qt::LayoutDirection direction)
 {
     const QString trimmed = line.trimmed();
     if (trimmed.isEmpty())
         return largestMm;
-    double factor = 1.14, smallest = 1.7;
-    if (is(widthMm, heightMm, 30, 20))
-        factor = 1.18, smallest = 1.2;
-    else if (is(widthMm, heightMm, 40, 30))
-        factor = 1.2, smallest = 1.55;
-    else if (is(widthMm, heightMm, 60, 40))
-        factor = 1.12, smallest = 2.45;
+    const auto [factor, smallest] = titleFitOf(widthMm, heightMm);
     const double budget = (widthMm - 5) * m / factor;
     const double step = std::max(0.12 * o, 0.12);
     const QList<double> candidates = descendingCandidates(largestMm * o, smallest * o, step);
@@ -339,6 +346,18 @@ BarcodeLabelModel computeBarcodeLabel(const BarcodeLabelInputs &in, const std::f
         }
     }
     model.document = builder.build();
+    const QRectF label(QPointF(0, 0), model.size);
+    const double floorMm = barcode_print_label_preview::titleFitOf(wMm, hMm).second;
+    for (BarcodeLabelText &text : model.texts) {
+        FittedTextStyle style;
+        style.font.setWeight(QFont::Weight(text.weight));
+        style.px = text.fontPx;
+        style.smallestPx = floorMm * o;
+        style.align = text.align | Qt::AlignVCenter;
+        style.direction = direction;
+        text.fitted = fitText(text.text, text.box, style);
+        text.fitted.frame = label;
+    }
     return model;
 }
 
@@ -376,25 +395,8 @@ void BarcodeLabelPreview::paintEvent(QPaintEvent *)
     painter.save();
     painter.setClipPath(clip);
 
-    for (const BarcodeLabelText &text : m_model.texts) {
-        if (text.text.isEmpty())
-            continue;
-        // One line, scaled down (never up) to fit its box, at the top of the box.
-        LabelTextStyle style;
-        style.fontSizePx = text.fontPx;
-        style.fontWeight = text.weight;
-        style.lineHeight = 1.1;
-        const LabelTextMetrics metrics = measureLabelText(text.text, style, layoutDirection());
-        double px = text.fontPx;
-        if (metrics.advance > text.box.width() && metrics.advance > 0)
-            px *= text.box.width() / metrics.advance;
-        QFont font;
-        font.setPointSizeF(std::max(0.1, px * 72.0 / logicalDpiY()));
-        font.setWeight(QFont::Weight(text.weight));
-        painter.setFont(font);
-        painter.setPen(QColor(0x33, 0x33, 0x33));
-        painter.drawText(text.box, int(text.align | Qt::AlignTop | Qt::TextSingleLine), text.text);
-    }
+    for (const BarcodeLabelText &text : m_model.texts)
+        paintFittedText(painter, text.fitted, QColor(0x33, 0x33, 0x33));
     for (const QRectF &rule : m_model.separators)
         painter.fillRect(rule, QColor(0x11, 0x11, 0x11));
     if (m_model.barcodeBox) {

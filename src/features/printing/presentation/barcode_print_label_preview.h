@@ -4,6 +4,7 @@
 // by BarcodeLabelPreview.
 #pragma once
 
+#include "core/widgets/fitted_text.h"
 #include "features/printing/presentation/print_page_common.h"
 
 #include <QList>
@@ -54,6 +55,9 @@ struct BarcodeLabelText {
     double fontPx = 0;
     int weight = 700;
     Qt::Alignment align = Qt::AlignLeft;
+    // As drawn: one line in the box, scaled down to fit it, no further than the size's smallest title font (then
+    // cut with "…"); the label is its frame.
+    FittedText fitted;
 };
 
 struct BarcodeLabelModel {

@@ -69,50 +69,46 @@ QString cutValue(const QString &value)
     return value.left(boundaries.at(12)) + QStringLiteral("…");
 }
 
-QFont fontFor(const QString &family, double px, bool bold, const QPaintDevice *device)
-{
-    QFont font;
-    if (!family.isEmpty())
-        font.setFamily(family);
-    const int dpi = device ? device->logicalDpiY() : 96;
-    font.setPointSizeF(std::max(0.1, px * 72.0 / dpi));
-    font.setWeight(bold ? QFont::Bold : QFont::Normal);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
-    return font;
-}
-
-void paintText(QPainter &painter, const ReceiptTextPlacement &placement, double sx, double sy,
-               Qt::LayoutDirection direction, const QString &family)
-{
-    const double maxWidth = placement.maxWidthMm * sx;
-    double px = placement.fontMm * sy;
-    QFont font = fontFor(family, px, placement.bold, painter.device());
-    double width = QFontMetricsF(font, painter.device()).horizontalAdvance(placement.text);
-    if (width > maxWidth && placement.shrinkToFit && width > 0) {
-        px *= maxWidth / width;
-        font = fontFor(family, px, placement.bold, painter.device());
-        width = QFontMetricsF(font, painter.device()).horizontalAdvance(placement.text);
-    }
-    const QFontMetricsF metrics(font, painter.device());
-    QString shown = placement.text;
-    if (width > maxWidth) {
-        shown = metrics.elidedText(placement.text, Qt::ElideRight, maxWidth);
-        width = metrics.horizontalAdvance(shown);
-    }
-    double x = placement.xMm * sx;
-    if (placement.align == ReceiptTextAlign::right)
-        x -= width;
-    else if (placement.align == ReceiptTextAlign::center)
-        x -= width / 2;
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.setLayoutDirection(direction);
-    const QRectF box(x, placement.yMm * sy, std::max(width, 1.0) + 1, metrics.height());
-    painter.drawText(box, int(Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine), shown);
-}
+// The smallest type of the sheet: the base font's floor, and the code under the barcode.
+constexpr double baseFloorMm = 1.7;
+constexpr double smallestMm = 1.25;
 
 } // namespace receipt_thermal_layout
 } // namespace
+
+QList<FittedText> thermalReceiptTexts(const ThermalReceiptLayout &layout, const QSizeF &size,
+                                      Qt::LayoutDirection direction, const QString &fontFamily)
+{
+    const double sx = size.width() / 50.0;
+    const double sy = size.height() / 80.0;
+    const QRectF sheet(QPointF(0, 0), size);
+    QList<FittedText> texts;
+    for (const ReceiptTextPlacement &placement : layout.texts) {
+        const double width = placement.maxWidthMm * sx;
+        double left = placement.xMm * sx;
+        Qt::Alignment align = Qt::AlignLeft;
+        if (placement.align == ReceiptTextAlign::right) {
+            left -= width;
+            align = Qt::AlignRight;
+        } else if (placement.align == ReceiptTextAlign::center) {
+            left -= width / 2;
+            align = Qt::AlignHCenter;
+        }
+        FittedTextStyle style;
+        if (!fontFamily.isEmpty())
+            style.font.setFamily(fontFamily);
+        style.font.setWeight(placement.bold ? QFont::Bold : QFont::Normal);
+        style.px = placement.fontMm * sy;
+        style.smallestPx = placement.smallestMm * sy;
+        style.align = align | Qt::AlignTop;
+        style.direction = direction;
+        const double height = std::min(placement.heightMm * sy, sheet.bottom() - placement.yMm * sy);
+        FittedText text = fitText(placement.text, QRectF(left, placement.yMm * sy, width, height), style);
+        text.frame = sheet;
+        texts.append(std::move(text));
+    }
+    return texts;
+}
 
 ThermalReceiptLine ThermalReceiptLine::textLine(const QString &text, double scale, bool bold)
 {
@@ -150,23 +146,30 @@ ThermalReceiptLayout ThermalReceiptLayout::fromLines(const QList<ThermalReceiptL
     layout.baseFontMm = m.baseFont;
     layout.estimatedHeightMm = estimate;
     double y = 1.6;
+    using receipt_thermal_layout::baseFloorMm;
+    using receipt_thermal_layout::smallestMm;
     for (const ThermalReceiptLine &line : lines) {
         const double f = m.baseFont * line.scale;
+        const double room = f + m.gapOf(line.kind);
+        const double floor = std::min(f, baseFloorMm * line.scale);
         if (line.kind == ReceiptLineKind::field) {
             QString value = line.value.isEmpty() ? QStringLiteral("-") : line.value;
             if (!line.keepFull)
                 value = receipt_thermal_layout::cutValue(value);
-            layout.texts.append({line.text, 1.8, y, f, line.bold, ReceiptTextAlign::left, 11.5, false});
-            layout.texts.append({value, 48.2, y, f, line.bold, ReceiptTextAlign::right, 34.4, line.keepFull});
+            layout.texts.append({line.text, 1.8, y, f, line.bold, ReceiptTextAlign::left, 11.5, false, floor, room});
+            layout.texts.append({value, 48.2, y, f, line.bold, ReceiptTextAlign::right, 34.4, line.keepFull,
+                                 line.keepFull ? std::min(f, smallestMm) : floor, room});
         } else {
-            layout.texts.append({line.text, 25, y, f, line.bold, ReceiptTextAlign::center, 46.4, false});
+            layout.texts.append({line.text, 25, y, f, line.bold, ReceiptTextAlign::center, 46.4, false, floor, room});
         }
-        y += f + m.gapOf(line.kind);
+        y += room;
     }
     if (hasBarcode) {
         layout.barcode = ReceiptBarcodePlacement{barcodeText, 2, y + 0.2, 46, m.barcodeHeight};
-        layout.texts.append({barcodeText, 25, y + m.barcodeHeight + 0.35, std::max(m.baseFont * 0.65, 1.25), false,
-                             ReceiptTextAlign::center, 46, true});
+        const double codeY = y + m.barcodeHeight + 0.35;
+        const double codeFont = std::max(m.baseFont * 0.65, smallestMm);
+        layout.texts.append({barcodeText, 25, codeY, codeFont, false, ReceiptTextAlign::center, 46, true, smallestMm,
+                             80 - codeY});
     }
     return layout;
 }
@@ -180,8 +183,8 @@ void paintThermalReceipt(QPainter &painter, const QSizeF &size, const ThermalRec
     painter.fillRect(canvas, Qt::white);
     const double sx = size.width() / 50.0;
     const double sy = size.height() / 80.0;
-    for (const ReceiptTextPlacement &placement : layout.texts)
-        receipt_thermal_layout::paintText(painter, placement, sx, sy, direction, fontFamily);
+    for (const FittedText &text : thermalReceiptTexts(layout, size, direction, fontFamily))
+        paintFittedText(painter, text, Qt::black);
 
     if (layout.barcode) {
         const std::optional<BarcodeImages::Code128Runs> runs = BarcodeImages::code128Runs(layout.barcode->text);

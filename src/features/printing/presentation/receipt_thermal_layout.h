@@ -1,7 +1,11 @@
 // The thermal sales receipt: a fixed 50 x 80 mm sheet. Lines go in, placements in millimetres come out (the type
 // shrinks step by step until the estimated height fits), and one painter draws them at any size: the on-screen
-// preview and the 400 x 639 PNG (50 x 80 mm at 203 dpi) that is printed or saved.
+// preview and the 400 x 639 PNG (50 x 80 mm at 203 dpi) that is printed or saved. A text wider than its room
+// shrinks to the sheet's smallest type (1.7 mm times its line's scale; 1.25 mm for a value kept whole and the
+// code under the barcode) before it is cut with "…".
 #pragma once
+
+#include "core/widgets/fitted_text.h"
 
 #include <QByteArray>
 #include <QList>
@@ -39,6 +43,8 @@ struct ReceiptTextPlacement {
     ReceiptTextAlign align = ReceiptTextAlign::left;
     double maxWidthMm = 0;
     bool shrinkToFit = false;
+    double smallestMm = 0; // it shrinks down to this before it is cut
+    double heightMm = 0;   // the room down to the next line
 };
 
 struct ReceiptBarcodePlacement {
@@ -57,6 +63,11 @@ struct ThermalReceiptLayout {
 
     static ThermalReceiptLayout fromLines(const QList<ThermalReceiptLine> &lines, const QString &barcodeText);
 };
+
+// The texts of `layout` on a canvas of `size` pixels (50 mm across, 80 mm down), each in its box within the sheet:
+// shrunk down to its smallest size before anything is cut.
+QList<FittedText> thermalReceiptTexts(const ThermalReceiptLayout &layout, const QSizeF &size,
+                                      Qt::LayoutDirection direction, const QString &fontFamily);
 
 // Paints `layout` on a canvas of `size` pixels (50 mm across, 80 mm down); what lies beyond 80 mm is cut off.
 // An empty font family means the default font.

@@ -1,14 +1,13 @@
 #include "features/shop/presentation/shop_poster_canvas.h"
 
 #include "core/widgets/app_icon.h"
+#include "core/widgets/fitted_text.h"
 
 #include <QApplication>
-#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
-#include <QTextLayout>
 
 #include <algorithm>
 
@@ -33,49 +32,8 @@ QFont font(double size, int weight)
     return f;
 }
 
-// A block of text in `box` (top-left anchored), at most `maxLines` lines, the last one cut with an ellipsis;
-// the height used. Lines are `lineHeight` times the font's size apart.
-double drawText(QPainter &p, const QRectF &box, const QString &text, double size, int weight, const QColor &color,
-                double lineHeight, int maxLines, Qt::Alignment align = Qt::AlignLeft, bool measureOnly = false)
-{
-    if (text.isEmpty())
-        return 0;
-    const QFont f = font(size, weight);
-    const QFontMetricsF metrics(f);
-    const double step = f.pixelSize() * lineHeight;
-    QTextLayout layout(text, f);
-    layout.beginLayout();
-    QStringList lines;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(box.width());
-        if (lines.size() + 1 == maxLines) {
-            const QString rest = text.mid(line.textStart());
-            lines << metrics.elidedText(rest, Qt::ElideRight, box.width());
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    if (!measureOnly) {
-        p.save();
-        p.setFont(f);
-        p.setPen(color);
-        for (int i = 0; i < lines.size(); ++i)
-            p.drawText(QRectF(box.left(), box.top() + i * step, box.width(), step), align | Qt::AlignVCenter, lines[i]);
-        p.restore();
-    }
-    return lines.size() * step;
-}
-
-double textHeight(const QString &text, double width, double size, int weight, double lineHeight, int maxLines)
-{
-    QImage dummy(1, 1, QImage::Format_ARGB32);
-    QPainter p(&dummy);
-    return drawText(p, QRectF(0, 0, width, 1e6), text, size, weight, Qt::black, lineHeight, maxLines, Qt::AlignLeft, true);
-}
+// A text that does not fit its box at its size may shrink to three quarters of it before it is cut.
+constexpr double smallestShare = 0.75;
 
 void fillRounded(QPainter &p, const QRectF &rect, double radius, const QColor &fill)
 {
@@ -122,10 +80,15 @@ QStringList serviceLabels(bool english)
 class Painter
 {
 public:
-    Painter(QPainter &p, const ShopPosterContent &c, double unit)
+    // `laid` holds the texts and heights of an earlier pass with the same content and width, or is empty: the
+    // pass then lays them out and fills it. Shaping dozens of texts at every repaint (a page of the pager sliding)
+    // would cost more than the painting.
+    Painter(QPainter &p, const ShopPosterContent &c, double unit, ShopPosterLaidTexts &laid)
         : p(p)
         , c(c)
         , unit(unit)
+        , laid(laid)
+        , replay(!laid.texts.isEmpty())
     {
     }
 
@@ -141,6 +104,50 @@ public:
     // One logical pixel in units.
     double px(double logical) const { return logical / unit; }
 
+    // The poster's way of laying a text at `size` units: shrinking to three quarters of it before it is cut.
+    static FittedTextStyle styleOf(double size, int weight, double lineHeight, int maxLines, Qt::Alignment align)
+    {
+        FittedTextStyle style;
+        style.font = font(size, weight);
+        style.px = size * 0.94;
+        style.smallestPx = style.px * smallestShare;
+        style.maxLines = maxLines;
+        style.lineHeight = lineHeight;
+        style.align = align;
+        return style;
+    }
+
+    // Lays `text` into `box` (part of `frame`) at `size` units, paints it and keeps it for texts().
+    FittedText place(const QRectF &frame, const QRectF &box, const QString &text, double size, int weight,
+                     const QColor &color, double lineHeight, int maxLines, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop)
+    {
+        if (replay && nextText < laid.texts.size()) {
+            const FittedText &fitted = laid.texts.at(nextText++);
+            paintFittedText(p, fitted, color);
+            return fitted;
+        }
+        FittedText fitted = fitText(text, box, styleOf(size, weight, lineHeight, maxLines, align));
+        fitted.frame = frame;
+        paintFittedText(p, fitted, color);
+        laid.texts.append(fitted);
+        return fitted;
+    }
+
+    // The height `text` takes laid from the top of a box `width` wide: its ink down to the last line.
+    double heightOf(const QString &text, double width, double size, int weight, double lineHeight, int maxLines)
+    {
+        if (replay && nextHeight < laid.heights.size())
+            return laid.heights.at(nextHeight++);
+        double height = 0;
+        if (!text.trimmed().isEmpty()) {
+            const FittedTextStyle style = styleOf(size, weight, lineHeight, maxLines, Qt::AlignLeft | Qt::AlignTop);
+            const double tall = maxLines * style.px * (lineHeight + 1.2);
+            height = fitText(text, QRectF(0, 0, width, tall), style).ink().bottom() + 1;
+        }
+        laid.heights.append(height);
+        return height;
+    }
+
     // The price tag pill with its right edge at `right`, centred on `centerY`.
     void modeTag(double right, double centerY, bool onDark, bool classic)
     {
@@ -148,8 +155,8 @@ public:
         const double padX = onDark ? 18 : 16;
         const double padY = onDark ? 9 : 8;
         const QFont f = font(22, weight);
-        const double textWidth = QFontMetricsF(f).horizontalAdvance(priceTag());
-        const double height = f.pixelSize() * 1.2 + padY * 2;
+        const double textWidth = fittedTextWidth(fittedTextFont(f, 22 * 0.94), priceTag()) + 1;
+        const double height = 22 * 0.94 * 1.2 + padY * 2;
         const QRectF pill(right - textWidth - padX * 2, centerY - height / 2, textWidth + padX * 2, height);
         QColor fill;
         QColor text;
@@ -164,11 +171,7 @@ public:
             text = classic ? QColor(0xFFFFEB3B) : QColor(0xFFFFDF18);
         }
         fillRounded(p, pill, height / 2, fill);
-        p.save();
-        p.setFont(f);
-        p.setPen(text);
-        p.drawText(pill, Qt::AlignCenter, priceTag());
-        p.restore();
+        place(pill, pill.adjusted(padX, padY / 2, -padX, -padY / 2), priceTag(), 22, weight, text, 1.0, 1, Qt::AlignCenter);
         tagLeft = pill.left();
     }
 
@@ -190,11 +193,8 @@ public:
             const double top = box.center().y() - total / 2;
             p.setPen(QPen(QColor(0xFFFFC107), px(3), Qt::SolidLine, Qt::RoundCap));
             p.drawArc(QRectF(box.center().x() - spinner / 2, top, spinner, spinner), 90 * 16, -270 * 16);
-            QFont f = font(fontPx / 0.94, 400);
-            p.setFont(f);
-            p.setPen(QColor(0xFF8B9098));
-            p.drawText(QRectF(box.left(), top + spinner + 0.06 * size, size, fontPx * 1.3), Qt::AlignCenter,
-                       tr("小程序码加载中", "Loading code..."));
+            place(box, QRectF(box.left() + padding, top + spinner + 0.06 * size, size - 2 * padding, fontPx * 1.3),
+                  tr("小程序码加载中", "Loading code..."), fontPx / 0.94, 400, QColor(0xFF8B9098), 1.2, 1, Qt::AlignCenter);
         } else if (c.qr == ShopPosterContent::Qr::ready && !c.qrImage.isNull()) {
             const QRectF inner = box.adjusted(padding, padding, -padding, -padding);
             fillRounded(p, inner, 0, Qt::white);
@@ -214,10 +214,8 @@ public:
             if (error)
                 paintAppIcon(p, QRectF(box.center().x() - icon / 2, top, icon, icon).toRect(), QStringLiteral("sync"),
                              QColor(0xFFEF4444), qRound(icon));
-            p.setFont(font(fontPx / 0.94, 800));
-            p.setPen(QColor(0xFFEF4444));
-            p.drawText(QRectF(box.left(), top + total - fontPx * 1.3, size, fontPx * 1.3), Qt::AlignCenter,
-                       tr("点击重试", "Tap to retry"));
+            place(box, QRectF(box.left() + padding, top + total - fontPx * 1.3, size - 2 * padding, fontPx * 1.3),
+                  tr("点击重试", "Tap to retry"), fontPx / 0.94, 800, QColor(0xFFEF4444), 1.2, 1, Qt::AlignCenter);
         }
         p.restore();
     }
@@ -238,14 +236,21 @@ public:
             lines << tr("电话", "Phone") + QStringLiteral("：") + c.phone;
         if (!c.address.isEmpty())
             lines << tr("地址", "Address") + QStringLiteral("：") + c.address;
-        double height = textHeight(c.ownerName, textWidth, ownerFont, 800, 1.25, 1);
-        for (const QString &line : lines)
-            height += 12 + textHeight(line, textWidth, lineFont, 500, 1.45, 2);
-        double y = inner.center().y() - height / 2;
-        y += drawText(p, QRectF(textLeft, y, textWidth, 1000), c.ownerName, ownerFont, 800, QColor(0xFF202124), 1.25, 1);
+        const QRectF column(textLeft, inner.top(), textWidth, inner.height());
+        const double ownerHeight = heightOf(c.ownerName, textWidth, ownerFont, 800, 1.25, 1);
+        QList<double> lineHeights;
+        double height = ownerHeight;
         for (const QString &line : lines) {
+            lineHeights << heightOf(line, textWidth, lineFont, 500, 1.45, 2);
+            height += 12 + lineHeights.constLast();
+        }
+        double y = inner.center().y() - height / 2;
+        place(column, QRectF(textLeft, y, textWidth, ownerHeight), c.ownerName, ownerFont, 800, QColor(0xFF202124), 1.25, 1);
+        y += ownerHeight;
+        for (int i = 0; i < lines.size(); ++i) {
             y += 12;
-            y += drawText(p, QRectF(textLeft, y, textWidth, 1000), line, lineFont, 500, QColor(0xFF727984), 1.45, 2);
+            place(column, QRectF(textLeft, y, textWidth, lineHeights[i]), lines[i], lineFont, 500, QColor(0xFF727984), 1.45, 2);
+            y += lineHeights[i];
         }
     }
 
@@ -258,8 +263,9 @@ public:
             const double x = row.left() + i * column;
             QSvgRenderer renderer(QString::fromLatin1(icons[i]));
             renderer.render(&p, QRectF(x + column / 2 - 25, row.top(), 50, 50));
-            drawText(p, QRectF(x, row.top() + 58, column, 30), labels[i], 20, 700, QColor(0xFF202124), 1.15, 1,
-                     Qt::AlignHCenter);
+            const QRectF cell(x, row.top(), column, row.height() + 8);
+            place(cell, QRectF(x + 4, row.top() + 56, column - 8, cell.height() - 56), labels[i], 20, 700,
+                  QColor(0xFF202124), 1.15, 2, Qt::AlignHCenter | Qt::AlignTop);
         }
     }
 
@@ -305,27 +311,28 @@ public:
 
         if (inset) {
             const double cardWidth = box.width() - 68;
-            const double nameHeight = textHeight(c.shopName, cardWidth - 60, 46, 800, 1.12, 1);
-            const double subHeight = textHeight(subtitle(), cardWidth - 60, 26, 600, 1.35, 1);
+            const double textWidth = cardWidth - 60;
+            const double nameHeight = std::max(heightOf(c.shopName, textWidth, 46, 800, 1.12, 1), 1.0);
+            const double subHeight = heightOf(subtitle(), textWidth, 26, 600, 1.35, 1);
             const QRectF card(box.left() + 34, box.top() + 34, cardWidth, 28 + nameHeight + 14 + subHeight + 28);
             drawShadow(p, card, 26, QColor(0, 0, 0, 56), 9, 21);
             fillRounded(p, card, 26, QColor(255, 255, 255, 20));
             p.setPen(QPen(QColor(255, 255, 255, 31), px(1)));
             p.drawRoundedRect(card, 26, 26);
             p.setPen(Qt::NoPen);
-            drawText(p, QRectF(card.left() + 30, card.top() + 28, cardWidth - 60, nameHeight), c.shopName, 46, 800,
-                     Qt::white, 1.12, 1);
-            drawText(p, QRectF(card.left() + 30, card.top() + 28 + nameHeight + 14, cardWidth - 60, subHeight),
-                     subtitle(), 26, 600, QColor(255, 255, 255, 184), 1.35, 1);
+            place(card, QRectF(card.left() + 30, card.top() + 28, textWidth, nameHeight), c.shopName, 46, 800,
+                  Qt::white, 1.12, 1);
+            place(card, QRectF(card.left() + 30, card.top() + 28 + nameHeight + 14, textWidth, subHeight), subtitle(), 26,
+                  600, QColor(255, 255, 255, 184), 1.35, 1);
 
+            // The pills hold their label on up to two lines.
             const QStringList labels = serviceLabels(c.english);
             const double rowWidth = box.width() - 68;
             const double pill = (rowWidth - 28) / 3;
             for (int i = 0; i < 3; ++i) {
                 const QRectF r(box.left() + 34 + i * (pill + 14), box.bottom() - 30 - 44, pill, 44);
                 fillRounded(p, r, 22, QColor::fromRgbF(1.0, 0xDF / 255.0, 0x18 / 255.0, 0.96));
-                drawText(p, QRectF(r.left() + 6, r.top(), r.width() - 12, 44 / (20 * 0.94) * 20 * 0.94), labels[i], 20,
-                         800, QColor(0xFF171717), 44.0 / qRound(20 * 0.94), 1, Qt::AlignHCenter);
+                place(r, r.adjusted(8, 3, -8, -3), labels[i], 20, 800, QColor(0xFF171717), 1.0, 2, Qt::AlignCenter);
             }
         }
         p.restore();
@@ -341,28 +348,37 @@ public:
             defaultStorefront(box, radius, inset);
     }
 
-    // A header of brand row, gap, shop name and subtitle from `top` inside [left, right].
-    void headerTexts(double left, double right, double top, double brandWeight, bool onDark, bool classic,
-                     double rowGap, double nameFont, const QColor &nameColor, double subGap, int subWeight,
-                     const QColor &subColor)
+    // A header of brand row, gap, shop name and subtitle from `top` inside [left, right], above `limit` (where the
+    // storefront covers the band, or its padding begins). The name takes the room the subtitle's first line leaves;
+    // the subtitle takes the rest.
+    void headerTexts(double left, double right, double top, double limit, double brandWeight, bool onDark,
+                     bool classic, double rowGap, double nameFont, const QColor &nameColor, double subGap,
+                     int subWeight, const QColor &subColor)
     {
+        const QRectF band(0, 0, canvasWidth, limit);
         const double rowHeight = 44;
         modeTag(right, top + rowHeight / 2, onDark, classic);
-        drawText(p, QRectF(left, top, tagLeft - left - 12, rowHeight), brand(), 24, int(brandWeight),
-                 onDark ? QColor(Qt::white) : QColor(0xFF202124), rowHeight / qRound(24 * 0.94), 1);
-        double y = top + rowHeight + rowGap;
-        y += drawText(p, QRectF(left, y, right - left, 200), c.shopName, nameFont, 800, nameColor, 1.12, 2);
-        y += subGap;
-        drawText(p, QRectF(left, y, right - left, 200), subtitle(), 26, subWeight, subColor, 1.45, 2);
+        place(band, QRectF(left, top, tagLeft - left - 12, rowHeight), brand(), 24, int(brandWeight),
+              onDark ? QColor(Qt::white) : QColor(0xFF202124), 1.0, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        const double y = top + rowHeight + rowGap;
+        const double width = right - left;
+        const double subLine = heightOf(subtitle(), 1e6, 26, subWeight, 1.45, 1);
+        const FittedText name = place(band, QRectF(left, y, width, limit - y - subGap - subLine), c.shopName, nameFont,
+                                      800, nameColor, 1.12, 2);
+        const double subTop = (name.lines.isEmpty() ? y : name.ink().bottom() + 1) + subGap;
+        place(band, QRectF(left, subTop, width, limit - subTop), subtitle(), 26, subWeight, subColor, 1.45, 2);
     }
 
     void footerBlock(double top, double ruleGap, double ctaFont, int ctaWeight, double gap, double footFont, int footWeight)
     {
         p.fillRect(QRectF(38, top, 574, px(1)), QColor(0xFFECEFF3));
-        double y = top + ruleGap;
-        y += drawText(p, QRectF(38, y, 574, 100), cta(), ctaFont, ctaWeight, QColor(0xFF202124), 1.35, 1, Qt::AlignHCenter);
-        y += gap;
-        drawText(p, QRectF(38, y, 574, 100), footer(), footFont, footWeight, QColor(0xFF8B9098), 1.45, 1, Qt::AlignHCenter);
+        const QRectF footerFrame(38, top, 574, canvasHeight - 24 - top);
+        const double ctaHeight = heightOf(cta(), 1e6, ctaFont, ctaWeight, 1.35, 1);
+        const double y = top + ruleGap;
+        place(footerFrame, QRectF(38, y, 574, ctaHeight), cta(), ctaFont, ctaWeight, QColor(0xFF202124), 1.35, 1,
+              Qt::AlignHCenter | Qt::AlignTop);
+        place(footerFrame, QRectF(38, y + ctaHeight + gap, 574, footerFrame.bottom() - y - ctaHeight - gap), footer(),
+              footFont, footWeight, QColor(0xFF8B9098), 1.45, 1, Qt::AlignHCenter | Qt::AlignTop);
     }
 
     void third()
@@ -374,7 +390,8 @@ public:
         p.setClipPath(clip);
         p.fillRect(card, Qt::white);
         p.fillRect(QRectF(0, 0, 650, 300), QColor(0xFFFFDF18));
-        headerTexts(38, 612, 34, 800, false, false, 44, 52, QColor(0xFF111111), 16, 600, QColor(0xFF4B4300));
+        // The storefront covers the band from 258: the texts end 12 above it.
+        headerTexts(38, 612, 34, 246, 800, false, false, 44, 52, QColor(0xFF111111), 16, 600, QColor(0xFF4B4300));
         storefront(QRectF(38, 258, 574, 300), 28, true);
         infoCard(QRectF(38, 586, 574, 228), QColor(0xFFF7F8FA), 28, 24, 22, true, 184, 24, Qt::white, 24, 34, 21);
         servicesRow(QRectF(38, 828, 574, 86));
@@ -390,7 +407,7 @@ public:
         p.setClipPath(clip);
         p.fillRect(card, Qt::white);
         p.fillRect(QRectF(0, 0, 650, 260), QColor(0xFFFFEB3B));
-        headerTexts(38, 612, 34, 700, false, true, 38, 48, QColor(0xFF111111), 14, 500, QColor(0xFF443F00));
+        headerTexts(38, 612, 34, 260 - 28, 700, false, true, 38, 48, QColor(0xFF111111), 14, 500, QColor(0xFF443F00));
         storefront(QRectF(38, 294, 574, 326), 24, true);
         infoCard(QRectF(38, 648, 574, 242), QColor(0xFFF7F8FA), 24, 26, 26, false, 190, 22, Qt::white, 24, 32, 20);
         footerBlock(918, 22, 26, 700, 8, 21, 400);
@@ -412,18 +429,25 @@ public:
         p.fillRect(hero, shade);
         const double rowHeight = 44;
         modeTag(614, 34 + rowHeight / 2, true, false);
-        drawText(p, QRectF(36, 34, tagLeft - 48, rowHeight), brand(), 24, 800, Qt::white, rowHeight / qRound(24 * 0.94), 1);
-        const double nameHeight = textHeight(c.shopName, 578, 54, 800, 1.12, 2);
-        const double subHeight = textHeight(subtitle(), 578, 26, 600, 1.45, 2);
-        const double top = 540 - 74 - subHeight - 16 - nameHeight;
-        drawText(p, QRectF(36, top, 578, nameHeight), c.shopName, 54, 800, Qt::white, 1.12, 2);
-        drawText(p, QRectF(36, top + nameHeight + 16, 578, subHeight), subtitle(), 26, 600, QColor(255, 255, 255, 214), 1.45, 2);
+        // The hero's texts stand over its lower part, which the information card covers from 492.
+        const QRectF heroFrame(0, 0, canvasWidth, 492);
+        place(heroFrame, QRectF(36, 34, tagLeft - 48, rowHeight), brand(), 24, 800, Qt::white, 1.0, 1,
+              Qt::AlignLeft | Qt::AlignVCenter);
+        const double subBottom = 540 - 74;
+        const double subTop = subBottom - heightOf(subtitle(), 578, 26, 600, 1.45, 2);
+        const QRectF subBox(36, subTop, 578, subBottom - subTop);
+        const double nameTop = 34 + rowHeight + 24;
+        place(heroFrame, QRectF(36, nameTop, 578, subTop - 16 - nameTop), c.shopName, 54, 800, Qt::white, 1.12, 2,
+              Qt::AlignLeft | Qt::AlignBottom);
+        place(heroFrame, subBox, subtitle(), 26, 600, QColor(255, 255, 255, 214), 1.45, 2, Qt::AlignLeft | Qt::AlignBottom);
         infoCard(QRectF(38, 492, 574, 258), Qt::white, 28, 28, 28, false, 192, 24, QColor(0xFFF6F7F9), 22, 34, 21);
         const QRectF pill(38, 782, 574, 86);
         fillRounded(p, pill, 43, QColor(0xFFFFDF18));
-        drawText(p, pill.adjusted(20, 0, -20, 0), cta(), 28, 800, QColor(0xFF202124), 86.0 / qRound(28 * 0.94), 1, Qt::AlignHCenter);
+        place(pill, pill.adjusted(24, 8, -24, -8), cta(), 28, 800, QColor(0xFF202124), 1.0, 1, Qt::AlignCenter);
         p.fillRect(QRectF(38, 894, 574, px(1)), QColor(255, 255, 255, 36));
-        drawText(p, QRectF(38, 894 + 24, 574, 60), footer(), 22, 500, QColor(255, 255, 255, 173), 1.45, 1, Qt::AlignHCenter);
+        const QRectF footerFrame(38, 894, 574, canvasHeight - 24 - 894);
+        place(footerFrame, QRectF(38, 894 + 24, 574, footerFrame.bottom() - 894 - 24), footer(), 22, 500,
+              QColor(255, 255, 255, 173), 1.45, 1, Qt::AlignHCenter | Qt::AlignTop);
     }
 
     QPainter &p;
@@ -431,6 +455,10 @@ public:
     double unit;
     double tagLeft = 0;
     QRectF qrRect;
+    ShopPosterLaidTexts &laid;
+    bool replay = false;
+    qsizetype nextText = 0;
+    qsizetype nextHeight = 0;
 };
 
 } // namespace shop_poster_canvas
@@ -452,6 +480,7 @@ QString ShopPosterCanvas::text(bool english, const char *chinese, const char *en
 void ShopPosterCanvas::setPosterWidth(int width)
 {
     m_width = std::max(1, width);
+    m_laid = {}; // the QR box's texts follow the width in logical pixels
     setFixedSize(sizeHint());
     update();
 }
@@ -459,6 +488,7 @@ void ShopPosterCanvas::setPosterWidth(int width)
 void ShopPosterCanvas::setContent(const ShopPosterContent &content)
 {
     m_content = content;
+    m_laid = {};
     update();
 }
 
@@ -485,14 +515,13 @@ QRectF ShopPosterCanvas::qrBoxRect() const
     return QRectF(box.topLeft() * unit, box.size() * unit);
 }
 
-void ShopPosterCanvas::paintEvent(QPaintEvent *)
+const QList<FittedText> &ShopPosterCanvas::paintPoster(QPainter &painter) const
 {
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const double unit = m_width / shop_poster_canvas::canvasWidth;
     painter.scale(unit, unit);
-    shop_poster_canvas::Painter poster(painter, m_content, unit);
+    shop_poster_canvas::Painter poster(painter, m_content, unit, m_laid);
     switch (m_template) {
     case 1:
         poster.classic();
@@ -504,6 +533,21 @@ void ShopPosterCanvas::paintEvent(QPaintEvent *)
         poster.third();
         break;
     }
+    return m_laid.texts;
+}
+
+QList<FittedText> ShopPosterCanvas::texts() const
+{
+    QImage scratch(sizeHint(), QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    QPainter painter(&scratch);
+    return paintPoster(painter);
+}
+
+void ShopPosterCanvas::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintPoster(painter);
 }
 
 void ShopPosterCanvas::mousePressEvent(QMouseEvent *event)

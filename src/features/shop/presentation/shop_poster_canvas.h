@@ -4,6 +4,8 @@
 // code state and the storefront picture. A press on the QR box in its error state asks for a retry.
 #pragma once
 
+#include "core/widgets/fitted_text.h"
+
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -21,6 +23,13 @@ struct ShopPosterContent {
     bool hasStorefrontUrl = false;
 };
 
+// The texts a design laid out for the current content and width, in drawing order, and the heights it measured
+// on the way; kept between repaints.
+struct ShopPosterLaidTexts {
+    QList<FittedText> texts;
+    QList<double> heights;
+};
+
 class ShopPosterCanvas : public QWidget
 {
     Q_OBJECT
@@ -36,6 +45,9 @@ public:
     QSize sizeHint() const override;
     // The QR box in logical pixels (for tests and the retry press).
     QRectF qrBoxRect() const;
+    // Every text the design draws with the current content, in drawing order and in canvas units (650 x 1040):
+    // each in its box inside its frame, shrunk to three quarters of its size before it is cut.
+    QList<FittedText> texts() const;
 
     static QString text(bool english, const char *chinese, const char *englishText);
 
@@ -47,7 +59,11 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    // Paints the design; the texts it laid out.
+    const QList<FittedText> &paintPoster(QPainter &painter) const;
+
     int m_template;
     int m_width = 360;
     ShopPosterContent m_content;
+    mutable ShopPosterLaidTexts m_laid;
 };

@@ -13,6 +13,7 @@
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/spec_action_row.h"
 #include "core/widgets/i18n_text.h"
+#include "core/widgets/wrapped_label.h"
 #include "core/widgets/literal_texts.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
@@ -260,9 +261,13 @@ QWidget *SmartEntryPage::formRow(const QString &label, QWidget *child, bool topB
         row->setStyleSheet(u"#smart-entry-row{border:none;border-top:1px solid #F0F1F3;}"_s);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(12, 0, 12, 0);
-    auto *caption = new Text(label, row);
+    // The captions share one column: one too long for it takes a second line, and is cut only beyond that.
+    auto *caption = new WrappedLabel(label, 2, row);
+    caption->setObjectName(u"smart-entry-caption"_s);
     caption->setFixedWidth(72);
+    caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     caption->setStyleSheet(u"font-size:14.5px;font-weight:600;color:#374151;"_s);
+    m_literals->addLabel(caption, label);
     line->addWidget(caption);
     line->addWidget(child, 1);
     return row;
@@ -351,8 +356,11 @@ QWidget *SmartEntryPage::buildBasicSection()
     connect(categoryBox, &QPushButton::clicked, this, [this] { startDetached(showCategoryPicker(), u"smart entry category picker"_s); });
     auto *categoryLine = new QHBoxLayout(categoryBox);
     categoryLine->setContentsMargins(0, 0, 0, 0);
-    m_categoryStatus = new Text(u"识别后自动匹配，点此选择"_s, categoryBox);
+    // Two lines of the row; a longer name or hint is cut there, whole in the tooltip.
+    m_categoryStatus = new WrappedLabel(AppScope::literal(this, u"识别后自动匹配，点此选择"_s), 2, categoryBox);
     m_categoryStatus->setObjectName(u"smart-entry-category-value"_s);
+    m_categoryStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_categoryStatus->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_categoryStatus->setStyleSheet(u"font-size:15px;color:#111827;"_s);
     m_categoryBadge = new Text(u"待匹配"_s, categoryBox);
     m_categoryBadge->setObjectName(u"smart-entry-category-status"_s);
@@ -504,6 +512,7 @@ QWidget *SmartEntryPage::switchTile(const QString &label, QCheckBox *box)
     line->setContentsMargins(14, 0, 14, 0);
     auto *caption = new Text(label, tile);
     caption->setStyleSheet(u"font-size:13px;font-weight:600;color:#1F2937;"_s);
+    caption->setWordWrap(true);
     line->addWidget(caption, 1);
     line->addWidget(box);
     return tile;
@@ -834,7 +843,7 @@ void SmartEntryPage::refresh()
 {
     for (QPushButton *button : std::as_const(m_typeButtons))
         button->setChecked(button->property("productType").toString() == m_state->productType());
-    m_categoryStatus->setText(AppScope::literal(this, m_state->loadingOptions() ? u"加载分类中"_s : m_state->categoryDisplayValue()));
+    m_categoryStatus->setFullText(AppScope::literal(this, m_state->loadingOptions() ? u"加载分类中"_s : m_state->categoryDisplayValue()));
     const QString status = m_state->categoryMatchStatus();
     m_categoryBadge->setText(AppScope::literal(this, status));
     const QString badgeColor = status == u"已有型号"_s ? u"#15803D"_s : u"#6B7280"_s;

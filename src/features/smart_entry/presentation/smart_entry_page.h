@@ -27,7 +27,9 @@ class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 class SmartEntryPhotoRail;
+class WrappedLabel;
 class Text;
+class WrappedLabel;
 
 // What the page opens over itself; tests answer with fixed values.
 struct SmartEntryPageHooks {
@@ -105,7 +107,7 @@ private:
     QMetaObject::Connection m_scopeConnection;
     QLineEdit *m_inputs[smartEntryFieldCount] = {};
     SmartEntryPhotoRail *m_rail = nullptr;
-    Text *m_categoryStatus = nullptr;
+    WrappedLabel *m_categoryStatus = nullptr;
     QLabel *m_supplierText = nullptr;
     QWidget *m_quantityRow = nullptr;
     QProgressBar *m_optionsProgress = nullptr;
