@@ -204,6 +204,13 @@ bool shouldRetry(const QString &method, const ApiException &exception, int attem
            || message.contains(QLatin1String("network")) || message.contains(QLatin1String("socket"));
 }
 
+// After a logout the pages open without a login still get what they read, asked as a visitor would: no token,
+// no user or store of the ended session.
+bool goesAsSignedOutVisitor(const QString &path)
+{
+    return SessionGeneration::signedOut() && ApiEndpoints::isOpenWhenSignedOut(path);
+}
+
 // 401 and 403 and every other sign of an ended session must reach the caller: a cached copy would hide
 // that the user is no longer signed in.
 bool mayAnswerFromStaleCopy(const ApiException &exception)
@@ -366,9 +373,14 @@ QCoro::Task<json::object> ApiClient::get(QString endpoint, ApiGetOptions options
     const QString path = ApiEndpoints::path(normalized);
     const int generation = m_generations.value(path);
     const quint64 clearEpoch = m_clearEpoch;
+    const bool asVisitor = api_client::goesAsSignedOutVisitor(path);
+    if (asVisitor) {
+        options.skipAuth = true;
+        options.skipContext = true;
+    }
     const QString key = requestKey(normalized, options);
     // Not even a cached copy answers for a session that has ended.
-    if (SessionGeneration::ended() && !ApiEndpoints::isPublicContextFree(path))
+    if (SessionGeneration::ended() && !ApiEndpoints::isPublicContextFree(path) && !asVisitor)
         throw ApiException::sessionEnded();
 
     if (options.cacheTtl.count() > 0) {
@@ -450,9 +462,14 @@ QCoro::Task<json::object> ApiClient::request(RequestSpec spec)
 {
     // Everything but the sign-in endpoints belongs to the session it was asked under: refused once that session
     // has ended, its answer dropped when the session ends while it is out.
-    if (!ApiEndpoints::isPublicContextFree(ApiEndpoints::path(spec.endpoint))) {
+    const QString path = ApiEndpoints::path(spec.endpoint);
+    if (api_client::goesAsSignedOutVisitor(path)) {
+        // Belongs to no session: nothing of the ended one goes with it, and no later end drops its answer.
+        spec.skipAuth = true;
+        spec.skipContext = true;
+    } else if (!ApiEndpoints::isPublicContextFree(path)) {
         if (SessionGeneration::ended()) {
-            qCInfo(lcApi).noquote() << "not sent, the session has ended:" << spec.method << ApiEndpoints::path(spec.endpoint);
+            qCInfo(lcApi).noquote() << "not sent, the session has ended:" << spec.method << path;
             throw ApiException::sessionEnded();
         }
         spec.sessionGeneration = SessionGeneration::current();

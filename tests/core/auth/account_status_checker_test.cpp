@@ -174,8 +174,8 @@ TEST_F(LocalLogoutTest, ClearsSessionCachesAndRegisteredStepsAndMarksTheLists)
         for (auto key : {StorageKeys::justLoggedOut, StorageKeys::needRefreshInventory, StorageKeys::needRefreshHome})
             runTask(AppStorage::remove(QString(key)));
         storeBoss();
-        backend.on("GET", "/api/get-store-simple.php", TestBackend::json(R"({"success":true,"data":{"name":"店"}})"));
-        runTask(ApiClient::instance().get(QStringLiteral("/api/get-store-simple.php"), {.cacheTtl = 60s}));
+        backend.on("GET", "/api/get-dashboard-stats.php", TestBackend::json(R"({"success":true,"data":{"name":"店"}})"));
+        runTask(ApiClient::instance().get(QStringLiteral("/api/get-dashboard-stats.php"), {.cacheTtl = 60s}));
         SessionExpiryCoordinator::instance().notify(QStringLiteral("x"), QStringLiteral("session_invalid"));
         ASSERT_TRUE(SessionExpiryCoordinator::instance().isPending());
 
@@ -188,12 +188,12 @@ TEST_F(LocalLogoutTest, ClearsSessionCachesAndRegisteredStepsAndMarksTheLists)
             EXPECT_EQ(AppStorage::getBool(QString(key)), mark ? std::optional<bool>(true) : std::nullopt) << key.data();
         // Nothing of the ended session goes out; under the next one the read cache is empty: the same read goes
         // to the backend again.
-        EXPECT_THROW(runTask(ApiClient::instance().get(QStringLiteral("/api/get-store-simple.php"), {.cacheTtl = 60s})),
+        EXPECT_THROW(runTask(ApiClient::instance().get(QStringLiteral("/api/get-dashboard-stats.php"), {.cacheTtl = 60s})),
                      ApiException);
-        EXPECT_EQ(backend.countTo("/api/get-store-simple.php"), 1);
+        EXPECT_EQ(backend.countTo("/api/get-dashboard-stats.php"), 1);
         storeBoss();
-        runTask(ApiClient::instance().get(QStringLiteral("/api/get-store-simple.php"), {.cacheTtl = 60s}));
-        EXPECT_EQ(backend.countTo("/api/get-store-simple.php"), 2);
+        runTask(ApiClient::instance().get(QStringLiteral("/api/get-dashboard-stats.php"), {.cacheTtl = 60s}));
+        EXPECT_EQ(backend.countTo("/api/get-dashboard-stats.php"), 2);
         backend.clearRequests();
         ApiClient::instance().clearCache(); // the next round starts without this round's copy
     }

@@ -1,4 +1,5 @@
 // The new-phone spec chooser and the tools hub. The screens are kept as pictures in the run's picture folder.
+#include "core/auth/auth_session_cleanup.h"
 #include "features/tools/presentation/tool_new_phone_specs_page.h"
 #include "features/tools/presentation/tool_new_phone_specs_page_data.h"
 #include "features/tools/presentation/tools_hub_page.h"
@@ -163,6 +164,26 @@ TEST_F(AiToolsPages, ChooserShowsUnitsAndAsksTheStoreOnlyWithATarget)
     runTask(anonymous->showWechatQr());
     EXPECT_EQ(toast(), u"店铺信息错误"_s);
     EXPECT_EQ(backend.countTo("/api/get-store-simple.php"), 1) << "nothing is sent without a target user";
+}
+
+// The chooser is open to a visitor; after a logout it works as on a start without a session: the units show and
+// its shop is asked, without a token.
+TEST_F(AiToolsPages, AfterALogoutTheChooserStillShowsItsUnitsAndReachesItsShop)
+{
+    installSampleShop(shop, backend);
+    storeBoss();
+    runTask(AuthSessionCleanup::performLocalLogout());
+    backend.clearRequests();
+    const QString units = group(R"([{"id":1,"color":"黑色","storage":"256GB","retail":5999},
+        {"id":2,"color":"白色","storage":"128GB","retail":6299}])");
+    auto *page = show(new ToolNewPhoneSpecsPage({{u"groupData"_s, units}, {u"userId"_s, u"10001"_s}, {u"shareType"_s, u"customer"_s}}));
+    // The page rebuilds itself once it is placed; the first build's rows are on their way out.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(page->findChildren<QPushButton *>(u"newPhoneSpecsUnit"_s).size(), 2);
+    runTask(page->showWechatQr());
+    EXPECT_EQ(toast(), u"门店未设置客服二维码"_s) << "the shop's card was read";
+    ASSERT_EQ(backend.countTo("/api/get-store-simple.php"), 1);
+    EXPECT_EQ(backend.requestsTo("/api/get-store-simple.php").front().header("Authorization"), "");
 }
 
 TEST_F(AiToolsPages, HubPicksItsToolAndKeepsQuickNotes)
