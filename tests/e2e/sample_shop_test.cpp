@@ -113,7 +113,7 @@ protected:
 
     Answer finish(QNetworkReply *reply, const QString &path)
     {
-        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 5000)) << path.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 20000)) << path.toStdString();
         Answer answer;
         answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();

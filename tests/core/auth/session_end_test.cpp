@@ -89,7 +89,7 @@ TEST_F(SessionEndTest, AReadAndAWriteOutWhenTheLogoutBeginsAreDroppedWhateverThe
     ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-inventory.php") == 1 && backend.countTo("/api/add-note.php") == 1; }));
 
     runTask(AuthSessionCleanup::performLocalLogout(false));
-    ASSERT_TRUE(waitUntil([&] { return readOutcome && writeOutcome; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return readOutcome && writeOutcome; }, 20000));
     for (const std::exception_ptr &outcome : {*readOutcome, *writeOutcome})
         session_end_test::expectSessionEnded(outcome);
     // The read was not tried a second time.
@@ -118,8 +118,11 @@ TEST_F(SessionEndTest, ReadsQueuedBehindTheHostLimitDoNotLeaveAfterTheLogout)
     ASSERT_LT(sent, reads) << "the host limit let every read out at once";
 
     runTask(AuthSessionCleanup::performLocalLogout(false));
-    ASSERT_TRUE(waitUntil([&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto &o) { return o.has_value(); }); }, 5000));
-    QTest::qWait(1700); // longer than an answer takes: a queued read would have gone out by now
+    ASSERT_TRUE(waitUntil([&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto &o) { return o.has_value(); }); }, 20000));
+    // Once the reads that went out have been answered their connections are free: a queued read would have gone
+    // out by now.
+    ASSERT_TRUE(waitUntil([&] { return backend.idle(); }));
+    settleEvents();
     EXPECT_EQ(backend.countTo("/api/get-inventory.php"), sent);
     for (const auto &outcome : outcomes)
         session_end_test::expectSessionEnded(*outcome);

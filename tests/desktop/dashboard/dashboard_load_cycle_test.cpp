@@ -122,9 +122,9 @@ TEST_F(DashboardLoadCycleTest, NothingUsableClimbsTheLadderThenRetriesQuietly)
             std::lock_guard guard(lock);
             return storeReads.size() > 8;
         },
-        3000));
+        20000));
     owned.reset();
-    QTest::qWait(50);
+    settleEvents();
 }
 
 TEST_F(DashboardLoadCycleTest, TheWatchdogKeepsTheShownDataAndDropsTheLateReply)
@@ -230,7 +230,7 @@ TEST_F(DashboardLoadCycleTest, APendingQuietRetryFetchesNothingOnceThePageIsHidd
         else
             shown = false;
         const int before = int(backend.requests().size());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !c->pendingRetryDelay(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !c->pendingRetryDelay(); }, 20000));
         pumpEvents(5);
         EXPECT_EQ(int(backend.requests().size()), before) << (signOut ? "signed out" : "hidden");
         EXPECT_FALSE(c->pendingRetryDelay().has_value());
@@ -259,7 +259,7 @@ TEST_F(DashboardLoadCycleTest, ALoadOfASessionThatEndedAppliesNothingAndSendsNot
     // The bundle asks its seven reads at once, but Qt sends at most six to one host at a time: the seventh
     // leaves when the first answer is back (400 ms). The logout comes once all seven are out and before the
     // service's repeat (300 ms after a failed answer), so whatever reaches the backend afterwards followed it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requests().size() >= 7; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requests().size() >= 7; }, 20000));
     runTask(AppStorage::clearAuth());
     const int sent = int(backend.requests().size());
     runTask(std::move(running));

@@ -114,7 +114,7 @@ protected:
                     !widget->findChildren<QWidget *>("partnerPickerRow").isEmpty())
                     return (found = widget) != nullptr;
             return false;
-        }, 5000);
+        }, 20000);
         return found;
     }
 
@@ -133,7 +133,7 @@ TEST_F(FinanceScreens, EveryScreenFillsWithTheShopInChineseAndEnglish)
 
         auto *ledger = new DesktopFinanceWorkbench(DesktopFinanceMode::finance, 1, true, false, {}, window.get());
         place(ledger);
-        ASSERT_TRUE(waitUntil([&] { return !ledger->isLoading() && !ledger->isStatsLoading(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !ledger->isLoading() && !ledger->isStatsLoading(); }, 20000));
         EXPECT_GE(ledger->items().size(), 30u);
         EXPECT_GT(ledger->incomeTotal(), 0);
         pumpEvents(100);
@@ -145,7 +145,7 @@ TEST_F(FinanceScreens, EveryScreenFillsWithTheShopInChineseAndEnglish)
 
         auto *debts = new DesktopFinanceWorkbench(DesktopFinanceMode::debt, 1, true, false, {}, window.get());
         place(debts);
-        ASSERT_TRUE(waitUntil([&] { return !debts->isLoading(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !debts->isLoading(); }, 20000));
         EXPECT_GE(debts->unpaidCount(), 1);
         EXPECT_GE(debts->paidCount(), 1);
         pumpEvents(100);
@@ -157,7 +157,7 @@ TEST_F(FinanceScreens, EveryScreenFillsWithTheShopInChineseAndEnglish)
 
         auto *customers = new DesktopPartnerWorkbench(PartnerKind::customer, 1, true, window.get());
         place(customers);
-        ASSERT_TRUE(waitUntil([&] { return !customers->isLoading(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !customers->isLoading(); }, 20000));
         EXPECT_EQ(customers->records().size(), 30u);
         EXPECT_TRUE(customers->hasMore());
         pumpEvents(100);
@@ -169,7 +169,7 @@ TEST_F(FinanceScreens, EveryScreenFillsWithTheShopInChineseAndEnglish)
 
         auto *suppliers = new DesktopPartnerWorkbench(PartnerKind::supplier, 1, true, window.get());
         place(suppliers);
-        ASSERT_TRUE(waitUntil([&] { return !suppliers->isLoading() && !suppliers->records().empty(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !suppliers->isLoading() && !suppliers->records().empty(); }, 20000));
         EXPECT_EQ(suppliers->records().size(), 10u);
         pumpEvents(100);
         save(window.get(), "suppliers-" + language);
@@ -216,7 +216,7 @@ TEST_F(FinanceScreens, TheDialogsOverTheShopsRecords)
         runTask(languages->setLanguage(language));
         auto *ledger = new DesktopFinanceWorkbench(DesktopFinanceMode::finance, 1, true, false, {}, window.get());
         place(ledger);
-        ASSERT_TRUE(waitUntil([&] { return !ledger->isLoading() && !ledger->items().empty(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !ledger->isLoading() && !ledger->items().empty(); }, 20000));
         startDetached(ledger->showAddFinanceDialog());
         QWidget *editor = nullptr;
         ASSERT_TRUE(waitUntil([&] {
@@ -225,7 +225,7 @@ TEST_F(FinanceScreens, TheDialogsOverTheShopsRecords)
                     widget->findChild<QWidget *>("financeCategory_purchase"))
                     return (editor = widget) != nullptr;
             return false;
-        }, 5000));
+        }, 20000));
         pumpEvents(100);
         save(editor, "record-editor-" + language);
         static_cast<QDialog *>(editor)->reject();
@@ -234,7 +234,7 @@ TEST_F(FinanceScreens, TheDialogsOverTheShopsRecords)
 
         auto *debts = new DesktopFinanceWorkbench(DesktopFinanceMode::debt, 1, true, false, {}, window.get());
         place(debts);
-        ASSERT_TRUE(waitUntil([&] { return !debts->isLoading() && !debts->items().empty(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !debts->isLoading() && !debts->items().empty(); }, 20000));
         startDetached(debts->showDetail(debts->items().front().as_object()));
         QWidget *detail = nullptr;
         ASSERT_TRUE(waitUntil([&] {

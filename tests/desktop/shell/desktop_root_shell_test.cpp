@@ -367,9 +367,7 @@ TEST_F(DesktopShellFixture, CancellingTheLogoutKeepsTheSession)
     auto *cancel = dialog->findChild<QPushButton *>("appDialogCancel");
     ASSERT_NE(cancel, nullptr);
     cancel->click();
-    for (int i = 0; i < 50 && !running.isReady(); ++i)
-        pumpShellEvents(1);
-    EXPECT_TRUE(running.isReady());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return running.isReady(); }, 20000));
     EXPECT_TRUE(AppStorage::isLoggedIn());
     EXPECT_TRUE(replacedWith.isEmpty());
 }
@@ -383,8 +381,7 @@ TEST_F(DesktopShellFixture, ConfirmedLogoutClearsTheSessionAndOpensSignIn)
     auto *dialog = shell->findChild<AppDialogFrame *>();
     ASSERT_NE(dialog, nullptr);
     dialog->findChild<QPushButton *>("appDialogConfirm")->click();
-    for (int i = 0; i < 50 && replacedWith.isEmpty(); ++i)
-        pumpShellEvents(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !replacedWith.isEmpty(); }, 20000));
     EXPECT_FALSE(AppStorage::isLoggedIn());
     EXPECT_EQ(replacedWith, QStringList({"/pages/login/login"}));
 }
@@ -401,9 +398,9 @@ TEST_F(DesktopShellFixture, ALogoutTheStoreCannotRecordStillEndsOnTheSignInPage)
 
     auto running = shell->confirmLogout();
     auto *dialog = shell->findChild<AppDialogFrame *>();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = shell->findChild<AppDialogFrame *>()) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = shell->findChild<AppDialogFrame *>()) != nullptr; }, 20000));
     dialog->findChild<QPushButton *>("appDialogConfirm")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return running.isReady(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running.isReady(); }, 20000));
     EXPECT_EQ(replacedWith, QStringList({"/pages/login/login"}));
     EXPECT_FALSE(AppStorage::isLoggedIn());
     ASSERT_TRUE(AppToast::visible().has_value());

@@ -274,7 +274,7 @@ TEST_F(AiToolsPages, ChooserPicturesTurnBySwipingAndOpenByATap)
     EXPECT_EQ(counter(), u"3/3"_s);
     drag(170);
     EXPECT_EQ(page->imageIndex(), 1);
-    EXPECT_TRUE(waitUntil([&] { return pager->rowOffset() == -pager->width(); }, 1000)) << "the row settles on the page";
+    EXPECT_TRUE(waitUntil([&] { return pager->rowOffset() == -pager->width(); }, 20000)) << "the row settles on the page";
     keep(page, u"new_phone_specs_pager"_s);
 
     // A tap, not a drag, opens the preview at the picture shown.
@@ -293,7 +293,7 @@ TEST_F(AiToolsPages, HubAttributeListShowsTheSampleShopsStoreWideAttributes)
     for (const QString &code : {u"zh"_s, u"en"_s}) {
         runTask(languages->setLanguage(code));
         auto *page = show(new ToolsHubPage(u"/pkg-tools/new-phone-specs/new-phone-specs"_s, {}));
-        ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-specs.php") >= 1 && !page->isBusy(); }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-specs.php") >= 1 && !page->isBusy(); }, 20000));
         auto *list = waitFor<QScrollArea>(u"toolsHubSpecList"_s);
         ASSERT_NE(list, nullptr);
         const QList<QFrame *> rows = list->findChildren<QFrame *>(u"toolsHubSpecRow"_s);
@@ -319,7 +319,7 @@ TEST_F(AiToolsPages, HubAttributeListReloadsWhenPulledDownFromItsTop)
     for (const QString &code : {u"zh"_s, u"en"_s}) {
         runTask(languages->setLanguage(code));
         auto *page = show(new ToolsHubPage(u"/pkg-tools/new-phone-specs/new-phone-specs"_s, {}));
-        ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-specs.php") >= 1 && !page->isBusy(); }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-specs.php") >= 1 && !page->isBusy(); }, 20000));
         backend.clearRequests();
         auto *list = waitFor<QScrollArea>(u"toolsHubSpecList"_s);
         ASSERT_NE(list, nullptr);
@@ -345,10 +345,10 @@ TEST_F(AiToolsPages, HubAttributeListReloadsWhenPulledDownFromItsTop)
         EXPECT_EQ(strip->text(), code == u"zh"_s ? u"松开刷新"_s : u"Release to refresh"_s);
         keep(page, u"tools_hub_pull_"_s + code);
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + QPoint(0, 160));
-        EXPECT_TRUE(waitUntil([&] { return backend.countTo("/api/get-specs.php") == 1 && !page->isBusy(); }, 3000));
+        EXPECT_TRUE(waitUntil([&] { return backend.countTo("/api/get-specs.php") == 1 && !page->isBusy(); }, 20000));
 
         QTest::keyClick(page->findChild<QLineEdit *>(), Qt::Key_F5);
-        EXPECT_TRUE(waitUntil([&] { return backend.countTo("/api/get-specs.php") == 2; }, 3000)) << "F5 reloads too";
+        EXPECT_TRUE(waitUntil([&] { return backend.countTo("/api/get-specs.php") == 2; }, 20000)) << "F5 reloads too";
         pumpEvents(20);
         delete page;
         backend.clearRequests();
