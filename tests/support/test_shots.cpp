@@ -1,8 +1,5 @@
 #include "support/test_shots.h"
 
-#include "core/widgets/app_network_image.h"
-#include "support/async_test.h"
-
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -55,18 +52,6 @@ bool keep(QWidget *widget, const QString &name)
         return false;
     }
     return keep(widget->grab().toImage(), name);
-}
-
-void waitForPictures(QWidget *root)
-{
-    if (!root)
-        return;
-    (void)waitUntil([root] {
-        for (const AppNetworkImage *picture : root->findChildren<AppNetworkImage *>())
-            if (picture->isVisible() && picture->display() == AppNetworkImage::Display::placeholder)
-                return false;
-        return true;
-    });
 }
 
 } // namespace test_shots

@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,10 +87,13 @@ TEST_F(AppToastTest, ANewToastReplacesTheOldOneAndKeepsItsFullTime)
     ASSERT_TRUE(AppToast::visible());
     EXPECT_EQ(AppToast::visible()->text, "第二条");
     // Its own timer, started anew for its full time: the first one's went with the first box.
-    const QList<QTimer *> timers = AppToast::visible()->box->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    QList<QObject *> timers;
+    for (QObject *child : AppToast::visible()->box->children())
+        if (child->inherits("QTimer"))
+            timers << child;
     ASSERT_EQ(timers.size(), 1);
-    EXPECT_TRUE(timers.front()->isActive());
-    EXPECT_EQ(timers.front()->interval(), 250);
+    EXPECT_TRUE(timers.front()->property("active").toBool());
+    EXPECT_EQ(timers.front()->property("interval").toInt(), 250);
     EXPECT_TRUE(waitUntil([] { return !AppToast::visible(); }, 20000));
 }
 

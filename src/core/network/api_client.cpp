@@ -204,13 +204,6 @@ bool shouldRetry(const QString &method, const ApiException &exception, int attem
            || message.contains(QLatin1String("network")) || message.contains(QLatin1String("socket"));
 }
 
-// After a logout the pages open without a login still get what they read, asked as a visitor would: no token,
-// no user or store of the ended session.
-bool goesAsSignedOutVisitor(const QString &path)
-{
-    return SessionGeneration::signedOut() && ApiEndpoints::isOpenWhenSignedOut(path);
-}
-
 // 401 and 403 and every other sign of an ended session must reach the caller: a cached copy would hide
 // that the user is no longer signed in.
 bool mayAnswerFromStaleCopy(const ApiException &exception)
@@ -219,6 +212,13 @@ bool mayAnswerFromStaleCopy(const ApiException &exception)
         return false;
     const int status = exception.statusCode().value_or(0);
     return status != 401 && status != 403 && !ApiReply::looksLikeSessionInvalid(exception);
+}
+
+// After a logout the pages open without a login still get what they read, asked as a visitor would: no token,
+// no user or store of the ended session.
+bool goesAsSignedOutVisitor(const QString &path)
+{
+    return SessionGeneration::signedOut() && ApiEndpoints::isOpenWhenSignedOut(path);
 }
 
 QCoro::Task<json::object> awaitRead(std::shared_ptr<ApiPendingRead> pending)

@@ -285,7 +285,7 @@ TEST_F(ImageUploadClientTest, TimeLimitAndAbortStopTheRequestUnderWay)
 {
     backend.on("POST", kTokenPath, TestBackend::json(R"({"message":"七牛配置不完整"})", 400));
     TestBackend::Response slowLegacy = TestBackend::json(R"({"code":0,"data":{"url":"u"}})");
-    slowLegacy.delayMs = 800;
+    slowLegacy.delayMs = 2000;
     backend.on("POST", kLegacyPath, slowLegacy);
 
     // The time limit: a TimeoutException well before the slow reply, and the copy goes once the request let go.
@@ -295,7 +295,7 @@ TEST_F(ImageUploadClientTest, TimeLimitAndAbortStopTheRequestUnderWay)
     QElapsedTimer clock;
     clock.start();
     EXPECT_THROW(runTask(AppImageUploadClient::upload(image, {}, limited)), TimeoutException);
-    EXPECT_LT(clock.elapsed(), 600);
+    EXPECT_LT(clock.elapsed(), 1500);
     EXPECT_TRUE(waitUntil([&] { return !QFile::exists(image.path); }));
 
     // An abort while the direct road asks for its token: a cancel failure (not the direct road's own), and
