@@ -21,6 +21,7 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/images/network_image_file_cache.h"
 #include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/app_toast.h"
 #include "desktop/shell/desktop_module_registry.h"
 #include "features/auth/data/auth_service.h"
 #include "features/dashboard/data/dashboard_service.h"
@@ -300,13 +301,16 @@ QCoro::Task<void> QuindarozApp::showSessionExpiryDialogWhenReady(SessionExpiryEv
         if (m_pendingSessionExpiry != serial)
             co_return;
         m_pendingSessionExpiry.reset();
-        co_await AuthSessionCleanup::performLocalLogout(false);
+        const bool cleared = co_await AuthSessionCleanup::performLocalLogout(false);
         if (!self || !m_navigator)
             co_return;
         const QVariantMap arguments{{QStringLiteral("sessionExpiredMessage"), event.message},
                                     {QStringLiteral("sessionExpiredReason"), event.reason},
                                     {QStringLiteral("sessionExpiredAcknowledged"), true}};
         m_navigator->pushNamedAndRemoveUntil(quindaroz_app::loginRoute, nullptr, arguments);
+        // The session has ended all the same; the sign-in page says what could not be deleted.
+        if (!cleared && m_window)
+            AppToast::show(m_window.get(), AppScope::literal(m_navigator->host(), AuthSessionCleanup::storeNotClearedMessage()));
         co_return;
     }
     if (attempt >= quindaroz_app::sessionDialogRetries)

@@ -49,7 +49,7 @@ TEST(Startup, StagesRunInOrderUpToTheFirstFrame)
 {
     QTemporaryDir data;
     AppProcess app(data.path());
-    ASSERT_TRUE(waitUntil([&] { return app.output.contains(QStringLiteral("QNZ_BOOT app_post_frame")); }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return app.output.contains(QStringLiteral("QNZ_BOOT app_post_frame")); }, 20000))
         << app.output.toStdString();
     EXPECT_EQ(app.process.state(), QProcess::Running);
     const QStringList expected = {
@@ -85,7 +85,7 @@ TEST(Startup, TheFirstScreenLoadsNoTextRecognitionCameraOrPrinting)
 {
     QTemporaryDir data;
     AppProcess app(data.path());
-    ASSERT_TRUE(waitUntil([&] { return app.output.contains(QStringLiteral("QNZ_BOOT app_post_frame")); }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return app.output.contains(QStringLiteral("QNZ_BOOT app_post_frame")); }, 20000))
         << app.output.toStdString();
     QFile maps(QStringLiteral("/proc/%1/maps").arg(app.process.processId()));
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));

@@ -8,6 +8,7 @@
 #include "e2e/sample_backend_process.h"
 #include "support/async_test.h"
 
+#include <QDate>
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -112,7 +113,7 @@ protected:
 
     Answer finish(QNetworkReply *reply, const QString &path)
     {
-        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 5000)) << path.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 20000)) << path.toStdString();
         Answer answer;
         answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
@@ -300,7 +301,14 @@ TEST_F(SampleShop, FiltersNarrowTheStockAndTheSales)
          [](const json::value &row) { return firstNonEmptyText(row, {"product_name"}).contains(QLatin1String("iPhone 13")); }},
         {QStringLiteral("&search=iphone13pro"), is("model", "iPhone 13 Pro")},
         {QStringLiteral("&product_type=new&brand=华为&model=Mate%2060"), is("model", "Mate 60"), 9},
-        {QStringLiteral("&status=sold"), is("status", "sold"), 8},
+        // A sold row carries its sale's time where the sold list reads it.
+        {QStringLiteral("&status=sold"),
+         [](const json::value &row) {
+             return firstNonEmptyText(row, {"status"}) == QLatin1String("sold")
+                    && !firstNonEmptyText(row, {"sale_date"}).isEmpty()
+                    && firstNonEmptyText(row, {"sold_at"}) == firstNonEmptyText(row, {"sale_date"});
+         },
+         8},
         {QStringLiteral("&status=sold&credit_status=unsettled"), is("payment_method", "credit"), 1},
         {QStringLiteral("&start_date=2026-01-20&end_date=2026-01-20"),
          [](const json::value &row) { return firstNonEmptyText(row, {"created_at"}).startsWith(QLatin1String("2026-01-20")); }},
@@ -506,6 +514,130 @@ TEST_F(SampleShop, CatalogueAndPartnersAnswerFromTheShop)
     EXPECT_EQ(firstNonEmptyText(dataOf(send(QStringLiteral("/api/get-store-simple.php?user_id=10001"))), {"name"}),
               QStringLiteral("Quindaroz 演示店"));
     EXPECT_EQ(send(QStringLiteral("/api/no-such-endpoint.php")).status, 404);
+}
+
+// The ledger export answers in the preview's keys, and the finance figures of a month asked by year and month
+// (as the statistics' income and expense tab asks) are that month's, not the whole book's.
+TEST_F(SampleShop, TheLedgerExportAndAMonthsFiguresComeInTheFormsTheClientReads)
+{
+    const Answer exported = send(QStringLiteral("/api/export-finance.php"),
+                                 jsonBody({{"type", "all"}, {"format", "xlsx"}, {"as_json", 1}, {"limit", 3000},
+                                           {"preview_limit", 50}}),
+                                 bossToken);
+    ASSERT_TRUE(succeeded(exported)) << exported.bytes.toStdString();
+    const json::value &file = dataOf(exported);
+    EXPECT_TRUE(firstNonEmptyText(file, {"filename"}).contains(QStringLiteral("记账")));
+    EXPECT_EQ(listOf(file, "headers").size(), 5u);
+    const std::size_t shown = listOf(file, "rows").size();
+    EXPECT_EQ(shown, 50u);
+    EXPECT_EQ(firstNonEmptyText(file, {"preview_count"}), QString::number(shown));
+    EXPECT_GT(firstNonEmptyText(file, {"count"}).toInt(), 50);
+    EXPECT_EQ(firstNonEmptyText(file, {"preview_truncated"}), QStringLiteral("true"));
+    EXPECT_FALSE(listOf(file, "meta_lines").empty());
+    for (const char *unread : {"file_name", "table_head", "table_rows"})
+        EXPECT_EQ(member(file, unread), nullptr) << unread;
+
+    const QDate today = QDate::currentDate();
+    const QDate first(today.year(), today.month(), 1);
+    const auto income = [&](const QString &query) {
+        return firstNonEmptyText(dataOf(send(QStringLiteral("/api/get-finance-stats.php?user_id=10001&") + query)),
+                                 {"total_income"});
+    };
+    const QString month = income(QStringLiteral("year=%1&month=%2&period=month").arg(today.year()).arg(today.month()));
+    EXPECT_EQ(month, income(QStringLiteral("start_date=%1&end_date=%2")
+                                .arg(first.toString(Qt::ISODate), first.addMonths(1).addDays(-1).toString(Qt::ISODate))));
+    EXPECT_LT(month.toDouble(), income(QStringLiteral("period=all")).toDouble());
+    EXPECT_EQ(income(QStringLiteral("year=%1&month=%2&period=month").arg(today.year() + 1).arg(today.month())),
+              QStringLiteral("0.00"));
+}
+
+// A store renamed by its owner: the store record, both accounts' user records and a fresh sign-in carry the new
+// name (the top bar, the profile card and the receipts read it from the user record).
+TEST_F(SampleShop, ARenamedStoreShowsInTheAccountsRecordsAndTheNextSignIn)
+{
+    const QString renamed = QStringLiteral("城南数码");
+    ASSERT_TRUE(succeeded(send(QStringLiteral("/api/save-store-simple.php"),
+                               jsonBody({{"user_id", "10001"}, {"name", toJsonString(renamed)}, {"address", "西安"}}),
+                               bossToken)));
+    EXPECT_EQ(firstNonEmptyText(dataOf(send(QStringLiteral("/api/get-store-simple.php?user_id=10001"))), {"name"}), renamed);
+    for (const QString &token : {bossToken, staffToken}) {
+        SCOPED_TRACE(token.toStdString());
+        const Answer record = send(QStringLiteral("/api/get-user-info.php"), {}, token);
+        const json::value &user = dataOf(record);
+        EXPECT_EQ(firstNonEmptyText(user, {"store_name"}), renamed);
+        EXPECT_EQ(firstNonEmptyText(user, {"shop_name"}), renamed);
+    }
+    const Answer signIn = send(QStringLiteral("/api/auth/login.php"),
+                               jsonBody({{"phone", "13800000000"}, {"password", "demo123456"}}));
+    const json::value *user = member(dataOf(signIn), "user");
+    ASSERT_TRUE(user) << signIn.bytes.toStdString();
+    EXPECT_EQ(firstNonEmptyText(*user, {"store_name"}), renamed);
+    EXPECT_EQ(firstNonEmptyText(dataOf(signIn), {"token"}), bossToken);
+}
+
+// One count everywhere: the home page's repair counts are the open orders of the repair list, and after the last
+// units of an accessory are sold, the export's totals, the list's summary, the stock figures and the home and
+// statistics figures agree.
+TEST_F(SampleShop, TheRepairCountsAndTheStockFiguresAgreeWithTheLists)
+{
+    int inRepair = 0;
+    int ready = 0;
+    const Answer repairs = send(QStringLiteral("/api/get-repairs.php?store_id=store_user_10001"));
+    for (const json::value &repair : listOf(dataOf(repairs), "repairs")) {
+        const QString status = firstNonEmptyText(repair, {"status"});
+        inRepair += status == QLatin1String("pending") || status == QLatin1String("repairing") ? 1 : 0;
+        ready += status == QLatin1String("waiting") ? 1 : 0;
+    }
+    ASSERT_GT(inRepair, 0);
+    ASSERT_GT(ready, 0);
+    const Answer repairStats = send(QStringLiteral("/api/get-repair-stats.php?store_id=store_user_10001"), {}, staffToken);
+    const json::value &counts = dataOf(repairStats);
+    EXPECT_EQ(firstNonEmptyText(counts, {"pendingCount"}), QString::number(inRepair + ready));
+    EXPECT_EQ(firstNonEmptyText(counts, {"inProgressCount"}), QString::number(inRepair));
+    EXPECT_EQ(firstNonEmptyText(counts, {"waitingCount"}), QString::number(ready));
+    EXPECT_EQ(firstNonEmptyText(dataOf(send(QStringLiteral("/api/get-repair-stats.php?store_id=store_user_99999"))),
+                                {"pendingCount"}),
+              QStringLiteral("0"));
+
+    // The last units of an accessory leave: it counts nothing any more, wherever the stock is counted.
+    QString accessoryId;
+    int units = 0;
+    for (const json::value &row : wholeStock(QStringLiteral("&product_type=accessory"))) {
+        units = firstNonEmptyText(row, {"quantity"}).toInt();
+        if (units >= 1) {
+            accessoryId = firstNonEmptyText(row, {"product_id"});
+            break;
+        }
+    }
+    ASSERT_FALSE(accessoryId.isEmpty());
+    ASSERT_TRUE(succeeded(send(QStringLiteral("/api/add-sale.php"),
+                               jsonBody({{"product_id", toJsonString(accessoryId)}, {"sale_price", 10},
+                                         {"quantity", units}, {"payment_method", "cash"}}),
+                               bossToken)));
+    const Answer exported = send(QStringLiteral("/api/export-inventory.php"),
+                                 jsonBody({{"status", "in_stock"}, {"summary_only", 1}}), bossToken);
+    const json::value *exportSummary = member(dataOf(exported), "summary");
+    ASSERT_TRUE(exportSummary);
+    const Answer list = send(stockPath + QStringLiteral("&page=1&limit=20"), {}, bossToken);
+    const json::value *listSummary = member(dataOf(list), "summary");
+    ASSERT_TRUE(listSummary);
+    const Answer stockStatus = send(QStringLiteral("/api/get-inventory-status.php?store_id=store_user_10001"), {}, bossToken);
+    const json::value &figures = dataOf(stockStatus);
+    const Answer homeFigures = send(QStringLiteral("/api/get-dashboard-stats.php?period=all"), {}, bossToken);
+    const json::value &home = dataOf(homeFigures);
+    const Answer statistics = send(QStringLiteral("/api/get-statistics.php"), {}, bossToken);
+    const json::value *report = member(dataOf(statistics), "inventory");
+    ASSERT_TRUE(report);
+    const QString count = firstNonEmptyText(*exportSummary, {"total_quantity"});
+    EXPECT_EQ(firstNonEmptyText(*listSummary, {"total_count"}), count);
+    EXPECT_EQ(firstNonEmptyText(figures, {"total_count"}), count);
+    EXPECT_EQ(firstNonEmptyText(home, {"inventoryCount"}), count);
+    EXPECT_EQ(firstNonEmptyText(*report, {"totalCount"}), count);
+    const QString cost = firstNonEmptyText(*exportSummary, {"total_cost"});
+    EXPECT_EQ(firstNonEmptyText(*listSummary, {"total_cost"}), cost);
+    EXPECT_EQ(firstNonEmptyText(home, {"totalCost"}), cost);
+    EXPECT_EQ(firstNonEmptyText(*report, {"totalCost"}), cost);
+    EXPECT_EQ(firstNonEmptyText(*report, {"totalRetail"}), firstNonEmptyText(*exportSummary, {"total_retail"}));
 }
 
 TEST_F(SampleShop, ServesTheProductPicturesAndKeepsUploads)

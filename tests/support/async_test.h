@@ -59,8 +59,9 @@ inline void runTask(QCoro::Task<void> task)
         std::rethrow_exception(error);
 }
 
-// Processes events until `condition` holds or `timeoutMs` passes; returns whether it held.
-inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 3000)
+// Processes events until `condition` holds or `timeoutMs` passes; returns whether it held. The bound only counts
+// when the condition never comes, so it is generous: a loaded two-core machine must not fail a test that waits.
+inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 20000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -71,6 +72,15 @@ inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 30
         QThread::msleep(1);
     }
     return true;
+}
+
+// Lets the work already queued run, turn by turn of the event loop, whatever the clock says: posted events and
+// the zero-time timers they start. For reading a screen after an action that finishes on the next turn, and for
+// checking that nothing more happens once a state said the work was done.
+inline void settleEvents(int turns = 10)
+{
+    for (int i = 0; i < turns; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 // Lets queued events and timers up to `ms` run.

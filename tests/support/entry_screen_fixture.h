@@ -40,7 +40,7 @@ protected:
     // The window's picture kept as `<picturePrefix><name>.png` in the run's picture folder; its path.
     QString shoot(const QString &name)
     {
-        QTest::qWait(300);
+        test_shots::waitForPictures(window.get());
         test_shots::keep(window.get(), picturePrefix + name);
         return test_shots::pathOf(picturePrefix + name);
     }

@@ -37,7 +37,7 @@ protected:
     }
     void TearDown() override
     {
-        waitUntil([] { return NetworkImageFileCache::downloadQueueStateForTesting().running == 0; }, 3000);
+        waitUntil([] { return NetworkImageFileCache::downloadQueueStateForTesting().running == 0; }, 20000);
         NetworkImageFileCache::resetForTesting(appData.path());
         ImageMemoryCache::instance().clear();
         StorageTest::TearDown();

@@ -14,6 +14,7 @@ struct TestBackend::Impl {
     std::thread thread;
     mutable std::mutex mutex;
     std::vector<Request> requests;
+    std::map<std::string, int> answered; // path -> replies handed to the connection
     struct Route {
         std::string method;
         std::string path;
@@ -123,6 +124,10 @@ TestBackend::TestBackend() : d(std::make_unique<Impl>())
 
         if (response.delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(response.delayMs));
+        {
+            std::lock_guard lock(d->mutex);
+            ++d->answered[raw.path];
+        }
         out.status = response.status;
         for (const auto &[k, v] : response.headers)
             out.set_header(k, v);
@@ -265,10 +270,27 @@ int TestBackend::countTo(const std::string &path) const
     return int(requestsTo(path).size());
 }
 
+bool TestBackend::idle() const
+{
+    std::lock_guard lock(d->mutex);
+    std::size_t answered = 0;
+    for (const auto &[path, count] : d->answered)
+        answered += std::size_t(count);
+    return answered >= d->requests.size();
+}
+
+int TestBackend::answeredTo(const std::string &path) const
+{
+    std::lock_guard lock(d->mutex);
+    const auto found = d->answered.find(path);
+    return found == d->answered.end() ? 0 : found->second;
+}
+
 void TestBackend::clearRequests()
 {
     std::lock_guard lock(d->mutex);
     d->requests.clear();
+    d->answered.clear();
 }
 
 TestBackend::Response TestBackend::json(const std::string &body, int status)

@@ -75,6 +75,11 @@ public:
     std::vector<Request> requests() const;
     std::vector<Request> requestsTo(const std::string &path) const;
     int countTo(const std::string &path) const;
+    // Replies to `path` handed to their connection (after their delay): a test that checks what a late reply
+    // did not do waits for this rather than for a time.
+    int answeredTo(const std::string &path) const;
+    // Every request received so far has been answered.
+    bool idle() const;
     void clearRequests();
 
     static Response json(const std::string &body, int status = 200);

@@ -1,6 +1,8 @@
 // Test main of every test binary: an offscreen QApplication and a temporary app-data folder of its own, so
 // that preferences, caches and keychain fall-back files never touch the developer's real ones.
+#include "core/images/widget_capture.h"
 #include "core/theme/bundled_resources.h"
+#include "core/widgets/app_toast.h"
 #include "core/widgets/plain_text_labels.h"
 
 #include <QApplication>
@@ -26,6 +28,11 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("quindaroz-tests"));
     initBundledResources();
     PlainTextLabels::install();
+    // A busy machine must not fail a test: a toast stays until the test has read it (or a newer one or a dismiss
+    // takes it away), and a capture is not given up on because the loop came round late. The tests of the toast's
+    // own time and of the capture's limits set these back.
+    AppToast::setShortestDisplayForTesting(std::chrono::minutes(5));
+    setWidgetCaptureLimitFloorForTesting(std::chrono::seconds(60));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

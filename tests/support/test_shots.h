@@ -20,6 +20,9 @@ QString pathOf(const QString &name);
 // Writes the picture; false (and a log line) when it could not be kept.
 bool keep(const QImage &picture, const QString &name);
 bool keep(QWidget *widget, const QString &name);
+// Waits (at most 20 s, without failing) until no network picture under `root` is still on its way, so that a
+// picture kept next shows them rather than their placeholders.
+void waitForPictures(QWidget *root);
 
 // What the user sees of `window`'s area of the screen: on a real window system (the X11 checks under xvfb-run)
 // the screen's own picture; offscreen, where windows are not put together, the window's picture with every

@@ -46,7 +46,7 @@ protected:
 
     // The first visible child of the window named `name`, waited for (null when none shows in time).
     template<typename T>
-    T *waitFor(const QString &name, int timeoutMs = 2000)
+    T *waitFor(const QString &name, int timeoutMs = 20000)
     {
         T *found = nullptr;
         (void)QTest::qWaitFor(

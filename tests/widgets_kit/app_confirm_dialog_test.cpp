@@ -30,7 +30,7 @@ QCoro::Task<void> captureDone(QCoro::Task<void> task, bool *done)
 AppDialogFrame *openFrame(QWidget *window)
 {
     AppDialogFrame *frame = nullptr;
-    waitUntil([&] { return (frame = window->findChild<AppDialogFrame *>()) && frame->isVisible(); }, 1000);
+    waitUntil([&] { return (frame = window->findChild<AppDialogFrame *>()) && frame->isVisible(); }, 20000);
     return frame;
 }
 

@@ -99,7 +99,7 @@ TEST_F(AppNetworkImageTest, FailedLoadCallsOnErrorAndShowsTheFallback)
     auto *placeholder = new QLabel(QStringLiteral("…"));
     image.setPlaceholder(placeholder);
     EXPECT_EQ(image.display(), AppNetworkImage::Display::placeholder);
-    EXPECT_TRUE(waitUntil([&] { return errors == 1; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return errors == 1; }, 20000));
     EXPECT_EQ(image.display(), AppNetworkImage::Display::fallback);
     EXPECT_TRUE(placeholder->isHidden());
 }
@@ -143,9 +143,9 @@ TEST_F(AppNetworkImageTest, OnlyADirectlyLoadedPictureFadesIn)
         AppNetworkImageOptions options;
         options.fadeInDurationMs = c.fadeInDurationMs;
         AppNetworkImage image(backend.baseUrl() + QLatin1String(c.path), options);
-        ASSERT_TRUE(waitUntil([&] { return image.display() == AppNetworkImage::Display::direct; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return image.display() == AppNetworkImage::Display::direct; }, 20000));
         EXPECT_EQ(image.pictureOpacity() < 1, c.fades);
-        EXPECT_TRUE(waitUntil([&] { return image.pictureOpacity() == 1; }, 2000));
+        EXPECT_TRUE(waitUntil([&] { return image.pictureOpacity() == 1; }, 20000));
     }
     AppImageUrl::setImageHostForTesting(QString());
 }

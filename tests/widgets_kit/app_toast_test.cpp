@@ -17,13 +17,20 @@ namespace {
 class AppToastTest : public ::testing::Test
 {
 protected:
+    // The toast's own times, not the tests' longer stay.
     void SetUp() override
     {
+        testStay = AppToast::setShortestDisplayForTesting(std::chrono::milliseconds(0));
         window.resize(800, 600);
         window.show();
     }
-    void TearDown() override { AppToast::dismiss(); }
+    void TearDown() override
+    {
+        AppToast::dismiss();
+        AppToast::setShortestDisplayForTesting(testStay);
+    }
     QWidget window;
+    std::chrono::milliseconds testStay{0};
 };
 
 } // namespace
@@ -76,14 +83,20 @@ TEST_F(AppToastTest, ANewToastReplacesTheOldOneAndKeepsItsFullTime)
 {
     AppToast::show(&window, "第一条", 120);
     QPointer<QWidget> first = AppToast::visible()->box;
-    pumpEvents(60);
     AppToast::show(&window, "第二条", 250);
-    pumpEvents(10);
+    settleEvents();
     EXPECT_TRUE(!first || !first->isVisible());
-    pumpEvents(150); // past the first toast's time: the second stays
     ASSERT_TRUE(AppToast::visible());
     EXPECT_EQ(AppToast::visible()->text, "第二条");
-    EXPECT_TRUE(waitUntil([] { return !AppToast::visible(); }, 400));
+    // Its own timer, started anew for its full time: the first one's went with the first box.
+    QList<QObject *> timers;
+    for (QObject *child : AppToast::visible()->box->children())
+        if (child->inherits("QTimer"))
+            timers << child;
+    ASSERT_EQ(timers.size(), 1);
+    EXPECT_TRUE(timers.front()->property("active").toBool());
+    EXPECT_EQ(timers.front()->property("interval").toInt(), 250);
+    EXPECT_TRUE(waitUntil([] { return !AppToast::visible(); }, 20000));
 }
 
 TEST_F(AppToastTest, WidthLimitsFollowTheWindowWidth)

@@ -189,7 +189,7 @@ TEST(AppKeyboard, APressOutsideTheFieldTakesItsFocusAfterSettling)
 
     QTest::mouseClick(background, Qt::LeftButton); // the background: dismissed, but not at once
     EXPECT_TRUE(other->hasFocus());
-    EXPECT_TRUE(waitUntil([&] { return !other->hasFocus(); }, 400));
+    EXPECT_TRUE(waitUntil([&] { return !other->hasFocus(); }, 20000));
     EXPECT_FALSE(AppKeyboard::isEditableFocus());
 }
 

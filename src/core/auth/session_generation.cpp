@@ -15,6 +15,7 @@ struct Listener {
 struct State {
     quint64 generation = 0;
     bool ended = false;
+    bool signedOut = false;
     std::vector<Listener> listeners;
 };
 
@@ -43,6 +44,7 @@ void endSession()
 {
     ++session_generation::state().generation;
     session_generation::state().ended = true;
+    session_generation::state().signedOut = false;
     // A copy: a listener may add or drop listeners while it runs.
     const std::vector<session_generation::Listener> listeners = session_generation::state().listeners;
     for (const session_generation::Listener &listener : listeners)
@@ -57,9 +59,21 @@ void whenEnded(QObject *context, std::function<void()> onEnd)
     listeners.push_back({context, std::move(onEnd)});
 }
 
+void markSignedOut()
+{
+    if (session_generation::state().ended)
+        session_generation::state().signedOut = true;
+}
+
+bool signedOut()
+{
+    return session_generation::state().ended && session_generation::state().signedOut;
+}
+
 void beginSession()
 {
     session_generation::state().ended = false;
+    session_generation::state().signedOut = false;
 }
 
 void resetForTesting()
@@ -67,6 +81,7 @@ void resetForTesting()
     session_generation::State &state = session_generation::state();
     state.generation = 0;
     state.ended = false;
+    state.signedOut = false;
 }
 
 } // namespace SessionGeneration

@@ -5,6 +5,11 @@
 // to a request that went out under an older generation is dropped: the caller gets the failure
 // ApiException::isSessionEnded(), whatever the backend said. Work that spans several requests or writes the
 // store between them (the start-up prefetch) compares the generation it started under with current().
+//
+// The end has two moments: endSession(), at once, and markSignedOut(), once the logout has cleared what it could.
+// Between the two nothing goes out at all (the screens of the ended session are still up); after it the client
+// is signed out: the pages open without a login get what they ask for (ApiEndpoints::isOpenWhenSignedOut, the
+// pictures), sent as by a visitor, and everything else stays refused until the next sign-in.
 #pragma once
 
 #include <QtGlobal>
@@ -24,6 +29,10 @@ void endSession();
 // Calls `onEnd` at every end of a session, right after the generation is raised, for as long as `context`
 // lives (the API client aborts what it still has out or queued, so nothing of the ended session leaves).
 void whenEnded(QObject *context, std::function<void()> onEnd);
+// The end's clean-up is done (the stored session cleared, or given up on): the signed-out state begins.
+void markSignedOut();
+// Ended, and the clean-up of the end is done.
+bool signedOut();
 // A new session is being stored: the ended state is left (the generation stays).
 void beginSession();
 // Tests: generation 0, not ended.

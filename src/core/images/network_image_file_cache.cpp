@@ -627,11 +627,28 @@ QCoro::Task<void> runDownloadJob(DownloadJob job, quint64 generation)
     scheduleDownloadQueueDrain();
 }
 
+// From the end of a session until its clean-up is done nothing is fetched: the screens that asked are on their
+// way out. Once signed out, the pages open without a login get their pictures again.
+bool sessionEnding()
+{
+    return SessionGeneration::ended() && !SessionGeneration::signedOut();
+}
+
+// The pictures the ended session's screens queued are dropped at its end, before anything can drain them.
+void dropQueueAtEverySessionEnd()
+{
+    static bool watching = false;
+    if (watching || !QCoreApplication::instance())
+        return;
+    watching = true;
+    SessionGeneration::whenEnded(QCoreApplication::instance(), [] { cancelQueuedJobs(); });
+}
+
 void drainDownloadQueue()
 {
     CacheState &s = state();
     s.drainScheduled = false;
-    if (SessionGeneration::ended()) {
+    if (sessionEnding()) {
         cancelQueuedJobs(); // queued under the session that has just ended
         return;
     }
@@ -667,8 +684,8 @@ DownloadJob enqueueImageDownload(const QString &url, NetworkImageLoadPriority pr
     job->url = url;
     job->priority = priority;
     job->completer.start();
-    // After a session has ended no picture of it is fetched: the screens that asked are on their way out.
-    if (state().quitting || SessionGeneration::ended()) {
+    dropQueueAtEverySessionEnd();
+    if (state().quitting || sessionEnding()) {
         completeJob(*job, QByteArray());
         return job;
     }

@@ -13,12 +13,19 @@
 #include <qcoro/qcorotimer.h>
 
 #include <cmath>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcWidgetCapture, "qnz.utils.capture")
 
 namespace {
 
 constexpr std::chrono::milliseconds kFrameWait{250};
+
+std::chrono::milliseconds &limitFloor()
+{
+    static std::chrono::milliseconds floor{0};
+    return floor;
+}
 
 QByteArray encodePng(const QImage &image)
 {
@@ -49,6 +56,8 @@ QCoro::Task<std::optional<QByteArray>> captureWidgetPngBytes(QWidget *widget, qi
     QPointer<QWidget> target(widget);
     if (!target)
         co_return std::nullopt;
+    timeout = std::max(timeout, limitFloor());
+    const std::chrono::milliseconds frameWait = std::max(kFrameWait, limitFloor());
 
     // Let the event loop come round once, so that pending layouts and paints of the view are done. A loop
     // that is busy for longer than the limit means the view is not ready.
@@ -56,7 +65,7 @@ QCoro::Task<std::optional<QByteArray>> captureWidgetPngBytes(QWidget *widget, qi
     waited.start();
     const std::chrono::milliseconds nextTurn{0};
     co_await QCoro::sleepFor(nextTurn);
-    if (!target || waited.elapsed() > kFrameWait.count())
+    if (!target || waited.elapsed() > frameWait.count())
         co_return std::nullopt;
 
     const QSize size = target->size();
@@ -98,4 +107,9 @@ QCoro::Task<std::optional<QByteArray>> captureWidgetPngBytes(QWidget *widget, qi
     if (bytes.isEmpty())
         co_return std::nullopt;
     co_return bytes;
+}
+
+std::chrono::milliseconds setWidgetCaptureLimitFloorForTesting(std::chrono::milliseconds floor)
+{
+    return std::exchange(limitFloor(), floor);
 }

@@ -23,3 +23,7 @@ double widgetCaptureRatio(QSizeF logicalSize, qint64 maxPixels, double pixelRati
 // thread.
 QCoro::Task<std::optional<QByteArray>> captureWidgetPngBytes(QWidget *widget, qint64 maxPixels,
                                                              std::chrono::milliseconds timeout, double pixelRatio);
+
+// Tests, whose machine may be busy: every limit of a capture (the loop's turn, the rendering, the encoding) is
+// at least `floor`; zero (the default) keeps the limits as given. Answers the floor set before.
+std::chrono::milliseconds setWidgetCaptureLimitFloorForTesting(std::chrono::milliseconds floor);

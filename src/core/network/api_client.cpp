@@ -222,6 +222,13 @@ bool mayAnswerFromStaleCopy(const ApiException &exception)
     return status != 401 && status != 403 && !ApiReply::looksLikeSessionInvalid(exception);
 }
 
+// After a logout the pages open without a login still get what they read, asked as a visitor would: no token,
+// no user or store of the ended session.
+bool goesAsSignedOutVisitor(const QString &path)
+{
+    return SessionGeneration::signedOut() && ApiEndpoints::isOpenWhenSignedOut(path);
+}
+
 QCoro::Task<json::object> awaitRead(std::shared_ptr<ApiPendingRead> pending)
 {
     if (!pending->done)
@@ -374,9 +381,14 @@ QCoro::Task<json::object> ApiClient::get(QString endpoint, ApiGetOptions options
     const QString path = ApiEndpoints::path(normalized);
     const int generation = m_generations.value(path);
     const quint64 clearEpoch = m_clearEpoch;
+    const bool asVisitor = api_client::goesAsSignedOutVisitor(path);
+    if (asVisitor) {
+        options.skipAuth = true;
+        options.skipContext = true;
+    }
     const QString key = requestKey(normalized, options);
     // Not even a cached copy answers for a session that has ended.
-    if (SessionGeneration::ended() && !ApiEndpoints::isPublicContextFree(path))
+    if (SessionGeneration::ended() && !ApiEndpoints::isPublicContextFree(path) && !asVisitor)
         throw ApiException::sessionEnded();
 
     if (options.cacheTtl.count() > 0) {
@@ -458,9 +470,14 @@ QCoro::Task<json::object> ApiClient::request(RequestSpec spec)
 {
     // Everything but the sign-in endpoints belongs to the session it was asked under: refused once that session
     // has ended, its answer dropped when the session ends while it is out.
-    if (!ApiEndpoints::isPublicContextFree(ApiEndpoints::path(spec.endpoint))) {
+    const QString path = ApiEndpoints::path(spec.endpoint);
+    if (api_client::goesAsSignedOutVisitor(path)) {
+        // Belongs to no session: nothing of the ended one goes with it, and no later end drops its answer.
+        spec.skipAuth = true;
+        spec.skipContext = true;
+    } else if (!ApiEndpoints::isPublicContextFree(path)) {
         if (SessionGeneration::ended()) {
-            qCInfo(lcApi).noquote() << "not sent, the session has ended:" << spec.method << ApiEndpoints::path(spec.endpoint);
+            qCInfo(lcApi).noquote() << "not sent, the session has ended:" << spec.method << path;
             throw ApiException::sessionEnded();
         }
         spec.sessionGeneration = SessionGeneration::current();

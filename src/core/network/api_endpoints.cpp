@@ -165,6 +165,13 @@ bool isPublicContextFree(const QString &path)
     return set.contains(path);
 }
 
+bool isOpenWhenSignedOut(const QString &path)
+{
+    static const QSet<QString> set = apiSet({"get-store-simple", "get-shop-products", "get-product-detail",
+                                             "get-user-info", "generate-shop-wechat-qrcode"});
+    return set.contains(path);
+}
+
 bool takesUserId(const QString &path)
 {
     static const QSet<QString> set = apiSet(

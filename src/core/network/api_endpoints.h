@@ -17,6 +17,10 @@ QString path(const QString &endpoint);
 bool isAbsolute(const QString &endpoint);
 
 bool isPublicContextFree(const QString &path); // logins, registration, SMS, geocoding
+// What the pages open to a signed-out visitor ask for (a shared shop, a shared product, the new-phone spec
+// chooser): the store card, the shop's products, a product, an owner's public card, the shop's QR code. After a
+// logout these go out again, without a token and without the ended session's user or store.
+bool isOpenWhenSignedOut(const QString &path);
 bool takesUserId(const QString &path);
 bool takesStoreId(const QString &path);
 bool isFinanceTraced(const QString &path);

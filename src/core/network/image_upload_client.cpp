@@ -1,7 +1,9 @@
 #include "core/network/image_upload_client.h"
 
 #include "build_config.h"
+#include "core/auth/session_generation.h"
 #include "core/network/api_client.h"
+#include "core/network/api_exception.h"
 #include "core/network/http_client_error.h"
 #include "core/network/response_parser.h"
 #include "core/storage/app_storage.h"
@@ -56,9 +58,10 @@ AppImageUploadRoad &uploadTestRoad()
     return road;
 }
 
-// How one upload was stopped from outside, and the request it is waiting for, which a stop aborts.
+// How one upload was stopped from outside (its caller, its time limit, the end of its session), and the request
+// it is waiting for, which a stop aborts.
 struct UploadStop {
-    enum class Reason { none, aborted, timedOut };
+    enum class Reason { none, aborted, timedOut, sessionEnded };
     Reason reason = Reason::none;
     QPointer<QNetworkReply> reply;
 
@@ -74,6 +77,8 @@ struct UploadStop {
     {
         if (why == Reason::timedOut)
             return std::make_exception_ptr(TimeoutException(QStringLiteral("image upload time limit")));
+        if (why == Reason::sessionEnded)
+            return std::make_exception_ptr(ApiException::sessionEnded());
         return std::make_exception_ptr(HttpClientError(HttpClientError::Kind::cancel));
     }
     void throwIfStopped() const
@@ -792,6 +797,12 @@ QCoro::Task<AppImageUploadResult> AppImageUploadClient::upload(PreparedUploadIma
 QCoro::Task<AppImageUploadResult> AppImageUploadClient::upload(PreparedUploadImage image, json::object fields,
                                                                AppImageUploadOptions options)
 {
+    // The token is read once for the whole upload; the upload therefore belongs to the session it was read
+    // under and ends with it (below). Once a session has ended none starts.
+    if (SessionGeneration::ended()) {
+        co_await image.cleanup();
+        throw ApiException::sessionEnded();
+    }
     const QString token = AppStorage::token().value_or(QString()).trimmed();
     if (token.isEmpty()) {
         co_await image.cleanup();
@@ -821,6 +832,10 @@ QCoro::Task<AppImageUploadResult> AppImageUploadClient::upload(PreparedUploadIma
     if (options.abort)
         QObject::connect(options.abort, &AppImageUploadAbort::aborted, outcome.get(),
                          [stopWith] { stopWith(image_upload_client::UploadStop::Reason::aborted); });
+    // The end of the session aborts the request under way, and every later request of the road (the retry, the
+    // CDN upload, the confirm) stops before it leaves: none goes out with the token of a session that has ended.
+    SessionGeneration::whenEnded(outcome.get(),
+                                 [stopWith] { stopWith(image_upload_client::UploadStop::Reason::sessionEnded); });
 
     startDetached(image_upload_client::runRoad(outcome, stop, token, std::move(image), std::move(fields), options.maxAttempts),
                   QStringLiteral("image upload"));

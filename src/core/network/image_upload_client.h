@@ -130,6 +130,8 @@ public:
     // confirmed result of the direct road or to the last result of the legacy road (which may be
     // unsuccessful); fails with AppImageUploadException, AppQiniuDirectUploadException or HttpClientError.
     // A temporary prepared file is always deleted before it resolves or fails.
+    // An upload belongs to the session whose token it read: the end of that session aborts it at once (nothing
+    // of it is sent afterwards) and it fails with ApiException::sessionEnded(); after the end none starts.
     static QCoro::Task<AppImageUploadResult> upload(PreparedUploadImage image, boost::json::object fields = {},
                                                     int maxAttempts = 2);
     // The same with a time limit and an abort handle. After a time-out or an abort the temporary copy is

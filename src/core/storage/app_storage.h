@@ -108,6 +108,9 @@ public:
     static QCoro::Task<void> saveAuth(const QString &token, const boost::json::object &user, const QString &userType);
     static QCoro::Task<void> upsertUserInfo(const boost::json::object &patch);
     static QCoro::Task<void> upsertStaffInfo(const boost::json::object &patch);
+    // Removes the nine session keys and runs the registered steps. A write the store refuses does not stop it:
+    // every key is gone from memory (readers see no session) and every step has run before the first failure
+    // is passed on.
     static QCoro::Task<void> clearAuth();
     // Starts the once-per-process rewrite of an older stored session into today's form; not awaited,
     // bounded to 2 s, failures dropped.

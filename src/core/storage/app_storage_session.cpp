@@ -427,14 +427,31 @@ QCoro::Task<void> AppStorage::upsertStaffInfo(const json::object &patch)
 
 QCoro::Task<void> AppStorage::clearAuth()
 {
+    // A refused write leaves the removal in memory; the next key and the next step still run, so no half of the
+    // session stays readable.
+    std::exception_ptr failure;
     for (QLatin1StringView key : {StorageKeys::token, StorageKeys::userInfo, StorageKeys::staffInfo, StorageKeys::isLoggedIn,
                                   StorageKeys::userType, StorageKeys::storeId, StorageKeys::userId, StorageKeys::staffId,
-                                  StorageKeys::loginInfo})
-        co_await remove(QString(key));
+                                  StorageKeys::loginInfo}) {
+        try {
+            co_await remove(QString(key));
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
     // Copied: a step may register further steps.
     const std::vector<ClearAuthStep> steps = app_storage_session::session().clearAuthSteps;
-    for (const ClearAuthStep &step : steps)
-        co_await step();
+    for (const ClearAuthStep &step : steps) {
+        try {
+            co_await step();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void AppStorage::addClearAuthStep(ClearAuthStep step)

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr int kSnackBarDefaultMs = 4000;
@@ -245,6 +247,12 @@ private:
     int m_maxWidth = 0;
 };
 
+std::chrono::milliseconds &shortestDisplay()
+{
+    static std::chrono::milliseconds shortest{0};
+    return shortest;
+}
+
 QPointer<ToastBox> &visibleBox()
 {
     static QPointer<ToastBox> box;
@@ -371,7 +379,12 @@ void AppToast::showOverlay(QWidget *context, const QString &text, QWidget *custo
     });
     visibleBox() = box;
     box->show();
-    timer->start(durationMs);
+    timer->start(std::max(std::chrono::milliseconds(durationMs), shortestDisplay()));
+}
+
+std::chrono::milliseconds AppToast::setShortestDisplayForTesting(std::chrono::milliseconds shortest)
+{
+    return std::exchange(shortestDisplay(), shortest);
 }
 
 void AppToast::dismiss()

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -40,6 +41,11 @@ public:
     static int resolveDurationMs(bool successLook, std::optional<int> durationMs, const QString &text);
     // The snack bar content's own text (a text element's untranslated text), or nullopt for other content.
     static std::optional<QString> extractPlainText(const QWidget *content);
+
+    // Tests, whose machine may be busy: a toast stays at least `shortest` on screen (a newer toast or dismiss()
+    // still removes it). Zero (the default) keeps each toast's own time. The time a toast reports is its own.
+    // Answers the shortest time set before.
+    static std::chrono::milliseconds setShortestDisplayForTesting(std::chrono::milliseconds shortest);
 
 private:
     static void showOverlay(QWidget *context, const QString &text, QWidget *customContent, int durationMs,

@@ -1,6 +1,7 @@
 #include "desktop/peer/desktop_referral_workbench.h"
 
 #include "build_config.h"
+#include "core/auth/auth_session_cleanup.h"
 #include "core/images/local_image_path.h"
 #include "core/network/api_client.h"
 #include "core/routing/app_navigator.h"
@@ -518,9 +519,12 @@ QCoro::Task<bool> DesktopReferralWorkbench::ensureLogin()
     if (!AppStorage::token().value_or(QString()).trimmed().isEmpty() && AppStorage::userInfo().has_value()
         && !AppStorage::userId().isEmpty())
         co_return true;
-    co_await AppStorage::clearAuth();
+    // What is left of a session without its token, user record or user ends the way every session ends.
+    const bool cleared = co_await AuthSessionCleanup::performLocalLogout();
     if (!self)
         co_return false;
+    if (!cleared)
+        toast(AppScope::literal(this, AuthSessionCleanup::storeNotClearedMessage()));
     if (AppNavigator *navigator = AppNavigator::of(this))
         co_await navigator->push(QStringLiteral("/pages/login/login"));
     co_return false;

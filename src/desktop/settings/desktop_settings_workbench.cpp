@@ -572,21 +572,15 @@ QCoro::Task<void> DesktopSettingsWorkbench::confirmLogout()
         co_return;
     m_loggingOut = true;
     rebuild();
-    try {
-        co_await AuthSessionCleanup::performLocalLogout();
-        if (!self)
-            co_return;
-        AppToast::show(this, QStringLiteral("已退出登录"));
-        if (m_hooks.resetToLogin)
-            m_hooks.resetToLogin(this);
-        else if (AppNavigator *navigator = AppNavigator::of(this))
-            navigator->pushNamedAndRemoveUntil(desktop_settings_workbench::loginRoute, nullptr);
-        // The flag stays set: the whole route stack, this page with it, is replaced.
-    } catch (...) {
-        if (!self)
-            co_return;
-        m_loggingOut = false;
-        rebuild();
-        AppToast::show(this, QStringLiteral("退出失败，请重试"));
-    }
+    // The session ends even when the store refuses to forget it; the sign-in page then says so.
+    const bool cleared = co_await AuthSessionCleanup::performLocalLogout();
+    if (!self)
+        co_return;
+    AppToast::show(this, AppScope::literal(this, cleared ? QStringLiteral("已退出登录")
+                                                         : AuthSessionCleanup::storeNotClearedMessage()));
+    if (m_hooks.resetToLogin)
+        m_hooks.resetToLogin(this);
+    else if (AppNavigator *navigator = AppNavigator::of(this))
+        navigator->pushNamedAndRemoveUntil(desktop_settings_workbench::loginRoute, nullptr);
+    // The flag stays set: the whole route stack, this page with it, is replaced.
 }

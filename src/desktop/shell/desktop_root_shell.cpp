@@ -644,21 +644,12 @@ QCoro::Task<void> DesktopRootShell::confirmLogout()
     const bool confirmed = co_await showAppConfirmDialog(this, options);
     if (!self || !confirmed)
         co_return;
-    std::exception_ptr failure;
-    try {
-        co_await AuthSessionCleanup::performLocalLogout();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    // The session ends even when the store refuses to forget it; the sign-in page then says so.
+    const bool cleared = co_await AuthSessionCleanup::performLocalLogout();
     if (!self)
         co_return;
-    if (failure && AppStorage::isLoggedIn()) {
-        // The session is still stored (the preferences store refused a write): leaving for the sign-in page
-        // now would show a logged-out screen over a live session. Say so and stay.
-        qCWarning(lcDesktopShell) << "logout failed before the session was cleared";
-        toast(userFacingActionErrorMessage(failure, QStringLiteral("退出登录")));
-        co_return;
-    }
+    if (!cleared)
+        toast(AuthSessionCleanup::storeNotClearedMessage());
     m_hooks.replaceAllRoutes(desktop_root_shell::loginRoute);
 }
 

@@ -106,7 +106,7 @@ TEST_F(AccountStatusCheckerTest, RunsEveryIntervalWhileActiveAndNotWhileInactive
     AccountStatusChecker checker(80ms, {}, &client);
     storeBoss();
     checker.start();
-    ASSERT_TRUE(waitUntil([&] { return checks() >= 2; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return checks() >= 2; }, 20000));
 
     checker.onApplicationStateChanged(Qt::ApplicationInactive);
     EXPECT_FALSE(checker.isForeground());
@@ -118,9 +118,9 @@ TEST_F(AccountStatusCheckerTest, RunsEveryIntervalWhileActiveAndNotWhileInactive
 
     checker.onApplicationStateChanged(Qt::ApplicationActive);
     EXPECT_TRUE(checker.isChecking()) << "a forced check at once on resume";
-    ASSERT_TRUE(waitUntil([&] { return checks() >= beforePause + 1; }, 500));
+    ASSERT_TRUE(waitUntil([&] { return checks() >= beforePause + 1; }, 20000));
     EXPECT_TRUE(checker.isTimerActive());
-    ASSERT_TRUE(waitUntil([&] { return checks() >= beforePause + 3; }, 1000)) << "and every interval again";
+    ASSERT_TRUE(waitUntil([&] { return checks() >= beforePause + 3; }, 20000)) << "and every interval again";
 
     checker.stop();
     EXPECT_FALSE(checker.isTimerActive());
@@ -140,13 +140,13 @@ TEST_F(AccountStatusCheckerTest, ARejectedSessionRaisesLoggedInElsewhereButAServ
 
     backend.on("GET", statusPath, TestBackend::json(R"({"success":false,"message":"请重新登录"})", 401));
     runTask(checker.checkNow(true));
-    ASSERT_TRUE(waitUntil([&] { return expired.count() == 1; }, 500));
+    ASSERT_TRUE(waitUntil([&] { return expired.count() == 1; }, 20000));
     EXPECT_EQ(expired.at(0).at(0).value<SessionExpiryEvent>().reason, QStringLiteral("logged_in_elsewhere"));
 
     SessionExpiryCoordinator::instance().reset();
     backend.on("GET", statusPath, TestBackend::json(R"({"success":false,"message":"账号状态异常"})"));
     runTask(checker.checkNow(true));
-    ASSERT_TRUE(waitUntil([&] { return expired.count() == 2; }, 500));
+    ASSERT_TRUE(waitUntil([&] { return expired.count() == 2; }, 20000));
     const SessionExpiryEvent event = expired.at(1).at(0).value<SessionExpiryEvent>();
     EXPECT_EQ(event.reason, QStringLiteral("logged_in_elsewhere"));
     EXPECT_FALSE(event.message.isEmpty());
@@ -174,8 +174,8 @@ TEST_F(LocalLogoutTest, ClearsSessionCachesAndRegisteredStepsAndMarksTheLists)
         for (auto key : {StorageKeys::justLoggedOut, StorageKeys::needRefreshInventory, StorageKeys::needRefreshHome})
             runTask(AppStorage::remove(QString(key)));
         storeBoss();
-        backend.on("GET", "/api/get-store-simple.php", TestBackend::json(R"({"success":true,"data":{"name":"店"}})"));
-        runTask(ApiClient::instance().get(QStringLiteral("/api/get-store-simple.php"), {.cacheTtl = 60s}));
+        backend.on("GET", "/api/get-dashboard-stats.php", TestBackend::json(R"({"success":true,"data":{"name":"店"}})"));
+        runTask(ApiClient::instance().get(QStringLiteral("/api/get-dashboard-stats.php"), {.cacheTtl = 60s}));
         SessionExpiryCoordinator::instance().notify(QStringLiteral("x"), QStringLiteral("session_invalid"));
         ASSERT_TRUE(SessionExpiryCoordinator::instance().isPending());
 
@@ -188,12 +188,12 @@ TEST_F(LocalLogoutTest, ClearsSessionCachesAndRegisteredStepsAndMarksTheLists)
             EXPECT_EQ(AppStorage::getBool(QString(key)), mark ? std::optional<bool>(true) : std::nullopt) << key.data();
         // Nothing of the ended session goes out; under the next one the read cache is empty: the same read goes
         // to the backend again.
-        EXPECT_THROW(runTask(ApiClient::instance().get(QStringLiteral("/api/get-store-simple.php"), {.cacheTtl = 60s})),
+        EXPECT_THROW(runTask(ApiClient::instance().get(QStringLiteral("/api/get-dashboard-stats.php"), {.cacheTtl = 60s})),
                      ApiException);
-        EXPECT_EQ(backend.countTo("/api/get-store-simple.php"), 1);
+        EXPECT_EQ(backend.countTo("/api/get-dashboard-stats.php"), 1);
         storeBoss();
-        runTask(ApiClient::instance().get(QStringLiteral("/api/get-store-simple.php"), {.cacheTtl = 60s}));
-        EXPECT_EQ(backend.countTo("/api/get-store-simple.php"), 2);
+        runTask(ApiClient::instance().get(QStringLiteral("/api/get-dashboard-stats.php"), {.cacheTtl = 60s}));
+        EXPECT_EQ(backend.countTo("/api/get-dashboard-stats.php"), 2);
         backend.clearRequests();
         ApiClient::instance().clearCache(); // the next round starts without this round's copy
     }

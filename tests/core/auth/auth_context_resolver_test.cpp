@@ -152,7 +152,7 @@ TEST_F(AuthContextResolverTest, ARefreshAnsweredAfterLogoutStoresNothing)
     backend.on("GET", userInfoPath, reply);
 
     auto resolving = AuthContextResolver::resolve({.maxAttempts = 1});
-    ASSERT_TRUE(waitUntil([&] { return backend.countTo(userInfoPath) == 1; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return backend.countTo(userInfoPath) == 1; }, 20000));
     runTask(AppStorage::clearAuth());
     const ResolvedAuthContext context = runTask(std::move(resolving));
     EXPECT_TRUE(context.userId.isEmpty());

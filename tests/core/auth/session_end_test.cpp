@@ -1,12 +1,16 @@
 // The end of a session on this device stops its network work in the API client: an answer to a request that was
 // out when the local logout began is dropped, no request of the ended session goes out later (not even a cached
-// read answers), the sign-in endpoints still go, and a new stored session lets requests go again.
+// read answers), the sign-in endpoints still go, and a new stored session lets requests go again. Once signed out
+// the pages open without a login read again as a visitor; a logout the store refuses still ends the session.
 #include "core/auth/auth_session_cleanup.h"
 #include "core/auth/session_fixture.h"
 #include "core/auth/session_generation.h"
 #include "core/network/api_exception.h"
+#include "core/storage/app_storage_keys.h"
 #include "core/utils/fire_and_forget.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include <algorithm>
@@ -85,7 +89,7 @@ TEST_F(SessionEndTest, AReadAndAWriteOutWhenTheLogoutBeginsAreDroppedWhateverThe
     ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-inventory.php") == 1 && backend.countTo("/api/add-note.php") == 1; }));
 
     runTask(AuthSessionCleanup::performLocalLogout(false));
-    ASSERT_TRUE(waitUntil([&] { return readOutcome && writeOutcome; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return readOutcome && writeOutcome; }, 20000));
     for (const std::exception_ptr &outcome : {*readOutcome, *writeOutcome})
         session_end_test::expectSessionEnded(outcome);
     // The read was not tried a second time.
@@ -114,8 +118,11 @@ TEST_F(SessionEndTest, ReadsQueuedBehindTheHostLimitDoNotLeaveAfterTheLogout)
     ASSERT_LT(sent, reads) << "the host limit let every read out at once";
 
     runTask(AuthSessionCleanup::performLocalLogout(false));
-    ASSERT_TRUE(waitUntil([&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto &o) { return o.has_value(); }); }, 5000));
-    QTest::qWait(1700); // longer than an answer takes: a queued read would have gone out by now
+    ASSERT_TRUE(waitUntil([&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto &o) { return o.has_value(); }); }, 20000));
+    // Once the reads that went out have been answered their connections are free: a queued read would have gone
+    // out by now.
+    ASSERT_TRUE(waitUntil([&] { return backend.idle(); }));
+    settleEvents();
     EXPECT_EQ(backend.countTo("/api/get-inventory.php"), sent);
     for (const auto &outcome : outcomes)
         session_end_test::expectSessionEnded(*outcome);
@@ -168,4 +175,89 @@ TEST_F(SessionEndTest, NothingOfTheEndedSessionGoesOutUntilANewOneIsStored)
     runTask(client().get(QStringLiteral("/api/get-store-simple.php"), {.dedupe = false}));
     ASSERT_EQ(backend.countTo("/api/get-store-simple.php"), 1);
     EXPECT_EQ(backend.requestsTo("/api/get-store-simple.php").front().header("Authorization"), "Bearer tok-boss");
+}
+
+// Signed out after a logout, the pages a visitor may open (a shared shop or product, the new-phone chooser) get
+// their reads again, as a visitor: no token, no user or store of the ended session, no cached copy of it.
+// Everything else stays refused until the next sign-in.
+TEST_F(SessionEndTest, SignedOutTheOpenPagesReadAsAVisitorAndEverythingElseStaysRefused)
+{
+    storeBoss();
+    backend.on("GET", "/api/get-store-simple.php", TestBackend::json(R"({"success":true,"data":{"name":"店"}})"));
+    backend.on("GET", "/api/get-product-detail.php", TestBackend::json(R"({"success":true,"data":{"id":5}})"));
+    backend.on("POST", "/api/generate-shop-wechat-qrcode.php", TestBackend::json(R"({"success":true,"data":{}})"));
+    ApiGetOptions cached;
+    cached.query["user_id"] = "10001";
+    cached.cacheTtl = 60s;
+    runTask(client().get(QStringLiteral("/api/get-store-simple.php"), cached));
+    ASSERT_EQ(backend.requestsTo("/api/get-store-simple.php").front().header("Authorization"), "Bearer tok-boss");
+
+    EXPECT_TRUE(runTask(AuthSessionCleanup::performLocalLogout(false)));
+    ASSERT_TRUE(SessionGeneration::signedOut());
+    backend.clearRequests();
+
+    struct Case {
+        const char *what;
+        std::string path;
+        std::function<void()> call;
+        bool goesOut;
+    };
+    ApiGetOptions product;
+    product.query["targetUserId"] = "10001";
+    product.query["product_id"] = "5";
+    ApiPostOptions qr;
+    qr.body["user_id"] = "10001";
+    const Case cases[] = {
+        {"the store card, cached under the session", "/api/get-store-simple.php",
+         [&] { runTask(client().get(QStringLiteral("/api/get-store-simple.php"), cached)); }, true},
+        {"a shared product", "/api/get-product-detail.php",
+         [&] { runTask(client().get(QStringLiteral("/api/get-product-detail.php"), product)); }, true},
+        {"the shop's QR code", "/api/generate-shop-wechat-qrcode.php",
+         [&] { runTask(client().post(QStringLiteral("/api/generate-shop-wechat-qrcode.php"), qr)); }, true},
+        {"a read of the shop's own figures", "/api/get-dashboard-stats.php",
+         [&] { runTask(client().get(QStringLiteral("/api/get-dashboard-stats.php"), {.dedupe = false})); }, false},
+        {"a write", "/api/add-note.php", [&] { runTask(client().post(QStringLiteral("/api/add-note.php"))); }, false},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.what);
+        if (!each.goesOut) {
+            const std::optional<ApiException> failure = session_end_test::failureOf(each.call);
+            ASSERT_TRUE(failure.has_value());
+            EXPECT_TRUE(failure->isSessionEnded());
+            EXPECT_EQ(backend.countTo(each.path), 0);
+            continue;
+        }
+        each.call();
+        const std::vector<TestBackend::Request> sent = backend.requestsTo(each.path);
+        ASSERT_EQ(sent.size(), 1u) << "answered from the ended session's cache";
+        EXPECT_EQ(sent.front().header("Authorization"), "");
+        EXPECT_FALSE(sent.front().hasQuery("store_id"));
+        EXPECT_EQ(sent.front().body.find("store_id"), std::string::npos);
+    }
+    EXPECT_EQ(backend.requestsTo("/api/get-store-simple.php").front().queryValue("user_id"), "10001");
+}
+
+// A logout whose store refuses every write (the preferences file replaced by a folder, as a read-only file is for
+// anyone but root) still ends the session in memory: nothing reads as signed in, nothing of it goes out, and
+// the caller is told the disk still holds it.
+TEST_F(SessionEndTest, ALogoutTheStoreRefusesStillEndsTheSessionInMemory)
+{
+    storeBoss();
+    ASSERT_TRUE(QFile::remove(AppStorage::filePath()));
+    ASSERT_TRUE(QDir().mkpath(AppStorage::filePath()));
+    backend.clearRequests();
+
+    EXPECT_FALSE(runTask(AuthSessionCleanup::performLocalLogout()));
+    EXPECT_FALSE(AppStorage::isLoggedIn());
+    EXPECT_FALSE(AppStorage::token().has_value());
+    EXPECT_TRUE(AppStorage::userId().isEmpty());
+    EXPECT_FALSE(AppStorage::userInfo().has_value());
+    EXPECT_EQ(AppStorage::getBool(QString(StorageKeys::justLoggedOut)), true) << "kept in memory for this run";
+    EXPECT_TRUE(SessionGeneration::signedOut());
+    const std::optional<ApiException> failure = session_end_test::failureOf(
+        [&] { runTask(client().get(QStringLiteral("/api/get-dashboard-stats.php"), {.dedupe = false})); });
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->isSessionEnded());
+    EXPECT_TRUE(backend.requests().empty());
+    ASSERT_TRUE(QDir(AppStorage::filePath()).removeRecursively());
 }

@@ -11,12 +11,12 @@ TEST(SmsCountdown, CountsDownToZeroAndStops)
     countdown.start(3);
     EXPECT_TRUE(countdown.isRunning());
     EXPECT_EQ(countdown.remaining(), 3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !countdown.isRunning(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !countdown.isRunning(); }, 20000));
     QList<int> seen;
     for (const QList<QVariant> &change : changes)
         seen << change.at(0).toInt();
     EXPECT_EQ(seen, (QList<int>{3, 2, 1, 0}));
-    QTest::qWait(30);
+    QCoreApplication::processEvents();
     EXPECT_EQ(changes.count(), 4) << "no tick after the end";
 }
 

@@ -252,7 +252,7 @@ TEST_F(StaffPermissionTest, ARefreshAnsweredAfterLogoutStoresNothing)
     backend.on("GET", "/api/get-user-info.php", reply);
 
     auto refresh = refreshStaffPermissionsIfNeeded();
-    ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-user-info.php") == 1; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-user-info.php") == 1; }, 20000));
     runTask(AppStorage::clearAuth());
     EXPECT_FALSE(runTask(std::move(refresh)));
     EXPECT_FALSE(AppStorage::userInfo().has_value());

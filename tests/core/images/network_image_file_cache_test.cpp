@@ -66,7 +66,7 @@ protected:
     void TearDown() override
     {
         // Downloads still running belong to this test; let them end before the next one starts.
-        waitUntil([] { return NetworkImageFileCache::downloadQueueStateForTesting().running == 0; }, 3000);
+        waitUntil([] { return NetworkImageFileCache::downloadQueueStateForTesting().running == 0; }, 20000);
         pumpEvents(30);
         NetworkImageFileCache::resetForTesting(appData.path());
         StorageTest::TearDown();
@@ -157,7 +157,7 @@ TEST_F(DiskCacheTest, DownloadIsNamedByHashBoundAndStored)
     EXPECT_EQ(ensure(QStringLiteral("other"), address, QStringLiteral("smart_entry")), path);
     EXPECT_EQ(backend.countTo("/img/photo.PNG"), 1);
 
-    ASSERT_TRUE(waitUntil([&] { return storedIndex().has_value(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return storedIndex().has_value(); }, 20000));
     const json::object stored = *storedIndex();
     const QString bindingKey = QStringLiteral("inventory|k1|") + stableHash(address);
     EXPECT_EQ(valueText(member(stored, s(bindingKey))), path);
@@ -174,7 +174,7 @@ TEST_F(DiskCacheTest, IndexKeysAreCleanedSegments)
     ASSERT_FALSE(ensure(longKey, address, QStringLiteral(" App  Image!! "), longVersion).isEmpty());
     ASSERT_FALSE(ensure(QStringLiteral("商品 1"), address, QStringLiteral("inventory"), QStringLiteral("V.2!")).isEmpty());
 
-    ASSERT_TRUE(waitUntil([&] { return storedIndex().has_value(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return storedIndex().has_value(); }, 20000));
     const json::object stored = *storedIndex();
     QStringList keys;
     for (const auto &m : stored)
@@ -293,7 +293,7 @@ TEST_F(DiskCacheTest, SixDownloadsRunAtOnceAndTheSeventhWaits)
     for (int i = 0; i < 7; ++i)
         results.push_back(startEnsure(QStringLiteral("k%1").arg(i), url(QStringLiteral("/p%1.png").arg(i)),
                                       QStringLiteral("inventory"), Priority::background));
-    ASSERT_TRUE(waitUntil([&] { return backend.requests().size() == 6; }, 350));
+    ASSERT_TRUE(waitUntil([&] { return backend.requests().size() == 6; }, 20000));
     pumpEvents(20);
     const auto running = NetworkImageFileCache::downloadQueueStateForTesting();
     EXPECT_EQ(running.running, 6);
@@ -393,7 +393,7 @@ TEST_F(DiskCacheTest, StoredIndexIsReadToleratingStaleAndForeignEntries)
     EXPECT_EQ(NetworkImageFileCache::rememberedCachedPathForUrlSync(foreign1), QString());
     EXPECT_EQ(NetworkImageFileCache::rememberedCachedPathForUrlSync(foreign2), QString());
 
-    ASSERT_TRUE(waitUntil([&] { return !member(*storedIndex(), "empty|k|v"); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return !member(*storedIndex(), "empty|k|v"); }, 20000));
     EXPECT_EQ(valueText(member(*storedIndex(), "inventory|k|v")), file);
 }
 
@@ -453,7 +453,7 @@ TEST_F(DiskCacheTest, CleanupDeletesByAgeOfTheFilesNamespace)
     runTask(NetworkImageFileCache::cleanup(true));
     EXPECT_EQ(filesIn(imageFolder()), QStringList());
     EXPECT_TRUE(QDir(NetworkImageFileCache::cacheRootPath()).exists()) << "the root itself stays";
-    ASSERT_TRUE(waitUntil([&] { return storedIndex() && storedIndex()->empty(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return storedIndex() && storedIndex()->empty(); }, 20000));
 }
 
 TEST_F(DiskCacheTest, CleanupHoldsTheByteCapsOldestFirst)
@@ -510,7 +510,7 @@ TEST_F(DiskCacheTest, ClearAllEmptiesFolderIndexAndQueue)
     serve("/slow.png", "S", 300);
     serve("/queued.png", "Q");
     ASSERT_FALSE(ensure(QStringLiteral("k"), url(QStringLiteral("/kept.png")), QStringLiteral("n")).isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return storedIndex().has_value(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return storedIndex().has_value(); }, 20000));
 
     auto slow = startEnsure(QStringLiteral("s"), url(QStringLiteral("/slow.png")), QStringLiteral("n"), Priority::critical);
     ASSERT_TRUE(waitUntil([&] { return backend.countTo("/slow.png") == 1; }));

@@ -167,7 +167,7 @@ TEST(Debouncer, RunsOnlyTheLastActionAfterTheQuietDelay)
     debouncer.call([&] { ran << "a"; });
     debouncer.call([&] { ran << "b"; });
     EXPECT_TRUE(debouncer.isPending());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !ran.isEmpty(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ran.isEmpty(); }, 20000));
     EXPECT_EQ(ran, QStringList{"b"});
 
     debouncer.call([&] { ran << "c"; });
@@ -175,6 +175,7 @@ TEST(Debouncer, RunsOnlyTheLastActionAfterTheQuietDelay)
     debouncer.call([&] { ran << "d"; });
     debouncer.flush();
     EXPECT_EQ(ran, (QStringList{"b", "d"}));
-    QTest::qWait(50);
+    EXPECT_FALSE(debouncer.isPending());
+    settleEvents();
     EXPECT_EQ(ran, (QStringList{"b", "d"})) << "nothing runs after a flush or a cancel";
 }

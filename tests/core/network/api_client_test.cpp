@@ -81,7 +81,8 @@ protected:
 
     TestBackend backend;
     std::shared_ptr<MemorySessionSnapshot> session = std::make_shared<MemorySessionSnapshot>();
-    ApiClient client{ApiClientLimits{.request = 300ms, .transfer = 2s, .retryStep = 40ms}};
+    // Far above what a reply that is not slow takes on a busy machine, far below the slow replies (2.5 s).
+    ApiClient client{ApiClientLimits{.request = 1000ms, .transfer = 5s, .retryStep = 40ms}};
     qint64 nowMs = 1'700'000'000'000;
     QSignalSpy expirySpy{&SessionExpiryCoordinator::instance(), &SessionExpiryCoordinator::sessionExpired};
 };
@@ -305,7 +306,7 @@ TEST_F(ApiClientTest, GetIsRetriedTwiceWithGrowingDelaysWritesNever)
 TEST_F(ApiClientTest, SlowReplyTimesOutAndAGetTriesAgain)
 {
     TestBackend::Response slow = TestBackend::json(R"({"success":true,"data":[1]})");
-    slow.delayMs = 450;
+    slow.delayMs = 2500;
     backend.on("*", "/api/add-finance-record.php", slow);
     const ApiException error = failure([&] { post(QStringLiteral("/api/add-finance-record.php")); });
     EXPECT_EQ(error.message(), QStringLiteral("请求超时，请检查网络连接"));
@@ -576,23 +577,23 @@ TEST_F(ApiClientTest, FinanceReadsLeaveADebugTrace)
 TEST_F(ApiClientTest, CallerTimeLimitBoundsTheWholeCall)
 {
     TestBackend::Response slow = TestBackend::json(R"({"success":true,"data":[1]})");
-    slow.delayMs = 450;
+    slow.delayMs = 2500;
     backend.on("*", "/api/shop-share-token.php", slow);
     backend.on("*", "/api/get-inventory.php", slow);
 
-    // Longer than the client's own 300 ms: the slow write now succeeds.
+    // Longer than the client's own limit: the slow write now succeeds.
     ApiPostOptions patient;
-    patient.timeLimit = 1500ms;
+    patient.timeLimit = 20s;
     EXPECT_EQ(toJsonText(post(QStringLiteral("/api/shop-share-token.php"), patient)),
               QStringLiteral(R"({"success":true,"data":[1]})"));
 
-    // Shorter: the call fails early, and a read is not retried past its limit.
+    // Shorter: the call fails early, well before the slow answer, and a read is not retried past its limit.
     ApiGetOptions hasty;
     hasty.timeLimit = 120ms;
     QElapsedTimer clock;
     clock.start();
     const ApiException error = failure([&] { get(QStringLiteral("/api/get-inventory.php"), hasty); });
-    EXPECT_LT(clock.elapsed(), 400);
+    EXPECT_LT(clock.elapsed(), 1500);
     EXPECT_EQ(error.message(), QStringLiteral("请求超时，请检查网络连接"));
     EXPECT_EQ(backend.countTo("/api/get-inventory.php"), 1);
 }

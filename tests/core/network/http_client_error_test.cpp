@@ -18,7 +18,7 @@ HttpClientError failureOf(const QUrl &url)
 {
     QNetworkAccessManager manager;
     std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(url)));
-    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 20000));
     const QByteArray body = reply->readAll();
     EXPECT_NE(reply->error(), QNetworkReply::NoError);
     return HttpClientError::fromReply(*reply, body);

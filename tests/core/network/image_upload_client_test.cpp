@@ -1,8 +1,11 @@
 #include "core/network/image_upload_client.h"
 
+#include "core/auth/auth_session_cleanup.h"
 #include "core/network/api_client.h"
+#include "core/network/api_exception.h"
 #include "core/network/http_client_error.h"
 #include "core/storage/storage_fixture.h"
+#include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
 #include "core/utils/timeout_exception.h"
 #include "core/utils/user_facing_error.h"
@@ -14,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QCoroTimer>
+
+#include <future>
 
 namespace {
 
@@ -280,7 +285,7 @@ TEST_F(ImageUploadClientTest, TimeLimitAndAbortStopTheRequestUnderWay)
 {
     backend.on("POST", kTokenPath, TestBackend::json(R"({"message":"七牛配置不完整"})", 400));
     TestBackend::Response slowLegacy = TestBackend::json(R"({"code":0,"data":{"url":"u"}})");
-    slowLegacy.delayMs = 800;
+    slowLegacy.delayMs = 2000;
     backend.on("POST", kLegacyPath, slowLegacy);
 
     // The time limit: a TimeoutException well before the slow reply, and the copy goes once the request let go.
@@ -290,7 +295,7 @@ TEST_F(ImageUploadClientTest, TimeLimitAndAbortStopTheRequestUnderWay)
     QElapsedTimer clock;
     clock.start();
     EXPECT_THROW(runTask(AppImageUploadClient::upload(image, {}, limited)), TimeoutException);
-    EXPECT_LT(clock.elapsed(), 600);
+    EXPECT_LT(clock.elapsed(), 1500);
     EXPECT_TRUE(waitUntil([&] { return !QFile::exists(image.path); }));
 
     // An abort while the direct road asks for its token: a cancel failure (not the direct road's own), and
@@ -320,6 +325,79 @@ TEST_F(ImageUploadClientTest, TimeLimitAndAbortStopTheRequestUnderWay)
     EXPECT_THROW(runTask(AppImageUploadClient::upload(image, {}, abortable)), HttpClientError);
     EXPECT_FALSE(QFile::exists(image.path));
     EXPECT_EQ(backend.requests().size(), 0u);
+}
+
+// An upload belongs to the session whose token it read: a logout aborts the request under way, whichever of the
+// road it is, and nothing of the upload leaves afterwards (no legacy road after the token, no retry of the
+// legacy upload); after the logout no upload starts at all.
+TEST_F(ImageUploadClientTest, ALogoutAbortsTheUploadAndNothingOfItLeavesAfterwards)
+{
+    struct Case {
+        const char *what;
+        std::string heldPath; // answered only once the test lets go, long after the logout
+    };
+    const Case cases[] = {
+        {"while the token is asked for", kTokenPath},
+        {"while the picture goes the legacy road", kLegacyPath},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        runTask(AppStorage::saveAuth(QStringLiteral("secret-token"), jsonObject(R"({"id":7})"), QStringLiteral("boss")));
+        backend.clearRequests();
+        std::promise<void> gate;
+        std::shared_future<void> opened = gate.get_future().share();
+        // Refused token: the legacy road would follow. A failing legacy upload: it would be retried.
+        const TestBackend::Response refused = TestBackend::json(R"({"message":"七牛配置不完整"})", 400);
+        const TestBackend::Response failing = TestBackend::json(R"({"success":false})", 503);
+        for (const auto &[path, reply] : {std::pair{kTokenPath, refused}, std::pair{kLegacyPath, failing}}) {
+            if (path == c.heldPath)
+                backend.on("POST", path, [opened, reply](const TestBackend::Request &) {
+                    opened.wait();
+                    return reply;
+                });
+            else
+                backend.on("POST", path, reply);
+        }
+        const PreparedUploadImage image = temporaryImage();
+        std::optional<std::exception_ptr> outcome;
+        startDetached([](PreparedUploadImage prepared, std::optional<std::exception_ptr> &out) -> QCoro::Task<void> {
+            try {
+                co_await AppImageUploadClient::upload(prepared);
+                out = std::exception_ptr();
+            } catch (...) {
+                out = std::current_exception();
+            }
+        }(image, outcome));
+        ASSERT_TRUE(waitUntil([&] { return backend.countTo(c.heldPath) == 1; }, 20000));
+
+        runTask(AuthSessionCleanup::performLocalLogout(false));
+        ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }, 20000));
+        ASSERT_TRUE(*outcome) << "the upload resolved after the logout";
+        try {
+            std::rethrow_exception(*outcome);
+        } catch (const ApiException &error) {
+            EXPECT_TRUE(error.isSessionEnded());
+        } catch (...) {
+            ADD_FAILURE() << "not the session-ended failure";
+        }
+        gate.set_value();
+        // The road has ended once it let go of the temporary copy: nothing of it can leave any more.
+        ASSERT_TRUE(waitUntil([&] { return !QFile::exists(image.path); }, 20000));
+        EXPECT_EQ(backend.countTo(kTokenPath), 1);
+        EXPECT_EQ(backend.countTo(kLegacyPath), c.heldPath == kLegacyPath ? 1 : 0);
+    }
+
+    // Signed out: no upload starts.
+    backend.clearRequests();
+    const PreparedUploadImage image = temporaryImage();
+    try {
+        upload(image);
+        ADD_FAILURE() << "an upload started after the logout";
+    } catch (const ApiException &error) {
+        EXPECT_TRUE(error.isSessionEnded());
+    }
+    EXPECT_TRUE(backend.requests().empty());
+    EXPECT_FALSE(QFile::exists(image.path));
 }
 
 TEST_F(ImageUploadClientTest, ReplacedRoadTakesTheUploadAfterTheTokenCheck)

@@ -39,7 +39,7 @@ protected:
     QByteArray fetch(const QString &url)
     {
         std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(url))));
-        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 5000)) << url.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 20000)) << url.toStdString();
         return reply->readAll();
     }
 

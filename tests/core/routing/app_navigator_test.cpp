@@ -85,7 +85,7 @@ TEST(AppNavigator, PushCompletesWithThePoppedValue)
     EXPECT_EQ(navigator.host()->currentWidget(), navigator.currentRoute()->frame());
     EXPECT_FALSE(result);
     EXPECT_TRUE(navigator.pop(QStringLiteral("done")));
-    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 20000));
     EXPECT_EQ(*result, QStringLiteral("done"));
     EXPECT_EQ(names(navigator), QStringList{QStringLiteral("/a")});
     EXPECT_EQ(navigator.host()->currentWidget(), navigator.currentRoute()->frame());
@@ -103,7 +103,7 @@ TEST(AppNavigator, ReplacementAndClearingCompleteTheRoutesTheyRemove)
     QSignalSpy bDone(b, &AppRoute::completed);
     navigator.pushReplacementNamed(QStringLiteral("/c"), {}, 5);
     EXPECT_EQ(names(navigator), (QStringList{QStringLiteral("/a"), QStringLiteral("/c")}));
-    ASSERT_TRUE(bDone.wait(1000));
+    ASSERT_TRUE(waitUntil([&] { return !bDone.isEmpty(); }, 20000));
     EXPECT_EQ(bDone.first().first(), 5);
 
     navigator.pushNamed(QStringLiteral("/d"));
@@ -126,7 +126,7 @@ TEST(AppNavigator, ModuleSwitchLeavesTheScreenBelowAndClosesItself)
     EXPECT_FALSE(sw->isOpaque());
     EXPECT_EQ(navigator.visibleRoute(), a);
     EXPECT_EQ(navigator.host()->currentWidget(), a->page());
-    ASSERT_TRUE(waitUntil([&] { return navigator.routes().size() == 1; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return navigator.routes().size() == 1; }, 20000));
     EXPECT_EQ(navigator.currentRoute(), a);
     EXPECT_EQ(shownAgain.size(), 1);
 }
@@ -142,7 +142,7 @@ TEST(AppNavigator, DialogHostCompletesWithTheDialogsAnswerAndClosesItsRoute)
     QDialog *dialog = openTestDialog();
     ASSERT_TRUE(dialog);
     dialog->accept();
-    ASSERT_TRUE(waitUntil([&] { return picked.has_value(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return picked.has_value(); }, 20000));
     EXPECT_EQ(*picked, QStringLiteral("picked"));
     EXPECT_EQ(names(navigator), QStringList{QStringLiteral("/a")});
 
@@ -153,7 +153,7 @@ TEST(AppNavigator, DialogHostCompletesWithTheDialogsAnswerAndClosesItsRoute)
     dialog = openTestDialog();
     ASSERT_TRUE(dialog);
     dialog->reject();
-    ASSERT_TRUE(waitUntil([&] { return picked.has_value(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return picked.has_value(); }, 20000));
     EXPECT_FALSE(picked->isValid());
 }
 

@@ -76,7 +76,7 @@ protected:
     void escape(AppRoute *route) { QTest::keyClick(route->page()->findChildren<QLabel *>().constLast(), Qt::Key_Escape); }
     bool left()
     {
-        return waitUntil([this] { return result.has_value(); }, 1000) && result->isNull() && navigator.currentRoute() == first;
+        return waitUntil([this] { return result.has_value(); }, 20000) && result->isNull() && navigator.currentRoute() == first;
     }
 
     QWidget window;

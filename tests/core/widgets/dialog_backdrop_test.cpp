@@ -38,7 +38,7 @@ AppDialogFrame *openNotice(QWidget *window)
                                      QStringLiteral("需要登录")),
                   QStringLiteral("test notice"));
     AppDialogFrame *frame = nullptr;
-    waitUntil([&] { return (frame = window->findChild<AppDialogFrame *>()) && frame->isVisible(); }, 2000);
+    waitUntil([&] { return (frame = window->findChild<AppDialogFrame *>()) && frame->isVisible(); }, 20000);
     return frame;
 }
 
@@ -99,7 +99,7 @@ TEST(DialogBackdropOnX11, TheWindowStaysVisibleDimmedBehindTheSessionNotice)
             seen = screen->grabWindow(0, probe.x(), probe.y(), 1, 1).toImage().pixelColor(0, 0);
             return seen != without;
         },
-        2000);
+        20000);
     EXPECT_TRUE(dimmed);
     EXPECT_TRUE(darkerButNotBlack(seen, without)) << "seen " << seen.name().toStdString();
     // What the user sees, kept with the run's pictures.

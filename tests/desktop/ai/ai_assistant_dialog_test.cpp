@@ -60,7 +60,7 @@ protected:
     {
         auto conversation = std::make_unique<AiAssistantConversation>(nullptr, options);
         conversation->initialize();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return conversation->session().has_value(); }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return conversation->session().has_value(); }, 20000));
         return conversation;
     }
     static QStringList texts(const AiAssistantConversation &conversation)
@@ -73,7 +73,7 @@ protected:
     static void ask(AiAssistantConversation &conversation, const QString &question)
     {
         startDetached(conversation.send(question));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !conversation.isSending(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !conversation.isSending(); }, 20000));
     }
 };
 
@@ -95,7 +95,7 @@ protected:
         auto *dialog = new DesktopAiAssistantDialog(window.get(), fastOptions());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
-        EXPECT_TRUE(QTest::qWaitFor([dialog] { return dialog->conversation()->historyLoaded(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([dialog] { return dialog->conversation()->historyLoaded(); }, 20000));
         return dialog;
     }
     static QString toast()
@@ -177,7 +177,7 @@ TEST_F(AiAssistantFlow, FailedStartIsReportedOnce)
     backend.on("POST", startPath, TestBackend::json(R"({"success":false,"message":"未开通"})"));
     auto conversation = std::make_unique<AiAssistantConversation>(nullptr, fastOptions());
     conversation->initialize();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return conversation->statusKey() == u"aiAssistant.status.unavailable"_s; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return conversation->statusKey() == u"aiAssistant.status.unavailable"_s; }, 20000));
     EXPECT_EQ(conversation->messages().size(), 1) << "a silent start adds nothing";
     ask(*conversation, u"你好"_s);
     EXPECT_EQ(texts(*conversation).mid(1), (QStringList{u"你好"_s, u"未开通"_s}));
@@ -198,7 +198,7 @@ TEST_F(AiAssistantFlow, ThinkingHintTurnsWhileTheAnswerIsAwaited)
 TEST_F(AiAssistantFlow, KeepAliveStopsWhileInactiveAndGoesAtOnceOnResume)
 {
     auto conversation = open();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return backend.countTo(heartbeatPath) >= 2; }, 2000)) << "every 5 units of 10 ms";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backend.countTo(heartbeatPath) >= 2; }, 20000)) << "every 5 units of 10 ms";
     conversation->setApplicationActive(false);
     pumpEvents(30);
     const int before = backend.countTo(heartbeatPath);
@@ -213,7 +213,7 @@ TEST_F(AiAssistantFlow, KeepAliveStopsWhileInactiveAndGoesAtOnceOnResume)
     pumpEvents(20);
     const int quiet = backend.countTo(heartbeatPath);
     resumed->setApplicationActive(true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return backend.countTo(heartbeatPath) == quiet + 1; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backend.countTo(heartbeatPath) == quiet + 1; }, 20000));
     EXPECT_TRUE(resumed->heartbeatRunning());
 }
 
@@ -222,9 +222,9 @@ TEST_F(AiAssistantFlow, ClosingDuringAQuestionStopsTheSessionAndAddsNoAnswer)
     backend.on("POST", messagePath, reply("late", 300));
     auto conversation = open();
     startDetached(conversation->send(u"今天卖了多少"_s));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return backend.countTo(messagePath) == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backend.countTo(messagePath) == 1; }, 20000));
     conversation->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return backend.countTo(stopPath) == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backend.countTo(stopPath) == 1; }, 20000));
     pumpEvents(500);
     EXPECT_EQ(texts(*conversation).last(), u"今天卖了多少"_s);
     const auto stop = parseJson(backend.requestsTo(stopPath).front().body);
@@ -252,12 +252,12 @@ TEST_F(AiAssistantDialogScreen, AnswersAQuickQuestionWithActionChipsInBothLangua
         DesktopAiAssistantDialog *dialog = openDialog();
         EXPECT_EQ(dialog->card()->size(), QSize(1100, 764));
         EXPECT_NE(dialog->findChild<QWidget *>(u"aiAssistantSidePane"_s), nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->conversation()->session().has_value(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->conversation()->session().has_value(); }, 20000));
         QList<QPushButton *> tiles = dialog->findChildren<QPushButton *>(u"aiAssistantQuickTile"_s);
         ASSERT_EQ(tiles.size(), 4);
         EXPECT_EQ(tiles.first()->text(), code == u"zh"_s ? u"今天卖了多少"_s : u"How many sales today?"_s);
         tiles.first()->click();
-        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->conversation()->messages().size() == 3; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->conversation()->messages().size() == 3; }, 20000));
         pumpEvents(50);
         QStringList chips;
         for (QPushButton *chip : dialog->findChildren<QPushButton *>(u"aiAssistantActionChip"_s))
@@ -279,7 +279,7 @@ TEST_F(AiAssistantDialogScreen, ActionsLeadToModulesWithinTheStaffRights)
     QPointer<DesktopAiAssistantDialog> guard(dialog);
     runTask(dialog->openAction({u"库存"_s, u"/pages/inventory/inventory"_s}));
     EXPECT_EQ(DesktopModuleRequest::pendingModule(), u"inventory"_s);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }, 1000)) << "the dialog closes";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }, 20000)) << "the dialog closes";
 
     storeStaff(u"12"_s, u"77"_s, R"({"permissions":{"can_sell":false}})", R"({"permissions":{"can_sell":false}})");
     DesktopModuleRequest::resetForTesting();

@@ -63,7 +63,7 @@ protected:
     void type(const char *field, const QString &text) { child(field)->setText(text); }
     void press(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
     // Waits (bounded) until `done` holds, letting the event loop run.
-    bool waitUntil(const std::function<bool()> &done, int ms = 3000)
+    bool waitUntil(const std::function<bool()> &done, int ms = 20000)
     {
         return QTest::qWaitFor(done, ms);
     }

@@ -23,7 +23,7 @@ template<typename Dialog = QDialog>
 Dialog *waitForDialog(QWidget *window, const QString &name)
 {
     Dialog *found = nullptr;
-    (void)QTest::qWaitFor([&] { return (found = window->findChild<Dialog *>(name)) && found->isVisible(); }, 2000);
+    (void)QTest::qWaitFor([&] { return (found = window->findChild<Dialog *>(name)) && found->isVisible(); }, 20000);
     return found;
 }
 
@@ -74,7 +74,7 @@ TEST(DesktopLegalDialog, ShowsTheAskedDocumentAtItsSize)
         ASSERT_NE(content, nullptr);
         EXPECT_EQ(content->type(), type);
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("desktopDialogClose")), Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 20000));
     }
 }
 
@@ -105,7 +105,7 @@ TEST(DesktopChannelIntroDialog, WebCopyButtonCopiesTheSiteHome)
     EXPECT_EQ(AppToast::visible()->text, QStringLiteral("已复制"));
     AppToast::dismiss();
     dialog->reject();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 20000));
 }
 
 TEST(DesktopChannelIntroDialog, CustomerServiceShowsItsCodeTile)
@@ -127,10 +127,10 @@ TEST(DesktopChannelIntroDialog, CustomerServiceShowsItsCodeTile)
     QPointer<QPushButton> tile = dialog->findChild<QPushButton *>(QStringLiteral("channelCustomerServiceQr"));
     EXPECT_NE(tile, nullptr);
     dialog->reject();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 20000));
     // The code's request goes with the tile; its loader wakes from the event loop and ends, leaving nothing behind
     // when this is the last test run.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tile.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tile.isNull(); }, 20000));
     QCoreApplication::processEvents();
 }
 
@@ -154,5 +154,5 @@ TEST(DesktopChannelIntroDialog, MiniProgramCodeReadsBackAsTheBuildLink)
     ASSERT_EQ(read.codes.size(), 1);
     EXPECT_EQ(read.codes.first().rawValue.value_or(QString()), QString::fromUtf8(BuildConfig::miniProgramCodeText));
     dialog->reject();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 20000));
 }

@@ -81,11 +81,17 @@ TEST_F(DashboardLoadCycleTest, APartThatFailsIsNamedAndTheRestIsShownAndCached)
 TEST_F(DashboardLoadCycleTest, NothingUsableClimbsTheLadderThenRetriesQuietly)
 {
     using Clock = std::chrono::steady_clock;
-    std::mutex lock;
-    std::vector<Clock::time_point> storeReads;
-    backend.on("GET", "/api/get-store-simple.php", [&](const TestBackend::Request &) {
-        std::lock_guard guard(lock);
-        storeReads.push_back(Clock::now());
+    // Shared with the backend's threads, which may still answer a quiet retry as the test ends.
+    struct Reads {
+        std::mutex lock;
+        std::vector<Clock::time_point> times;
+    };
+    const auto reads = std::make_shared<Reads>();
+    std::mutex &lock = reads->lock;
+    std::vector<Clock::time_point> &storeReads = reads->times;
+    backend.on("GET", "/api/get-store-simple.php", [reads](const TestBackend::Request &) {
+        std::lock_guard guard(reads->lock);
+        reads->times.push_back(Clock::now());
         return TestBackend::json(R"({"success":false,"message":"店铺服务异常"})");
     });
     backend.on("GET", "/api/get-dashboard-stats.php", [](const TestBackend::Request &request) {
@@ -96,8 +102,9 @@ TEST_F(DashboardLoadCycleTest, NothingUsableClimbsTheLadderThenRetriesQuietly)
         return TestBackend::json(R"({"success":false,"message":"店铺服务异常"})");
     });
     backend.on("GET", "/api/get-repair-stats.php", TestBackend::json(R"({"success":false,"message":"统计服务异常"})"));
+    // Steps long enough that "at once" and "after a step" stay apart on a busy machine.
     DashboardLoadOptions options = fast();
-    options.ladderStep = 300ms;
+    options.ladderStep = 1000ms;
     options.silentRetry = 150ms;
     DashboardLoadCycle *c = cycle(options);
     runTask(c->load());
@@ -113,18 +120,20 @@ TEST_F(DashboardLoadCycleTest, NothingUsableClimbsTheLadderThenRetriesQuietly)
     auto gap = [&](int a, int b) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(firstTries.at(b) - firstTries.at(a)).count();
     };
-    EXPECT_LT(gap(0, 1), 300) << "the forced refetch follows at once";
-    EXPECT_GE(gap(1, 2), 300);
-    EXPECT_GE(gap(2, 3), 600);
+    // A step, then two; a coarse timer may fire up to 5 % early.
+    EXPECT_LT(gap(0, 1), 950) << "the forced refetch follows at once";
+    EXPECT_GE(gap(1, 2), 950);
+    EXPECT_GE(gap(2, 3), 1900);
     // Then a quiet retry after each failed load.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             std::lock_guard guard(lock);
             return storeReads.size() > 8;
         },
-        3000));
+        20000));
     owned.reset();
-    QTest::qWait(50);
+    ASSERT_TRUE(waitUntil([&] { return backend.idle(); }));
+    settleEvents();
 }
 
 TEST_F(DashboardLoadCycleTest, TheWatchdogKeepsTheShownDataAndDropsTheLateReply)
@@ -230,7 +239,7 @@ TEST_F(DashboardLoadCycleTest, APendingQuietRetryFetchesNothingOnceThePageIsHidd
         else
             shown = false;
         const int before = int(backend.requests().size());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !c->pendingRetryDelay(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !c->pendingRetryDelay(); }, 20000));
         pumpEvents(5);
         EXPECT_EQ(int(backend.requests().size()), before) << (signOut ? "signed out" : "hidden");
         EXPECT_FALSE(c->pendingRetryDelay().has_value());
@@ -259,7 +268,7 @@ TEST_F(DashboardLoadCycleTest, ALoadOfASessionThatEndedAppliesNothingAndSendsNot
     // The bundle asks its seven reads at once, but Qt sends at most six to one host at a time: the seventh
     // leaves when the first answer is back (400 ms). The logout comes once all seven are out and before the
     // service's repeat (300 ms after a failed answer), so whatever reaches the backend afterwards followed it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requests().size() >= 7; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requests().size() >= 7; }, 20000));
     runTask(AppStorage::clearAuth());
     const int sent = int(backend.requests().size());
     runTask(std::move(running));

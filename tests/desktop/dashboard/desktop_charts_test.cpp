@@ -97,11 +97,11 @@ TEST_F(DesktopChartsWidgetTest, DrawsEachElement)
                                              QStringLiteral("品牌"), QStringLiteral("2"), 220, window.get());
     card->resize(300, card->heightForWidth(300));
     card->show();
-    QTest::qWait(1);
+    settleEvents();
     EXPECT_TRUE(card->isCompact());
     EXPECT_EQ(card->chartSide(), 132);
     card->resize(600, card->heightForWidth(600));
-    QTest::qWait(1);
+    settleEvents();
     EXPECT_FALSE(card->isCompact());
     keep(card, QStringLiteral("distribution"));
     auto *none = new DesktopDistributionCard(QStringLiteral("库龄分析"), QStringLiteral("在库时长结构"), {}, false);

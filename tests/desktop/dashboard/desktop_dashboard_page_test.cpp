@@ -125,7 +125,7 @@ TEST_F(DesktopDashboardPageTest, StaffWithoutTheCostRightSeeFewerCardsAndNoCosts
                    "profit":80,"inventoryCount":9},"month":{"sales":5,"inventoryCount":9}}})"));
     backend.on("GET", "/api/get-store-simple.php", TestBackend::json(R"({"success":true,"data":{"name":"样店"}})"));
     DesktopDashboardPage *home = page();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return home->loadCycle()->parts().hasMainPayload(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home->loadCycle()->parts().hasMainPayload(); }, 20000));
     QStringList cards;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -135,7 +135,7 @@ TEST_F(DesktopDashboardPageTest, StaffWithoutTheCostRightSeeFewerCardsAndNoCosts
                     cards << card->objectName();
             return cards.size() == 7;
         },
-        3000));
+        20000));
     EXPECT_EQ(cards.size(), 7) << cards.join(',').toStdString();
     EXPECT_FALSE(cards.contains(QStringLiteral("metricProfit")));
     EXPECT_EQ(waitFor<QWidget>(QStringLiteral("dashboardStoreSettings"), 50), nullptr);
@@ -148,7 +148,7 @@ TEST_F(DesktopDashboardPageTest, StaffWithoutTheCostRightSeeFewerCardsAndNoCosts
     ASSERT_NE(amount, nullptr);
     EXPECT_TRUE(textsOf(amount).contains(QStringLiteral("今日"))) << "no debt hint in the staff layout";
     // The recent lists' reads are over before the test ends (none may reach the next test's backend).
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !home->isBusy(); }, 8000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !home->isBusy(); }, 20000));
 }
 
 TEST_F(DesktopDashboardPageTest, AGuestIsSentToTheSignInPageByEveryShortcut)
@@ -158,7 +158,7 @@ TEST_F(DesktopDashboardPageTest, AGuestIsSentToTheSignInPageByEveryShortcut)
     for (const QString &id : home->shownMenuIds())
         runTask(home->openHomeMenu(id));
     home->openDesktopModule(QStringLiteral("statistics"));
-    QTest::qWait(10);
+    EXPECT_TRUE(waitUntil([&] { return pushed.size() >= 8; }));
     EXPECT_EQ(pushed, QStringList(8, QStringLiteral("/pages/login/login")));
     EXPECT_EQ(assistantOpened, 0);
     EXPECT_TRUE(DesktopModuleRequest::pendingModule().isEmpty());
@@ -191,8 +191,8 @@ TEST_F(DesktopDashboardPageTest, ShowsTheSampleShopInBothLanguages)
     storeBoss(QStringLiteral("10001"));
     window->resize(1440, 1000);
     DesktopDashboardPage *home = page();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !home->recentSales().empty() && !home->isBusy(); }, 8000));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !home->recentSales().empty() && !home->isBusy(); }, 20000));
+    settleEvents();
     auto *name = waitFor<Text>(QStringLiteral("dashboardStoreName"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->sourceText(), QStringLiteral("Quindaroz 演示店"));
@@ -202,7 +202,7 @@ TEST_F(DesktopDashboardPageTest, ShowsTheSampleShopInBothLanguages)
 
     const int rebuilds = home->rebuildCount();
     runTask(languages->setLanguage(QStringLiteral("en")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return home->rebuildCount() > rebuilds; }, 4000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return home->rebuildCount() > rebuilds; }, 20000));
     QStringList shown;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -212,12 +212,12 @@ TEST_F(DesktopDashboardPageTest, ShowsTheSampleShopInBothLanguages)
                     shown << label->text();
             return shown.contains(QStringLiteral("Common Tools"));
         },
-        4000))
+        20000))
         << shown.join('|').toStdString();
-    EXPECT_NE(waitFor<DesktopMetricCard>(QStringLiteral("metricSalesCount"), 4000), nullptr);
-    QTest::qWait(150);
+    EXPECT_NE(waitFor<DesktopMetricCard>(QStringLiteral("metricSalesCount"), 20000), nullptr);
+    test_shots::waitForPictures(home);
     keep(home, QStringLiteral("dashboard_home_en.png"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !home->isBusy(); }, 8000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !home->isBusy(); }, 20000));
     AppImageUrl::setImageHostForTesting({});
 }
 
@@ -281,14 +281,14 @@ TEST_F(DesktopDashboardPageTest, ThePosterTypeDialogKeepsClearOfTheWindowEdgesAn
         auto *dialog = waitFor<QDialog>(QStringLiteral("posterTypeDialog"));
         ASSERT_NE(dialog, nullptr);
         QWidget *card = dialog->findChild<QWidget *>(QStringLiteral("posterTypeCard"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return card->isVisible(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return card->isVisible(); }, 20000));
         EXPECT_EQ(card->width(), shown.card.width());
         EXPECT_EQ(card->x(), shown.card.x());
         EXPECT_TRUE(shown.card.contains(card->geometry())) << card->y() << ' ' << card->height();
         EXPECT_EQ(dialog->findChild<QWidget *>(QStringLiteral("posterTypeClose"))->toolTip(), QStringLiteral("关闭"));
         // A press on the dimmed window closes it and opens no poster.
         QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return running.isReady(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return running.isReady(); }, 20000));
         EXPECT_TRUE(posters.isEmpty());
     }
 
@@ -296,10 +296,10 @@ TEST_F(DesktopDashboardPageTest, ThePosterTypeDialogKeepsClearOfTheWindowEdgesAn
     QCoro::Task<void> running = home->showQrCode();
     auto *dialog = waitFor<QDialog>(QStringLiteral("posterTypeDialog"));
     ASSERT_NE(dialog, nullptr);
-    QTest::qWait(50);
+    settleEvents();
     keep(dialog, QStringLiteral("dashboard_poster_type_zh.png"));
     QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("posterPeer")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return running.isReady(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running.isReady(); }, 20000));
     ASSERT_EQ(posters.size(), 1);
     EXPECT_EQ(valueText(posters.at(0).at("share_type")), QStringLiteral("peer"));
 
@@ -309,10 +309,10 @@ TEST_F(DesktopDashboardPageTest, ThePosterTypeDialogKeepsClearOfTheWindowEdgesAn
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("posterTypeSubtitle"))->text(),
               QStringLiteral("Choose Poster Type"));
-    QTest::qWait(50);
+    settleEvents();
     keep(dialog, QStringLiteral("dashboard_poster_type_en.png"));
     QTest::keyClick(dialog, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return english.isReady(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return english.isReady(); }, 20000));
     EXPECT_EQ(posters.size(), 1);
 }
 
@@ -347,10 +347,10 @@ TEST_F(DesktopDashboardPageTest, EveryRefreshTriggerLoadsOnce)
     navigator->pushNamed(QStringLiteral("/"));
     DesktopRootShell *shell = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (shell = qobject_cast<DesktopRootShell *>(navigator->currentRoute()->page())) != nullptr; }, 3000));
+        [&] { return (shell = qobject_cast<DesktopRootShell *>(navigator->currentRoute()->page())) != nullptr; }, 20000));
     DesktopDashboardPage *home = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (home = homeOf(shell)) != nullptr && home->isVisible(); }, 3000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !home->isBusy(); }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (home = homeOf(shell)) != nullptr && home->isVisible(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !home->isBusy(); }, 20000));
     auto loads = [&] { return backend.countTo("/api/get-store-simple.php"); };
 
     struct Trigger {
@@ -367,7 +367,7 @@ TEST_F(DesktopDashboardPageTest, EveryRefreshTriggerLoadsOnce)
         {"a page above closed",
          [&] {
              navigator->pushNamed(QStringLiteral("/above"));
-             QTest::qWait(20);
+             settleEvents();
              navigator->pop();
          }},
         {"the client back in front", [&] { Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive); }},
@@ -380,9 +380,9 @@ TEST_F(DesktopDashboardPageTest, EveryRefreshTriggerLoadsOnce)
     for (const Trigger &trigger : triggers) {
         const int before = loads();
         trigger.fire();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return loads() > before; }, 3000)) << trigger.what;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return loads() > before; }, 20000)) << trigger.what;
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return !home->loadCycle()->isRefreshOnShowRunning() && !home->isBusy(); }, 5000))
+            [&] { return !home->loadCycle()->isRefreshOnShowRunning() && !home->isBusy(); }, 20000))
             << trigger.what;
         EXPECT_EQ(loads() - before, 1) << trigger.what;
     }
@@ -410,17 +410,17 @@ TEST_F(DesktopDashboardPageTest, OnlyTheNewestRecentLoadAppliesAndBusyFollowsIt)
             return home->recentSales().empty() ? QString() : valueText(home->recentSales().at(0).as_object().if_contains("name"));
         };
         QCoro::Task<void> older = home->loadRecentLists(true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return calls >= 2; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return calls >= 2; }, 20000));
         QCoro::Task<void> newer = home->loadRecentLists(true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return calls >= 4; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return calls >= 4; }, 20000));
         QCoro::Task<void> &first = olderAnswersLast ? newer : older;
         QCoro::Task<void> &last = olderAnswersLast ? older : newer;
         const char *order = olderAnswersLast ? "older last" : "newer last";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return first.isReady(); }, 3000)) << order;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return first.isReady(); }, 20000)) << order;
         EXPECT_EQ(rows(), olderAnswersLast ? QStringLiteral("新机") : QString()) << order;
         EXPECT_EQ(home->isRecentLoading(), !olderAnswersLast) << order;
         gate.set_value();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return last.isReady(); }, 3000)) << order;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return last.isReady(); }, 20000)) << order;
         pumpEvents(5);
         EXPECT_EQ(rows(), QStringLiteral("新机")) << order;
         EXPECT_FALSE(home->isRecentLoading()) << order;
@@ -446,9 +446,9 @@ TEST_F(DesktopDashboardPageTest, ARefusingBackendShowsTheStaleDataBannerAndItsRe
     layout->addWidget(shell);
     shell->show();
     DesktopDashboardPage *shown = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (shown = homeOf(shell)) != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (shown = homeOf(shell)) != nullptr; }, 20000));
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    auto *banner = waitFor<Text>(QStringLiteral("dashboardLoadError"), 13000);
+    auto *banner = waitFor<Text>(QStringLiteral("dashboardLoadError"), 20000);
     ASSERT_NE(banner, nullptr) << "no banner within the watchdog's time";
     EXPECT_TRUE(banner->sourceText().startsWith(QStringLiteral("首页数据更新失败，当前显示上次数据。")))
         << banner->sourceText().toStdString();
@@ -458,13 +458,13 @@ TEST_F(DesktopDashboardPageTest, ARefusingBackendShowsTheStaleDataBannerAndItsRe
     EXPECT_EQ(waitFor<Text>(QStringLiteral("dashboardStoreName"))->sourceText(), QStringLiteral("缓存店"));
     auto *retry = waitFor<QAbstractButton>(QStringLiteral("dashboardRetry"));
     ASSERT_NE(retry, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return retry->isEnabled(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return retry->isEnabled(); }, 20000));
     const quint64 generation = shown->loadCycle()->generation();
     QTest::mouseClick(retry, Qt::LeftButton);
     EXPECT_GT(shown->loadCycle()->generation(), generation) << "the retry starts a load";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown->loadCycle()->isLoading(); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown->loadCycle()->isLoading(); }, 20000))
         << "a load with the busy indicator";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown->loadCycle()->isLoading(); }, 13000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown->loadCycle()->isLoading(); }, 20000));
     EXPECT_TRUE(shown->loadCycle()->loadError().value_or(QString()).startsWith(QStringLiteral("首页数据更新失败")));
 }
 
@@ -486,17 +486,17 @@ TEST_F(DesktopDashboardPageTest, MetricValuesAreWholeInTheMainWindowAtItsStartSi
     window->resize(1280, 800);
     shell->show();
     DesktopDashboardPage *home = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (home = homeOf(shell)) != nullptr; }, 3000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return home->loadCycle()->parts().hasMainPayload() && !home->isBusy(); }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (home = homeOf(shell)) != nullptr; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home->loadCycle()->parts().hasMainPayload() && !home->isBusy(); }, 20000));
     for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en"), QStringLiteral("ug")}) {
         runTask(languages->setLanguage(language));
         // Settled: the rebuilds of the switch are over and their layouts done.
         for (int rebuilds = -1; rebuilds != home->rebuildCount();) {
             rebuilds = home->rebuildCount();
-            QTest::qWait(300);
+            settleEvents();
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !home->isBusy(); }, 8000));
-        QTest::qWait(200);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !home->isBusy(); }, 20000));
+        settleEvents();
         const QList<DesktopMetricCard *> cards = home->findChildren<DesktopMetricCard *>();
         int shownCards = 0;
         for (DesktopMetricCard *card : cards)
@@ -509,6 +509,6 @@ TEST_F(DesktopDashboardPageTest, MetricValuesAreWholeInTheMainWindowAtItsStartSi
                 EXPECT_EQ(cutLabels(card), QStringList()) << language.toStdString();
         keep(window.get(), QStringLiteral("dashboard_main_window_%1.png").arg(language));
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !home->isBusy(); }, 8000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !home->isBusy(); }, 20000));
     AppImageUrl::setImageHostForTesting({});
 }

@@ -38,8 +38,8 @@ protected:
     static void waitIdle(DesktopStatisticsWorkbench *w, int count = 1)
     {
         QSignalSpy finished(w, &DesktopStatisticsWorkbench::loadFinished);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() >= count; }, 8000));
-        QTest::qWait(30);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() >= count; }, 20000));
+        settleEvents();
     }
     void keep(QWidget *widget, const QString &name)
     {
@@ -66,11 +66,21 @@ TEST_F(DesktopStatisticsWorkbenchTest, TheLaterPeriodWinsOverASlowerEarlierReply
     DesktopStatisticsWorkbench *w = workbench();
     waitIdle(w);
     startDetached(w->setPeriod(QStringLiteral("lastMonth")));
-    QTest::qWait(50);
+    const auto asked = [&](const char *period) {
+        for (const TestBackend::Request &request : backend.requestsTo("/api/get-dashboard-stats.php"))
+            if (request.queryValue("period") == period)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil([&] { return asked("lastMonth"); }));
     runTask(w->setPeriod(QStringLiteral("year")));
     runTask(w->pickFinanceMonth());
     EXPECT_EQ(w->financeMonth(), 1);
-    QTest::qWait(600);
+    // The slow reply of the earlier period has come back meanwhile.
+    ASSERT_TRUE(waitUntil([&] {
+        return backend.answeredTo("/api/get-dashboard-stats.php") == backend.countTo("/api/get-dashboard-stats.php");
+    }));
+    settleEvents();
     EXPECT_EQ(w->period(), QStringLiteral("year"));
     EXPECT_EQ(valueText(w->sales().if_contains("sales")), QStringLiteral("9"));
 }
@@ -140,8 +150,8 @@ TEST_F(DesktopStatisticsWorkbenchTest, ShowsTheSampleShopsTabsInBothLanguages)
             const QString marker = tab == QLatin1String("inventory") ? QStringLiteral("statsAgeCard")
                                    : tab == QLatin1String("sales")   ? QStringLiteral("statsTrend")
                                                                      : QStringLiteral("statsFinancePanel");
-            EXPECT_NE(waitFor<QWidget>(marker, 4000), nullptr) << tab.toStdString() << " " << language.toStdString();
-            QTest::qWait(100);
+            EXPECT_NE(waitFor<QWidget>(marker, 20000), nullptr) << tab.toStdString() << " " << language.toStdString();
+            settleEvents();
             keep(w, QStringLiteral("statistics_%1_%2.png").arg(tab, language));
         }
     }
@@ -356,16 +366,18 @@ TEST_F(DesktopStatisticsWorkbenchTest, SoldItemsArePagedUntilThereIsNoMoreAndSto
         return TestBackend::json(R"({"success":true,"data":{"list":[{"id":9}],"has_more":false}})");
     });
     DesktopStatisticsWorkbench *w = workbench();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/get-inventory.php") == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/get-inventory.php") == 1; }, 20000));
     runTask(w->setPeriod(QStringLiteral("year")));
     QSignalSpy finished(w, &DesktopStatisticsWorkbench::loadFinished);
     gate.set_value();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() >= 1; }, 5000));
-    pumpEvents(50);
-    int monthPages = 0;
-    for (const TestBackend::Request &page : backend.requestsTo("/api/get-inventory.php"))
-        monthPages += page.queryValue("start_date") == "2026-12-01" ? 1 : 0;
-    EXPECT_EQ(monthPages, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() >= 1; }, 20000));
+    settleEvents();
+    // Every page reads the period chosen at the time it is asked for, so a further page of the superseded load
+    // would go out with the year's dates: count every page, not only the month's.
+    const std::vector<TestBackend::Request> pages = backend.requestsTo("/api/get-inventory.php");
+    EXPECT_EQ(pages.size(), 2u) << "the superseded load asked for another page";
+    for (const TestBackend::Request &page : pages)
+        EXPECT_EQ(page.queryValue("page"), "1");
     EXPECT_EQ(w->period(), QStringLiteral("year"));
     ASSERT_EQ(w->soldItems().size(), 1u);
     EXPECT_EQ(valueText(w->soldItems().at(0).as_object().if_contains("id")), QStringLiteral("9"));

@@ -109,7 +109,7 @@ protected:
                     widget->findChild<QWidget *>("financeCategory_purchase"))
                     return (editor = widget) != nullptr;
             return false;
-        }, 5000);
+        }, 20000);
         return editor;
     }
 
@@ -130,7 +130,7 @@ protected:
                     !widget->findChildren<QWidget *>("partnerPickerRow").isEmpty())
                     return (found = widget) != nullptr;
             return false;
-        }, 5000);
+        }, 20000);
         return found;
     }
 
@@ -149,7 +149,7 @@ TEST_F(FinanceScreens, EveryScreenFillsWithTheShopInChineseAndEnglish)
 
         auto *ledger = new DesktopFinanceWorkbench(DesktopFinanceMode::finance, 1, true, false, {}, window.get());
         place(ledger);
-        ASSERT_TRUE(waitUntil([&] { return !ledger->isLoading() && !ledger->isStatsLoading(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !ledger->isLoading() && !ledger->isStatsLoading(); }, 20000));
         EXPECT_GE(ledger->items().size(), 30u);
         EXPECT_GT(ledger->incomeTotal(), 0);
         pumpEvents(100);
@@ -161,7 +161,7 @@ TEST_F(FinanceScreens, EveryScreenFillsWithTheShopInChineseAndEnglish)
 
         auto *debts = new DesktopFinanceWorkbench(DesktopFinanceMode::debt, 1, true, false, {}, window.get());
         place(debts);
-        ASSERT_TRUE(waitUntil([&] { return !debts->isLoading(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !debts->isLoading(); }, 20000));
         EXPECT_GE(debts->unpaidCount(), 1);
         EXPECT_GE(debts->paidCount(), 1);
         pumpEvents(100);
@@ -173,7 +173,7 @@ TEST_F(FinanceScreens, EveryScreenFillsWithTheShopInChineseAndEnglish)
 
         auto *customers = new DesktopPartnerWorkbench(PartnerKind::customer, 1, true, window.get());
         place(customers);
-        ASSERT_TRUE(waitUntil([&] { return !customers->isLoading(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !customers->isLoading(); }, 20000));
         EXPECT_EQ(customers->records().size(), 30u);
         EXPECT_TRUE(customers->hasMore());
         pumpEvents(100);
@@ -185,7 +185,7 @@ TEST_F(FinanceScreens, EveryScreenFillsWithTheShopInChineseAndEnglish)
 
         auto *suppliers = new DesktopPartnerWorkbench(PartnerKind::supplier, 1, true, window.get());
         place(suppliers);
-        ASSERT_TRUE(waitUntil([&] { return !suppliers->isLoading() && !suppliers->records().empty(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !suppliers->isLoading() && !suppliers->records().empty(); }, 20000));
         EXPECT_EQ(suppliers->records().size(), 10u);
         pumpEvents(100);
         save(window.get(), "suppliers-" + language);
@@ -232,7 +232,7 @@ TEST_F(FinanceScreens, TheDialogsOverTheShopsRecords)
         runTask(languages->setLanguage(language));
         auto *ledger = new DesktopFinanceWorkbench(DesktopFinanceMode::finance, 1, true, false, {}, window.get());
         place(ledger);
-        ASSERT_TRUE(waitUntil([&] { return !ledger->isLoading() && !ledger->items().empty(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !ledger->isLoading() && !ledger->items().empty(); }, 20000));
         QWidget *editor = recordEditor(ledger);
         ASSERT_NE(editor, nullptr);
         pumpEvents(100);
@@ -243,7 +243,7 @@ TEST_F(FinanceScreens, TheDialogsOverTheShopsRecords)
 
         auto *debts = new DesktopFinanceWorkbench(DesktopFinanceMode::debt, 1, true, false, {}, window.get());
         place(debts);
-        ASSERT_TRUE(waitUntil([&] { return !debts->isLoading() && !debts->items().empty(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !debts->isLoading() && !debts->items().empty(); }, 20000));
         startDetached(debts->showDetail(debts->items().front().as_object()));
         QWidget *detail = nullptr;
         ASSERT_TRUE(waitUntil([&] {

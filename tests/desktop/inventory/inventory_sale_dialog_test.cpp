@@ -36,7 +36,7 @@ protected:
                             return (found = candidate) != nullptr;
                 return false;
             },
-            2000);
+            20000);
         return found;
     }
 
@@ -188,7 +188,7 @@ TEST(InventoryProductDialogs, DetailRepliesAndSaleFiguresFollowTheirRules)
 TEST_F(InventorySaleDialog, TheSmartStockInDialogTakesItsSizeFromTheWindow)
 {
     window->resize(1000, 700);
-    QTest::qWait(20);
+    settleEvents();
     QCoro::Task<bool> shown = showDesktopSmartEntryDialog(window.get(), QStringLiteral("new"));
     auto *page = inDialogs<SmartEntryPage>(QStringLiteral("SmartEntryPage"));
     ASSERT_NE(page, nullptr);

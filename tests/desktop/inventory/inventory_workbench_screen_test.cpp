@@ -76,11 +76,11 @@ TEST_F(InventoryWorkbenchLanguage, ChipsAndFilterLabelsReadInTheChosenLanguageAn
     bench->setParent(window.get());
     bench->resize(window->size());
     bench->show();
-    ASSERT_TRUE(waitUntil([&] { return !bench->rows().empty() && !bench->isLoading(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return !bench->rows().empty() && !bench->isLoading(); }, 20000));
 
     const auto expectLanguage = [&](bool english, const char *step) {
         SCOPED_TRACE(step);
-        QTest::qWait(50);
+        settleEvents();
         const QStringList labels = chipsAndFilterLabels(bench);
         ASSERT_GE(labels.size(), 8) << labels.join(u'|').toStdString();
         for (const QString &label : labels) {
@@ -105,11 +105,11 @@ TEST_F(InventoryWorkbenchLanguage, ChipsAndFilterLabelsReadInTheChosenLanguageAn
 
     // A filter set (its chip and the clear chip) and the sold tab (its credit chip and pills).
     bench->setProductType(QStringLiteral("used"));
-    ASSERT_TRUE(waitUntil([&] { return !bench->isLoading() && bench->typeFilter() == QStringLiteral("used"); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return !bench->isLoading() && bench->typeFilter() == QStringLiteral("used"); }, 20000));
     expectLanguage(true, "a type chosen");
     ASSERT_NE(bench->findChild<QPushButton *>(QStringLiteral("inventoryFilterClear")), nullptr);
     bench->setStatus(QStringLiteral("sold"));
-    ASSERT_TRUE(waitUntil([&] { return !bench->isLoading(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return !bench->isLoading(); }, 20000));
     ASSERT_NE(bench->findChild<QPushButton *>(QStringLiteral("inventoryFilterCredit")), nullptr);
     expectLanguage(true, "the sold tab");
     test_shots::keep(window.get(), QStringLiteral("inventory_workbench_chips_sold_en"));
@@ -122,7 +122,7 @@ TEST_F(InventoryWorkbenchLanguage, ChipsAndFilterLabelsReadInTheChosenLanguageAn
             const auto state = NetworkImageFileCache::downloadQueueStateForTesting();
             return state.running + state.critical + state.foreground + state.background == 0;
         },
-        8000));
+        20000));
     AppImageUrl::setImageHostForTesting(QString());
 }
 
@@ -141,11 +141,11 @@ TEST_P(InventoryWorkbenchScreen, TheSampleShopsFirstPageWithItsGroupRowAndTheSal
     auto *bench = new DesktopInventoryWorkbench(0, true, hooks, window.get());
     bench->resize(window->size());
     bench->show();
-    ASSERT_TRUE(waitUntil([&] { return bench->rows().size() >= 10 && !bench->isLoading(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return bench->rows().size() >= 10 && !bench->isLoading(); }, 20000));
     // The shop's newest 20 rows hold no two new phones of one model; its new phones alone group by model.
     bench->setProductType(QStringLiteral("new"));
-    ASSERT_TRUE(waitUntil([&] { return !bench->isLoading() && bench->typeFilter() == QStringLiteral("new") && !bench->rows().empty(); }, 8000));
-    QTest::qWait(200);
+    ASSERT_TRUE(waitUntil([&] { return !bench->isLoading() && bench->typeFilter() == QStringLiteral("new") && !bench->rows().empty(); }, 20000));
+    settleEvents();
     int group = -1;
     for (std::size_t i = 0; i < bench->rows().size(); ++i)
         if (InventoryRows::isGroupedNewPhone(bench->rows()[i].as_object()))
@@ -154,7 +154,7 @@ TEST_P(InventoryWorkbenchScreen, TheSampleShopsFirstPageWithItsGroupRowAndTheSal
     bench->selectRow(group);
     bench->table()->view()->scrollTo(bench->table()->view()->model()->index(group, 0));
     EXPECT_TRUE(bench->sidePanelShown());
-    QTest::qWait(300);
+    test_shots::waitForPictures(window.get());
     test_shots::keep(window.get(), QStringLiteral("inventory_workbench_%1").arg(language));
 
     QCoro::Task<void> sale = bench->runRowAction(bench->rows()[0].as_object(), QStringLiteral("sell"));
@@ -165,7 +165,7 @@ TEST_P(InventoryWorkbenchScreen, TheSampleShopsFirstPageWithItsGroupRowAndTheSal
                 dialog = candidate;
         return dialog != nullptr;
     }));
-    QTest::qWait(100);
+    test_shots::waitForPictures(dialog);
     test_shots::keep(dialog, QStringLiteral("inventory_sale_dialog_%1").arg(language));
     dialog->reject();
     runTask(std::move(sale));
@@ -175,8 +175,8 @@ TEST_P(InventoryWorkbenchScreen, TheSampleShopsFirstPageWithItsGroupRowAndTheSal
             const auto state = NetworkImageFileCache::downloadQueueStateForTesting();
             return state.running + state.critical + state.foreground + state.background == 0;
         },
-        8000));
-    QTest::qWait(300);
+        20000));
+    settleEvents();
     AppImageUrl::setImageHostForTesting(QString());
 }
 

@@ -121,7 +121,7 @@ TEST_F(InventoryWorkbench, PagesLoadNearTheEndAndTheLastShortPageEndsTheList)
     QSignalSpy resets(model, &QAbstractItemModel::modelReset);
     QSignalSpy inserts(model, &QAbstractItemModel::rowsInserted);
     bar->setValue(bar->maximum() - 300);
-    QTest::qWait(50);
+    settleEvents();
     EXPECT_EQ(backend.countTo("/api/get-inventory.php"), int(first.size()));
     bar->setValue(bar->maximum() - 200);
     ASSERT_TRUE(waitUntil([&] { return bench->rows().size() == 27; }));
@@ -156,7 +156,9 @@ TEST_F(InventoryWorkbench, AFilterChangeDuringALoadShowsOnlyTheNewerReply)
     ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-inventory.php") >= 1; }));
     bench->setProductType(QStringLiteral("accessory"));
     ASSERT_TRUE(waitUntil([&] { return bench->rows().size() == 2; }));
-    QTest::qWait(900); // the older reply arrives meanwhile and is dropped
+    // The older reply arrives meanwhile and is dropped.
+    ASSERT_TRUE(waitUntil([&] { return backend.answeredTo("/api/get-inventory.php") == 2; }));
+    settleEvents();
     ASSERT_EQ(bench->rows().size(), 2u);
     EXPECT_EQ(firstNonEmptyText(bench->rows()[0], {"product_id"}), QStringLiteral("500"));
 }
@@ -292,14 +294,14 @@ TEST_F(InventoryWorkbench, FiltersReachTheListQuery)
     DesktopInventoryWorkbench *bench = build(hooks);
     ASSERT_TRUE(waitUntil([&] { return !bench->isLoading() && backend.countTo("/api/get-inventory.php") > 0; }));
 
-    // Typing within 320 ms sends one reload with the trimmed text.
+    // Typing within 320 ms sends one reload with the trimmed text (the two keys come at once: a pause of the test
+    // itself could pass the 320 ms on a busy machine).
     backend.clearRequests();
     QLineEdit *search = bench->searchField();
     search->setText(QStringLiteral(" ip"));
-    QTest::qWait(100);
     search->setText(QStringLiteral(" iphone "));
     ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-inventory.php") > 0; }));
-    QTest::qWait(400);
+    settleEvents();
     ASSERT_EQ(listRequests().size(), 1u);
     EXPECT_EQ(listRequests().front().queryValue("search"), "iphone");
 
@@ -327,13 +329,13 @@ TEST_F(InventoryWorkbench, TheSidePanelNeedsElevenHundredPixels)
     DesktopInventoryWorkbench *bench = build();
     auto *split = window->findChild<QWidget *>(QStringLiteral("inventorySplit"));
     ASSERT_NE(split, nullptr);
-    QTest::qWait(50);
+    settleEvents();
     const int margin = bench->width() - split->width();
     for (const auto &[width, shown] : {std::pair{1099, false}, std::pair{1100, true}}) {
         window->resize(width + margin + 40, 900);
         bench->resize(width + margin, 900);
         ASSERT_TRUE(waitUntil([&, width = width] { return split->width() == width; })) << split->width();
-        QTest::qWait(20);
+        settleEvents();
         EXPECT_EQ(bench->sidePanelShown(), shown) << width;
         auto *panel = window->findChild<QWidget *>(QStringLiteral("inventoryDetailPanel"));
         ASSERT_NE(panel, nullptr);

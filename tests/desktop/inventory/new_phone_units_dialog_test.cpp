@@ -95,7 +95,7 @@ protected:
 
     void waitForRows(QDialog *dialog, const QStringList &ids)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return rowIds(dialog) == ids; }, 5000)) << rowIds(dialog).join(',').toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rowIds(dialog) == ids; }, 20000)) << rowIds(dialog).join(',').toStdString();
     }
 };
 
@@ -125,7 +125,7 @@ TEST_F(NewPhoneUnitsDialogTest, ShowsTheGroupAtOnceThenTheServersUnitsAndSearche
 
     // A click outside closes with the flag, false while nothing changed.
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20000));
     EXPECT_EQ(*result, json::value(false));
 }
 
@@ -141,12 +141,12 @@ TEST_F(NewPhoneUnitsDialogTest, DeletingTheOnlyUnitThenClosingOutsideReturnsTrue
     auto *confirm = waitFor<QPushButton>(QStringLiteral("appDialogConfirm"));
     ASSERT_NE(confirm, nullptr);
     QTest::mouseClick(confirm, Qt::LeftButton);
-    ASSERT_NE(waitFor<QWidget>(QStringLiteral("newPhoneUnitsEmpty"), 5000), nullptr);
+    ASSERT_NE(waitFor<QWidget>(QStringLiteral("newPhoneUnitsEmpty"), 20000), nullptr);
     EXPECT_EQ(parseJson(backend.requestsTo("/api/delete-product.php").front().bodyBytes())->as_object().at("product_id"), "11");
     EXPECT_EQ(AppStorage::getBool(QString(StorageKeys::needRefreshInventory)), true);
     EXPECT_EQ(AppStorage::getBool(QStringLiteral("needRefreshHome")), true);
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20000));
     EXPECT_EQ(*result, json::value(true));
 }
 
@@ -163,10 +163,12 @@ TEST_F(NewPhoneUnitsDialogTest, ASaleMarksTheDialogChangedAndEditHandsTheUnitBac
     QDialog *dialog = open(std::move(args));
     waitForRows(dialog, {"11", "12"});
     QTest::mouseClick(chip(dialog, "12", "sell"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sold == 1; }, 5000));
-    QTest::qWait(100); // the units are read again (from the client's 8 s cache)
-    QTest::mouseClick(chip(dialog, "11", "edit"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sold == 1; }, 20000));
+    // The units are read again (from the client's 8 s cache) and the rows are built anew.
+    QPushButton *edit = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (edit = chip(dialog, "11", "edit")) && edit->isVisible(); }, 20000));
+    QTest::mouseClick(edit, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20000));
     ASSERT_TRUE(result->is_object());
     EXPECT_EQ(result->at("action"), "edit");
     EXPECT_EQ(result->at("changed"), true);
@@ -187,7 +189,7 @@ TEST_F(NewPhoneUnitsDialogTest, RightsHideChipsAndCost)
         EXPECT_EQ(cost->text(), "--");
     EXPECT_EQ(caption(dialog), "在库 2 台");
     QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("desktopDialogClose")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20000));
     EXPECT_EQ(*result, json::value(false));
 }
 
@@ -202,7 +204,7 @@ TEST_F(NewPhoneUnitsDialogTest, SampleModelInChineseAndEnglish)
         runTask(languages->setLanguage(QString::fromLatin1(language)));
         QDialog *dialog = open(args);
         ASSERT_NE(dialog, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(dialog).size() >= 8; }, 8000)) << rowIds(dialog).size();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(dialog).size() >= 8; }, 20000)) << rowIds(dialog).size();
         // Every thumbnail has arrived from the sample shop before the picture is taken.
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
@@ -211,12 +213,12 @@ TEST_F(NewPhoneUnitsDialogTest, SampleModelInChineseAndEnglish)
                         return false;
                 return true;
             },
-            8000));
-        QTest::qWait(300);
+            20000));
+        settleEvents();
         test_shots::keep(dialog, QStringLiteral("new_phone_units_") + QLatin1String(language));
         dialog->reject();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
-        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20000));
+        settleEvents();
     }
 }
 

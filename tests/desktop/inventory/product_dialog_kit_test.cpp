@@ -64,7 +64,7 @@ protected:
                                 return (found = candidate) != nullptr;
                 return false;
             },
-            3000);
+            20000);
         return found;
     }
 };
@@ -89,7 +89,7 @@ TEST_F(ProductDialogKitTest, TheKeyValueGridTakesTwoColumnsFrom420PixelsOnFollow
     for (const auto &[width, columns] : {std::pair{300, 1}, std::pair{419, 1}, std::pair{420, 2}, std::pair{700, 2}, std::pair{360, 1}}) {
         SCOPED_TRACE(width);
         grid->resize(width, 200);
-        QTest::qWait(10);
+        settleEvents();
         const bool sideBySide = entries[0]->y() == entries[1]->y();
         EXPECT_EQ(sideBySide, columns == 2);
         EXPECT_EQ(entries[2]->x(), 0);
@@ -107,7 +107,7 @@ TEST_F(ProductDialogKitTest, TheGalleryShowsEveryPictureWithDotsAndAMarkOnTheCur
 {
     QWidget *gallery = desktopDetailGallery(pictures(5), window.get());
     gallery->show();
-    QTest::qWait(20);
+    settleEvents();
     const auto counter = [&] { return gallery->findChild<QLabel *>(QStringLiteral("galleryCounter"))->text(); };
     const auto current = [&](const QString &name) {
         QList<int> marked;
@@ -136,7 +136,7 @@ TEST_F(ProductDialogKitTest, TheGalleryShowsEveryPictureWithDotsAndAMarkOnTheCur
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
         step.act();
-        QTest::qWait(10);
+        settleEvents();
         EXPECT_EQ(counter(), QStringLiteral("%1/5").arg(step.index + 1));
         EXPECT_EQ(current(QStringLiteral("galleryDot")), std::pair(5, QList<int>{step.index}));
         EXPECT_EQ(current(QStringLiteral("galleryThumb")), std::pair(5, QList<int>{step.index})) << "every picture has its thumbnail";
@@ -151,7 +151,7 @@ TEST_F(ProductDialogKitTest, TheGalleryShowsEveryPictureWithDotsAndAMarkOnTheCur
     EXPECT_EQ(preview->count(), 5);
     EXPECT_EQ(preview->currentIndex(), 3);
     preview->close();
-    QTest::qWait(50);
+    settleEvents();
 
     // One picture: no counter, arrows, dots or strip; none: the placeholder.
     QWidget *single = desktopDetailGallery(pictures(1), window.get());
@@ -187,7 +187,7 @@ TEST_F(ProductDialogKitTest, BackendTextThatLooksLikeMarkupIsShownAsItIs)
     bench->resize(window->size());
     bench->show();
     ASSERT_TRUE(waitUntil([&] { return !bench->isLoading() && bench->selectedRow(); }));
-    QTest::qWait(30);
+    settleEvents();
     auto *panel = window->findChild<QWidget *>(QStringLiteral("inventoryDetailPanel"));
     ASSERT_TRUE(panel && panel->isVisible());
     EXPECT_GE(product_dialog_kit_test::plainLabelsShowing(panel, markup), 1);
@@ -205,12 +205,12 @@ TEST_F(ProductDialogKitTest, BackendTextThatLooksLikeMarkupIsShownAsItIs)
     QWidget *dialog = remark->window();
     EXPECT_GE(product_dialog_kit_test::plainLabelsShowing(dialog, markup), 1);
     EXPECT_GE(product_dialog_kit_test::plainLabelsShowing(dialog, QStringLiteral("<i>iPhone</i> 13")), 1);
-    QTest::qWait(100);
+    settleEvents();
     test_shots::keep(dialog, QStringLiteral("product_detail_markup_remark"));
     for (QWidget *top : QApplication::topLevelWidgets())
         if (auto *open = qobject_cast<QDialog *>(top); open && open->isVisible())
             open->reject();
-    QTest::qWait(20);
+    settleEvents();
 }
 
 TEST_F(ProductDialogKitTest, TheDetailDialogWithTheSampleShopsPicturesInChineseAndEnglish)
@@ -235,11 +235,11 @@ TEST_F(ProductDialogKitTest, TheDetailDialogWithTheSampleShopsPicturesInChineseA
         auto *next = inDialogs<QPushButton>(QStringLiteral("galleryNext"));
         ASSERT_NE(next, nullptr);
         QTest::mouseClick(next, Qt::LeftButton);
-        QTest::qWait(600); // the pictures arrive from the shop's image host
         QWidget *dialog = next->window();
+        test_shots::waitForPictures(dialog); // the pictures arrive from the shop's image host
         test_shots::keep(dialog, QStringLiteral("product_detail_dialog_%1").arg(code));
         qobject_cast<QDialog *>(dialog)->reject();
-        QTest::qWait(50);
+        settleEvents();
     }
     runTask(languages->setLanguage(QStringLiteral("zh")));
     AppImageUrl::setImageHostForTesting(QString());

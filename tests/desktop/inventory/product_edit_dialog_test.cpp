@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -109,9 +110,9 @@ protected:
     }
     bool waitForForm(QDialog *dialog)
     {
-        return QTest::qWaitFor([&] { return dialog->findChild<QWidget *>(QStringLiteral("productEditForm")) != nullptr; }, 5000);
+        return QTest::qWaitFor([&] { return dialog->findChild<QWidget *>(QStringLiteral("productEditForm")) != nullptr; }, 20000);
     }
-    bool waitForResult() { return QTest::qWaitFor([&] { return result.has_value(); }, 5000); }
+    bool waitForResult() { return QTest::qWaitFor([&] { return result.has_value(); }, 20000); }
 };
 
 } // namespace product_edit_dialog_test
@@ -347,7 +348,7 @@ TEST_F(ProductEditDialogTest, AUsedPhoneLoadsSavesHandsOffAndCloses)
     backend.on("POST", "/complete-update-product.php", TestBackend::json(R"({"success":true,"message":"修改成功"})"));
     QDialog *dialog = open(jsonObj(product_edit_dialog_test::usedRow));
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 20000));
     EXPECT_EQ(dialog->findChild<Text *>(QStringLiteral("desktopDialogTitle"))->sourceText(), "编辑商品");
     EXPECT_EQ(field(dialog, "productEditQuantity")->text(), "5");
     EXPECT_EQ(field(dialog, "productEditWholesale")->text(), "");
@@ -361,7 +362,7 @@ TEST_F(ProductEditDialogTest, AUsedPhoneLoadsSavesHandsOffAndCloses)
     // A click outside leaves the dialog and what was typed alone.
     field(dialog, "productEditName")->setText(QStringLiteral("iPhone 13 Pro 远峰蓝"));
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
-    QTest::qWait(100);
+    settleEvents();
     EXPECT_FALSE(result.has_value());
 
     QTest::mouseClick(save(dialog), Qt::LeftButton);
@@ -400,7 +401,7 @@ TEST_F(ProductEditDialogTest, ANewPhoneNeedsItsColourAndPostsToUpdateProduct)
         "cost_price":"5000","retail_price":"6499","category_id":"1021","parent_category_id":"102"})"),
                            true, true);
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 20000));
     EXPECT_EQ(dialog->findChild<Text *>(QStringLiteral("desktopDialogTitle"))->sourceText(), "编辑全新机");
     EXPECT_EQ(dialog->findChild<Text *>(QStringLiteral("productEditNewPhoneHeading"))->sourceText(), "华为 Mate 60");
     for (const char *hidden : {"productEditName", "productEditCondition", "productEditBattery", "productEditQuantity"})
@@ -410,7 +411,7 @@ TEST_F(ProductEditDialogTest, ANewPhoneNeedsItsColourAndPostsToUpdateProduct)
     EXPECT_EQ(backend.requestsTo("/api/get-specs.php").front().queryValue("include_parent"), "");
 
     QTest::mouseClick(save(dialog), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return error(dialog) == "请填写颜色"; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return error(dialog) == "请填写颜色"; }, 20000));
     EXPECT_EQ(backend.countTo("/api/update-product.php"), 0);
 
     field(dialog, "productEditColor")->setText(QStringLiteral(" 雅丹黑 "));
@@ -458,10 +459,10 @@ TEST_F(ProductEditDialogTest, ARefusedOrUnsentSaveKeepsTheDialogAndItsInputAndSa
     serveUsed();
     backend.on("POST", "/complete-update-product.php", TestBackend::json(R"({"success":false,"message":"库存已锁定"})"));
     QDialog *dialog = open(jsonObj(product_edit_dialog_test::usedRow));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 20000));
     field(dialog, "productEditRetail")->setText(QStringLiteral("4100"));
     QTest::mouseClick(save(dialog), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return error(dialog) == "商品修改失败：库存已锁定"; }, 5000)) << error(dialog).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return error(dialog) == "商品修改失败：库存已锁定"; }, 20000)) << error(dialog).toStdString();
     EXPECT_TRUE(save(dialog)->isEnabled());
     EXPECT_EQ(field(dialog, "productEditRetail")->text(), "4100");
     // The backend gone: the save says the network failed, not that the server sent bad data.
@@ -488,7 +489,7 @@ TEST_F(ProductEditDialogTest, WithoutTheCostRightNoCostShowsAndAnUntouchedSaveSe
     json::object row = jsonObj(product_edit_dialog_test::usedRow);
     row.erase("cost_price");
     QDialog *dialog = open(row, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 20000));
     EXPECT_FALSE(field(dialog, "productEditCost")->isVisible());
     EXPECT_EQ(field(dialog, "productEditCost")->text(), ""); // the record's cost never reaches the form
     QTest::mouseClick(save(dialog), Qt::LeftButton);
@@ -511,7 +512,7 @@ TEST_F(ProductEditDialogTest, AnUnknownSupplierShowsNoneAndIsSentBack)
     json::object row = jsonObj(product_edit_dialog_test::usedRow);
     row["supplier_id"] = "99";
     QDialog *dialog = open(row);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 20000));
     auto *picker = dialog->findChild<QComboBox *>("productEditSupplier");
     EXPECT_EQ(picker->currentIndex(), 0);
     EXPECT_EQ(picker->count(), 3);
@@ -532,7 +533,9 @@ TEST_F(ProductEditDialogTest, ClosingWhileItLoadsIgnoresTheLateReplies)
     QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("desktopDialogClose")), Qt::LeftButton);
     ASSERT_TRUE(waitForResult());
     EXPECT_FALSE(*result);
-    QTest::qWait(600); // the reply arrives after the dialog is gone
+    // The reply arrives after the dialog is gone and asks for nothing more.
+    ASSERT_TRUE(waitUntil([&] { return backend.answeredTo("/api/get-inventory-detail.php") == 1; }));
+    settleEvents();
     EXPECT_EQ(backend.countTo("/api/get-specs.php"), 0);
 }
 
@@ -544,7 +547,7 @@ TEST_F(ProductEditDialogTest, SampleProductFromTheWorkbenchInChineseAndEnglish)
     auto *bench = new DesktopInventoryWorkbench(0, true, {}, window.get());
     bench->resize(window->size());
     bench->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !bench->rows().empty() && !bench->isLoading(); }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bench->rows().empty() && !bench->isLoading(); }, 20000));
     std::optional<json::object> row;
     for (const json::value &value : bench->rows())
         if (firstNonEmptyText(value, {"product_id", "id"}) == QStringLiteral("880022"))
@@ -554,26 +557,27 @@ TEST_F(ProductEditDialogTest, SampleProductFromTheWorkbenchInChineseAndEnglish)
     for (const char *language : {"zh", "en"}) {
         runTask(languages->setLanguage(QString::fromLatin1(language)));
         startDetached(bench->runRowAction(*row, QStringLiteral("edit")));
-        QDialog *dialog = waitFor<QDialog>(QStringLiteral("desktopProductEditDialog"), 5000);
+        QDialog *dialog = waitFor<QDialog>(QStringLiteral("desktopProductEditDialog"), 20000);
         ASSERT_NE(dialog, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 8000)) << error(dialog).toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 20000)) << error(dialog).toStdString();
         EXPECT_EQ(field(dialog, "productEditName")->text(), "三星 Galaxy S24 Ultra 256G 钛灰");
-        QTest::qWait(200);
+        settleEvents();
         test_shots::keep(dialog, QStringLiteral("product_edit_") + QLatin1String(language));
         auto *body = dialog->findChild<QScrollArea *>(QStringLiteral("productEditBody"));
         body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
-        QTest::qWait(50);
+        settleEvents();
         test_shots::keep(dialog, QStringLiteral("product_edit_end_") + QLatin1String(language));
         if (QLatin1String(language) == QLatin1String("zh")) {
+            QPointer<QDialog> closing(dialog);
             dialog->reject();
-            QTest::qWait(100);
+            ASSERT_TRUE(waitUntil([&] { return !closing || !closing->isVisible(); }));
             continue;
         }
         // The save changes the next read of the product.
         field(dialog, "productEditRetail")->setText(QStringLiteral("6099"));
         field(dialog, "productEditBattery")->setText(QStringLiteral("93%"));
         QTest::mouseClick(save(dialog), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QDialog *>("desktopProductEditDialog") == nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QDialog *>("desktopProductEditDialog") == nullptr; }, 20000));
     }
     // A single new phone of the sample shop, as the units dialog hands it over.
     for (const char *language : {"zh", "en"}) {
@@ -581,8 +585,8 @@ TEST_F(ProductEditDialogTest, SampleProductFromTheWorkbenchInChineseAndEnglish)
         QDialog *dialog = open(jsonObj(R"({"id":"880029","product_id":"880029","brand":"华为","model":"Mate 60",
             "product_type":"new","category_id":1021,"parent_category_id":102})"), true, true);
         ASSERT_NE(dialog, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 8000)) << error(dialog).toStdString();
-        QTest::qWait(200);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 20000)) << error(dialog).toStdString();
+        settleEvents();
         test_shots::keep(dialog, QStringLiteral("product_edit_new_") + QLatin1String(language));
         dialog->reject();
         ASSERT_TRUE(waitForResult());

@@ -3,6 +3,7 @@
 // import source and its texts, the files handed to the user, and the table picture.
 #include "support/widget_fixture.h"
 
+#include "core/lists/debouncer.h"
 #include "core/share/file_dialogs.h"
 #include "core/share/share_media_service.h"
 #include "core/utils/fire_and_forget.h"
@@ -117,18 +118,24 @@ TEST_F(InventoryIoPageTest, SummaryWaitsForTheLastChangeAndOnlyOneRequestGoesOut
     QTest::keyClicks(keyword, QStringLiteral("abc"));
     ASSERT_TRUE(waitUntil([&] { return exports() == 1; }));
     EXPECT_GE(clock.elapsed(), 320);
-    pumpEvents(400);
+    ASSERT_TRUE(waitUntil([&] { return backend.idle(); }));
+    settleEvents();
     ASSERT_EQ(exports(), 1);
     const json::object body = bodyOf(backend.requestsTo("/api/export-inventory.php").front());
     EXPECT_EQ(valueText(body.at("summary_only")), QStringLiteral("1"));
     EXPECT_EQ(valueText(body.at("q")), QStringLiteral("abc"));
 
+    // The clear asks after the short pause, not the typing one (read from the wait itself: how long the summary
+    // took to come says more about the machine than about the page).
     backend.clearRequests();
     clock.restart();
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("inventoryIoKeywordClear")), Qt::LeftButton);
+    auto *pause = page->findChild<Debouncer *>();
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(pause->isPending());
+    EXPECT_EQ(pause->delay(), std::chrono::milliseconds(120));
     ASSERT_TRUE(waitUntil([&] { return exports() == 1; }));
     EXPECT_GE(clock.elapsed(), 120);
-    EXPECT_LT(clock.elapsed(), 320);
 
     // "custom" without dates asks nothing and says what is missing.
     backend.clearRequests();

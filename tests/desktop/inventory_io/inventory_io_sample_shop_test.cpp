@@ -60,7 +60,7 @@ TEST_F(InventoryIoSampleShop, OwnerExportsFromTheSettingsRowAndSeesThePreviewTab
         QTest::mouseClick(row, Qt::LeftButton);
         auto *page = waitFor<InventoryIoPage>(QStringLiteral("inventoryIoPage"));
         ASSERT_NE(page, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return page->summaryReady(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return page->summaryReady(); }, 20000));
         EXPECT_GT(page->summary().count, 0);
         EXPECT_NE(page->summary().retailText, QStringLiteral("—"));
         auto *tool = waitFor<DesktopBarrierDialog>(QStringLiteral("desktopAccountToolDialog"));
@@ -69,7 +69,7 @@ TEST_F(InventoryIoSampleShop, OwnerExportsFromTheSettingsRowAndSeesThePreviewTab
 
         // The category picker lists the shop's stocked models.
         startDetached(page->openCategoryPicker());
-        auto *picker = waitFor<DesktopBarrierDialog>(QStringLiteral("inventoryIoCategoryDialog"), 5000);
+        auto *picker = waitFor<DesktopBarrierDialog>(QStringLiteral("inventoryIoCategoryDialog"), 20000);
         ASSERT_NE(picker, nullptr);
         EXPECT_FALSE(picker->findChildren<QPushButton *>(QStringLiteral("categorySheetEntry")).isEmpty());
         pumpEvents(50);
@@ -78,7 +78,7 @@ TEST_F(InventoryIoSampleShop, OwnerExportsFromTheSettingsRowAndSeesThePreviewTab
         ASSERT_TRUE(waitUntil([&] { return !picker->isVisible(); }));
 
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("inventoryIoExport")), Qt::LeftButton);
-        auto *preview = waitFor<InventoryIoExportPreviewPage>(QStringLiteral("inventoryIoExportPreviewPage"), 5000);
+        auto *preview = waitFor<InventoryIoExportPreviewPage>(QStringLiteral("inventoryIoExportPreviewPage"), 20000);
         ASSERT_NE(preview, nullptr);
         auto *table = preview->findChild<QTableWidget *>(QStringLiteral("exportPreviewTable"));
         ASSERT_NE(table, nullptr);

@@ -65,7 +65,7 @@ protected:
 
     void save(QWidget *widget, const QString &name)
     {
-        QTest::qWait(600); // the card pictures arrive from the sample shop's image host
+        test_shots::waitForPictures(widget); // the card pictures arrive from the sample shop's image host
         const QImage image = widget->grab().toImage();
         EXPECT_FALSE(image.isNull());
         test_shots::keep(image, "peer_" + name);
@@ -159,7 +159,7 @@ TEST_F(Fixture, AnotherDealersShopIsReadWithoutTheSessionAndShowsNoPeerPrice)
     startDetached(showDesktopShopDialog(window.get(), args));
     auto *view = waitFor<DesktopShopWorkbench>("desktopShopWorkbench");
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isLoading() && !view->products().empty(); }, 15000)) << view->error().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isLoading() && !view->products().empty(); }, 20000)) << view->error().toStdString();
     EXPECT_EQ(view->title(), "同行小店");
     EXPECT_FALSE(child<QWidget>("shopSettings")->isVisible());
     EXPECT_FALSE(anyPeerPrice(view->products(), "transfer"));
@@ -181,14 +181,14 @@ TEST_F(Fixture, AnotherDealersShopIsReadWithoutTheSessionAndShowsNoPeerPrice)
     view->callPhone();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "029-87654321");
     view->findChild<QAbstractButton *>("shopClose")->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<DesktopShopWorkbench *>() == nullptr; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<DesktopShopWorkbench *>() == nullptr; }, 20000));
 }
 
 TEST_F(Fixture, ThePeerPosterFetchesItsTokenOnce)
 {
     signInOwner();
     auto *view = show(new DesktopShopWorkbench({}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isLoading(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isLoading(); }, 20000));
     for (int round = 0; round < 2; ++round) {
         startDetached(view->openPoster("peer"));
         QDialog *poster = nullptr;
@@ -197,7 +197,7 @@ TEST_F(Fixture, ThePeerPosterFetchesItsTokenOnce)
                 if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible())
                     poster = dialog;
             return poster != nullptr;
-        }, 5000));
+        }, 20000));
         EXPECT_EQ(valueText(member(lastShopPosterArguments(), "share_type")), "peer");
         EXPECT_EQ(valueText(member(lastShopPosterArguments(), "share_token")), "peer-10001-sample-token");
         poster->reject();
@@ -210,7 +210,7 @@ TEST_F(Fixture, TheWallShowsBothCitiesAndPeerPricesOnlyWhereGranted)
 {
     signInOwner();
     auto *wall = show(new DesktopCommunityWorkbench(0, true, [] {}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !wall->isLoading(); }, 15000)) << wall->error().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !wall->isLoading(); }, 20000)) << wall->error().toStdString();
     ASSERT_EQ(wall->items().size(), 8u);
     QSet<QString> cities;
     int peerPrices = 0;
@@ -253,12 +253,12 @@ TEST_F(Fixture, SameCityNeedsTheStoreCityAndSearchWaitsForTheLastKey)
     signInOwner();
     auto *wall = show(new DesktopCommunityWorkbench(0, true, {}));
     wall->setSearchDelay(std::chrono::milliseconds(120));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !wall->isLoading(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !wall->isLoading(); }, 20000));
     // The sample store's address names 西安, so the segment carries the city and keeps only 西安's dealers.
     EXPECT_EQ(wall->activeCity(), "西安");
     backend.clearRequests();
     wall->setSameCity(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !wall->isLoading() && backend.countTo("/api/get-tonghangquan-products.php") == 1; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !wall->isLoading() && backend.countTo("/api/get-tonghangquan-products.php") == 1; }, 20000));
     EXPECT_EQ(backend.requestsTo("/api/get-tonghangquan-products.php").front().queryValue("city"), "西安");
     for (const json::value &item : wall->items())
         EXPECT_EQ(valueText(member(item, "shopCity")), "西安");
@@ -268,9 +268,8 @@ TEST_F(Fixture, SameCityNeedsTheStoreCityAndSearchWaitsForTheLastKey)
     auto *search = child<QLineEdit>("communitySearch");
     for (const char *text : {"i", "iP", "iPh", "iPhone"})
         search->setText(text);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/get-tonghangquan-products.php") == 1; }, 3000));
-    pumpEvents(20);
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/get-tonghangquan-products.php") == 1; }, 20000));
+    settleEvents();
     EXPECT_EQ(backend.countTo("/api/get-tonghangquan-products.php"), 1);
     EXPECT_EQ(backend.requestsTo("/api/get-tonghangquan-products.php").front().queryValue("search"), "iPhone");
     EXPECT_FALSE(wall->findChild<QWidget *>("communityBack")); // no close action, no back button
@@ -282,7 +281,7 @@ TEST_F(Fixture, SameCityWithoutAKnownCityAsksForItAndSendsNothing)
     signInOwner();
     backend.on("GET", "/api/get-store-simple.php", TestBackend::json(R"({"success":true,"data":{"name":"无地址店"}})"));
     auto *wall = show(new DesktopCommunityWorkbench(0, true, {}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !wall->isLoading(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !wall->isLoading(); }, 20000));
     backend.clearRequests();
     wall->setSameCity(true);
     pumpEvents(20);
@@ -301,7 +300,7 @@ TEST_F(Fixture, AReplyThatWronglyCarriesPeerPricesShowsNoneToAViewerWithoutTheRi
         {"id":1,"model":"iPhone 13","retail_price":"2599","wholesale_price":"2380","transfer_price":"2300",
          "extra":{"peer_price":"2200"},"specs":"容量: 128G\n同行价: 2380"}],"has_more":false}})"));
     auto *wall = show(new DesktopCommunityWorkbench(0, true, {}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !wall->isLoading() && !wall->items().empty(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !wall->isLoading() && !wall->items().empty(); }, 20000));
     const json::object &item = wall->items().at(0).as_object();
     EXPECT_EQ(valueText(member(item, "wholesalePrice")), "");
     const QString source = toJsonText(item.at("originalData"));

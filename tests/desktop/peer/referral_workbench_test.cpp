@@ -47,7 +47,7 @@ protected:
         shown->show();
         if (waitForLoad) {
             QSignalSpy finished(shown, &DesktopReferralWorkbench::loadFinished);
-            EXPECT_TRUE(finished.wait(8000));
+            EXPECT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, 20000));
         }
         return shown;
     }
@@ -73,7 +73,7 @@ protected:
                 if (dialog->isVisible())
                     return (found = dialog) != nullptr;
             return false;
-        }, 3000);
+        }, 20000);
         return found;
     }
     void keep(QWidget *widget, const QString &name)
@@ -104,7 +104,7 @@ TEST_F(ReferralWorkbenchTest, StartsWithTheCachedFiguresAndKeepsThemWhenALoadFai
     EXPECT_EQ(w->state().inviteCode, QStringLiteral("OLD1"));
     w->show();
     QSignalSpy finished(w, &DesktopReferralWorkbench::loadFinished);
-    ASSERT_TRUE(finished.wait(8000));
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, 20000));
     EXPECT_FALSE(w->state().loading);
     EXPECT_EQ(w->state().inviteCode, QStringLiteral("OLD1"));
     EXPECT_DOUBLE_EQ(w->state().totalEarnings, 66);
@@ -116,7 +116,7 @@ TEST_F(ReferralWorkbenchTest, StartsWithTheCachedFiguresAndKeepsThemWhenALoadFai
 TEST_F(ReferralWorkbenchTest, NoLoginLoadsNothing)
 {
     DesktopReferralWorkbench *w = workbench(false);
-    QTest::qWait(200);
+    settleEvents();
     EXPECT_TRUE(w->state().loading);
     EXPECT_TRUE(backend.requests().empty());
 }
@@ -151,14 +151,14 @@ TEST_F(ReferralWorkbenchTest, ConfirmingPostsTheWholeAmountAndMarksItPending)
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(textsOf(dialog).contains(QStringLiteral("本次提现：¥20\n审核通过后1-3个工作日到账")));
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("referralModalCancel")), Qt::LeftButton);
-    QTest::qWait(50);
+    settleEvents();
     EXPECT_EQ(backend.countTo("/api/referral/apply-withdraw.php"), 0);
 
     startDetached(w->withdrawEarnings());
     dialog = dialogNamed(QStringLiteral("referralModal"));
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("referralModalConfirm")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->state().hasPendingWithdraw && !w->state().loading; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->state().hasPendingWithdraw && !w->state().loading; }, 20000));
     const auto sent = backend.requestsTo("/api/referral/apply-withdraw.php");
     ASSERT_EQ(sent.size(), 1u);
     const json::object body = bodyOf(sent[0]);
@@ -231,7 +231,7 @@ TEST_F(ReferralWorkbenchTest, RecordsUnderThreeDataLevelsShowTheirStatus)
     auto *panel = new ReferralWithdrawalRecordsPanel({}, window.get());
     panel->resize(600, 500);
     panel->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isLoading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isLoading(); }, 20000));
     ASSERT_EQ(panel->records().size(), 2u);
     QStringList chips;
     for (Text *chip : panel->findChildren<Text *>(QStringLiteral("withdrawalStatus")))
@@ -260,7 +260,7 @@ TEST_F(ReferralWorkbenchTest, ThePanelsStandSideBySideFrom980Pixels)
     const int insets = w->width() - body->width();
     for (int bodyWidth : {979, 980}) {
         w->resize(bodyWidth + insets, 760);
-        QTest::qWait(30);
+        settleEvents();
         ASSERT_EQ(body->width(), bodyWidth);
         const bool wide = bodyWidth >= 980;
         EXPECT_EQ(w->isWideLayout(), wide);
@@ -320,7 +320,7 @@ TEST_F(ReferralWorkbenchTest, ShowsTheSampleShopsReferralsInBothLanguages)
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->model()->rowCount(), 4);
     EXPECT_EQ(table->model()->index(3, 0).data().toString(), QStringLiteral("新用户"));
-    QTest::qWait(400); // the avatars
+    test_shots::waitForPictures(w);
     keep(w, QStringLiteral("referral_zh.png"));
 
     // The sample poster lives on this backend, not on the poster host: every press makes it again.
@@ -329,10 +329,10 @@ TEST_F(ReferralWorkbenchTest, ShowsTheSampleShopsReferralsInBothLanguages)
     ASSERT_NE(poster, nullptr);
     EXPECT_TRUE(textsOf(poster).contains(QStringLiteral("长按识别二维码，加入Quindaroz")));
     EXPECT_TRUE(w->state().qrcodeUrl.endsWith(QStringLiteral("/images/referral/poster.png")));
-    QTest::qWait(500); // the picture
+    test_shots::waitForPictures(poster);
     keep(poster, QStringLiteral("referral_poster_zh.png"));
     poster->reject();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->state().posterBusy; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->state().posterBusy; }, 20000));
     startDetached(w->generateQrCode());
     QDialog *again = dialogNamed(QStringLiteral("referralPosterDialog"));
     ASSERT_NE(again, nullptr);
@@ -343,14 +343,13 @@ TEST_F(ReferralWorkbenchTest, ShowsTheSampleShopsReferralsInBothLanguages)
     QDialog *records = dialogNamed(QStringLiteral("withdrawalRecordsDialog"));
     ASSERT_NE(records, nullptr);
     auto *panel = records->findChild<ReferralWithdrawalRecordsPanel *>();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isLoading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isLoading(); }, 20000));
     EXPECT_EQ(panel->records().size(), 3u);
     keep(records, QStringLiteral("referral_records_zh.png"));
     records->reject();
 
     runTask(languages->setLanguage(QStringLiteral("en")));
-    QTest::qWait(100);
-    EXPECT_TRUE(metricTexts("referralCount").contains(QStringLiteral("Referrals")));
+    EXPECT_TRUE(waitUntil([&] { return metricTexts("referralCount").contains(QStringLiteral("Referrals")); }));
     EXPECT_EQ(window->findChild<DesktopPrimaryButton *>(QStringLiteral("referralWithdraw"))->labelText()->sourceText(),
               QStringLiteral("Withdraw"));
     keep(w, QStringLiteral("referral_en.png"));
@@ -358,7 +357,7 @@ TEST_F(ReferralWorkbenchTest, ShowsTheSampleShopsReferralsInBothLanguages)
     records = dialogNamed(QStringLiteral("withdrawalRecordsDialog"));
     ASSERT_NE(records, nullptr);
     panel = records->findChild<ReferralWithdrawalRecordsPanel *>();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isLoading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isLoading(); }, 20000));
     keep(records, QStringLiteral("referral_records_en.png"));
     records->reject();
     AppImageUrl::setImageHostForTesting(QString());

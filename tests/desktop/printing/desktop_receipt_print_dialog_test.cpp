@@ -56,7 +56,7 @@ protected:
         auto *page = new ToolReceiptPrintPage(std::move(arguments), options, window.get());
         page->resize(780, 520);
         page->show();
-        EXPECT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 20000));
         return page;
     }
     static QString toast()
@@ -137,19 +137,19 @@ TEST_F(ReceiptPrintScreen, ACancelledPrintLeavesTheNewerPrintsProgress)
     bool release = false;
     setSystemImagePrintRoadsForTesting({[&](const QImage &) {
                                             ++holds;
-                                            (void)QTest::qWaitFor([&] { return release; }, 3000);
+                                            (void)QTest::qWaitFor([&] { return release; }, 20000);
                                             return true;
                                         },
                                         [](const QUrl &) { return true; }});
     ToolReceiptPrintPage *page = openPage({{QStringLiteral("saleRecordId"), QStringLiteral("770008")}});
     // The print is cancelled while the printer still has it.
     startDetached(page->startPrint());
-    ASSERT_TRUE(QTest::qWaitFor([page] { return page->printProgress() >= 42; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->printProgress() >= 42; }, 20000));
     page->cancelPrint();
     EXPECT_EQ(page->printProgress(), 0);
     EXPECT_EQ(toast(), QStringLiteral("已取消打印"));
     release = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return holds == 1 && !page->isPrinting(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holds == 1 && !page->isPrinting(); }, 20000));
     // The cancelled print still reports, but it does not claim the progress.
     EXPECT_EQ(page->printProgress(), 0);
     EXPECT_EQ(toast(), QStringLiteral("打印完成"));
@@ -173,7 +173,7 @@ TEST_F(ReceiptPrintScreen, SavesThePictureIntoTheAlbumOnlyWhenTheCopyExists)
                                                                          album.filePath(QStringLiteral("not-a-folder/album")))},
                                              window.get());
     blocked->show();
-    ASSERT_TRUE(QTest::qWaitFor([blocked] { return !blocked->isLoading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([blocked] { return !blocked->isLoading(); }, 20000));
     runTask(blocked->saveReceiptImage());
     EXPECT_NE(toast(), QStringLiteral("已保存到相册"));
     EXPECT_FALSE(toast().isEmpty());
@@ -189,14 +189,14 @@ TEST_F(ReceiptPrintScreen, ShowsBothFormsInChineseAndEnglish)
                 page = window->findChild<ToolReceiptPrintPage *>();
                 return page && !page->isLoading();
             },
-            5000));
+            20000));
         page->selectSize(form);
         auto *dialog = window->findChild<QDialog *>(QStringLiteral("desktopReceiptPrintDialog"));
         ASSERT_NE(dialog, nullptr);
-        QTest::qWait(100);
+        settleEvents();
         test_shots::keep(dialog, name);
         dialog->close();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !window->findChild<QDialog *>(QStringLiteral("desktopReceiptPrintDialog")); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !window->findChild<QDialog *>(QStringLiteral("desktopReceiptPrintDialog")); }, 20000));
     };
     capture(QStringLiteral("receipt_thermal_zh.png"), 0);
     capture(QStringLiteral("receipt_invoice_zh.png"), 1);

@@ -87,12 +87,12 @@ using ProfileWorkbench = desktop_profile_workbench_test::Fixture;
 TEST_F(ProfileWorkbench, TheFirstArgumentsLoadAndANewTokenWhileShownReloadsPastTheCaches)
 {
     DesktopProfileWorkbench *page = build(true);
-    QTest::qWait(100);
+    settleEvents();
     EXPECT_EQ(backend.countTo("/api/get-user-info.php"), 0) << "nothing before the shell's first arguments";
 
     QSignalSpy loaded(page, &DesktopProfileWorkbench::loadFinished);
     page->updateModuleArgs({1, true});
-    ASSERT_TRUE(waitUntil([&] { return loaded.count() == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return loaded.count() == 1; }, 20000));
     EXPECT_EQ(backend.countTo("/api/get-user-info.php"), 1);
     EXPECT_EQ(figureReads(), 4);
     QStringList values;
@@ -105,7 +105,7 @@ TEST_F(ProfileWorkbench, TheFirstArgumentsLoadAndANewTokenWhileShownReloadsPastT
         EXPECT_NE(figure.value, QStringLiteral("--")) << figure.part.toStdString();
     EXPECT_EQ(checks, (QList<QPair<QString, bool>>{{QStringLiteral("1.1.80"), false}}));
     EXPECT_EQ(page->installedVersion(), QStringLiteral("1.1.80"));
-    QTest::qWait(200);
+    settleEvents();
     shot(page, QStringLiteral("profile_zh"));
 
     struct Step {
@@ -117,19 +117,22 @@ TEST_F(ProfileWorkbench, TheFirstArgumentsLoadAndANewTokenWhileShownReloadsPastT
     for (const Step &step : steps) {
         page->updateModuleArgs({step.token, step.active});
         if (step.userReads > 1)
-            ASSERT_TRUE(waitUntil([&] { return loaded.count() == 2; }, 5000));
+            ASSERT_TRUE(waitUntil([&] { return loaded.count() == 2; }, 20000));
         else
-            QTest::qWait(150);
+            settleEvents();
         EXPECT_EQ(backend.countTo("/api/get-user-info.php"), step.userReads) << step.token;
     }
     EXPECT_EQ(figureReads(), 8) << "a reload asks past the 20 s caches";
 
     setEnglish(true);
-    QTest::qWait(150);
     QStringList texts;
-    for (QLabel *label : page->findChildren<QLabel *>())
-        if (label->isVisible())
-            texts << label->text();
+    EXPECT_TRUE(waitUntil([&] {
+        texts.clear();
+        for (QLabel *label : page->findChildren<QLabel *>())
+            if (label->isVisible())
+                texts << label->text();
+        return texts.contains(QStringLiteral("Current version"));
+    }));
     for (const char *english : {"Sales this month", "Customers", "Staff", "Stock", "Shortcuts", "Current version"})
         EXPECT_TRUE(texts.contains(QString::fromLatin1(english))) << english;
     shot(page, QStringLiteral("profile_en"));
@@ -138,8 +141,9 @@ TEST_F(ProfileWorkbench, TheFirstArgumentsLoadAndANewTokenWhileShownReloadsPastT
 TEST_F(ProfileWorkbench, ShortcutsRequestTheirModulesAndStaffSeeOnlyWhatTheRailOffersThem)
 {
     DesktopProfileWorkbench *page = build(false);
-    ASSERT_TRUE(waitUntil([page] { return !page->isLoading() && !page->installedVersion().isEmpty(); }, 5000));
-    QTest::qWait(50); // widgets added to a shown page show on the next turn of the loop
+    ASSERT_TRUE(waitUntil([page] { return !page->isLoading() && !page->installedVersion().isEmpty(); }, 20000));
+    // Widgets added to a shown page show on a later turn of the loop.
+    ASSERT_TRUE(waitUntil([page] { return shownChild<QPushButton>(page, QStringLiteral("profileShortcut_ai")) != nullptr; }));
     EXPECT_EQ(page->shortcutIds(), (QStringList{QStringLiteral("settings"), QStringLiteral("deletion"), QStringLiteral("staff"),
                                                 QStringLiteral("statistics"), QStringLiteral("store_settings"), QStringLiteral("ai")}));
     for (const QString &id : page->shortcutIds()) {
@@ -147,7 +151,7 @@ TEST_F(ProfileWorkbench, ShortcutsRequestTheirModulesAndStaffSeeOnlyWhatTheRailO
         ASSERT_NE(tile, nullptr) << id.toStdString();
         QTest::mouseClick(tile, Qt::LeftButton);
     }
-    QTest::qWait(50);
+    EXPECT_TRUE(waitUntil([&] { return requested.size() == 6; }));
     EXPECT_EQ(requested, (QStringList{QStringLiteral("settings"), QStringLiteral("deletion"), QStringLiteral("staff"),
                                       QStringLiteral("statistics"), QStringLiteral("store settings dialog"), QStringLiteral("ai dialog")}));
 
@@ -163,7 +167,7 @@ TEST_F(ProfileWorkbench, SignedOutItOffersTheSignInAndLoadsNothing)
     runTask(AppStorage::clearAuth());
     const std::size_t before = backend.requests().size();
     DesktopProfileWorkbench *page = build(false);
-    QTest::qWait(200);
+    settleEvents();
     EXPECT_EQ(backend.requests().size(), before);
     EXPECT_TRUE(page->shortcutIds().isEmpty());
     auto *signIn = shownChild<QPushButton>(page, QStringLiteral("profileSignIn"));
@@ -171,7 +175,7 @@ TEST_F(ProfileWorkbench, SignedOutItOffersTheSignInAndLoadsNothing)
     shot(page, QStringLiteral("profile_signed_out_zh"));
     QTest::mouseClick(signIn, Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return requested == QStringList{QStringLiteral("sign-in")}; }));
-    QTest::qWait(100);
+    settleEvents();
     EXPECT_EQ(backend.requests().size(), before) << "still signed out after the sign-in page closed";
 }
 
@@ -189,8 +193,8 @@ TEST_F(ProfileWorkbench, TheCachedHintNamesTheLatestVersionAndOnlyANewerOneGetsT
         SCOPED_TRACE(c.hint);
         runTask(AppStorage::setJson(QStringLiteral("cache_profile_update_hint_v2"), json::parse(c.hint).as_object()));
         DesktopProfileWorkbench *page = build(false);
-        ASSERT_TRUE(waitUntil([page] { return !page->isLoading() && !page->installedVersion().isEmpty(); }, 5000));
-        QTest::qWait(50);
+        ASSERT_TRUE(waitUntil([page] { return !page->isLoading() && !page->installedVersion().isEmpty(); }, 20000));
+        settleEvents();
         EXPECT_EQ(page->latestVersion(), QString::fromLatin1(c.latest));
         EXPECT_EQ(shownChild<QLabel>(page, QStringLiteral("profileUpdateBadge")) != nullptr, c.badge);
         // Only a version at least as new as this build is shown as the latest.

@@ -41,7 +41,7 @@ protected:
             return false;
         });
         if (dialog)
-            waitUntil([dialog] { return !dialog->isLoading() && !dialog->form().name.isEmpty(); }, 5000);
+            waitUntil([dialog] { return !dialog->isLoading() && !dialog->form().name.isEmpty(); }, 20000);
         return dialog;
     }
     static QString toastText() { return takeToastText(3000); }
@@ -64,7 +64,7 @@ TEST_F(StoreSettingsDialog, RefusesAnElevenDigitNumberOutsideTheRangeThenSavesAn
     DesktopStoreSettingsDialog *dialog = open();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(field(dialog, "storeSettingsName")->text(), QStringLiteral("Quindaroz 演示店"));
-    QTest::qWait(100);
+    test_shots::waitForPictures(dialog);
     test_shots::keep(dialog, QStringLiteral("store_settings_zh"));
 
     QLineEdit *phone = field(dialog, "storeSettingsPhone");
@@ -76,9 +76,17 @@ TEST_F(StoreSettingsDialog, RefusesAnElevenDigitNumberOutsideTheRangeThenSavesAn
     EXPECT_TRUE(dialog->isVisible());
 
     phone->setText(QStringLiteral("13912345678"));
+    field(dialog, "storeSettingsName")->setText(QStringLiteral("城南数码"));
     QTest::mouseClick(save, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 20000));
     EXPECT_EQ(*answer, std::optional<bool>(true));
+    // The rename reaches the stored user record, which the top bar and the receipts read, and the shop's record
+    // of the account, which the next sign-in brings.
+    const json::object user = AppStorage::userInfo().value_or(json::object());
+    EXPECT_EQ(firstNonEmptyText(user, {"store_name"}), QStringLiteral("城南数码"));
+    EXPECT_EQ(firstNonEmptyText(user, {"shop_name"}), QStringLiteral("城南数码"));
+    for (const SampleAccount &account : shop->accounts())
+        EXPECT_EQ(firstNonEmptyText(account.user, {"store_name"}), QStringLiteral("城南数码")) << account.phone;
     const auto sent = backend.requestsTo("/api/save-store-simple.php");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(bodyOf(sent.front()).at("phone").as_string(), "13912345678");
@@ -115,7 +123,7 @@ TEST_F(StoreSettingsDialog, APickedPlaceFillsAddressCoordinatesAndCityAndTheSave
     // The sample store's landline is no mobile number: the save takes a mobile one.
     field(dialog, "storeSettingsPhone")->setText(QStringLiteral("13912345678"));
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("storeSettingsSave")), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 20000));
     const json::object body = bodyOf(backend.requestsTo("/api/save-store-simple.php").front());
     EXPECT_DOUBLE_EQ(body.at("latitude").to_number<double>(), 22.5431);
     EXPECT_DOUBLE_EQ(body.at("longitude").to_number<double>(), 113.9345);

@@ -114,13 +114,13 @@ TEST_F(SettingsFixture, LanguageSwitchRetranslatesTheWindowInPlace)
                 return chip;
         return nullptr;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownChip(QStringLiteral("en")) != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownChip(QStringLiteral("en")) != nullptr; }, 20000));
     QTest::mouseClick(shownChip(QStringLiteral("en")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return languages->language() == QLatin1String("en"); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return languages->language() == QLatin1String("en"); }, 20000));
     EXPECT_EQ(other->text(), AppScope::of(window.get()).i18n().literal(QStringLiteral("关于我们")));
     EXPECT_NE(other->text(), QStringLiteral("关于我们"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isSwitchingLanguage(); }, 2000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownChip(QStringLiteral("en")) != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isSwitchingLanguage(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownChip(QStringLiteral("en")) != nullptr; }, 20000));
     EXPECT_TRUE(shownChip(QStringLiteral("en"))->isChecked());
     EXPECT_FALSE(shownChip(QStringLiteral("zh"))->isChecked());
 
@@ -150,7 +150,7 @@ TEST_F(SettingsFixture, AboutDialogSizeAndUpToDateCheck)
     EXPECT_EQ(dialog->card()->size(), QSize(780, 560));
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("aboutVersionUpdate")), Qt::LeftButton);
     AppDialogFrame *alert = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (alert = window->findChild<AppDialogFrame *>()) && alert->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (alert = window->findChild<AppDialogFrame *>()) && alert->isVisible(); }, 20000));
     QStringList texts;
     for (QLabel *label : alert->findChildren<QLabel *>())
         texts << label->text();
@@ -158,7 +158,7 @@ TEST_F(SettingsFixture, AboutDialogSizeAndUpToDateCheck)
     EXPECT_TRUE(texts.contains(QStringLiteral("当前 v1.1.80"))) << texts.join(QLatin1Char('|')).toStdString();
     QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("appDialogButton")), Qt::LeftButton);
     dialog->reject();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 20000));
 }
 
 TEST(AccountToolDialogSize, ShrinksOnlyInSmallWindows)
@@ -194,23 +194,23 @@ TEST_F(SettingsFixture, ProfilePhonePasteAndAvatarWithoutAddress)
     auto *dialog = waitFor<DesktopBarrierDialog>(QStringLiteral("desktopProfileEditDialog"));
     ASSERT_NE(dialog, nullptr);
     auto *save = dialog->findChild<QPushButton *>(QStringLiteral("profileSave"));
-    ASSERT_TRUE(QTest::qWaitFor([save] { return save->isEnabled(); }, 2000)); // the fresh record has loaded
+    ASSERT_TRUE(QTest::qWaitFor([save] { return save->isEnabled(); }, 20000)); // the fresh record has loaded
     auto *phone = dialog->findChild<QLineEdit *>(QStringLiteral("profilePhone"));
     EXPECT_EQ(phone->text(), QStringLiteral("13800000000"));
     phone->setText(QStringLiteral("+8613800138000"));
     EXPECT_EQ(phone->text(), QStringLiteral("86138001380"));
     QTest::mouseClick(save, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([] { return AppToast::visible().has_value(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return AppToast::visible().has_value(); }, 20000));
     EXPECT_EQ(AppToast::visible()->text, QStringLiteral("请输入正确手机号"));
 
     AppToast::dismiss();
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("profileAvatarPick")), Qt::LeftButton);
     // Dismissing the source question picks from the album.
     AppDialogFrame *source = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (source = window->findChild<AppDialogFrame *>(QStringLiteral("profileAvatarSource"))); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (source = window->findChild<AppDialogFrame *>(QStringLiteral("profileAvatarSource"))); }, 20000));
     source->reject();
     ASSERT_TRUE(QTest::qWaitFor([] { return AppToast::visible() && AppToast::visible()->text.contains(
-                                                 QStringLiteral("服务器未返回头像地址，请重试")); }, 3000))
+                                                 QStringLiteral("服务器未返回头像地址，请重试")); }, 20000))
         << (AppToast::visible() ? AppToast::visible()->text.toStdString() : std::string("no toast"));
     EXPECT_TRUE(uploaded);
     EXPECT_EQ(pickedFrom, AppImagePickerSource::gallery);

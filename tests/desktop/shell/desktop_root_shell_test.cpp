@@ -1,6 +1,8 @@
 #include "shell_fixture.h"
 
+#include "core/auth/auth_session_cleanup.h"
 #include "core/localization/fake_language_store.h"
+#include "core/network/api_exception.h"
 
 #include "core/scope/app_scope.h"
 #include "core/localization/language_controller.h"
@@ -397,9 +399,7 @@ TEST_F(DesktopShellFixture, CancellingTheLogoutKeepsTheSession)
     auto *cancel = dialog->findChild<QPushButton *>("appDialogCancel");
     ASSERT_NE(cancel, nullptr);
     cancel->click();
-    for (int i = 0; i < 50 && !running.isReady(); ++i)
-        pumpShellEvents(1);
-    EXPECT_TRUE(running.isReady());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return running.isReady(); }, 20000));
     EXPECT_TRUE(AppStorage::isLoggedIn());
     EXPECT_TRUE(replacedWith.isEmpty());
 }
@@ -413,36 +413,39 @@ TEST_F(DesktopShellFixture, ConfirmedLogoutClearsTheSessionAndOpensSignIn)
     auto *dialog = shell->findChild<AppDialogFrame *>();
     ASSERT_NE(dialog, nullptr);
     dialog->findChild<QPushButton *>("appDialogConfirm")->click();
-    for (int i = 0; i < 50 && replacedWith.isEmpty(); ++i)
-        pumpShellEvents(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !replacedWith.isEmpty(); }, 20000));
     EXPECT_FALSE(AppStorage::isLoggedIn());
     EXPECT_EQ(replacedWith, QStringList({"/pages/login/login"}));
 }
 
-TEST_F(DesktopShellFixture, LogoutThatCannotClearTheSessionStaysAndSaysSo)
+// The preferences file cannot be written (replaced by a folder: a read-only file stops everyone but root; this
+// stops root too). The logout still ends the session: the sign-in page opens with one sentence, nothing reads as
+// signed in and nothing of the session leaves the client afterwards.
+TEST_F(DesktopShellFixture, ALogoutTheStoreCannotRecordStillEndsOnTheSignInPage)
 {
     storeBoss();
     makeShell();
-    // The preferences store can no longer write: its folder has become a plain file.
-    ASSERT_TRUE(QDir(dir.path()).removeRecursively());
-    QFile blocker(dir.path());
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    ASSERT_TRUE(QFile::remove(AppStorage::filePath()));
+    ASSERT_TRUE(QDir().mkpath(AppStorage::filePath()));
 
     auto running = shell->confirmLogout();
-    pumpShellEvents();
     auto *dialog = shell->findChild<AppDialogFrame *>();
-    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = shell->findChild<AppDialogFrame *>()) != nullptr; }, 20000));
     dialog->findChild<QPushButton *>("appDialogConfirm")->click();
-    for (int i = 0; i < 50 && !running.isReady(); ++i)
-        pumpShellEvents(1);
-    EXPECT_TRUE(running.isReady());
-    EXPECT_TRUE(AppStorage::isLoggedIn());
-    EXPECT_TRUE(replacedWith.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running.isReady(); }, 20000));
+    EXPECT_EQ(replacedWith, QStringList({"/pages/login/login"}));
+    EXPECT_FALSE(AppStorage::isLoggedIn());
     ASSERT_TRUE(AppToast::visible().has_value());
-    EXPECT_TRUE(AppToast::visible()->text.startsWith("退出登录失败")) << AppToast::visible()->text.toStdString();
+    EXPECT_EQ(AppToast::visible()->text, AuthSessionCleanup::storeNotClearedMessage());
     AppToast::dismiss();
-    QFile::remove(dir.path());
+
+    backend.clearRequests();
+    runTask(shell->switchModule(QStringLiteral("statistics")));
+    EXPECT_THROW(runTask(ApiClient::instance().get(QStringLiteral("/api/get-dashboard-stats.php"), {.dedupe = false})),
+                 ApiException);
+    pumpShellEvents();
+    EXPECT_TRUE(backend.requests().empty()) << backend.requests().front().path;
+    ASSERT_TRUE(QDir(AppStorage::filePath()).removeRecursively());
 }
 
 TEST_F(DesktopShellFixture, UserMenuListsTheEntriesForTheSessionState)

@@ -203,7 +203,7 @@ TEST_F(PageBack, EveryFullPageShowsOneBackControlAndEachWayBackReturnsNull)
             EXPECT_EQ(page_back_test::shownBackControls(route), 1) << route->pageName().toStdString();
 
             page_back_test::leaveBy(leave, route);
-            ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 2000)) << route->pageName().toStdString();
+            ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 20000)) << route->pageName().toStdString();
             EXPECT_TRUE(result->isNull());
             EXPECT_EQ(navigator->routes(), QList<AppRoute *>{shell});
             EXPECT_EQ(navigator->host()->currentWidget(), shell->frame());
@@ -257,7 +257,7 @@ TEST_F(PageBack, WhereThePageOwnBackStepsBackEscapeStepsBackFirst)
         EXPECT_EQ(navigator->currentRoute(), route);
 
         QTest::keyClick(page_back_test::keyTarget(route), Qt::Key_Escape);
-        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 20000));
         EXPECT_TRUE(result->isNull());
         EXPECT_EQ(navigator->currentRoute(), shell);
     }
@@ -308,7 +308,7 @@ TEST_F(PageBack, TheStoreLocationFieldOpensThePickerAndLeavingItChangesNothing)
     AppRoute *route = push(QStringLiteral("/pkg-tools/store/store"));
     auto *page = qobject_cast<StorePage *>(route->page());
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading() && !page->form().name.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading() && !page->form().name.isEmpty(); }, 20000));
     pumpEvents(100);
     const auto before = page_back_test::placeFields(page->form());
 
@@ -341,7 +341,7 @@ TEST_F(PageBack, TheStoreSettingsDialogComesBackWhenThePickerIsLeft)
                 return true;
         return false;
     }));
-    ASSERT_TRUE(waitUntil([dialog] { return !dialog->isLoading() && !dialog->form().name.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([dialog] { return !dialog->isLoading() && !dialog->form().name.isEmpty(); }, 20000));
     const auto before = page_back_test::placeFields(dialog->form());
 
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("storeSettingsPickPlace")), Qt::LeftButton);

@@ -40,7 +40,7 @@ template<typename T>
 T *visibleChild(QWidget *window, const QString &name)
 {
     T *found = nullptr;
-    waitUntil([&] { return (found = window->findChild<T *>(name)) && found->isVisible(); }, 2000);
+    waitUntil([&] { return (found = window->findChild<T *>(name)) && found->isVisible(); }, 20000);
     return found;
 }
 

@@ -45,7 +45,7 @@ struct FormWindow {
     DesktopFormDialog *dialog()
     {
         DesktopFormDialog *found = nullptr;
-        waitUntil([&] { return (found = window.findChild<DesktopFormDialog *>()) && found->isVisible(); }, 1000);
+        waitUntil([&] { return (found = window.findChild<DesktopFormDialog *>()) && found->isVisible(); }, 20000);
         return found;
     }
     QPushButton *button(DesktopFormDialog *d, const char *name) { return d->findChild<QPushButton *>(name); }

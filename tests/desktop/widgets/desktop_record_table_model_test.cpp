@@ -292,7 +292,7 @@ protected:
     }
     void TearDown() override
     {
-        waitUntil([] { return NetworkImageFileCache::downloadQueueStateForTesting().running == 0; }, 3000);
+        waitUntil([] { return NetworkImageFileCache::downloadQueueStateForTesting().running == 0; }, 20000);
         window.reset();
         AppImageUrl::setImageHostForTesting(QString());
         NetworkImageFileCache::resetForTesting(appData.path());

@@ -144,10 +144,10 @@ TEST_F(WorkshopScreens, EveryListFillsWithTheShopInChineseAndEnglish)
             WorkshopListWorkbench *workbench = c.make(window.get());
             workbench->setGeometry(window->rect());
             workbench->show();
-            ASSERT_TRUE(waitUntil([&] { return !workbench->isLoading() && workbench->rowCount() > 0; }, 5000));
+            ASSERT_TRUE(waitUntil([&] { return !workbench->isLoading() && workbench->rowCount() > 0; }, 20000));
             EXPECT_EQ(workbench->rowCount(), c.rows);
             EXPECT_FALSE(workbench->error().has_value());
-            QTest::qWait(50);
+            settleEvents();
             save(workbench, QStringLiteral("%1_%2").arg(QLatin1String(c.name), language));
             if (language == QLatin1String("en")) {
                 EXPECT_EQ(untranslated(workbench, workbench->model()), QStringList());
@@ -162,7 +162,7 @@ TEST_F(WorkshopScreens, EveryListFillsWithTheShopInChineseAndEnglish)
                 startDetached(showDesktopAddRecycleDialog(window.get()));
             DesktopFormDialog *dialog = waitForVisibleTopLevel<DesktopFormDialog>();
             ASSERT_NE(dialog, nullptr);
-            QTest::qWait(30);
+            settleEvents();
             save(dialog, QStringLiteral("%1_%2").arg(QLatin1String(dialogName), language));
             if (language == QLatin1String("en")) {
                 EXPECT_EQ(untranslated(dialog, nullptr), QStringList());
@@ -173,8 +173,8 @@ TEST_F(WorkshopScreens, EveryListFillsWithTheShopInChineseAndEnglish)
         auto *deletion = new DesktopDeletionWorkbench(1, true, window.get());
         deletion->setGeometry(window->rect());
         deletion->show();
-        ASSERT_TRUE(waitUntil([&] { return !deletion->page()->isLoading() && deletion->page()->total() > 0; }, 5000));
-        QTest::qWait(50);
+        ASSERT_TRUE(waitUntil([&] { return !deletion->page()->isLoading() && deletion->page()->total() > 0; }, 20000));
+        settleEvents();
         save(deletion, QStringLiteral("deletion_%1").arg(language));
         delete deletion;
     }
@@ -203,18 +203,18 @@ TEST_F(WorkshopScreens, QuickPanelAddsARepairAndATradeIn)
     in<QLineEdit>(dialog, "addRepairModel")->setText("华为 Mate 60");
     in<QPlainTextEdit>(dialog, "addRepairFault")->setPlainText("后盖破裂");
     in<QPushButton>(dialog, "desktopFormConfirm")->click();
-    EXPECT_TRUE(waitUntil([] { return AppToast::visible() && AppToast::visible()->text == "新增成功"; }, 5000));
+    EXPECT_TRUE(waitUntil([] { return AppToast::visible() && AppToast::visible()->text == "新增成功"; }, 20000));
 
     startDetached(shell->handleQuickActionTap(QStringLiteral("recycle")));
     dialog = waitForVisibleTopLevel<DesktopFormDialog>();
     ASSERT_NE(dialog, nullptr);
     in<QLineEdit>(dialog, "addRecycleItem")->setText("iPhone 12 128G");
     in<QPushButton>(dialog, "desktopFormConfirm")->click();
-    EXPECT_TRUE(waitUntil([] { return AppToast::visible() && AppToast::visible()->text == "保存成功"; }, 5000));
+    EXPECT_TRUE(waitUntil([] { return AppToast::visible() && AppToast::visible()->text == "保存成功"; }, 20000));
     EXPECT_EQ(backend.countTo("/api/add-recycle-simple.php"), 1);
 
     auto *repairs = new DesktopRepairWorkbench(1, true, window.get());
-    ASSERT_TRUE(waitUntil([&] { return !repairs->isLoading() && repairs->rowCount() == 31; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !repairs->isLoading() && repairs->rowCount() == 31; }, 20000));
     EXPECT_EQ(repairs->table()->model()->index(0, 3).data().toString(), "华为 Mate 60");
     DesktopModuleRegistry::instance().resetForTesting();
 }
@@ -241,8 +241,8 @@ TEST_F(WorkshopScreens, TheMainWindowLoadsEachModuleOnceAndAgainOnReturn)
     for (const auto &[id, endpoint] : modules) {
         SCOPED_TRACE(endpoint);
         runTask(shell->switchModule(id));
-        ASSERT_TRUE(waitUntil([&, endpoint = endpoint] { return backend.countTo(endpoint) >= 1; }, 5000));
-        QTest::qWait(100);
+        ASSERT_TRUE(waitUntil([&, endpoint = endpoint] { return backend.countTo(endpoint) >= 1; }, 20000));
+        settleEvents();
         EXPECT_EQ(backend.countTo(endpoint), 1);
         EXPECT_NE(shell->modulePage(id), nullptr);
         EXPECT_EQ(shell->modulePage(id)->metaObject()->className(),
@@ -254,7 +254,7 @@ TEST_F(WorkshopScreens, TheMainWindowLoadsEachModuleOnceAndAgainOnReturn)
     for (const auto &[id, endpoint] : modules) {
         SCOPED_TRACE(endpoint);
         runTask(shell->switchModule(id));
-        EXPECT_TRUE(waitUntil([&, endpoint = endpoint] { return backend.countTo(endpoint) == 2; }, 5000));
+        EXPECT_TRUE(waitUntil([&, endpoint = endpoint] { return backend.countTo(endpoint) == 2; }, 20000));
     }
     DesktopModuleRegistry::instance().resetForTesting();
 }

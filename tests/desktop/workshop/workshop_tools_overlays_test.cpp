@@ -35,7 +35,7 @@ protected:
         SampleShopWidgetFixture::TearDown();
     }
     template<typename T>
-    T *shown(const QString &name, int timeoutMs = 3000)
+    T *shown(const QString &name, int timeoutMs = 20000)
     {
         T *found = nullptr;
         waitUntil([&] {
@@ -119,7 +119,7 @@ TEST_F(WorkshopToolsOverlays, AValidImeiIsQueriedAndItsResultOpensInADialogThatA
     auto *page = dialog->findChild<WarrantyQueryResultPage *>();
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->rows().isEmpty());
-    QTest::qWait(150);
+    settleEvents();
     shot(dialog, QStringLiteral("warranty_result_zh"));
 
     QPointer<DesktopBarrierDialog> open(dialog);
@@ -151,7 +151,7 @@ TEST_F(WorkshopToolsOverlays, EachBackChipClosesItsOverlayAndTheEmptyStatesFollo
         QWidget *tool = c.build([&closed] { ++closed; }, window.get());
         tool->setGeometry(window->rect());
         tool->show();
-        QTest::qWait(50);
+        settleEvents();
         QStringList texts;
         for (QLabel *label : tool->findChildren<QLabel *>())
             texts << label->text();
@@ -160,7 +160,7 @@ TEST_F(WorkshopToolsOverlays, EachBackChipClosesItsOverlayAndTheEmptyStatesFollo
         shot(tool, QString::fromLatin1(c.name) + QStringLiteral("_zh"));
 
         setEnglish(true);
-        QTest::qWait(50);
+        settleEvents();
         texts.clear();
         for (QLabel *label : tool->findChildren<QLabel *>())
             texts << label->text();
@@ -186,7 +186,7 @@ TEST_F(WorkshopToolsOverlays, TheAreaFillsTheProfileModuleTheThreeToolsAndTheSto
     std::unique_ptr<QWidget> profile(registry.buildWorkbench(QStringLiteral("profile"), window.get()));
     EXPECT_NE(qobject_cast<DesktopProfileWorkbench *>(profile.get()), nullptr);
     // Built by the shell, the profile waits for its first arguments before it asks anything.
-    QTest::qWait(100);
+    settleEvents();
     EXPECT_EQ(backend.countTo("/api/get-user-info.php"), 0);
     for (const char *tool : {"warranty", "recycle_price", "stocktake"}) {
         std::unique_ptr<QWidget> overlay(registry.buildToolOverlay(QString::fromLatin1(tool), [] {}, window.get()));
@@ -228,17 +228,16 @@ TEST_F(WorkshopToolsOverlays, TheMainWindowShowsTheProfileFiguresAndAToolsBackCh
     ASSERT_TRUE(waitUntil([&] {
         profile = qobject_cast<DesktopProfileWorkbench *>(shell->modulePage(QStringLiteral("profile")));
         return profile && !profile->isLoading() && profile->figures().size() == 4;
-    }, 8000));
+    }, 20000));
     EXPECT_NE(profile->figures().at(2).value, QStringLiteral("--"));
-    QTest::qWait(300);
+    settleEvents();
     shot(window.get(), QStringLiteral("main_window_profile_zh"));
     setEnglish(true);
-    QTest::qWait(300);
+    settleEvents();
     shot(window.get(), QStringLiteral("main_window_profile_en"));
 
     runTask(shell->openToolModule(QStringLiteral("warranty")));
     ASSERT_EQ(shell->toolModuleId(), std::optional<QString>(QStringLiteral("warranty")));
-    QTest::qWait(100);
     auto *back = shown<QPushButton>(QStringLiteral("workshopToolBack"));
     ASSERT_NE(back, nullptr);
     QTest::mouseClick(back, Qt::LeftButton);

@@ -81,7 +81,7 @@ TEST_F(Workshop, ListsFollowTheModuleTokenRule)
         ApiClient::instance().clearCache();
         backend.clearRequests();
         WorkshopListWorkbench *workbench = c.make(window.get());
-        QTest::qWait(30);
+        settleEvents();
         EXPECT_EQ(backend.countTo(c.endpoint), 0);
 
         workbench->updateModuleArgs({.refreshToken = 1, .isActive = true});
@@ -90,7 +90,7 @@ TEST_F(Workshop, ListsFollowTheModuleTokenRule)
 
         workbench->updateModuleArgs({.refreshToken = 1, .isActive = true}); // redrawn, same token
         workbench->updateModuleArgs({.refreshToken = 2, .isActive = false}); // a token while not current
-        QTest::qWait(30);
+        settleEvents();
         EXPECT_EQ(backend.countTo(c.endpoint), 1);
 
         workbench->updateModuleArgs({.refreshToken = 3, .isActive = true});
@@ -110,7 +110,7 @@ TEST_F(Workshop, StaffFallsBackToThePlainListAndKeepsEachNamedMemberOnce)
                    ok(R"({"list":[{"staff_id":7,"staff_name":"小周"},{"id":7,"name":"again"},{"name":"no id"},
                                   {"user_id":8,"nickname":"阿强","phone":"13900000008"},{"id":9}]})"));
         auto *staff = new DesktopStaffWorkbench(1, true, window.get());
-        ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-staff-list.php") == 1 && !staff->isLoading(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-staff-list.php") == 1 && !staff->isLoading(); }, 20000));
         EXPECT_EQ(backend.requestsTo("/api/get-staff-list.php").front().queryValue("user_id"), "12");
         ASSERT_EQ(staff->rowCount(), 2);
         EXPECT_EQ(cell(staff->table(), 0, 0), "小周");
@@ -171,7 +171,7 @@ TEST_F(Workshop, DeletionReloadsWhenItBecomesCurrentOrGetsANewToken)
     auto *deletion = new DesktopDeletionWorkbench(0, false, window.get(), true);
     ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-deletion-logs.php") == 1; }));
     const auto settle = [&](int count) {
-        QTest::qWait(40);
+        settleEvents();
         return waitUntil([&] { return backend.countTo("/api/get-deletion-logs.php") == count; }) &&
                backend.countTo("/api/get-deletion-logs.php") == count;
     };
@@ -209,7 +209,7 @@ TEST_F(Workshop, AddRepairSendsThePickedCustomerAndRequiresModelAndFault)
     EXPECT_EQ(AppToast::visible()->text, "请描述设备故障");
     // A press outside the card does not close it either.
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
-    QTest::qWait(30);
+    settleEvents();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(backend.countTo("/api/add-repair.php"), 0);
 

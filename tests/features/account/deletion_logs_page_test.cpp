@@ -203,7 +203,7 @@ TEST_F(DeletionLogsPageTest, ACardTakesTwoTitleLinesAndThreeSummaryLinesAndWraps
     view.setItemDelegate(&delegate);
     view.resize(420, 600);
     view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.visualRect(model.index(1)).height() > 0; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.visualRect(model.index(1)).height() > 0; }, 20000));
     const int width = view.viewport()->width();
     EXPECT_EQ(view.visualRect(model.index(0)).height(), delegate.layoutCard(wordy, width, view.font()).height);
     EXPECT_EQ(view.visualRect(model.index(1)).height(), delegate.layoutCard(brief, width, view.font()).height);

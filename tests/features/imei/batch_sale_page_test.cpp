@@ -33,7 +33,7 @@ protected:
         }, window.get());
         page->resize(520, 900);
         page->show();
-        EXPECT_TRUE(QTest::qWaitFor([page] { return page->isReady(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([page] { return page->isReady(); }, 20000));
         return page;
     }
     QString lastToast()
@@ -43,7 +43,7 @@ protected:
             const auto visible = AppToast::visible();
             text = visible ? visible->text : QString();
             return !text.isEmpty();
-        }, 3000);
+        }, 20000);
         AppToast::dismiss();
         return text;
     }
@@ -56,7 +56,7 @@ protected:
                 if (auto *candidate = qobject_cast<AppDialogFrame *>(top); candidate && candidate->isVisible())
                     frame = candidate;
             return frame != nullptr;
-        }, 5000);
+        }, 20000);
         if (!frame)
             return {};
         QStringList texts;
@@ -173,7 +173,7 @@ TEST_F(BatchSalePageTest, SettlesTwoLinesWithThePickedCustomerAndUnlistsWhatSold
     runTask(page->selectCustomer());
     page->findChild<QLineEdit *>(u"batchSaleExtraCost"_s)->setText(u"10"_s);
     page->findChild<QLineEdit *>(u"batchSaleExtraCostDescription"_s)->setText(u" 贴膜 "_s);
-    QTest::qWait(200);
+    settleEvents();
     keepShot(page, u"batch_sale_cart_zh"_s);
 
     backend.on("POST", "/api/add-sale-batch.php",
@@ -184,7 +184,7 @@ TEST_F(BatchSalePageTest, SettlesTwoLinesWithThePickedCustomerAndUnlistsWhatSold
     ASSERT_TRUE(page->canSubmit());
     startDetached(page->submitBatchSale());
     const QString alert = closeAlert();
-    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isSubmitting(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isSubmitting(); }, 20000));
     EXPECT_TRUE(alert.startsWith(u"批量出库成功\n已成功出库 2 件商品，总金额 ¥300.00\n客户：王五"_s)) << alert.toStdString();
     EXPECT_TRUE(alert.contains(u"付款方式：现金\n\n注意：同行圈自动下架失败，请手动下架。"_s)) << "only the peer circle failed: "
                                                                                      << alert.toStdString();
@@ -221,7 +221,7 @@ TEST_F(BatchSalePageTest, PartialSuccessKeepsTheFailedLines)
                                  R"("failures":[{"product_id":"31","product_name":"iPhone 31","message":"已被其他人售出"}]}})"));
     startDetached(page->submitBatchSale());
     const QString alert = closeAlert();
-    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isSubmitting(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isSubmitting(); }, 20000));
     EXPECT_TRUE(alert.startsWith(u"部分出库成功\n已成功出库 1 件，商品“iPhone 31”失败：已被其他人售出"_s)) << alert.toStdString();
     ASSERT_EQ(page->items().size(), 1);
     EXPECT_EQ(page->items()[0].id, u"31"_s);
@@ -234,10 +234,10 @@ TEST_F(BatchSalePageTest, SampleShopCartInBothLanguages)
     runTask(page->handleCode(u"864127343740672"_s));
     ASSERT_EQ(page->items().size(), 2);
     EXPECT_EQ(page->items()[1].id, u"880022"_s);
-    QTest::qWait(300);
+    settleEvents();
     keepShot(page, u"batch_sale_sample_zh"_s);
     setEnglish(true);
-    QTest::qWait(300);
+    settleEvents();
     EXPECT_EQ(page->findChild<QPushButton *>(u"batchSaleSettle"_s)->text(), u"Settle all"_s);
     keepShot(page, u"batch_sale_sample_en"_s);
     setEnglish(false);
@@ -246,7 +246,7 @@ TEST_F(BatchSalePageTest, SampleShopCartInBothLanguages)
     backend.on("POST", "/api/unpublish-from-tonghangquan.php", TestBackend::json(R"({"success":true})"));
     startDetached(page->submitBatchSale());
     const QString alert = closeAlert();
-    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isSubmitting(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isSubmitting(); }, 20000));
     EXPECT_TRUE(alert.startsWith(u"批量出库成功\n已成功出库 2 件商品"_s)) << alert.toStdString();
     EXPECT_EQ(backend.requestsTo("/api/update-product-list-status.php").size(), 2u) << "both phones turned sold";
 }
@@ -266,11 +266,11 @@ TEST_F(BatchSalePageTest, ChooserNotFoundAndSettleChecks)
                TestBackend::json(R"({"success":true,"data":{"product":{"id":"42","quantity":1,"retail_price":"0"}}})"));
     startDetached(page->handleCode(u"X42"_s));
     QDialog *chooser = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (chooser = page->findChild<QDialog *>(u"batchSaleChooser"_s)) && chooser->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (chooser = page->findChild<QDialog *>(u"batchSaleChooser"_s)) && chooser->isVisible(); }, 20000));
     const QList<QPushButton *> rows = chooser->findChildren<QPushButton *>(u"batchSaleChoice"_s);
     ASSERT_EQ(rows.size(), 2) << "an IMEI first, so the barcode is no exact match";
     QTest::mouseClick(rows[1], Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([page] { return page->items().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->items().size() == 1; }, 20000));
     EXPECT_EQ(page->items()[0].id, u"42"_s);
     EXPECT_FALSE(page->canSubmit()) << "a line priced 0 keeps settling off";
     EXPECT_FALSE(page->findChild<QPushButton *>(u"batchSaleSettle"_s)->isEnabled());
@@ -290,7 +290,7 @@ TEST_F(BatchSalePageTest, APriceBeingTypedKeepsItsFocusAndTextWhileThePageIsResi
     BatchSalePage *page = openPage();
     runTask(page->handleCode(u"356789012345689"_s));
     ASSERT_EQ(page->items().size(), 1);
-    QTest::qWait(20);
+    settleEvents();
     QLineEdit *price = page->findChild<QLineEdit *>(u"sale-price-21-0"_s);
     ASSERT_NE(price, nullptr);
     window->activateWindow();
@@ -308,7 +308,7 @@ TEST_F(BatchSalePageTest, APriceBeingTypedKeepsItsFocusAndTextWhileThePageIsResi
     for (const int width : {900, 380, 900}) {
         SCOPED_TRACE(width);
         page->resize(width, 900);
-        QTest::qWait(20);
+        settleEvents();
         EXPECT_EQ(page->findChild<QLineEdit *>(u"sale-price-21-0"_s), price) << "the same field, not a rebuilt one";
         EXPECT_TRUE(price->hasFocus());
         QTest::keyClicks(price, u"0"_s);

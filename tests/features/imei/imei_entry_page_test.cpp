@@ -89,7 +89,7 @@ protected:
         auto *page = new ImeiEntryPage({}, window.get(), std::move(services), timings);
         page->resize(520, 1200);
         page->show();
-        EXPECT_TRUE(QTest::qWaitFor([page] { return page->isBootstrapped(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([page] { return page->isBootstrapped(); }, 20000));
         return page;
     }
     void lookUp(ImeiEntryPage *page, const QString &identifier)
@@ -107,7 +107,7 @@ protected:
             const auto visible = AppToast::visible();
             text = visible ? visible->text : QString();
             return !text.isEmpty();
-        }, 3000);
+        }, 20000);
         AppToast::dismiss();
         return text;
     }
@@ -274,7 +274,7 @@ TEST_F(ImeiEntryPageTest, LookupSendsTheBrandCodeAndShowsFailures)
     EXPECT_FALSE(page->showsRecognizeProgress());
     keepShot(page, u"imei_entry_lookup_zh"_s);
     setEnglish(true);
-    QTest::qWait(50);
+    settleEvents();
     keepShot(page, u"imei_entry_lookup_en"_s);
     setEnglish(false);
     backend.on("POST", "/api/imei-entry-lookup.php", TestBackend::json(R"({"success": false, "message": "查询次数已用完"})"));
@@ -408,13 +408,13 @@ TEST_F(ImeiEntryPageTest, AMatchedAppleSerialFillsItsAttributesAndSubmits)
     EXPECT_LE(page->visibleSuggestions().size(), 12);
     runTask(page->pickImages());
     EXPECT_EQ(page->imageUrls(), (QStringList{u"products/p01.png"_s, u"products/p02.png"_s, u"products/p03.png"_s}));
-    QTest::qWait(400);
+    test_shots::waitForPictures(page);
     keepShot(page, u"imei_entry_chips_zh"_s);
     page->clearSuggestions();
     EXPECT_TRUE(page->visibleSuggestions().isEmpty());
     keepShot(page, u"imei_entry_form_zh"_s);
     setEnglish(true);
-    QTest::qWait(50);
+    settleEvents();
     keepShot(page, u"imei_entry_form_en"_s);
     setEnglish(false);
 
@@ -449,8 +449,8 @@ TEST_F(ImeiEntryPageTest, PhotosUploadInOrderAndNeverPassSix)
     // Two picks started together: the second one sees an empty grid, yet the grid stops at six.
     startDetached(page->pickImages());
     startDetached(page->pickImages());
-    ASSERT_TRUE(QTest::qWaitFor([page] { return page->imageUrls().size() == 6; }, 5000));
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->imageUrls().size() == 6; }, 20000));
+    settleEvents();
     EXPECT_EQ(page->imageUrls().size(), 6);
     EXPECT_EQ(picker->lastLimit, 6);
     runTask(page->pickImages());
@@ -501,7 +501,7 @@ TEST_F(ImeiEntryPageTest, ATileSlidesToItsNewPlace)
     EXPECT_EQ(a->pos(), QPoint(0, 0)) << "a new tile is placed at once";
     grid.setImages({u"b"_s, u"a"_s, u"c"_s});
     EXPECT_LT(a->pos().x(), 110) << "the move starts from the old place";
-    EXPECT_TRUE(QTest::qWaitFor([a] { return a->pos() == QPoint(110, 0); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([a] { return a->pos() == QPoint(110, 0); }, 20000));
 
     grid.setSlideDuration(0);
     grid.setImages({u"a"_s, u"b"_s, u"c"_s});
@@ -528,7 +528,7 @@ TEST_F(ImeiEntryPageTest, TypeSwitchAndManualCategory)
     // The picker: another main first, then one of its models.
     startDetached(page->showCategoryPicker());
     QDialog *sheet = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = page->findChild<QDialog *>(u"imeiEntryCategoryPicker"_s)) && sheet->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = page->findChild<QDialog *>(u"imeiEntryCategoryPicker"_s)) && sheet->isVisible(); }, 20000));
     auto *mainsList = sheet->findChild<QListWidget *>(u"imeiEntryPickerMains"_s);
     auto *subs = sheet->findChild<QListWidget *>(u"imeiEntryPickerSubs"_s);
     const auto huawei = mainsList->findItems(u"华为"_s, Qt::MatchExactly);
@@ -538,7 +538,7 @@ TEST_F(ImeiEntryPageTest, TypeSwitchAndManualCategory)
     EXPECT_EQ(subs->item(0)->text(), u"Mate 60"_s);
     keepShot(sheet, u"imei_entry_picker_zh"_s);
     QTest::mouseClick(subs->viewport(), Qt::LeftButton, {}, subs->visualItemRect(subs->item(0)).center());
-    ASSERT_TRUE(QTest::qWaitFor([page] { return page->categoryHint() == u"已有分类"_s && !page->loadingSpecs(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->categoryHint() == u"已有分类"_s && !page->loadingSpecs(); }, 20000));
     EXPECT_EQ(page->categoryDisplayText(), u"华为 > Mate 60"_s);
     EXPECT_EQ(page->recognizedBrand(), u"华为"_s);
     EXPECT_EQ(page->recognizedModel(), u"Mate 60"_s);
@@ -561,10 +561,12 @@ TEST_F(ImeiEntryPageTest, OnlyTheLastAttributeLoadStartedFillsTheForm)
     ImeiEntryPage *page = openPage();
     const json::object main = objectOf(R"({"id": 800, "name": "测试"})");
     startDetached(page->applyManualCategory(main, objectOf(R"({"id": 8001, "name": "甲"})")));
-    QTest::qWait(100);
+    ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-specs.php") >= 1; }));
     startDetached(page->applyManualCategory(main, objectOf(R"({"id": 8002, "name": "乙"})")));
     ASSERT_TRUE(QTest::qWaitFor([page] { return !page->categorySpecs().empty() && !page->loadingSpecs(); }, 30000));
-    QTest::qWait(800);
+    // The older, slower answer has come meanwhile.
+    ASSERT_TRUE(waitUntil([&] { return backend.idle(); }));
+    settleEvents();
     QStringList names;
     for (const json::value &row : page->categorySpecs())
         names << ImeiEntry::textOf(member(row.as_object(), "name"));

@@ -64,10 +64,10 @@ TEST_F(ImeiToolsLanguage, EachPageFollowsALanguageSwitchWhileOpen)
         QWidget *page = c.make(window.get());
         page->resize(600, 900);
         page->show();
-        QTest::qWait(50);
+        settleEvents();
         EXPECT_TRUE(imei_tools_language_test::textsOf(page).join(u'|').contains(c.chinese));
         runTask(languages->setLanguage(u"en"_s));
-        QTest::qWait(50);
+        settleEvents();
         const QString english = imei_tools_language_test::textsOf(page).join(u'|');
         EXPECT_TRUE(english.contains(c.english)) << english.toStdString();
         delete page;

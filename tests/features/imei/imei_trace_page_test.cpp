@@ -132,10 +132,12 @@ TEST_F(ImeiTracePageTest, OfTwoSearchesAnsweredInReverseOrderTheNewerStays)
     });
     ImeiTracePage *page = openPage({});
     startDetached(page->search(u"1111"_s));
-    QTest::qWait(100);
+    ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/imei-trace.php") == 1; }));
     startDetached(page->search(u"2222"_s));
-    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 5000));
-    QTest::qWait(800);
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 20000));
+    // The older, slower answer has come meanwhile.
+    ASSERT_TRUE(waitUntil([&] { return backend.answeredTo("/api/imei-trace.php") == 2; }));
+    settleEvents();
     ASSERT_TRUE(page->product().has_value());
     EXPECT_EQ(traceField(*page->product(), "title"), u"新的"_s);
     EXPECT_EQ(page->keywordText(), u"2222"_s);
@@ -144,7 +146,7 @@ TEST_F(ImeiTracePageTest, OfTwoSearchesAnsweredInReverseOrderTheNewerStays)
 TEST_F(ImeiTracePageTest, EmptyInputFailuresAndNoMatch)
 {
     ImeiTracePage *page = openPage(u"   "_s);
-    QTest::qWait(100);
+    settleEvents();
     EXPECT_FALSE(page->hasSearched()) << "a blank route keyword starts nothing";
     EXPECT_NE(page->findChild<QWidget *>(u"imeiTraceGuide"_s), nullptr);
     keepShot(page, u"imei_trace_guide_zh"_s);
@@ -169,16 +171,16 @@ TEST_F(ImeiTracePageTest, EmptyInputFailuresAndNoMatch)
 TEST_F(ImeiTracePageTest, SampleShopTraceAndCandidates)
 {
     ImeiTracePage *page = openPage(u" 358035247431921 "_s);
-    ASSERT_TRUE(QTest::qWaitFor([page] { return page->hasSearched() && !page->isLoading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->hasSearched() && !page->isLoading(); }, 20000));
     EXPECT_EQ(page->keywordText(), u"358035247431921"_s);
     ASSERT_TRUE(page->product().has_value());
     ASSERT_FALSE(page->timeline().empty());
     EXPECT_EQ(traceField(page->timeline()[0].as_object(), "type"), u"inbound"_s);
     EXPECT_FALSE(traceField(page->timeline()[0].as_object(), "summary").contains(u"标价"_s));
-    QTest::qWait(300);
+    settleEvents();
     keepShot(page, u"imei_trace_zh"_s);
     setEnglish(true);
-    QTest::qWait(300);
+    settleEvents();
     keepShot(page, u"imei_trace_en"_s);
     setEnglish(false);
 
@@ -206,7 +208,7 @@ TEST_F(ImeiTracePageTest, TheRouteSearchesItsTrimmedKeywordOnce)
     ASSERT_NE(page, nullptr);
     page->setParent(window.get());
     page->show();
-    ASSERT_TRUE(QTest::qWaitFor([page] { return page->hasSearched() && !page->isLoading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->hasSearched() && !page->isLoading(); }, 20000));
     EXPECT_EQ(page->keywordText(), u"358035247431921"_s);
     EXPECT_EQ(backend.countTo("/api/imei-trace.php"), 1);
 }

@@ -34,7 +34,7 @@ protected:
         auto *page = new WarrantyQueryResultPage(json::parse(reply).as_object(), brand, u"C02XK1ABJG5H"_s, window.get());
         page->resize(720, 760);
         page->show();
-        QTest::qWait(100);
+        settleEvents();
         return page;
     }
 };
@@ -63,12 +63,15 @@ TEST_F(WarrantyQueryPageTest, ShowsTheNestedReplyAsRowsAndSavesOnce)
     keepShot(page, u"warranty_poster_zh"_s);
 
     auto *save = page->findChild<QPushButton *>(u"warrantySave"_s);
+    // Watched before the clicks: a save that ends quickly is not missed.
+    QSignalSpy finished(page, &WarrantyQueryResultPage::saveFinished);
     QTest::mouseClick(save, Qt::LeftButton);
     QTest::mouseClick(save, Qt::LeftButton);
     EXPECT_FALSE(save->isEnabled());
-    QSignalSpy finished(page, &WarrantyQueryResultPage::saveFinished);
-    ASSERT_TRUE(finished.wait(10000));
-    QTest::qWait(200);
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, 20000));
+    settleEvents();
+    // The button is free again: no second save runs behind the first.
+    EXPECT_TRUE(save->isEnabled());
     EXPECT_EQ(finished.size(), 1) << "two quick clicks start one save";
     const auto toast = AppToast::visible();
     ASSERT_TRUE(toast.has_value());

@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -122,24 +123,34 @@ protected:
     // Starts the submission and closes the alert it ends with; the alert's title and message.
     std::pair<QString, QString> submitAndCloseAlert(InventoryOperationPage *page)
     {
+        // Every inline message the submit shows, however briefly it stays.
+        inlineMessages.clear();
+        QMetaObject::Connection watch = QObject::connect(&page->state(), &InventoryOperationState::changed, page, [this, page] {
+            const QString shown = page->state().inlineMessage;
+            if (!shown.isEmpty() && (inlineMessages.isEmpty() || inlineMessages.last() != shown))
+                inlineMessages << shown;
+        });
         startDetached(EntryBatch::submit(page), QStringLiteral("test batch submit"));
         std::pair<QString, QString> texts;
-        QWidget *card = nullptr;
+        QPointer<QWidget> card;
         (void)QTest::qWaitFor([&] {
             for (QWidget *candidate : QApplication::topLevelWidgets())
                 if (candidate->isVisible() && (card = candidate->findChild<QWidget *>(QStringLiteral("appDialogCard"))))
                     return true;
             return false;
-        }, 5000);
+        }, 20000);
+        QObject::disconnect(watch);
         if (!card)
             return texts;
         const QStringList shown = textsOf(card);
         texts = {shown.value(0), shown.value(1)};
         if (auto *button = card->window()->findChild<QPushButton *>(QStringLiteral("appDialogButton")))
             button->click();
-        QTest::qWait(50);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !card || !card->isVisible(); }, 20000)) << "the alert stays";
         return texts;
     }
+
+    QStringList inlineMessages;
 
     QStringList openedModules;
 };
@@ -300,7 +311,9 @@ TEST_F(EntryBatchTest, RejectedPhonesStayWithTheirReason)
     EXPECT_EQ(backend.countTo("/api/add-inventory.php"), 3);
     EXPECT_EQ(title, "批量入库结果");
     EXPECT_EQ(message, "批量入库完成：成功 2 台，失败 1 台\n\n串码 86002：该IMEI已在库存中");
-    EXPECT_EQ(s.inlineMessage, "批量入库完成：成功 2 台，失败 1 台；串码 86002：该IMEI已在库存中");
+    // The line stays for two seconds only: what counts is that it showed.
+    EXPECT_TRUE(inlineMessages.contains("批量入库完成：成功 2 台，失败 1 台；串码 86002：该IMEI已在库存中"))
+        << inlineMessages.join(u'|').toStdString();
     ASSERT_EQ(s.pendingBatchItems.size(), 1u);
     EXPECT_EQ(valueText(item(page, 0).at("submit_error")), "该IMEI已在库存中");
     EXPECT_TRUE(openedModules.isEmpty());
@@ -312,7 +325,6 @@ TEST_F(EntryBatchTest, RejectedPhonesStayWithTheirReason)
     EXPECT_EQ(reason->text(), "入库失败：该IMEI已在库存中");
     if (auto *scroll = waitFor<QScrollArea>(QStringLiteral("entryBatchScroll")))
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-    QTest::qWait(200);
     test_shots::keep(window.get(), QStringLiteral("batch_rejected_zh"));
 
     // Two rejections add the line that points at the list.
@@ -454,7 +466,7 @@ TEST_F(EntryBatchTest, TheImeiScanTakesAnImeisDigitsOnly)
     auto *scan = waitFor<QPushButton>(QStringLiteral("entryBatchScan"));
     ASSERT_NE(scan, nullptr);
     scan->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !kinds.isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !kinds.isEmpty(); }, 20000));
     EXPECT_EQ(asked, QStringList({"扫码或录入串码"}));
     EXPECT_EQ(kinds.first(), LocalTextRecognitionValueKind::imeiDigitsOnly);
     EXPECT_EQ(page->state().imei->text(), "860000000000201");

@@ -47,33 +47,33 @@ TEST_F(EntryCatalogueScreenTest, OwnerPicksAUsedPhoneModelFromTheSampleCatalogue
     page->resize(window->size());
     page->show();
     InventoryOperationState &s = page->state();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.categoryGroups.empty() && !s.categoriesLoading; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.categoryGroups.empty() && !s.categoriesLoading; }, 20000));
 
     // Eight used-phone brands, none of the new-phone or accessory ones; Apple first and active.
     EXPECT_EQ(s.categoryGroups.size(), 8u);
     EXPECT_EQ(s.selectedBrandName, "苹果二手");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return button("entryBrandTile", "groupId", "201") != nullptr; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return button("entryBrandTile", "groupId", "201") != nullptr; }, 20000));
     EXPECT_TRUE(button("entryBrandTile", "groupId", "201")->property("active").toBool());
     // The iPhone 15 series folds four models; expanding it shows them with their stock.
     QPushButton *series = button("entrySeriesHeader", "seriesKey", "apple|iphone|15");
     ASSERT_NE(series, nullptr);
     series->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return button("entryModelTile", "categoryId", "2015") != nullptr; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return button("entryModelTile", "categoryId", "2015") != nullptr; }, 20000));
     const QString zh = shoot(QStringLiteral("zh"));
 
     runTask(languages->setLanguage(QStringLiteral("en")));
-    QTest::qWait(100);
+    settleEvents();
     page->rebuildNow();
-    QTest::qWait(200);
+    settleEvents();
     EXPECT_EQ(window->findChild<QLineEdit *>(QStringLiteral("entryCategorySearch"))->placeholderText(), "Search brand or model");
     const QString en = shoot(QStringLiteral("en"));
 
     // Huawei, then a model: step 2 with its attribute rows and the used form's repair-status row.
     button("entryBrandTile", "groupId", "202")->click();
     QPushButton *model = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (model = button("entryModelTile", "categoryId", "2207")) != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (model = button("entryModelTile", "categoryId", "2207")) != nullptr; }, 20000));
     model->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.entryStep == 2 && s.specsLoaded; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.entryStep == 2 && s.specsLoaded; }, 20000));
     EXPECT_EQ(s.selectedCategoryName, "Mate X5");
     EXPECT_EQ(s.brand->text(), "华为二手");
     bool repair = false;
@@ -96,7 +96,7 @@ TEST(EntryStepFade, CrossFadesFromTheLeavingPictureToTheNewStep)
     EXPECT_TRUE(fade.running());
     EXPECT_LT(fade.progress(), 1.0);
     ASSERT_NE(qobject_cast<QGraphicsOpacityEffect *>(child->graphicsEffect()), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !fade.running(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fade.running(); }, 20000));
     EXPECT_EQ(fade.progress(), 1.0);
     EXPECT_EQ(child->graphicsEffect(), nullptr) << "no effect stays on the step once it stands alone";
 

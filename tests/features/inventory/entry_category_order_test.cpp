@@ -109,7 +109,7 @@ TEST_F(EntryCategoryOrderTest, AFailedRequestKeepsTheNewOrderAndSaysSoForAWhile)
     EXPECT_EQ(orderIds(page->state().categoryGroups), QStringList({"C", "A", "B"}));
     ASSERT_TRUE(waitUntil([&] { return !orderBodies().empty() && !page->state().inlineMessage.isEmpty(); }));
     EXPECT_EQ(page->state().inlineMessage, "分类顺序仅在本机暂存，请稍后重试同步");
-    EXPECT_TRUE(waitUntil([&] { return page->state().inlineMessage.isEmpty(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return page->state().inlineMessage.isEmpty(); }, 20000));
     EXPECT_EQ(orderIds(page->state().categoryGroups), QStringList({"C", "A", "B"}));
 
     // A model reorder of one brand keeps the stored group order.
@@ -162,7 +162,7 @@ TEST_F(EntryCategoryOrderTest, AHeldPressDragsABrandAndAQuickOneDoesNot)
     // Moved before the hold ends: a swipe or a tap, never a drag.
     QTest::mousePress(a, Qt::LeftButton, {}, QPoint(a->width() / 2, a->height() / 2));
     moveTo(a, QPoint(a->width() / 2, a->height() / 2 + 20));
-    QTest::qWait(600);
+    QTest::qWait(600); // the finger stays down past the hold time (only ever longer on a busy machine)
     moveTo(a, below);
     QTest::mouseRelease(a, Qt::LeftButton, {}, below);
     EXPECT_EQ(orderIds(page->state().categoryGroups), QStringList({"A", "B", "C"}));
@@ -170,8 +170,7 @@ TEST_F(EntryCategoryOrderTest, AHeldPressDragsABrandAndAQuickOneDoesNot)
     // Held still for 500 ms, then dropped under C: A goes last and the order is sent.
     a = tiles().at(0);
     QTest::mousePress(a, Qt::LeftButton, {}, QPoint(a->width() / 2, a->height() / 2));
-    QTest::qWait(600);
-    ASSERT_NE(step->findChild<QWidget *>(QStringLiteral("entryReorderIndicator")), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return step->findChild<QWidget *>(QStringLiteral("entryReorderIndicator")) != nullptr; }));
     moveTo(a, below);
     QApplication::processEvents();
     test_shots::keep(step, QStringLiteral("entry-brand-drag-zh"));

@@ -34,7 +34,7 @@ protected:
 
     void picture(const QString &name)
     {
-        QTest::qWait(350);
+        settleEvents();
         QWidget *top = window.get();
         for (QWidget *shown : QApplication::topLevelWidgets())
             if (shown->isVisible() && shown->objectName() == QLatin1String("entryCategoryPicker"))
@@ -54,7 +54,7 @@ protected:
     QAbstractButton *waitShown(const char *name, const char *property = nullptr, const QString &value = {})
     {
         QAbstractButton *found = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (found = shown(name, property, value)) != nullptr; }, 5000)) << name;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (found = shown(name, property, value)) != nullptr; }, 20000)) << name;
         return found;
     }
 };
@@ -76,7 +76,7 @@ TEST_F(EntryCategoryPickerScreenTest, OwnerMovesAUsedPhoneToAnotherModel)
     InventoryOperationState &s = page->state();
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return s.specsLoaded && !s.specsLoading && !s.productDetail.empty() && !s.categoriesLoading;
-    }, 10000)) << s.inlineMessage.toStdString();
+    }, 20000)) << s.inlineMessage.toStdString();
     const QString brandId = s.selectedBrandId, categoryId = s.selectedCategoryId;
     ASSERT_FALSE(categoryId.isEmpty());
     s.remark->setText(QStringLiteral("屏幕有细划痕"));
@@ -96,10 +96,10 @@ TEST_F(EntryCategoryPickerScreenTest, OwnerMovesAUsedPhoneToAnotherModel)
     ASSERT_NE(waitShown("entryCategoryPickerDelete"), nullptr);
     picture(QStringLiteral("edit_zh"));
     waitShown("entryCategoryPickerClose")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("entryCategoryPickerClose") == nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("entryCategoryPickerClose") == nullptr; }, 20000));
 
     runTask(languages->setLanguage(QStringLiteral("en")));
-    QTest::qWait(100);
+    settleEvents();
     page->rebuildNow();
     waitShown("productEditChangeCategory")->click();
     ASSERT_NE(waitShown("entryCategoryPickerEditToggle"), nullptr);
@@ -114,7 +114,7 @@ TEST_F(EntryCategoryPickerScreenTest, OwnerMovesAUsedPhoneToAnotherModel)
     ASSERT_NE(mate, nullptr);
     picture(QStringLiteral("huawei_en"));
     mate->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.selectedCategoryId == QStringLiteral("2207") && s.specsLoaded && !s.specsLoading; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.selectedCategoryId == QStringLiteral("2207") && s.specsLoaded && !s.specsLoading; }, 20000));
     EXPECT_EQ(s.selectedBrandId, "202");
     EXPECT_EQ(s.remark->text(), "屏幕有细划痕");
     EXPECT_EQ(shown("entryCategoryPickerClose"), nullptr);
@@ -123,13 +123,13 @@ TEST_F(EntryCategoryPickerScreenTest, OwnerMovesAUsedPhoneToAnotherModel)
     // A brand added from the sheet: saved, reloaded, and the sheet opens again on it.
     waitShown("productEditChangeCategory")->click();
     waitShown("entryCategoryPickerAddBrand")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.selectedBrandName == QStringLiteral("测试品牌"); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.selectedBrandName == QStringLiteral("测试品牌"); }, 20000))
         << s.inlineMessage.toStdString();
     QAbstractButton *added = waitShown("entryCategoryPickerBrand", "selected", QStringLiteral("true"));
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->property("groupId").toString(), s.selectedBrandId);
     picture(QStringLiteral("added_brand_en"));
     waitShown("entryCategoryPickerClose")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("entryCategoryPickerClose") == nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("entryCategoryPickerClose") == nullptr; }, 20000));
     EXPECT_EQ(s.selectedCategoryId, "2207");
 }

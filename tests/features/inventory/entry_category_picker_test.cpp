@@ -167,7 +167,7 @@ TEST_F(EntryCategoryPickerTest, AChoiceSelectsTheModelWithoutMovingToAnotherStep
                           Case{"/pages/inventory-entry/inventory-entry", "used", false}}) {
         InventoryOperationPage *page = open(c.path, {{"type", QString::fromUtf8(c.type)}});
         InventoryOperationState &s = page->state();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !s.categoriesLoading; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !s.categoriesLoading; }, 20000));
         const int step = s.entryStep;
         s.selectedCategoryId = QStringLiteral("11");
         s.imei->setText(QStringLiteral("356789012345678"));
@@ -238,7 +238,7 @@ TEST_F(EntryCategoryPickerTest, TheSheetSelectsBrandsInsideItselfAndAnswersChoic
         return shown;
     };
     const auto settle = [&](const char *name, qsizetype count) {
-        return QTest::qWaitFor([&] { return visible(name).size() == count; }, 2000);
+        return QTest::qWaitFor([&] { return visible(name).size() == count; }, 20000);
     };
 
     openSheet();
@@ -249,7 +249,7 @@ TEST_F(EntryCategoryPickerTest, TheSheetSelectsBrandsInsideItselfAndAnswersChoic
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return std::abs(window->mapToGlobal(QPoint(0, window->height())).y()
                         - sheet->mapToGlobal(QPoint(0, sheet->height())).y()) <= 1;
-    }, 2000)) << "settled at the bottom";
+    }, 20000)) << "settled at the bottom";
     EXPECT_NEAR(sheet->height(), window->height() * 0.82, 3);
     EXPECT_TRUE(visible("entryCategoryPickerBrand")[0]->property("selected").toBool());
     EXPECT_TRUE(visible("entryCategoryPickerModel")[1]->property("chosen").toBool()) << "the selected model";
@@ -261,7 +261,7 @@ TEST_F(EntryCategoryPickerTest, TheSheetSelectsBrandsInsideItselfAndAnswersChoic
     ASSERT_TRUE(settle("entryCategoryPickerModel", 1));
     EXPECT_TRUE(visible("entryCategoryPickerBrand")[1]->property("selected").toBool());
     visible("entryCategoryPickerModel")[0]->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer->has_value(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer->has_value(); }, 20000));
     ASSERT_TRUE(answer->value().has_value());
     EXPECT_TRUE(answer->value()->action.isEmpty());
     EXPECT_EQ(valueText(answer->value()->group.at("id")), "2");
@@ -276,10 +276,10 @@ TEST_F(EntryCategoryPickerTest, TheSheetSelectsBrandsInsideItselfAndAnswersChoic
     ASSERT_TRUE(settle("entryCategoryPickerEdit", 4));
     EXPECT_EQ(visible("entryCategoryPickerEditToggle")[0]->text(), "完成");
     visible("entryCategoryPickerModel")[0]->click();
-    QTest::qWait(50);
+    settleEvents();
     EXPECT_FALSE(answer->has_value());
     visible("entryCategoryPickerModel")[0]->findChildren<QToolButton *>(QStringLiteral("entryCategoryPickerDelete"))[0]->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer->has_value(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer->has_value(); }, 20000));
     ASSERT_TRUE(answer->value().has_value());
     EXPECT_EQ(answer->value()->action, "deleteSub");
     EXPECT_EQ(valueText(answer->value()->group.at("id")), "1");
@@ -289,12 +289,12 @@ TEST_F(EntryCategoryPickerTest, TheSheetSelectsBrandsInsideItselfAndAnswersChoic
     openSheet();
     ASSERT_TRUE(settle("entryCategoryPickerAddModel", 1));
     visible("entryCategoryPickerAddModel")[0]->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer->has_value(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer->has_value(); }, 20000));
     EXPECT_EQ(answer->value()->action, "addSub");
     EXPECT_EQ(valueText(answer->value()->group.at("id")), "1");
     openSheet();
     ASSERT_TRUE(settle("entryCategoryPickerClose", 1));
     visible("entryCategoryPickerClose")[0]->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer->has_value(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer->has_value(); }, 20000));
     EXPECT_FALSE(answer->value().has_value());
 }

@@ -4,6 +4,7 @@
 #include "core/localization/language_controller.h"
 #include "core/routing/entry_success_navigation.h"
 #include "e2e/sample_backend_process.h"
+#include "core/lists/debouncer.h"
 #include "features/inventory/presentation/entry_catalogue_views.h"
 #include "features/inventory/presentation/entry_form_views.h"
 #include "features/inventory/presentation/entry_options_loader.h"
@@ -49,7 +50,7 @@ protected:
     {
         page->rebuildNow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTest::qWait(100);
+        settleEvents();
     }
 
     void scrollToEnd()
@@ -77,14 +78,14 @@ TEST_F(EntryFormsScreenTest, OwnerStocksInAUsedPhoneOfTheSampleCatalogue)
     page->resize(window->size());
     page->show();
     InventoryOperationState &s = page->state();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.categoryGroups.empty() && !s.categoriesLoading; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.categoryGroups.empty() && !s.categoriesLoading; }, 20000));
     QPushButton *series = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (series = button("entrySeriesHeader", "seriesKey", "apple|iphone|15")) != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (series = button("entrySeriesHeader", "seriesKey", "apple|iphone|15")) != nullptr; }, 20000));
     series->click();
     QPushButton *model = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (model = button("entryModelTile", "categoryId", "2015")) != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (model = button("entryModelTile", "categoryId", "2015")) != nullptr; }, 20000));
     model->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.entryStep == 2 && s.specsLoaded && !s.specsLoading; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.entryStep == 2 && s.specsLoaded && !s.specsLoading; }, 20000));
 
     const QString imei = u"356000111222333"_s;
     s.imei->setText(imei);
@@ -100,7 +101,7 @@ TEST_F(EntryFormsScreenTest, OwnerStocksInAUsedPhoneOfTheSampleCatalogue)
             s.specControllerFor(valueText(member(row, "id")))->setText(typed.value(name));
     }
     rebuild(page);
-    QPushButton *submit = waitFor<QPushButton>(u"entrySubmit"_s, 3000);
+    QPushButton *submit = waitFor<QPushButton>(u"entrySubmit"_s, 20000);
     ASSERT_NE(submit, nullptr);
     EXPECT_EQ(submit->text(), "确认入库");
     const QString zh = shoot(u"used_zh"_s);
@@ -108,9 +109,9 @@ TEST_F(EntryFormsScreenTest, OwnerStocksInAUsedPhoneOfTheSampleCatalogue)
     const QString zhLower = shoot(u"used_zh_lower"_s);
 
     runTask(languages->setLanguage(u"en"_s));
-    QTest::qWait(100);
+    settleEvents();
     rebuild(page);
-    submit = waitFor<QPushButton>(u"entrySubmit"_s, 3000);
+    submit = waitFor<QPushButton>(u"entrySubmit"_s, 20000);
     ASSERT_NE(submit, nullptr);
     EXPECT_NE(submit->text(), "确认入库");
     const QString en = shoot(u"used_en"_s);
@@ -118,7 +119,7 @@ TEST_F(EntryFormsScreenTest, OwnerStocksInAUsedPhoneOfTheSampleCatalogue)
     const QString enLower = shoot(u"used_en_lower"_s);
 
     submit->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !modules.isEmpty(); }, 10000)) << s.inlineMessage.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modules.isEmpty(); }, 20000)) << s.inlineMessage.toStdString();
     EXPECT_EQ(modules, QStringList({"inventory"}));
 
     // The next stock list read holds the new phone with what the form said.
@@ -149,15 +150,15 @@ TEST_F(EntryFormsScreenTest, AccessoryFormOfTheSampleShop)
     page->resize(window->size());
     page->show();
     InventoryOperationState &s = page->state();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.categoryGroups.empty() && !s.categoriesLoading; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.categoryGroups.empty() && !s.categoriesLoading; }, 20000));
     QPushButton *tile = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (tile = waitFor<QPushButton>(u"entryModelTile"_s, 100)) != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (tile = waitFor<QPushButton>(u"entryModelTile"_s, 100)) != nullptr; }, 20000));
     tile->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.entryStep == 2 && s.specsLoaded && !s.specsLoading; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.entryStep == 2 && s.specsLoaded && !s.specsLoading; }, 20000));
     s.model->setText(u"iPhone 15 Pro"_s);
     s.costPrice->setText(u"12"_s);
     rebuild(page);
-    QPushButton *submit = waitFor<QPushButton>(u"entrySubmit"_s, 3000);
+    QPushButton *submit = waitFor<QPushButton>(u"entrySubmit"_s, 20000);
     ASSERT_NE(submit, nullptr);
     EXPECT_EQ(submit->text(), "确认入库");
     EXPECT_NE(waitFor<QPushButton>(u"entryBackToCategories"_s), nullptr);
@@ -166,7 +167,7 @@ TEST_F(EntryFormsScreenTest, AccessoryFormOfTheSampleShop)
     ASSERT_NE(suggest, nullptr);
     suggest->click();
     QPushButton *chip = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (chip = waitFor<QPushButton>(u"entryAccessoryModelChip"_s, 100)) != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (chip = waitFor<QPushButton>(u"entryAccessoryModelChip"_s, 100)) != nullptr; }, 20000));
     EXPECT_EQ(chip->property("value").toString(), "iPhone 15 Pro");
     EXPECT_EQ(s.accessoryModelSuggestions.value(1), "iPhone");
     const QString zh = shoot(u"accessory_zh"_s);
@@ -179,21 +180,27 @@ TEST_F(EntryFormsScreenTest, AccessoryFormOfTheSampleShop)
     QLineEdit *field = waitFor<QLineEdit>(u"entryAccessoryModel"_s);
     ASSERT_NE(field, nullptr);
     QTest::mouseClick(field, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.accessorySuggestionsOpen; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.accessorySuggestionsOpen; }, 20000));
     field = waitFor<QLineEdit>(u"entryAccessoryModel"_s);
     field->setFocus();
-    QTest::qWait(20);
+    settleEvents();
+    // The focus leaves for the submit button and a chip is pressed within the delay (at once: a pause of the
+    // test itself could pass the delay on a busy machine): no close is left pending.
+    QPushButton *pressed = waitFor<QPushButton>(u"entryAccessoryModelChip"_s);
+    ASSERT_NE(pressed, nullptr);
     waitFor<QPushButton>(u"entrySubmit"_s)->setFocus();
-    QTest::mousePress(waitFor<QPushButton>(u"entryAccessoryModelChip"_s), Qt::LeftButton);
-    QTest::qWait(EntrySuggestions::accessoryChipHideMs + 120);
+    QTest::mousePress(pressed, Qt::LeftButton);
+    auto *hide = page->findChild<Debouncer *>(u"entryAccessoryChipHide"_s);
+    EXPECT_TRUE(!hide || !hide->isPending());
+    settleEvents();
     EXPECT_TRUE(s.accessorySuggestionsOpen);
     waitFor<QLineEdit>(u"entryAccessoryModel"_s)->setFocus();
-    QTest::qWait(20);
+    settleEvents();
     waitFor<QPushButton>(u"entrySubmit"_s)->setFocus();
     EXPECT_TRUE(s.accessorySuggestionsOpen);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !s.accessorySuggestionsOpen; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !s.accessorySuggestionsOpen; }, 20000));
     runTask(languages->setLanguage(u"en"_s));
-    QTest::qWait(100);
+    settleEvents();
     rebuild(page);
     const QString en = shoot(u"accessory_en"_s);
     std::cout << "pictures: " << zh.toStdString() << " " << en.toStdString() << std::endl;

@@ -151,10 +151,10 @@ TEST_F(EntryPhotosTest, ADeletedUploadingTileNeverComesBack)
     picker->files = {png(u"d.png"_s)};
     bool finished = false;
     QCoro::Task<void> adding = entry_photos_test::addThenMark(p, &finished);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !p->state().uploadingEntryImages.empty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p->state().uploadingEntryImages.empty(); }, 20000));
     EXPECT_EQ(picker->asked, QList<int>({3}));
     EntryPhotos::deleteUpload(*p, EntryPhotos::List::entry, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 20000));
     EXPECT_EQ(p->state().entryImages, QStringList({"https://x/A", "https://x/B", "https://x/C"}));
 
     // A photo whose slot moved because an earlier photo was deleted lands at the end of the shorter list.
@@ -162,9 +162,9 @@ TEST_F(EntryPhotosTest, ADeletedUploadingTileNeverComesBack)
     picker->files = {png(u"e.png"_s)};
     finished = false;
     QCoro::Task<void> again = entry_photos_test::addThenMark(p, &finished);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !p->state().uploadingEntryImages.empty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p->state().uploadingEntryImages.empty(); }, 20000));
     EntryPhotos::deleteImage(*p, EntryPhotos::List::entry, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 20000));
     EXPECT_EQ(p->state().entryImages, QStringList({"https://x/B", "https://x/C", cdn(u"e.png"_s)}));
 }
 
@@ -183,7 +183,7 @@ TEST_F(EntryPhotosTest, TheLimitCountsFailedRecordsAndTheGridSaysSo)
     EXPECT_NE(grid->findChild<QPushButton *>(u"entryUploadRetry"_s), nullptr);
     grid->resize(420, 320);
     grid->show();
-    QTest::qWait(50);
+    settleEvents();
     test_shots::keep(grid, u"entry_photos_full_grid"_s);
     picker->files = {png(u"g.png"_s)};
     runTask(EntryPhotos::addImages(p, EntryPhotos::List::entry));

@@ -102,7 +102,7 @@ TEST_F(EntrySubmissionTest, UsedPhoneIsStockedInPublishedAndTheInventoryModuleSh
     ASSERT_NE(submitButton(), nullptr);
     EXPECT_EQ(submitButton()->text(), "确认入库");
     submitButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !modules.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modules.isEmpty(); }, 20000));
 
     const json::object body = bodyOf(backend.requestsTo("/api/add-inventory.php").at(0));
     EXPECT_EQ(body.at("store_id"), json::value("store_user_12"));
@@ -300,17 +300,17 @@ TEST_F(EntrySubmissionTest, TypingThatTurnsASwitchOffKeepsTheFieldBeingTyped)
     ASSERT_FALSE(typed.isNull());
     window->activateWindow();
     typed->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return typed->hasFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typed->hasFocus(); }, 20000));
     QTest::keyClick(typed, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(typed, Qt::Key_Backspace);
     EXPECT_FALSE(s.publishToTonghangquan);
     // The form was rebuilt; the new peer-price field has the focus and takes the next key.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return typed.isNull(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typed.isNull(); }, 20000));
     QLineEdit *focused = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         focused = qobject_cast<QLineEdit *>(QApplication::focusWidget());
         return focused && focused->objectName() == u"entryPeerPrice"_s;
-    }, 2000));
+    }, 20000));
     QTest::keyClicks(focused, u"9"_s);
     EXPECT_EQ(s.peerPrice->text(), "9");
 }

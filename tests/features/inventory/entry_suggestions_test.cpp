@@ -1,4 +1,5 @@
 // Suggestions of the stock-in attribute rows: the history buckets, the storage labels and the accessory makers.
+#include "core/lists/debouncer.h"
 #include "core/product/entry_spec_recommendations.h"
 #include "features/inventory/presentation/entry_suggestions.h"
 #include "features/inventory/presentation/inventory_operation_page.h"
@@ -55,7 +56,7 @@ TEST_F(EntrySuggestionsTest, HistoryFeedsTheChipsOfTheSameBrand)
     s.specRows = parseJson(std::string_view(R"([{"id": "7", "name": "内存"}])"))->as_array();
     s.specControllerFor(QStringLiteral("7"))->setText(QStringLiteral("8+256G"));
     EntrySuggestions::saveCurrent(*page);
-    QTest::qWait(50);
+    settleEvents();
     const QStringList storage = EntrySuggestions::load(*page, QStringLiteral("storage"), false, QStringLiteral("storage"));
     EXPECT_EQ(storage, QStringList({"8G+256G"}));
 
@@ -78,25 +79,28 @@ TEST_F(EntrySuggestionsTest, AccessoryModelChipsHideAfterAPressOutsideUnlessAChi
     EXPECT_EQ(s.accessoryModelQuery, "iPhone 15");
     EXPECT_EQ(s.accessoryModelSuggestions.value(0), "iPhone 15");
 
-    // A press outside, then one on a chip within the delay: still open.
+    // A press outside, then one on a chip within the delay: still open, and no close is left pending.
     EntrySuggestions::scheduleAccessoryModelSuggestionsHide(*page);
-    QTest::qWait(EntrySuggestions::accessoryChipHideMs / 3);
+    auto *hide = page->findChild<Debouncer *>(QStringLiteral("entryAccessoryChipHide"));
+    ASSERT_NE(hide, nullptr);
+    EXPECT_TRUE(hide->isPending());
     EntrySuggestions::cancelAccessoryModelSuggestionsHide(*page);
-    QTest::qWait(EntrySuggestions::accessoryChipHideMs + 60);
+    EXPECT_FALSE(hide->isPending());
+    settleEvents();
     EXPECT_TRUE(s.accessorySuggestionsOpen);
 
     // A press outside alone closes them after the delay, not before.
     EntrySuggestions::scheduleAccessoryModelSuggestionsHide(*page);
-    QTest::qWait(EntrySuggestions::accessoryChipHideMs / 3);
     EXPECT_TRUE(s.accessorySuggestionsOpen);
-    EXPECT_TRUE(waitUntil([&] { return !s.accessorySuggestionsOpen; }, 1000));
+    EXPECT_TRUE(hide->isPending());
+    EXPECT_TRUE(waitUntil([&] { return !s.accessorySuggestionsOpen; }, 20000));
     EXPECT_TRUE(s.accessoryModelSuggestions.isEmpty());
     EXPECT_TRUE(s.accessoryModelQuery.isEmpty());
 
     // The applicable model stocked in comes back after the makers, for this category only.
     s.model->setText(QStringLiteral("Magic 6"));
     EntrySuggestions::saveAccessoryModelHistory(*page);
-    QTest::qWait(50);
+    settleEvents();
     s.model->setText(QString());
     const QStringList chips = EntrySuggestions::accessoryModelSuggestions(*page);
     EXPECT_EQ(chips.value(10), "Magic 6") << chips.join(',').toStdString();

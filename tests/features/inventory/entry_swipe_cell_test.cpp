@@ -66,9 +66,7 @@ TEST_F(EntrySwipeCellTest, SixtyPixelsSpringBackSixtyOneOpenAtTheButtonsWidth)
 {
     EntrySwipeCell *cell = nullptr;
     EXPECT_FALSE(drag(-60, &cell));
-    QTest::qWait(250);
-    EXPECT_EQ(cell->tileOffset(), 0);
+    EXPECT_TRUE(waitUntil([&] { return cell->tileOffset() == 0; })) << "springs back";
     EXPECT_TRUE(drag(-61, &cell));
-    QTest::qWait(250);
-    EXPECT_EQ(cell->tileOffset(), -144);
+    EXPECT_TRUE(waitUntil([&] { return cell->tileOffset() == -144; })) << cell->tileOffset();
 }

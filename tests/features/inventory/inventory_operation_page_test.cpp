@@ -46,7 +46,7 @@ protected:
         QSignalSpy finished(page, &InventoryOperationPage::detailLoadFinished);
         page->show();
         if (waitForLoad) {
-            EXPECT_TRUE(finished.wait(5000)) << path;
+            EXPECT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, 20000)) << path;
         }
         QCoreApplication::processEvents();
         return page;
@@ -379,7 +379,7 @@ TEST_F(InventoryOperationPageTest, ReturnFromAPageAboveReloadsOnlyWhenAsked)
     runTask(AppStorage::setBool(QString(StorageKeys::needRefreshInventory), true));
     QSignalSpy reloaded(detail, &InventoryOperationPage::detailLoadFinished);
     detail->didPopNext();
-    ASSERT_TRUE(reloaded.wait(5000));
+    ASSERT_TRUE(waitUntil([&] { return !reloaded.isEmpty(); }, 20000));
     EXPECT_EQ(backend.countTo("/api/get-product-detail.php"), 2);
     EXPECT_EQ(AppStorage::getBool(QString(StorageKeys::needRefreshInventory)), true); // read, never cleared
 
@@ -411,11 +411,11 @@ TEST_F(InventoryOperationPageTest, ARebuildKeepsTheReadersPlace)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         scroll = page->findChild<QScrollArea *>();
         return scroll && scroll->verticalScrollBar()->maximum() > 100;
-    }, 5000)) << (scroll ? scroll->verticalScrollBar()->maximum() : -1);
+    }, 20000)) << (scroll ? scroll->verticalScrollBar()->maximum() : -1);
     scroll->verticalScrollBar()->setValue(100);
     page->state().update([page] { page->state().ownerName = QStringLiteral("店主"); });
     EXPECT_TRUE(QTest::qWaitFor([page] {
         auto *now = page->findChild<QScrollArea *>();
         return now && now->verticalScrollBar()->value() == 100;
-    }, 2000));
+    }, 20000));
 }

@@ -33,7 +33,7 @@ protected:
 
     QString shoot(QWidget *page, const QString &name)
     {
-        QTest::qWait(400);
+        test_shots::waitForPictures(page);
         const QString path = test_shots::pathOf(QStringLiteral("inventory_operation_") + name);
         // The whole scrolling column, the inventory card at its end included.
         const QScrollArea *scroll = page->findChild<QScrollArea *>();
@@ -60,7 +60,7 @@ TEST_F(InventoryOperationScreenTest, OwnerSeesTheStockDetailOfASampleProductInCh
     page->resize(window->size());
     QSignalSpy finished(page, &InventoryOperationPage::detailLoadFinished);
     page->show();
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, 20000));
     QCoreApplication::processEvents();
     EXPECT_EQ(firstNonEmptyText(page->state().productDetail, {"product_name"}), "三星 Galaxy S24 Ultra 256G 钛灰");
 
@@ -72,7 +72,7 @@ TEST_F(InventoryOperationScreenTest, OwnerSeesTheStockDetailOfASampleProductInCh
                      && image->display() != AppNetworkImage::Display::fallback;
         return shown;
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownPictures() >= 1; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownPictures() >= 1; }, 20000));
 
     const QStringList chinese = textsOf(page);
     for (const char *text : {"库存详情", "成本价", "商品信息", "商品图片", "IMEI", "供应商"})
@@ -81,9 +81,9 @@ TEST_F(InventoryOperationScreenTest, OwnerSeesTheStockDetailOfASampleProductInCh
     const QString zh = shoot(page, QStringLiteral("zh"));
 
     runTask(languages->setLanguage(QStringLiteral("en")));
-    QTest::qWait(100);
+    settleEvents();
     page->rebuildNow();
-    QTest::qWait(300);
+    settleEvents();
     bool translated = false;
     for (QLabel *label : page->findChildren<QLabel *>())
         translated |= label->text() == QLatin1String("Stock Details");
@@ -103,17 +103,17 @@ TEST_F(InventoryOperationScreenTest, ShopFacingDetailAndQuickMenuOfTheSampleShop
     page->resize(window->size());
     QSignalSpy finished(page, &InventoryOperationPage::detailLoadFinished);
     page->show();
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, 20000));
     // The owner's store name arrives by itself after the record.
-    EXPECT_TRUE(QTest::qWaitFor([page] { return page->state().storeName == QStringLiteral("Quindaroz 演示店"); }, 5000));
-    QTest::qWait(300);
+    EXPECT_TRUE(QTest::qWaitFor([page] { return page->state().storeName == QStringLiteral("Quindaroz 演示店"); }, 20000));
+    settleEvents();
     const QStringList texts = textsOf(page);
     for (const char *text : {"首页", "分享", "下载", "微信", "电话", "商品规格", "全新未拆封", "Quindaroz 演示店"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
     EXPECT_FALSE(texts.contains("库存详情"));
     test_shots::keep(window.get(), QStringLiteral("inventory_operation_display_zh"));
     QWidget *sheet = ProductDetailSharing::showProductShareOptions(*page);
-    QTest::qWait(200);
+    settleEvents();
     EXPECT_NE(sheet->findChild<QPushButton *>("productSharePeer"), nullptr); // the owner's own product
     test_shots::keep(window.get(), QStringLiteral("inventory_operation_share_zh"));
     delete sheet;
@@ -123,7 +123,7 @@ TEST_F(InventoryOperationScreenTest, ShopFacingDetailAndQuickMenuOfTheSampleShop
     menu->show();
     menu->raise();
     runTask(languages->setLanguage(QStringLiteral("en")));
-    QTest::qWait(300);
+    settleEvents();
     EXPECT_EQ(menu->findChildren<QPushButton *>().size(), 9);
     test_shots::keep(window.get(), QStringLiteral("inventory_operation_menu_en"));
 }

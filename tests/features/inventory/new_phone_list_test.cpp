@@ -64,7 +64,7 @@ protected:
         page->resize(window->size());
         QSignalSpy loaded(&NewPhoneStockModel::of(*page), &NewPhoneStockModel::loadFinished);
         page->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return loaded.count() > 0; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return loaded.count() > 0; }, 20000));
         settle();
         return page;
     }
@@ -73,11 +73,11 @@ protected:
     {
         QSignalSpy loaded(&NewPhoneStockModel::of(*page), &NewPhoneStockModel::loadFinished);
         page->didPopNext();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return loaded.count() > 0; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return loaded.count() > 0; }, 20000));
         settle();
     }
 
-    static void settle() { QTest::qWait(30); }
+    static void settle() { settleEvents(); }
 
     QStringList cardIds(InventoryOperationPage *page) const
     {
@@ -130,7 +130,7 @@ protected:
     AppImagePreviewPage *preview()
     {
         AppImagePreviewPage *found = nullptr;
-        (void)QTest::qWaitFor([&] { return (found = window->findChild<AppImagePreviewPage *>()) != nullptr; }, 2000);
+        (void)QTest::qWaitFor([&] { return (found = window->findChild<AppImagePreviewPage *>()) != nullptr; }, 20000);
         return found;
     }
 };
@@ -185,10 +185,10 @@ TEST_F(NewPhoneListTest, AnOlderLoadNeverOverwritesANewerOne)
     auto *page = new InventoryOperationPage(QStringLiteral("/pages/new-phone-detail/new-phone-detail"),
                                             {{"brand", "Apple"}, {"model", "iPhone 15"}}, window.get());
     page->show();
-    QTest::qWait(50); // the first load is on its way
+    ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-inventory.php") >= 1; })) << "the first load is on its way";
     QSignalSpy loaded(&NewPhoneStockModel::of(*page), &NewPhoneStockModel::loadFinished);
     page->didPopNext();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() >= 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() >= 2; }, 20000));
     settle();
     EXPECT_EQ(cardIds(page), (QStringList{"1", "2"}));
 }
@@ -212,7 +212,7 @@ TEST_F(NewPhoneListTest, TheDrawerPreviewsTheProfitAndSellsOneUnitForCash)
     // The first opening of the page slides the panel up into view.
     auto *panel = page->findChild<QWidget *>(QStringLiteral("newPhoneDrawerPanel"));
     ASSERT_NE(panel, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->mapTo(page, QPoint(0, panel->height())).y() <= page->height(); }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->mapTo(page, QPoint(0, panel->height())).y() <= page->height(); }, 20000))
         << panel->mapTo(page, QPoint(0, 0)).y() << " of " << page->height();
     EXPECT_EQ(drawerField(page, "salePrice")->text(), "3000");
     QTest::keyClicks(drawerField(page, "extraCost"), QStringLiteral("100"));
@@ -227,7 +227,7 @@ TEST_F(NewPhoneListTest, TheDrawerPreviewsTheProfitAndSellsOneUnitForCash)
 
     backend.clearRequests();
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("newPhoneDrawerSubmit")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !backend.requestsTo("/api/get-inventory.php").empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !backend.requestsTo("/api/get-inventory.php").empty(); }, 20000));
     const json::object body = parseJson(backend.requestsTo("/api/add-sale.php").front().bodyBytes())->as_object();
     EXPECT_EQ(body.at("quantity"), 1);
     EXPECT_EQ(body.at("payment_method"), "cash");
@@ -235,7 +235,7 @@ TEST_F(NewPhoneListTest, TheDrawerPreviewsTheProfitAndSellsOneUnitForCash)
     EXPECT_EQ(body.at("customer_name"), "散客");
     settle();
     EXPECT_FALSE(page->state().saleDrawerOpen);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->mapTo(page, QPoint(0, 0)).y() >= page->height(); }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->mapTo(page, QPoint(0, 0)).y() >= page->height(); }, 20000))
         << "the panel slides out of view: " << panel->mapTo(page, QPoint(0, 0)).y() << " of " << page->height();
     EXPECT_EQ(AppStorage::getBool(QString(StorageKeys::needRefreshInventory)), true);
 }
@@ -256,7 +256,7 @@ TEST_F(NewPhoneListTest, ASaleThatEndsAfterTheDrawerMovedOnLeavesTheNewDrawerAlo
     QTest::mouseClick(action(page, "2", "sell"), Qt::LeftButton);
     settle();
     drawerField(page, "saleRemark")->insert(QStringLiteral("留给老客户"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().busy; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().busy; }, 20000));
     settle();
     EXPECT_TRUE(page->state().saleDrawerOpen);
     EXPECT_EQ(firstNonEmptyText(page->state().drawerItem, {"id"}), "2");
@@ -271,23 +271,23 @@ TEST_F(NewPhoneListTest, SampleModelInChineseAndEnglish)
     signInSampleOwner(sample, SamplePictures::FromSample);
     InventoryOperationPage *page = open({{"brand", QStringLiteral("华为")}, {"model", QStringLiteral("Mate 60")}});
     EXPECT_GE(cardIds(page).size(), 8);
-    QTest::qWait(300);
+    test_shots::waitForPictures(window.get());
     test_shots::keep(window.get(), QStringLiteral("new_phone_list_zh"));
     QTest::mouseClick(action(page, cardIds(page).front(), "sell"), Qt::LeftButton);
     auto *panel = page->findChild<QWidget *>(QStringLiteral("newPhoneDrawerPanel"));
     ASSERT_NE(panel, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->mapTo(page, QPoint(0, panel->height())).y() <= page->height(); }, 2000));
-    QTest::qWait(400);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->mapTo(page, QPoint(0, panel->height())).y() <= page->height(); }, 20000));
+    test_shots::waitForPictures(window.get());
     test_shots::keep(window.get(), QStringLiteral("new_phone_drawer_zh"));
     runTask(languages->setLanguage(QStringLiteral("en")));
-    QTest::qWait(100);
+    settleEvents();
     page->rebuildNow();
-    QTest::qWait(400);
+    test_shots::waitForPictures(window.get());
     test_shots::keep(window.get(), QStringLiteral("new_phone_drawer_en"));
     QTest::mouseClick(page->findChild<QWidget *>(QStringLiteral("newPhoneDrawerClose")), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->mapTo(page, QPoint(0, 0)).y() >= page->height(); }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->mapTo(page, QPoint(0, 0)).y() >= page->height(); }, 20000))
         << panel->mapTo(page, QPoint(0, 0)).y() << " of " << page->height();
-    QTest::qWait(200);
+    settleEvents();
     test_shots::keep(window.get(), QStringLiteral("new_phone_list_en"));
 }
 
@@ -318,7 +318,7 @@ TEST_F(NewPhoneListTest, DeletingAUnitAsksFirstThenReloads)
     ASSERT_NE(confirm, nullptr);
     EXPECT_TRUE(backend.requestsTo("/api/delete-product.php").empty()); // nothing before the answer
     QTest::mouseClick(confirm, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cardIds(page) == QStringList{"2"}; }, 5000)) << cardIds(page).join(',').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cardIds(page) == QStringList{"2"}; }, 20000)) << cardIds(page).join(',').toStdString();
     EXPECT_EQ(parseJson(backend.requestsTo("/api/delete-product.php").front().bodyBytes())->as_object().at("product_id"), "1");
     EXPECT_EQ(AppStorage::getBool(QString(StorageKeys::needRefreshInventory)), true);
     EXPECT_FALSE(page->state().busy);
@@ -347,7 +347,7 @@ TEST_F(NewPhoneListTest, AUnitsPictureOpensThePreviewOfItsPicturesWhereTheCardOp
                         ? card(page, "1")->findChild<QWidget *>(QStringLiteral("newPhoneUnitPicture"))
                         : page->findChild<QWidget *>(QStringLiteral("newPhoneDrawerPicture"));
             return found && found->isVisible();
-        }, 2000);
+        }, 20000);
         return found;
     };
     for (const char *where : {"card", "drawer"}) {
@@ -368,8 +368,8 @@ TEST_F(NewPhoneListTest, AUnitsPictureOpensThePreviewOfItsPicturesWhereTheCardOp
         EXPECT_EQ(shown->currentIndex(), 0);
         EXPECT_TRUE(opened.isEmpty()) << opened.join(' ').toStdString();
         shown->close();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return loaded.count() > 0; }, 5000)) << "closing the preview loads the units";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<AppImagePreviewPage *>() == nullptr; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return loaded.count() > 0; }, 20000)) << "closing the preview loads the units";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<AppImagePreviewPage *>() == nullptr; }, 20000));
         settle();
     }
     NewPhoneSaleDrawer::close(*page);
@@ -405,7 +405,7 @@ TEST_F(NewPhoneListTest, ARefusedSaleKeepsTheDrawerWithWhatWasTypedAndSaysWhy)
         drawerField(page, "saleRemark")->insert(QStringLiteral("老客户"));
         backend.clearRequests();
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("newPhoneDrawerSubmit")), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !backend.requestsTo("/api/add-sale.php").empty() && !page->state().busy; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !backend.requestsTo("/api/add-sale.php").empty() && !page->state().busy; }, 20000));
         settle();
         EXPECT_TRUE(page->state().saleDrawerOpen);
         const QString message = page->state().inlineMessage;
@@ -445,14 +445,14 @@ TEST_F(NewPhoneListTest, APullOnTheListOrF5LoadsTheUnitsAgain)
     for (int step = 1; step <= 4; ++step)
         QTest::mouseMove(viewport, start + QPoint(0, 40 * step));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + QPoint(0, 160));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cardIds(page) == QStringList({"1", "2"}); }, 5000)) << cardIds(page).join(',').toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !NewPhoneStockModel::of(*page).pullRefreshing; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cardIds(page) == QStringList({"1", "2"}); }, 20000)) << cardIds(page).join(',').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !NewPhoneStockModel::of(*page).pullRefreshing; }, 20000));
 
     ApiClient::instance().clearCache(QStringLiteral("/api/get-inventory.php"));
     settle(); // the list rebuilt after the pull is in place
     page->findChild<QScrollArea *>(QStringLiteral("newPhoneDetailBody"))->setFocus();
     QTest::keyClick(page->findChild<QScrollArea *>(QStringLiteral("newPhoneDetailBody")), Qt::Key_F5);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cardIds(page) == QStringList{"2"}; }, 5000)) << cardIds(page).join(',').toStdString()
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cardIds(page) == QStringList{"2"}; }, 20000)) << cardIds(page).join(',').toStdString()
 ;
     EXPECT_EQ(backend.countTo("/api/get-inventory.php"), 3);
 }

@@ -56,9 +56,9 @@ protected:
         page->resize(window->size());
         QSignalSpy finished(page, &InventoryOperationPage::detailLoadFinished);
         page->show();
-        EXPECT_TRUE(finished.wait(5000));
+        EXPECT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, 20000));
         InventoryOperationState &s = page->state();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !s.specsLoading && (s.specsLoaded || s.specsLoadFailed); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !s.specsLoading && (s.specsLoaded || s.specsLoadFailed); }, 20000));
         page->rebuildNow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the bar of the last build goes
         return page;

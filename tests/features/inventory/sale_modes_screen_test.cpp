@@ -45,15 +45,15 @@ protected:
         page->resize(420, 900);
         QSignalSpy finished(page, &InventoryOperationPage::detailLoadFinished);
         page->show();
-        EXPECT_TRUE(finished.wait(10000)) << path.toStdString();
-        QTest::qWait(400);
+        EXPECT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, 20000)) << path.toStdString();
+        settleEvents();
         return page;
     }
 
     QString shoot(InventoryOperationPage *page, const QString &name)
     {
         page->rebuildNow();
-        QTest::qWait(400);
+        test_shots::waitForPictures(page);
         const QString path = test_shots::pathOf(u"sale_modes_"_s + name);
         test_shots::keep(page, u"sale_modes_"_s + name);
         return path;
@@ -62,7 +62,7 @@ protected:
     void inEnglish()
     {
         runTask(languages->setLanguage(u"en"_s));
-        QTest::qWait(100);
+        settleEvents();
     }
 
     SampleBackendProcess sample;
@@ -114,8 +114,8 @@ TEST_F(SaleModesScreenTest, SaleSuccessReceiptInChineseAndEnglish)
     page->resize(420, 900);
     page->show();
     // The store name of the signed-in owner arrives from the sample shop.
-    EXPECT_TRUE(QTest::qWaitFor([page] { return page->state().storeName == u"Quindaroz 演示店"_s; }, 5000));
-    QTest::qWait(200);
+    EXPECT_TRUE(QTest::qWaitFor([page] { return page->state().storeName == u"Quindaroz 演示店"_s; }, 20000));
+    settleEvents();
     const QStringList chinese = textsOf(page);
     for (const char *text : {"出库成功", "交易详情", "Quindaroz 演示店", "刘先生", "¥6199"})
         EXPECT_TRUE(chinese.contains(QString::fromUtf8(text))) << text;

@@ -60,14 +60,14 @@ protected:
 
     void shoot(const QString &name)
     {
-        QTest::qWait(300);
+        test_shots::waitForPictures(window.get());
         test_shots::keep(window.get(), name);
     }
 
     void english(InventoryOperationPage *page)
     {
         runTask(languages->setLanguage(QStringLiteral("en")));
-        QTest::qWait(100);
+        settleEvents();
         rebuild(page);
     }
 
@@ -114,11 +114,11 @@ TEST_F(StockInBatchEditScreenTest, OwnerEntersTwoNewPhonesOfOneModel)
 {
     InventoryOperationPage *page = open(QStringLiteral("/pages/batch-entry/batch-entry"), {{"type", "new"}});
     InventoryOperationState &s = page->state();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.categoryGroups.empty() && !s.categoriesLoading; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.categoryGroups.empty() && !s.categoriesLoading; }, 20000));
     const std::optional<EntryCategoryMatch> mate = EntrySpecRows::findCategoryMatch(s, QStringLiteral("1021"));
     ASSERT_TRUE(mate);
     startDetached(EntrySpecRows::selectEntryCategory(page, mate->group, mate->category), QStringLiteral("test select"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.entryStep == 2 && s.specsLoaded; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.entryStep == 2 && s.specsLoaded; }, 20000));
 
     const QStringList imeis = {QStringLiteral("860000000000201"), QString()};
     for (const QString &imei : imeis) {
@@ -146,7 +146,7 @@ TEST_F(StockInBatchEditScreenTest, OwnerEntersTwoNewPhonesOfOneModel)
     shoot(QStringLiteral("batch_pending_en"));
 
     waitFor<QPushButton>(QStringLiteral("entryBatchSubmit"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !openedModules.isEmpty(); }, 10000)) << s.inlineMessage.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !openedModules.isEmpty(); }, 20000)) << s.inlineMessage.toStdString();
     EXPECT_TRUE(s.pendingBatchItems.empty());
 
     ApiGetOptions read;
@@ -166,7 +166,7 @@ TEST_F(StockInBatchEditScreenTest, OwnerEditsTheRetailPriceOfAUsedPhone)
 {
     InventoryOperationPage *page = open(QStringLiteral("/pages/product-edit/product-edit"), {{"id", "880001"}});
     InventoryOperationState &s = page->state();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.specsLoaded && !s.specsLoading && !s.productDetail.empty(); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.specsLoaded && !s.specsLoading && !s.productDetail.empty(); }, 20000))
         << s.inlineMessage.toStdString();
     // The stored "远峰蓝" takes the exact form of the model's catalogue colour.
     EXPECT_EQ(row(s, QStringLiteral("颜色"))->text(), "远峰蓝色");
@@ -184,7 +184,7 @@ TEST_F(StockInBatchEditScreenTest, OwnerEditsTheRetailPriceOfAUsedPhone)
     shoot(QStringLiteral("edit_en"));
 
     waitFor<QPushButton>(QStringLiteral("productEditSave"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.inlineMessage == QStringLiteral("商品修改成功"); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.inlineMessage == QStringLiteral("商品修改成功"); }, 20000))
         << s.inlineMessage.toStdString();
     shoot(QStringLiteral("edit_saved_en"));
     ApiGetOptions read;
@@ -199,7 +199,7 @@ TEST_F(StockInBatchEditScreenTest, OwnerEditsAnAccessorysPriceAndItsAttributesSt
 {
     InventoryOperationPage *page = open(QStringLiteral("/pages/accessory-entry/accessory-entry"), {{"id", "880049"}});
     InventoryOperationState &s = page->state();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.specsLoaded && !s.specsLoading && !s.productDetail.empty(); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.specsLoaded && !s.specsLoading && !s.productDetail.empty(); }, 20000))
         << s.inlineMessage.toStdString();
     // The rows show what the accessory holds without any typing.
     EXPECT_EQ(row(s, QStringLiteral("材质"))->text(), "TPU");
@@ -217,7 +217,7 @@ TEST_F(StockInBatchEditScreenTest, OwnerEditsAnAccessorysPriceAndItsAttributesSt
     shoot(QStringLiteral("accessory_edit_zh"));
 
     waitFor<QPushButton>(QStringLiteral("entrySubmit"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.inlineMessage == QStringLiteral("保存成功"); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.inlineMessage == QStringLiteral("保存成功"); }, 20000))
         << s.inlineMessage.toStdString();
     ApiGetOptions read;
     read.query["product_id"] = "880049";

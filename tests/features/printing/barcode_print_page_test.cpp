@@ -41,7 +41,7 @@ protected:
         auto *page = new ToolBarcodePrintPage(std::move(query), options, window.get());
         page->resize(560, 760);
         page->show();
-        EXPECT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 20000));
         return page;
     }
     static QString toast()
@@ -138,19 +138,19 @@ TEST_F(BarcodePrintPageScreen, ACancelledJobsLateEndLeavesTheNextJobsProgress)
     ToolBarcodePrintPage *page = openPage({});
     runTask(page->connectPrinter({"p1", "B21", "jingchen", "精臣"}));
     startDetached(page->startPrint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.callsTo(QStringLiteral("print")).size() == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.callsTo(QStringLiteral("print")).size() == 1; }, 20000));
     page->cancelPrint();
     EXPECT_EQ(toast(), QStringLiteral("已取消打印"));
     startDetached(page->startPrint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.callsTo(QStringLiteral("print")).size() == 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.callsTo(QStringLiteral("print")).size() == 2; }, 20000));
     EXPECT_EQ(page->progress(), 68);
 
     fake.state->released = 1; // the cancelled job ends first
-    ASSERT_TRUE(QTest::qWaitFor([&] { return toast() == QStringLiteral("打印完成"); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toast() == QStringLiteral("打印完成"); }, 20000));
     EXPECT_TRUE(page->isPrinting());
     EXPECT_EQ(page->progress(), 68);
     fake.state->released = 2;
-    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isPrinting(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isPrinting(); }, 20000));
     EXPECT_EQ(page->progress(), 0);
 }
 
@@ -158,11 +158,11 @@ TEST_F(BarcodePrintPageScreen, ShowsTheProductLabelInChineseAndEnglish)
 {
     ToolBarcodePrintPage *page = openPage({{QStringLiteral("id"), QStringLiteral("880001")}});
     page->toggleOption(QStringLiteral("price"));
-    QTest::qWait(50);
+    settleEvents();
     test_shots::keep(page, QStringLiteral("barcode_page_zh"));
     runTask(languages->setLanguage(QStringLiteral("en")));
     ToolBarcodePrintPage *english = openPage({{QStringLiteral("id"), QStringLiteral("880001")}});
-    QTest::qWait(50);
+    settleEvents();
     test_shots::keep(english, QStringLiteral("barcode_page_en"));
 }
 
@@ -205,7 +205,7 @@ TEST_F(BarcodePrintPageScreen, ScansListsAndConnectsThePickedPrinter)
     EXPECT_TRUE(tiles[1]->text().startsWith(QStringLiteral("A1")));
     EXPECT_TRUE(tiles[2]->text().startsWith(QStringLiteral("B21")));
     QTest::mouseClick(tiles[0], Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([page] { return page->device().has_value() && !page->isConnecting(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->device().has_value() && !page->isConnecting(); }, 20000));
     EXPECT_EQ(page->device()->id, QStringLiteral("s1"));
     const json::object stored = AppStorage::getJson(QStringLiteral("blePrinterState")).value_or(json::object{});
     EXPECT_EQ(valueText(stored.if_contains("brand")), QStringLiteral("supvan"));

@@ -35,7 +35,7 @@ protected:
         auto *page = new RepairPrintPage(std::move(query), {}, window.get());
         page->resize(520, 720);
         page->show();
-        EXPECT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 20000));
         return page;
     }
     static QString toast()
@@ -83,13 +83,13 @@ TEST_F(RepairPrintPageScreen, ConnectingOnTheDesktopSaysThePlatformHasNoPrinter)
     runTask(page->scanPrinter());
     EXPECT_EQ(toast(), QStringLiteral("当前平台未接入蓝牙打印能力"));
     EXPECT_EQ(window->findChild<QDialog *>(QStringLiteral("printerSelectionDialog")), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->findChild<QDialog *>(QStringLiteral("printerScanningDialog")); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->findChild<QDialog *>(QStringLiteral("printerScanningDialog")); }, 20000));
 
-    QTest::qWait(50);
+    settleEvents();
     test_shots::keep(page, QStringLiteral("repair_page_zh"));
     runTask(languages->setLanguage(QStringLiteral("en")));
     RepairPrintPage *english = openPage({{QStringLiteral("id"), QStringLiteral("990001")}});
-    QTest::qWait(50);
+    settleEvents();
     test_shots::keep(english, QStringLiteral("repair_page_en"));
 }
 
@@ -127,7 +127,7 @@ TEST_F(RepairPrintPageScreen, TheChosenLabelSizeIsStoredAndRestored)
     ASSERT_TRUE(QTest::qWaitFor([] {
         const auto stored = AppStorage::getJson(QStringLiteral("repairLabelSize"));
         return stored && valueText(stored->if_contains("index")) == QLatin1String("2");
-    }, 3000));
+    }, 20000));
     const json::object stored = *AppStorage::getJson(QStringLiteral("repairLabelSize"));
     EXPECT_EQ(valueText(stored.if_contains("width")), QStringLiteral("60"));
     EXPECT_EQ(valueText(stored.if_contains("height")), QStringLiteral("40"));

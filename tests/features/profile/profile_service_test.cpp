@@ -4,7 +4,9 @@
 #include "core/network/api_exception.h"
 #include "features/profile/data/profile_service.h"
 
-#include <QElapsedTimer>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 using namespace std::chrono_literals;
 
@@ -48,15 +50,29 @@ using profile_service_test::ProfileServiceTest;
 
 TEST_F(ProfileServiceTest, LoadsTheFourFiguresSideBySide)
 {
+    // Each answer waits until all four loads have arrived: one after another, the first would wait in vain.
+    struct Meeting {
+        std::mutex lock;
+        std::condition_variable arrived;
+        int count = 0;
+        int sawAll = 0;
+    };
+    const auto meeting = std::make_shared<Meeting>();
     for (const auto &path : {profile_service_test::dashboardPath, profile_service_test::customersPath, profile_service_test::staffV3Path, profile_service_test::inventoryPath}) {
-        TestBackend::Response slow = TestBackend::json(R"({"success":true,"data":{"n":1}})");
-        slow.delayMs = 150;
-        backend.on("GET", path, slow);
+        backend.on("GET", path, [meeting](const TestBackend::Request &) {
+            std::unique_lock held(meeting->lock);
+            ++meeting->count;
+            meeting->arrived.notify_all();
+            if (meeting->arrived.wait_for(held, std::chrono::seconds(5), [&] { return meeting->count >= 4; }))
+                ++meeting->sawAll;
+            return TestBackend::json(R"({"success":true,"data":{"n":1}})");
+        });
     }
-    QElapsedTimer timer;
-    timer.start();
     const json::object result = stats();
-    EXPECT_LT(timer.elapsed(), 550) << "four 150 ms loads one after another would take 600 ms";
+    {
+        std::lock_guard held(meeting->lock);
+        EXPECT_EQ(meeting->sawAll, 4) << "the four loads run side by side";
+    }
 
     std::vector<std::string> keys;
     for (const auto &field : result)

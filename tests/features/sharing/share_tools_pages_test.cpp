@@ -41,7 +41,7 @@ protected:
             const auto visible = AppToast::visible();
             text = visible ? visible->text : QString();
             return !text.isEmpty();
-        }, 5000);
+        }, 20000);
         AppToast::dismiss();
         return text;
     }
@@ -66,7 +66,7 @@ TEST_F(ShareToolsPagesTest, ProductShareShowsTheStoredProductAndCopiesItsText)
     auto *page = new ToolProductSharePage({{QStringLiteral("productData"), QStringLiteral(R"({"name":"other"})")}}, window.get());
     page->resize(520, 760);
     page->show();
-    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 20000));
     EXPECT_FALSE(AppStorage::getJson(QStringLiteral("shareProductData")).has_value()) << "read once and removed";
     EXPECT_EQ(page->derived().shareText.split(QLatin1Char('\n')),
               (QStringList{QString::fromUtf8("\xF0\x9F\x93\xB1 iPhone 15"), QString(), QStringLiteral("【内存】256GB"),
@@ -76,7 +76,7 @@ TEST_F(ShareToolsPagesTest, ProductShareShowsTheStoredProductAndCopiesItsText)
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("productShareAction")), Qt::LeftButton);
     EXPECT_EQ(waitToast(), QStringLiteral("暂无可保存的图片"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), page->derived().shareText);
-    QTest::qWait(200);
+    settleEvents();
     keepShot(page, QStringLiteral("product_share_zh"));
 }
 
@@ -89,11 +89,10 @@ TEST_F(ShareToolsPagesTest, ProductShareOfASampleProductWithPicturesInEnglish)
     auto *page = new ToolProductSharePage({{QStringLiteral("productData"), data}}, window.get());
     page->resize(520, 760);
     page->show();
-    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 20000));
     EXPECT_EQ(page->derived().images.size(), 2);
     EXPECT_EQ(page->findChild<QPushButton *>(QStringLiteral("productShareAction"))->text(), QStringLiteral("Copy Text and Save Images"));
-    QTest::qWait(300);
-    QTest::qWait(200);
+    settleEvents();
     keepShot(page, QStringLiteral("product_share_en"));
 
     // Both pictures are downloaded and saved (on the desktop: copied into Pictures).
@@ -119,12 +118,12 @@ TEST_F(ShareToolsPagesTest, PosterTemplatesSelectDeleteAndPreview)
     auto *page = new ToolPosterTemplatePage(window.get());
     page->resize(520, 760);
     page->show();
-    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 20000));
     ASSERT_EQ(page->templates().size(), 3u);
     EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("posterTemplateCurrent"))->text(), QStringLiteral("当前模板: 系统默认模板"));
     EXPECT_EQ(page->findChild<QPushButton *>(QStringLiteral("posterTemplateDelete0")), nullptr);
     EXPECT_EQ(page->findChild<QPushButton *>(QStringLiteral("posterTemplateDelete3")), nullptr) << "public";
-    QTest::qWait(200);
+    settleEvents();
     keepShot(page, QStringLiteral("poster_templates_zh"));
 
     runTask(page->deleteTemplate(page->templates().at(0).as_object()));
@@ -145,8 +144,7 @@ TEST_F(ShareToolsPagesTest, PosterTemplatesSelectDeleteAndPreview)
     setEnglish(true);
     page->hide();
     page->show();
-    QTest::qWait(50);
-    QTest::qWait(200);
+    settleEvents();
     keepShot(page, QStringLiteral("poster_templates_en"));
 }
 
@@ -181,14 +179,14 @@ TEST_F(ShareToolsPagesTest, ProductSharePictureValuesResolveLikeTheInventoryList
     auto *page = new ToolProductSharePage({{QStringLiteral("productData"), toJsonText(*product)}}, window.get());
     page->resize(520, 760);
     page->show();
-    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 20000));
     ASSERT_EQ(page->derived().images, QStringList{cases[0].shown});
     AppNetworkImage *picture = page->card()->findChild<AppNetworkImage *>();
     ASSERT_NE(picture, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([picture] { return !picture->currentImage().isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([picture] { return !picture->currentImage().isNull(); }, 20000));
     for (QLabel *label : page->card()->findChildren<QLabel *>())
         EXPECT_FALSE(label->isVisibleTo(page->card()) && label->text() == QStringLiteral("图片加载失败"));
-    QTest::qWait(200);
+    settleEvents();
     keepShot(page, QStringLiteral("product_share_880022"));
     delete page;
 
@@ -197,7 +195,7 @@ TEST_F(ShareToolsPagesTest, ProductSharePictureValuesResolveLikeTheInventoryList
         {{QStringLiteral("productData"), QStringLiteral(R"({"name":"旧手机","images":["file:///etc/hosts","/etc/hosts"]})")}},
         window.get());
     page->show();
-    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 20000));
     EXPECT_TRUE(page->derived().images.isEmpty());
     EXPECT_EQ(page->card()->findChild<AppNetworkImage *>(), nullptr);
     EXPECT_TRUE(labelTexts(page->card()).contains(QStringLiteral("暂无商品图片")));
@@ -209,7 +207,7 @@ TEST_F(ShareToolsPagesTest, PosterTemplatesReloadOnF5AndOnAPullAndThePreviewZoom
     auto *page = new ToolPosterTemplatePage(window.get());
     page->resize(520, 760);
     page->show();
-    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 20000));
     ASSERT_EQ(backend.countTo("/api/poster-template-manager.php"), 1);
     auto *list = page->findChild<QScrollArea *>(QStringLiteral("posterTemplateList"));
     ASSERT_TRUE(list && list->isVisible());
@@ -217,7 +215,7 @@ TEST_F(ShareToolsPagesTest, PosterTemplatesReloadOnF5AndOnAPullAndThePreviewZoom
     // F5 with the focus anywhere on the page.
     list->setFocus();
     QTest::keyClick(list, Qt::Key_F5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/poster-template-manager.php") == 2 && !page->isLoading(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/poster-template-manager.php") == 2 && !page->isLoading(); }, 20000));
 
     // A pull from the top past the threshold.
     QWidget *viewport = list->viewport();
@@ -226,7 +224,7 @@ TEST_F(ShareToolsPagesTest, PosterTemplatesReloadOnF5AndOnAPullAndThePreviewZoom
     for (int step = 1; step <= 4; ++step)
         QTest::mouseMove(viewport, start + QPoint(0, 40 * step));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + QPoint(0, 160));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/poster-template-manager.php") == 3 && !page->isLoading(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/poster-template-manager.php") == 3 && !page->isLoading(); }, 20000));
 
     // The preview's poster zooms with the wheel, as in the image preview.
     startDetached(page->previewTemplate(3));
@@ -234,10 +232,10 @@ TEST_F(ShareToolsPagesTest, PosterTemplatesReloadOnF5AndOnAPullAndThePreviewZoom
     ASSERT_TRUE(QTest::qWaitFor([&] {
         dialog = page->findChild<QDialog *>(QStringLiteral("posterPreviewDialog"));
         return dialog && dialog->isVisible();
-    }, 5000));
+    }, 20000));
     auto *poster = dialog->findChild<AppImagePreviewSlide *>(QStringLiteral("posterPreviewImage"));
     ASSERT_NE(poster, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([poster] { return !poster->isLoading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([poster] { return !poster->isLoading(); }, 20000));
     EXPECT_FALSE(poster->hasFailed());
     EXPECT_FALSE(poster->isZoomed());
     const QPointF centre = QRectF(poster->rect()).center();
@@ -246,11 +244,11 @@ TEST_F(ShareToolsPagesTest, PosterTemplatesReloadOnF5AndOnAPullAndThePreviewZoom
                           Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(poster, &wheel);
     }
-    EXPECT_TRUE(QTest::qWaitFor([poster] { return poster->isZoomed(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([poster] { return poster->isZoomed(); }, 20000));
     EXPECT_GT(poster->transform().m11(), 1.0);
     keepShot(dialog, QStringLiteral("poster_preview_zoomed"));
     dialog->reject();
-    EXPECT_TRUE(QTest::qWaitFor([page] { return !page->isPreviewing(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([page] { return !page->isPreviewing(); }, 20000));
 }
 
 TEST_F(ShareToolsPagesTest, PosterTemplatesRunOneLoadAtATime)

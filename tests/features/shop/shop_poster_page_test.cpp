@@ -64,7 +64,7 @@ protected:
     }
     bool waitReady(ShopPosterPage *page)
     {
-        return QTest::qWaitFor([page] { return page->qrReady() || !page->qrError().isEmpty(); }, 5000);
+        return QTest::qWaitFor([page] { return page->qrReady() || !page->qrError().isEmpty(); }, 20000);
     }
     QString waitToast()
     {
@@ -73,7 +73,7 @@ protected:
             const auto visible = AppToast::visible();
             text = visible ? visible->text : QString();
             return !text.isEmpty();
-        }, 5000);
+        }, 20000);
         AppToast::dismiss();
         return text;
     }
@@ -121,12 +121,12 @@ TEST_F(ShopPosterPageTest, PosterCapturesAt1500By2400AndSharesThroughTheDesktop)
     EXPECT_EQ(waitToast(), QStringLiteral("已拉起分享"));
     ASSERT_EQ(desktop->files.size(), 1);
     EXPECT_EQ(desktop->texts.last(), QStringLiteral("小店海报"));
-    EXPECT_TRUE(QTest::qWaitFor([page] { return page->busyAction().isEmpty(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([page] { return page->busyAction().isEmpty(); }, 20000));
 
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("shopPosterMoments")), Qt::LeftButton);
     EXPECT_EQ(waitToast(), QStringLiteral("微信朋友圈分享失败"));
-    EXPECT_TRUE(QTest::qWaitFor([page] { return page->busyAction().isEmpty(); }, 3000));
-    QTest::qWait(200);
+    EXPECT_TRUE(QTest::qWaitFor([page] { return page->busyAction().isEmpty(); }, 20000));
+    settleEvents();
     keepShot(page, QStringLiteral("shop_poster_dialog_zh"));
 }
 
@@ -145,7 +145,7 @@ TEST_F(ShopPosterPageTest, ActionsRefusedUntilTheCodeIsReadyAndEnglishTexts)
     EXPECT_EQ(waitToast(), QStringLiteral("保存失败：二维码还没有加载完成"));
 
     setEnglish(true);
-    (void)QTest::qWaitFor([this] { return window->findChild<QPushButton *>(QStringLiteral("shopPosterFriend"))->text() == QLatin1String("Friend"); }, 2000);
+    (void)QTest::qWaitFor([this] { return window->findChild<QPushButton *>(QStringLiteral("shopPosterFriend"))->text() == QLatin1String("Friend"); }, 20000);
     EXPECT_EQ(window->findChild<QPushButton *>(QStringLiteral("shopPosterFriend"))->text(), QStringLiteral("Friend"));
     EXPECT_EQ(window->findChild<QPushButton *>(QStringLiteral("shopPosterMoments"))->text(), QStringLiteral("Moments"));
     EXPECT_EQ(window->findChild<QPushButton *>(QStringLiteral("shopPosterSave"))->text(), QStringLiteral("Save"));
@@ -153,9 +153,9 @@ TEST_F(ShopPosterPageTest, ActionsRefusedUntilTheCodeIsReadyAndEnglishTexts)
     // A retry after the failure loads the code (reset automatic retry, forced).
     failQr = false;
     Q_EMIT page->canvas(0)->retryRequested();
-    ASSERT_TRUE(QTest::qWaitFor([page] { return page->qrReady(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->qrReady(); }, 20000));
     page->goToPoster(2);
-    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->pager()->isMoving(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->pager()->isMoving(); }, 20000));
     EXPECT_EQ(page->currentIndex(), 2);
     keepShot(page, QStringLiteral("shop_poster_page_en"));
 }
@@ -183,7 +183,7 @@ TEST_F(ShopPosterPageTest, DialogShowsThePosterAndClosesFromItsHeader)
     EXPECT_EQ(previous->parentWidget(), page->pager());
     EXPECT_FALSE(previous->isEnabled());
     QTest::mouseClick(next, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([page] { return page->currentIndex() == 1 && !page->pager()->isMoving(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->currentIndex() == 1 && !page->pager()->isMoving(); }, 20000));
     EXPECT_TRUE(previous->isEnabled());
     // The designs keep their room in the dialog; the neighbours show at the sides of the centred page.
     EXPECT_GE(page->pager()->height(), page->canvas(1)->height() / 2);
@@ -191,7 +191,7 @@ TEST_F(ShopPosterPageTest, DialogShowsThePosterAndClosesFromItsHeader)
     EXPECT_EQ(shown.width(), qRound(0.84 * page->pager()->width()));
     EXPECT_GT(page->pager()->page(0)->geometry().right(), 0);
     EXPECT_LT(page->pager()->page(2)->geometry().left(), page->pager()->width());
-    QTest::qWait(50);
+    settleEvents();
     keepShot(dialog, QStringLiteral("shop_poster_dialog_pager_zh"));
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("shopPosterClose")), Qt::LeftButton);
     runTask(std::move(running));

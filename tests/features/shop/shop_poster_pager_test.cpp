@@ -25,7 +25,7 @@ struct ShopPosterPagerTest : ::testing::Test {
     }
     bool settle()
     {
-        return QTest::qWaitFor([this] { return !pager->isMoving(); }, 2000);
+        return QTest::qWaitFor([this] { return !pager->isMoving(); }, 20000);
     }
     // Sends a mouse event to `target` at `dx` right of the pager's middle (the pager stays put; pages move).
     void mouse(QWidget *target, QEvent::Type type, int dx)
@@ -113,7 +113,7 @@ TEST(ShopPosterDotsTest, TheCurrentDotGrowsIntoABarAndADotClickAsksForItsPage)
     EXPECT_DOUBLE_EQ(dots.dotWidth(2), 6);
     dots.setCurrent(2);
     EXPECT_DOUBLE_EQ(dots.dotWidth(0), 18) << "the change is animated";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dots.dotWidth(2) == 18; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dots.dotWidth(2) == 18; }, 20000));
     EXPECT_DOUBLE_EQ(dots.dotWidth(0), 6);
 
     QSignalSpy clicked(&dots, &ShopPosterDots::dotClicked);

@@ -162,8 +162,10 @@ TEST_F(SmartEntryCategoryPickerTest, EditModeAddsRenamesAndDeletesBrandsAndModel
     ASSERT_TRUE(waitUntil([&] { return rows(u"smart-entry-picker-model-edit"_s) == QStringList{u"Magic 6 Pro"_s}; }));
     EXPECT_EQ(asked.last().initial, u"Magic 6"_s);
     confirm = false;
+    const qsizetype asked = questions.size();
     rowAction(u"smart-entry-picker-model-edit"_s, u"Magic 6 Pro"_s, u"smart-entry-picker-delete-model"_s)->click();
-    QTest::qWait(50);
+    ASSERT_TRUE(waitUntil([&] { return questions.size() > asked; }));
+    settleEvents();
     EXPECT_EQ(questions.last(), u"确定要删除型号\"Magic 6 Pro\"吗？"_s);
     EXPECT_EQ(rows(u"smart-entry-picker-model-edit"_s), QStringList{u"Magic 6 Pro"_s});
     confirm = true;

@@ -81,6 +81,7 @@ protected:
     json::array tree = jsonArr(R"([{"id":10,"name":"华为","for_new_phone":0,"children":[{"id":11,"name":"Mate 60"}]}])");
     std::function<QString(const Reading &)> recognizer = [](const Reading &) { return QString(); };
     std::chrono::milliseconds readingDelay{0};
+    int readingsDone = 0; // readings that have come back, late ones included
     QList<Reading> readings;
     QList<Call> calls;
     // Replies by endpoint; a missing one answers {"success":true}.
@@ -134,6 +135,7 @@ protected:
             const Reading reading{path, options};
             if (readingDelay.count() > 0)
                 co_await wait(readingDelay);
+            ++readingsDone;
             co_return LocalTextRecognitionResult(recognizer(reading), {});
         };
         s.recognitionDelay = 0ms;
@@ -152,8 +154,8 @@ protected:
         return state;
     }
 
-    // Lets detached work (matches, attribute loads) finish.
-    static void settle() { QTest::qWait(30); }
+    // Lets detached work (matches, attribute loads) finish: it runs on the loop's next turns.
+    static void settle() { settleEvents(); }
 
     void addPhoto(SmartEntryController &state)
     {
@@ -464,7 +466,10 @@ TEST_F(SmartEntryFlowTest, PassesEndAsTheTextAsks)
         recognizer = c.recognizer;
         readingDelay = c.delay;
         SmartEntryServices s = services();
-        s.primaryReadingLimit = 50ms;
+        // A reading slower than the limit times out; the others must never meet the limit, however busy the
+        // machine is.
+        s.primaryReadingLimit = c.delay.count() > 0 ? 50ms : 60s;
+        readingsDone = 0;
         auto state = open(u"used"_s, s);
         addPhoto(*state);
         EXPECT_TRUE(waitUntil([&] { return !state->recognizing(); }));
@@ -474,7 +479,9 @@ TEST_F(SmartEntryFlowTest, PassesEndAsTheTextAsks)
             EXPECT_TRUE(readings[1].options.fast);
             EXPECT_EQ(readings[1].options.maxPixelSize, std::optional<double>(2800));
         }
-        QTest::qWait(int(c.delay.count()) + 20);
+        // The late reading comes back before the next case begins.
+        EXPECT_TRUE(waitUntil([&] { return readingsDone == int(readings.size()); }));
+        settleEvents();
     }
 }
 
@@ -700,15 +707,20 @@ TEST_F(SmartEntryFlowTest, TheUploadLimitBoundsFindingTheStoreAndPreparingTheFil
         const auto prepare = s.prepare;
         const bool slowStore = c.slowStore;
         const bool slowPreparation = c.slowPreparation;
-        s.resolveAuth = [resolve, slowStore]() -> QCoro::Task<ResolvedAuthContext> {
-            if (slowStore)
+        auto lateDone = std::make_shared<bool>(false);
+        s.resolveAuth = [resolve, slowStore, lateDone]() -> QCoro::Task<ResolvedAuthContext> {
+            if (slowStore) {
                 co_await smart_entry_flow_test::wait(400ms);
+                *lateDone = true;
+            }
             co_return co_await resolve();
         };
-        s.prepare = [prepare, slowPreparation](QString name, QString path,
-                                               AppImageSourceType source) -> QCoro::Task<PreparedUploadImage> {
-            if (slowPreparation)
+        s.prepare = [prepare, slowPreparation, lateDone](QString name, QString path,
+                                                         AppImageSourceType source) -> QCoro::Task<PreparedUploadImage> {
+            if (slowPreparation) {
                 co_await smart_entry_flow_test::wait(400ms);
+                *lateDone = true;
+            }
             co_return co_await prepare(name, path, source);
         };
         auto state = open(u"used"_s, s);
@@ -716,7 +728,9 @@ TEST_F(SmartEntryFlowTest, TheUploadLimitBoundsFindingTheStoreAndPreparingTheFil
         ASSERT_TRUE(waitUntil([&] { return !state->images().isEmpty() && state->images().at(0).uploadStatus == u"failed"_s; }))
             << c.title;
         EXPECT_EQ(state->images().at(0).statusText(), u"上传超时"_s) << c.title;
-        QTest::qWait(450); // the late answer is dropped
+        // The late answer comes and is dropped.
+        ASSERT_TRUE(waitUntil([&] { return *lateDone; })) << c.title;
+        settleEvents();
         EXPECT_EQ(state->images().at(0).uploadStatus, u"failed"_s) << c.title;
     }
 }

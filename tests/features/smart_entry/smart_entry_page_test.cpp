@@ -363,7 +363,7 @@ TEST_F(SmartEntryPageTest, RecognisedPhotoFillsFieldsCategoryAndSpecs)
     picker->batches = {files({"p01.png"})};
     runTask(state->pickImages());
     // The match of a 67-model tree takes a second or more on a loaded machine.
-    ASSERT_TRUE(waitUntil([state] { return state->categoryMatchStatus() == u"已有型号"_s && !state->loadingSpecs(); }, 10000));
+    ASSERT_TRUE(waitUntil([state] { return state->categoryMatchStatus() == u"已有型号"_s && !state->loadingSpecs(); }, 20000));
     EXPECT_EQ(state->text(SmartEntryField::model), u"iPhone 14 Pro"_s);
     EXPECT_EQ(state->selectedCategoryId(), u"2012"_s);
     EXPECT_TRUE(page->findChild<QLabel *>(u"smart-entry-category-value"_s)->text().contains(u"iPhone 14 Pro"_s));
@@ -474,7 +474,7 @@ TEST_F(SmartEntryPageTest, StockInListsAndPublishesInTheSampleShop)
     QObject::connect(state, &SmartEntryController::toastRequested, state, [&toasts](const QString &t) { toasts.append(t); });
 
     page->findChild<QPushButton *>(u"smart-entry-confirm"_s)->click();
-    ASSERT_TRUE(waitUntil([&toasts] { return !toasts.isEmpty(); }, 8000));
+    ASSERT_TRUE(waitUntil([&toasts] { return !toasts.isEmpty(); }, 20000));
     ASSERT_EQ(toasts.last(), u"入库成功"_s);
     ASSERT_EQ(shop.products().size(), before + 1);
     const json::object &product = shop.products().front().as_object();

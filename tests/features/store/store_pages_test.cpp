@@ -52,7 +52,7 @@ protected:
             const auto visible = AppToast::visible();
             text = visible ? visible->text : QString();
             return !text.isEmpty();
-        }, 5000);
+        }, 20000);
         AppToast::dismiss();
         return text;
     }
@@ -68,12 +68,12 @@ TEST_F(StorePagesTest, StorePageLoadsChecksThePhoneAndSavesThePickedPlace)
     auto *page = new StorePage(window.get());
     page->resize(520, 900);
     page->show();
-    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading() && !page->form().name.isEmpty(); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading() && !page->form().name.isEmpty(); }, 20000))
         << page->loadNotice().toStdString() << " user " << page->resolvedUserId().toStdString() << " loading " << page->isLoading() << " gets " << backend.countTo("/api/get-store-simple.php") << " requests " << backend.requests().size();
     EXPECT_EQ(page->form().name, QStringLiteral("Quindaroz 演示店"));
     EXPECT_EQ(page->form().phone, QStringLiteral("029-88886666"));
-    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->form().city.isEmpty(); }, 3000));
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->form().city.isEmpty(); }, 20000));
+    settleEvents();
     keepShot(page, QStringLiteral("store_page_zh"));
     // Typing in the address redraws the page; the city tile keeps the one look of a set city.
     auto *city = page->findChild<QPushButton *>(QStringLiteral("storeCity"));
@@ -109,15 +109,14 @@ TEST_F(StorePagesTest, StorePageLoadsChecksThePhoneAndSavesThePickedPlace)
     EXPECT_EQ(toJsonText(stored->at("region")), QStringLiteral("[]"));
     EXPECT_EQ(valueText(stored->if_contains("latitude")), QStringLiteral("22.5431"));
     EXPECT_EQ(toJsonText(*AppStorage::getJson(QStringLiteral("store_info"))), toJsonText(*stored));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/manage-combined-poster-cache.php") == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/manage-combined-poster-cache.php") == 1; }, 20000));
     EXPECT_EQ(valueText(bodyOf(backend.requestsTo("/api/manage-combined-poster-cache.php").front()).if_contains("reason")),
               QStringLiteral("store_info_saved"));
 
     setEnglish(true);
     page->hide();
     page->show();
-    QTest::qWait(50);
-    QTest::qWait(200);
+    settleEvents();
     keepShot(page, QStringLiteral("store_page_en"));
 }
 
@@ -143,23 +142,23 @@ TEST_F(StorePagesTest, PickerSearchesNearbyAndFallsBackOnRefusals)
     picker->resize(480, 760);
     picker->setDebounceMs(60);
     picker->show();
-    ASSERT_TRUE(QTest::qWaitFor([picker] { return picker->currentResult().has_value() && !picker->nearbyResults().empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([picker] { return picker->currentResult().has_value() && !picker->nearbyResults().empty(); }, 20000));
     EXPECT_EQ(picker->currentResult()->address, QStringLiteral("陕西省西安市雁塔区小寨东路88号"));
     EXPECT_EQ(StoreProfile::displaySubtitle(picker->nearbyResults().front()), QStringLiteral("351m内 | 雁塔区小寨东路1号"));
-    QTest::qWait(200);
+    settleEvents();
     keepShot(picker, QStringLiteral("store_location_picker"));
 
     // Two characters typed less than the pause apart: one search, for both.
     picker->searchField()->setText(QStringLiteral("银"));
     picker->searchField()->setText(QStringLiteral("银行"));
-    ASSERT_TRUE(QTest::qWaitFor([picker] { return !picker->searchResults().empty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([picker] { return !picker->searchResults().empty(); }, 20000));
     EXPECT_EQ(searches, 1) << "typing quickly sends one search";
     EXPECT_EQ(picker->searchResults().front().name, QStringLiteral("银行大厦"));
 
     // Without a saved point and with the permission denied for good: the refusal shows, search still works.
     auto *refused = new StoreLocationPickerPage(DeviceLocationService(nullptr, std::make_shared<store_pages_test::DeniedPositions>()),
                                                 QStringLiteral("商场"), std::nullopt, window.get());
-    ASSERT_TRUE(QTest::qWaitFor([refused] { return !refused->loadingCurrent() && !refused->searchResults().empty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([refused] { return !refused->loadingCurrent() && !refused->searchResults().empty(); }, 20000));
     EXPECT_EQ(refused->currentError(), QStringLiteral("定位权限已被永久拒绝，请到系统设置开启"));
 }
 
@@ -170,7 +169,7 @@ TEST_F(StorePagesTest, ALoginWithoutAUserIsClearedWhenThePageShows)
     ASSERT_FALSE(AppStorage::token().value_or(QString()).isEmpty());
     auto *page = new StorePage(window.get());
     page->show();
-    EXPECT_TRUE(QTest::qWaitFor([] { return AppStorage::token().value_or(QString()).isEmpty(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return AppStorage::token().value_or(QString()).isEmpty(); }, 20000));
     EXPECT_EQ(backend.countTo("/api/get-store-simple.php"), 0);
 }
 
@@ -195,7 +194,7 @@ bool pressWhenShown(const char *name)
                 return true;
             }
         return false;
-    }, 5000);
+    }, 20000);
 }
 
 // Presses "完成" of the crop page until the page has taken it (its picture loads after it shows).
@@ -210,7 +209,7 @@ bool finishCrop()
                     static_cast<QAbstractButton *>(widget)->click();
             }
         return !shown;
-    }, 8000);
+    }, 20000);
 }
 
 } // namespace store_pages_test
@@ -248,7 +247,7 @@ TEST_F(StorePagesTest, StoreImagesUploadAndDeleteWithTheirChangeMarks)
     auto *page = new StorePage(window.get());
     page->resize(520, 900);
     page->show();
-    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading() && !page->form().name.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading() && !page->form().name.isEmpty(); }, 20000));
     const QString userId = page->resolvedUserId();
     ASSERT_FALSE(userId.isEmpty());
     const QString markedUrl = StoreProfile::perUserKey(QStringLiteral("shop_storefront_changed_url_v1"), userId);
@@ -263,7 +262,7 @@ TEST_F(StorePagesTest, StoreImagesUploadAndDeleteWithTheirChangeMarks)
     // Start from empty slots, so that every slot offers its upload tile.
     for (const QString &kind : kinds)
         runTask(page->deleteImage(kind, true));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/manage-combined-poster-cache.php") >= 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/manage-combined-poster-cache.php") >= 1; }, 20000));
 
     for (const QString &kind : kinds) {
         SCOPED_TRACE(kind.toStdString());
@@ -283,7 +282,7 @@ TEST_F(StorePagesTest, StoreImagesUploadAndDeleteWithTheirChangeMarks)
         EXPECT_EQ(waitToast(), QStringLiteral("上传成功"));
         const QString https = QStringLiteral("https://cdn.example.com/") + kind + QStringLiteral(".png");
         EXPECT_EQ(fieldOf(kind), https);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QWidget *>(QStringLiteral("storeImage_") + kind); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QWidget *>(QStringLiteral("storeImage_") + kind); }, 20000));
         EXPECT_TRUE(uploadedKinds.last().startsWith(kind + QLatin1Char('@')));
         EXPECT_FALSE(uploadedKinds.last().endsWith(QLatin1Char('@'))) << "the store id goes with the picture";
         const std::optional<json::object> cached = AppStorage::getJson(StoreProfile::cacheKey(userId));
@@ -294,7 +293,7 @@ TEST_F(StorePagesTest, StoreImagesUploadAndDeleteWithTheirChangeMarks)
         EXPECT_EQ(AppStorage::getString(dashboardCache).has_value(), !storefront);
         EXPECT_EQ(AppStorage::getBool(QStringLiteral("storeInfoUpdated")).value_or(false), storefront);
         if (storefront) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/manage-combined-poster-cache.php") == 1; }, 3000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/manage-combined-poster-cache.php") == 1; }, 20000));
             EXPECT_EQ(valueText(bodyOf(backend.requestsTo("/api/manage-combined-poster-cache.php").front()).if_contains("reason")),
                       QStringLiteral("storefront_image_updated"));
         } else {
@@ -307,12 +306,12 @@ TEST_F(StorePagesTest, StoreImagesUploadAndDeleteWithTheirChangeMarks)
         runTask(AppStorage::setString(dashboardCache, QStringLiteral("{}")));
         ASSERT_TRUE(store_pages_test::pressWhenShown(qPrintable(QStringLiteral("storeDelete_") + kind)));
         ASSERT_TRUE(store_pages_test::pressWhenShown("appDialogConfirm"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return fieldOf(kind).isEmpty(); }, 3000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QWidget *>(QStringLiteral("storeUpload_") + kind); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fieldOf(kind).isEmpty(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QWidget *>(QStringLiteral("storeUpload_") + kind); }, 20000));
         EXPECT_FALSE(toJsonText(AppStorage::getJson(StoreProfile::cacheKey(userId)).value_or(json::object()))
                          .contains(kind + QStringLiteral(".png")));
         if (storefront) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/manage-combined-poster-cache.php") == 1; }, 3000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/manage-combined-poster-cache.php") == 1; }, 20000));
             EXPECT_EQ(valueText(bodyOf(backend.requestsTo("/api/manage-combined-poster-cache.php").front()).if_contains("reason")),
                       QStringLiteral("storefront_image_deleted"));
             EXPECT_EQ(AppStorage::getString(markedUrl).value_or(QStringLiteral("none")), QString());

@@ -1,4 +1,5 @@
 // The new-phone spec chooser and the tools hub. The screens are kept as pictures in the run's picture folder.
+#include "core/auth/auth_session_cleanup.h"
 #include "features/tools/presentation/tool_new_phone_specs_page.h"
 #include "features/tools/presentation/tool_new_phone_specs_page_data.h"
 #include "features/tools/presentation/tools_hub_page.h"
@@ -165,6 +166,26 @@ TEST_F(AiToolsPages, ChooserShowsUnitsAndAsksTheStoreOnlyWithATarget)
     EXPECT_EQ(backend.countTo("/api/get-store-simple.php"), 1) << "nothing is sent without a target user";
 }
 
+// The chooser is open to a visitor; after a logout it works as on a start without a session: the units show and
+// its shop is asked, without a token.
+TEST_F(AiToolsPages, AfterALogoutTheChooserStillShowsItsUnitsAndReachesItsShop)
+{
+    installSampleShop(shop, backend);
+    storeBoss();
+    runTask(AuthSessionCleanup::performLocalLogout());
+    backend.clearRequests();
+    const QString units = group(R"([{"id":1,"color":"黑色","storage":"256GB","retail":5999},
+        {"id":2,"color":"白色","storage":"128GB","retail":6299}])");
+    auto *page = show(new ToolNewPhoneSpecsPage({{u"groupData"_s, units}, {u"userId"_s, u"10001"_s}, {u"shareType"_s, u"customer"_s}}));
+    // The page rebuilds itself once it is placed; the first build's rows are on their way out.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(page->findChildren<QPushButton *>(u"newPhoneSpecsUnit"_s).size(), 2);
+    runTask(page->showWechatQr());
+    EXPECT_EQ(toast(), u"门店未设置客服二维码"_s) << "the shop's card was read";
+    ASSERT_EQ(backend.countTo("/api/get-store-simple.php"), 1);
+    EXPECT_EQ(backend.requestsTo("/api/get-store-simple.php").front().header("Authorization"), "");
+}
+
 TEST_F(AiToolsPages, HubPicksItsToolAndKeepsQuickNotes)
 {
     EXPECT_EQ(ToolsHubPage::titleFor(u"/pkg-tools/barcode-print/note-list"_s), u"条码打印"_s);
@@ -253,7 +274,7 @@ TEST_F(AiToolsPages, ChooserPicturesTurnBySwipingAndOpenByATap)
     EXPECT_EQ(counter(), u"3/3"_s);
     drag(170);
     EXPECT_EQ(page->imageIndex(), 1);
-    EXPECT_TRUE(waitUntil([&] { return pager->rowOffset() == -pager->width(); }, 1000)) << "the row settles on the page";
+    EXPECT_TRUE(waitUntil([&] { return pager->rowOffset() == -pager->width(); }, 20000)) << "the row settles on the page";
     keep(page, u"new_phone_specs_pager"_s);
 
     // A tap, not a drag, opens the preview at the picture shown.
@@ -272,7 +293,7 @@ TEST_F(AiToolsPages, HubAttributeListShowsTheSampleShopsStoreWideAttributes)
     for (const QString &code : {u"zh"_s, u"en"_s}) {
         runTask(languages->setLanguage(code));
         auto *page = show(new ToolsHubPage(u"/pkg-tools/new-phone-specs/new-phone-specs"_s, {}));
-        ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-specs.php") >= 1 && !page->isBusy(); }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-specs.php") >= 1 && !page->isBusy(); }, 20000));
         auto *list = waitFor<QScrollArea>(u"toolsHubSpecList"_s);
         ASSERT_NE(list, nullptr);
         const QList<QFrame *> rows = list->findChildren<QFrame *>(u"toolsHubSpecRow"_s);
@@ -298,7 +319,7 @@ TEST_F(AiToolsPages, HubAttributeListReloadsWhenPulledDownFromItsTop)
     for (const QString &code : {u"zh"_s, u"en"_s}) {
         runTask(languages->setLanguage(code));
         auto *page = show(new ToolsHubPage(u"/pkg-tools/new-phone-specs/new-phone-specs"_s, {}));
-        ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-specs.php") >= 1 && !page->isBusy(); }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-specs.php") >= 1 && !page->isBusy(); }, 20000));
         backend.clearRequests();
         auto *list = waitFor<QScrollArea>(u"toolsHubSpecList"_s);
         ASSERT_NE(list, nullptr);
@@ -324,10 +345,10 @@ TEST_F(AiToolsPages, HubAttributeListReloadsWhenPulledDownFromItsTop)
         EXPECT_EQ(strip->text(), code == u"zh"_s ? u"松开刷新"_s : u"Release to refresh"_s);
         keep(page, u"tools_hub_pull_"_s + code);
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + QPoint(0, 160));
-        EXPECT_TRUE(waitUntil([&] { return backend.countTo("/api/get-specs.php") == 1 && !page->isBusy(); }, 3000));
+        EXPECT_TRUE(waitUntil([&] { return backend.countTo("/api/get-specs.php") == 1 && !page->isBusy(); }, 20000));
 
         QTest::keyClick(page->findChild<QLineEdit *>(), Qt::Key_F5);
-        EXPECT_TRUE(waitUntil([&] { return backend.countTo("/api/get-specs.php") == 2; }, 3000)) << "F5 reloads too";
+        EXPECT_TRUE(waitUntil([&] { return backend.countTo("/api/get-specs.php") == 2; }, 20000)) << "F5 reloads too";
         pumpEvents(20);
         delete page;
         backend.clearRequests();

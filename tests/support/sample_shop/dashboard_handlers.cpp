@@ -1,5 +1,5 @@
 // The home dashboard and the statistics module: the period figures (today, the month, all time or a date range,
-// also in the batch form of today and month together), the repair counts, the inventory report (brands, types,
+// also in the batch form of today and month together), the inventory report (brands, types,
 // suppliers, stock age), the finance figures of a period and the stats bundle with the staff and category
 // rankings. Everything is worked out from the shop's stock and sales at the time of the request, so a sale or a
 // stock-in shows at once. The shop keeps no bookkeeping ledger of its own: the finance figures count the sales as
@@ -51,11 +51,7 @@ Range rangeOf(const SampleCall &call, const std::string &period)
     return {dayText(QDate(today.year(), today.month(), 1)), dayText(today)};
 }
 
-bool inStock(const json::object &product)
-{
-    return sample::text(product, "status") != "sold" && sample::integer(product, "quantity").value_or(1) > 0;
-}
-
+// The units of a sale record (a sale names at least one).
 double units(const json::object &record)
 {
     return double(std::max<std::int64_t>(1, sample::integer(record, "quantity").value_or(1)));
@@ -113,9 +109,9 @@ json::object periodFigures(SampleShop &shop, const SampleCall &call, const Range
             inbound += 1;
             inboundAmount += sample::number(product, "cost_price").value_or(0) * units(product);
         }
-        if (!inStock(product))
+        const double count = double(sample::unitsInStock(product));
+        if (count <= 0)
             continue;
-        const double count = units(product);
         stock += count;
         const std::string type = typeOf(product);
         (type == "new" ? fresh : type == "accessory" ? accessory : used) += count;
@@ -199,9 +195,9 @@ json::object inventoryReport(SampleShop &shop, const SampleCall &call)
     double ages[4] = {0, 0, 0, 0};
     for (const json::value &value : shop.products()) {
         const json::object &product = value.as_object();
-        if (!inStock(product))
+        const double count = double(sample::unitsInStock(product));
+        if (count <= 0)
             continue;
-        const double count = units(product);
         const double rowCost = sample::number(product, "cost_price").value_or(0) * count;
         total += count;
         sku += 1;
@@ -348,12 +344,6 @@ void installDashboardHandlers(SampleShopRoutes &routes)
     using namespace dashboard_handlers;
     routes.read("/api/get-dashboard-stats.php", dashboardStats);
     routes.read("/api/get-stats-bundle.php", statsBundle);
-    routes.read("/api/get-repair-stats.php", [](SampleShop &, const SampleCall &) {
-        json::object counts;
-        counts["pendingCount"] = 0;
-        counts["inProgressCount"] = 0;
-        return sample::ok(counts);
-    });
     routes.read("/api/get-statistics.php", [](SampleShop &shop, const SampleCall &call) {
         return sample::ok(inventoryReport(shop, call));
     });

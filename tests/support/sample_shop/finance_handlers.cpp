@@ -187,13 +187,27 @@ std::string recordDay(const json::object &r)
     return sample::text(r, "record_date");
 }
 
+// The days a ledger query asks for: its dates; without them the month of `year` and `month` (the statistics'
+// income and expense tab sends only those, with `period` "month"); without those, every day.
+std::pair<std::string, std::string> daysOf(const SampleCall &call)
+{
+    std::pair<std::string, std::string> days{call.param("start_date"), call.param("end_date")};
+    if (!days.first.empty() || !days.second.empty() || call.param("period") == "all")
+        return days;
+    const std::optional<std::int64_t> year = sample::integer(call.param("year"));
+    const std::optional<std::int64_t> month = sample::integer(call.param("month"));
+    if (!year || !month || *month < 1 || *month > 12 || *year < 2000 || *year > 9999)
+        return days;
+    const QDate first(int(*year), int(*month), 1);
+    return {day(first), day(first.addMonths(1).addDays(-1))};
+}
+
 // The records a ledger query asks for (type, category, date range), newest first.
 std::vector<const json::object *> matching(const Book &book, const SampleCall &call, bool byTypeAndCategory)
 {
     const std::string type = call.param("type");
     const std::string category = call.param("category");
-    const std::string start = call.param("start_date");
-    const std::string end = call.param("end_date");
+    const auto [start, end] = daysOf(call);
     std::vector<const json::object *> rows;
     for (const json::value &value : book.ledger) {
         const json::object &r = value.as_object();
@@ -345,31 +359,46 @@ TestBackend::Response saveRecord(Book &book, const SampleCall &call, bool update
     return sample::ok(fresh, "添加成功");
 }
 
-// The ledger as a workbook, with the table the preview shows.
-TestBackend::Response exportLedger(Book &book, const SampleCall &call)
+// The ledger as a workbook, with the table the preview shows (in the preview's own keys: `filename`, `headers`,
+// `rows`, `preview_count`, the meta lines), the first `preview_limit` rows of it.
+TestBackend::Response exportLedger(SampleShop &shop, Book &book, const SampleCall &call)
 {
     const std::vector<const json::object *> rows = matching(book, call, true);
     const std::string q = call.param("q");
+    const std::size_t previewLimit =
+        std::size_t(std::clamp<std::int64_t>(sample::integer(call.param("preview_limit")).value_or(50), 1, 500));
     json::array table;
     int count = 0;
+    double income = 0;
+    double expense = 0;
     for (const json::object *r : rows) {
         const std::string text = sample::text(*r, "category_name") + " " + sample::text(*r, "notes") + " " +
                                  sample::text(*r, "amount");
         if (!q.empty() && text.find(q) == std::string::npos)
             continue;
         ++count;
-        if (table.size() < 50)
-            table.push_back(json::array{recordDay(*r), sample::text(*r, "type") == "income" ? "收入" : "支出",
-                                        sample::text(*r, "category_name"), sample::text(*r, "amount"),
-                                        sample::text(*r, "notes")});
+        const bool isIncome = sample::text(*r, "type") == "income";
+        (isIncome ? income : expense) += sample::number(*r, "amount").value_or(0);
+        if (table.size() < previewLimit)
+            table.push_back(json::array{recordDay(*r), isIncome ? "收入" : "支出", sample::text(*r, "category_name"),
+                                        sample::text(*r, "amount"), sample::text(*r, "notes")});
     }
-    json::object data{{"file_name", "记账本.xlsx"},
+    const auto [start, end] = daysOf(call);
+    const std::string range = start.empty() && end.empty() ? std::string("不限") : start + " ~ " + end;
+    const std::size_t shown = table.size();
+    json::object data{{"filename", "记账本明细.xlsx"},
+                      {"mime", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
                       {"content_base64", kSampleWorkbook},
                       {"count", count},
                       {"limit", 3000},
                       {"truncated", count > 3000},
-                      {"table_head", json::array{"日期", "类型", "分类", "金额", "备注"}},
-                      {"table_rows", std::move(table)}};
+                      {"preview_count", std::int64_t(shown)},
+                      {"preview_truncated", shown < std::size_t(count)},
+                      {"store_name", shop.store().at("store_name")},
+                      {"headers", json::array{"日期", "类型", "分类", "金额", "备注"}},
+                      {"rows", std::move(table)},
+                      {"meta_lines", json::array{"导出时间：" + SampleShop::now(), "记账日期：" + range,
+                                                 "收入合计 ¥" + money(income) + " · 支出合计 ¥" + money(expense)}}};
     return sample::ok(std::move(data), "导出成功");
 }
 
@@ -506,7 +535,9 @@ void installFinanceHandlers(SampleShopRoutes &routes)
         return removeById(b.ledger, call.param("id")) ? sample::ok(json::object(), "删除成功")
                                                       : sample::failure("记录不存在");
     });
-    write("/api/export-finance.php", exportLedger);
+    routes.write("/api/export-finance.php", [book](SampleShop &shop, const SampleCall &call) {
+        return exportLedger(shop, bookOf(book), call);
+    });
 
     read("/api/get-debts-simple.php", [](Book &b, const SampleCall &) {
         return sample::ok(json::object{{"debts", b.debts}, {"total", std::int64_t(b.debts.size())}});

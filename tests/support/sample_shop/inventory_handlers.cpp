@@ -118,12 +118,15 @@ private:
     }
 };
 
-// A sold row: the sale record with the product fields it carries, as the sold list shows it.
+// A sold row: the sale record with the product fields it carries, as the sold list shows it; its time is the
+// sale's, under the name the list reads (`sold_at`).
 json::object soldRow(const json::object &sale)
 {
     json::object row = sale;
     row["id"] = sale.contains("product_id") ? sale.at("product_id") : json::value("");
     row["status"] = "sold";
+    if (!row.contains("sold_at"))
+        row["sold_at"] = sale.contains("sale_date") ? sale.at("sale_date") : json::value("");
     if (!row.contains("price"))
         row["price"] = sale.contains("sale_price") ? sale.at("sale_price") : json::value("");
     return row;
@@ -150,7 +153,7 @@ json::object summaryOf(const json::array &rows, bool sold, bool withCost)
     double cost = 0;
     for (const json::value &value : rows) {
         const json::object &row = value.as_object();
-        const std::int64_t quantity = std::max<std::int64_t>(0, quantityOf(row));
+        const std::int64_t quantity = sample::unitsInStock(row);
         total += quantity;
         cost += quantity * sample::number(row, "cost_price").value_or(0);
         const std::string type = sample::text(row, "product_type");

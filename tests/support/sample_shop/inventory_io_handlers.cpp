@@ -28,7 +28,7 @@ bool contains(const std::string &haystack, const std::string &needle)
 }
 
 // The stock the export filters select (status, product type, category, keyword; the time filters are not
-// applied to the sample stock).
+// applied to the sample stock), by the stock list's rule of what is in stock.
 std::vector<const json::object *> selected(SampleShop &shop, const SampleCall &call)
 {
     const std::string status = call.param("status");
@@ -43,6 +43,9 @@ std::vector<const json::object *> selected(SampleShop &shop, const SampleCall &c
         if ((status == "in_stock" || status.empty()) && sold)
             continue;
         if (status == "sold" && !sold)
+            continue;
+        // Like the stock list: an accessory counted down to zero is no stock.
+        if (!sold && sample::unitsInStock(product) < 1)
             continue;
         if (!type.empty() && type != "all" && sample::text(product, "product_type") != type)
             continue;
@@ -64,7 +67,10 @@ json::object summaryOf(const std::vector<const json::object *> &rows, bool withC
 {
     double quantity = 0, retail = 0, cost = 0;
     for (const json::object *product : rows) {
-        const double units = std::max<double>(1, double(sample::integer(*product, "quantity").value_or(1)));
+        // The stock rule of every other figure of the shop; a sold phone counts the units it was sold in.
+        const double units = sample::text(*product, "status") == "sold"
+                                 ? std::max<double>(1, double(sample::integer(*product, "quantity").value_or(1)))
+                                 : double(sample::unitsInStock(*product));
         quantity += units;
         retail += units * sample::number(*product, "price").value_or(0);
         cost += units * sample::number(*product, "cost_price").value_or(0);

@@ -265,6 +265,45 @@ const SampleAccount *SampleShop::accountOfToken(std::string_view token) const
     return nullptr;
 }
 
+namespace {
+namespace sample_shop_rename {
+
+// The store name fields of a user record: `store_name` always, `shop_name` where the record has one.
+void setStoreName(json::object &user, const std::string &name)
+{
+    user["store_name"] = name;
+    if (user.contains("shop_name"))
+        user["shop_name"] = name;
+}
+
+// A reply as sent, with the store name of the user record under `path` replaced.
+std::string withStoreName(const std::string &reply, std::initializer_list<std::string_view> path, const std::string &name)
+{
+    std::optional<json::value> value = parseJson(std::string_view(reply));
+    json::value *record = value ? &*value : nullptr;
+    for (std::string_view key : path)
+        record = record && record->is_object() ? record->as_object().if_contains(key) : nullptr;
+    if (!record || !record->is_object())
+        return reply;
+    setStoreName(record->as_object(), name);
+    return json::serialize(*value);
+}
+
+} // namespace sample_shop_rename
+} // namespace
+
+void SampleShop::renameStore(const std::string &name)
+{
+    m_store["name"] = name;
+    m_store["store_name"] = name;
+    using namespace sample_shop_rename;
+    for (SampleAccount &account : m_accounts) {
+        setStoreName(account.user, name);
+        account.userRecord = withStoreName(account.userRecord, {"data"}, name);
+        account.loginReply = withStoreName(account.loginReply, {"data", "user"}, name);
+    }
+}
+
 std::string SampleShop::keepUpload(std::string bytes, std::string_view extension)
 {
     const std::string name = "uploads/u" + std::to_string(m_uploads.size() + 1) + "." + std::string(extension);
@@ -288,6 +327,13 @@ namespace sample {
 bool isAccessory(const json::object &product)
 {
     return text(product, "product_type") == "accessory";
+}
+
+std::int64_t unitsInStock(const json::object &product)
+{
+    if (text(product, "status") == "sold")
+        return 0;
+    return std::max<std::int64_t>(0, integer(product, "quantity").value_or(1));
 }
 
 void withoutCosts(json::object &record)

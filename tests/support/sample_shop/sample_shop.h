@@ -84,6 +84,9 @@ public:
 
     const std::vector<SampleAccount> &accounts() const { return m_accounts; }
     const SampleAccount *accountOfToken(std::string_view token) const;
+    // A renamed store: the store record and every account's user record and sign-in reply carry the new name
+    // from then on (a fresh sign-in and the next user record read show it).
+    void renameStore(const std::string &name);
 
     // Pictures uploaded while the backend runs, by name ("uploads/u1.png").
     std::string keepUpload(std::string bytes, std::string_view extension);
@@ -125,6 +128,10 @@ std::optional<std::int64_t> integer(const std::string &text);
 std::string money(double amount);
 // Whether a stock row is an accessory (counted stock) rather than a phone.
 bool isAccessory(const json::object &product);
+// The units of a stock row that are in stock: none for a sold phone or an accessory counted down to zero, else
+// its quantity (1 when it names none). Every stock figure of the shop counts with this one rule: the list's
+// summary, the stock figures, the home and statistics figures and the export's totals.
+std::int64_t unitsInStock(const json::object &product);
 // Removes the cost members a staff member without the cost right may not see.
 void withoutCosts(json::object &record);
 

@@ -103,6 +103,8 @@ TestBackend::Response saveStore(SampleShop &shop, const SampleCall &call)
     for (const auto &entry : call.body)
         if (entry.key() != "user_id")
             state.savedStore[entry.key()] = entry.value();
+    // The accounts' records name the store too: the chrome and the receipts read the name from there.
+    shop.renameStore(sample::text(call.body, "name"));
     return sample::ok(currentStore(shop), "保存成功");
 }
 

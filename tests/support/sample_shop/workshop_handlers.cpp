@@ -1,6 +1,7 @@
 // Repairs and trade-ins: 30 repair orders (the two the repair label knows first, then 28 more, newest first) and
 // 20 trade-in records, made when the handlers are installed; an added order or record goes to the top of its
-// list for the rest of the run. Anyone signed in may add a repair; a trade-in needs the stock-in right.
+// list for the rest of the run. Anyone signed in may add a repair; a trade-in needs the stock-in right. The home
+// page's repair counts are counted from the same orders.
 #include "support/sample_shop/sample_shop_routes.h"
 
 #include <QDate>
@@ -149,6 +150,30 @@ TestBackend::Response addRecycle(SampleShop &shop, Workshop &workshop, const Sam
     return sample::ok(std::move(data), "保存成功");
 }
 
+// The repair counts of the home page, from the orders the repair list shows: `pendingCount` every open order
+// (in repair, 维修中, and ready for pick-up, 待取机), `inProgressCount` those in repair, `waitingCount` those
+// ready. Another store's id counts nothing.
+TestBackend::Response repairCounts(SampleShop &shop, const Workshop &workshop, const SampleCall &call)
+{
+    const std::string store = call.param("store_id");
+    std::int64_t inRepair = 0;
+    std::int64_t ready = 0;
+    if (store.empty() || shop.isOwnStore(store)) {
+        for (const json::value &value : workshop.repairs) {
+            const std::string status = sample::text(value.as_object(), "status");
+            if (status == "pending" || status == "repairing" || status == "processing")
+                ++inRepair;
+            else if (status == "waiting" || status == "ready")
+                ++ready;
+        }
+    }
+    json::object counts;
+    counts["pendingCount"] = inRepair + ready;
+    counts["inProgressCount"] = inRepair;
+    counts["waitingCount"] = ready;
+    return sample::ok(std::move(counts));
+}
+
 } // namespace workshop_handlers
 } // namespace
 
@@ -161,6 +186,9 @@ void installWorkshopHandlers(SampleShopRoutes &routes)
     });
     routes.read("/api/get-recycles.php", [workshop](SampleShop &shop, const SampleCall &call) {
         return list(shop, call, workshopOf(*workshop, shop).recycles, "recycles");
+    });
+    routes.read("/api/get-repair-stats.php", [workshop](SampleShop &shop, const SampleCall &call) {
+        return repairCounts(shop, workshopOf(*workshop, shop), call);
     });
     routes.write("/api/add-repair.php", [workshop](SampleShop &shop, const SampleCall &call) {
         return addRepair(shop, workshopOf(*workshop, shop), call);

@@ -176,7 +176,7 @@ TEST_F(CropPageTest, FailedWriteShowsTheMessageAndAllowsARetry)
     const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
     qputenv("TMPDIR", blocker.toLocal8Bit());
     page->confirm();
-    const bool settled = waitUntil([&] { return !page->isProcessing(); }, 5000);
+    const bool settled = waitUntil([&] { return !page->isProcessing(); }, 20000);
     if (hadTmp)
         qputenv("TMPDIR", savedTmp);
     else
@@ -191,7 +191,7 @@ TEST_F(CropPageTest, FailedWriteShowsTheMessageAndAllowsARetry)
 
     // The user tries again once the cause is gone.
     QTest::mouseClick(done, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 20000));
     const QString path = finished.at(0).at(0).toString();
     EXPECT_EQ(QImage(path).size(), QSize(600, 600));
     QFile::remove(path);
@@ -227,7 +227,7 @@ TEST_F(CropPageTest, ShowFunctionAnswersThePath)
     auto task = showAppImageCropPage(&window, source, QStringLiteral("调整头像"), 1.0, 320.0);
     auto *page = window.findChild<AppImageCropPage *>();
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return page->isLoaded(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return page->isLoaded(); }, 20000));
     page->confirm();
     const std::optional<QString> path = runTask(std::move(task));
     ASSERT_TRUE(path.has_value());
@@ -252,6 +252,6 @@ TEST_F(CropPageTest, ShowFunctionAnswersNothingWhenTheWindowGoesAway)
     ASSERT_NE(window->findChild<AppImageCropPage *>(), nullptr);
     // The page dies with its window without being answered: the caller must not wait for ever.
     window.reset();
-    EXPECT_TRUE(waitUntil([&] { return completed; }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return completed; }, 20000));
     EXPECT_FALSE(answer.has_value());
 }

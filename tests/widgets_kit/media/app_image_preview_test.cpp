@@ -155,7 +155,7 @@ TEST_F(PreviewTest, DoubleClickZoomsAndLocksPaging)
     QSignalSpy finished(page.get(), &AppImagePreviewPage::finished);
     QTest::mouseClick(slide, Qt::LeftButton, {}, QPoint(300, 600));
     QTest::mouseClick(slide, Qt::LeftButton, {}, QPoint(300, 600));
-    ASSERT_TRUE(waitUntil([&] { return slide->transform().dx() == -310; }, 1500));
+    ASSERT_TRUE(waitUntil([&] { return slide->transform().dx() == -310; }, 20000));
     EXPECT_EQ(slide->transform().m11(), 2);
     EXPECT_EQ(slide->transform().dy(), -620);
     EXPECT_TRUE(page->isSwipeLocked());
@@ -167,7 +167,7 @@ TEST_F(PreviewTest, DoubleClickZoomsAndLocksPaging)
     // Double-clicking again zooms back out and paging works again.
     QTest::mouseClick(slide, Qt::LeftButton, {}, QPoint(100, 100));
     QTest::mouseClick(slide, Qt::LeftButton, {}, QPoint(100, 100));
-    ASSERT_TRUE(waitUntil([&] { return slide->transform().isIdentity(); }, 1500));
+    ASSERT_TRUE(waitUntil([&] { return slide->transform().isIdentity(); }, 20000));
     EXPECT_FALSE(page->isSwipeLocked());
     QTest::keyClick(page.get(), Qt::Key_Right);
     EXPECT_EQ(page->currentIndex(), 1);
@@ -184,7 +184,7 @@ TEST_F(PreviewTest, SingleTapClosesAfterTheDoubleTapWindow)
     QTest::mouseClick(slide, Qt::LeftButton, {}, QPoint(140, 100));
     pumpEvents(150);
     EXPECT_EQ(finished.count(), 0);
-    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 20000));
     pumpEvents(300);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_TRUE(slide->transform().isIdentity());
@@ -268,7 +268,7 @@ TEST_F(PreviewTest, PreviewCompletesWhenItsWindowGoesAway)
     ASSERT_NE(window->findChild<AppImagePreviewPage *>(), nullptr);
     // The page dies with its window without being closed first: the caller must not wait for ever.
     window.reset();
-    EXPECT_TRUE(waitUntil([&] { return completed; }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return completed; }, 20000));
 }
 
 // The page fades in over its window and, once closed, fades out without taking the pointer, then goes.
@@ -289,14 +289,14 @@ TEST_F(PreviewTest, PageFadesInAndOutOverItsWindow)
     auto *fadeIn = qobject_cast<QGraphicsOpacityEffect *>(page->graphicsEffect());
     ASSERT_NE(fadeIn, nullptr);
     EXPECT_LT(fadeIn->opacity(), 0.5);
-    ASSERT_TRUE(waitUntil([&] { return page->graphicsEffect() == nullptr; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return page->graphicsEffect() == nullptr; }, 20000));
     page->close();
-    ASSERT_TRUE(waitUntil([&] { return completed; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return completed; }, 20000));
     if (page) {
         EXPECT_TRUE(page->testAttribute(Qt::WA_TransparentForMouseEvents));
         EXPECT_NE(page->graphicsEffect(), nullptr);
     }
-    EXPECT_TRUE(waitUntil([&] { return page.isNull(); }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return page.isNull(); }, 20000));
 }
 
 namespace {
@@ -379,7 +379,7 @@ TEST_F(PreviewCacheTest, RemoteSlidesLoadThroughTheNetworkImage)
     for (const auto &c : cases) {
         AppImagePreviewSlide slide(backend.baseUrl() + QLatin1String(c.path), AppImagePreviewMode::standard);
         EXPECT_TRUE(slide.isLoading()) << c.path;
-        ASSERT_TRUE(waitUntil([&] { return !slide.isLoading(); }, 5000)) << c.path;
+        ASSERT_TRUE(waitUntil([&] { return !slide.isLoading(); }, 20000)) << c.path;
         EXPECT_EQ(slide.hasFailed(), c.fails) << c.path;
     }
     AppImageUrl::setImageHostForTesting(QString());

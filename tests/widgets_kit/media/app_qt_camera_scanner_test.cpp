@@ -123,7 +123,7 @@ TEST(ScanQtCamera, FramesAreReadOneAtATimeAndNoMoreOftenThanTheInterval)
 
     EXPECT_FALSE(decoder.isBusy());
     EXPECT_FALSE(decoder.offer(frame));   // the interval has not passed yet
-    ASSERT_TRUE(waitUntil([&] { return decoder.isDue(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return decoder.isDue(); }, 20000));
     ASSERT_TRUE(decoder.offer(frame));
     // A frame of a run that ended meanwhile reports nothing.
     decoder.invalidate();

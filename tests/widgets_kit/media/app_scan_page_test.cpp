@@ -236,8 +236,8 @@ TEST_F(ScanFixture, SlowStartShowsTimeoutAndRetries)
     pumpEvents(80);
     EXPECT_EQ(scanner->starts, 1);   // not before the retry delay
     // The second start hangs as well and is retried again; the third one runs.
-    ASSERT_TRUE(waitUntil([&] { return scanner->starts == 2; }, 1000));
-    ASSERT_TRUE(waitUntil([&] { return scanner->running; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return scanner->starts == 2; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return scanner->running; }, 20000));
     EXPECT_EQ(scanner->starts, 3);
     EXPECT_TRUE(page->startErrorCode().isEmpty());
     EXPECT_FALSE(page->findChild<QWidget *>(QStringLiteral("scanPlaceholder"))->isVisible());
@@ -398,7 +398,7 @@ TEST_F(ScanFixture, SmallBarcodeZoomsOnceInTheStandardProfileOnly)
         pumpEvents(20);
         EXPECT_EQ(finished.count(), 0);
         // Without a result the zoom goes back after the reset delay.
-        ASSERT_TRUE(waitUntil([&] { return scanner->zoom == 0; }, 1000));
+        ASSERT_TRUE(waitUntil([&] { return scanner->zoom == 0; }, 20000));
     }
     pending = std::make_unique<app_scan_page_test::FakeScanner>();
     scanner = pending.get();

@@ -108,8 +108,11 @@ TEST(WidgetCapture, NothingToCaptureAnswersNothing)
 
 TEST(WidgetCapture, RenderingBeyondTheTimeLimitAnswersNothing)
 {
+    // The limits as given, not the tests' longer ones.
+    const std::chrono::milliseconds testFloor = setWidgetCaptureLimitFloorForTesting(0ms);
     TwoColourView slow({100, 100}, 80);
     EXPECT_FALSE(runTask(captureWidgetPngBytes(&slow, 6'000'000, 20ms, 2)).has_value());
+    setWidgetCaptureLimitFloorForTesting(testFloor);
     // The same view with time to spare is captured.
     EXPECT_EQ(decoded(runTask(captureWidgetPngBytes(&slow, 6'000'000, 2000ms, 2))).size(), QSize(200, 200));
 }

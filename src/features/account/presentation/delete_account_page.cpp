@@ -251,7 +251,9 @@ QCoro::Task<void> DeleteAccountPage::performDelete()
         text = firstFilled({valueText(data.if_contains("note")), valueText(reply.if_contains("message")),
                             isStaffAccount() ? QStringLiteral("您的店员账号已成功注销。您的工作记录已保留供店主查看（已匿名化）。")
                                              : QStringLiteral("您的账号已成功注销，所有数据已删除")});
-        co_await AuthSessionCleanup::performLocalLogout();
+        // The account is gone on the server: the session ends here whatever the store says.
+        if (!co_await AuthSessionCleanup::performLocalLogout())
+            text += QLatin1Char('\n') + AppScope::literal(this, AuthSessionCleanup::storeNotClearedMessage());
     } catch (...) {
         error = std::current_exception();
     }

@@ -409,8 +409,9 @@ bool ProfileEditPage::ensureLogin()
     if (AppStorage::isLoggedIn() && !token.isEmpty())
         return true;
     startDetached([](QPointer<ProfileEditPage> self, bool clear) -> QCoro::Task<void> {
-        if (clear)
-            co_await AppStorage::clearAuth();
+        // What is left of a session without its token ends the way every session ends.
+        if (clear && !co_await AuthSessionCleanup::performLocalLogout() && self)
+            self->toast(AuthSessionCleanup::storeNotClearedMessage());
         if (self)
             co_await self->redirectToLogin();
     }(QPointer<ProfileEditPage>(this), token.isEmpty()), QStringLiteral("profile login"));
@@ -608,7 +609,9 @@ QCoro::Task<void> ProfileEditPage::saveProfile()
     if (error) {
         if (profile_edit_page::looksLikeAuthExpired(error)) {
             toast(QStringLiteral("登录状态已失效，请重新登录后再试"));
-            co_await AppStorage::clearAuth();
+            const bool cleared = co_await AuthSessionCleanup::performLocalLogout();
+            if (self && !cleared)
+                toast(AuthSessionCleanup::storeNotClearedMessage());
             if (self)
                 co_await redirectToLogin();
         } else {
@@ -716,21 +719,13 @@ QCoro::Task<void> ProfileEditPage::confirmLogout()
         co_return;
     m_loggingOut = true;
     refresh();
-    bool failed = false;
-    try {
-        co_await AuthSessionCleanup::performLocalLogout();
-    } catch (...) {
-        failed = true;
-    }
+    // The session ends even when the store refuses to forget it; then the toast says so.
+    const bool cleared = co_await AuthSessionCleanup::performLocalLogout();
     if (!self)
         co_return;
     m_loggingOut = false;
     refresh();
-    if (failed) {
-        toast(QStringLiteral("退出失败，请重试"));
-        co_return;
-    }
-    toast(QStringLiteral("已退出登录"));
+    toast(cleared ? QStringLiteral("已退出登录") : AuthSessionCleanup::storeNotClearedMessage());
     if (AppNavigator *navigator = AppNavigator::of(this))
         navigator->pushNamedAndRemoveUntil(QStringLiteral("/pages/profile/profile"), nullptr);
 }

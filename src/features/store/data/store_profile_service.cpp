@@ -175,6 +175,16 @@ QCoro::Task<StoreProfileForm> StoreProfileService::save(StoreProfileForm form, Q
     co_await AppStorage::setJson(QStringLiteral("storeInfo"), body);
     co_await AppStorage::setJson(QStringLiteral("store_info"), body);
     co_await AppStorage::setBool(QStringLiteral("storeInfoUpdated"), true);
+    // The top bar, the profile card and the receipts read the store's name from the stored user record: a rename
+    // shows there at once, not only after the next sign-in.
+    const QString renamed = form.name.trimmed();
+    if (std::optional<json::object> user = AppStorage::userInfo(); user && !renamed.isEmpty()) {
+        json::object patch;
+        patch["store_name"] = toJsonString(renamed);
+        if (user->contains("shop_name"))
+            patch["shop_name"] = toJsonString(renamed);
+        co_await AppStorage::upsertUserInfo(patch);
+    }
     co_await saveCache(form, userId);
     startDetached(clearPosterCache(userId, QStringLiteral("store_info_saved")), QStringLiteral("store poster cache"));
     co_return form;

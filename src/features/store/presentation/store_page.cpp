@@ -2,6 +2,7 @@
 
 #include "features/store/data/store_profile_service.h"
 
+#include "core/auth/auth_session_cleanup.h"
 #include "core/auth/auth_context_resolver.h"
 #include "core/images/file_dialog_image_picker.h"
 #include "core/images/upload_image_pipeline.h"
@@ -411,9 +412,12 @@ QCoro::Task<bool> StorePage::ensureLogin()
     QPointer<StorePage> self(this);
     if (!AppStorage::token().value_or(QString()).trimmed().isEmpty() && AppStorage::userInfo() && !resolvedUserId().isEmpty())
         co_return true;
-    co_await AppStorage::clearAuth();
+    // What is left of a session without its token, user record or user ends the way every session ends.
+    const bool cleared = co_await AuthSessionCleanup::performLocalLogout();
     if (!self || m_redirectingToLogin)
         co_return false;
+    if (!cleared)
+        toast(AppScope::literal(this, AuthSessionCleanup::storeNotClearedMessage()));
     m_redirectingToLogin = true;
     if (AppNavigator *navigator = AppNavigator::of(this)) {
         try {
