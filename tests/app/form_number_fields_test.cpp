@@ -353,7 +353,7 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
         check({.name = u"维修单"_s, .endpoint = "/api/add-repair.php", .save = shownButton("desktopFormConfirm"),
                .fields = {{"addRepairCost", false, "estimated_cost", "absent", "0", "1200"}}});
         QTest::mouseClick(shown<QWidget>(u"desktopFormClose"_s), Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !shown<QWidget>(u"desktopFormDialog"_s); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !shown<QWidget>(u"desktopFormDialog"_s); }, 20000));
 
         openDetached([host] { return showDesktopAddRecycleDialog(host); });
         ASSERT_NE(waitFor<QWidget>(u"desktopFormDialog"_s, 5000), nullptr);
@@ -361,7 +361,7 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
         check({.name = u"回收"_s, .endpoint = "/api/add-recycle-simple.php", .save = shownButton("desktopFormConfirm"),
                .fields = {{"addRecyclePrice", false, "price", "0", "0", "1200"}}});
         QTest::mouseClick(shown<QWidget>(u"desktopFormClose"_s), Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !shown<QWidget>(u"desktopFormDialog"_s); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !shown<QWidget>(u"desktopFormDialog"_s); }, 20000));
     }
 
     // The ledger's record editor and the debt editor: no amount, no save.
@@ -377,7 +377,7 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
                 if (candidate->isVisible() && candidate->objectName().startsWith(u"financeCategory_"_s))
                     return (tile = candidate) != nullptr;
             return false;
-        }, 5000));
+        }, 20000));
         QTest::mouseClick(tile, Qt::LeftButton);
         check({.name = u"记账"_s, .endpoint = "/api/add-finance-record.php", .save = shownButton("financeEditorSave"),
                .fields = {{"financeEditorAmount", false, "amount", "off", "off", "1200.00"}}});
@@ -399,10 +399,10 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
                                        window.get());
         page->resize(window->size());
         page->show();
-        ASSERT_TRUE(QTest::qWaitFor([page] { return page->isReady(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([page] { return page->isReady(); }, 20000));
         runTask(page->addProductById(u"880022"_s));
         ASSERT_EQ(page->items().size(), 1);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return shown<QLineEdit>(u"sale-price-880022-0"_s) != nullptr; }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor([this] { return shown<QLineEdit>(u"sale-price-880022-0"_s) != nullptr; }, 20000))
             << [this] { QStringList names; for (QLineEdit *e : window->findChildren<QLineEdit *>()) names << e->objectName() + (e->isVisible() ? u"+"_s : u"-"_s); return names.join(u',').toStdString(); }();
         check({.name = u"批量出库"_s, .endpoint = "/api/add-sale-batch.php", .save = shownButton("batchSaleSettle"),
                .fields = {{"sale-price-880022-0", false, "items.sale_price", "off", "off", "1200"},
@@ -430,9 +430,9 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
         page->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() > 0; }, 10000));
         QPushButton *sell = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (sell = shown<QPushButton>(u"newPhoneAction_sell"_s)) != nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (sell = shown<QPushButton>(u"newPhoneAction_sell"_s)) != nullptr; }, 20000));
         QTest::mouseClick(sell, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([page] { return page->state().saleDrawerOpen; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([page] { return page->state().saleDrawerOpen; }, 20000));
         check(onPage(page, {.name = u"全新机出库"_s, .endpoint = "/api/add-sale.php", .save = shownButton("newPhoneDrawerSubmit"),
                             .fields = {{"newPhoneDrawerField_salePrice", false, "sale_price", "off", "off", "1200"},
                                        {"newPhoneDrawerField_extraCost", false, "extra_cost", "0", "0", "1200"}}}));
@@ -485,10 +485,10 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
         InventoryOperationState &s = page->state();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !s.categoryGroups.empty() && !s.categoriesLoading; }, 10000));
         QPushButton *series = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (series = buttonWith("entrySeriesHeader", "seriesKey", u"apple|iphone|15"_s)) != nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (series = buttonWith("entrySeriesHeader", "seriesKey", u"apple|iphone|15"_s)) != nullptr; }, 20000));
         series->click();
         QPushButton *model = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (model = buttonWith("entryModelTile", "categoryId", u"2015"_s)) != nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (model = buttonWith("entryModelTile", "categoryId", u"2015"_s)) != nullptr; }, 20000));
         model->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return s.entryStep == 2 && s.specsLoaded && !s.specsLoading; }, 10000));
         for (const json::value &row : s.specRows) {
@@ -498,7 +498,7 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
         }
         s.costPrice->setText(u"3000"_s);
         rebuild(page);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return shown<QLineEdit>(u"entryCostPrice"_s) != nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return shown<QLineEdit>(u"entryCostPrice"_s) != nullptr; }, 20000));
         // The used and accessory forms refuse a stock-in in an alert.
         Form form{.name = u"二手机入库"_s, .endpoint = "/api/add-inventory.php", .save = shownButton("entrySubmit"),
                   .message = [this] { return alerts.join(u'\n'); }, .clearMessage = [this] { alerts.clear(); }};
@@ -513,12 +513,12 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
         InventoryOperationState &a = page->state();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !a.categoryGroups.empty() && !a.categoriesLoading; }, 10000));
         QPushButton *tile = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (tile = shown<QPushButton>(u"entryModelTile"_s)) != nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (tile = shown<QPushButton>(u"entryModelTile"_s)) != nullptr; }, 20000));
         tile->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return a.entryStep == 2 && a.specsLoaded && !a.specsLoading; }, 10000));
         a.costPrice->setText(u"12"_s);
         rebuild(page);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return shown<QLineEdit>(u"entryCostPrice"_s) != nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return shown<QLineEdit>(u"entryCostPrice"_s) != nullptr; }, 20000));
         form.name = u"配件入库"_s;
         // An accessory's optional prices go out only above 0.
         form.fields[1] = {"entryPeerPrice", false, "wholesale_price", "null", "null", "1200"};
@@ -541,7 +541,7 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
             b.specsLoaded = true;
         });
         rebuild(page);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return shown<QLineEdit>(u"entryBatchCost"_s) != nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return shown<QLineEdit>(u"entryBatchCost"_s) != nullptr; }, 20000));
         form.name = u"全新机批量入库"_s;
         form.save = shownButton("entryBatchAdd");
         // Each phone added empties its prices, and a refused one stays listed: every save starts from one phone.

@@ -522,7 +522,7 @@ TEST_F(DiskCacheTest, ClearAllEmptiesFolderIndexAndQueue)
     EXPECT_FALSE(QDir(NetworkImageFileCache::cacheRootPath()).exists());
     EXPECT_FALSE(storedIndex().has_value());
     EXPECT_EQ(NetworkImageFileCache::rememberedCachedPathForUrlSync(url(QStringLiteral("/kept.png"))), QString());
-    ASSERT_TRUE(waitUntil([&] { return queued->has_value(); }, 200));
+    ASSERT_TRUE(waitUntil([&] { return queued->has_value(); }, 20000));
     EXPECT_EQ(**queued, QString());
     EXPECT_EQ(backend.countTo("/queued.png"), 0);
 

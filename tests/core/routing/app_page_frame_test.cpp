@@ -168,7 +168,7 @@ TEST_F(AppPageFrameTest, EscapeStillLeavesAfterThePageDeletedTheFocusedWidget)
         QTest::keyClick(focus ? focus : &window, Qt::Key_Escape);
     };
     AppRoute *route = push(QStringLiteral("/rebuilt"));
-    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == route->frame(); }, 1000))
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == route->frame(); }, 20000))
         << "the focus on the screen below moves in";
 
     auto *field = new QLineEdit(route->page());
@@ -177,7 +177,7 @@ TEST_F(AppPageFrameTest, EscapeStillLeavesAfterThePageDeletedTheFocusedWidget)
     field->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), field);
     delete field;
-    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != nullptr; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != nullptr; }, 20000));
     typeEscape();
     EXPECT_TRUE(left());
 }

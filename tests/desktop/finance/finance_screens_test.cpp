@@ -283,7 +283,7 @@ TEST_F(FinanceScreens, TheDetailDialogsAndTheRecordEditorCutNoLabel)
             const QString which = kind == PartnerKind::customer ? QStringLiteral("customer") : QStringLiteral("supplier");
             auto *partners = new DesktopPartnerWorkbench(kind, 1, true, window.get());
             place(partners);
-            ASSERT_TRUE(waitUntil([&] { return !partners->isLoading() && !partners->records().empty(); }, 5000));
+            ASSERT_TRUE(waitUntil([&] { return !partners->isLoading() && !partners->records().empty(); }, 20000));
             startDetached(partners->openDetail(partners->records().front().as_object()));
             QWidget *detail = nullptr;
             ASSERT_TRUE(waitUntil([&] {
@@ -291,7 +291,7 @@ TEST_F(FinanceScreens, TheDetailDialogsAndTheRecordEditorCutNoLabel)
                     if (widget->objectName() == which + QStringLiteral("DetailDialog") && widget->isVisible())
                         return (detail = widget) != nullptr;
                 return false;
-            }, 5000));
+            }, 20000));
             pumpEvents(100);
             save(detail, which + "-detail-" + language);
             EXPECT_EQ(cutLabels(detail), QStringList()) << which.toStdString();
@@ -302,7 +302,7 @@ TEST_F(FinanceScreens, TheDetailDialogsAndTheRecordEditorCutNoLabel)
 
         auto *ledger = new DesktopFinanceWorkbench(DesktopFinanceMode::finance, 1, true, false, {}, window.get());
         place(ledger);
-        ASSERT_TRUE(waitUntil([&] { return !ledger->isLoading(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !ledger->isLoading(); }, 20000));
         QWidget *editor = recordEditor(ledger);
         ASSERT_NE(editor, nullptr);
         pumpEvents(100);

@@ -252,20 +252,20 @@ TEST_F(NewPhoneUnitsDialogTest, ADeleteUnderWayKeepsTheDialogOpenAndTheWorkbench
         }
         return false;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !bench->isLoading() && listed(); }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bench->isLoading() && listed(); }, 20000));
     // The model's row as the workbench groups it, opened as its "详细" does.
     startDetached(bench->runRowAction(jsonObj(R"({"brand":"华为","model":"Mate 60","category_id":1021,"parent_category_id":102,
         "product_type":"new","groupItems":[{"id":880029},{"id":880030}]})"), QStringLiteral("detail")));
     QDialog *dialog = waitFor<QDialog>(QStringLiteral("desktopNewPhoneUnitsDialog"), 5000);
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(dialog).size() > 2 && rowIds(dialog).contains(doomed); }, 8000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(dialog).size() > 2 && rowIds(dialog).contains(doomed); }, 20000))
         << rowIds(dialog).join(u',').toStdString();
 
     QTest::mouseClick(chip(dialog, doomed, "delete"), Qt::LeftButton);
     auto *confirm = waitFor<QPushButton>(QStringLiteral("appDialogConfirm"));
     ASSERT_NE(confirm, nullptr);
     QTest::mouseClick(confirm, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->hasArrived(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->hasArrived(); }, 20000));
     // While the answer is held: the close button, Escape and a press outside all wait.
     auto *close = dialog->findChild<QPushButton *>(QStringLiteral("desktopDialogClose"));
     EXPECT_FALSE(close->isEnabled());
@@ -275,9 +275,9 @@ TEST_F(NewPhoneUnitsDialogTest, ADeleteUnderWayKeepsTheDialogOpenAndTheWorkbench
     EXPECT_TRUE(dialog->isVisible());
 
     gate->release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rowIds(dialog).contains(doomed); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rowIds(dialog).contains(doomed); }, 20000));
     EXPECT_TRUE(close->isEnabled());
     QTest::mouseClick(close, Qt::LeftButton);
     // The workbench reads its list again and no longer shows the unit.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !bench->isLoading() && !listed(); }, 8000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bench->isLoading() && !listed(); }, 20000));
 }

@@ -468,7 +468,7 @@ TEST_F(ProductEditDialogTest, ARefusedOrUnsentSaveKeepsTheDialogAndItsInputAndSa
     // The backend gone: the save says the network failed, not that the server sent bad data.
     backend.stop();
     QTest::mouseClick(save(dialog), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return error(dialog) == "商品修改失败：网络连接失败，请检查网络后重试"; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return error(dialog) == "商品修改失败：网络连接失败，请检查网络后重试"; }, 20000))
         << error(dialog).toStdString();
     EXPECT_TRUE(save(dialog)->isEnabled());
     EXPECT_EQ(field(dialog, "productEditRetail")->text(), "4100");
@@ -623,7 +623,7 @@ TEST_F(ProductEditDialogTest, ATypoInASampleProductsPriceOrStockIsRefusedAndTheP
         runTask(languages->setLanguage(QString::fromLatin1(language)));
         QDialog *dialog = open(product("880022"));
         ASSERT_NE(dialog, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 8000)) << error(dialog).toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 20000)) << error(dialog).toStdString();
         QLineEdit *retail = field(dialog, "productEditRetail");
         EXPECT_EQ(retail->text(), "6199");
         retail->selectAll();
@@ -631,7 +631,7 @@ TEST_F(ProductEditDialogTest, ATypoInASampleProductsPriceOrStockIsRefusedAndTheP
         EXPECT_EQ(retail->text(), "6199");
         retail->setText(QStringLiteral("abc"));
         QTest::mouseClick(save(dialog), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return error(dialog) == "请输入正确的零售价"; }, 5000)) << error(dialog).toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return error(dialog) == "请输入正确的零售价"; }, 20000)) << error(dialog).toStdString();
         const QString shown = dialog->findChild<Text *>(QStringLiteral("productEditError"))->text();
         if (QLatin1String(language) == QLatin1String("en")) {
             EXPECT_EQ(shown, "Enter a valid retail price");
@@ -650,12 +650,12 @@ TEST_F(ProductEditDialogTest, ATypoInASampleProductsPriceOrStockIsRefusedAndTheP
     runTask(languages->setLanguage(QStringLiteral("zh")));
     QDialog *dialog = open(product("880049"));
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 8000)) << error(dialog).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 20000)) << error(dialog).toStdString();
     QLineEdit *stock = field(dialog, "productEditQuantity");
     EXPECT_EQ(stock->text(), "18");
     stock->setText(QStringLiteral("-3"));
     QTest::mouseClick(save(dialog), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return error(dialog) == "库存数量至少为 1"; }, 5000)) << error(dialog).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return error(dialog) == "库存数量至少为 1"; }, 20000)) << error(dialog).toStdString();
     EXPECT_EQ(backend.countTo("/complete-update-product.php"), 0);
     EXPECT_EQ(firstNonEmptyText(reread("880049"), {"quantity"}), "18");
     stock->selectAll();

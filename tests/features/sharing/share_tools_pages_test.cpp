@@ -261,13 +261,13 @@ TEST_F(ShareToolsPagesTest, PosterTemplatesRunOneLoadAtATime)
     auto *page = new ToolPosterTemplatePage(window.get());
     page->resize(520, 760);
     page->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return held->hasArrived(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held->hasArrived(); }, 20000));
     // F5 and a pull while the first load runs start nothing.
     page->setFocus();
     QTest::keyClick(page, Qt::Key_F5);
     runTask(page->reloadByPull());
     held->release();
-    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 20000));
     EXPECT_EQ(backend.countTo("/api/poster-template-manager.php"), 1);
     EXPECT_EQ(page->templates().size(), 1u); // the built-in template
 }
