@@ -1,6 +1,7 @@
 #include "desktop/peer/desktop_referral_workbench.h"
 
 #include "build_config.h"
+#include "core/images/image_download_bound.h"
 #include "core/images/local_image_path.h"
 #include "core/network/api_client.h"
 #include "core/routing/app_navigator.h"
@@ -773,6 +774,7 @@ QCoro::Task<QString> DesktopReferralWorkbench::downloadTemp(QString url)
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(25'000);
     QNetworkReply *reply = http->get(request);
+    boundImageDownload(reply);
     // Not connected and sent within 12 s: given up.
     QTimer connectLimit;
     connectLimit.setSingleShot(true);
