@@ -16,6 +16,7 @@ namespace image_download_bound {
 std::atomic<qint64> boundForTesting{0};
 
 constexpr const char *tooLargeProperty = "qnzImageTooLarge";
+constexpr qint64 readBufferMargin = 1024 * 1024;
 
 void abortTooLarge(QNetworkReply *reply, qint64 bytes)
 {
@@ -46,6 +47,11 @@ void boundImageDownload(QNetworkReply *reply)
     if (!reply)
         return;
     const qint64 bound = maxImageDownloadBytes();
+    // Qt reads the body on its own thread and hands it over in queued pieces: without a read buffer, a fast
+    // server has sent the whole body into memory before the first signal here is handled. The buffer holds a
+    // little more than the bound (Qt stops reading at or below its size, and a stop at the bound itself would
+    // wait there for the time limit instead of passing it), so memory stays near the bound.
+    reply->setReadBufferSize(bound + image_download_bound::readBufferMargin);
     // The announced length stops a large body before it comes; what was received, and what the reply holds
     // (more than was received when the body is compressed), stop one that announces nothing or too little.
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, bound] {
