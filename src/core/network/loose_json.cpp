@@ -445,31 +445,34 @@ int hexUnit(std::string_view text, std::size_t at)
 std::optional<std::string> withLoneSurrogatesReplaced(std::string_view text)
 {
     std::optional<std::string> out;
-    // Escapes as the parser reads them: a backslash takes the character after it, so "\\ud83d" is no escape.
-    for (std::size_t at = text.find('\\'); at != std::string_view::npos && at + 1 < text.size();) {
-        std::size_t next = at + 2;
-        const int unit = text[at + 1] == 'u' ? hexUnit(text, at + 2) : -1;
+    // The "u" of every escape, found by one search for the letter: a "u" starts an escape when an odd run of
+    // backslashes stands right before it (a backslash takes the character after it, so "\\ud83d" is none). Each
+    // run is counted once, by the "u" it ends at; a body with no "u" (one string of escaped quotes) is one search.
+    for (std::size_t u = text.find('u', 1); u != std::string_view::npos; u = text.find('u', u + 1)) {
+        std::size_t run = 0;
+        while (run < u && text[u - 1 - run] == '\\')
+            ++run;
+        if (run % 2 == 0)
+            continue;
+        const std::size_t at = u - 1;
+        const int unit = hexUnit(text, u + 1);
         bool lone = false;
         if (unit >= 0xD800 && unit <= 0xDBFF) {
-            next = at + 6;
-            const bool lowFollows = at + 7 < text.size() && text[next] == '\\' && text[next + 1] == 'u';
+            const std::size_t next = at + 6;
+            const bool lowFollows = next + 1 < text.size() && text[next] == '\\' && text[next + 1] == 'u';
             const int low = lowFollows ? hexUnit(text, next + 2) : -1;
             if (low >= 0xDC00 && low <= 0xDFFF)
-                next += 6;
+                u = next + 1; // the pair is whole; go on after its low half's "u"
             else
                 lone = true;
         } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            next = at + 6;
             lone = true;
-        } else if (unit >= 0) {
-            next = at + 6;
         }
         if (lone) {
             if (!out)
                 out.emplace(text);
             out->replace(at, 6, "\\uFFFD");
         }
-        at = text.find('\\', next);
     }
     return out;
 }
