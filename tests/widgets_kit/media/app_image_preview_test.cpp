@@ -10,6 +10,7 @@
 #include "core/widgets/i18n_text.h"
 #include "support/async_test.h"
 #include "support/test_backend.h"
+#include "support/test_shots.h"
 
 #include <QBuffer>
 #include <QDialog>
@@ -273,6 +274,7 @@ TEST_F(PreviewTest, LocalFilesOpenOnlyInsideTheApplicationsFolders)
     // A page given such a file anyway (a slide's source, the save) never reads it.
     auto shown = openPage({QStringLiteral("/etc/hosts")}, 0);
     ASSERT_TRUE(waitUntil([&] { return shown->slide(0)->hasFailed(); }));
+    test_shots::keep(shown.get(), QStringLiteral("preview_shots/local_file_refused"));
     shown->showSaveSheet();
     QDialog *sheet = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (sheet = shown->findChild<QDialog *>(QStringLiteral("previewSaveSheet"))); }));
