@@ -70,9 +70,8 @@ public:
     std::optional<json::object> findMatchingMainCategory(const QString &brand, const QString &model) const;
     SmartCategoryState resolveCategoryState(const SmartRecognizedFacts &facts) const;
 
-    struct Data;
-
 private:
+    struct Data;
     std::shared_ptr<const Data> m_data;
 };
 
