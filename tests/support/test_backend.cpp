@@ -131,6 +131,17 @@ TestBackend::TestBackend() : d(std::make_unique<Impl>())
         out.status = response.status;
         for (const auto &[k, v] : response.headers)
             out.set_header(k, v);
+        if (response.chunked) {
+            out.set_chunked_content_provider(response.contentType,
+                                             [body = response.body](std::size_t offset, httplib::DataSink &sink) {
+                                                 if (offset < body.size())
+                                                     sink.write(body.data() + offset, std::min<std::size_t>(16384, body.size() - offset));
+                                                 else
+                                                     sink.done();
+                                                 return true;
+                                             });
+            return;
+        }
         out.set_content(response.body, response.contentType);
     };
     auto dispatch = [dispatchWithBody](const httplib::Request &raw, httplib::Response &out) {

@@ -45,6 +45,7 @@ public:
         std::string contentType = "application/json; charset=utf-8";
         std::vector<std::pair<std::string, std::string>> headers;
         int delayMs = 0; // the reply is held back this long (server side)
+        bool chunked = false; // sent in chunks of 16 KiB without announcing its length
     };
 
     using Handler = std::function<Response(const Request &)>;

@@ -1,6 +1,5 @@
 #include "features/sharing/presentation/tool_product_share_page.h"
 
-#include "core/images/app_image_url.h"
 #include "core/images/local_image_path.h"
 #include "core/images/widget_capture.h"
 #include "core/network/api_client.h"
@@ -34,7 +33,6 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace json = boost::json;
@@ -307,18 +305,7 @@ QCoro::Task<void> ToolProductSharePage::hydrateFromDetail(QString productId, jso
 
 QString ToolProductSharePage::displayImage(const QString &image)
 {
-    const QString text = image.trimmed();
-    if (text.isEmpty())
-        return {};
-    if (isWebImageSource(text))
-        return text;
-    // Never a local file by accident: a "file:" address or a path that names an existing file is read from
-    // this machine only inside the application's own folders. The check looks at the path, it opens nothing.
-    const bool fileAddress = text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
-    const QString localPath = fileAddress ? QUrl(text).toLocalFile() : text;
-    if (fileAddress || (QDir::isAbsolutePath(localPath) && QFileInfo::exists(localPath)))
-        return isAllowedLocalImagePath(localPath) ? QFileInfo(localPath).absoluteFilePath() : QString();
-    return AppImageUrl::resolveMediaUrl(text);
+    return resolveImageSource(image);
 }
 
 void ToolProductSharePage::apply(ProductShare::Derived derived)
