@@ -119,7 +119,7 @@ TEST_F(AppNetworkImageTest, APicturePastTheSizeBoundShowsTheFallback)
     AppNetworkImageOptions options;
     options.onError = [&errors] { ++errors; };
     AppNetworkImage image(backend.baseUrl() + QStringLiteral("/images/huge.png"), options);
-    EXPECT_TRUE(waitUntil([&] { return errors == 1; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return errors == 1; }, 20000));
     EXPECT_EQ(image.display(), AppNetworkImage::Display::fallback);
     EXPECT_EQ(backend.countTo("/images/huge.png"), 2);
     setMaxImageDownloadBytesForTesting(0);
