@@ -1,6 +1,7 @@
 #include "core/widgets/literal_texts.h"
 
 #include "core/scope/app_scope.h"
+#include "core/scope/app_scope_binding.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -15,6 +16,13 @@ QString inLanguageOf(const AppScope *scope, const QString &chinese)
 }
 
 } // namespace literal_texts
+
+void setLiteralToolTip(QWidget *widget, const QString &chinese)
+{
+    const auto apply = [widget, chinese] { widget->setToolTip(AppScope::literal(widget, chinese)); };
+    apply();
+    new AppScopeBinding(widget, apply);
+}
 
 LiteralTexts::LiteralTexts(QWidget *owner)
     : QObject(owner)

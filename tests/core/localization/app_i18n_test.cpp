@@ -78,7 +78,7 @@ TEST(AppI18n, LiteralsMatchTheWholeTextExactly)
         {"en", " 取消", " 取消"},          // no trimming
         {"en", "在库 3", "在库 3"},        // no search inside the text
         {"ug", "供", "T"},
-        {"en", "供", "供"},
+        {"en", "供", "S"},
         {"ug", "关闭", "تاقاش"},
         {"ug", " 至 ", " - "},
         {"ug", "{count}张上传失败", "{count} دانە يۈكلەش مەغلۇپ بولدى"},
@@ -119,7 +119,7 @@ TEST(AppI18n, BuiltInDictionariesGiveTheTellingRows)
         {"common.currencyYuan", "元", "¥", " يۈەن"},
         {"statisticsPage.finance.emptyPrefix", "暂无", "No ", "ھازىرچە "},
         {"financeListPage.date.daySuffix", "日", "", "-كۈن"},
-        {"route.parity.toDashboard", "返回首页", "返回Home", "باش بەتكە قايتىش"},
+        {"route.parity.toDashboard", "返回首页", "Back to Home", "باش بەتكە قايتىش"},
     };
     for (const char *lang : {"zh", "en", "ug"}) {
         runTask(controller.setLanguage(QString::fromUtf8(lang)));
