@@ -182,6 +182,40 @@ struct ScreenWalk::Private {
         return QSet<QWidget *>(windows.begin(), windows.end());
     }
 
+    // Pages presented over the main window outside the navigator (the scan page): children that cover it.
+    QSet<QWidget *> coveringPages() const
+    {
+        QSet<QWidget *> pages;
+        QWidget *window = mainWindow();
+        if (!window)
+            return pages;
+        for (QObject *child : window->children()) {
+            auto *page = qobject_cast<QWidget *>(child);
+            if (page && !page->isWindow() && page->isVisible() && page != navigator()->host()
+                && page->geometry().contains(window->rect()))
+                pages.insert(page);
+        }
+        return pages;
+    }
+
+    // Escape on each page presented over the main window since `before`, as a user leaves it; false when none was.
+    bool closeNewPages(const QSet<QWidget *> &before, const QString &where)
+    {
+        bool closed = false;
+        for (QWidget *page : coveringPages()) {
+            if (before.contains(page))
+                continue;
+            QPointer<QWidget> target(page);
+            QTest::keyClick(page->focusWidget() ? page->focusWidget() : page, Qt::Key_Escape);
+            turn();
+            if (target && target->isVisible())
+                problems << where + QStringLiteral(": a page over the window would not close: ")
+                                + QString::fromLatin1(target->metaObject()->className());
+            closed = true;
+        }
+        return closed;
+    }
+
     // What still loads, in a few words; empty when nothing does.
     QString loading() const
     {
@@ -271,15 +305,18 @@ struct ScreenWalk::Private {
     // late) is closed, so that no step starts with another's window over it.
     void closeStray(const QString &where)
     {
-        if (closeNewWindows({mainWindow()}, where + QStringLiteral(" (a window left open before)")))
+        const QString late = where + QStringLiteral(" (left open before)");
+        const bool windows = closeNewWindows({mainWindow()}, late);
+        if (closeNewPages({}, late) || windows)
             settle(where);
     }
 
     // Leaves what a step opened: new windows, pushed routes, another module or tool, the quick panel.
-    void leave(const QSet<QWidget *> &before, int routes, const QString &module, const std::optional<QString> &tool,
-               const QString &where)
+    void leave(const QSet<QWidget *> &before, const QSet<QWidget *> &pagesBefore, int routes, const QString &module,
+               const std::optional<QString> &tool, const QString &where)
     {
         bool changed = closeNewWindows(before, where);
+        changed = closeNewPages(pagesBefore, where) || changed;
         while (navigator() && navigator()->routes().size() > routes) {
             if (!navigator()->pop()) {
                 problems << where + QStringLiteral(": a route would not pop");
@@ -322,6 +359,7 @@ struct ScreenWalk::Private {
         if (!frame || !AppStorage::isLoggedIn())
             return;
         const QSet<QWidget *> before = shownWindowSet();
+        const QSet<QWidget *> pagesBefore = coveringPages();
         const int routes = int(navigator()->routes().size());
         const QString module = frame->moduleId();
         const std::optional<QString> tool = frame->toolModuleId();
@@ -342,7 +380,7 @@ struct ScreenWalk::Private {
             settle(where + QStringLiteral(" (language back)"));
         }
         visitAll(where);
-        leave(before, routes, module, tool, where);
+        leave(before, pagesBefore, routes, module, tool, where);
     }
 
     // Runs only while a press waits inside a loop of the production code.

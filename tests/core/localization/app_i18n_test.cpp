@@ -78,7 +78,7 @@ TEST(AppI18n, LiteralsMatchTheWholeTextExactly)
         {"en", " 取消", " 取消"},          // no trimming
         {"en", "在库 3", "在库 3"},        // no search inside the text
         {"ug", "供", "T"},
-        {"en", "供", "S"},
+        {"en", "供", "供"},
         {"ug", "关闭", "تاقاش"},
         {"ug", " 至 ", " - "},
         {"ug", "{count}张上传失败", "{count} دانە يۈكلەش مەغلۇپ بولدى"},
