@@ -23,6 +23,8 @@ struct TestBackend::Impl {
     };
     std::vector<Route> routes;
     std::string fixturesDir;
+    ReplyObserver replyObserver;
+    int answered = 0;
 };
 
 namespace {
@@ -143,6 +145,15 @@ TestBackend::TestBackend() : d(std::make_unique<Impl>())
             return;
         }
         out.set_content(response.body, response.contentType);
+        ReplyObserver observer;
+        {
+            std::lock_guard lock(d->mutex);
+            observer = d->replyObserver;
+        }
+        if (observer)
+            observer(request, response);
+        std::lock_guard lock(d->mutex);
+        ++d->answered;
     };
     auto dispatch = [dispatchWithBody](const httplib::Request &raw, httplib::Response &out) {
         dispatchWithBody(raw, out, raw.body, {});
@@ -259,6 +270,24 @@ void TestBackend::serveFixtures(const std::string &dir)
     d->fixturesDir = dir;
 }
 
+void TestBackend::observeReplies(ReplyObserver observer)
+{
+    std::lock_guard lock(d->mutex);
+    d->replyObserver = std::move(observer);
+}
+
+int TestBackend::requestCount() const
+{
+    std::lock_guard lock(d->mutex);
+    return int(d->requests.size());
+}
+
+int TestBackend::answeredCount() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->answered;
+}
+
 std::vector<TestBackend::Request> TestBackend::requests() const
 {
     std::lock_guard lock(d->mutex);
@@ -300,6 +329,7 @@ int TestBackend::answeredTo(const std::string &path) const
 void TestBackend::clearRequests()
 {
     std::lock_guard lock(d->mutex);
+    d->answered -= int(d->requests.size()); // a request still being answered counts against the new record
     d->requests.clear();
     d->answered.clear();
 }

@@ -1025,11 +1025,16 @@ void BatchSalePage::buildFrame()
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    m_title = label(lit(QStringLiteral("批量出库")), QStringLiteral("font-size: 17px; font-weight: 700; color: #111827;"));
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setFixedHeight(48);
-    outer->addWidget(m_title);
-    AppPageBack::markTitle(m_title);
+    if (m_title && m_title->parentWidget() != this) {
+        // The page frame's bar has taken the title: it stays there and only reads again.
+        m_title->setText(lit(QStringLiteral("批量出库")));
+    } else {
+        m_title = label(lit(QStringLiteral("批量出库")), QStringLiteral("font-size: 17px; font-weight: 700; color: #111827;"));
+        m_title->setAlignment(Qt::AlignCenter);
+        m_title->setFixedHeight(48);
+        outer->addWidget(m_title);
+        AppPageBack::markTitle(m_title);
+    }
 
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);

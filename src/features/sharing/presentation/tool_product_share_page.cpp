@@ -190,6 +190,9 @@ QWidget *ToolProductSharePage::card() const
 
 QString ToolProductSharePage::label(const QString &key, const QString &chinese) const
 {
+    // Texts the page's namespace has no key for ("电池", "备注") read as the literal tables give them.
+    if (key.isEmpty())
+        return AppScope::literal(this, chinese);
     return AppScope::t(this, QStringLiteral("productSharePage.") + key, chinese);
 }
 
@@ -232,15 +235,15 @@ QCoro::Task<void> ToolProductSharePage::loadPayload()
                                  : m_arguments.value(QStringLiteral("product")).toString();
         record = ProductShare::decodeMap(text);
     }
+    const ProductShare::Labels labels = [this](const QString &key, const QString &chinese) { return label(key, chinese); };
     if (record.empty())
-        record = ProductShare::sampleProduct();
+        record = ProductShare::sampleProduct(labels);
     try {
         co_await AppStorage::remove(QStringLiteral("shareProductData"));
     } catch (...) {
     }
     if (!self)
         co_return;
-    const ProductShare::Labels labels = [this](const QString &key, const QString &chinese) { return label(key, chinese); };
     if (ProductShare::isStoreRecord(record)) {
         apply(ProductShare::deriveStore(record, labels));
         m_loading = false;
