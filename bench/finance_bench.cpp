@@ -3,8 +3,8 @@
 // BM_DesktopDataTableBuild10k); the customer picker's search over 5,000 prepared rows (beside filterProducts of
 // search_matcher_bench.cpp).
 //
-// Measured (RelWithDebInfo, offscreen, on a machine shared with other builds): see docs/architecture.md,
-// "Bookkeeping and partners".
+// Measured (RelWithDebInfo, offscreen, on a machine shared with other builds): see
+// src/desktop/finance/README.md, "Bookkeeping and partners".
 #include "bench_app.h"
 #include "desktop/finance/finance_ledger_view.h"
 #include "desktop/finance/finance_rules.h"

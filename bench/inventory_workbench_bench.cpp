@@ -4,8 +4,8 @@
 // - page 500 (20 rows) appended to the workbench's table model and the view repainted, against appending the
 //   same page to a bare hand-written model in the same shown table; at most 2x and under 2 ms.
 // Both append cases take the 10,000-row list down outside the measurement. The page-500 cases paint in the
-// client's look (BenchAppLook: its fonts, Chinese family first), as the app does. Figures: docs/architecture.md,
-// "The desktop inventory workbench".
+// client's look (BenchAppLook: its fonts, Chinese family first), as the app does. Figures:
+// src/desktop/inventory/README.md, "The desktop inventory workbench".
 #include "bench_app.h"
 #include "core/network/api_client.h"
 #include "core/storage/app_storage.h"

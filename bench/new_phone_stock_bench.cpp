@@ -2,7 +2,7 @@
 // - the stock list's visible state (the unit index's filter and cost total), answers equal to matchesKeyword;
 // - the units dialog's search (lower-case containment, count and cost total);
 // the baseline is the search bench's prepared filter (matchesPreparedHaystack) over the same 2,000 units'
-// prepared search values. Each: at most 3x the baseline and under 5 ms. Figures: docs/architecture.md,
+// prepared search values. Each: at most 3x the baseline and under 5 ms. Figures: src/features/inventory/README.md,
 // "New-phone stock and units".
 #include "desktop/inventory/desktop_new_phone_units_dialog.h"
 #include "features/inventory/presentation/new_phone_stock.h"

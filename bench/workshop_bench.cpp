@@ -2,7 +2,7 @@
 // frame included (beside BM_DesktopDataTableBuild10k, the bare table over a ready-made model of the same size, in
 // the same run). Budget: at most 50 ms and at most twice the bare table.
 //
-// Measured: see docs/architecture.md, "Repairs, trade-ins, staff and recently deleted".
+// Measured: see src/desktop/workshop/README.md, "Repairs, trade-ins, staff and recently deleted".
 #include "bench_app.h"
 #include "desktop/widgets/desktop_data_table.h"
 #include "desktop/widgets/desktop_record_table_model.h"

@@ -65,7 +65,7 @@ TestBackend::Response signedOut();
 
 } // namespace sample
 
-// Every area's install function, in file name order (generated; see the table in docs/architecture.md, "The sample
+// Every area's install function, in file name order (generated; see the table in tests/README.md, "The sample
 // backend").
 void installSampleShopAreas(SampleShopRoutes &routes);
 
