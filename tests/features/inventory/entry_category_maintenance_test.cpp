@@ -18,11 +18,11 @@ protected:
         EntryOptionCache::instance().clearForTesting();
         storeBoss();
         EntryCategoryMaintenance::setPromptsForTesting(
-            [this](InventoryOperationPage &, const EntryTextPrompt &prompt) -> std::optional<QString> {
+            [this](QPointer<InventoryOperationPage>, EntryTextPrompt prompt) -> QCoro::Task<std::optional<QString>> {
                 prompts.push_back(prompt.title);
-                return answer;
+                co_return answer;
             },
-            [](InventoryOperationPage &, const QString &) { return true; });
+            [](QPointer<InventoryOperationPage>, QString) -> QCoro::Task<bool> { co_return true; });
         backend.on("GET", "/api/get-inventory-category-facets.php", TestBackend::json(R"({"success":true,"data":[]})"));
     }
 
