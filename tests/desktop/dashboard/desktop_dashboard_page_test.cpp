@@ -318,7 +318,7 @@ TEST_F(DesktopDashboardPageTest, ThePosterTypeDialogKeepsClearOfTheWindowEdgesAn
 
 // The three triggers of a refresh each make one forced, silent load: the module chosen again (while on show and
 // after another one), a page above the home closed, and the client back in front; two at once make one. The
-// last two load nothing while another module is on show.
+// last two load nothing while another module is on show, nor does a page closed onto another page.
 TEST_F(DesktopDashboardPageTest, EveryRefreshTriggerLoadsOnce)
 {
     storeBoss(QStringLiteral("12"));
@@ -387,6 +387,21 @@ TEST_F(DesktopDashboardPageTest, EveryRefreshTriggerLoadsOnce)
             << trigger.what;
         EXPECT_EQ(loads() - before, 1) << trigger.what;
     }
+
+    // A page closed onto another page above the home loads nothing (the home does not show again); closing that
+    // one then loads once.
+    navigator->pushNamed(QStringLiteral("/above"));
+    settleEvents();
+    navigator->pushNamed(QStringLiteral("/above"));
+    settleEvents();
+    const int beforeNested = loads();
+    navigator->pop();
+    EXPECT_FALSE(home->loadCycle()->isRefreshOnShowRunning());
+    settleEvents();
+    EXPECT_EQ(loads(), beforeNested);
+    navigator->pop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loads() > beforeNested && !home->loadCycle()->isRefreshOnShowRunning() && !home->isBusy(); }, 20000));
+    EXPECT_EQ(loads() - beforeNested, 1);
 
     // Behind another module the same events load nothing; choosing the home module again then loads once.
     runTask(shell->switchModule(QStringLiteral("inventory")));

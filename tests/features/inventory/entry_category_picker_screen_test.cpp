@@ -31,6 +31,11 @@ protected:
             },
             [](QPointer<InventoryOperationPage>, QString) -> QCoro::Task<bool> { co_return false; });
     }
+    void TearDown() override
+    {
+        EntryCategoryMaintenance::setPromptsForTesting({}, {});
+        EntryScreenFixture::TearDown();
+    }
 
     void picture(const QString &name)
     {

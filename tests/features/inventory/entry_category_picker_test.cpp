@@ -73,6 +73,7 @@ protected:
     {
         EntryCategoryPicker::resetForTesting();
         EntrySupplierPicker::resetForTesting();
+        EntryCategoryMaintenance::setPromptsForTesting({}, {});
         WidgetFixture::TearDown();
     }
 

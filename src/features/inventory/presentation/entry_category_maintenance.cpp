@@ -156,7 +156,11 @@ QCoro::Task<std::optional<QString>> EntryCategoryMaintenance::showTextDialog(QPo
     };
     QObject::connect(cancel, &QPushButton::clicked, frame, [frame] { frame->done(QDialog::Rejected); });
     QObject::connect(ok, &QPushButton::clicked, frame, accept);
-    QObject::connect(field, &QLineEdit::returnPressed, frame, accept);
+    // Return in the field reaches the dialog, which presses its default button: the confirm button, and nothing
+    // while that is disabled (never "取消", which a dialog would otherwise take as the first of its buttons).
+    cancel->setAutoDefault(false);
+    ok->setAutoDefault(false);
+    ok->setDefault(true);
     frame->open();
     field->setFocus();
     DialogFinished finished(frame);
