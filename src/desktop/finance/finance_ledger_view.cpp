@@ -14,6 +14,7 @@
 #include "desktop/widgets/desktop_record_table_model.h"
 #include "desktop/widgets/desktop_scaffold.h"
 #include "desktop/widgets/desktop_spinner.h"
+#include "core/widgets/menu_anchor.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -347,7 +348,7 @@ void FinanceLedgerView::showPeriodMenu()
         QAction *action = menu->addAction(m_wb->tr(label));
         connect(action, &QAction::triggered, this, [this, mode = mode] { startDetached(m_wb->setPeriodMode(mode)); });
     }
-    menu->popup(m_periodButton->mapToGlobal(QPoint(0, m_periodButton->height())));
+    menu->popup(menuPointUnder(m_periodButton));
 }
 
 void FinanceLedgerView::showTypeMenu()
@@ -362,7 +363,7 @@ void FinanceLedgerView::showTypeMenu()
         QAction *action = menu->addAction(m_wb->tr(label));
         connect(action, &QAction::triggered, this, [this, type = type] { startDetached(m_wb->chooseType(type)); });
     }
-    menu->popup(m_typeButton->mapToGlobal(QPoint(0, m_typeButton->height())));
+    menu->popup(menuPointUnder(m_typeButton));
 }
 
 void FinanceLedgerView::syncSearch(const QString &text)

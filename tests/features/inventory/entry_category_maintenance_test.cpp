@@ -6,11 +6,14 @@
 #include "features/inventory/presentation/inventory_operation_state.h"
 #include "core/utils/fire_and_forget.h"
 #include "support/async_test.h"
+#include "support/test_shots.h"
 #include "support/widget_fixture.h"
 
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <string_view>
 
 namespace {
 namespace entry_category_maintenance_test {
@@ -180,5 +183,18 @@ TEST_F(EntryCategoryMaintenanceTest, ThePromptDialogsAreAwaitedAndAnswerAsTheirB
         ASSERT_TRUE(waitUntil([&] { return confirmed.has_value(); })) << button;
         EXPECT_EQ(*confirmed, expected) << button;
         ASSERT_TRUE(waitUntil([&] { return !page->findChild<QPushButton *>(QString::fromLatin1(button)); }));
+    }
+
+    // Its picture in each language, mirrored in Uyghur; Escape leaves it.
+    for (const char *language : {"zh", "en", "ug"}) {
+        runTask(languages->setLanguage(QString::fromLatin1(language)));
+        window->setLayoutDirection(language == std::string_view("ug") ? Qt::RightToLeft : Qt::LeftToRight);
+        answered.reset();
+        QPointer<QDialog> shown = openText(answered);
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(waitUntil([&] { return shown && shown->isVisible(); }));
+        test_shots::keep(test_shots::screenOf(window.get()), QStringLiteral("entry_text_dialog_%1").arg(language));
+        QTest::keyClick(shown, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return answered.has_value() && !shown; })) << language;
     }
 }

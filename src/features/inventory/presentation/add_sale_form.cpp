@@ -24,6 +24,7 @@
 #include "features/inventory/presentation/inventory_record_rules.h"
 #include "features/inventory/presentation/product_detail_view.h"
 #include "features/inventory/presentation/sale_mode_widgets.h"
+#include "core/widgets/menu_anchor.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -233,7 +234,7 @@ void AddSaleForm::showPaymentMethodPicker(InventoryOperationPage &page, QWidget 
             page->state().update([&] { page->state().paymentMethod = value; });
         });
     }
-    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    menu->popup(menuPointUnder(anchor));
 }
 
 QCoro::Task<void> AddSaleForm::submitSale(QPointer<InventoryOperationPage> page)

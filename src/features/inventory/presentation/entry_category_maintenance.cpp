@@ -105,6 +105,9 @@ QCoro::Task<std::optional<QString>> EntryCategoryMaintenance::showTextDialog(QPo
         co_return std::nullopt;
     auto *frame = new AppDialogFrame(page, prompt.title, QString(), true);
     frame->setObjectName(QStringLiteral("entryTextDialog"));
+    // No message: the field follows the title.
+    if (auto *message = frame->findChild<QLabel *>(QStringLiteral("appDialogMessage")))
+        message->hide();
     auto *holder = new QWidget(frame->card());
     auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(28, 0, 28, 18);

@@ -21,6 +21,7 @@
 #include "core/widgets/app_toast.h"
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/pull_to_refresh.h"
+#include "core/widgets/menu_anchor.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -406,7 +407,7 @@ QCoro::Task<void> ToolPosterTemplatePage::openPreviewDialog()
         add("customers", "分享给微信好友", &ToolPosterTemplatePage::sharePreviewImage, "poster share");
         add("staff", "分享到朋友圈", &ToolPosterTemplatePage::sharePreviewTimeline, "poster timeline");
         add("copy", "系统分享", &ToolPosterTemplatePage::sharePreviewWithSystem, "poster system share");
-        menu->popup(share->mapToGlobal(QPoint(0, share->height())));
+        menu->popup(menuPointUnder(share));
     });
     DialogFinished finished(dialog.data());
     dialog->open();

@@ -25,6 +25,7 @@
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/dialog_finished.h"
+#include "core/widgets/menu_anchor.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -600,7 +601,7 @@ void StorePage::showCityActions()
         add("清空门店市分", "clear_data", "clear");
     menu->addSeparator();
     menu->addAction(tr(QStringLiteral("取消")));
-    menu->popup(m_city->mapToGlobal(QPoint(0, m_city->height())));
+    menu->popup(menuPointUnder(m_city));
 }
 
 QCoro::Task<void> StorePage::applyCityAction(QString code)
