@@ -28,13 +28,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QMenu>
 #include <QPointer>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTest>
-#include <QTimer>
 
 #include <mutex>
 
@@ -144,14 +142,6 @@ struct ScreenWalk::Private {
     QStringList problems;
     QStringList places;
     QSet<QString> seenTables;
-
-    // A press whose production code waits in an event loop of its own (a menu's exec()): the windows it shows
-    // are visited and left from inside that loop.
-    struct NestedPress {
-        QString where;
-        QSet<QWidget *> before;
-    };
-    std::optional<NestedPress> nested;
 
     QWidget *mainWindow() const { return app ? app->window() : nullptr; }
     AppNavigator *navigator() const { return app ? app->navigator() : nullptr; }
@@ -364,15 +354,9 @@ struct ScreenWalk::Private {
         const QString module = frame->moduleId();
         const std::optional<QString> tool = frame->toolModuleId();
 
-        nested = NestedPress{where, before};
-        QTimer nestedCheck;
-        nestedCheck.setInterval(50);
-        QObject::connect(&nestedCheck, &QTimer::timeout, [this] { handleNestedLoop(); });
-        nestedCheck.start();
+        // A press returns at once (no production code waits in a loop of its own): a menu or dialog it opened
+        // is visited with the rest of the screen and left below.
         action();
-        nestedCheck.stop();
-        nested.reset();
-
         settle(where);
         // A language switch is left at once: the walk reads every screen in its one language.
         if (app->languageController()->language() != options.language) {
@@ -381,25 +365,6 @@ struct ScreenWalk::Private {
         }
         visitAll(where);
         leave(before, pagesBefore, routes, module, tool, where);
-    }
-
-    // Runs only while a press waits inside a loop of the production code.
-    void handleNestedLoop()
-    {
-        if (!nested)
-            return;
-        const NestedPress current = *nested;
-        nested.reset(); // once: the visit and the leaving below run the event loop themselves
-        bool added = false;
-        for (QWidget *window : shownWindows())
-            added = added || !current.before.contains(window);
-        if (!added) {
-            nested = current;
-            return;
-        }
-        settle(current.where);
-        visitAll(current.where);
-        closeNewWindows(current.before, current.where);
     }
 
     void pressRows(QWidget *page, const QString &where)

@@ -22,8 +22,9 @@
 // "module inventory > 已售 > row", "tool warranty > 查询", "route /pkg-tools/...". Then it leaves what it opened
 // as a user would: Escape on each new window (closed outright when Escape does not close it: leaving dialogs is
 // not what the walk checks), routes popped, the module, tool and language of before shown again; a window still
-// open from an earlier step is closed before the next module, tool or route. A menu that the production code
-// opens with exec() is visited and left from inside its loop. Buttons inside an opened dialog are not pressed.
+// open from an earlier step is closed before the next module, tool or route. A press returns at once (menus pop
+// up, dialogs are opened and awaited), so a menu it showed is visited and left like any window. Buttons inside
+// an opened dialog are not pressed.
 //
 //   ScreenWalk walk({.fixturesDir = QNZ_FIXTURES_DIR "/sample_shop", .language = QStringLiteral("en")});
 //   walk.run([&](const QString &where, QWidget *window) { check(where, window); });

@@ -49,11 +49,21 @@ void Text::setSpan(const TextSpan &span)
     refresh();
 }
 
+void Text::setParagraphFollowsLayout(bool follows)
+{
+    if (follows == m_paragraphFollowsLayout)
+        return;
+    m_paragraphFollowsLayout = follows;
+    refresh();
+}
+
 bool Text::event(QEvent *event)
 {
     // The scope is found through the parents, which may be set (or the subtree moved) after construction.
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
         bindScope();
+    else if (event->type() == QEvent::LayoutDirectionChange && m_paragraphFollowsLayout)
+        refresh();
     return QLabel::event(event);
 }
 
@@ -84,7 +94,12 @@ void Text::refresh()
         QLabel::setText(spanToHtml(translateSpan(i18n, *m_span)));
         return;
     }
-    QLabel::setText(i18n ? i18n->literal(m_source) : m_source);
+    QString shown = i18n ? i18n->literal(m_source) : m_source;
+    // A plain label takes its paragraph direction from its first strong character; a right-to-left mark in
+    // front makes it the layout's.
+    if (m_paragraphFollowsLayout && layoutDirection() == Qt::RightToLeft && !shown.isEmpty() && !shown.isRightToLeft())
+        shown.prepend(QChar(0x200F));
+    QLabel::setText(shown);
 }
 
 TextSpan Text::translateSpan(const AppI18n *i18n, const TextSpan &span)

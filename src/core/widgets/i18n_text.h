@@ -51,6 +51,12 @@ public:
     void setSpan(const TextSpan &span);
     const std::optional<TextSpan> &span() const { return m_span; }
 
+    // A plain text that is a sentence of the page (a tip, a note) rather than a value: in a right-to-left layout
+    // it is laid out as a right-to-left paragraph even when it opens with a Latin word, a number or a bullet (a
+    // printer brand, "2."), so it starts at the right and reads in order. Off by default: a code or an amount
+    // keeps the direction of its own characters.
+    void setParagraphFollowsLayout(bool follows);
+
     // A copy of `span` with every text run passed through `i18n->literal` (unchanged without a translator).
     static TextSpan translateSpan(const AppI18n *i18n, const TextSpan &span);
     static QString spanToHtml(const TextSpan &span);
@@ -66,4 +72,5 @@ private:
     std::optional<TextSpan> m_span;
     QPointer<AppScope> m_scope;
     QMetaObject::Connection m_scopeConnection;
+    bool m_paragraphFollowsLayout = false;
 };

@@ -305,13 +305,15 @@ DesktopDashboardPage::DesktopDashboardPage(int refreshToken, DesktopDashboardOpt
     m_loadingBar->hide();
 
     new AppScopeBinding(this, [this] { scheduleRebuild(); });
+    // A page closed above the main window, or the client back in front, reloads the figures only while the home
+    // module is the one on show (the navigator shows the route again before it reports the pop). Behind another
+    // module nothing loads: choosing the home module again brings a new token, and with it the reload.
     connect(&appRouteObserver(), &AppRouteObserver::routePopped, this, [this](AppRoute *, AppRoute *previous) {
-        // The route that shows again holds this page: the user came back to the home module.
-        if (m_started && previous && previous->page() && previous->page()->isAncestorOf(this))
+        if (m_started && isVisible() && previous && previous->page() && previous->page()->isAncestorOf(this))
             startDetached(m_cycle->refreshOnShow(), QStringLiteral("dashboard refresh on return"));
     });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (m_started && state == Qt::ApplicationActive)
+        if (m_started && isVisible() && state == Qt::ApplicationActive)
             startDetached(m_cycle->refreshOnShow(), QStringLiteral("dashboard refresh on resume"));
     });
 

@@ -14,6 +14,7 @@
 #include "desktop/widgets/desktop_record_table_model.h"
 #include "desktop/widgets/desktop_scaffold.h"
 #include "desktop/widgets/desktop_spinner.h"
+#include "core/widgets/menu_anchor.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -332,31 +333,37 @@ void FinanceLedgerView::openRow(int row)
         startDetached(m_wb->showDetail(m_model->recordAt(row)));
 }
 
+// The two filter menus pop up and return at once: each entry's triggered() applies it, a dismissal changes
+// nothing, and the menu deletes itself when it closes (it dies with the view if that goes first).
 void FinanceLedgerView::showPeriodMenu()
 {
-    QMenu menu(this);
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("financePeriodChoices"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
     const QList<std::pair<QString, QString>> entries = {{QStringLiteral("全部时间"), QStringLiteral("all")},
                                                         {QStringLiteral("按月"), QStringLiteral("month")},
                                                         {QStringLiteral("按年"), QStringLiteral("year")},
                                                         {QStringLiteral("自定义范围"), QStringLiteral("custom")}};
     for (const auto &[label, mode] : entries) {
-        QAction *action = menu.addAction(m_wb->tr(label));
+        QAction *action = menu->addAction(m_wb->tr(label));
         connect(action, &QAction::triggered, this, [this, mode = mode] { startDetached(m_wb->setPeriodMode(mode)); });
     }
-    menu.exec(m_periodButton->mapToGlobal(QPoint(0, m_periodButton->height())));
+    menu->popup(menuPointUnder(m_periodButton));
 }
 
 void FinanceLedgerView::showTypeMenu()
 {
-    QMenu menu(this);
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("financeTypeChoices"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
     const QList<std::pair<QString, QString>> entries = {{QStringLiteral("全部类型"), QStringLiteral("all")},
                                                         {QStringLiteral("入账"), QStringLiteral("income")},
                                                         {QStringLiteral("支出"), QStringLiteral("expense")}};
     for (const auto &[label, type] : entries) {
-        QAction *action = menu.addAction(m_wb->tr(label));
+        QAction *action = menu->addAction(m_wb->tr(label));
         connect(action, &QAction::triggered, this, [this, type = type] { startDetached(m_wb->chooseType(type)); });
     }
-    menu.exec(m_typeButton->mapToGlobal(QPoint(0, m_typeButton->height())));
+    menu->popup(menuPointUnder(m_typeButton));
 }
 
 void FinanceLedgerView::syncSearch(const QString &text)

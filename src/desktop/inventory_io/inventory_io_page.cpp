@@ -1352,8 +1352,13 @@ QWidget *InventoryIoPage::buildGuideTab()
         layout->setContentsMargins(18, 16, 18, 16);
         layout->addWidget(io_page::text(QString::fromUtf8(cards[i].title), QStringLiteral("font-size: 15px; font-weight: 700;")));
         layout->addSpacing(6);
-        for (const char *line : cards[i].lines)
-            layout->addWidget(io_page::text(QString::fromUtf8(line), QStringLiteral("color: #6B7280; font-size: 12px;")));
+        // Each line opens with its dot: in Uyghur the line is a right-to-left paragraph, so the dot stands on the
+        // right also where the line's first word is Latin ("WPS", "IMEI") or a number.
+        for (const char *line : cards[i].lines) {
+            Text *shown = io_page::text(QString::fromUtf8(line), QStringLiteral("color: #6B7280; font-size: 12px;"));
+            shown->setParagraphFollowsLayout(true);
+            layout->addWidget(shown);
+        }
         layout->addStretch(1);
         grid->addWidget(frame, i / 2, i % 2);
     }

@@ -2,9 +2,11 @@
 #include "core/localization/fake_language_store.h"
 #include "core/localization/i18n_fixture.h"
 #include "core/localization/language_controller.h"
+#include "core/widgets/app_tip_line.h"
 #include "core/widgets/i18n_text.h"
 #include "support/async_test.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -116,4 +118,41 @@ TEST(Text, FindsTheScopeOnceItsSubtreeIsPlacedUnderTheWindow)
     EXPECT_EQ(text->text(), "Cancel");
     w.use("zh");
     EXPECT_EQ(text->text(), "取消");
+}
+
+// A tip line in Uyghur opening with a printer brand: mirrored, the bullet stands right of the text and the text
+// is a right-to-left paragraph (so it starts at the bullet); back left to right, both return and the text is the
+// translation as it is. A Uyghur text that opens with its own letters needs no mark.
+TEST(AppTipLine, TheBulletAndTheParagraphFollowTheLayoutDirection)
+{
+    const QString brandFirst = QStringLiteral("Supvan پرىنتېرى ئالدىن قوللىنىدۇ");
+    const QString uyghurFirst = QStringLiteral("باشقا ماركىدىكى پرىنتېرلار");
+    QWidget window;
+    window.resize(320, 120);
+    auto *column = new QVBoxLayout(&window);
+    auto *brand = new AppTipLine(brandFirst, QStringLiteral("#78350F"));
+    auto *own = new AppTipLine(uyghurFirst, QStringLiteral("#78350F"));
+    column->addWidget(brand);
+    column->addWidget(own);
+    window.show();
+    const struct {
+        Qt::LayoutDirection direction;
+        bool bulletOnTheRight;
+    } cases[] = {{Qt::RightToLeft, true}, {Qt::LeftToRight, false}, {Qt::RightToLeft, true}};
+    for (const auto &c : cases) {
+        window.setLayoutDirection(c.direction);
+        column->activate();
+        for (AppTipLine *line : {brand, own}) {
+            line->layout()->invalidate();
+            line->layout()->activate();
+        }
+        const bool rtl = c.direction == Qt::RightToLeft;
+        for (AppTipLine *line : {brand, own}) {
+            EXPECT_EQ(line->bullet()->geometry().center().x() > line->label()->geometry().center().x(),
+                      c.bulletOnTheRight) << rtl;
+            EXPECT_EQ(line->label()->text().isRightToLeft(), rtl || line == own) << rtl;
+        }
+        EXPECT_EQ(brand->label()->text(), rtl ? QChar(0x200F) + brandFirst : brandFirst);
+        EXPECT_EQ(own->label()->text(), uyghurFirst);
+    }
 }

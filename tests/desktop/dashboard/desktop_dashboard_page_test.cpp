@@ -317,7 +317,8 @@ TEST_F(DesktopDashboardPageTest, ThePosterTypeDialogKeepsClearOfTheWindowEdgesAn
 }
 
 // The three triggers of a refresh each make one forced, silent load: the module chosen again (while on show and
-// after another one), a page above the home closed, and the client back in front; two at once make one.
+// after another one), a page above the home closed, and the client back in front; two at once make one. The
+// last two load nothing while another module is on show, nor does a page closed onto another page.
 TEST_F(DesktopDashboardPageTest, EveryRefreshTriggerLoadsOnce)
 {
     storeBoss(QStringLiteral("12"));
@@ -386,6 +387,47 @@ TEST_F(DesktopDashboardPageTest, EveryRefreshTriggerLoadsOnce)
             << trigger.what;
         EXPECT_EQ(loads() - before, 1) << trigger.what;
     }
+
+    // A page closed onto another page above the home loads nothing (the home does not show again); closing that
+    // one then loads once.
+    navigator->pushNamed(QStringLiteral("/above"));
+    settleEvents();
+    navigator->pushNamed(QStringLiteral("/above"));
+    settleEvents();
+    const int beforeNested = loads();
+    navigator->pop();
+    EXPECT_FALSE(home->loadCycle()->isRefreshOnShowRunning());
+    settleEvents();
+    EXPECT_EQ(loads(), beforeNested);
+    navigator->pop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loads() > beforeNested && !home->loadCycle()->isRefreshOnShowRunning() && !home->isBusy(); }, 20000));
+    EXPECT_EQ(loads() - beforeNested, 1);
+
+    // Behind another module the same events load nothing; choosing the home module again then loads once.
+    runTask(shell->switchModule(QStringLiteral("inventory")));
+    ASSERT_FALSE(home->isVisible());
+    const std::vector<Trigger> behind{
+        {"a page above closed behind another module",
+         [&] {
+             navigator->pushNamed(QStringLiteral("/above"));
+             settleEvents();
+             navigator->pop();
+         }},
+        {"the client back in front behind another module",
+         [&] { Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive); }},
+    };
+    for (const Trigger &trigger : behind) {
+        const int before = loads();
+        trigger.fire();
+        // A refresh, once started, runs until its load has answered.
+        EXPECT_FALSE(home->loadCycle()->isRefreshOnShowRunning()) << trigger.what;
+        settleEvents();
+        EXPECT_EQ(loads(), before) << trigger.what;
+    }
+    const int before = loads();
+    runTask(shell->switchModule(QStringLiteral("dashboard")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loads() > before && !home->loadCycle()->isRefreshOnShowRunning() && !home->isBusy(); }, 20000));
+    EXPECT_EQ(loads() - before, 1);
     appRouteObserver().observe(nullptr);
 }
 

@@ -8,11 +8,13 @@
 #include "desktop/finance/desktop_partner_workbench.h"
 #include "desktop/inventory_io/export_preview_nav.h"
 #include "desktop/shell/desktop_module_registry.h"
+#include "support/popup_menus.h"
 #include "support/qstring_print.h"
 #include "support/visible_widgets.h"
 #include "support/widget_fixture.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -519,4 +521,33 @@ TEST_F(FinanceWorkbench, TheEditorFallsBackToTheBuiltInCategoriesOfItsType)
         delete workbench;
         AppToast::dismiss();
     }
+}
+
+// The ledger's two filter menus pop up without a loop of their own: a dismissal keeps the filter, an entry
+// applies it, and a workbench closed while a menu is open takes the menu with it.
+TEST_F(FinanceWorkbench, TheLedgerFilterMenusApplyAChoiceAndIgnoreADismissal)
+{
+    DesktopFinanceWorkbench *workbench = make(DesktopFinanceMode::finance);
+    auto *typeButton = workbench->findChild<QWidget *>(QStringLiteral("financeTypeMenu"));
+    QPointer<QMenu> menu = pressForMenu(typeButton);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menuEntries(menu), (QStringList{"全部类型", "入账", "支出"}));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !menu; }));
+    EXPECT_EQ(workbench->type(), "all");
+    menu = pressForMenu(typeButton);
+    ASSERT_TRUE(chooseMenuEntry(menu, "支出"));
+    EXPECT_TRUE(waitUntil([&] { return workbench->type() == "expense" && !workbench->isLoading() && !menu; }));
+
+    menu = pressForMenu(workbench->findChild<QWidget *>(QStringLiteral("financePeriodMenu")));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menuEntries(menu), (QStringList{"全部时间", "按月", "按年", "自定义范围"}));
+    ASSERT_TRUE(chooseMenuEntry(menu, "按月"));
+    EXPECT_TRUE(waitUntil([&] { return workbench->periodLabel() == "2024年02月" && !workbench->isLoading(); }));
+
+    menu = pressForMenu(typeButton);
+    ASSERT_TRUE(menu);
+    delete workbench;
+    EXPECT_FALSE(menu);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }

@@ -23,6 +23,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <string_view>
 #include <QTableWidget>
 
 #include <condition_variable>
@@ -483,4 +485,30 @@ TEST(InventoryIoTableImage, GeometryRowLimitAndClippedCells)
     const TableImagePlan whole = inventory_io::planTableImage(ExportPreviewData(data));
     EXPECT_TRUE(whole.notice.isEmpty());
     EXPECT_EQ(whole.height, plan.height - 22);
+}
+
+// The guide's lines open with their dot: in Uyghur each is a right-to-left paragraph, so the dot stands on the
+// right also where the line's first word is Latin or a number ("· 2. WPS / Excel ..."); in Chinese they stay as
+// written.
+TEST_F(InventoryIoPageTest, TheGuideLinesStartOnTheReadingSide)
+{
+    InventoryIoPage *page = openOwnersPage();
+    for (const char *language : {"zh", "ug"}) {
+        const bool uyghur = language == std::string_view("ug");
+        runTask(languages->setLanguage(QString::fromLatin1(language)));
+        window->setLayoutDirection(uyghur ? Qt::RightToLeft : Qt::LeftToRight);
+        page->setTab(2);
+        ASSERT_EQ(page->tab(), 2);
+        QStringList lines;
+        for (int card = 0; card < 4; ++card)
+            for (Text *line : child<QWidget>(QStringLiteral("inventoryIoGuide%1").arg(card))->findChildren<Text *>())
+                if (line->sourceText().startsWith(u'·'))
+                    lines << line->text();
+        ASSERT_EQ(lines.size(), 17) << language;
+        for (const QString &line : lines) {
+            EXPECT_EQ(line.isRightToLeft(), uyghur) << line.toStdString();
+            EXPECT_TRUE(QString(line).remove(QChar(0x200F)).startsWith(u'·')) << line.toStdString();
+        }
+        test_shots::keep(page, QStringLiteral("inventory_io_guide_%1").arg(language));
+    }
 }

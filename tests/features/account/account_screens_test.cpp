@@ -1,5 +1,6 @@
-// Every account screen over the sample shop, filled, in Chinese and in English: each must show the shop's
-// data, and its picture is kept (account_shots/ in the run's picture folder) for looking at the layout.
+// Every account screen over the sample shop, filled, in Chinese, English and Uyghur: each must show the shop's
+// data, its tip lists start on the reading side, and its picture is kept (account_shots/ in the run's picture
+// folder) for looking at the layout.
 #include "features/account/presentation/clear_data_page.h"
 #include "features/account/presentation/delete_account_page.h"
 #include "features/account/presentation/deletion_log_detail_page.h"
@@ -9,6 +10,9 @@
 #include "features/auth/data/auth_service.h"
 #include "features/auth/presentation/register_page.h"
 #include "features/account/account_fixture.h"
+#include "core/widgets/app_tip_line.h"
+
+#include <string_view>
 
 #include <QLineEdit>
 
@@ -24,7 +28,7 @@ class AccountScreensTest : public AccountFixture
 
 using account_screens_test::AccountScreensTest;
 
-TEST_F(AccountScreensTest, EachScreenShowsTheShopInBothLanguages)
+TEST_F(AccountScreensTest, EachScreenShowsTheShopInEveryLanguage)
 {
     AuthService auth;
     const struct {
@@ -57,8 +61,13 @@ TEST_F(AccountScreensTest, EachScreenShowsTheShopInBothLanguages)
     };
     signIn();
     runTask(AppStorage::upsertUserInfo(json::object{{"phone", "13912345678"}}));
-    for (const bool english : {false, true}) {
-        setEnglish(english);
+    for (const char *language : {"zh", "en", "ug"}) {
+        const bool english = language == std::string_view("en");
+        const bool uyghur = language == std::string_view("ug");
+        runTask(languages->setLanguage(QString::fromLatin1(language)));
+        // As the client's theme does for Uyghur: the window mirrors.
+        window->setLayoutDirection(uyghur ? Qt::RightToLeft : Qt::LeftToRight);
+        pumpEvents(5);
         for (const auto &screen : screens) {
             SCOPED_TRACE(screen.name);
             std::unique_ptr<QWidget> page(screen.build());
@@ -74,7 +83,15 @@ TEST_F(AccountScreensTest, EachScreenShowsTheShopInBothLanguages)
                         shown << label->text();
                 EXPECT_TRUE(shown.contains(QString::fromUtf8(screen.englishText))) << shown.join('|').toStdString();
             }
-            saveShot(page.get(), QString::fromLatin1(screen.name) + (english ? QStringLiteral("_en") : QStringLiteral("_zh")));
+            // The tip lists' bullets stand at the start of their lines: on the right when mirrored.
+            for (AppTipLine *tip : page->findChildren<AppTipLine *>()) {
+                if (!tip->isVisibleTo(page.get()))
+                    continue;
+                EXPECT_EQ(tip->bullet()->geometry().center().x() > tip->label()->geometry().center().x(), uyghur)
+                    << language << " " << tip->label()->text().toStdString();
+                EXPECT_EQ(tip->label()->text().isRightToLeft(), uyghur) << language;
+            }
+            saveShot(page.get(), QString::fromLatin1(screen.name) + u'_' + QString::fromLatin1(language));
         }
     }
 }

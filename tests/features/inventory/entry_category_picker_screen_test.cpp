@@ -26,10 +26,15 @@ protected:
         EntryScreenFixture::SetUp();
         registerProductEditViews();
         EntryCategoryMaintenance::setPromptsForTesting(
-            [](InventoryOperationPage &, const EntryTextPrompt &) -> std::optional<QString> {
-                return QStringLiteral("测试品牌");
+            [](QPointer<InventoryOperationPage>, EntryTextPrompt) -> QCoro::Task<std::optional<QString>> {
+                co_return QStringLiteral("测试品牌");
             },
-            [](InventoryOperationPage &, const QString &) { return false; });
+            [](QPointer<InventoryOperationPage>, QString) -> QCoro::Task<bool> { co_return false; });
+    }
+    void TearDown() override
+    {
+        EntryCategoryMaintenance::setPromptsForTesting({}, {});
+        EntryScreenFixture::TearDown();
     }
 
     void picture(const QString &name)

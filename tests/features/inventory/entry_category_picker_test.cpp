@@ -60,19 +60,20 @@ protected:
                 co_return answer;
             });
         EntryCategoryMaintenance::setPromptsForTesting(
-            [this](InventoryOperationPage &, const EntryTextPrompt &prompt) -> std::optional<QString> {
+            [this](QPointer<InventoryOperationPage>, EntryTextPrompt prompt) -> QCoro::Task<std::optional<QString>> {
                 prompts << prompt.title + QLatin1Char('|') + prompt.initialText;
-                return std::nullopt;
+                co_return std::nullopt;
             },
-            [this](InventoryOperationPage &, const QString &question) {
+            [this](QPointer<InventoryOperationPage>, QString question) -> QCoro::Task<bool> {
                 prompts << question;
-                return false;
+                co_return false;
             });
     }
     void TearDown() override
     {
         EntryCategoryPicker::resetForTesting();
         EntrySupplierPicker::resetForTesting();
+        EntryCategoryMaintenance::setPromptsForTesting({}, {});
         WidgetFixture::TearDown();
     }
 

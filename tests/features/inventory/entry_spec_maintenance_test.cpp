@@ -49,13 +49,13 @@ protected:
     void answerPrompts(std::optional<QString> answer, bool confirm)
     {
         EntryCategoryMaintenance::setPromptsForTesting(
-            [this, answer](InventoryOperationPage &, const EntryTextPrompt &prompt) {
+            [this, answer](QPointer<InventoryOperationPage>, EntryTextPrompt prompt) -> QCoro::Task<std::optional<QString>> {
                 prompts << prompt.title + QLatin1Char('|') + prompt.initialText;
-                return answer;
+                co_return answer;
             },
-            [this, confirm](InventoryOperationPage &, const QString &question) {
+            [this, confirm](QPointer<InventoryOperationPage>, QString question) -> QCoro::Task<bool> {
                 prompts << question;
-                return confirm;
+                co_return confirm;
             });
     }
 

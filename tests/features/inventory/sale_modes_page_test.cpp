@@ -11,6 +11,7 @@
 #include "features/inventory/presentation/inventory_operation_state.h"
 #include "features/inventory/presentation/product_edit_views.h"
 #include "features/inventory/presentation/sale_mode_views.h"
+#include "support/popup_menus.h"
 #include "support/async_test.h"
 #include "support/widget_fixture.h"
 #include "support/blank_routes.h"
@@ -20,7 +21,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTimer>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -244,19 +245,17 @@ TEST_F(SaleModesPageTest, PaymentMenuSwitchesToCreditAndTheSaleSendsIt)
     InventoryOperationState &s = page->state();
     QPushButton *payment = waitFor<QPushButton>(u"addSalePayment"_s);
     ASSERT_NE(payment, nullptr);
-    QStringList offered;
-    QTimer::singleShot(50, page, [&offered] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction *action : menu->actions())
-            offered << action->text() + (action->isChecked() ? u"*"_s : QString());
-        QAction *credit = menu->actions().at(1);
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(credit).center());
-    });
-    payment->click();
-    EXPECT_EQ(offered, (QStringList{u"结清*"_s, u"赊账"_s}));
+    // The press pops the menu up and returns; a dismissal changes nothing, and the menu is gone once it closes.
+    QPointer<QMenu> menu = pressForMenu(payment);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menuEntries(menu), (QStringList{u"结清*"_s, u"赊账"_s}));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !menu; }));
+    EXPECT_EQ(s.paymentMethod, u"cash"_s);
+    menu = pressForMenu(waitFor<QPushButton>(u"addSalePayment"_s));
+    ASSERT_TRUE(chooseMenuEntry(menu, u"赊账"_s));
     EXPECT_EQ(s.paymentMethod, u"credit"_s);
+    EXPECT_TRUE(waitUntil([&] { return !menu; }));
     rebuild(page);
     EXPECT_TRUE(waitFor<QPushButton>(u"addSalePayment"_s)->text().startsWith(u"赊账"_s));
 

@@ -10,6 +10,7 @@
 #include "core/widgets/app_toast.h"
 #include "features/shop/shop_sample_fixture.h"
 #include "support/held_reply.h"
+#include "support/popup_menus.h"
 
 #include <QClipboard>
 #include <QDialog>
@@ -20,6 +21,8 @@
 #include <QWheelEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -247,6 +250,23 @@ TEST_F(ShareToolsPagesTest, PosterTemplatesReloadOnF5AndOnAPullAndThePreviewZoom
     EXPECT_TRUE(QTest::qWaitFor([poster] { return poster->isZoomed(); }, 20000));
     EXPECT_GT(poster->transform().m11(), 1.0);
     keepShot(dialog, QStringLiteral("poster_preview_zoomed"));
+
+    // "分享" pops its menu up over the preview: Escape closes the menu alone, an entry starts its share (the
+    // poster is downloaded for it).
+    auto *share = dialog->findChild<QPushButton *>(QStringLiteral("posterPreviewShare"));
+    QPointer<QMenu> menu = pressForMenu(share);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menuEntries(menu), (QStringList{QStringLiteral("分享给微信好友"), QStringLiteral("分享到朋友圈"),
+                                              QStringLiteral("系统分享")}));
+    const int requests = backend.requestCount();
+    QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu; }, 20000));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(backend.requestCount(), requests);
+    menu = pressForMenu(share);
+    ASSERT_TRUE(chooseMenuEntry(menu, QStringLiteral("系统分享")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backend.requestCount() > requests && backend.idle() && !menu; }, 20000));
+    EXPECT_TRUE(dialog->isVisible());
     dialog->reject();
     EXPECT_TRUE(QTest::qWaitFor([page] { return !page->isPreviewing(); }, 20000));
 }

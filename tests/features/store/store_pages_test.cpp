@@ -10,11 +10,14 @@
 #include "features/store/data/store_profile.h"
 #include "core/widgets/app_toast.h"
 #include "features/shop/shop_sample_fixture.h"
+#include "support/popup_menus.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QPushButton>
 
@@ -322,4 +325,40 @@ TEST_F(StorePagesTest, StoreImagesUploadAndDeleteWithTheirChangeMarks)
             EXPECT_TRUE(AppStorage::getString(dashboardCache).has_value());
         }
     }
+}
+
+// The city tile's menu pops up without holding the page: a dismissal keeps the city, an entry runs its action,
+// and a page closed while the menu is open takes the menu with it.
+TEST_F(StorePagesTest, CityMenuChoosesWithoutWaitingInItsOwnLoop)
+{
+    auto *page = new StorePage(window.get());
+    page->resize(520, 900);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading() && !page->form().city.isEmpty(); }, 20000));
+    const QString city = page->form().city;
+    auto *tile = page->findChild<QPushButton *>(QStringLiteral("storeCity"));
+
+    QPointer<QMenu> menu = pressForMenu(tile);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menuEntries(menu), (QStringList{QStringLiteral("手动输入门店市分"), QStringLiteral("使用当前网络城市"),
+                                              QStringLiteral("从门店地址提取"), QStringLiteral("从门店定位提取"),
+                                              QStringLiteral("清空门店市分"), QStringLiteral("取消")}));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !menu; }));
+    EXPECT_EQ(page->form().city, city);
+
+    menu = pressForMenu(tile);
+    ASSERT_TRUE(chooseMenuEntry(menu, QStringLiteral("取消")));
+    ASSERT_TRUE(waitUntil([&] { return !menu; }));
+    EXPECT_EQ(page->form().city, city);
+
+    menu = pressForMenu(tile);
+    ASSERT_TRUE(chooseMenuEntry(menu, QStringLiteral("清空门店市分")));
+    EXPECT_TRUE(waitUntil([&] { return page->form().city.isEmpty() && !menu; }));
+
+    menu = pressForMenu(tile);
+    ASSERT_TRUE(menu);
+    delete page;
+    EXPECT_FALSE(menu);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }

@@ -10,6 +10,7 @@
 #include "core/utils/json_value.h"
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/app_tip_line.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/i18n_text.h"
 #include "features/auth/data/auth_service.h"
@@ -69,16 +70,10 @@ QWidget *accountBulletCard(const QString &title, const QStringList &lines, const
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     for (const QString &line : lines) {
-        auto *row = new QHBoxLayout;
-        auto *bullet = new QLabel(QStringLiteral("•"), body);
-        bullet->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 800;").arg(bulletColor));
-        bullet->setAlignment(Qt::AlignTop);
-        auto *text = new Text(line, body);
-        text->setWordWrap(true);
-        text->setStyleSheet(QStringLiteral("color: #4E5969; font-size: 13px;"));
-        row->addWidget(bullet);
-        row->addWidget(text, 1);
-        layout->addLayout(row);
+        auto *row = new AppTipLine(line, bulletColor, body);
+        row->bullet()->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 800;").arg(bulletColor));
+        row->label()->setStyleSheet(QStringLiteral("color: #4E5969; font-size: 13px;"));
+        layout->addWidget(row);
     }
     QWidget *card = accountCard(title, body, parent);
     if (auto *heading = card->findChild<Text *>(QStringLiteral("accountCardTitle")))

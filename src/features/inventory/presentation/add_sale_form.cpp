@@ -24,6 +24,7 @@
 #include "features/inventory/presentation/inventory_record_rules.h"
 #include "features/inventory/presentation/product_detail_view.h"
 #include "features/inventory/presentation/sale_mode_widgets.h"
+#include "core/widgets/menu_anchor.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -217,22 +218,23 @@ QCoro::Task<void> AddSaleForm::pickCustomer(QPointer<InventoryOperationPage> pag
 
 void AddSaleForm::showPaymentMethodPicker(InventoryOperationPage &page, QWidget *anchor)
 {
-    QMenu menu(anchor);
-    menu.setObjectName(QStringLiteral("addSalePaymentMenu"));
+    // The menu pops up and this returns: a choice arrives through triggered(), a dismissal changes nothing. The
+    // menu deletes itself once closed, or goes with the page first; a rebuild of the page's rows under it (which
+    // replaces `anchor`) leaves it open.
+    auto *menu = new QMenu(&page);
+    menu->setObjectName(QStringLiteral("addSalePaymentMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
     const QString current = page.state().paymentMethod;
     for (const auto &[label, value] : {std::pair{QStringLiteral("结清"), QStringLiteral("cash")},
                                        std::pair{QStringLiteral("赊账"), QStringLiteral("credit")}}) {
-        QAction *action = menu.addAction(page.literal(label));
+        QAction *action = menu->addAction(page.literal(label));
         action->setCheckable(true);
         action->setChecked(current == value);
-        action->setData(value);
+        QObject::connect(action, &QAction::triggered, &page, [page = &page, value = value] {
+            page->state().update([&] { page->state().paymentMethod = value; });
+        });
     }
-    const QPointer<InventoryOperationPage> self(&page);
-    const QAction *chosen = menu.exec(anchor->mapToGlobal(QPoint(0, anchor->height())));
-    if (!self)
-        return;
-    if (chosen)
-        self->state().update([&] { self->state().paymentMethod = chosen->data().toString(); });
+    menu->popup(menuPointUnder(anchor));
 }
 
 QCoro::Task<void> AddSaleForm::submitSale(QPointer<InventoryOperationPage> page)

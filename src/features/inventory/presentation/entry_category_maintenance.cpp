@@ -2,7 +2,9 @@
 
 #include "core/network/api_client.h"
 #include "core/utils/user_facing_error.h"
+#include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_toast.h"
+#include "core/widgets/dialog_finished.h"
 #include "features/inventory/presentation/entry_category_groups.h"
 #include "features/inventory/presentation/entry_options_loader.h"
 #include "features/inventory/presentation/inventory_identity.h"
@@ -10,9 +12,10 @@
 #include "features/inventory/presentation/inventory_operation_state.h"
 #include "features/inventory/presentation/inventory_record_rules.h"
 
-#include <QInputDialog>
-#include <QMessageBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 namespace entry_category_maintenance {
@@ -20,30 +23,13 @@ namespace entry_category_maintenance {
 
 EntryCategoryMaintenance::TextPromptFunction &textPrompt()
 {
-    static EntryCategoryMaintenance::TextPromptFunction prompt = [](InventoryOperationPage &page,
-                                                                    const EntryTextPrompt &p) -> std::optional<QString> {
-        QString label = page.literal(p.hint);
-        if (!p.extraLabel.trimmed().isEmpty() && !p.extraValue.trimmed().isEmpty())
-            label = page.literal(p.extraLabel) + QStringLiteral(": ") + p.extraValue + QLatin1Char('\n') + label;
-        bool accepted = false;
-        const QString text = QInputDialog::getText(&page, page.literal(p.title), label, QLineEdit::Normal,
-                                                   p.initialText, &accepted);
-        if (!accepted || text.trimmed().isEmpty())
-            return std::nullopt;
-        return text.trimmed();
-    };
+    static EntryCategoryMaintenance::TextPromptFunction prompt;
     return prompt;
 }
 
 EntryCategoryMaintenance::ConfirmFunction &confirmPrompt()
 {
-    static EntryCategoryMaintenance::ConfirmFunction confirm = [](InventoryOperationPage &page, const QString &question) {
-        QMessageBox box(QMessageBox::Question, page.literal(QStringLiteral("确认删除")), question, QMessageBox::NoButton, &page);
-        box.addButton(page.literal(QStringLiteral("取消")), QMessageBox::RejectRole);
-        QAbstractButton *remove = box.addButton(page.literal(QStringLiteral("删除")), QMessageBox::DestructiveRole);
-        box.exec();
-        return box.clickedButton() == remove;
-    };
+    static EntryCategoryMaintenance::ConfirmFunction confirm;
     return confirm;
 }
 
@@ -96,14 +82,108 @@ void EntryCategoryMaintenance::setPromptsForTesting(TextPromptFunction text, Con
     entry_category_maintenance::confirmPrompt() = std::move(confirm);
 }
 
-std::optional<QString> EntryCategoryMaintenance::askText(InventoryOperationPage &page, const EntryTextPrompt &prompt)
+QCoro::Task<std::optional<QString>> EntryCategoryMaintenance::askText(QPointer<InventoryOperationPage> page,
+                                                                      EntryTextPrompt prompt)
 {
-    return entry_category_maintenance::textPrompt()(page, prompt);
+    // A copy: the replaced prompt's captures live in it while the wait lasts.
+    if (const TextPromptFunction replaced = entry_category_maintenance::textPrompt())
+        co_return co_await replaced(page, std::move(prompt));
+    co_return co_await showTextDialog(page, std::move(prompt));
 }
 
-bool EntryCategoryMaintenance::confirm(InventoryOperationPage &page, const QString &question)
+QCoro::Task<bool> EntryCategoryMaintenance::confirm(QPointer<InventoryOperationPage> page, QString question)
 {
-    return entry_category_maintenance::confirmPrompt()(page, question);
+    if (const ConfirmFunction replaced = entry_category_maintenance::confirmPrompt())
+        co_return co_await replaced(page, std::move(question));
+    co_return co_await showConfirmDialog(page, std::move(question));
+}
+
+QCoro::Task<std::optional<QString>> EntryCategoryMaintenance::showTextDialog(QPointer<InventoryOperationPage> page,
+                                                                             EntryTextPrompt prompt)
+{
+    if (!page)
+        co_return std::nullopt;
+    auto *frame = new AppDialogFrame(page, prompt.title, QString(), true);
+    frame->setObjectName(QStringLiteral("entryTextDialog"));
+    // No message: the field follows the title.
+    if (auto *message = frame->findChild<QLabel *>(QStringLiteral("appDialogMessage")))
+        message->hide();
+    auto *holder = new QWidget(frame->card());
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(28, 0, 28, 18);
+    column->setSpacing(6);
+    if (!prompt.extraLabel.trimmed().isEmpty() && !prompt.extraValue.trimmed().isEmpty()) {
+        auto *label = new QLabel(page->literal(prompt.extraLabel), holder);
+        label->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B7280;"));
+        column->addWidget(label);
+        // The value is the shop's own name of a brand: shown as it is.
+        auto *value = new QLabel(prompt.extraValue, holder);
+        value->setObjectName(QStringLiteral("entryTextDialogExtra"));
+        value->setTextFormat(Qt::PlainText);
+        value->setWordWrap(true);
+        value->setStyleSheet(QStringLiteral("font-size: 14px; color: #111827;"));
+        column->addWidget(value);
+    }
+    auto *field = new QLineEdit(holder);
+    field->setObjectName(QStringLiteral("entryTextDialogField"));
+    field->setPlaceholderText(page->literal(prompt.hint));
+    field->setText(prompt.initialText);
+    field->setMinimumHeight(38);
+    field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #D1D5DB; border-radius: 6px; padding: 0 8px;"
+                                        " font-size: 14px; }"));
+    column->addWidget(field);
+    // Above the divider and the buttons.
+    static_cast<QVBoxLayout *>(frame->card()->layout())->insertWidget(2, holder);
+    QPushButton *cancel = frame->addAction(QStringLiteral("entryTextDialogCancel"), QStringLiteral("取消"),
+                                           QColor(0x19, 0x19, 0x19), Qt::BottomLeftCorner);
+    frame->addActionDivider();
+    QPushButton *ok = frame->addAction(QStringLiteral("entryTextDialogConfirm"), prompt.confirmLabel,
+                                       QColor(0x57, 0x6B, 0x95), Qt::BottomRightCorner);
+    auto *okText = ok->findChild<QLabel *>(QStringLiteral("entryTextDialogConfirmText"));
+    const auto follow = [field, ok, okText] {
+        const bool enabled = !field->text().trimmed().isEmpty();
+        ok->setEnabled(enabled);
+        if (okText)
+            okText->setStyleSheet(QStringLiteral("color: %1; font-size: 17px; font-weight: 400; background: transparent;")
+                                           .arg(enabled ? QStringLiteral("#576B95") : QStringLiteral("#C0C4CC")));
+    };
+    follow();
+    QObject::connect(field, &QLineEdit::textChanged, frame, follow);
+    auto answer = std::make_shared<QString>();
+    const auto accept = [frame, field, answer] {
+        const QString text = field->text().trimmed();
+        if (text.isEmpty())
+            return;
+        *answer = text;
+        frame->done(QDialog::Accepted);
+    };
+    QObject::connect(cancel, &QPushButton::clicked, frame, [frame] { frame->done(QDialog::Rejected); });
+    QObject::connect(ok, &QPushButton::clicked, frame, accept);
+    // Return in the field reaches the dialog, which presses its default button: the confirm button, and nothing
+    // while that is disabled (never "取消", which a dialog would otherwise take as the first of its buttons).
+    cancel->setAutoDefault(false);
+    ok->setAutoDefault(false);
+    ok->setDefault(true);
+    frame->open();
+    field->setFocus();
+    DialogFinished finished(frame);
+    const int result = co_await finished;
+    if (!page || result != QDialog::Accepted || answer->isEmpty())
+        co_return std::nullopt;
+    co_return *answer;
+}
+
+QCoro::Task<bool> EntryCategoryMaintenance::showConfirmDialog(QPointer<InventoryOperationPage> page, QString question)
+{
+    if (!page)
+        co_return false;
+    AppConfirmDialogOptions options;
+    options.title = QStringLiteral("确认删除");
+    options.message = question;
+    options.confirmText = QStringLiteral("删除");
+    options.barrierDismissible = true;
+    const bool confirmed = co_await showAppConfirmDialog(page, options);
+    co_return confirmed && !page.isNull();
 }
 
 QString EntryCategoryMaintenance::extractCategoryId(const json::object &reply)
@@ -140,7 +220,7 @@ QCoro::Task<void> EntryCategoryMaintenance::showCategoryDialog(QPointer<Inventor
         prompt.extraLabel = QStringLiteral("所属品牌");
         prompt.extraValue = s.selectedBrandName;
     }
-    const std::optional<QString> name = entry_category_maintenance::textPrompt()(*page, prompt);
+    const std::optional<QString> name = co_await askText(page, prompt);
     if (!page || !name || name->trimmed().isEmpty())
         co_return;
     auto save = saveCategory(page, editing, isMain, name->trimmed());
@@ -233,7 +313,8 @@ QCoro::Task<void> EntryCategoryMaintenance::confirmDelete(QPointer<InventoryOper
         co_return;
     const QString question = (isMain ? QStringLiteral("确定要删除主分类“") : QStringLiteral("确定要删除子分类“"))
                              + valueText(category.if_contains("name")) + QStringLiteral("”吗？");
-    if (!entry_category_maintenance::confirmPrompt()(*page, question) || !page)
+    const bool confirmed = co_await confirm(page, question);
+    if (!confirmed || !page)
         co_return;
     const InventoryAuthState auth = co_await InventoryIdentity::resolveAuthState(true);
     if (!page)

@@ -29,13 +29,22 @@ public:
     EntryCategoryMaintenance() = delete;
 
     // (page, prompt) -> the trimmed text, or none when cancelled.
-    using TextPromptFunction = std::function<std::optional<QString>(InventoryOperationPage &, const EntryTextPrompt &)>;
+    using TextPromptFunction =
+        std::function<QCoro::Task<std::optional<QString>>(QPointer<InventoryOperationPage>, EntryTextPrompt)>;
     // (page, question) -> true only for "删除".
-    using ConfirmFunction = std::function<bool(InventoryOperationPage &, const QString &)>;
+    using ConfirmFunction = std::function<QCoro::Task<bool>(QPointer<InventoryOperationPage>, QString)>;
+    // Empty functions bring back the dialogs.
     static void setPromptsForTesting(TextPromptFunction text, ConfirmFunction confirm);
-    // The two prompts, shared with the attribute maintenance of the stock-in forms.
-    static std::optional<QString> askText(InventoryOperationPage &page, const EntryTextPrompt &prompt);
-    static bool confirm(InventoryOperationPage &page, const QString &question);
+    // The two prompts, shared with the attribute maintenance of the stock-in forms. They are awaited, without a
+    // nested event loop: the caller checks its page again after the wait.
+    static QCoro::Task<std::optional<QString>> askText(QPointer<InventoryOperationPage> page, EntryTextPrompt prompt);
+    static QCoro::Task<bool> confirm(QPointer<InventoryOperationPage> page, QString question);
+    // The dialogs themselves: a title, the read-only line when both its texts are set, one text field (the hint,
+    // the initial text, focused), "取消" and the confirm label (enabled only while the trimmed text is not
+    // blank); Return answers as the confirm button does. "确认删除" with the question, "取消" and "删除". Escape,
+    // a press outside and "取消" answer none or false.
+    static QCoro::Task<std::optional<QString>> showTextDialog(QPointer<InventoryOperationPage> page, EntryTextPrompt prompt);
+    static QCoro::Task<bool> showConfirmDialog(QPointer<InventoryOperationPage> page, QString question);
 
     static QCoro::Task<void> showCategoryDialog(QPointer<InventoryOperationPage> page, bool isMain,
                                                 std::optional<json::object> editing = std::nullopt);

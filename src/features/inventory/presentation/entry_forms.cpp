@@ -9,6 +9,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_number_field.h"
 #include "core/widgets/i18n_text.h"
+#include "features/inventory/presentation/entry_category_maintenance.h"
 #include "features/inventory/presentation/entry_category_step.h"
 #include "features/inventory/presentation/entry_photo_grid.h"
 #include "features/inventory/presentation/entry_spec_block.h"
@@ -23,7 +24,6 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -835,14 +835,18 @@ QCoro::Task<void> EntryForms::showAccessoryCustomModelDialog(QPointer<InventoryO
 {
     if (!page)
         co_return;
-    bool accepted = false;
-    const QString typed = QInputDialog::getText(page, page->literal(u"自定义机型"_s), page->literal(u"请输入适用机型"_s),
-                                                QLineEdit::Normal, page->state().model->trimmed(), &accepted);
-    if (!page || !accepted || typed.trimmed().isEmpty())
+    EntryTextPrompt prompt;
+    prompt.title = u"自定义机型"_s;
+    prompt.hint = u"请输入适用机型"_s;
+    prompt.confirmLabel = u"确定"_s;
+    prompt.initialText = page->state().model->trimmed();
+    const std::optional<QString> answer = co_await EntryCategoryMaintenance::askText(page, prompt);
+    if (!page || !answer || answer->trimmed().isEmpty())
         co_return;
-    page->state().model->setText(typed.trimmed());
+    const QString typed = answer->trimmed();
+    page->state().model->setText(typed);
     page->state().update([&] {
-        page->state().accessoryModelQuery = typed.trimmed();
+        page->state().accessoryModelQuery = typed;
         page->state().accessoryModelSuggestions = EntrySuggestions::accessoryModelSuggestions(*page);
     });
 }

@@ -103,7 +103,7 @@ QCoro::Task<void> EntrySpecMaintenance::showSpecDialog(QPointer<InventoryOperati
     prompt.hint = QStringLiteral("请输入规格名称");
     prompt.confirmLabel = editing ? QStringLiteral("保存") : QStringLiteral("添加");
     prompt.initialText = editing ? EntrySpecRows::displayName(*editing) : QString();
-    const std::optional<QString> typed = EntryCategoryMaintenance::askText(*page, prompt);
+    const std::optional<QString> typed = co_await EntryCategoryMaintenance::askText(page, prompt);
     if (!page || !typed || typed->trimmed().isEmpty())
         co_return;
     if (editing) {
@@ -170,7 +170,8 @@ QCoro::Task<void> EntrySpecMaintenance::confirmDelete(QPointer<InventoryOperatio
     if (!page)
         co_return;
     const QString question = QStringLiteral("确定要删除规格“") + EntrySpecRows::displayName(row) + QStringLiteral("”吗？");
-    if (!EntryCategoryMaintenance::confirm(*page, question) || !page)
+    const bool confirmed = co_await EntryCategoryMaintenance::confirm(page, question);
+    if (!confirmed || !page)
         co_return;
     InventoryOperationState &s = page->state();
     const QString id = memberText(row, "id");

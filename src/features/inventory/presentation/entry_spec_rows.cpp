@@ -17,7 +17,6 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QInputDialog>
 
 #include <algorithm>
 

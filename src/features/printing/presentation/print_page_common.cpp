@@ -5,6 +5,7 @@
 #include "core/scope/app_scope.h"
 #include "core/storage/app_storage.h"
 #include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/app_tip_line.h"
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
 #include "core/utils/fire_and_forget.h"
@@ -463,13 +464,12 @@ void PrintPageTipCard::setTexts(const QString &title, const QStringList &lines)
     while (m_lines.size() > lines.size())
         delete m_lines.takeLast();
     while (m_lines.size() < lines.size()) {
-        auto *row = print_page_common::label({}, 12, 400, QStringLiteral("#78350F"), this);
-        row->setWordWrap(true);
+        auto *row = new AppTipLine(QString(), QStringLiteral("#78350F"), this);
         layout()->addWidget(row);
         m_lines.append(row);
     }
     for (qsizetype i = 0; i < lines.size(); ++i)
-        m_lines[i]->setText(QStringLiteral("• ") + lines[i]);
+        m_lines[i]->setText(lines[i]);
 }
 
 PrintPageFooter::PrintPageFooter(QWidget *parent)

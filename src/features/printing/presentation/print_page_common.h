@@ -19,6 +19,7 @@
 #include <exception>
 #include <optional>
 
+class AppTipLine;
 class QLabel;
 #include <QPushButton>
 class QProgressBar;
@@ -179,7 +180,7 @@ private:
     QPushButton *m_cancel = nullptr;
 };
 
-// A tip card: its title and, below it, one bullet line per text.
+// A tip card: its title and, below it, one bullet line per text (the bullet on the right in a mirrored page).
 class PrintPageTipCard : public QFrame
 {
     Q_OBJECT
@@ -189,7 +190,7 @@ public:
 
 private:
     QLabel *m_title = nullptr;
-    QList<QLabel *> m_lines;
+    QList<AppTipLine *> m_lines;
 };
 
 class PrintPageFooter : public QFrame

@@ -21,6 +21,7 @@
 #include "core/widgets/app_toast.h"
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/pull_to_refresh.h"
+#include "core/widgets/menu_anchor.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -390,19 +391,23 @@ QCoro::Task<void> ToolPosterTemplatePage::openPreviewDialog()
     connect(share, &QPushButton::clicked, this, [self, share] {
         if (!self)
             return;
-        QMenu menu(share);
-        QAction *session = menu.addAction(appIcon(QStringLiteral("customers")), self->tr(QStringLiteral("分享给微信好友")));
-        QAction *timeline = menu.addAction(appIcon(QStringLiteral("staff")), self->tr(QStringLiteral("分享到朋友圈")));
-        QAction *system = menu.addAction(appIcon(QStringLiteral("copy")), self->tr(QStringLiteral("系统分享")));
-        QAction *chosen = menu.exec(share->mapToGlobal(QPoint(0, share->height())));
-        if (!self || !chosen)
-            return;
-        if (chosen == session)
-            startDetached(self->sharePreviewImage(), QStringLiteral("poster share"));
-        else if (chosen == timeline)
-            startDetached(self->sharePreviewTimeline(), QStringLiteral("poster timeline"));
-        else if (chosen == system)
-            startDetached(self->sharePreviewWithSystem(), QStringLiteral("poster system share"));
+        // The menu pops up and the press returns: an entry's triggered() starts its share, a dismissal does
+        // nothing. The menu deletes itself once closed, or goes with the preview dialog first.
+        auto *menu = new QMenu(share);
+        menu->setObjectName(QStringLiteral("posterShareMenu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        using Start = QCoro::Task<void> (ToolPosterTemplatePage::*)();
+        const auto add = [&](const char *icon, const char *text, Start start, const char *what) {
+            QAction *action = menu->addAction(appIcon(QString::fromLatin1(icon)), self->tr(QString::fromUtf8(text)));
+            connect(action, &QAction::triggered, self, [self, start, what] {
+                if (self)
+                    startDetached((self.data()->*start)(), QString::fromLatin1(what));
+            });
+        };
+        add("customers", "分享给微信好友", &ToolPosterTemplatePage::sharePreviewImage, "poster share");
+        add("staff", "分享到朋友圈", &ToolPosterTemplatePage::sharePreviewTimeline, "poster timeline");
+        add("copy", "系统分享", &ToolPosterTemplatePage::sharePreviewWithSystem, "poster system share");
+        menu->popup(menuPointUnder(share));
     });
     DialogFinished finished(dialog.data());
     dialog->open();

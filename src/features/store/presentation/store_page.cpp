@@ -25,6 +25,7 @@
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/dialog_finished.h"
+#include "core/widgets/menu_anchor.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -146,7 +147,7 @@ StorePage::StorePage(QWidget *parent)
     m_city = new QPushButton(body);
     m_city->setObjectName(QStringLiteral("storeCity"));
     m_city->setMinimumHeight(48);
-    connect(m_city, &QPushButton::clicked, this, [this] { startDetached(showCityActions(), QStringLiteral("store city actions")); });
+    connect(m_city, &QPushButton::clicked, this, &StorePage::showCityActions);
     auto *cityNote = new QLabel(body);
     cityNote->setObjectName(QStringLiteral("storeCityNote"));
     cityNote->setWordWrap(true);
@@ -579,14 +580,18 @@ void StorePage::onAddressInput(const QString &text)
     refresh();
 }
 
-QCoro::Task<void> StorePage::showCityActions()
+void StorePage::showCityActions()
 {
-    QPointer<StorePage> self(this);
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("storeCityMenu"));
+    // The menu pops up and this returns: an entry's triggered() runs its action, "取消" and a dismissal do
+    // nothing. The menu deletes itself once closed, or goes with the page first.
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("storeCityMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
     const auto add = [&](const char *text, const char *icon, const char *code) {
-        QAction *action = menu.addAction(appIcon(QString::fromLatin1(icon)), tr(QString::fromUtf8(text)));
-        action->setData(QString::fromLatin1(code));
+        QAction *action = menu->addAction(appIcon(QString::fromLatin1(icon)), tr(QString::fromUtf8(text)));
+        connect(action, &QAction::triggered, this, [this, code = QString::fromLatin1(code)] {
+            startDetached(applyCityAction(code), QStringLiteral("store city action"));
+        });
     };
     add("手动输入门店市分", "edit", "manual");
     add("使用当前网络城市", "language", "ip");
@@ -594,12 +599,9 @@ QCoro::Task<void> StorePage::showCityActions()
     add("从门店定位提取", "smart_entry", "location");
     if (!m_form.city.trimmed().isEmpty())
         add("清空门店市分", "clear_data", "clear");
-    menu.addSeparator();
-    menu.addAction(tr(QStringLiteral("取消")));
-    QAction *chosen = menu.exec(m_city->mapToGlobal(QPoint(0, m_city->height())));
-    if (!self || !chosen || chosen->data().toString().isEmpty())
-        co_return;
-    co_await applyCityAction(chosen->data().toString());
+    menu->addSeparator();
+    menu->addAction(tr(QStringLiteral("取消")));
+    menu->popup(menuPointUnder(m_city));
 }
 
 QCoro::Task<void> StorePage::applyCityAction(QString code)

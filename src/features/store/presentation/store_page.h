@@ -67,7 +67,7 @@ private:
     QCoro::Task<void> markStorefrontChanged(QString url);
     QCoro::Task<AddressResult> completePlace(AddressResult place);
     QCoro::Task<void> pickUploadImage(QString kind);
-    QCoro::Task<void> showCityActions();
+    void showCityActions();
     void hydrateCacheForUser(const QString &userId);
     void onAddressInput(const QString &text);
     void readFields();
