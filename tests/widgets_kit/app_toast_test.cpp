@@ -4,6 +4,7 @@
 #include "core/widgets/app_toast.h"
 #include "core/widgets/i18n_text.h"
 #include "support/async_test.h"
+#include "support/test_shots.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -114,6 +115,34 @@ TEST_F(AppToastTest, WidthLimitsFollowTheWindowWidth)
     EXPECT_LE(AppToast::visible()->box->width(), 272);
     AppToast::show(&window, "这是一条很长很长很长很长很长很长很长很长很长很长很长很长的保存成功");
     EXPECT_LE(AppToast::visible()->box->width(), 232);
+}
+
+// The text sits in the middle of the plain toast: the extra height of its 140 % lines is shared above and below
+// each line, not left all below it. Read from the ink of a grab, one line and three.
+TEST_F(AppToastTest, TheTextSitsInTheMiddleOfThePlainBox)
+{
+    for (const QString &message : {QStringLiteral("保存中..."), QString(40, QChar(u'长')) + QStringLiteral("保存失败")}) {
+        AppToast::show(&window, message);
+        ASSERT_TRUE(AppToast::visible());
+        QWidget *box = AppToast::visible()->box;
+        const QImage image = box->grab().toImage();
+        test_shots::keep(image, QStringLiteral("toast_plain_%1_chars").arg(message.size()));
+        int first = -1;
+        int last = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 18; x < image.width() - 18; ++x) {
+                if (image.pixelColor(x, y).lightness() > 140) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                    break;
+                }
+            }
+        }
+        ASSERT_GE(first, 0) << "no text drawn";
+        const int above = first;
+        const int below = image.height() - 1 - last;
+        EXPECT_LE(std::abs(above - below), 3) << message.toStdString() << ": " << above << " above, " << below << " below";
+    }
 }
 
 TEST_F(AppToastTest, SnackBarsAreShownAsToasts)
