@@ -1,6 +1,7 @@
 // A reply body as it comes off the wire: normalising (strict, repaired, sliced), the envelope readers, the
 // picture upload's and the category options bundle's replies, and the linear repair checked against a slow reference written
-// with patterns.
+// with patterns; the body as a failure text turned into the user's sentence, its cleaning checked against the
+// repeated passes it replaces.
 #include "fuzz_support.h"
 
 #include "core/network/api_reply.h"
@@ -8,7 +9,10 @@
 #include "core/network/image_upload_client.h"
 #include "core/network/loose_json.h"
 #include "core/network/response_parser.h"
+#include "core/utils/message_cleaning.h"
+#include "core/utils/user_facing_error.h"
 #include "../tests/support/loose_json_oracle.h"
+#include "../tests/support/message_cleaning_oracle.h"
 
 #include <cstdlib>
 
@@ -41,5 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (LooseJson::repair(text) != loose_json_oracle::repairByRegex(text))
             std::abort();
     }
+
+    const QString text = fuzz_support::textOf(data, size);
+    sanitizeUserFacingMessage(text, {}, 500);
+    // The repeated passes take a pass per level of nesting: only texts of a few kilobytes.
+    if (text.size() <= 4096 && cleanedMessageText(text) != message_cleaning_oracle::cleanedByRepeatedPasses(text))
+        std::abort();
     return 0;
 }

@@ -220,6 +220,8 @@ void applyBackendOverride()
     if (!address)
         return;
     ApiClient::instance().setBaseUrlForTesting(*address);
+    // Stored references such as "/uploads/a.png" are the backend's files: they load from the same address.
+    AppImageUrl::setBackendAddressForTesting(*address);
     qCInfo(lcLaunchHooks).noquote() << "backend address from" << backendVariable << ":" << *address;
 }
 

@@ -14,7 +14,7 @@ struct TestBackend::Impl {
     std::thread thread;
     mutable std::mutex mutex;
     std::vector<Request> requests;
-    std::map<std::string, int> answered; // path -> replies handed to the connection
+    std::map<std::string, int> answeredPaths; // path -> replies handed to the connection
     struct Route {
         std::string method;
         std::string path;
@@ -23,6 +23,8 @@ struct TestBackend::Impl {
     };
     std::vector<Route> routes;
     std::string fixturesDir;
+    ReplyObserver replyObserver;
+    int answered = 0; // replies written, for answeredCount
 };
 
 namespace {
@@ -126,12 +128,32 @@ TestBackend::TestBackend() : d(std::make_unique<Impl>())
             std::this_thread::sleep_for(std::chrono::milliseconds(response.delayMs));
         {
             std::lock_guard lock(d->mutex);
-            ++d->answered[raw.path];
+            ++d->answeredPaths[raw.path];
         }
         out.status = response.status;
         for (const auto &[k, v] : response.headers)
             out.set_header(k, v);
-        out.set_content(response.body, response.contentType);
+        if (response.chunked) {
+            out.set_chunked_content_provider(response.contentType,
+                                             [body = response.body](std::size_t offset, httplib::DataSink &sink) {
+                                                 if (offset < body.size())
+                                                     sink.write(body.data() + offset, std::min<std::size_t>(16384, body.size() - offset));
+                                                 else
+                                                     sink.done();
+                                                 return true;
+                                             });
+        } else {
+            out.set_content(response.body, response.contentType);
+        }
+        ReplyObserver observer;
+        {
+            std::lock_guard lock(d->mutex);
+            observer = d->replyObserver;
+        }
+        if (observer)
+            observer(request, response);
+        std::lock_guard lock(d->mutex);
+        ++d->answered;
     };
     auto dispatch = [dispatchWithBody](const httplib::Request &raw, httplib::Response &out) {
         dispatchWithBody(raw, out, raw.body, {});
@@ -248,6 +270,24 @@ void TestBackend::serveFixtures(const std::string &dir)
     d->fixturesDir = dir;
 }
 
+void TestBackend::observeReplies(ReplyObserver observer)
+{
+    std::lock_guard lock(d->mutex);
+    d->replyObserver = std::move(observer);
+}
+
+int TestBackend::requestCount() const
+{
+    std::lock_guard lock(d->mutex);
+    return int(d->requests.size());
+}
+
+int TestBackend::answeredCount() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->answered;
+}
+
 std::vector<TestBackend::Request> TestBackend::requests() const
 {
     std::lock_guard lock(d->mutex);
@@ -274,7 +314,7 @@ bool TestBackend::idle() const
 {
     std::lock_guard lock(d->mutex);
     std::size_t answered = 0;
-    for (const auto &[path, count] : d->answered)
+    for (const auto &[path, count] : d->answeredPaths)
         answered += std::size_t(count);
     return answered >= d->requests.size();
 }
@@ -282,15 +322,16 @@ bool TestBackend::idle() const
 int TestBackend::answeredTo(const std::string &path) const
 {
     std::lock_guard lock(d->mutex);
-    const auto found = d->answered.find(path);
-    return found == d->answered.end() ? 0 : found->second;
+    const auto found = d->answeredPaths.find(path);
+    return found == d->answeredPaths.end() ? 0 : found->second;
 }
 
 void TestBackend::clearRequests()
 {
     std::lock_guard lock(d->mutex);
+    d->answered -= int(d->requests.size()); // a request still being answered counts against the new record
     d->requests.clear();
-    d->answered.clear();
+    d->answeredPaths.clear();
 }
 
 TestBackend::Response TestBackend::json(const std::string &body, int status)

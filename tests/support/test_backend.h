@@ -45,6 +45,7 @@ public:
         std::string contentType = "application/json; charset=utf-8";
         std::vector<std::pair<std::string, std::string>> headers;
         int delayMs = 0; // the reply is held back this long (server side)
+        bool chunked = false; // sent in chunks of 16 KiB without announcing its length
     };
 
     using Handler = std::function<Response(const Request &)>;
@@ -71,6 +72,14 @@ public:
 
     // Answers unscripted paths from <dir>/<path without leading slash and ".php">.json, when such a file exists.
     void serveFixtures(const std::string &dir);
+
+    // Called on the server's thread with every reply as it goes out, after its handler ran; set it before the
+    // first request.
+    using ReplyObserver = std::function<void(const Request &, const Response &)>;
+    void observeReplies(ReplyObserver observer);
+    // Requests read so far, and how many of them have had their reply written.
+    int requestCount() const;
+    int answeredCount() const;
 
     std::vector<Request> requests() const;
     std::vector<Request> requestsTo(const std::string &path) const;

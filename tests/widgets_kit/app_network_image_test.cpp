@@ -1,5 +1,7 @@
 #include "core/widgets/app_network_image.h"
 
+#include "core/images/image_download_bound.h"
+
 #include "support/image_cache_fixture.h"
 #include "core/images/image_memory_cache.h"
 #include "core/utils/stable_hash.h"
@@ -102,6 +104,26 @@ TEST_F(AppNetworkImageTest, FailedLoadCallsOnErrorAndShowsTheFallback)
     EXPECT_TRUE(waitUntil([&] { return errors == 1; }, 20000));
     EXPECT_EQ(image.display(), AppNetworkImage::Display::fallback);
     EXPECT_TRUE(placeholder->isHidden());
+}
+
+TEST_F(AppNetworkImageTest, APicturePastTheSizeBoundShowsTheFallback)
+{
+    AppImageUrl::setImageHostForTesting(backend.baseUrl() + QStringLiteral("/images"));
+    setMaxImageDownloadBytesForTesting(16 * 1024);
+    // A picture that would decode, sent in chunks with more after it than the bound: the cache's download and
+    // the direct load both stop.
+    TestBackend::Response response{200, (pngOf(Qt::green) + QByteArray(64 * 1024, '\0')).toStdString(), "image/png"};
+    response.chunked = true;
+    backend.on("GET", "/images/huge.png", response);
+    int errors = 0;
+    AppNetworkImageOptions options;
+    options.onError = [&errors] { ++errors; };
+    AppNetworkImage image(backend.baseUrl() + QStringLiteral("/images/huge.png"), options);
+    EXPECT_TRUE(waitUntil([&] { return errors == 1; }, 20000));
+    EXPECT_EQ(image.display(), AppNetworkImage::Display::fallback);
+    EXPECT_EQ(backend.countTo("/images/huge.png"), 2);
+    setMaxImageDownloadBytesForTesting(0);
+    AppImageUrl::setImageHostForTesting(QString());
 }
 
 TEST_F(AppNetworkImageTest, OnlyCacheArgumentsResynchronise)

@@ -169,7 +169,8 @@ TEST_F(AppToastTest, SnackBarsAreShownAsToasts)
     EXPECT_EQ(icon->pixmap().toImage().pixelColor(8, 8), QColor(Qt::white));
 }
 
-TEST_F(AppToastTest, SnackBarTextIsTakenUntranslated)
+// The snack bar takes its element's source text, and the toast shows it in the user's language.
+TEST_F(AppToastTest, SnackBarTextIsTakenFromTheSourceAndShownTranslated)
 {
     LanguageController controller(std::make_shared<FakeLanguageStore>());
     (new AppScope(&controller, {}, fixtureCatalog()))->attachTo(&window);
@@ -179,7 +180,7 @@ TEST_F(AppToastTest, SnackBarTextIsTakenUntranslated)
     text->setParent(nullptr);
     AppToast::showSnackBar(&window, {text, std::nullopt});
     ASSERT_TRUE(AppToast::visible());
-    EXPECT_EQ(AppToast::visible()->text, "取消");
+    EXPECT_EQ(AppToast::visible()->text, "Cancel");
 }
 
 // The app's dialogs are windows of their own laid over the main window: a toast goes to the one the user looks

@@ -33,7 +33,7 @@ TEST(AuthPageBackground, CreamPageWithCornerGlowsAndTheChildOnTop)
     EXPECT_GT(bottomLeft.blue(), topRight.blue()); // the lower glow is paler
 }
 
-TEST(AuthPageNavBar, BackButtonAtTheStartEdgeTitleCentredTooltipUntranslated)
+TEST(AuthPageNavBar, BackButtonAtTheStartEdgeTitleCentredTooltipTranslated)
 {
     LanguageController controller(std::make_shared<FakeLanguageStore>());
     runTask(controller.setLanguage(QStringLiteral("en")));
@@ -52,7 +52,7 @@ TEST(AuthPageNavBar, BackButtonAtTheStartEdgeTitleCentredTooltipUntranslated)
     EXPECT_EQ(back->geometry(), QRect(8, 24, 48, 56));
     EXPECT_NEAR(title->geometry().center().x(), 195, 1); // centred
     EXPECT_NEAR(title->geometry().center().y(), 24 + 28, 1);
-    EXPECT_EQ(back->toolTip(), QStringLiteral("返回"));
+    EXPECT_EQ(back->toolTip(), QStringLiteral("Back"));
 
     QSignalSpy backs(bar, &AuthPageNavBar::backRequested);
     QTest::mouseClick(back, Qt::LeftButton);

@@ -55,6 +55,27 @@ QString &imageHostOverride()
     return address;
 }
 
+// The backend address of a test or local run ("http://127.0.0.1:18080"); empty: the build's.
+QString &backendOverride()
+{
+    static QString address;
+    return address;
+}
+
+// Under a local address (image host or backend of a test or local run) that speaks plain HTTP.
+bool isUnderLocalHttpAddress(const QString &text)
+{
+    for (const QString &local : {imageHostOverride(), backendOverride()}) {
+        if (local.isEmpty() || !local.startsWith(kHttp))
+            continue;
+        // "http://127.0.0.1:18080" covers "http://127.0.0.1:18080/uploads/a.png", not "http://127.0.0.1:180801/".
+        if (text.startsWith(local) && (local.endsWith(QLatin1Char('/')) || text.size() == local.size()
+                                       || text.at(local.size()) == QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
 void addHost(QStringList &hosts, const QString &host)
 {
     if (!host.isEmpty() && !hosts.contains(host))
@@ -123,8 +144,15 @@ QString AppImageUrl::imageHostAddress()
     return host;
 }
 
+void AppImageUrl::setBackendAddressForTesting(const QString &address)
+{
+    backendOverride() = withoutTrailingSlashes(address.trimmed());
+}
+
 QString AppImageUrl::backendBaseAddress()
 {
+    if (!backendOverride().isEmpty())
+        return backendOverride();
     return withoutTrailingSlashes(QString::fromUtf8(BuildConfig::apiBaseUrl).trimmed());
 }
 
@@ -190,9 +218,8 @@ bool AppImageUrl::isQiniuUrl(const QString &url)
 QString AppImageUrl::normalizeHttps(const QString &url)
 {
     QString text = url.trimmed();
-    // A local image host speaks plain HTTP; its addresses stay as they are.
-    const QString &local = imageHostOverride();
-    if (!local.isEmpty() && local.startsWith(kHttp) && text.startsWith(local))
+    // A local image host or backend speaks plain HTTP; its addresses stay as they are.
+    if (isUnderLocalHttpAddress(text))
         return text;
     if (text.startsWith(kHttp))
         text.replace(0, kHttp.size(), kHttps);

@@ -50,6 +50,10 @@ public:
     // the sample backend's "http://127.0.0.1:18080/images"; addresses under it keep their "http://". An empty
     // address restores the build's host. Callers check that the address is one of this machine's.
     static void setImageHostForTesting(const QString &address);
+    // For tests and local runs, beside the API client's own address: the backend address stored references such
+    // as "/uploads/a.png" join to instead of the build's; under a plain-HTTP one they keep their "http://". An
+    // empty address restores the build's. Callers check that the address is one of this machine's.
+    static void setBackendAddressForTesting(const QString &address);
     static QString backendBaseAddress();
     // The path segment that marks a bridged reference; what follows it is the reference proper.
     static QString bridgeMarker();

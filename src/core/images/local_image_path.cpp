@@ -1,5 +1,6 @@
 #include "core/images/local_image_path.h"
 
+#include "core/images/app_image_url.h"
 #include "core/images/network_image_file_cache.h"
 
 #include <QDir>
@@ -60,4 +61,18 @@ bool isAllowedLocalImagePath(const QString &path, const QStringList &roots)
             return true;
     }
     return false;
+}
+
+QString resolveImageSource(const QString &reference)
+{
+    const QString text = reference.trimmed();
+    if (text.isEmpty())
+        return {};
+    if (text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://")))
+        return text;
+    const bool fileAddress = text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+    const QString localPath = fileAddress ? QUrl(text).toLocalFile() : text;
+    if (fileAddress || (QDir::isAbsolutePath(localPath) && QFileInfo::exists(localPath)))
+        return isAllowedLocalImagePath(localPath) ? QFileInfo(localPath).absoluteFilePath() : QString();
+    return AppImageUrl::resolveMediaUrl(text);
 }

@@ -14,3 +14,10 @@ QStringList allowedLocalImageRoots();
 // read as their local path.
 bool isAllowedLocalImagePath(const QString &path);
 bool isAllowedLocalImagePath(const QString &path, const QStringList &roots);
+
+// Where a picture named by a record, a route argument or another screen is shown from: a web address
+// ("http://" or "https://") as it stands; a "file:" address, or an absolute path naming a file that exists, only
+// where isAllowedLocalImagePath allows it (as its absolute path), else nothing; any other text as the media
+// address it stands for (AppImageUrl::resolveMediaUrl: "/uploads/..." on the backend, object keys on the image
+// host). Empty when it names nothing that may be shown. It looks at the path; it opens nothing.
+QString resolveImageSource(const QString &reference);

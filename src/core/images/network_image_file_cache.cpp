@@ -1,6 +1,7 @@
 #include "core/images/network_image_file_cache.h"
 
 #include "core/auth/session_generation.h"
+#include "core/images/image_download_bound.h"
 
 #include "core/storage/app_storage.h"
 #include "core/storage/app_storage_keys.h"
@@ -592,6 +593,7 @@ QCoro::Task<QByteArray> downloadImageBytesNow(QString url)
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(limits.transferTimeoutMs);
     QNetworkReply *reply = httpClient().get(request);
+    boundImageDownload(reply);
     QTimer connectGuard;
     connectGuard.setSingleShot(true);
     QObject::connect(&connectGuard, &QTimer::timeout, reply, &QNetworkReply::abort);

@@ -468,6 +468,11 @@ QCoro::Task<json::object> ApiClient::deleteRequest(json::object body)
 
 QCoro::Task<json::object> ApiClient::request(RequestSpec spec)
 {
+    ++m_running;
+    struct Running {
+        int &count;
+        ~Running() { --count; }
+    } running{m_running};
     // Everything but the sign-in endpoints belongs to the session it was asked under: refused once that session
     // has ended, its answer dropped when the session ends while it is out.
     const QString path = ApiEndpoints::path(spec.endpoint);

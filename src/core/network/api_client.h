@@ -109,6 +109,10 @@ public:
     // Milliseconds since the epoch, for the read cache's times.
     void setClockForTesting(std::function<qint64()> nowMs);
 
+    // Requests asked and not yet answered (their retries and pauses included); answers from the cache never
+    // count. Tests wait on it for a screen to finish loading.
+    int runningRequests() const { return m_running; }
+
     // The cache generation of a read endpoint: raised by every write that makes its results stale.
     int cacheGeneration(const QString &path) const { return m_generations.value(path); }
 
@@ -162,4 +166,5 @@ private:
     // Raised by every full clear: a read that was in flight across one is never stored, even though the
     // generations restart at 0.
     quint64 m_clearEpoch = 0;
+    int m_running = 0;
 };

@@ -27,6 +27,13 @@ json::object invalidFormat(json::value raw)
     return envelope(false, "Invalid response format", std::move(raw));
 }
 
+bool isInvalidFormat(const json::object &record)
+{
+    const json::value *message = record.if_contains("message");
+    return record.size() == 3 && message && message->is_string() && message->get_string() == "Invalid response format"
+           && record.contains("raw");
+}
+
 json::object fromDecoded(json::value decoded, std::string_view cleaned)
 {
     if (auto *object = decoded.if_object()) {
@@ -116,6 +123,14 @@ json::object normalize(std::string_view body)
         // blanks trimmed off), so the replacement below would have changed nothing and the result is the same.
         if (auto decoded = LooseJson::decodeRepaired(cleaned))
             return fromDecoded(std::move(*decoded), cleaned);
+        // One escaped half of a surrogate pair without its other half ("\ud83d" alone) makes the parser refuse the
+        // whole reply, every record of it lost; it is read as U+FFFD, as a malformed byte is below. When the
+        // mended body is no more readable, the body goes on as it came, so that a failure shows what came.
+        if (const std::optional<std::string> mended = LooseJson::withLoneSurrogatesReplaced(cleaned)) {
+            json::object record = normalize(*mended);
+            if (!isInvalidFormat(record))
+                return record;
+        }
     }
     if (QUtf8StringView(body.data(), qsizetype(body.size())).isValidUtf8())
         return normalizeText(body, true);

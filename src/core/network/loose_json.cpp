@@ -280,8 +280,17 @@ std::uint64_t escapedBytes(std::uint64_t backslashes, std::uint64_t &escapedNext
     return (evenBits ^ invertMask) & followsEscape;
 }
 
+// Bit i set when an odd number of the bits 0 to i of `bits` are set: for the unescaped quotes of a block, the bytes
+// inside a string (those after an opening quote, and the opening quote itself).
+constexpr std::uint64_t prefixParity(std::uint64_t bits)
+{
+    for (int shift = 1; shift < 64; shift *= 2)
+        bits ^= bits << shift;
+    return bits;
+}
+
 // Positions just after every string value that is directly followed by another key, and just after every "}" or
-// "]" that is followed, after optional blanks, by the start of a value, in one pass over the text, 64 bytes at a
+// "]" outside a string that is followed, after optional blanks, by the start of a value, in one pass over the text, 64 bytes at a
 // time (SSE2 where the compiler has it, 8-byte words otherwise).
 //
 // The first rule has the semantics of a global ECMAScript search for  "(?:[^"\\]|\\.)*"(?=\s*"[^"]+"\s*:) :
@@ -296,8 +305,12 @@ std::uint64_t escapedBytes(std::uint64_t backslashes, std::uint64_t &escapedNext
 // string ends, only those followed by a quote or a blank need a look (only there can a key follow); those followed
 // by a byte from 0x80 are looked at too, as one comparison finds them with the blanks, and are ruled out there.
 //
-// The second rule reads every closer, inside strings too. The commas of the first rule only ever follow a quote,
-// so they change nothing a closer looks at: both rules read the same text.
+// The second rule reads only the closers outside strings: a "]" inside a memo ("盒[原装]") or inside a picture list
+// held as JSON text is part of a text and never gets a comma. A byte is inside a string after an odd number of
+// unescaped quotes, which one carry-less prefix sum of the quotes gives for a whole block; a backslash escapes the
+// byte after it wherever it stands (outside a string it is no JSON anyway), so an escaped closer gets no comma
+// either. The commas of the first rule only ever follow a quote, outside a string, so they change nothing a closer
+// looks at: both rules read the same text.
 std::vector<std::size_t> missingCommas(std::string_view text)
 {
     std::vector<std::size_t> positions;
@@ -306,13 +319,15 @@ std::vector<std::size_t> missingCommas(std::string_view text)
     const std::size_t firstQuote = text.find('"');
     std::size_t resume = firstQuote == std::string_view::npos ? n : firstQuote + 1;
     std::uint64_t escapedNext = 0;
+    std::uint64_t insideBefore = 0; // all ones when the block starts inside a string
     for (std::size_t base = 0; base < n; base += 64) {
         const std::size_t count = std::min<std::size_t>(64, n - base);
         const BlockMasks masks = blockMasks(text.data() + base, count);
         std::uint64_t quotes = masks.quotes;
+        std::uint64_t escaped = 0;
         std::uint64_t unclosed = 0;
         if (masks.backslashes != 0 || escapedNext != 0) {
-            const std::uint64_t escaped = escapedBytes(masks.backslashes, escapedNext);
+            escaped = escapedBytes(masks.backslashes, escapedNext);
             quotes &= ~escaped;
             const std::uint64_t backslashes = masks.backslashes & ~escaped;
             // An unescaped backslash before a line break, or as the last byte, escapes nothing.
@@ -325,16 +340,19 @@ std::vector<std::size_t> missingCommas(std::string_view text)
                     unclosed |= std::uint64_t(1) << bit;
             }
         }
+        const std::uint64_t inside = prefixParity(quotes) ^ insideBefore;
+        insideBefore = std::uint64_t(0) - (inside >> 63);
+        const std::uint64_t closers = masks.closers & ~inside & ~escaped;
         // A quote whose next byte may let a key follow; the block's last byte looks at the next block's first.
         std::uint64_t stops = quotes & (masks.keyMayFollow >> 1);
         const std::size_t after = base + count;
         if (count == 64 && ((quotes >> 63) & 1) && after < n && (text[after] == '"' || maySpace(text[after])))
             stops |= std::uint64_t(1) << 63;
-        for (std::uint64_t events = stops | unclosed | masks.closers; events != 0; events &= events - 1) {
+        for (std::uint64_t events = stops | unclosed | closers; events != 0; events &= events - 1) {
             const int bit = std::countr_zero(events);
             const std::uint64_t mask = std::uint64_t(1) << bit;
             const std::size_t at = base + std::size_t(bit);
-            if (masks.closers & mask) {
+            if (closers & mask) {
                 if (valueFollows(text, at + 1))
                     positions.push_back(at + 1);
                 continue;
@@ -399,6 +417,64 @@ std::optional<std::string> repair(std::string_view text)
     if (positions.empty())
         return std::nullopt;
     return withCommasAfter(source, positions);
+}
+
+namespace {
+
+// The code unit of the four hex digits at `at`; -1 when there are no four.
+int hexUnit(std::string_view text, std::size_t at)
+{
+    if (at + 4 > text.size())
+        return -1;
+    int unit = 0;
+    for (std::size_t i = at; i < at + 4; ++i) {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0)
+            return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+} // namespace
+
+std::optional<std::string> withLoneSurrogatesReplaced(std::string_view text)
+{
+    std::optional<std::string> out;
+    // The "u" of every escape, found by one search for the letter: a "u" starts an escape when an odd run of
+    // backslashes stands right before it (a backslash takes the character after it, so "\\ud83d" is none). Each
+    // run is counted once, by the "u" it ends at; a body with no "u" (one string of escaped quotes) is one search.
+    for (std::size_t u = text.find('u', 1); u != std::string_view::npos; u = text.find('u', u + 1)) {
+        std::size_t run = 0;
+        while (run < u && text[u - 1 - run] == '\\')
+            ++run;
+        if (run % 2 == 0)
+            continue;
+        const std::size_t at = u - 1;
+        const int unit = hexUnit(text, u + 1);
+        bool lone = false;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            const std::size_t next = at + 6;
+            const bool lowFollows = next + 1 < text.size() && text[next] == '\\' && text[next + 1] == 'u';
+            const int low = lowFollows ? hexUnit(text, next + 2) : -1;
+            if (low >= 0xDC00 && low <= 0xDFFF)
+                u = next + 1; // the pair is whole; go on after its low half's "u"
+            else
+                lone = true;
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            lone = true;
+        }
+        if (lone) {
+            if (!out)
+                out.emplace(text);
+            out->replace(at, 6, "\\uFFFD");
+        }
+    }
+    return out;
 }
 
 std::optional<json::value> decodeRepaired(std::string_view text)

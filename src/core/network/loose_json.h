@@ -15,11 +15,16 @@ namespace LooseJson {
 std::string_view trimmed(std::string_view text);
 
 // Inserts the commas that are missing after a string value directly followed by another key, and between a
-// closing brace or bracket and a following value. Only text that (trimmed) starts with "{" and ends with "}",
+// closing brace or bracket outside a string and a following value (a text is never changed). Only text that (trimmed) starts with "{" and ends with "}",
 // or starts with "[" and ends with "]", is looked at. nullopt when nothing was inserted.
 std::optional<std::string> repair(std::string_view text);
 // The repaired text decoded; nullopt when nothing was repaired or the result is no JSON.
 std::optional<boost::json::value> decodeRepaired(std::string_view text);
+
+// The text with every escaped half of a UTF-16 surrogate pair that lacks its other half ("\ud83d" not followed by
+// a "\udc00".."\udfff" escape, or such a low half alone) written as "\uFFFD", the replacement character; the
+// parser refuses the whole text for one of them. nullopt when there is none.
+std::optional<std::string> withLoneSurrogatesReplaced(std::string_view text);
 
 // Strict JSON first; then the repaired text; then the slice from the first "{" to the last "}"; then the slice
 // from the first "[" to the last "]". nullopt when none of them decodes.

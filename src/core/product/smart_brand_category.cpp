@@ -2,9 +2,12 @@
 
 #include "core/utils/ecma_regex.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -102,17 +105,66 @@ QString SmartBrandCategory::normalizeAlias(const QString &value)
     return out;
 }
 
+namespace {
+namespace smart_brand_category {
+
+// The alias table's keys, each worked out once: every search of the table compares keys, and normalising the
+// some 120 aliases again for every name compared was most of a match's time.
+struct AliasTables {
+    std::vector<QStringList> aliasKeys;   // per row: the alias key of each alias, in order
+    std::vector<QStringList> prefixWords; // per row: the alias keys of its display, key and aliases, in order
+    QHash<QString, QString> categoryKeys; // an alias key -> the key of the first row (in table order) with it
+    QSet<QString> brandKeys;              // the category keys of every row's display and aliases
+};
+
+const AliasTables &aliasTables()
+{
+    static const AliasTables tables = [] {
+        AliasTables t;
+        const QList<BrandAliasGroup> &rows = SmartBrandCategory::brandAliasGroups();
+        for (const BrandAliasGroup &row : rows) {
+            QStringList keys;
+            for (const QString &alias : row.aliases) {
+                const QString key = SmartBrandCategory::normalizeAlias(alias);
+                keys.append(key);
+                if (!t.categoryKeys.contains(key))
+                    t.categoryKeys.insert(key, row.key);
+            }
+            t.aliasKeys.push_back(keys);
+            QStringList words;
+            for (const QString &word : rowWords(row))
+                words.append(SmartBrandCategory::normalizeAlias(word));
+            t.prefixWords.push_back(words);
+        }
+        const auto categoryKey = [&t](const QString &text) {
+            const QString key = SmartBrandCategory::normalizeAlias(text);
+            return t.categoryKeys.value(key, key);
+        };
+        for (const BrandAliasGroup &row : rows) {
+            t.brandKeys.insert(categoryKey(row.display));
+            for (const QString &alias : row.aliases)
+                t.brandKeys.insert(categoryKey(alias));
+        }
+        return t;
+    }();
+    return tables;
+}
+
+} // namespace smart_brand_category
+} // namespace
+
 QList<BrandAliasGroup> SmartBrandCategory::findBrandAliasGroups(const QString &text)
 {
     const QString n = normalizeAlias(text);
     QList<BrandAliasGroup> found;
     if (n.isEmpty())
         return found;
-    for (const BrandAliasGroup &row : brandAliasGroups()) {
-        for (const QString &alias : row.aliases) {
-            const QString key = normalizeAlias(alias);
+    const smart_brand_category::AliasTables &tables = smart_brand_category::aliasTables();
+    const QList<BrandAliasGroup> &rows = brandAliasGroups();
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        for (const QString &key : tables.aliasKeys[std::size_t(row)]) {
             if (!key.isEmpty() && n.contains(key)) {
-                found.append(row);
+                found.append(rows[row]);
                 break;
             }
         }
@@ -135,21 +187,14 @@ QString SmartBrandCategory::detectBrandFromModel(const QString &model)
 QString SmartBrandCategory::normalizeCategoryName(const QString &name)
 {
     const QString n = normalizeAlias(name);
-    for (const BrandAliasGroup &row : brandAliasGroups()) {
-        for (const QString &alias : row.aliases) {
-            if (normalizeAlias(alias) == n)
-                return row.key;
-        }
-    }
-    return n;
+    return smart_brand_category::aliasTables().categoryKeys.value(n, n);
 }
 
 QString SmartBrandCategory::stripCategoryBrandPrefix(const QString &name)
 {
     QString t = normalizeAlias(name);
-    for (const BrandAliasGroup &row : brandAliasGroups()) {
-        for (const QString &word : smart_brand_category::rowWords(row)) {
-            const QString w = normalizeAlias(word);
+    for (const QStringList &words : smart_brand_category::aliasTables().prefixWords) {
+        for (const QString &w : words) {
             if (!w.isEmpty() && t.startsWith(w))
                 t.remove(0, w.size());
         }
@@ -362,82 +407,169 @@ SmartRecognizedPrefill SmartBrandCategory::normalizeRecognizedPrefill(const Smar
 
 // ---- category matching -------------------------------------------------------------------------------------
 
-int SmartBrandCategory::scoreCategoryName(const QString &name, const QStringList &candidates)
+namespace {
+namespace smart_brand_category {
+
+// A stripped key read as a model with a variant ending ("15pro": base "15", suffix "pro").
+struct Variant {
+    bool matched = false;
+    QString base;
+    QString suffix; // lower-case
+};
+
+Variant variantOf(const QString &stripped)
 {
-    const QString n = normalizeCategoryName(name);
-    if (n.isEmpty())
+    static const QRegularExpression variant =
+        ecmaRegex(uR"(^(.*?)(promax|pro|max|plus|mini|\+|ultra)$)"_s, {.caseInsensitive = true});
+    const QRegularExpressionMatch match = variant.match(stripped);
+    if (!match.hasMatch())
+        return {};
+    return {true, match.captured(1), match.captured(2).toLower()};
+}
+
+// What the scores read of a category key (a name's or a candidate's): the key, the key without brand words,
+// whether it is a bare brand, and its variant.
+struct KeyFacts {
+    QString key;
+    QString stripped;
+    bool bareBrand = false;
+    Variant variant;
+    bool shortModel = false; // candidates only: isShortModelCandidate
+};
+
+KeyFacts factsOfKey(const QString &key)
+{
+    KeyFacts facts;
+    facts.key = key;
+    facts.stripped = SmartBrandCategory::stripCategoryBrandPrefix(key);
+    facts.bareBrand = SmartBrandCategory::isBrandOnlyModel(SmartBrandCategory::normalizeCategoryName(key));
+    facts.variant = variantOf(facts.stripped);
+    return facts;
+}
+
+std::vector<KeyFacts> factsOfCandidates(const QStringList &candidates)
+{
+    std::vector<KeyFacts> out;
+    out.reserve(std::size_t(candidates.size()));
+    for (const QString &candidate : candidates) {
+        KeyFacts facts = factsOfKey(candidate);
+        facts.shortModel = !candidate.isEmpty() && SmartBrandCategory::isShortModelCandidate(candidate);
+        out.push_back(std::move(facts));
+    }
+    return out;
+}
+
+// hasModelVariantConflict over two stripped keys and their variants.
+bool variantsConflict(const QString &a, const Variant &va, const QString &b, const Variant &vb)
+{
+    if (a.isEmpty() || b.isEmpty() || a == b)
+        return false;
+    if (!va.matched && !vb.matched)
+        return false;
+    const QString &baseA = va.matched ? va.base : a;
+    const QString &baseB = vb.matched ? vb.base : b;
+    return baseA == baseB && va.suffix != vb.suffix;
+}
+
+// scoreCategoryName of a name whose key facts are `name`.
+int scoreOf(const KeyFacts &name, const std::vector<KeyFacts> &candidates)
+{
+    if (name.key.isEmpty())
         return 0;
     int best = 0;
-    for (const QString &c : candidates) {
-        if (c.isEmpty())
+    for (const KeyFacts &c : candidates) {
+        if (c.key.isEmpty())
             continue;
-        const bool shortCandidate = isShortModelCandidate(c);
-        if (c == n) {
-            best = std::max(best, shortCandidate ? 70 : 100);
+        if (c.key == name.key) {
+            best = std::max(best, c.shortModel ? 70 : 100);
             continue;
         }
-        if (shortCandidate && stripCategoryBrandPrefix(n) == stripCategoryBrandPrefix(c)) {
+        if (c.shortModel && name.stripped == c.stripped) {
             best = std::max(best, 70);
             continue;
         }
-        if (c.size() >= 4 && !isBrandOnlyModel(normalizeCategoryName(n)) && !isBrandOnlyModel(normalizeCategoryName(c))
-            && !hasModelVariantConflict(n, c) && (n.contains(c) || c.contains(n)))
+        if (c.key.size() >= 4 && !name.bareBrand && !c.bareBrand
+            && (name.key.contains(c.key) || c.key.contains(name.key))
+            && !variantsConflict(name.stripped, name.variant, c.stripped, c.variant))
             best = std::max(best, 60);
     }
     return best;
 }
 
+// What getCategoryModelMatchRank reads of the main category's name (or the brand) and the model, once per main
+// category.
+struct RankContext {
+    QSet<QString> brandedKeys; // the alias keys of buildBrandedModelNameCandidates
+    QString strippedModel;     // stripCategoryBrandPrefix of the model without the brand
+    QString modelKey;          // normalizeCategoryName of the same
+};
+
+RankContext rankContext(const QString &mainCategoryName, const QString &model)
+{
+    RankContext context;
+    for (const QString &candidate : SmartBrandCategory::buildBrandedModelNameCandidates(mainCategoryName, model))
+        context.brandedKeys.insert(SmartBrandCategory::normalizeAlias(candidate));
+    QString s = SmartBrandCategory::stripBrandFromModelText(model, mainCategoryName);
+    if (s.isEmpty())
+        s = trimmed(model);
+    context.strippedModel = SmartBrandCategory::stripCategoryBrandPrefix(s);
+    context.modelKey = SmartBrandCategory::normalizeCategoryName(s);
+    return context;
+}
+
+// A sub-category's name as the rank reads it.
+struct RankFacts {
+    QString aliasKey;     // normalizeAlias
+    QString strippedName; // stripCategoryBrandPrefix
+    QString key;          // normalizeCategoryName
+};
+
+RankFacts rankFactsOf(const QString &name)
+{
+    return {SmartBrandCategory::normalizeAlias(name), SmartBrandCategory::stripCategoryBrandPrefix(name),
+            SmartBrandCategory::normalizeCategoryName(name)};
+}
+
+int rankOf(const RankFacts &name, const RankContext &context)
+{
+    if (name.aliasKey.isEmpty())
+        return 0;
+    if (context.brandedKeys.contains(name.aliasKey))
+        return 4;
+    if (!name.strippedName.isEmpty() && name.strippedName == context.strippedModel)
+        return name.strippedName == name.aliasKey ? 2 : 3;
+    if (name.key == context.modelKey)
+        return 2;
+    return 0;
+}
+
+} // namespace smart_brand_category
+} // namespace
+
+int SmartBrandCategory::scoreCategoryName(const QString &name, const QStringList &candidates)
+{
+    return smart_brand_category::scoreOf(smart_brand_category::factsOfKey(normalizeCategoryName(name)),
+                                         smart_brand_category::factsOfCandidates(candidates));
+}
+
 bool SmartBrandCategory::isBrandOnlyModel(const QString &key)
 {
-    for (const BrandAliasGroup &row : brandAliasGroups()) {
-        if (normalizeCategoryName(row.display) == key)
-            return true;
-        for (const QString &alias : row.aliases) {
-            if (normalizeCategoryName(alias) == key)
-                return true;
-        }
-    }
-    return false;
+    return smart_brand_category::aliasTables().brandKeys.contains(key);
 }
 
 bool SmartBrandCategory::hasModelVariantConflict(const QString &name, const QString &candidate)
 {
-    static const QRegularExpression variant =
-        ecmaRegex(uR"(^(.*?)(promax|pro|max|plus|mini|\+|ultra)$)"_s, {.caseInsensitive = true});
     const QString a = stripCategoryBrandPrefix(name);
     const QString b = stripCategoryBrandPrefix(candidate);
-    if (a.isEmpty() || b.isEmpty() || a == b)
-        return false;
-    const QRegularExpressionMatch ma = variant.match(a);
-    const QRegularExpressionMatch mb = variant.match(b);
-    if (!ma.hasMatch() && !mb.hasMatch())
-        return false;
-    const QString baseA = ma.hasMatch() ? ma.captured(1) : a;
-    const QString baseB = mb.hasMatch() ? mb.captured(1) : b;
-    const QString suffixA = ma.hasMatch() ? ma.captured(2).toLower() : QString();
-    const QString suffixB = mb.hasMatch() ? mb.captured(2).toLower() : QString();
-    return baseA == baseB && suffixA != suffixB;
+    return smart_brand_category::variantsConflict(a, smart_brand_category::variantOf(a), b,
+                                                  smart_brand_category::variantOf(b));
 }
 
 int SmartBrandCategory::getCategoryModelMatchRank(const QString &categoryName, const QString &mainCategoryName,
                                                   const QString &model)
 {
-    const QString n = normalizeAlias(categoryName);
-    if (n.isEmpty())
-        return 0;
-    for (const QString &candidate : buildBrandedModelNameCandidates(mainCategoryName, model)) {
-        if (normalizeAlias(candidate) == n)
-            return 4;
-    }
-    QString s = stripBrandFromModelText(model, mainCategoryName);
-    if (s.isEmpty())
-        s = smart_brand_category::trimmed(model);
-    const QString strippedCategory = stripCategoryBrandPrefix(categoryName);
-    if (!strippedCategory.isEmpty() && strippedCategory == stripCategoryBrandPrefix(s))
-        return strippedCategory == n ? 2 : 3;
-    if (normalizeCategoryName(categoryName) == normalizeCategoryName(s))
-        return 2;
-    return 0;
+    return smart_brand_category::rankOf(smart_brand_category::rankFactsOf(categoryName),
+                                        smart_brand_category::rankContext(mainCategoryName, model));
 }
 
 QList<json::object> SmartBrandCategory::getSubCategories(const json::value &mainCategory)
@@ -462,78 +594,183 @@ QList<json::object> SmartBrandCategory::getSubCategories(const json::value &main
 std::optional<SmartCategoryMatch> SmartBrandCategory::findMatchingCategory(const json::array &categories,
                                                                            const QString &brand, const QString &model)
 {
-    if (categories.empty() || (smart_brand_category::trimmed(brand).isEmpty() && smart_brand_category::trimmed(model).isEmpty()))
-        return std::nullopt;
-    const QStringList brandCandidates = buildBrandCandidates(brand, model);
-    const QStringList modelCandidates = buildModelCandidates(model, brand);
-
-    QList<const json::value *> pool;
-    for (const json::value &main : categories) {
-        if (scoreCategoryName(smart_brand_category::nameOf(smart_brand_category::asMap(main)), brandCandidates) > 0)
-            pool.append(&main);
-    }
-    if (pool.isEmpty()) {
-        for (const json::value &main : categories)
-            pool.append(&main);
-    }
-
-    std::optional<SmartCategoryMatch> best;
-    for (const json::value *mainValue : std::as_const(pool)) {
-        const json::object main = smart_brand_category::asMap(*mainValue);
-        const QString mainName = smart_brand_category::nameOf(main);
-        const bool brandMatches = scoreCategoryName(mainName, brandCandidates) > 0;
-        for (const json::object &sub : getSubCategories(*mainValue)) {
-            const QString subName = smart_brand_category::nameOf(sub);
-            const int leaf = scoreCategoryName(subName, modelCandidates);
-            if (leaf == 0)
-                continue;
-            const int total = leaf + (brandMatches ? 20 : 0);
-            const int rank = getCategoryModelMatchRank(subName, mainName.isEmpty() ? brand : mainName, model);
-            if (!best || total > best->score || (total == best->score && rank > best->rank))
-                best = SmartCategoryMatch{main, sub, total, rank};
-        }
-    }
-    if (best && best->score >= 80)
-        return best;
-    return std::nullopt;
+    return SmartCategoryCatalogue(categories).findMatchingCategory(brand, model);
 }
 
 std::optional<json::object> SmartBrandCategory::findMatchingMainCategory(const json::array &categories,
                                                                          const QString &brand, const QString &model)
 {
-    if (categories.empty() || (smart_brand_category::trimmed(brand).isEmpty() && smart_brand_category::trimmed(model).isEmpty()))
-        return std::nullopt;
-    const QStringList brandCandidates = buildBrandCandidates(brand, model);
-    std::optional<json::object> best;
-    int bestScore = 0;
-    for (const json::value &mainValue : categories) {
-        const json::object main = smart_brand_category::asMap(mainValue);
-        const int score = scoreCategoryName(smart_brand_category::nameOf(main), brandCandidates);
-        if (score > bestScore) {
-            bestScore = score;
-            best = main;
-        }
-    }
-    if (best && bestScore >= 80)
-        return best;
-    return std::nullopt;
+    return SmartCategoryCatalogue(categories).findMatchingMainCategory(brand, model);
 }
 
 SmartCategoryState SmartBrandCategory::resolveCategoryState(const json::array &categories,
                                                             const SmartRecognizedFacts &facts)
 {
+    return SmartCategoryCatalogue(categories).resolveCategoryState(facts);
+}
+
+// ---- the prepared tree -------------------------------------------------------------------------------------
+
+struct SmartCategoryCatalogue::Data {
+    struct Sub {
+        const json::object *record = nullptr;
+        QString name;
+        smart_brand_category::KeyFacts keys;
+        smart_brand_category::RankFacts rank;
+    };
+    struct Main {
+        const json::object *record = nullptr; // nullptr: not a map, read as the empty one
+        QString name;
+        smart_brand_category::KeyFacts keys;
+        std::vector<Sub> subs;
+    };
+    json::array tree; // the records the entries point into
+    std::vector<Main> mains;
+    // Where the sub-categories of each category key stand (main, sub), in tree order.
+    QHash<QString, std::vector<std::pair<std::size_t, std::size_t>>> subsByKey;
+};
+
+SmartCategoryCatalogue::SmartCategoryCatalogue()
+    : m_data(std::make_shared<const Data>())
+{
+}
+
+SmartCategoryCatalogue::SmartCategoryCatalogue(const json::array &categories)
+{
+    auto data = std::make_shared<Data>();
+    data->tree = categories;
+    data->mains.reserve(data->tree.size());
+    for (const json::value &mainValue : data->tree) {
+        Data::Main main;
+        main.record = mainValue.if_object();
+        main.name = main.record ? smart_brand_category::nameOf(*main.record) : QString();
+        main.keys = smart_brand_category::factsOfKey(SmartBrandCategory::normalizeCategoryName(main.name));
+        // The sub-categories as getSubCategories reads them: a list under "subCategories", else "children",
+        // maps only, empty ones dropped.
+        const json::value *list = main.record ? main.record->if_contains("subCategories") : nullptr;
+        if (main.record && !list)
+            list = main.record->if_contains("children");
+        if (list && list->is_array()) {
+            for (const json::value &item : list->get_array()) {
+                const json::object *record = item.if_object();
+                if (!record || record->empty())
+                    continue;
+                Data::Sub sub;
+                sub.record = record;
+                sub.name = smart_brand_category::nameOf(*record);
+                sub.keys = smart_brand_category::factsOfKey(SmartBrandCategory::normalizeCategoryName(sub.name));
+                sub.rank = smart_brand_category::rankFactsOf(sub.name);
+                data->subsByKey[sub.keys.key].emplace_back(data->mains.size(), main.subs.size());
+                main.subs.push_back(std::move(sub));
+            }
+        }
+        data->mains.push_back(std::move(main));
+    }
+    m_data = std::move(data);
+}
+
+std::optional<SmartCategoryMatch> SmartCategoryCatalogue::findMatchingCategory(const QString &brand,
+                                                                               const QString &model) const
+{
+    using namespace smart_brand_category;
+    if (m_data->mains.empty() || (trimmed(brand).isEmpty() && trimmed(model).isEmpty()))
+        return std::nullopt;
+    const std::vector<KeyFacts> brandCandidates = factsOfCandidates(SmartBrandCategory::buildBrandCandidates(brand, model));
+    const std::vector<KeyFacts> modelCandidates = factsOfCandidates(SmartBrandCategory::buildModelCandidates(model, brand));
+
+    std::vector<std::size_t> pool;
+    for (std::size_t at = 0; at < m_data->mains.size(); ++at) {
+        if (scoreOf(m_data->mains[at].keys, brandCandidates) > 0)
+            pool.push_back(at);
+    }
+
+    // The best sub-category: the highest total, on equal totals the higher rank, else the earlier one. The rank
+    // is read once per main category, and only where it can decide.
+    std::vector<std::optional<RankContext>> contexts(m_data->mains.size());
+    const Data::Sub *bestSub = nullptr;
+    std::size_t bestMain = 0;
+    int bestScore = 0;
+    int bestRank = 0;
+    const auto consider = [&](std::size_t mainAt, const Data::Sub &sub, int total) {
+        if (bestSub && total < bestScore)
+            return;
+        const Data::Main &main = m_data->mains[mainAt];
+        std::optional<RankContext> &context = contexts[mainAt];
+        if (!context)
+            context = rankContext(main.name.isEmpty() ? brand : main.name, model);
+        const int rank = rankOf(sub.rank, *context);
+        if (!bestSub || total > bestScore || rank > bestRank) {
+            bestSub = &sub;
+            bestMain = mainAt;
+            bestScore = total;
+            bestRank = rank;
+        }
+    };
+    if (!pool.empty()) {
+        // The brand's main categories: every sub-category counts, with the brand bonus.
+        for (std::size_t mainAt : pool) {
+            for (const Data::Sub &sub : m_data->mains[mainAt].subs) {
+                const int leaf = scoreOf(sub.keys, modelCandidates);
+                if (leaf > 0)
+                    consider(mainAt, sub, leaf + 20);
+            }
+        }
+    } else {
+        // No main category names the brand: every one is looked at, without the bonus, so only a whole model
+        // name (100, not a short one) reaches 80: the sub-categories whose key is such a candidate.
+        std::vector<std::pair<std::size_t, std::size_t>> exact;
+        for (const KeyFacts &candidate : modelCandidates) {
+            if (candidate.key.isEmpty() || candidate.shortModel)
+                continue;
+            const auto found = m_data->subsByKey.constFind(candidate.key);
+            if (found != m_data->subsByKey.constEnd())
+                exact.insert(exact.end(), found->begin(), found->end());
+        }
+        std::sort(exact.begin(), exact.end());
+        for (const auto &[mainAt, subAt] : exact)
+            consider(mainAt, m_data->mains[mainAt].subs[subAt], 100);
+    }
+    if (!bestSub || bestScore < 80)
+        return std::nullopt;
+    const Data::Main &main = m_data->mains[bestMain];
+    return SmartCategoryMatch{main.record ? *main.record : json::object(), *bestSub->record, bestScore, bestRank};
+}
+
+std::optional<json::object> SmartCategoryCatalogue::findMatchingMainCategory(const QString &brand,
+                                                                             const QString &model) const
+{
+    using namespace smart_brand_category;
+    if (m_data->mains.empty() || (trimmed(brand).isEmpty() && trimmed(model).isEmpty()))
+        return std::nullopt;
+    const std::vector<KeyFacts> brandCandidates = factsOfCandidates(SmartBrandCategory::buildBrandCandidates(brand, model));
+    const Data::Main *best = nullptr;
+    int bestScore = 0;
+    for (const Data::Main &main : m_data->mains) {
+        const int score = scoreOf(main.keys, brandCandidates);
+        if (score > bestScore) {
+            bestScore = score;
+            best = &main;
+        }
+    }
+    if (best && bestScore >= 80)
+        return best->record ? *best->record : json::object();
+    return std::nullopt;
+}
+
+SmartCategoryState SmartCategoryCatalogue::resolveCategoryState(const SmartRecognizedFacts &facts) const
+{
     SmartRecognizedFacts withoutSerial = facts;
     withoutSerial.serialNumber.clear();
-    const SmartRecognizedPrefill p = normalizeRecognizedPrefill(withoutSerial);
+    const SmartRecognizedPrefill p = SmartBrandCategory::normalizeRecognizedPrefill(withoutSerial);
     const QString autoLabel = u"识别后自动匹配，点此选择"_s;
 
     SmartCategoryState state;
-    if (const std::optional<SmartCategoryMatch> match = findMatchingCategory(categories, p.brand, p.model)) {
+    if (const std::optional<SmartCategoryMatch> match = findMatchingCategory(p.brand, p.model)) {
         const QString mainName = smart_brand_category::trimmed(smart_brand_category::nameOf(match->mainCategory));
         const QString subName = smart_brand_category::trimmed(smart_brand_category::nameOf(match->subCategory));
         const QString brand = mainName.isEmpty() ? p.brand : mainName;
         const QString model = subName.isEmpty() ? p.model : subName;
-        QString prefillModel = stripBrandFromModelText(model, brand);
+        QString prefillModel = SmartBrandCategory::stripBrandFromModelText(model, brand);
         if (prefillModel.isEmpty())
             prefillModel = model;
         state.prefill = {brand, prefillModel, p.color, p.storage, p.imei, p.serial};
@@ -545,10 +782,10 @@ SmartCategoryState SmartBrandCategory::resolveCategoryState(const json::array &c
         state.mode = u"existing"_s;
         return state;
     }
-    if (const std::optional<json::object> main = findMatchingMainCategory(categories, p.brand, p.model)) {
+    if (const std::optional<json::object> main = findMatchingMainCategory(p.brand, p.model)) {
         const QString mainName = smart_brand_category::trimmed(smart_brand_category::nameOf(*main));
         const QString brand = mainName.isEmpty() ? p.brand : mainName;
-        QString model = stripBrandFromModelText(p.model, brand);
+        QString model = SmartBrandCategory::stripBrandFromModelText(p.model, brand);
         if (model.isEmpty())
             model = p.model;
         const QString text = (!brand.isEmpty() && !model.isEmpty()) ? brand + u" > "_s + model
@@ -560,7 +797,7 @@ SmartCategoryState SmartBrandCategory::resolveCategoryState(const json::array &c
         state.mode = text.isEmpty() ? u"pending"_s : u"new"_s;
         return state;
     }
-    const QString text = buildCategoryText(p.brand, p.model);
+    const QString text = SmartBrandCategory::buildCategoryText(p.brand, p.model);
     state.prefill = p;
     state.label = text.isEmpty() ? autoLabel : text;
     state.hint = text.isEmpty() ? u"待选择"_s : u"将新建分类"_s;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 struct BrandAliasGroup {
@@ -55,6 +56,25 @@ struct SmartCategoryState {
     QString mode; // "existing", "new" or "pending"
 };
 
+// A category tree prepared for matching: the keys of every name (its alias key, category key, the key without
+// brand words, whether it is a bare brand, its model variant) are worked out once, when the tree is loaded, so
+// that matching a scanned phone reads them instead of normalising every name and alias again. The matches are
+// those of SmartBrandCategory's functions over the same tree.
+class SmartCategoryCatalogue
+{
+public:
+    SmartCategoryCatalogue();
+    explicit SmartCategoryCatalogue(const json::array &categories);
+
+    std::optional<SmartCategoryMatch> findMatchingCategory(const QString &brand, const QString &model) const;
+    std::optional<json::object> findMatchingMainCategory(const QString &brand, const QString &model) const;
+    SmartCategoryState resolveCategoryState(const SmartRecognizedFacts &facts) const;
+
+private:
+    struct Data;
+    std::shared_ptr<const Data> m_data;
+};
+
 class SmartBrandCategory
 {
 public:
@@ -89,6 +109,8 @@ public:
     static int getCategoryModelMatchRank(const QString &categoryName, const QString &mainCategoryName,
                                          const QString &model);
     static QList<json::object> getSubCategories(const json::value &mainCategory);
+    // These prepare the tree for the one call; a screen that matches several phones against one tree keeps a
+    // SmartCategoryCatalogue instead.
     static std::optional<SmartCategoryMatch> findMatchingCategory(const json::array &categories, const QString &brand,
                                                                   const QString &model);
     static std::optional<json::object> findMatchingMainCategory(const json::array &categories, const QString &brand,

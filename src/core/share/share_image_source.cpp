@@ -1,5 +1,6 @@
 #include "core/share/share_image_source.h"
 
+#include "core/images/image_download_bound.h"
 #include "core/images/local_image_path.h"
 #include "core/network/http_client_error.h"
 #include "core/utils/timeout_exception.h"
@@ -23,13 +24,18 @@ QCoro::Task<QByteArray> downloadImageBytes(std::shared_ptr<QNetworkAccessManager
     request.setRawHeader("Accept", "image/*,*/*");
     QNetworkReply *reply = http->get(request);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    boundImageDownload(reply);
     const bool finished = co_await qCoro(reply).waitForFinished(timeLimit);
     if (!finished && !reply->isFinished()) {
         reply->abort();
         throw TimeoutException(QStringLiteral("image download timed out"));
     }
-    const QByteArray bytes = reply->readAll();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Aborted past the bound: a picture too large to take, not a cancelled request.
+    if (imageDownloadTooLarge(reply))
+        throw HttpClientError(HttpClientError::Kind::badResponse, QString(),
+                              status.isValid() ? std::optional<int>(status.toInt()) : std::nullopt);
+    const QByteArray bytes = reply->readAll();
     if (reply->error() != QNetworkReply::NoError || !status.isValid() || status.toInt() < 200 || status.toInt() > 299)
         throw HttpClientError::fromReply(*reply, bytes);
     co_return bytes;

@@ -2,6 +2,8 @@
 
 #include "core/utils/plain_number.h"
 
+#include <QtNumeric>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -301,6 +303,43 @@ std::optional<int> intOfNumber(const json::value &value)
     if (!wide)
         return std::nullopt;
     return int(std::clamp<qint64>(*wide, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+namespace {
+namespace json_value {
+
+// The limit an operation that overflowed ran past: upward or downward.
+template<typename T>
+T limitPast(bool upward)
+{
+    return upward ? std::numeric_limits<T>::max() : std::numeric_limits<T>::min();
+}
+
+} // namespace json_value
+} // namespace
+
+int saturatingAdd(int a, int b)
+{
+    int sum = 0;
+    return qAddOverflow(a, b, &sum) ? json_value::limitPast<int>(b > 0) : sum;
+}
+
+qint64 saturatingAdd(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    return qAddOverflow(a, b, &sum) ? json_value::limitPast<qint64>(b > 0) : sum;
+}
+
+qint64 saturatingSub(qint64 a, qint64 b)
+{
+    qint64 difference = 0;
+    return qSubOverflow(a, b, &difference) ? json_value::limitPast<qint64>(b < 0) : difference;
+}
+
+qint64 saturatingMul(qint64 a, qint64 b)
+{
+    qint64 product = 0;
+    return qMulOverflow(a, b, &product) ? json_value::limitPast<qint64>((a < 0) == (b < 0)) : product;
 }
 
 std::optional<json::value> parseJson(std::string_view bytes)

@@ -77,6 +77,12 @@ std::optional<int> intOfNumber(double number);
 std::optional<qint64> int64OfNumber(double number);
 std::optional<int> intOfNumber(const json::value &value);
 std::optional<qint64> int64OfNumber(const json::value &value);
+// Sums, differences and products of such integers: they stop at the type's limits instead of wrapping (two
+// quantities of 1e20 add up to the largest value, never to a negative one).
+int saturatingAdd(int a, int b);
+qint64 saturatingAdd(qint64 a, qint64 b);
+qint64 saturatingSub(qint64 a, qint64 b);
+qint64 saturatingMul(qint64 a, qint64 b);
 
 // Parsing and writing. parseJson never throws; it gives nullopt for anything that is not valid JSON.
 std::optional<json::value> parseJson(std::string_view bytes);

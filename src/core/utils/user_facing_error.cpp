@@ -4,6 +4,7 @@
 #include "core/network/http_client_error.h"
 #include "core/utils/ecma_regex.h"
 #include "core/utils/json_value.h"
+#include "core/utils/message_cleaning.h"
 #include "core/utils/timeout_exception.h"
 #include "core/channels/method_channel.h"
 
@@ -282,28 +283,10 @@ QString contextualFallback(const QString &text, const QString &fallback, std::op
 }
 
 // Strips the prefixes that exception text forms put in front of the message, and folds white space and
-// repeated colons, until nothing changes.
-QString cleanedText(QString text)
+// repeated colons, until nothing changes (in time linear in the text: core/utils/message_cleaning).
+QString cleanedText(const QString &text)
 {
-    static const QRegularExpression prefixes[] = {
-        ecmaRegex(QStringLiteral(R"(ApiException(?:\s*\(\d+\))?:\s*)")),
-        ecmaRegex(QStringLiteral(R"(HttpClientError(?:\s*\[[^\]]*\])?:\s*)")),
-        ecmaRegex(QStringLiteral(R"(AppImageUploadException:\s*)")),
-        ecmaRegex(QStringLiteral(R"(Exception:\s*)")),
-    };
-    static const QRegularExpression spaces = ecmaRegex(QStringLiteral(R"(\s+)"));
-    static const QRegularExpression colons = ecmaRegex(QStringLiteral(R"(([:\uff1a])\s*([:\uff1a])+)"));
-    for (;;) {
-        QString next = text;
-        for (const QRegularExpression &prefix : prefixes)
-            next.remove(prefix);
-        next.replace(spaces, QStringLiteral(" "));
-        next.replace(colons, QStringLiteral("\\1"));
-        next = ecmaTrim(next);
-        if (next == text)
-            return text;
-        text = next;
-    }
+    return cleanedMessageText(text);
 }
 
 QString shortened(const QString &text)

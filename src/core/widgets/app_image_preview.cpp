@@ -1,6 +1,8 @@
 #include "core/widgets/app_image_preview.h"
 
 #include "core/images/app_image_url.h"
+#include "core/images/local_image_path.h"
+#include "core/share/share_image_source.h"
 #include "core/share/share_media_service.h"
 #include "core/widgets/app_toast.h"
 #include "core/utils/fire_and_forget.h"
@@ -478,7 +480,8 @@ QCoro::Task<QString> AppImagePreviewPage::resolveFile(QString source)
         co_return writeAssetToTempFile(trimmed);
     if (isRemoteSource(trimmed))
         co_return co_await ensurePreviewOriginCached(trimmed);
-    co_return fileExists(trimmed) ? trimmed : QString();
+    // A local file is saved only from the application's own folders, as it is shown.
+    co_return allowedLocalImageFile(trimmed).value_or(QString());
 }
 
 QCoro::Task<void> showAppImagePreview(QWidget *parent, QStringList entries, int initialIndex, AppImagePreviewMode mode)
@@ -486,7 +489,12 @@ QCoro::Task<void> showAppImagePreview(QWidget *parent, QStringList entries, int 
     QStringList images;
     QStringList previewImages;
     for (const QString &entry : std::as_const(entries)) {
-        const QString address = AppImageUrl::previewUrl(entry.trimmed());
+        // An application picture as it is; any other reference as the share card reads it: a web address, a
+        // local file only inside the application's folders (else the entry shows nothing), a stored
+        // "/uploads/..." or object key as the address it stands for.
+        const QString trimmed = entry.trimmed();
+        const QString source = isAssetSource(trimmed) ? trimmed : resolveImageSource(trimmed);
+        const QString address = isRemoteSource(source) ? AppImageUrl::previewUrl(source) : source;
         if (address.isEmpty())
             continue;
         images.append(address);

@@ -1,6 +1,7 @@
 #include "core/widgets/app_image_preview_slide.h"
 
 #include "core/images/app_image_url.h"
+#include "core/share/share_image_source.h"
 #include "core/scope/app_scope.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_network_image.h"
@@ -186,7 +187,15 @@ void AppImagePreviewSlide::finishLoading(QImage image)
 QCoro::Task<void> AppImagePreviewSlide::loadLocalSource(QString source, quint64 generation)
 {
     QPointer<AppImagePreviewSlide> self(this);
-    const QString path = source.startsWith(QLatin1String("assets/")) ? QStringLiteral(":/") + source : source;
+    const bool asset = source.startsWith(QLatin1String("assets/"));
+    // A local file is read only inside the application's own folders: a record that names any other file
+    // shows the failure, never the file.
+    const std::optional<QString> file = asset ? std::nullopt : allowedLocalImageFile(source);
+    if (!asset && !file) {
+        finishLoading(QImage());
+        co_return;
+    }
+    const QString path = asset ? QStringLiteral(":/") + source : *file;
     // A named future: GCC 12 destroys temporaries of a co_await expression twice.
     QFuture<QImage> decoding = QtConcurrent::run(decodeImage, path);
     QImage image = co_await decoding;

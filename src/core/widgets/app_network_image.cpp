@@ -1,6 +1,7 @@
 #include "core/widgets/app_network_image.h"
 
 #include "core/utils/fire_and_forget.h"
+#include "core/images/image_download_bound.h"
 #include "core/images/image_decoding.h"
 #include "core/images/image_memory_cache.h"
 #include "core/utils/stable_hash.h"
@@ -500,6 +501,7 @@ QCoro::Task<void> AppNetworkImage::loadDirect(quint64 generation, QString addres
     QNetworkRequest request{QUrl(address)};
     request.setTransferTimeout(20'000);
     QNetworkReply *reply = directLoader().get(request);
+    boundImageDownload(reply);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) { r->deleteLater(); });
     co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
     if (!self || !m_generation.isCurrent(generation) || key != m_wantedKey)

@@ -1,5 +1,6 @@
 #include "core/widgets/app_scan_page.h"
 
+#include "core/scope/app_scope.h"
 #include "core/widgets/app_toast.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/product/search_matcher.h"
@@ -809,7 +810,7 @@ QCoro::Task<void> AppScanPage::recognizeTextFromPath(QString path)
         completeScan(SearchMatcher::normalizeScannedResult(text));
         co_return;
     }
-    AppToast::show(this, ocrFailedMessage(m_ocrValueKind));
+    AppToast::show(this, AppScope::literal(this, ocrFailedMessage(m_ocrValueKind)));
     co_await safeRestartScanner();
 }
 
@@ -829,7 +830,7 @@ QCoro::Task<void> AppScanPage::captureCurrentFrameForText()
         if (!self)
             co_return;
         if (bytes.isEmpty()) {
-            AppToast::show(this, QStringLiteral("当前画面不可用，请重试"));
+            AppToast::show(this, AppScope::literal(this, QStringLiteral("当前画面不可用，请重试")));
             co_await safeRestartScanner();
         } else {
             const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
@@ -850,7 +851,7 @@ QCoro::Task<void> AppScanPage::captureCurrentFrameForText()
     if (!self)
         co_return;
     if (failed) {
-        AppToast::show(this, QStringLiteral("识字失败，请重试"));
+        AppToast::show(this, AppScope::literal(this, QStringLiteral("识字失败，请重试")));
         co_await safeRestartScanner();
         if (!self)
             co_return;
@@ -903,7 +904,7 @@ QCoro::Task<void> AppScanPage::pickFromGallery()
     if (!self)
         co_return;
     if (failed) {
-        AppToast::show(this, QStringLiteral("从相册识别失败"));
+        AppToast::show(this, AppScope::literal(this, QStringLiteral("从相册识别失败")));
         co_await safeRestartScanner();
         if (!self)
             co_return;
@@ -916,11 +917,12 @@ QCoro::Task<void> AppScanPage::pickFromGallery()
 
 void AppScanPage::rebuild()
 {
+    const auto lit = [this](const QString &chinese) { return AppScope::literal(this, chinese); };
     const bool busy = m_isCapturingText || m_isPickingFromGallery;
     const bool locked = m_multiCodeLocked || m_isLockingMultiCode;
     setEnabledFaded(m_shutterButton, !busy && !locked, 0.55);
     setEnabledFaded(m_galleryButton, !busy && !locked, 0.45);
-    m_shutterButton->setText(m_isCapturingText ? QStringLiteral("识别中") : shutterCaption(m_ocrValueKind));
+    m_shutterButton->setText(lit(m_isCapturingText ? QStringLiteral("识别中") : shutterCaption(m_ocrValueKind)));
     static_cast<ShutterButton *>(m_shutterButton)->setBusy(m_isCapturingText);
     m_torchButton->setVisible(m_scanner->torchState() != AppScannerTorchState::unavailable);
     m_torchButton->setIcon(appIcon(m_scanner->torchState() == AppScannerTorchState::on ? QStringLiteral("torch_on")
@@ -928,21 +930,21 @@ void AppScanPage::rebuild()
                                    Qt::white));
     setEnabledFaded(m_torchButton, !busy, 0.45);
     m_tipLabel->setText(m_tip.trimmed());
-    m_multiCaption->setText(QStringLiteral("发现多个条码，已暂停识别，请轻触绿色按钮选择"));
+    m_multiCaption->setText(lit(QStringLiteral("发现多个条码，已暂停识别，请轻触绿色按钮选择")));
 
     // The camera's own error view takes precedence over the start-error placeholder.
     const QString scannerError = m_scanner->errorCode();
     if (!scannerError.isEmpty()) {
         m_placeholderTitle->setText(QString());
-        m_placeholderText->setText(scannerError == QLatin1String("permissionDenied")
-                                               ? QStringLiteral("请开启相机权限后再使用")
-                                               : QStringLiteral("相机暂时不可用"));
-        m_placeholderButton->setText(QStringLiteral("关闭"));
+        m_placeholderText->setText(lit(scannerError == QLatin1String("permissionDenied")
+                                           ? QStringLiteral("请开启相机权限后再使用")
+                                           : QStringLiteral("相机暂时不可用")));
+        m_placeholderButton->setText(lit(QStringLiteral("关闭")));
         m_placeholder->show();
     } else if (!m_scanner->isRunning() && !m_startErrorCode.isEmpty()) {
-        m_placeholderTitle->setText(QStringLiteral("相机启动失败"));
-        m_placeholderText->setText(m_startErrorMessage);
-        m_placeholderButton->setText(QStringLiteral("重试"));
+        m_placeholderTitle->setText(lit(QStringLiteral("相机启动失败")));
+        m_placeholderText->setText(lit(m_startErrorMessage));
+        m_placeholderButton->setText(lit(QStringLiteral("重试")));
         m_placeholder->show();
     } else {
         m_placeholder->hide();

@@ -1,5 +1,6 @@
 #include "core/widgets/app_toast.h"
 
+#include "core/scope/app_scope.h"
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/i18n_text.h"
 
@@ -341,7 +342,9 @@ void AppToast::show(QWidget *context, const QString &message, std::optional<int>
     if (text.isEmpty())
         return;
     const bool success = resolveSuccessLook(text);
-    showOverlay(context, text, nullptr, resolveDurationMs(success, durationMs, text), success);
+    // The client's messages are mostly raised in Chinese: they read in the user's language (a text given
+    // translated already has no row and stays as it is).
+    showOverlay(context, AppScope::literal(context, text), nullptr, resolveDurationMs(success, durationMs, text), success);
 }
 
 void AppToast::showSnackBar(QWidget *context, AppSnackBar snackBar)

@@ -1,6 +1,7 @@
 #include "core/widgets/auth_page_background.h"
 
 #include "core/routing/app_page_back.h"
+#include "core/widgets/literal_texts.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -95,8 +96,7 @@ AuthPageNavBar::AuthPageNavBar(QWidget *title, QWidget *parent)
     m_back->setIconSize(QSize(27, 27));
     m_back->setFixedSize(48, barHeight);
     m_back->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
-    // Shown as written in every language.
-    m_back->setToolTip(QStringLiteral("返回"));
+    setLiteralToolTip(m_back, QStringLiteral("返回"));
     connect(m_back, &QToolButton::clicked, this, &AuthPageNavBar::backRequested);
     AppPageBack::markBackControl(m_back);
     updateArrow();

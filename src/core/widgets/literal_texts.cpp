@@ -2,6 +2,7 @@
 
 #include "core/scope/app_scope.h"
 #include "core/widgets/wrapped_label.h"
+#include "core/scope/app_scope_binding.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -16,6 +17,13 @@ QString inLanguageOf(const AppScope *scope, const QString &chinese)
 }
 
 } // namespace literal_texts
+
+void setLiteralToolTip(QWidget *widget, const QString &chinese)
+{
+    const auto apply = [widget, chinese] { widget->setToolTip(AppScope::literal(widget, chinese)); };
+    apply();
+    new AppScopeBinding(widget, apply);
+}
 
 LiteralTexts::LiteralTexts(QWidget *owner)
     : QObject(owner)

@@ -24,6 +24,10 @@ class QPlainTextEdit;
 class QWidget;
 class WrappedLabel;
 
+// A tool tip given as its Chinese source text, for a widget on its own (no LiteralTexts owner to bind): shown in
+// the language of the scope the widget comes under, and again after every change of that language.
+void setLiteralToolTip(QWidget *widget, const QString &chinese);
+
 class LiteralTexts : public QObject
 {
 public:

@@ -288,6 +288,7 @@ DesktopAuthPage::DesktopAuthPage(AuthService *authService, DesktopAuthMode initi
     m_langChip = new QPushButton(this);
     m_langChip->setObjectName(QStringLiteral("authLangChip"));
     m_langChip->setCursor(Qt::PointingHandCursor);
+    m_langChip->setIcon(appIcon(QStringLiteral("language"), QColor(0x17, 0x1B, 0x21)));
     connect(m_langChip, &QPushButton::clicked, this, [this] {
         if (!m_scope || !m_scope->languageController())
             return;
@@ -378,10 +379,12 @@ QWidget *DesktopAuthPage::buildFormSide()
     layout->addWidget(legalNote);
     auto *legalRow = new QHBoxLayout;
     legalRow->addStretch(1);
-    auto *agreement = new QPushButton(QStringLiteral("《用户协议》"), column);
+    auto *agreement = new QPushButton(column);
     agreement->setObjectName(QStringLiteral("authAgreementLink"));
-    auto *privacy = new QPushButton(QStringLiteral("《隐私政策》"), column);
+    m_agreementLink = agreement;
+    auto *privacy = new QPushButton(column);
     privacy->setObjectName(QStringLiteral("authPrivacyLink"));
+    m_privacyLink = privacy;
     auto *and_ = new Text(QStringLiteral("和"), column);
     desktop_auth_page::setRole(and_, "note");
     for (QPushButton *link : {agreement, privacy}) {
@@ -635,12 +638,15 @@ void DesktopAuthPage::applyTexts()
 {
     const bool uyghur = m_scope && m_scope->i18n().isUyghur();
     m_formSide->setLayoutDirection(uyghur ? Qt::RightToLeft : Qt::LeftToRight);
-    m_langChip->setText(QStringLiteral("文A  ") + (uyghur ? QStringLiteral("中文") : QStringLiteral("ئۇيغۇرچە")));
+    // The other language's own name, so that someone who cannot read this one finds theirs.
+    m_langChip->setText(uyghur ? QStringLiteral("中文") : QStringLiteral("ئۇيغۇرچە"));
     m_langChip->adjustSize();
 
     m_tabLogin->setText(lit(QStringLiteral("登录")));
     m_tabRegister->setText(lit(QStringLiteral("注册")));
     m_returnHome->setText(lit(QStringLiteral("暂不登录，返回首页")));
+    m_agreementLink->setText(lit(QStringLiteral("《用户协议》")));
+    m_privacyLink->setText(lit(QStringLiteral("《隐私政策》")));
 
     const auto hint = [this](QLineEdit *field, const QString &text) { field->setPlaceholderText(lit(text)); };
     if (m_loginForm) {

@@ -161,6 +161,8 @@ private:
     QWidget *m_registerForm = nullptr;
     QWidget *m_forgotForm = nullptr;
     QPushButton *m_returnHome = nullptr;
+    QPushButton *m_agreementLink = nullptr;
+    QPushButton *m_privacyLink = nullptr;
 
     QLineEdit *m_loginPhone = nullptr;
     QLineEdit *m_loginPassword = nullptr;

@@ -197,8 +197,9 @@ json::object pickOtherPart(const json::object &current, const json::object &repl
 }
 
 QStringList loadFailures(const json::object &month, const json::object &repair, const json::object &store,
-                         const json::object &today)
+                         const json::object &today, const DashboardLiteral &literal)
 {
+    const auto lit = [&literal](const QString &chinese) { return literal ? literal(chinese) : chinese; };
     const QList<std::pair<QString, const json::object *>> parts{
         {QStringLiteral("店铺信息"), &store},
         {QStringLiteral("今日数据"), &today},
@@ -219,29 +220,31 @@ QStringList loadFailures(const json::object &month, const json::object &repair, 
         const auto at = messages.indexOf(message);
         if (at < 0) {
             messages << message;
-            labels << QStringList{label};
+            labels << QStringList{lit(label)};
         } else {
-            labels[at] << label;
+            labels[at] << lit(label);
         }
     }
     QStringList groups;
     for (int i = 0; i < messages.size(); ++i)
-        groups << labels.at(i).join(QStringLiteral("、")) + QStringLiteral("：") + messages.at(i);
+        groups << labels.at(i).join(lit(QStringLiteral("、"))) + lit(QStringLiteral("：")) + lit(messages.at(i));
     return groups;
 }
 
-std::optional<QString> bannerMessage(const QStringList &failures, bool allFailed, bool hadData, bool hasPayload)
+std::optional<QString> bannerMessage(const QStringList &failures, bool allFailed, bool hadData, bool hasPayload,
+                                     const DashboardLiteral &literal)
 {
-    const QString joined = failures.join(QStringLiteral("；"));
+    const auto lit = [&literal](const QString &chinese) { return literal ? literal(chinese) : chinese; };
+    const QString joined = failures.join(lit(QStringLiteral("；")));
     if (!failures.isEmpty()) {
         if (allFailed)
-            return (hadData ? QStringLiteral("首页数据更新失败，当前显示上次数据。") : QStringLiteral("首页数据加载失败。"))
+            return lit(hadData ? QStringLiteral("首页数据更新失败，当前显示上次数据。") : QStringLiteral("首页数据加载失败。"))
                    + joined;
-        return QStringLiteral("部分首页数据更新失败，当前显示已获取或上次数据。") + joined;
+        return lit(QStringLiteral("部分首页数据更新失败，当前显示已获取或上次数据。")) + joined;
     }
     if (hasPayload)
         return std::nullopt;
-    return QStringLiteral("首页数据暂时未返回，请重试");
+    return lit(QStringLiteral("首页数据暂时未返回，请重试"));
 }
 
 QString fingerprintFields(const json::object &map, const QList<std::string_view> &keys)

@@ -11,6 +11,7 @@
 #include <boost/json.hpp>
 
 #include <initializer_list>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -66,11 +67,16 @@ boost::json::object pickUsablePayload(const boost::json::object &current, const 
 // The inventory, finance and all-time parts: the reply's data map unless it failed or holds nothing.
 boost::json::object pickOtherPart(const boost::json::object &current, const boost::json::object &reply);
 
+// The user's language for the banner's parts (the names of the failed parts, the sentences, the signs that join
+// them); empty: the Chinese as it stands.
+using DashboardLiteral = std::function<QString(const QString &chinese)>;
 // "店铺信息、今日数据：X" groups, in the order of first occurrence.
 QStringList loadFailures(const boost::json::object &month, const boost::json::object &repair,
-                         const boost::json::object &store, const boost::json::object &today);
+                         const boost::json::object &store, const boost::json::object &today,
+                         const DashboardLiteral &literal = {});
 // The banner after a load, none when nothing is to be said.
-std::optional<QString> bannerMessage(const QStringList &failures, bool allFailed, bool hadData, bool hasPayload);
+std::optional<QString> bannerMessage(const QStringList &failures, bool allFailed, bool hadData, bool hasPayload,
+                                     const DashboardLiteral &literal = {});
 
 QString fingerprintFields(const boost::json::object &map, const QList<std::string_view> &keys);
 QString fingerprint(const HomeParts &parts);

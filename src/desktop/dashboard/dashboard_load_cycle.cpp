@@ -179,8 +179,8 @@ void DashboardLoadCycle::watchdogFired()
     m_loading = false;
     m_showLoadingBar = false;
     m_loadingBar.stop();
-    m_loadError = m_parts.anyNonEmpty() ? QStringLiteral("数据更新超时，当前显示上次首页数据")
-                                        : QStringLiteral("首页数据加载超时，请重试");
+    m_loadError = literal(m_parts.anyNonEmpty() ? QStringLiteral("数据更新超时，当前显示上次首页数据")
+                                                : QStringLiteral("首页数据加载超时，请重试"));
     Q_EMIT changed();
     scheduleSilentRetry();
 }
@@ -329,8 +329,8 @@ QCoro::Task<void> DashboardLoadCycle::load(DashboardLoadRequest request)
         m_showLoadingBar = false;
         m_loadingBar.stop();
         if (tokenStored) {
-            m_loadError = hadData ? QStringLiteral("数据更新失败，当前显示上次首页数据")
-                                  : QStringLiteral("门店信息获取失败，请重新登录后重试");
+            m_loadError = literal(hadData ? QStringLiteral("数据更新失败，当前显示上次首页数据")
+                                          : QStringLiteral("门店信息获取失败，请重新登录后重试"));
             Q_EMIT changed();
             scheduleSilentRetry();
         } else {
@@ -402,7 +402,7 @@ QCoro::Task<void> DashboardLoadCycle::load(DashboardLoadRequest request)
         m_loading = false;
         m_showLoadingBar = false;
         m_loadingBar.stop();
-        m_loadError = hadData ? QStringLiteral("数据更新失败，当前显示上次首页数据。") + text : text;
+        m_loadError = hadData ? literal(QStringLiteral("数据更新失败，当前显示上次首页数据。")) + literal(text) : literal(text);
         Q_EMIT changed();
         scheduleSilentRetry();
         co_return;
@@ -420,10 +420,10 @@ QCoro::Task<void> DashboardLoadCycle::load(DashboardLoadRequest request)
     }
 
     stopWatchdog(generation);
-    const QStringList failures = loadFailures(bundle.month, bundle.repair, bundle.store, bundle.today);
+    const QStringList failures = loadFailures(bundle.month, bundle.repair, bundle.store, bundle.today, m_literal);
     const bool allFailed = isReportedLoadFailure(bundle.store) && isReportedLoadFailure(bundle.today)
                            && isReportedLoadFailure(bundle.month) && isReportedLoadFailure(bundle.repair);
-    const std::optional<QString> message = bannerMessage(failures, allFailed, hadData, hasPayload);
+    const std::optional<QString> message = bannerMessage(failures, allFailed, hadData, hasPayload, m_literal);
 
     const bool differs = fingerprint(merged) != fingerprint(m_parts);
     if (!request.silentRefresh || differs) {

@@ -64,6 +64,8 @@ public:
     void setService(DashboardService *service);
     // Whether the page is on screen; quiet retries wait for it (unset: always shown).
     void setShownCheck(std::function<bool()> isShown);
+    // The user's language for the banner (loadError()); unset: Chinese.
+    void setLiteral(dashboard_home::DashboardLiteral literal) { m_literal = std::move(literal); }
 
     const dashboard_home::HomeParts &parts() const { return m_parts; }
     bool isLoading() const { return m_loading; }
@@ -100,6 +102,7 @@ Q_SIGNALS:
     void loggedOut();
 
 private:
+    QString literal(const QString &chinese) const { return m_literal ? m_literal(chinese) : chinese; }
     void setLoading();
     void scheduleSilentRetry();
     void startWatchdog(quint64 generation);
@@ -124,6 +127,7 @@ private:
     std::optional<QString> m_loadError;
     bool m_refreshOnShowRunning = false;
     std::function<bool()> m_isShown;
+    dashboard_home::DashboardLiteral m_literal;
     // The wait of the next quiet retry.
     std::chrono::milliseconds m_nextRetry;
     quint64 m_generation = 0;

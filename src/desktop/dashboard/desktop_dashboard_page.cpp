@@ -262,6 +262,7 @@ DesktopDashboardPage::DesktopDashboardPage(int refreshToken, DesktopDashboardOpt
     setPalette(shade);
 
     m_cycle = new DashboardLoadCycle(nullptr, options.load, this);
+    m_cycle->setLiteral([this](const QString &chinese) { return AppScope::literal(this, chinese); });
     m_cycle->setShownCheck([this] { return isVisible(); });
     connect(m_cycle, &DashboardLoadCycle::changed, this, &DesktopDashboardPage::scheduleRebuild);
     connect(m_cycle, &DashboardLoadCycle::identityResolved, this, &DesktopDashboardPage::restoreHomeMenuOrder);

@@ -414,12 +414,14 @@ QWidget *desktopPricePill(const QString &label, const QString &value, const QCol
     const QString trimmed = value.trimmed();
     if (trimmed.isEmpty() || trimmed == QLatin1String("--") || trimmed == QStringLiteral("¥"))
         return nullptr;
-    auto *pill = new QLabel(parent);
+    // The label is translated by the text element once the pill stands in the dialog (it is often built before
+    // its column is placed); the value is the record's and stays as it is.
+    TextSpan span;
+    span.children = {TextSpan{.text = label}, TextSpan::embedded(QLatin1Char(' ') + trimmed.toHtmlEscaped())};
+    auto *pill = new Text(span, parent);
     pill->setObjectName(QStringLiteral("desktopPricePill"));
-    pill->setTextFormat(Qt::PlainText);
     pill->setProperty("pillLabel", label);
     pill->setProperty("pillValue", trimmed);
-    pill->setText(AppScope::literal(parent, label) + QLatin1Char(' ') + trimmed);
     pill->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 12px; padding: 5px 9px; font-size: 12px; font-weight: 700; }")
                             .arg(text.name(), fill.name()));
     return pill;

@@ -169,7 +169,9 @@ private:
         const QString costText = SaleDetailText::money(InventoryRows_firstNonEmpty({first(p, {"cost_price", "cost"}), first(s, {"cost_price", "cost"})}), true);
         const QString extra = SaleDetailText::money(first(s, {"extra_cost"}), false);
         const QString profit = cost ? SaleDetailText::money(SaleDetailText::profitOf(s, p), true) : QString();
-        const QString payment = SaleDetailText::paymentLabel(first(s, {"payment_method", "paymentMethod"}));
+        // Shown as a value, so translated here (the way of payment is the client's word, not the record's).
+        const QString payment =
+            AppScope::literal(parentWidget(), SaleDetailText::paymentLabel(first(s, {"payment_method", "paymentMethod"})));
         const QString customer = first(s, {"customer_name", "customerName"});
         const bool credit = isCredit(s);
         const double owed = creditAmount(s);

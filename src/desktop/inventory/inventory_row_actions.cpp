@@ -437,7 +437,8 @@ QCoro::Task<void> InventoryRowActions::returnProduct(json::object row)
     const QString name = InventoryRows::firstNonEmpty(row, {"name", "model", "display_name"});
     AppConfirmDialogOptions question;
     question.title = QStringLiteral("确认撤回销售");
-    question.message = QStringLiteral("确定要撤回商品\"%1\"的销售记录吗？").arg(name.isEmpty() ? QStringLiteral("该商品") : name);
+    question.message = AppI18n::fill(AppScope::literal(m_page, QStringLiteral("确定要撤回商品\"{name}\"的销售记录吗？")),
+                                     {{QStringLiteral("name"), name.isEmpty() ? AppScope::literal(m_page, QStringLiteral("该商品")) : name}});
     question.confirmText = QStringLiteral("确认");
     question.confirmTextColor = QColor(0x059669);
     const bool confirmed = co_await showAppConfirmDialog(m_page, question);

@@ -49,15 +49,16 @@ namespace local = inventory_io_export_preview_data;
 
 ExportPreviewData::ExportPreviewData(json::object data) : m_data(std::move(data)) {}
 
-QString ExportPreviewData::title() const
+QString ExportPreviewData::title(const std::function<QString(const QString &)> &literal) const
 {
     const QString reportTitle = local::trimmedText(m_data, "report_title");
     if (!reportTitle.isEmpty())
         return reportTitle;
+    const auto own = [&literal](const QString &chinese) { return literal ? literal(chinese) : chinese; };
     const json::value *store = m_data.if_contains("store_name");
-    const QString storeName = store && !store->is_null() ? valueText(*store) : QStringLiteral("门店");
+    const QString storeName = store && !store->is_null() ? valueText(*store) : own(QStringLiteral("门店"));
     const bool ledger = local::rawText(m_data, "filename").contains(QStringLiteral("记账"));
-    return storeName + (ledger ? QStringLiteral(" · 记账本明细") : QStringLiteral(" · 库存明细"));
+    return storeName + own(ledger ? QStringLiteral(" · 记账本明细") : QStringLiteral(" · 库存明细"));
 }
 
 QString ExportPreviewData::concreteTimeLabel() const

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class ExportPreviewData
@@ -17,7 +18,9 @@ public:
 
     const json::object &data() const { return m_data; }
 
-    QString title() const;
+    // The reply's title, else the store's name and the kind of list; the parts the client adds ("门店",
+    // " · 库存明细") go through `literal` when given.
+    QString title(const std::function<QString(const QString &)> &literal = {}) const;
     // The time phrase the filters make concrete ("按时间：本月至今"), or the reply's ready label.
     QString concreteTimeLabel() const;
     // `meta_lines` without empty lines, the scope line ending in the concrete time phrase.

@@ -139,7 +139,8 @@ QWidget *InventoryIoExportPreviewPage::buildReportCard()
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(18, 18, 18, 16);
     layout->setSpacing(6);
-    auto *title = local_preview::label(m_data.title(), QStringLiteral("font-size: 20px; font-weight: 800; color: #111111;"),
+    auto *title = local_preview::label(m_data.title([this](const QString &chinese) { return AppScope::literal(this, chinese); }),
+                                       QStringLiteral("font-size: 20px; font-weight: 800; color: #111111;"),
                                        card, Qt::AlignHCenter);
     title->setObjectName(QStringLiteral("exportPreviewTitle"));
     layout->addWidget(title);

@@ -51,12 +51,14 @@ struct Brand {
     const char *code;
     const char *label;
     const char *mark;
+    const char *latinMark; // the mark outside Chinese; null: the mark is Latin already
 };
 
 constexpr Brand kBrands[] = {
-    {"", "全部", "全"},      {"apple", "苹果", "苹"}, {"huawei", "华为", "华"},  {"honor", "荣耀", "荣"},
-    {"oppo", "OPPO", "OP"},  {"vivo", "vivo", "v"},   {"iqoo", "iQOO", "iQ"},    {"xiaomi", "小米", "米"},
-    {"redmi", "红米", "红"}, {"oneplus", "一加", "1+"}, {"samsung", "三星", "S"}, {"meizu", "魅族", "魅"},
+    {"", "全部", "全", "A–Z"},      {"apple", "苹果", "苹", "A"},    {"huawei", "华为", "华", "HW"},
+    {"honor", "荣耀", "荣", "HN"},  {"oppo", "OPPO", "OP", nullptr}, {"vivo", "vivo", "v", nullptr},
+    {"iqoo", "iQOO", "iQ", nullptr}, {"xiaomi", "小米", "米", "Mi"},  {"redmi", "红米", "红", "R"},
+    {"oneplus", "一加", "1+", nullptr}, {"samsung", "三星", "S", nullptr}, {"meizu", "魅族", "魅", "MZ"},
 };
 
 QPushButton *segment(QWidget *parent)
@@ -589,9 +591,12 @@ void DesktopCommunityWorkbench::buildUi()
 void DesktopCommunityWorkbench::rebuildBrandChips()
 {
     using desktop_community_workbench::kBrands;
+    const AppScope *scope = AppScope::maybeOf(this);
+    const bool chinese = !scope || scope->i18n().language() == QLatin1String("zh");
     for (int i = 0; i < m_brandChips.size(); ++i) {
         const bool selected = m_brandCode == QString::fromLatin1(kBrands[i].code);
-        m_brandChips[i]->setText(QString::fromUtf8(kBrands[i].mark) + QLatin1Char('\n') +
+        const char *mark = !chinese && kBrands[i].latinMark ? kBrands[i].latinMark : kBrands[i].mark;
+        m_brandChips[i]->setText(QString::fromUtf8(mark) + QLatin1Char('\n') +
                                  AppScope::literal(this, QString::fromUtf8(kBrands[i].label)));
         m_brandChips[i]->setStyleSheet(
             selected ? QStringLiteral("QPushButton { background: #FFFBEB; border: 1px solid #FFD60A; border-radius: 10px; "

@@ -2,6 +2,7 @@
 
 #include "build_config.h"
 #include "core/auth/auth_session_cleanup.h"
+#include "core/images/image_download_bound.h"
 #include "core/images/local_image_path.h"
 #include "core/network/api_client.h"
 #include "core/routing/app_navigator.h"
@@ -777,6 +778,7 @@ QCoro::Task<QString> DesktopReferralWorkbench::downloadTemp(QString url)
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(25'000);
     QNetworkReply *reply = http->get(request);
+    boundImageDownload(reply);
     // Not connected and sent within 12 s: given up.
     QTimer connectLimit;
     connectLimit.setSingleShot(true);

@@ -2,6 +2,7 @@
 
 #include "core/scope/app_scope.h"
 #include "core/images/barcode_images.h"
+#include "core/images/image_download_bound.h"
 #include "build_config.h"
 #include "core/widgets/app_toast.h"
 #include "core/utils/fire_and_forget.h"
@@ -346,6 +347,7 @@ QCoro::Task<void> loadCustomerServiceCode(QPointer<QPushButton> tile, std::share
     QNetworkRequest request{QUrl(DesktopChannelSettings::customerServiceQrUrl())};
     request.setTransferTimeout(15000);
     QPointer<QNetworkReply> reply = network->get(request);
+    boundImageDownload(reply);
     co_await ReplyFinishedOrGone(reply.data());
     if (!tile || !reply)
         co_return;

@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_icon.h"
 #include "core/widgets/i18n_text.h"
+#include "core/widgets/literal_texts.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -49,7 +50,7 @@ DesktopBarrierDialog::DesktopBarrierDialog(QWidget *parent, const QString &title
     headerLayout->addLayout(titles, 1);
     auto *close = new QPushButton(appIcon(QStringLiteral("close"), QColor(0x17, 0x1B, 0x21)), QString(), header);
     close->setObjectName(QStringLiteral("desktopDialogClose"));
-    close->setToolTip(QStringLiteral("关闭"));
+    setLiteralToolTip(close, QStringLiteral("关闭"));
     close->setFlat(true);
     close->setCursor(Qt::PointingHandCursor);
     close->setFixedSize(32, 32);

@@ -63,13 +63,6 @@ bool moduleRequiresLogin(const QString &id)
     return id != dashboardId && id != QLatin1String("profile") && id != settingsId;
 }
 
-const QStringList &toolIds()
-{
-    static const QStringList ids = {QStringLiteral("warranty"), QStringLiteral("recycle_price"), QStringLiteral("stocktake"),
-                                    QStringLiteral("shop"),     QStringLiteral("referral"),      QStringLiteral("community")};
-    return ids;
-}
-
 const QStringList &switchIds()
 {
     static const QStringList ids = {debtsId,
@@ -267,6 +260,13 @@ QList<DesktopQuickAction> DesktopRootShell::quickActions() const
     return desktopQuickActions(checkAddInventoryPermission(), checkSellPermission(), AppStorage::isStaff());
 }
 
+const QStringList &DesktopRootShell::toolIds()
+{
+    static const QStringList ids = {QStringLiteral("warranty"), QStringLiteral("recycle_price"), QStringLiteral("stocktake"),
+                                    QStringLiteral("shop"),     QStringLiteral("referral"),      QStringLiteral("community")};
+    return ids;
+}
+
 // ---- requests and switching -------------------------------------------------------------------------------------
 
 void DesktopRootShell::consumePendingDesktopModule()
@@ -280,7 +280,7 @@ void DesktopRootShell::consumePendingDesktopModule()
         m_pendingFinanceAdd = true;
         closeToolModule();
         startDetached(switchModule(desktop_root_shell::financeId), QStringLiteral("switch module"));
-    } else if (desktop_root_shell::toolIds().contains(id)) {
+    } else if (toolIds().contains(id)) {
         startDetached(openToolModule(id), QStringLiteral("open tool"));
     } else if (desktop_root_shell::switchIds().contains(id)) {
         closeToolModule();

@@ -108,6 +108,8 @@ public:
     void hideQuickPanel();
     QCoro::Task<void> handleQuickActionTap(QString id);
     QList<DesktopQuickAction> quickActions() const;
+    // The tools a module request can lay over the modules.
+    static const QStringList &toolIds();
     QCoro::Task<void> handleUserMenuAction(DesktopUserMenuAction action);
     QCoro::Task<void> confirmLogout();
     QCoro::Task<void> warmProfileAvatarIfNeeded();

@@ -230,3 +230,27 @@ TEST_F(AppImageUrlTest, LocalImageHostServesCdnKeysOverPlainHttp)
     EXPECT_EQ(AppImageUrl::imageHostAddress(), buildHost);
     EXPECT_TRUE(AppImageUrl::resolveMediaUrl(QStringLiteral("products/p01.png")).startsWith(buildHost));
 }
+
+// A local backend's stored files ("/uploads/…" of debts, notes, peer products) load from that backend over plain
+// HTTP, as its API does; another port or host of the machine is not that backend.
+TEST_F(AppImageUrlTest, LocalBackendServesItsStoredFilesOverPlainHttp)
+{
+    struct Restore {
+        ~Restore() { AppImageUrl::setBackendAddressForTesting(QString()); }
+    } restore;
+    const QString buildBackend = AppImageUrl::backendBaseAddress();
+    AppImageUrl::setBackendAddressForTesting(QStringLiteral("http://127.0.0.1:18099/"));
+
+    EXPECT_EQ(AppImageUrl::backendBaseAddress(), QStringLiteral("http://127.0.0.1:18099"));
+    EXPECT_EQ(AppImageUrl::resolveMediaUrl(QStringLiteral("/uploads/debt/d1.png")),
+              QStringLiteral("http://127.0.0.1:18099/uploads/debt/d1.png"));
+    EXPECT_EQ(AppImageUrl::resolveMediaUrl(QStringLiteral("http://127.0.0.1:18099/uploads/n1.png")),
+              QStringLiteral("http://127.0.0.1:18099/uploads/n1.png"));
+    EXPECT_EQ(AppImageUrl::normalizeHttps(QStringLiteral("http://127.0.0.1:180990/uploads/n1.png")),
+              QStringLiteral("https://127.0.0.1:180990/uploads/n1.png"));
+    EXPECT_EQ(AppImageUrl::normalizeHttps(QStringLiteral("http://example.com/uploads/n1.png")),
+              QStringLiteral("https://example.com/uploads/n1.png"));
+
+    AppImageUrl::setBackendAddressForTesting(QString());
+    EXPECT_EQ(AppImageUrl::backendBaseAddress(), buildBackend);
+}

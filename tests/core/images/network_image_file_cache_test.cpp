@@ -1,5 +1,7 @@
 #include "core/images/network_image_file_cache.h"
 
+#include "core/images/image_download_bound.h"
+
 #include "core/storage/app_storage_keys.h"
 #include "core/storage/storage_fixture.h"
 #include "core/utils/fire_and_forget.h"
@@ -163,6 +165,40 @@ TEST_F(DiskCacheTest, DownloadIsNamedByHashBoundAndStored)
     EXPECT_EQ(valueText(member(stored, s(bindingKey))), path);
     EXPECT_EQ(valueText(member(stored, "url|" + s(stableHash(address)))), path);
     EXPECT_EQ(valueText(member(stored, "smart_entry|other|" + s(stableHash(address)))), path);
+}
+
+TEST_F(DiskCacheTest, ADownloadPastTheSizeBoundFails)
+{
+    setMaxImageDownloadBytesForTesting(64 * 1024);
+    const struct {
+        const char *path;
+        qint64 size;
+        bool chunked; // no length announced: stopped by what arrives
+        bool taken;
+    } cases[] = {
+        {"/at-bound.png", 64 * 1024, false, true},
+        {"/announced.png", 64 * 1024 + 1, false, false},
+        {"/streamed.png", 256 * 1024, true, false},
+        {"/streamed-small.png", 20 * 1024, true, true},
+    };
+    for (const auto &c : cases) {
+        TestBackend::Response response;
+        response.body = std::string(std::size_t(c.size), 'x');
+        response.contentType = "image/png";
+        response.chunked = c.chunked;
+        backend.on("GET", c.path, response);
+        const QString address = url(QString::fromUtf8(c.path));
+        const QString path = ensure(QStringLiteral("k"), address, QStringLiteral("inventory"));
+        EXPECT_EQ(!path.isEmpty(), c.taken) << c.path;
+        EXPECT_EQ(QFileInfo(path).size(), c.taken ? c.size : 0) << c.path;
+        EXPECT_EQ(runTask(NetworkImageFileCache::loadForDisplay(QStringLiteral("d"), address + QStringLiteral("?d"),
+                                                                QStringLiteral("inventory"), Priority::foreground))
+                      .bytes.value_or(QByteArray())
+                      .size(),
+                  c.taken ? c.size : 0)
+            << c.path;
+    }
+    setMaxImageDownloadBytesForTesting(0);
 }
 
 TEST_F(DiskCacheTest, IndexKeysAreCleanedSegments)

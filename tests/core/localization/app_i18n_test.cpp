@@ -119,7 +119,7 @@ TEST(AppI18n, BuiltInDictionariesGiveTheTellingRows)
         {"common.currencyYuan", "元", "¥", " يۈەن"},
         {"statisticsPage.finance.emptyPrefix", "暂无", "No ", "ھازىرچە "},
         {"financeListPage.date.daySuffix", "日", "", "-كۈن"},
-        {"route.parity.toDashboard", "返回首页", "返回Home", "باش بەتكە قايتىش"},
+        {"route.parity.toDashboard", "返回首页", "Back to Home", "باش بەتكە قايتىش"},
     };
     for (const char *lang : {"zh", "en", "ug"}) {
         runTask(controller.setLanguage(QString::fromUtf8(lang)));

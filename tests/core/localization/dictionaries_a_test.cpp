@@ -34,7 +34,7 @@ const NamespaceCounts expectedCounts[] = {
     {"addDebtPage", 16, 0, 0, 16, 16, 16, 0},
     {"addRecyclePage", 28, 0, 0, 28, 28, 28, 0},
     {"addRepairPage", 20, 0, 0, 20, 20, 20, 0},
-    {"addSalePage", 27, 0, 0, 27, 27, 25, 0},
+    {"addSalePage", 27, 0, 0, 27, 27, 27, 0}, // the two payment ways have their Uyghur too
     {"addStaffPage", 25, 0, 0, 25, 25, 25, 0},
     {"aiAssistant", 32, 32, 32, 0, 0, 0, 32},
     {"app", 1, 1, 1, 0, 0, 0, 0},

@@ -67,7 +67,7 @@ const NamespaceCounts expectedCounts[] = {
     {"staffDetailPage", 15, {0, 0, 15, 15, 15, 0}},
     {"staffManagementPage", 7, {0, 0, 7, 7, 7, 0}},
     {"statisticsPage", 54, {11, 11, 54, 54, 54, 11}},
-    {"stocktakePage", 59, {0, 0, 59, 59, 0, 0}},
+    {"stocktakePage", 59, {0, 0, 59, 59, 2, 0}}, // Uyghur for the two texts the desktop shows
     {"storePage", 24, {0, 0, 24, 24, 24, 0}},
     {"supplierDetailPage", 13, {0, 0, 13, 13, 13, 0}},
     {"supplierListPage", 14, {0, 0, 14, 14, 14, 0}},
@@ -278,7 +278,7 @@ TEST(DictionariesPartB, FixedKeysResolveInAllThreeLanguages)
         {"route.parity.title", "页面迁移占位", "页面迁移占位", "بەت كۆچۈرۈش ئورنى"},
         {"route.parity.desc", "该页面已登记到迁移清单，等待 1:1 业务还原。", "该页面已登记到迁移清单, 等待 1:1 业务还原.",
          "بۇ بەت كۆچۈرۈش تىزىملىكىگە كىرگۈزۈلدى، 1:1 ئەسلىگە كەلتۈرۈش كۈتۈۋاتىدۇ."},
-        {"route.parity.toDashboard", "返回首页", "返回Home", "باش بەتكە قايتىش"},
+        {"route.parity.toDashboard", "返回首页", "Back to Home", "باش بەتكە قايتىش"},
         {"statisticsPage.finance.emptyPrefix", "暂无", "No ", "ھازىرچە "},
         {"statisticsPage.finance.emptySuffix", "数据", " data", " سانلىق مەلۇماتى يوق"},
     };
@@ -297,7 +297,7 @@ TEST(DictionariesPartB, SecondaryLiteralTablesHoldTheirFixedRowsOnce)
         const char *source, *text;
     };
     const Case cases[] = {
-        {DictionaryId::secondaryEnglishLiterals, "供", "供"},
+        {DictionaryId::secondaryEnglishLiterals, "供", "S"},
         {DictionaryId::secondaryEnglishLiterals, "英文", "英文"},
         {DictionaryId::secondaryEnglishLiterals, "中文", "Chinese"},
         {DictionaryId::secondaryEnglishLiterals, "维吾尔文", "Uyghur"},

@@ -33,6 +33,14 @@ TEST(ApiReply, NormalizesEveryKindOfBody)
         {"{\"name\":\"a\xFF\"}", "{\"name\":\"a\xEF\xBF\xBD\"}"},
         // ... also in a body that lacks a comma.
         {"{\"name\":\"a\xFF\" \"id\":1}", "{\"name\":\"a\xEF\xBF\xBD\",\"id\":1}"},
+        // An escaped half of a surrogate pair without its other half reads as U+FFFD; the rest of the reply stays.
+        {R"({"success":true,"data":[{"id":1,"nickname":"小王\ud83d"},{"id":2,"nickname":"老李"}]})",
+         "{\"success\":true,\"data\":[{\"id\":1,\"nickname\":\"小王\xEF\xBF\xBD\"},{\"id\":2,\"nickname\":\"老李\"}]}"},
+        {R"({"a":"\udc00\ud83d\u0041\ud83d\ude00","b":"\\ud83d","c":"\\\ud83d"})",
+         "{\"a\":\"\xEF\xBF\xBD\xEF\xBF\xBD" "A😀\",\"b\":\"\\\\ud83d\",\"c\":\"\\\\\xEF\xBF\xBD\"}"},
+        // ... also in a body that lacks a comma, and one whose repair must leave its texts alone.
+        {R"({"name":"\ud83d" "memo":"盒[原装]" "images":"[\"p1.png\"]"})",
+         "{\"name\":\"\xEF\xBF\xBD\",\"memo\":\"盒[原装]\",\"images\":\"[\\\"p1.png\\\"]\"}"},
         // A string that never closes, all escaped quotes: no repair mends it, it fails as any unreadable body.
         {"{\"\\\"\\\"\\\"}", R"({"success":false,"message":"Invalid response format","raw":"{\"\\\"\\\"\\\"}"})"},
     };

@@ -25,7 +25,12 @@ TEST(LooseJson, RepairAgreesWithTheRegexRules)
         R"({"a":"x" "":1})",                          // an empty key is no key
         R"([1,2] )",
         "  \xEF\xBB\xBF{\"a\":\"x\" \"b\":[{}{}]}\n", // trimmed first
-        R"({"a":"}" "b":"]1"})",                      // closers inside strings count too
+        R"({"a":"}" "b":"]1"})",                      // closers inside strings get no comma
+        R"({"memo":"盒[原装]" "id":1})",
+        R"({"images":"[\"a.png\",\"b.png\"]" "id":1 "tags":["x"] "n":2})", // a picture list held as JSON text
+        R"([{"a":"x\\"}{"b":"]1"}])",               // an even run of backslashes closes the string
+        R"([\]1 {}])",                               // an escaped closer outside a string
+        R"([{"a":"x]1 {"b":2}])",                     // a string that never closes holds the rest
         R"(not json)",
         R"({"a":1)",
         "",
@@ -49,6 +54,8 @@ TEST(LooseJson, RepairAgreesWithTheRegexRules)
         texts.push_back(R"({"a":")" + std::string(pad, 'x') + "\"\xE3\x80\x80\"b\":1}"); // a wide blank after the quote
         texts.push_back("[" + std::string(pad, ' ') + "{}" + std::string(70, ' ') + "{}]");
         texts.push_back(R"({"a":")" + std::string(pad, 'x') + "\\\n" + std::string(70, 'y') + R"(" "b":"c" "d":1})");
+        texts.push_back(R"([{"a":")" + std::string(pad, 'x') + R"(]1 }2"}{"b":"c"}])"); // a string across blocks
+        texts.push_back("[" + std::string(pad, ' ') + R"("x\"]1"{})" + std::string(70, ' ') + R"("}{"])");
     }
     std::string escapedQuotes = "{\"";
     for (int i = 0; i < 200; ++i)
@@ -72,6 +79,9 @@ TEST(LooseJson, DecodeRepairsOrSlicesTheReply)
         {R"({"success":true "message":"好"})", nullptr}, // only a text value gets its comma back
         {R"({"a":"x" "b":1})", R"({"a":"x","b":1})"},
         {R"([{"id":1}{"id":2}])", R"([{"id":1},{"id":2}])"},
+        // A repair never changes a text: a memo with brackets, a picture list held as JSON text.
+        {R"({"memo":"盒[原装]" "id":1})", R"({"memo":"盒[原装]","id":1})"},
+        {R"({"images":"[\"a.png\",\"b.png\"]" "id":1})", R"({"images":"[\"a.png\",\"b.png\"]","id":1})"},
         {R"(<html><body>Warning: x<br>{"success":1,"data":{"id":9}}</body></html>)",
          R"({"success":1,"data":{"id":9}})"},
         {R"(<pre>[1,2,3]</pre>)", R"([1,2,3])"},

@@ -1,5 +1,9 @@
 #include "core/product/smart_brand_category.h"
 
+#include "support/generated_category_tree.h"
+#include "support/smart_category_oracle.h"
+
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -136,4 +140,63 @@ TEST(SmartBrandCategory, MatchesRecognisedPhonesToTheCategoryTree)
     EXPECT_EQ(name(SBC::findMatchingMainCategory(tree, u"HUAWEI"_s, u""_s)), u"华为"_s);
     EXPECT_EQ(SBC::getSubCategories(tree.at(1)).size(), 3); // the string and the empty map are dropped
     EXPECT_TRUE(SBC::getSubCategories(tree.at(3)).isEmpty());
+}
+
+// The prepared catalogue gives what the first way of matching gave, where every name and alias was normalised
+// again at each comparison: on the sample shop's tree and on a tree of 200 brands with 2,000 models.
+TEST(SmartBrandCategory, PreparedCatalogueMatchesAsTheFirstWayOfMatching)
+{
+    namespace oracle = smart_category_oracle;
+    QFile file(QStringLiteral(QNZ_FIXTURES_DIR "/sample_shop/shop/categories.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const json::array sample = parseJson(file.readAll()).value().as_array();
+    std::vector<generated_category_tree::Phone> samplePhones = {
+        {u"Apple"_s, u"iPhone 15 Pro Max"_s}, {u"华为"_s, u"Mate60"_s},       {u"HUAWEI"_s, u"Mate 60 Pro"_s},
+        {u""_s, u"Galaxy S24 Ultra"_s},       {u"小米"_s, u"Redmi K70 Pro"_s}, {u""_s, u"iQOO 12"_s},
+    };
+    for (const json::value &main : sample) {
+        for (const json::object &sub : SBC::getSubCategories(main))
+            samplePhones.push_back({valueText(main.as_object().at("name")), valueText(sub.at("name"))});
+    }
+    const struct {
+        const char *name;
+        json::array tree;
+        std::vector<generated_category_tree::Phone> phones;
+    } trees[] = {
+        {"sample shop", sample, samplePhones},
+        {"200 brands, 2,000 models", generated_category_tree::tree(), generated_category_tree::phones()},
+    };
+    // The keys of the sample's names and of the table's own words, which the candidate lists are built from too.
+    QStringList names;
+    for (const json::value &main : sample) {
+        names.append(valueText(main.as_object().at("name")));
+        for (const json::object &sub : SBC::getSubCategories(main))
+            names.append(valueText(sub.at("name")));
+    }
+    for (const BrandAliasGroup &row : SBC::brandAliasGroups())
+        names += QStringList{row.display, row.key} + row.aliases;
+    for (const QString &name : std::as_const(names)) {
+        const QString key = SBC::normalizeCategoryName(name);
+        EXPECT_EQ(key, oracle::normalizeCategoryName(name)) << name.toStdString();
+        EXPECT_EQ(SBC::stripCategoryBrandPrefix(name), oracle::stripCategoryBrandPrefix(name)) << name.toStdString();
+        EXPECT_EQ(SBC::isBrandOnlyModel(key), oracle::isBrandOnlyModel(key)) << name.toStdString();
+        EXPECT_EQ(SBC::findBrandAliasGroups(name).size(), oracle::findBrandAliasGroups(name).size()) << name.toStdString();
+    }
+    for (const auto &t : trees) {
+        const SmartCategoryCatalogue catalogue(t.tree);
+        for (const auto &[brand, model] : t.phones) {
+            const std::string phone = t.name + (": " + (brand + u' ' + model).toStdString());
+            const std::optional<SmartCategoryMatch> match = catalogue.findMatchingCategory(brand, model);
+            const std::optional<SmartCategoryMatch> expected = oracle::findMatchingCategory(t.tree, brand, model);
+            ASSERT_EQ(match.has_value(), expected.has_value()) << phone;
+            if (match) {
+                EXPECT_EQ(match->mainCategory, expected->mainCategory) << phone;
+                EXPECT_EQ(match->subCategory, expected->subCategory) << phone;
+                EXPECT_EQ(match->score, expected->score) << phone;
+                EXPECT_EQ(match->rank, expected->rank) << phone;
+            }
+            EXPECT_EQ(catalogue.findMatchingMainCategory(brand, model), oracle::findMatchingMainCategory(t.tree, brand, model))
+                << phone;
+        }
+    }
 }

@@ -219,4 +219,16 @@ TEST(JsonValue, NumbersReadIntoIntegersAreClampedAndNeverWrap)
         EXPECT_EQ(intOfNumber(*parsed), v.asInt) << v.json;
         EXPECT_EQ(int64OfNumber(*parsed), v.asInt64) << v.json;
     }
+
+    // Sums, differences and products of them stop at the limits they run past.
+    EXPECT_EQ(saturatingAdd(int64Max, qint64(1)), int64Max);
+    EXPECT_EQ(saturatingAdd(int64Min, qint64(-1)), int64Min);
+    EXPECT_EQ(saturatingAdd(int64Max, int64Min), qint64(-1));
+    EXPECT_EQ(saturatingAdd(intMax, 1), intMax);
+    EXPECT_EQ(saturatingAdd(intMin, -1), intMin);
+    EXPECT_EQ(saturatingSub(qint64(1), int64Min), int64Max);
+    EXPECT_EQ(saturatingSub(int64Min, qint64(1)), int64Min);
+    EXPECT_EQ(saturatingMul(int64Min / 999, qint64(1000)), int64Min);
+    EXPECT_EQ(saturatingMul(int64Min, qint64(-1)), int64Max);
+    EXPECT_EQ(saturatingMul(qint64(-3), qint64(1000)), qint64(-3000));
 }

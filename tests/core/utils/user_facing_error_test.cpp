@@ -139,6 +139,12 @@ TEST(UserFacingError, SentenceRulesOfCleanedTexts)
          QStringLiteral("操作失败，请稍后重试")},
         {"a prefix only stays empty for the toast",
          [] { return sanitizeUserFacingMessage(QStringLiteral("ApiException (400): ")); }, QString()},
+        {"prefixes nested four thousand deep (44 KB), each made whole by the removal inside it",
+         [] {
+             return sanitizeUserFacingMessage(QStringLiteral("Excep").repeated(4000) + QStringLiteral("Exception: ")
+                                              + QStringLiteral("tion: ").repeated(4000) + QStringLiteral("库存不足"));
+         },
+         QStringLiteral("库存不足")},
         {"the cut never splits a surrogate pair",
          [] {
              return sanitizeUserFacingMessage(QString(236, QChar(u'a')) + QStringLiteral("😀😀😀"));

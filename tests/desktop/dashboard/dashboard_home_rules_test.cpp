@@ -1,5 +1,6 @@
 // The home page's rules without a screen: failures and the banner, the figures and their texts, the
 // distributions, the tools' order and the recent rows.
+#include "core/localization/translation_catalog.h"
 #include "core/utils/json_value.h"
 #include "desktop/dashboard/dashboard_home_rules.h"
 
@@ -28,6 +29,37 @@ json::object failedPart(const char *sentence)
 using dashboard_home_rules_test::failedPart;
 using dashboard_home_rules_test::homeObj;
 } // namespace
+
+// The banner is put together from parts, so each part reads in the user's language and so do the signs that join
+// them (the shipped dictionaries, as the page passes its scope's).
+TEST(DashboardHomeRules, TheBannerReadsInTheUsersLanguage)
+{
+    const json::object ok = homeObj(R"({"success":true,"data":{"sales":1}})");
+    const json::object offline = failedPart("网络连接失败，请检查网络后重试");
+    const struct {
+        const char *language;
+        bool allFailed;
+        const char *banner;
+    } cases[] = {
+        {"en", false,
+         "Some home figures could not be updated; what was loaded or last shown is shown. This month's figures, "
+         "Repair figures: Network connection failed. Check your network and try again"},
+        {"en", true,
+         "The home figures could not be loaded. This month's figures, Repair figures: Network connection failed. "
+         "Check your network and try again"},
+        {"ug", true,
+         "باش بەت سانلىق مەلۇماتىنى يۈكلەش مەغلۇپ بولدى. بۇ ئايلىق سانلىق مەلۇمات، رېمونت سانلىق مەلۇماتى: "
+         "تور ئۇلىنىشى مەغلۇپ بولدى، تورنى تەكشۈرۈپ قايتا سىناڭ"},
+    };
+    for (const auto &c : cases) {
+        const QString language = QString::fromLatin1(c.language);
+        const DashboardLiteral literal = [&language](const QString &chinese) {
+            return TranslationCatalog::builtIn()->literal(language, chinese).value_or(chinese);
+        };
+        const QStringList groups = loadFailures(offline, offline, ok, ok, literal);
+        EXPECT_EQ(bannerMessage(groups, c.allFailed, false, true, literal), QString::fromUtf8(c.banner)) << c.language;
+    }
+}
 
 TEST(DashboardHomeRules, GroupsTheFailedPartsByTheirSentence)
 {

@@ -1,3 +1,4 @@
+#include "core/network/api_reply.h"
 #include "desktop/inventory/inventory_filter_dates.h"
 #include "desktop/inventory/inventory_rows.h"
 #include "desktop/widgets/desktop_format.h"
@@ -112,6 +113,10 @@ TEST(InventoryRows, ReadersFollowTheirAliasRules)
     };
     for (const auto &c : pictures)
         EXPECT_EQ(InventoryRows::imageOf(inventory_rows_test::parsed(c.row)), QString::fromUtf8(c.image)) << c.row;
+    // A reply whose commas are repaired keeps such a list as it came.
+    const json::object repaired = ApiReply::normalize(std::string_view(
+        R"({"success":true,"data":{"memo":"盒[原装]" "images":"[\"https://cdn.example.com/p5.png\"]"}})"));
+    EXPECT_EQ(InventoryRows::imageOf(repaired.at("data").as_object()), QStringLiteral("https://cdn.example.com/p5.png"));
     EXPECT_EQ(InventoryRows::imageOf(inventory_rows_test::parsed(R"({"images": "[https://cdn.example.com/p4.png]"})")),
               InventoryRows::normalizeImageToken(QStringLiteral("[https://cdn.example.com/p4.png]")));
 }

@@ -80,6 +80,12 @@ TEST(DeletionLogRecords, RepliesCountsAndPaging)
     EXPECT_TRUE(R::parseCountMap(&notAMap).isEmpty());
     const json::value map = *parseJson(std::string_view(R"({"product":"3","customer":2.0," ":5,"repair":"x"})"));
     EXPECT_EQ(R::parseCountMap(&map), (QMap<QString, int>{{"product", 3}, {"customer", 2}, {"repair", 0}}));
+    EXPECT_EQ(R::typeCount(R::parseCountMap(&map), 9, QStringLiteral("all")), 5);
+    EXPECT_EQ(R::typeCount({}, 9, QStringLiteral("all")), 9);
+    EXPECT_EQ(R::typeCount(R::parseCountMap(&map), 9, QStringLiteral("staff")), 0);
+    // The sum for "all" stops at the largest figure instead of wrapping to a negative one.
+    const json::object huge = record(R"({"typeCounts":{"inventory":2147483647,"sale":1}})");
+    EXPECT_EQ(R::typeCount(R::parseCountMap(huge.if_contains("typeCounts")), 0, QStringLiteral("all")), 2147483647);
 
     const json::object page = record(R"({"success":true,"data":{"total":45}})");
     EXPECT_TRUE(R::listHasMore(page, 20, 20, 20));  // 40 below 45

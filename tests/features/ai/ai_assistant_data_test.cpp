@@ -9,6 +9,8 @@
 
 #include <QDateTime>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -201,6 +203,10 @@ TEST(AiAssistantModelsTest, MessagesRolesTimesAndRetention)
     };
     EXPECT_TRUE(AiAssistantMessage::fromJson(at(now.toMSecsSinceEpoch() - month), now, month));
     EXPECT_FALSE(AiAssistantMessage::fromJson(at(now.toMSecsSinceEpoch() - month - 1), now, month));
+    // Seconds too far back for milliseconds: the earliest moment, older than any retention (never a wrapped one).
+    const json::value distant = parsed(R"({"role":"user","text":"x","created_at":-1e20})");
+    EXPECT_EQ(AiAssistantMessage::fromJson(distant, now)->createdAt.toMSecsSinceEpoch(), std::numeric_limits<qint64>::min());
+    EXPECT_FALSE(AiAssistantMessage::fromJson(distant, now, month));
 }
 
 TEST(AiAssistantModelsTest, ConversationContextAndThinkingHint)

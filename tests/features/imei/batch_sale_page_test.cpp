@@ -105,6 +105,10 @@ TEST(BatchSaleRules, ExtraCostSharesAddUpAndAreNeverNegative)
     // Rounding each share up would leave the last line at -0.01: whole cents are handed out from the first line.
     const QList<double> small = BatchSale::allocateExtraCost({100, 100, 100, 100, 100}, 0.03);
     EXPECT_EQ(small, (QList<double>{0.01, 0.01, 0.01, 0, 0}));
+    // Amounts too large to add up split evenly; an extra cost beyond exact cents is never shared in cents.
+    EXPECT_EQ(BatchSale::allocateExtraCost({1e308, 1e308}, 10), (QList<double>{5, 5}));
+    EXPECT_EQ(BatchSale::allocateExtraCost({100, 100}, 1e300), (QList<double>{5e299, 5e299}));
+    EXPECT_EQ(BatchSale::allocateExtraCost({200, -100}, 1e20), (QList<double>{2e20, 0}));
 }
 
 TEST(BatchSaleRules, LinesFromProductRecords)

@@ -63,7 +63,7 @@ protected:
         settle();
         QStringList list;
         for (Text *text : root->findChildren<Text *>(QString::fromLatin1(name)))
-            list << text->sourceText();
+            list << (text->span() ? text->span()->plainText() : text->sourceText());
         return list;
     }
     QStringList allTexts(QWidget *root)

@@ -68,6 +68,12 @@ TEST(ShopProductRecords, GroupsNewPhonesOfOneModelWithRanges)
     EXPECT_EQ(grouped[0].at("groupItems").as_array().size(), 3u);
     EXPECT_EQ(field(grouped[1], "id"), "2"); // the others keep their order
     EXPECT_EQ(field(grouped[2], "id"), "4"); // a new phone without brand and model comes last
+    // Quantities beyond the range add up to the largest figure, never to a negative one.
+    auto huge = std::make_shared<json::array>();
+    for (const char *row : {R"({"id":1,"brand":"Apple","model":"X","product_type":"new","quantity":1e20})",
+                            R"({"id":2,"brand":"Apple","model":"X","product_type":"new","quantity":9223372036854775808})"})
+        huge->push_back(shop_records::normalizeProduct(shopRecord(row)));
+    EXPECT_EQ(field(shop_records::groupNewPhones(huge).toArray()[0], "quantity"), "9223372036854775807");
 
     struct Range {
         double min, max;
@@ -367,6 +373,12 @@ TEST(ShopProductRecords, CategoriesFromServerAndFromItems)
     for (const json::value &chip : server)
         chips << field(chip, "name") + QLatin1Char(':') + field(chip, "count") + QLatin1Char(':') + field(chip, "server_filter_id");
     EXPECT_EQ(chips, (QStringList{"全部:30:all", "苹果:10:5", "配件:10:n_配件", "其他:3:7"}));
+    // Counts beyond the range, twice for one category: the chip and the total stop at the largest figure.
+    const json::array huge = shop_records::buildCategories(
+        shopRecord(R"({"data":{"categories":[{"id":5,"name":"苹果","count":1e20},{"id":5,"count":9223372036854775808},{"id":6,"name":"华为","count":1}]}})"),
+        json::array());
+    EXPECT_EQ(field(huge[0], "count"), "9223372036854775807");
+    EXPECT_EQ(field(huge[1], "count"), "9223372036854775807");
 
     json::array items;
     items.push_back(shop_records::normalizeProduct(shopRecord(R"({"id":1,"category_id":9,"category_name":"手机壳","quantity":0})")));

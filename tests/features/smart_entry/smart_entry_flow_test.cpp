@@ -94,6 +94,7 @@ protected:
     };
     QList<std::pair<QString, bool>> specLoads;
     QStringList toasts;
+    QList<QStringList> missingFields;
 
     SmartEntryServices services()
     {
@@ -149,6 +150,8 @@ protected:
         auto state = std::make_unique<SmartEntryController>(std::move(s), type);
         QObject::connect(state.get(), &SmartEntryController::toastRequested, state.get(),
                          [this](const QString &message) { toasts.append(message); });
+        QObject::connect(state.get(), &SmartEntryController::fieldsMissing, state.get(),
+                         [this](const QStringList &names) { missingFields.append(names); });
         runTask(state->loadOptions());
         settle();
         return state;
@@ -317,7 +320,8 @@ TEST_F(SmartEntryFlowTest, StopsBeforeAnyRequestWhenTheFormIsIncomplete)
     state->setText(SmartEntryField::costPrice, u"20"_s);
     state->setText(SmartEntryField::quantity, u"0"_s);
     EXPECT_FALSE(runTask(state->submit()));
-    EXPECT_EQ(toasts.last(), u"请完善以下信息: 数量"_s);
+    ASSERT_FALSE(missingFields.isEmpty());
+    EXPECT_EQ(missingFields.last(), QStringList{u"数量"_s});
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_FALSE(state->submitting());
 }

@@ -10,6 +10,7 @@
 #include "core/widgets/i18n_text.h"
 #include "support/async_test.h"
 #include "support/test_backend.h"
+#include "support/test_shots.h"
 
 #include <QBuffer>
 #include <QDialog>
@@ -255,6 +256,39 @@ TEST_F(PreviewTest, DefaultSaverCopiesIntoThePicturesFolder)
         if (!before.contains(name))
             saved.load(QDir(pictures).filePath(name));
     EXPECT_EQ(saved.size(), QSize(40, 80));
+}
+
+// The preview reads its entries as the share card does: a local file only inside the application's folders, a
+// stored "/uploads/..." reference as the backend's address.
+TEST_F(PreviewTest, LocalFilesOpenOnlyInsideTheApplicationsFolders)
+{
+    QWidget window;
+    window.resize(400, 800);
+    runTask(showAppImagePreview(&window, {QStringLiteral("file:///etc/hosts"), QStringLiteral("/etc/hosts")}));
+    EXPECT_EQ(window.findChild<AppImagePreviewPage *>(), nullptr) << "no entry may be shown";
+
+    const QStringList allowed = localImages(1, 0);
+    const QString upload = QStringLiteral("/uploads/debts/202405/a.png");
+    auto preview = showAppImagePreview(&window, {QStringLiteral("file:///etc/hosts"), allowed.first(), upload});
+    auto *page = window.findChild<AppImagePreviewPage *>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->previewImages(), (QStringList{allowed.first(), AppImageUrl::resolveMediaUrl(upload)}));
+    page->close();
+    runTask(std::move(preview));
+
+    // A page given such a file anyway (a slide's source, the save) never reads it.
+    auto shown = openPage({QStringLiteral("/etc/hosts")}, 0);
+    ASSERT_TRUE(waitUntil([&] { return shown->slide(0)->hasFailed(); }));
+    test_shots::keep(shown.get(), QStringLiteral("preview_shots/local_file_refused"));
+    shown->showSaveSheet();
+    QDialog *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = shown->findChild<QDialog *>(QStringLiteral("previewSaveSheet"))); }));
+    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("saveCurrent")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        auto toast = AppToast::visible();
+        return toast && toast->text == QStringLiteral("图片保存失败，请检查网络或相册权限后重试");
+    }));
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("gallery"))).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(PreviewTest, PreviewCompletesWhenItsWindowGoesAway)

@@ -682,9 +682,9 @@ TEST_F(ScanFixture, ShutterReadsTheFrameAndAlwaysDeletesItsFile)
 }
 
 // Captions of plain buttons and labels follow the window's language.
-TEST(ScanTexts, CaptionsStayAsWrittenInEveryLanguage)
+TEST(ScanTexts, CaptionsReadInTheUsersLanguage)
 {
-    // The kit's pages hand their captions straight to the toolkit: only the app's text element translates.
+    // The page sets its captions on the toolkit's own widgets, each through the literal tables of its scope.
     app_scan_page_test::ScopedWindow w;
     runTask(w.controller.setLanguage(QStringLiteral("en")));
     auto *scanner = new app_scan_page_test::FakeScanner;
@@ -694,6 +694,6 @@ TEST(ScanTexts, CaptionsStayAsWrittenInEveryLanguage)
                                  &w.window);
     presentOverWindow(page, &w.window);
     ASSERT_TRUE(waitUntil([&] { return page->startErrorCode() == QStringLiteral("permissionDenied"); }));
-    EXPECT_EQ(page->findChild<QPushButton *>(QStringLiteral("scanPlaceholderButton"))->text(), QStringLiteral("重试"));
+    EXPECT_EQ(page->findChild<QPushButton *>(QStringLiteral("scanPlaceholderButton"))->text(), QStringLiteral("Retry"));
     delete page;
 }

@@ -148,6 +148,8 @@ const TranslationRow k_addSalePage[] = {
     {"addSalePage.labels.stockQuantity", "ئامبار سانى"},
     {"addSalePage.labels.supplier", "تەمىنلىگۈچى"},
     {"addSalePage.labels.wholesalePrice", "كەسىپداش باھاسى"},
+    {"addSalePage.paymentMethodOptions.cash", "نەق پۇل"},
+    {"addSalePage.paymentMethodOptions.credit", "نېسى"},
     {"addSalePage.sections.productInfo", "مەھسۇلات ئۇچۇرى"},
     {"addSalePage.sections.saleInfo", "سېتىش ئۇچۇرى"},
     {"addSalePage.title", "مەھسۇلاتنى ئامباردىن چىقىرىش"},

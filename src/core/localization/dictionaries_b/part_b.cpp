@@ -438,6 +438,9 @@ const TranslationRow ugFull_staffManagementPage[] = {
 const TranslationRow ugFull_statisticsPage[] = {
 #include "core/localization/dictionaries_b/ug_full/statistics_page.inc"
 };
+const TranslationRow ugFull_stocktakePage[] = {
+#include "core/localization/dictionaries_b/ug_full/stocktake_page.inc"
+};
 const TranslationRow ugFull_storePage[] = {
 #include "core/localization/dictionaries_b/ug_full/store_page.inc"
 };
@@ -659,6 +662,7 @@ std::vector<TranslationRows> translationRowsPartB(DictionaryId id)
             QNZ_BLOCK(ugFull_staffDetailPage),
             QNZ_BLOCK(ugFull_staffManagementPage),
             QNZ_BLOCK(ugFull_statisticsPage),
+            QNZ_BLOCK(ugFull_stocktakePage),
             QNZ_BLOCK(ugFull_storePage),
             QNZ_BLOCK(ugFull_supplierDetailPage),
             QNZ_BLOCK(ugFull_supplierListPage),

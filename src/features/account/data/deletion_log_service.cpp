@@ -234,6 +234,18 @@ QMap<QString, int> parseCountMap(const json::value *value)
     return counts;
 }
 
+int typeCount(const QMap<QString, int> &counts, int total, const QString &type)
+{
+    if (type != QLatin1String("all"))
+        return counts.value(type, 0);
+    if (counts.isEmpty())
+        return total;
+    int sum = 0;
+    for (int count : counts)
+        sum = saturatingAdd(sum, count);
+    return sum;
+}
+
 bool isForbidden(const json::object &reply)
 {
     QString code = pick(reply, {"error_code"});

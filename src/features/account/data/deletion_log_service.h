@@ -36,6 +36,9 @@ QString messageOf(const boost::json::object &reply, const QString &fallback);
 bool truthy(const boost::json::value *value);
 // A map of kind to count: numbers truncated, texts parsed (0 when not a number), blank keys dropped.
 QMap<QString, int> parseCountMap(const boost::json::value *value);
+// The count a kind's chip shows: for "all" the sum of the counts (kept at the largest value), or `total` when
+// there are none; for a kind its count, else 0.
+int typeCount(const QMap<QString, int> &counts, int total, const QString &type);
 // A refused list read: `error_code` (else `code`) naming FORBIDDEN, or a message about missing rights.
 bool isForbidden(const boost::json::object &reply);
 bool isForbidden(std::exception_ptr error);

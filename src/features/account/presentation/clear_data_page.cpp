@@ -165,7 +165,10 @@ ClearDataTargetPage::ClearDataTargetPage(const QString &initialMode, bool embedd
     m_phraseRow = new QWidget(confirm);
     auto *phraseLayout = new QHBoxLayout(m_phraseRow);
     phraseLayout->setContentsMargins(0, 0, 0, 0);
-    auto *chip = new Text(kFactoryPhrase, m_phraseRow);
+    // What the user types, shown as it must be typed: in Chinese in every language, never translated.
+    auto *chip = new QLabel(kFactoryPhrase, m_phraseRow);
+    chip->setObjectName(QStringLiteral("clearDataPhraseChip"));
+    chip->setTextFormat(Qt::PlainText);
     chip->setStyleSheet(QStringLiteral("background: #F2ECFF; color: #722ED1; font-weight: 700; padding: 4px 10px;"
                                        " border-radius: 8px;"));
     m_phrase = new QLineEdit(m_phraseRow);
@@ -292,7 +295,7 @@ void ClearDataTargetPage::buildPartialBody(QVBoxLayout *layout)
         auto *tileLayout = new QHBoxLayout(tile);
         tileLayout->setContentsMargins(12, 10, 12, 10);
         tileLayout->setSpacing(12);
-        auto *badge = new QLabel(QString::fromUtf8(target.badge), tile);
+        auto *badge = new Text(QString::fromUtf8(target.badge), tile);
         badge->setObjectName(QStringLiteral("clearTargetBadge"));
         badge->setFixedSize(38, 38);
         badge->setAlignment(Qt::AlignCenter);
@@ -333,7 +336,7 @@ void ClearDataTargetPage::buildFactoryBody(QVBoxLayout *layout)
     banner->setStyleSheet(QStringLiteral("#factoryBanner { background: #722ED1; border-radius: 14px; }"));
     auto *bannerLayout = new QHBoxLayout(banner);
     bannerLayout->setContentsMargins(16, 14, 16, 14);
-    auto *badge = new QLabel(QStringLiteral("初"), banner);
+    auto *badge = new Text(QStringLiteral("初"), banner);
     badge->setFixedSize(42, 42);
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("background: white; color: #722ED1; border-radius: 10px; font-size: 18px;"
@@ -407,6 +410,12 @@ void ClearDataTargetPage::buildFactoryBody(QVBoxLayout *layout)
         refresh();
     });
     layout->addWidget(accountCard(QStringLiteral("请逐项确认"), acks));
+}
+
+const QStringList &ClearDataTargetPage::confirmPhrases()
+{
+    static const QStringList phrases{clear_data_page::kFactoryPhrase, clear_data_page::kPartialPhrase};
+    return phrases;
 }
 
 QString ClearDataTargetPage::confirmPhrase() const

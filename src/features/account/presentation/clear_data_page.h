@@ -34,6 +34,9 @@ public:
                         QWidget *parent = nullptr, int countdownTickMs = 1000);
     ~ClearDataTargetPage() override;
 
+    // What the user types to confirm, in Chinese as it stands in every language (the factory reset's phrase) or
+    // sends as the confirmation of a partial clear.
+    static const QStringList &confirmPhrases();
     // The six target keys in their fixed order.
     static const QStringList &targetKeys();
     // An integer unchanged, a real number rounded (halves away from zero), a text parsed; 0 otherwise.

@@ -284,15 +284,7 @@ const boost::json::array &DeletionLogsPage::records() const
 
 int DeletionLogsPage::typeCountOf(const QString &type) const
 {
-    if (type == QLatin1String("all")) {
-        if (m_typeCounts.isEmpty())
-            return m_total;
-        int sum = 0;
-        for (int count : m_typeCounts)
-            sum += count;
-        return sum;
-    }
-    return m_typeCounts.value(type, 0);
+    return DeletionLogRecords::typeCount(m_typeCounts, m_total, type);
 }
 
 QCoro::Task<json::object> DeletionLogsPage::fetch(int page, int limit)

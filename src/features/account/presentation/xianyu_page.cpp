@@ -13,6 +13,7 @@
 #include "core/widgets/app_toast.h"
 #include "core/widgets/auth_page_background.h"
 #include "core/widgets/i18n_text.h"
+#include "core/widgets/literal_texts.h"
 #include "features/account/presentation/account_page_kit.h"
 
 #include <QClipboard>
@@ -88,7 +89,7 @@ XianyuPage::XianyuPage(QWidget *parent)
     auto *refreshButton = new QToolButton(titleRow);
     refreshButton->setObjectName(QStringLiteral("xianyuRefresh"));
     refreshButton->setIcon(appIcon(QStringLiteral("sync")));
-    refreshButton->setToolTip(QStringLiteral("刷新"));
+    setLiteralToolTip(refreshButton, QStringLiteral("刷新"));
     refreshButton->setAutoRaise(true);
     connect(refreshButton, &QToolButton::clicked, this,
             [this] { startDetached(checkAuthStatus(false), QStringLiteral("xianyu status")); });

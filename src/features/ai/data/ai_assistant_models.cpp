@@ -101,7 +101,7 @@ QDateTime parseCreatedAt(const json::value *value, const QDateTime &fallback, st
             number = parsed;
     }
     if (number) {
-        const qint64 ms = *number <= 100'000'000'000LL ? *number * 1000 : *number;
+        const qint64 ms = *number <= 100'000'000'000LL ? saturatingMul(*number, 1000) : *number;
         // Kept in UTC: the same moment, without a local-time conversion (a time-zone file check) per message.
         const QDateTime moment = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
         if (!moment.isValid())
@@ -194,7 +194,7 @@ std::optional<AiAssistantMessage> AiAssistantMessage::fromJson(const json::value
     if (retentionMs) {
         const qint64 nowEpochMs = nowMs ? *nowMs : now.toMSecsSinceEpoch();
         const qint64 createdEpochMs = createdMs ? *createdMs : message.createdAt.toMSecsSinceEpoch();
-        if (nowEpochMs - createdEpochMs > *retentionMs)
+        if (saturatingSub(nowEpochMs, createdEpochMs) > *retentionMs)
             return std::nullopt;
     }
     message.actions = readActions(member(map, "actions"));

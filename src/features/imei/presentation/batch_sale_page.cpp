@@ -230,12 +230,14 @@ QList<QPair<QString, QString>> BatchSale::parseSpecs(const json::object &product
 QList<double> BatchSale::allocateExtraCost(const QList<double> &salePrices, double extra)
 {
     QList<double> shares(salePrices.size(), 0.0);
-    if (extra <= 0 || salePrices.isEmpty())
+    if (!(extra > 0) || !std::isfinite(extra) || salePrices.isEmpty())
         return shares;
     double total = 0;
     for (const double price : salePrices)
         total += price;
-    const auto proportion = [&](int i) { return total > 0 ? salePrices[i] * extra / total : extra / salePrices.size(); };
+    // Amounts too large to add up (infinity, or NaN from them) split evenly, as amounts that add up to 0 do.
+    const bool proportional = total > 0 && std::isfinite(total);
+    const auto proportion = [&](int i) { return proportional ? salePrices[i] * extra / total : extra / salePrices.size(); };
     double remainder = extra;
     for (int i = 0; i + 1 < salePrices.size(); ++i) {
         shares[i] = roundMoney(proportion(i));
@@ -244,17 +246,25 @@ QList<double> BatchSale::allocateExtraCost(const QList<double> &salePrices, doub
     shares.last() = roundMoney(remainder);
     if (shares.last() >= 0)
         return shares;
+    // Beyond 2^53 cents a double holds no exact cent: no cent to share, the last line only kept from below zero.
+    if (!(extra * 100 < 9007199254740992.0)) {
+        shares.last() = 0;
+        return shares;
+    }
     // Rounding every line up left the last one below zero: share whole cents instead, each line its floor and
     // the cents left over one by one from the first line.
-    const qint64 cents = qRound64(extra * 100);
+    const qint64 cents = int64OfNumber(std::round(extra * 100)).value_or(0);
     qint64 handed = 0;
     QList<qint64> centShares(salePrices.size());
     for (int i = 0; i < salePrices.size(); ++i) {
-        centShares[i] = qint64(std::floor(proportion(i) * 100 + 1e-9));
-        handed += centShares[i];
+        centShares[i] = std::max<qint64>(0, int64OfNumber(std::floor(proportion(i) * 100 + 1e-9)).value_or(0));
+        handed = saturatingAdd(handed, centShares[i]);
     }
-    for (int i = 0; handed < cents; i = (i + 1) % int(salePrices.size()), ++handed)
-        ++centShares[i];
+    // Fewer cents left over than lines, unless the amounts are far apart: whole rounds first, then the rest.
+    const qint64 left = std::max<qint64>(0, cents - handed);
+    const qint64 lines = salePrices.size();
+    for (qint64 i = 0; i < lines; ++i)
+        centShares[i] = saturatingAdd(centShares[i], left / lines + (i < left % lines ? 1 : 0));
     for (int i = 0; i < salePrices.size(); ++i)
         shares[i] = double(centShares[i]) / 100;
     return shares;
@@ -1015,11 +1025,16 @@ void BatchSalePage::buildFrame()
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    m_title = label(lit(QStringLiteral("批量出库")), QStringLiteral("font-size: 17px; font-weight: 700; color: #111827;"));
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setFixedHeight(48);
-    outer->addWidget(m_title);
-    AppPageBack::markTitle(m_title);
+    if (m_title && m_title->parentWidget() != this) {
+        // The page frame's bar has taken the title: it stays there and only reads again.
+        m_title->setText(lit(QStringLiteral("批量出库")));
+    } else {
+        m_title = label(lit(QStringLiteral("批量出库")), QStringLiteral("font-size: 17px; font-weight: 700; color: #111827;"));
+        m_title->setAlignment(Qt::AlignCenter);
+        m_title->setFixedHeight(48);
+        outer->addWidget(m_title);
+        AppPageBack::markTitle(m_title);
+    }
 
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);

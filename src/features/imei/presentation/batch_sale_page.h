@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QSet>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -145,7 +146,7 @@ private:
     bool m_started = false;
     bool m_ready = false;
 
-    QLabel *m_title = nullptr;
+    QPointer<QLabel> m_title; // the frame's bar may hold it
     QWidget *m_cartCard = nullptr;
     QVBoxLayout *m_cartLayout = nullptr;
     QLabel *m_cartCount = nullptr;

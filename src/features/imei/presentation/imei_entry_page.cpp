@@ -819,7 +819,7 @@ QCoro::Task<void> ImeiEntryPage::applyCategoryMatch(QString brand, QString color
     facts.imei = imei;
     facts.model = model;
     facts.storage = storage;
-    const SmartCategoryState state = SmartBrandCategory::resolveCategoryState(m_categories, facts);
+    const SmartCategoryState state = m_catalogue.resolveCategoryState(facts);
     m_recognizedBrand = state.prefill.brand.isEmpty() ? brand.trimmed() : state.prefill.brand;
     m_recognizedModel = state.prefill.model.isEmpty() ? model.trimmed() : state.prefill.model;
     if (!state.prefill.color.isEmpty())
@@ -899,6 +899,7 @@ QCoro::Task<void> ImeiEntryPage::loadCategories()
             co_return;
         const json::array list = ResponseParser::extractList(reply, {"categories", "list", "items", "data"});
         m_categories = ImeiEntry::processCategoriesForProductType(list, m_entryType);
+        m_catalogue = SmartCategoryCatalogue(m_categories);
     } catch (...) {
         // The tree stays as it was; a match then proposes a new category.
     }
@@ -1410,7 +1411,7 @@ QCoro::Task<json::object> ImeiEntryPage::ensureSubmitCategory(QString storeId)
         modelName = brandName;
     std::optional<json::object> main = m_mainCategory;
     if (!main)
-        main = SmartBrandCategory::findMatchingMainCategory(m_categories, brandName, modelName);
+        main = m_catalogue.findMatchingMainCategory(brandName, modelName);
     if (!main || ImeiEntry::textOf(member(*main, "id")).isEmpty())
         main = co_await createCategory(brandName, QString(), storeId);
     const json::object sub = co_await createCategory(modelName, ImeiEntry::textOf(member(*main, "id")), storeId);

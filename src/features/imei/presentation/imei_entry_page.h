@@ -10,6 +10,7 @@
 
 #include "core/images/upload_image_pipeline.h"
 #include "core/network/image_upload_client.h"
+#include "core/product/smart_brand_category.h"
 
 #include <QHash>
 #include <QPointer>
@@ -228,6 +229,7 @@ private:
     QString m_categoryMode = QStringLiteral("pending");
     bool m_categoryExisting = false;
     boost::json::array m_categories;
+    SmartCategoryCatalogue m_catalogue; // m_categories prepared for matching a scanned phone
     std::optional<boost::json::object> m_mainCategory;
     std::optional<boost::json::object> m_subCategory;
     boost::json::array m_categorySpecs;

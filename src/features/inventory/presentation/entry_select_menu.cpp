@@ -26,7 +26,7 @@ QWidget *tile(InventoryOperationPage &page, const EntryAction &action, QWidget *
     auto *column = new QVBoxLayout(button);
     column->setContentsMargins(0, 6, 0, 6);
     column->setSpacing(8);
-    auto *square = new QLabel(action.letter, button);
+    auto *square = new Text(action.letter, button);
     square->setFixedSize(44, 44);
     square->setAlignment(Qt::AlignCenter);
     const QString ink = action.letter == QStringLiteral("二") ? QStringLiteral("#333333") : QStringLiteral("#FFFFFF");

@@ -552,7 +552,10 @@ void MockInventoryPage::rebuildGroupSection()
 void MockInventoryPage::rebuildSoldSection()
 {
     clearLayout(m_soldRows);
-    m_soldCountText->setText(QString::number(m_sold.size()) + QStringLiteral(" 条"));
+    // The count with its unit, the unit read in the language of the scope the line comes under.
+    TextSpan count;
+    count.children = {TextSpan{.text = QString::number(m_sold.size())}, TextSpan{.text = QStringLiteral(" 条")}};
+    m_soldCountText->setSpan(count);
     if (m_sold.empty()) {
         m_soldRows->addWidget(mock_inventory_page::styledText(QStringLiteral("暂无出库记录"), QStringLiteral("color: %1;").arg(mock_inventory_page::greyText.name())));
         return;

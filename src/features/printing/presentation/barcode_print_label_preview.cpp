@@ -196,7 +196,7 @@ double resolveDetailFontMm(int widthMm, int heightMm, bool barcodeShown, bool re
 BarcodeLabelModel computeBarcodeLabel(const BarcodeLabelInputs &in, const std::function<QString(const QString &)> &tr)
 {
     using namespace BarcodePrintTexts;
-    const auto shownText = [&tr](const QString &text) { return tr ? tr(text) : text; };
+    const auto shownText = [&tr](const QString &text) { return tr ? translateSpecLabels(text, tr) : text; };
     const int wMm = in.labelSize.widthMm > 0 ? in.labelSize.widthMm : 50;
     const int hMm = in.labelSize.heightMm > 0 ? in.labelSize.heightMm : 30;
     const Qt::LayoutDirection direction = in.rtl ? Qt::RightToLeft : Qt::LeftToRight;

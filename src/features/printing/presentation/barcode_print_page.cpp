@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/network/response_parser.h"
 #include "core/scope/app_scope.h"
+#include "core/scope/app_scope_binding.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
@@ -69,7 +70,13 @@ ToolBarcodePrintPage::ToolBarcodePrintPage(QMap<QString, QString> query, Barcode
     setObjectName(QStringLiteral("toolBarcodePrintPage"));
     hydrateFromCache();
     buildScreen();
+    retranslate();
     refresh();
+    // The page is built before the navigator places it under the scope: its fixed texts follow once it is there.
+    new AppScopeBinding(this, [this] {
+        retranslate();
+        refresh();
+    });
     connect(m_session, &LabelPrintSession::changed, this, &ToolBarcodePrintPage::refresh);
     connect(m_session, &LabelPrintSession::printFinished, this, &ToolBarcodePrintPage::printFinished);
     QPointer<ToolBarcodePrintPage> self(this);
@@ -393,6 +400,15 @@ QCoro::Task<void> ToolBarcodePrintPage::startPrint()
 
 // ---- screen ----------------------------------------------------------------------------------------------------
 
+void ToolBarcodePrintPage::retranslate()
+{
+    m_title->setText(t(QStringLiteral("barcodePrintPage.title")));
+    for (const auto &[key, chip] : std::as_const(m_chips))
+        chip->setLabel(t(chip->property("labelKey").toString()));
+    m_tipCard->setTexts(t(QStringLiteral("barcodePrintPage.tips.brandOnlyShort")),
+                        {t(QStringLiteral("barcodePrintPage.tips.brandOnly"))});
+}
+
 void ToolBarcodePrintPage::buildScreen()
 {
     setAttribute(Qt::WA_StyledBackground);
@@ -400,11 +416,11 @@ void ToolBarcodePrintPage::buildScreen()
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto *title = new QLabel(t(QStringLiteral("barcodePrintPage.title")), this);
-    title->setObjectName(QStringLiteral("barcodePrintTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; padding: 12px; background: white;"));
-    outer->addWidget(title);
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("barcodePrintTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; padding: 12px; background: white;"));
+    outer->addWidget(m_title);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -446,6 +462,7 @@ void ToolBarcodePrintPage::buildScreen()
                                                    {QStringLiteral("store"), QStringLiteral("barcodePrintPage.options.storeName")}};
     for (const auto &[key, labelKey] : chips) {
         auto *chip = new PrintPageOptionChip(t(labelKey), previewColumn);
+        chip->setProperty("labelKey", labelKey);
         chip->setMinimumHeight(48);
         const QString optionKey = key;
         connect(chip, &QPushButton::clicked, this, [this, optionKey] { toggleOption(optionKey); });
@@ -458,8 +475,8 @@ void ToolBarcodePrintPage::buildScreen()
     m_progressCard = new PrintPageProgressCard(content);
     connect(m_progressCard, &PrintPageProgressCard::cancelPressed, m_session, &LabelPrintSession::cancel);
     column->addWidget(m_progressCard);
-    column->addWidget(printPageTipCard(t(QStringLiteral("barcodePrintPage.tips.brandOnlyShort")),
-                                       {t(QStringLiteral("barcodePrintPage.tips.brandOnly"))}, content));
+    m_tipCard = new PrintPageTipCard(content);
+    column->addWidget(m_tipCard);
     column->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);

@@ -17,6 +17,7 @@
 
 class PrintPageOptionChip;
 class PrintPageSectionHeader;
+class PrintPageTipCard;
 class QLabel;
 
 struct BarcodePrintPageOptions {
@@ -76,6 +77,8 @@ private:
     boost::json::object payload(const boost::json::object &layout) const;
 
     void buildScreen();
+    // The texts set once at build (title, option chips, tips) in the current language.
+    void retranslate();
     void refresh();
     void refreshPreview();
 
@@ -95,6 +98,8 @@ private:
     BarcodeLabelPreview *m_preview = nullptr;
     PrintPageSizeSelector *m_sizes = nullptr;
     QList<std::pair<QString, PrintPageOptionChip *>> m_chips;
+    QLabel *m_title = nullptr;
+    PrintPageTipCard *m_tipCard = nullptr;
     PrintPageProgressCard *m_progressCard = nullptr;
     PrintPageFooter *m_footer = nullptr;
 };

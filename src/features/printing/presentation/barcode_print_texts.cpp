@@ -819,6 +819,25 @@ QStringList buildSpecSegments(const QString &specText)
     return ordered.mid(0, 3);
 }
 
+QString translateSpecLabels(const QString &text, const std::function<QString(const QString &)> &literal)
+{
+    const QString whole = literal(text);
+    if (whole != text)
+        return whole;
+    static const QRegularExpression labelled = re(QStringLiteral("(内存|电池|成色|规格)[:：]"));
+    QString shown;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = labelled.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString label = match.captured(1);
+        const QString translated = literal(label);
+        shown += text.mid(from, match.capturedStart() - from);
+        shown += translated == label ? match.captured(0) : translated + QStringLiteral(": ");
+        from = match.capturedEnd();
+    }
+    return shown + text.mid(from);
+}
+
 double estimateNativeSpecTextWidthMm(const QString &text, double fontMm)
 {
     const QString trimmed = text.trimmed();

@@ -72,6 +72,9 @@ QString formatPrintPriceText(const QString &price);
 QString buildTitlePriceText(const QString &title, const QString &price, bool priceShown);
 // At most three segments: memory, battery, condition, version, colour first, then network and others.
 QStringList buildSpecSegments(const QString &specText);
+// `text` through `literal` whole; where that leaves it as it was, each "内存：256GB" piece (a memory, battery, condition or
+// spec label the segments add) gets its label translated and the value kept.
+QString translateSpecLabels(const QString &text, const std::function<QString(const QString &)> &literal);
 double estimateNativeSpecTextWidthMm(const QString &text, double fontMm);
 bool fitsNativeDistributedSpec(const QStringList &segments, double fontMm, double availableMm, int labelWidthMm);
 

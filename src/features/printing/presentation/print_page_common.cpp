@@ -388,6 +388,12 @@ PrintPageOptionChip::PrintPageOptionChip(const QString &label, QWidget *parent)
     setSelectedState(false);
 }
 
+void PrintPageOptionChip::setLabel(const QString &label)
+{
+    m_label = label;
+    setText(m_label);
+}
+
 void PrintPageOptionChip::setSelectedState(bool selected)
 {
     m_selected = selected;
@@ -438,23 +444,32 @@ QString PrintPageProgressCard::line() const
     return m_line->text();
 }
 
-QFrame *printPageTipCard(const QString &title, const QStringList &lines, QWidget *parent)
+PrintPageTipCard::PrintPageTipCard(QWidget *parent)
+    : QFrame(parent)
 {
-    auto *card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("printTipCard"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#printTipCard { background: #FFF8E7; border-radius: 16px; }"));
-    auto *column = new QVBoxLayout(card);
+    setObjectName(QStringLiteral("printTipCard"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#printTipCard { background: #FFF8E7; border-radius: 16px; }"));
+    auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
-    auto *head = print_page_common::label(title, 14, 700, QStringLiteral("#92400E"), card);
-    head->setWordWrap(true);
-    column->addWidget(head);
-    for (const QString &line : lines) {
-        auto *row = print_page_common::label(QStringLiteral("• ") + line, 12, 400, QStringLiteral("#78350F"), card);
+    m_title = print_page_common::label({}, 14, 700, QStringLiteral("#92400E"), this);
+    m_title->setWordWrap(true);
+    column->addWidget(m_title);
+}
+
+void PrintPageTipCard::setTexts(const QString &title, const QStringList &lines)
+{
+    m_title->setText(title);
+    while (m_lines.size() > lines.size())
+        delete m_lines.takeLast();
+    while (m_lines.size() < lines.size()) {
+        auto *row = print_page_common::label({}, 12, 400, QStringLiteral("#78350F"), this);
         row->setWordWrap(true);
-        column->addWidget(row);
+        layout()->addWidget(row);
+        m_lines.append(row);
     }
-    return card;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        m_lines[i]->setText(QStringLiteral("• ") + lines[i]);
 }
 
 PrintPageFooter::PrintPageFooter(QWidget *parent)

@@ -152,6 +152,7 @@ class PrintPageOptionChip : public QPushButton
     Q_OBJECT
 public:
     PrintPageOptionChip(const QString &label, QWidget *parent = nullptr);
+    void setLabel(const QString &label);
     void setSelectedState(bool selected);
     bool selectedState() const { return m_selected; }
 
@@ -178,7 +179,18 @@ private:
     QPushButton *m_cancel = nullptr;
 };
 
-QFrame *printPageTipCard(const QString &title, const QStringList &lines, QWidget *parent = nullptr);
+// A tip card: its title and, below it, one bullet line per text.
+class PrintPageTipCard : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit PrintPageTipCard(QWidget *parent = nullptr);
+    void setTexts(const QString &title, const QStringList &lines);
+
+private:
+    QLabel *m_title = nullptr;
+    QList<QLabel *> m_lines;
+};
 
 class PrintPageFooter : public QFrame
 {

@@ -4,6 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/network/response_parser.h"
 #include "core/scope/app_scope.h"
+#include "core/scope/app_scope_binding.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
@@ -168,7 +169,13 @@ RepairPrintPage::RepairPrintPage(QMap<QString, QString> query, RepairPrintPageOp
     if (ok && stored >= 0 && stored < sizes().size())
         m_sizeIndex = stored;
     buildScreen();
+    retranslate();
     refresh();
+    // The page is built before the navigator places it under the scope: its fixed texts follow once it is there.
+    new AppScopeBinding(this, [this] {
+        retranslate();
+        refresh();
+    });
     connect(m_session, &LabelPrintSession::changed, this, &RepairPrintPage::refresh);
     connect(m_session, &LabelPrintSession::printFinished, this, &RepairPrintPage::printFinished);
     QPointer<RepairPrintPage> self(this);
@@ -198,14 +205,14 @@ json::object RepairPrintPage::normalizeRepair(const json::object &source)
     return repair;
 }
 
-json::object RepairPrintPage::sampleRepair()
+json::object RepairPrintPage::sampleRepair(const QObject *context)
 {
     json::object repair;
     repair["repair_no"] = "R20260318001";
-    repair["customer_name"] = toJsonString(printText(nullptr, QStringLiteral("repairPrintPage.preview.customerNameFallback")));
+    repair["customer_name"] = toJsonString(printText(context, QStringLiteral("repairPrintPage.preview.customerNameFallback")));
     repair["customer_phone"] = "";
-    repair["device_model"] = toJsonString(printText(nullptr, QStringLiteral("repairPrintPage.preview.deviceModelFallback")));
-    repair["fault_desc"] = toJsonString(printText(nullptr, QStringLiteral("repairPrintPage.preview.faultFallback")));
+    repair["device_model"] = toJsonString(printText(context, QStringLiteral("repairPrintPage.preview.deviceModelFallback")));
+    repair["fault_desc"] = toJsonString(printText(context, QStringLiteral("repairPrintPage.preview.faultFallback")));
     return repair;
 }
 
@@ -240,7 +247,7 @@ QCoro::Task<json::object> RepairPrintPage::resolveRepair()
     const QString id = PrintTexts::firstNonEmpty({m_query.value(QStringLiteral("id"))});
     if (id.isEmpty()) {
         m_message = t(QStringLiteral("repairPrintPage.error.missingId"));
-        co_return sampleRepair();
+        co_return sampleRepair(this);
     }
     std::exception_ptr failure;
     try {
@@ -253,10 +260,10 @@ QCoro::Task<json::object> RepairPrintPage::resolveRepair()
         const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-repair-detail.php"), options);
         const std::optional<json::object> record = ResponseParser::extractSingleMap(reply);
         if (!self)
-            co_return sampleRepair();
+            co_return sampleRepair(nullptr);
         if (!record || record->empty()) {
             m_message = t(QStringLiteral("repairPrintPage.error.notFound"));
-            co_return sampleRepair();
+            co_return sampleRepair(this);
         }
         co_return normalizeRepair(*record);
     } catch (...) {
@@ -266,7 +273,7 @@ QCoro::Task<json::object> RepairPrintPage::resolveRepair()
         m_message = t(QStringLiteral("common.loadFailed")) + QStringLiteral(": ") + printErrorText(this, failure);
         AppToast::show(this, m_message);
     }
-    co_return sampleRepair();
+    co_return sampleRepair(self);
 }
 
 QCoro::Task<void> RepairPrintPage::bootstrap()
@@ -326,6 +333,13 @@ QCoro::Task<void> RepairPrintPage::startPrint()
     return m_session->print(std::move(request));
 }
 
+void RepairPrintPage::retranslate()
+{
+    m_title->setText(t(QStringLiteral("repairPrintPage.title")));
+    m_tipCard->setTexts(t(QStringLiteral("repairPrintPage.brand.tip")), {});
+    m_inlineTip->setText(t(QStringLiteral("repairPrintPage.brand.inlineTip")));
+}
+
 void RepairPrintPage::buildScreen()
 {
     setAttribute(Qt::WA_StyledBackground);
@@ -333,10 +347,11 @@ void RepairPrintPage::buildScreen()
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto *title = new QLabel(t(QStringLiteral("repairPrintPage.title")), this);
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; padding: 12px; background: white;"));
-    outer->addWidget(title);
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("repairPrintTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; padding: 12px; background: white;"));
+    outer->addWidget(m_title);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -374,15 +389,16 @@ void RepairPrintPage::buildScreen()
     m_messageCard->setStyleSheet(QStringLiteral("background: white; border-radius: 16px; padding: 12px 14px;"
                                                 " color: #B45309; font-size: 13px;"));
     column->addWidget(m_messageCard);
-    column->addWidget(printPageTipCard(t(QStringLiteral("repairPrintPage.brand.tip")), {}, content));
+    m_tipCard = new PrintPageTipCard(content);
+    column->addWidget(m_tipCard);
     column->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
-    auto *inline_ = new QLabel(t(QStringLiteral("repairPrintPage.brand.inlineTip")), this);
-    inline_->setAlignment(Qt::AlignCenter);
-    inline_->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px; padding: 4px;"));
-    outer->addWidget(inline_);
+    m_inlineTip = new QLabel(this);
+    m_inlineTip->setAlignment(Qt::AlignCenter);
+    m_inlineTip->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px; padding: 4px;"));
+    outer->addWidget(m_inlineTip);
     m_footer = new PrintPageFooter(this);
     connect(m_footer, &PrintPageFooter::pressed, this,
             [this] { startDetached(startPrint(), QStringLiteral("repair label print")); });

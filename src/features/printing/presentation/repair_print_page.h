@@ -15,6 +15,7 @@
 #include <optional>
 
 class PrintPageSectionHeader;
+class PrintPageTipCard;
 class QLabel;
 
 // The label itself, at screen scale.
@@ -55,7 +56,7 @@ public:
 
     static const QList<PrintLabelSize> &sizes();
     static boost::json::object normalizeRepair(const boost::json::object &source);
-    static boost::json::object sampleRepair();
+    static boost::json::object sampleRepair(const QObject *context);
 
     bool isLoading() const { return m_loading; }
     bool isPrinting() const { return m_session->isPrinting(); }
@@ -87,6 +88,8 @@ private:
     QString field(std::initializer_list<std::string_view> keys, const QString &fallbackKey = {}) const;
     QString t(const QString &key) const;
     void buildScreen();
+    // The texts set once at build (title, tips) in the current language.
+    void retranslate();
     void refresh();
 
     QMap<QString, QString> m_query;
@@ -103,5 +106,8 @@ private:
     PrintPageSizeSelector *m_sizes = nullptr;
     PrintPageProgressCard *m_progressCard = nullptr;
     QLabel *m_messageCard = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_inlineTip = nullptr;
+    PrintPageTipCard *m_tipCard = nullptr;
     PrintPageFooter *m_footer = nullptr;
 };

@@ -105,11 +105,11 @@ Labels chineseLabels()
     return [](const QString &, const QString &chinese) { return chinese; };
 }
 
-json::object sampleProduct()
+json::object sampleProduct(const Labels &labels)
 {
     json::object sample;
-    sample["name"] = "测试商品";
-    sample["model"] = "测试型号";
+    sample["name"] = toJsonString(labels(QString(), QStringLiteral("测试商品")));
+    sample["model"] = toJsonString(labels(QString(), QStringLiteral("测试型号")));
     sample["retail"] = "1299";
     return sample;
 }
@@ -250,9 +250,9 @@ QString displaySpecName(const QString &name, const Labels &labels)
     if (is({"brand", "brand_name"}))
         return labels(QStringLiteral("specs.brand"), QStringLiteral("品牌"));
     if (is({"battery", "battery_health"}))
-        return QStringLiteral("电池");
+        return labels(QString(), QStringLiteral("电池"));
     if (is({"remark", "remarks", "note", "notes", "memo", "comment", "description", "sale_remark"}))
-        return QStringLiteral("备注");
+        return labels(QString(), QStringLiteral("备注"));
     if (tool_product_share_data::hiddenNames().contains(lower) || trimmed.contains(QLatin1Char('_')))
         return {};
     return trimmed;

@@ -18,12 +18,13 @@ struct SpecItem {
     bool operator==(const SpecItem &) const = default;
 };
 
-// A label of a `productSharePage` key ("specs.storage") with its Chinese text; the page passes its scope's.
+// A label of a `productSharePage` key ("specs.storage") with its Chinese text; the page passes its scope's. With
+// no key, the Chinese text alone is translated (the literal tables).
 using Labels = std::function<QString(const QString &key, const QString &chinese)>;
 Labels chineseLabels();
 
-// The fixed sample product shown when nothing was handed over.
-boost::json::object sampleProduct();
+// The fixed sample product shown when nothing was handed over, its texts through `labels` with no key.
+boost::json::object sampleProduct(const Labels &labels);
 
 // A `productData` argument: URI-encoded JSON, or plain JSON; a map, else the empty map. Never fails.
 boost::json::object decodeMap(const QString &text);

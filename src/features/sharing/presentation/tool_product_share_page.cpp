@@ -1,6 +1,5 @@
 #include "features/sharing/presentation/tool_product_share_page.h"
 
-#include "core/images/app_image_url.h"
 #include "core/images/local_image_path.h"
 #include "core/images/widget_capture.h"
 #include "core/network/api_client.h"
@@ -34,7 +33,6 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace json = boost::json;
@@ -192,6 +190,9 @@ QWidget *ToolProductSharePage::card() const
 
 QString ToolProductSharePage::label(const QString &key, const QString &chinese) const
 {
+    // Texts the page's namespace has no key for ("电池", "备注") read as the literal tables give them.
+    if (key.isEmpty())
+        return AppScope::literal(this, chinese);
     return AppScope::t(this, QStringLiteral("productSharePage.") + key, chinese);
 }
 
@@ -234,15 +235,15 @@ QCoro::Task<void> ToolProductSharePage::loadPayload()
                                  : m_arguments.value(QStringLiteral("product")).toString();
         record = ProductShare::decodeMap(text);
     }
+    const ProductShare::Labels labels = [this](const QString &key, const QString &chinese) { return label(key, chinese); };
     if (record.empty())
-        record = ProductShare::sampleProduct();
+        record = ProductShare::sampleProduct(labels);
     try {
         co_await AppStorage::remove(QStringLiteral("shareProductData"));
     } catch (...) {
     }
     if (!self)
         co_return;
-    const ProductShare::Labels labels = [this](const QString &key, const QString &chinese) { return label(key, chinese); };
     if (ProductShare::isStoreRecord(record)) {
         apply(ProductShare::deriveStore(record, labels));
         m_loading = false;
@@ -307,18 +308,7 @@ QCoro::Task<void> ToolProductSharePage::hydrateFromDetail(QString productId, jso
 
 QString ToolProductSharePage::displayImage(const QString &image)
 {
-    const QString text = image.trimmed();
-    if (text.isEmpty())
-        return {};
-    if (isWebImageSource(text))
-        return text;
-    // Never a local file by accident: a "file:" address or a path that names an existing file is read from
-    // this machine only inside the application's own folders. The check looks at the path, it opens nothing.
-    const bool fileAddress = text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
-    const QString localPath = fileAddress ? QUrl(text).toLocalFile() : text;
-    if (fileAddress || (QDir::isAbsolutePath(localPath) && QFileInfo::exists(localPath)))
-        return isAllowedLocalImagePath(localPath) ? QFileInfo(localPath).absoluteFilePath() : QString();
-    return AppImageUrl::resolveMediaUrl(text);
+    return resolveImageSource(image);
 }
 
 void ToolProductSharePage::apply(ProductShare::Derived derived)

@@ -36,10 +36,9 @@ public:
     const ProductShare::Derived &derived() const { return m_data; }
     QWidget *card() const;
 
-    // What the card shows for one picture value of the record: a web address as it is; a local file (a
-    // "file:" address, or a path naming a file that exists) only where isAllowedLocalImagePath allows it, else
-    // nothing; anything else is a media key or path of the backend, resolved as the inventory list resolves
-    // it (AppImageUrl::resolveMediaUrl). An empty answer drops the value.
+    // What the card shows for one picture value of the record (resolveImageSource): a web address as it is; a
+    // local file only where isAllowedLocalImagePath allows it, else nothing; anything else a media key or path of
+    // the backend (AppImageUrl::resolveMediaUrl). An empty answer drops the value.
     static QString displayImage(const QString &image);
 
     // The picture of a web address saved as "share_<ms><ext>" in the temporary folder, or an allowed existing

@@ -503,7 +503,7 @@ json::array buildCategories(const json::object &reply, std::size_t itemCount, co
         const QString key = id.isEmpty() ? QStringLiteral("n_") + name : id;
         const auto found = byKey.constFind(key);
         if (found != byKey.constEnd()) {
-            entries[*found].count += count;
+            entries[*found].count = saturatingAdd(entries[*found].count, count);
             return;
         }
         byKey.insert(key, entries.size());
@@ -542,13 +542,13 @@ json::array buildCategories(const json::object &reply, std::size_t itemCount, co
     });
     qint64 total = 0;
     for (const CategoryEntry &entry : entries)
-        total += entry.count;
+        total = saturatingAdd(total, entry.count);
     if (serverTotal > 0) {
         total = serverTotal;
     } else if (total < 1) {
         total = 0;
         for (std::size_t at = 0; at < itemCount; ++at)
-            total += quantityOrOne(itemAt(at));
+            total = saturatingAdd(total, quantityOrOne(itemAt(at)));
     }
     json::array out;
     out.push_back(json::object{{"id", "all"}, {"name", "全部"}, {"count", total}, {"server_filter_id", "all"}});
@@ -1184,7 +1184,7 @@ ShopDisplayList groupNewPhones(std::shared_ptr<const ShopProductList> products)
         }
         Group &group = groups[found->second];
         out.m_members[found->second].push_back(position);
-        group.quantity += facts.quantity;
+        group.quantity = saturatingAdd(group.quantity, facts.quantity);
         if (facts.retail > 0 && facts.retail < group.retailMin)
             group.retailMin = facts.retail;
         if (facts.retail > group.retailMax)

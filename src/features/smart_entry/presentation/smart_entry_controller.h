@@ -279,6 +279,8 @@ Q_SIGNALS:
     void changed();
     void fieldChanged(SmartEntryField field);
     void toastRequested(const QString &message);
+    // A submit stopped before sending: these fields (their Chinese names, as the form labels them) are empty.
+    void fieldsMissing(const QStringList &names);
 
 private:
     // Attributes

@@ -152,6 +152,13 @@ SmartEntryPage::SmartEntryPage(bool embedded, QString initialProductType, QWidge
     connect(m_state, &SmartEntryController::fieldChanged, this, &SmartEntryPage::onFieldChanged);
     connect(m_state, &SmartEntryController::toastRequested, this,
             [this](const QString &message) { AppToast::show(this, AppScope::literal(this, message)); });
+    connect(m_state, &SmartEntryController::fieldsMissing, this, [this](const QStringList &names) {
+        QStringList shown;
+        for (const QString &name : names)
+            shown << AppScope::literal(this, name);
+        AppToast::show(this, AppI18n::fill(AppScope::literal(this, u"请完善以下信息: {fields}"_s),
+                                           {{u"fields"_s, shown.join(AppScope::literal(this, u"、"_s))}}));
+    });
     refresh();
 
     QPointer<SmartEntryPage> self(this);
@@ -633,7 +640,8 @@ QWidget *SmartEntryPage::chipStrip(const json::object &row, const QStringList &v
         return button;
     };
     for (const QString &value : values) {
-        QPushButton *button = chip(value, SmartEntrySuggestionHistory::normalizeKey(value) == selectedKey);
+        // The chip reads in the user's language; the value it enters stays the one the shop records.
+        QPushButton *button = chip(AppScope::literal(this, value), SmartEntrySuggestionHistory::normalizeKey(value) == selectedKey);
         button->setProperty("chipValue", value);
         connect(button, &QPushButton::clicked, this, [this, row, value] {
             m_state->applySmartSpecSuggestionValue(row, value);

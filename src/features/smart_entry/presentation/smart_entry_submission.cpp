@@ -340,7 +340,7 @@ QCoro::Task<void> SmartEntryController::submitValidated(bool *stockedIn)
     }
     const QStringList missing = submitMissingFields();
     if (!missing.isEmpty()) {
-        Q_EMIT toastRequested(u"请完善以下信息: "_s + missing.join(u"、"_s));
+        Q_EMIT fieldsMissing(missing);
         co_return;
     }
     if (hasFailedImageUpload()) {
@@ -362,8 +362,10 @@ QCoro::Task<void> SmartEntryController::submitValidated(bool *stockedIn)
         if (m_loadingSpecs || m_specsLoadFailed || m_specsLoadedCategoryId != categoryId || m_selectedCategoryId != categoryId)
             throw smart_entry_submission::Stop(u"规格尚未加载成功，请重试后入库"_s);
         const QStringList stillMissing = submitMissingFields();
-        if (!stillMissing.isEmpty())
-            throw smart_entry_submission::Stop(u"请完善以下信息: "_s + stillMissing.join(u"、"_s));
+        if (!stillMissing.isEmpty()) {
+            Q_EMIT fieldsMissing(stillMissing);
+            co_return;
+        }
         QStringList urls;
         for (const SmartImage &image : std::as_const(m_images)) {
             if (!image.url.isEmpty() && urls.size() < maxImages)

@@ -1,0 +1,38 @@
+// Every text a window shows, as the user reads it, each with the widget that shows it:
+//
+//   - what each widget paints itself, recorded from its own paint event into a paint device that keeps the
+//     text of every text item drawn (so a chip, a pill, a chart label or a rail entry the client draws by hand
+//     counts as much as a label); items drawn side by side on one line are joined into one text;
+//   - the text of every label (whole, however it wraps) and of every text box;
+//   - what shows on demand: tool tips, the hint of a field that holds text, the items of a closed combo box,
+//     the window title;
+//   - the headings, the cells of the rows in view and the row actions of every desktop data table, read from
+//     its model in the language it draws them in (the table paints its chips from cached pictures and its
+//     plain lines as glyph runs, neither of which carries characters).
+//
+// Texts drawn into a picture first and shown as that picture (a QLabel's pixmap, a printed receipt's image)
+// are not read: they have no characters left.
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+struct ShownText {
+    enum class Source { painted, label, textBox, toolTip, placeholder, item, windowTitle, tableHeading, tableCell, tableAction };
+
+    QString text;
+    Source source = Source::painted;
+    QPointer<QWidget> widget;
+};
+
+// The texts of `window` and of every shown widget inside it (windows of their own, such as dialogs, are left
+// to their own call).
+QList<ShownText> shownTexts(QWidget *window);
+
+// "painted", "label", ... for a report.
+QString sourceName(ShownText::Source source);
+// The widget's class and object name, with its nearest named ancestors: "DesktopProductDetailDialog >
+// QWidget#detailPrices > QLabel#desktopPricePill".
+QString describeWidget(const QWidget *widget);
