@@ -4,6 +4,7 @@
 #include "core/widgets/app_toast.h"
 #include "core/widgets/i18n_text.h"
 #include "support/async_test.h"
+#include "support/test_shots.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -114,6 +115,75 @@ TEST_F(AppToastTest, WidthLimitsFollowTheWindowWidth)
     EXPECT_LE(AppToast::visible()->box->width(), 272);
     AppToast::show(&window, "这是一条很长很长很长很长很长很长很长很长很长很长很长很长的保存成功");
     EXPECT_LE(AppToast::visible()->box->width(), 232);
+}
+
+namespace app_toast_test {
+
+// The first and last rows of an image holding light ink (the toast's white text), or -1 for none.
+std::pair<int, int> inkRows(const QImage &image)
+{
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 18; x < image.width() - 18; ++x) {
+            if (image.pixelColor(x, y).lightness() > 140) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+} // namespace app_toast_test
+
+// The text sits in the middle of the plain toast: the extra height of its 140 % lines is shared above and below
+// each line, not left all below it. One line lies where the toolkit centres that line in a box of the toast's
+// height (whatever the script's ink); the lines of a long Chinese text leave as much room above as below.
+TEST_F(AppToastTest, TheTextSitsInTheMiddleOfThePlainBox)
+{
+    using app_toast_test::inkRows;
+    struct Case {
+        const char *name;
+        QString text;
+        bool oneLine;
+    };
+    const Case cases[] = {
+        {"zh", QStringLiteral("保存中..."), true},
+        {"en", QStringLiteral("Saving changes..."), true},
+        {"ug", QStringLiteral("ساقلاۋاتىدۇ..."), true},
+        {"zh_three_lines", QString(40, QChar(u'长')) + QStringLiteral("保存失败"), false},
+    };
+    for (const Case &c : cases) {
+        AppToast::show(&window, c.text);
+        ASSERT_TRUE(AppToast::visible());
+        QWidget *box = AppToast::visible()->box;
+        const QImage image = box->grab().toImage();
+        test_shots::keep(image, QStringLiteral("toast_plain_%1").arg(QLatin1String(c.name)));
+        const auto [first, last] = inkRows(image);
+        ASSERT_GE(first, 0) << c.name << ": no text drawn";
+        if (c.oneLine) {
+            const QLabel *label = box->findChild<QLabel *>(QStringLiteral("appToastText"));
+            ASSERT_NE(label, nullptr);
+            QImage centred(image.size(), QImage::Format_ARGB32);
+            centred.fill(Qt::black);
+            QPainter painter(&centred);
+            QFont font = label->font();
+            font.setPixelSize(15);
+            painter.setFont(font);
+            painter.setPen(Qt::white);
+            painter.drawText(centred.rect(), Qt::AlignCenter, c.text);
+            painter.end();
+            const auto [expectedFirst, expectedLast] = inkRows(centred);
+            EXPECT_LE(std::abs(first - expectedFirst), 2) << c.name << ": ink from " << first << ", centred from " << expectedFirst;
+            EXPECT_LE(std::abs(last - expectedLast), 2) << c.name << ": ink to " << last << ", centred to " << expectedLast;
+        } else {
+            const int above = first;
+            const int below = image.height() - 1 - last;
+            EXPECT_LE(std::abs(above - below), 3) << c.name << ": " << above << " above, " << below << " below";
+        }
+    }
 }
 
 TEST_F(AppToastTest, SnackBarsAreShownAsToasts)

@@ -2,6 +2,7 @@
 #include "core/widgets/app_bottom_dock.h"
 #include "core/widgets/app_bottom_slide_transition.h"
 #include "support/async_test.h"
+#include "support/step_animation_driver.h"
 
 #include <QLayout>
 #include <QPushButton>
@@ -20,17 +21,6 @@ AppBottomDock::Options dockOptions(bool lift)
     options.border = AppBorder{QColor(0xEE, 0x00, 0x00), QMargins(0, 2, 0, 0)};
     options.liftWithKeyboard = lift;
     return options;
-}
-
-// Waits until `done` holds or `ms` pass.
-template <typename Condition>
-bool waitFor(Condition done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        pumpEvents(5);
-    return done();
 }
 
 } // namespace
@@ -54,7 +44,7 @@ TEST(AppBottomDock, BottomSpaceFollowsSafeAreaOrKeyboard)
         dock.setSafeAreaBottom(c.safeArea);
         dock.setKeyboardInset(c.keyboard);
         EXPECT_EQ(dock.targetBottomPadding(), c.bottom) << c.lift << " " << c.safeArea << " " << c.keyboard;
-        ASSERT_TRUE(waitFor([&] { return dock.currentBottomPadding() == c.bottom; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dock.currentBottomPadding() == c.bottom; }, 20000));
         EXPECT_EQ(dock.layout()->contentsMargins(), QMargins(16, 8, 16, c.bottom));
     }
 }
@@ -73,20 +63,30 @@ TEST(AppBottomDock, FirstLayoutIsImmediateAndPaintsBoxAndBorder)
 // The keyboard opening lifts the bar over 180 ms (not at once), and closing it brings the bar back.
 TEST(AppBottomDock, KeyboardLiftAnimatesUpAndBack)
 {
+    StepAnimationDriver clock;
     AppBottomDock dock(new QPushButton(QStringLiteral("OK")), dockOptions(true));
     dock.resize(300, 80);
     dock.show();
-    QElapsedTimer timer;
-    timer.start();
     dock.setKeyboardInset(300);
     EXPECT_LT(dock.currentBottomPadding(), 100);
-    ASSERT_TRUE(waitFor([&] { return dock.currentBottomPadding() > 20 && dock.currentBottomPadding() < 300; }, 150));
-    ASSERT_TRUE(waitFor([&] { return dock.currentBottomPadding() == 310; }, 20000));
-    EXPECT_GE(timer.elapsed(), AppBottomDock::animationMs - 20);
+    clock.step(AppBottomDock::animationMs / 2);
+    const int halfway = dock.currentBottomPadding();
+    EXPECT_GT(halfway, 20);
+    EXPECT_LT(halfway, 300);
+    clock.step(AppBottomDock::animationMs * 9 / 10 - AppBottomDock::animationMs / 2);
+    EXPECT_GT(dock.currentBottomPadding(), halfway);
+    EXPECT_LT(dock.currentBottomPadding(), 310) << "arrived before its time";
+    clock.step(AppBottomDock::animationMs / 10);
+    EXPECT_EQ(dock.currentBottomPadding(), 310);
+    EXPECT_EQ(dock.layout()->contentsMargins().bottom(), 310);
 
     dock.setKeyboardInset(0);
     EXPECT_GT(dock.currentBottomPadding(), 200);
-    ASSERT_TRUE(waitFor([&] { return dock.currentBottomPadding() == 10; }, 20000));
+    clock.step(AppBottomDock::animationMs / 2);
+    EXPECT_GT(dock.currentBottomPadding(), 20);
+    EXPECT_LT(dock.currentBottomPadding(), 300);
+    clock.step(AppBottomDock::animationMs / 2);
+    EXPECT_EQ(dock.currentBottomPadding(), 10);
 }
 
 TEST(AppBottomSlideTransition, TimingPerPlatform)
@@ -125,7 +125,7 @@ TEST(AppBottomSlideTransition, CreatedShownSlidesInAtFirstAppearanceCreatedHidde
 
     window.resize(200, 240);
     window.show();
-    ASSERT_TRUE(waitFor([&] { return shown->position() == 1.0; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->position() == 1.0; }, 20000));
     EXPECT_EQ(shownPanel->y(), 0);
     EXPECT_EQ(hidden->position(), 0.0);
     EXPECT_EQ(hiddenPanel->y(), 100); // entirely below its place
@@ -135,6 +135,7 @@ TEST(AppBottomSlideTransition, CreatedShownSlidesInAtFirstAppearanceCreatedHidde
 // A quick switch back turns around from where the panel is, and a tap during the slide out does nothing.
 TEST(AppBottomSlideTransition, TurnsBackWithoutJumpAndIgnoresTapsWhileLeaving)
 {
+    StepAnimationDriver clock;
     QWidget window;
     auto *column = new QVBoxLayout(&window);
     column->setContentsMargins(0, 0, 0, 0);
@@ -145,28 +146,34 @@ TEST(AppBottomSlideTransition, TurnsBackWithoutJumpAndIgnoresTapsWhileLeaving)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-    QList<double> positions;
-    QObject::connect(slide, &AppBottomSlideTransition::positionChanged, [&](double p) { positions << p; });
     slide->setShown(true);
-    ASSERT_TRUE(waitFor([&] { return slide->position() > 0.2; }, 150));
+    clock.step(60); // of 200 ms
     const double turnedAt = slide->position();
+    ASSERT_GT(turnedAt, 0.2);
     ASSERT_LT(turnedAt, 1.0);
+    QList<double> positions{turnedAt};
+    QObject::connect(slide, &AppBottomSlideTransition::positionChanged, [&](double p) { positions << p; });
     slide->setShown(false);
     EXPECT_EQ(slide->position(), turnedAt); // no jump at the switch
-    ASSERT_TRUE(waitFor([&] { return slide->position() == 0.0; }, 20000));
+    for (int frame = 0; frame < 14; ++frame) // 16 ms frames, past the 200 ms of the way back
+        clock.step(16);
+    EXPECT_EQ(slide->position(), 0.0);
+    ASSERT_GT(positions.size(), 10);
     for (int i = 1; i < positions.size(); ++i)
-        EXPECT_LT(std::abs(positions[i] - positions[i - 1]), 0.5) << i;
+        EXPECT_LT(std::abs(positions[i] - positions[i - 1]), 0.5) << i << ": " << positions[i - 1] << " to " << positions[i];
 
     // Shown fully, the panel takes taps (through the window, as a real press arrives).
     QSignalSpy clicked(button, &QPushButton::clicked);
     slide->setShown(true);
-    ASSERT_TRUE(waitFor([&] { return slide->position() == 1.0; }, 20000));
+    clock.step(200);
+    ASSERT_EQ(slide->position(), 1.0);
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(100, 60));
     EXPECT_EQ(clicked.count(), 1);
 
     slide->setShown(false);
-    pumpEvents(20);
+    clock.step(20);
     ASSERT_GT(slide->position(), 0.5); // still mostly in place, sliding out
+    ASSERT_LT(slide->position(), 1.0);
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(100, 10 + button->y()));
     EXPECT_EQ(clicked.count(), 1);
 }

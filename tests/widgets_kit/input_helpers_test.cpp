@@ -212,8 +212,7 @@ TEST(AppKeyboard, DismissIfIdleLeavesAFocusedFieldAlone)
 
     button->setFocus();
     AppKeyboard::dismissIfIdle();
-    pumpEvents(120);
-    EXPECT_FALSE(button->hasFocus()); // no field held the focus: it is taken away
+    EXPECT_TRUE(waitUntil([&] { return !button->hasFocus(); })); // no field held the focus: it is taken away
     EXPECT_EQ(QApplication::focusWidget(), nullptr);
     EXPECT_FALSE(AppKeyboard::isEditableFocus());
 }

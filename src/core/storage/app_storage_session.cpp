@@ -4,6 +4,7 @@
 
 #include "core/auth/session_generation.h"
 #include "core/storage/identity_rules.h"
+#include "core/storage/stored_user_events.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
 
@@ -383,6 +384,7 @@ QCoro::Task<void> AppStorage::saveAuth(const QString &token, const json::object 
         co_await remove(QString(StorageKeys::staffInfo));
     co_await setBool(QString(StorageKeys::isLoggedIn), !token.trimmed().isEmpty() && !userId.isEmpty());
     co_await persistLoginSnapshot(token, record, type);
+    Q_EMIT StoredUserEvents::instance().userInfoChanged();
 }
 
 QCoro::Task<void> AppStorage::upsertUserInfo(const json::object &patch)
@@ -410,6 +412,7 @@ QCoro::Task<void> AppStorage::upsertUserInfo(const json::object &patch)
     const QString token = AppStorage::token().value_or(QString());
     co_await setBool(QString(StorageKeys::isLoggedIn), !token.trimmed().isEmpty() && !userId.isEmpty());
     co_await persistLoginSnapshot(token, record, type);
+    Q_EMIT StoredUserEvents::instance().userInfoChanged();
 }
 
 QCoro::Task<void> AppStorage::upsertStaffInfo(const json::object &patch)

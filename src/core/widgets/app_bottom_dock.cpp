@@ -105,8 +105,12 @@ void AppBottomDock::retarget()
     }
     // From where the content is now, so a change in mid-slide turns back without a jump.
     m_animation->stop();
-    m_animation->setStartValue(double(m_currentBottom));
-    m_animation->setEndValue(double(target));
+    {
+        // The stopped animation reports a value for each end changed at the time it stopped: no padding of ours.
+        const QSignalBlocker quiet(m_animation);
+        m_animation->setStartValue(double(m_currentBottom));
+        m_animation->setEndValue(double(target));
+    }
     m_animation->start();
 }
 

@@ -60,11 +60,15 @@ void AppBottomSlideTransition::animateTo(double target)
     m_animation->stop();
     if (qFuzzyCompare(1.0 + m_position, 1.0 + target))
         return;
-    // From the current position, so a quick switch back turns around without a jump.
-    m_animation->setStartValue(m_position);
-    m_animation->setEndValue(target);
-    m_animation->setDuration(timing.durationMs);
-    m_animation->setEasingCurve(timing.curve);
+    // From the current position, so a quick switch back turns around without a jump. The stopped animation
+    // reports a value for each setting changed at the time it stopped; those are no positions of the panel.
+    {
+        const QSignalBlocker quiet(m_animation);
+        m_animation->setStartValue(m_position);
+        m_animation->setEndValue(target);
+        m_animation->setDuration(timing.durationMs);
+        m_animation->setEasingCurve(timing.curve);
+    }
     m_animation->start();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -180,6 +181,16 @@ public:
             label->setWordWrap(true);
             label->setTextInteractionFlags(Qt::NoTextInteraction);
             layout->addWidget(label);
+            // The rich text puts all of a 140 % line's extra height below the line; half of it moves above, so
+            // the lines sit in the middle of their room (one line in the middle of the box) at the same height.
+            const int halfExtra = qRound(QFontMetricsF(font).height() * 0.2);
+            QMargins margins = layout->contentsMargins();
+            margins.setBottom(margins.bottom() - halfExtra);
+            if (successLook)
+                layout->setSpacing(layout->spacing() + halfExtra);
+            else
+                margins.setTop(margins.top() + halfExtra);
+            layout->setContentsMargins(margins);
         }
         setMinimumWidth(m_minWidth);
         setMaximumWidth(std::max(m_maxWidth, 0));

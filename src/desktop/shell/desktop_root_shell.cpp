@@ -3,6 +3,7 @@
 #include "core/scope/app_scope_binding.h"
 #include "core/auth/auth_session_cleanup.h"
 #include "core/storage/app_storage.h"
+#include "core/storage/stored_user_events.h"
 #include "core/images/app_image_url.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/focus_home.h"
@@ -167,6 +168,9 @@ DesktopRootShell::DesktopRootShell(int initialIndex, QWidget *parent, Hooks hook
         if (!id.isNull())
             consumePendingDesktopModule();
     });
+    // The top bar shows the stored user record: a change saved on any page (a store renamed from the
+    // dashboard's store page, say) shows at once, not at the next module switch.
+    connect(&StoredUserEvents::instance(), &StoredUserEvents::userInfoChanged, this, &DesktopRootShell::syncChrome);
     m_scopeBinding = new AppScopeBinding(this, [this] { languageChanged(); });
     rebuild();
 }

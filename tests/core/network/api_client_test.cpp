@@ -11,7 +11,6 @@
 #include "support/qstring_print.h"
 #include "support/test_backend.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -590,10 +589,8 @@ TEST_F(ApiClientTest, CallerTimeLimitBoundsTheWholeCall)
     // Shorter: the call fails early, well before the slow answer, and a read is not retried past its limit.
     ApiGetOptions hasty;
     hasty.timeLimit = 120ms;
-    QElapsedTimer clock;
-    clock.start();
     const ApiException error = failure([&] { get(QStringLiteral("/api/get-inventory.php"), hasty); });
-    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_EQ(backend.answeredTo("/api/get-inventory.php"), 0) << "the call waited for the slow answer";
     EXPECT_EQ(error.message(), QStringLiteral("请求超时，请检查网络连接"));
     EXPECT_EQ(backend.countTo("/api/get-inventory.php"), 1);
 }

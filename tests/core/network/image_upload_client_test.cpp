@@ -9,6 +9,7 @@
 #include "core/utils/json_value.h"
 #include "core/utils/timeout_exception.h"
 #include "core/utils/user_facing_error.h"
+#include "support/held_reply.h"
 #include "support/test_backend.h"
 
 #include <QRegularExpression>
@@ -292,31 +293,48 @@ TEST_F(ImageUploadClientTest, TimeLimitAndAbortStopTheRequestUnderWay)
     PreparedUploadImage image = temporaryImage();
     AppImageUploadOptions limited;
     limited.timeLimit = std::chrono::milliseconds(150);
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_THROW(runTask(AppImageUploadClient::upload(image, {}, limited)), TimeoutException);
-    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_EQ(backend.answeredTo(kLegacyPath), 0) << "the upload waited for the slow answer";
     EXPECT_TRUE(waitUntil([&] { return !QFile::exists(image.path); }));
 
     // An abort while the direct road asks for its token: a cancel failure (not the direct road's own), and
     // the legacy road is never tried.
-    TestBackend::Response slowToken = TestBackend::json(R"({"message":"七牛配置不完整"})", 400);
-    slowToken.delayMs = 800;
-    backend.on("POST", kTokenPath, slowToken);
+    // The token's answer is held until after the abort: a refusal that would send the upload the legacy road.
+    auto heldToken = std::make_shared<HeldReply>();
+    const auto releaseToken = HeldReply::releasedAtExit(heldToken);
+    backend.on("POST", kTokenPath, HeldReply::route(heldToken, [](const TestBackend::Request &) {
+                   return TestBackend::json(R"({"message":"七牛配置不完整"})", 400);
+               }));
     AppImageUploadAbort handle;
     AppImageUploadOptions abortable;
     abortable.abort = &handle;
     image = temporaryImage();
     backend.clearRequests();
-    QTimer::singleShot(100, &handle, &AppImageUploadAbort::abort);
+    std::optional<std::exception_ptr> outcome;
+    startDetached([](PreparedUploadImage prepared, AppImageUploadOptions options,
+                     std::optional<std::exception_ptr> &out) -> QCoro::Task<void> {
+        try {
+            co_await AppImageUploadClient::upload(prepared, {}, options);
+            out = std::exception_ptr();
+        } catch (...) {
+            out = std::current_exception();
+        }
+    }(image, abortable, outcome));
+    ASSERT_TRUE(waitUntil([&] { return heldToken->hasArrived(); }));
+    handle.abort();
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+    ASSERT_TRUE(*outcome) << "the aborted upload resolved";
     try {
-        runTask(AppImageUploadClient::upload(image, {}, abortable));
-        ADD_FAILURE() << "the aborted upload resolved";
+        std::rethrow_exception(*outcome);
     } catch (const HttpClientError &error) {
         EXPECT_EQ(error.kind(), HttpClientError::Kind::cancel);
+    } catch (...) {
+        ADD_FAILURE() << "not the cancel failure";
     }
     EXPECT_TRUE(waitUntil([&] { return !QFile::exists(image.path); }));
-    pumpEvents(150);
+    heldToken->release();
+    ASSERT_TRUE(waitUntil([&] { return backend.answeredTo(kTokenPath) == 1 && backend.idle(); }));
+    settleEvents();
     EXPECT_EQ(backend.countTo(kLegacyPath), 0);
 
     // A handle aborted beforehand sends nothing at all.

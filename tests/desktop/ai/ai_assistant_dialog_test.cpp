@@ -3,12 +3,14 @@
 // screens are kept as pictures in the run's picture folder.
 #include "desktop/ai/desktop_ai_assistant_dialog.h"
 
+#include "core/auth/auth_session_cleanup.h"
 #include "core/routing/app_navigator.h"
 #include "core/routing/desktop_module_request.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_toast.h"
 #include "features/ai/data/ai_assistant_history_store.h"
 #include "features/ai/presentation/ai_assistant_conversation.h"
+#include "support/held_reply.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
 #include "support/test_shots.h"
@@ -229,6 +231,43 @@ TEST_F(AiAssistantFlow, ClosingDuringAQuestionStopsTheSessionAndAddsNoAnswer)
     EXPECT_EQ(texts(*conversation).last(), u"今天卖了多少"_s);
     const auto stop = parseJson(backend.requestsTo(stopPath).front().body);
     EXPECT_EQ(valueText(member(*stop, "reason")), u"page_dispose"_s);
+}
+
+// The assistant's calls carry the session's token: a logout aborts a call under way (it ends while the backend
+// still holds its answer), the conversation's question adds no answer and no failure line, and no keep-alive,
+// stop or other call of the assistant leaves after it.
+TEST_F(AiAssistantFlow, ALogoutAbortsTheQuestionUnderWayAndNothingLeavesAfterIt)
+{
+    auto held = std::make_shared<HeldReply>();
+    const auto release = HeldReply::releasedAtExit(held);
+    backend.on("POST", messagePath, HeldReply::route(held, [](const TestBackend::Request &) { return reply("late"); }));
+    AiAssistantConversationOptions slowKeepAlive = fastOptions();
+    slowKeepAlive.heartbeatUnit = 1000ms; // none is on the wire when the logout comes
+    auto conversation = open(slowKeepAlive);
+    startDetached(conversation->send(u"今天卖了多少"_s));
+    AiAssistantService service;
+    std::optional<AiAssistantCall<AiAssistantReply>> direct;
+    startDetached([](AiAssistantService &client, std::optional<AiAssistantCall<AiAssistantReply>> &out) -> QCoro::Task<void> {
+        out = co_await client.sendMessage(u"s1"_s, u"库存多少"_s, {});
+    }(service, direct));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo(messagePath) == 2; }, 20000));
+
+    runTask(AuthSessionCleanup::performLocalLogout(false));
+    const std::size_t sent = backend.requests().size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return direct.has_value() && !conversation->isSending(); }, 20000));
+    EXPECT_EQ(direct->errorCode, u"AI_ASSISTANT_SESSION_ENDED"_s);
+    EXPECT_EQ(direct->message, u"已退出登录"_s);
+    EXPECT_EQ(backend.answeredTo(messagePath), 0) << "ended by the answer, not by the logout";
+    EXPECT_FALSE(conversation->session().has_value());
+    EXPECT_FALSE(conversation->heartbeatRunning());
+    EXPECT_EQ(texts(*conversation).last(), u"今天卖了多少"_s);
+    held->release();
+
+    conversation->close();
+    EXPECT_EQ(runTask(service.heartbeat(u"s1"_s)).errorCode, u"AI_ASSISTANT_SESSION_ENDED"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.answeredTo(messagePath) == 2 && backend.idle(); }, 20000));
+    settleEvents();
+    EXPECT_EQ(backend.requests().size(), sent) << "a call of the assistant left after the logout";
 }
 
 TEST(DesktopAiAssistantDialogSize, FollowsTheWindow)

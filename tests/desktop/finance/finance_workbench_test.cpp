@@ -149,7 +149,9 @@ TEST_F(FinanceWorkbench, StatisticsSpinnerStopsWhenTheReloadThatSupersededItFail
     ApiClient::instance().clearCache(QStringLiteral("/api/get-finance-list.php")); // no stale copy to fall back on
     runTask(workbench->load(true, true));
     EXPECT_TRUE(workbench->error().has_value());
-    pumpEvents(900); // the superseded statistics reply arrives and is dropped
+    // The superseded statistics reply arrives and is dropped.
+    ASSERT_TRUE(waitUntil([&] { return backend.answeredTo("/api/get-finance-stats.php") == backend.countTo("/api/get-finance-stats.php") && backend.idle(); }));
+    settleEvents();
     EXPECT_FALSE(workbench->isStatsLoading());
     EXPECT_EQ(workbench->items().size(), 0u);
 }

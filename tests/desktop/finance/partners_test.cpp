@@ -235,7 +235,9 @@ TEST_F(Partners, SupplierLoadStartedBeforeASaveNeverHidesTheNewSupplier)
     backend.on("GET", "/api/get-suppliers.php", partners_test::ok(R"({"suppliers":[{"id":1,"name":"旧"},{"id":2,"name":"新"}]})"));
     runTask(workbench->load(true, true));
     EXPECT_EQ(workbench->records().size(), 2u);
-    pumpEvents(700);
+    // The slow first load's answer arrives after the save's load, and is dropped.
+    ASSERT_TRUE(waitUntil([&] { return backend.answeredTo("/api/get-suppliers.php") == backend.countTo("/api/get-suppliers.php") && backend.idle(); }));
+    settleEvents();
     EXPECT_EQ(workbench->records().size(), 2u);
 
     workbench->setSearchText("新");

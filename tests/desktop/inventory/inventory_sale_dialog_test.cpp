@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace {
 namespace inventory_sale_dialog_test {
@@ -52,6 +53,23 @@ protected:
         return bench;
     }
 };
+
+// The first and last columns of an image holding dark ink (a text on a light ground), or -1 for none.
+std::pair<int, int> inkColumns(const QImage &image)
+{
+    int left = -1;
+    int right = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixelColor(x, y).lightness() < 160) {
+                left = left < 0 ? x : left;
+                right = x;
+                break;
+            }
+        }
+    }
+    return {left, right};
+}
 
 } // namespace inventory_sale_dialog_test
 } // namespace
@@ -215,19 +233,47 @@ TEST_F(InventorySaleDialog, TheSmartStockInDialogTakesItsSizeFromTheWindow)
     EXPECT_TRUE(runTask(std::move(stocked)));
 }
 
-// The smart stock-in dialog at the window's size in every language: every caption and hint whole (a caption takes
-// a second line, a hint too long for its field is whole in its tooltip); Escape typed in a field closes it.
+// The smart stock-in dialog at the window's size in every language, in the direction the app gives it (right to
+// left in Uyghur): every caption and hint whole (a caption takes a second line, a hint too long for its field is
+// whole in its tooltip); a Latin caption and typed Latin values keep to the leading edge of their rows, as the
+// other rows' captions and values do; Escape typed in a field closes it.
 TEST_F(InventorySaleDialog, TheSmartStockInDialogCutsNoLabelAndEscapeClosesIt)
 {
+    using inventory_sale_dialog_test::inkColumns;
+    const auto ltr = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
     for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en"), QStringLiteral("ug")}) {
         SCOPED_TRACE(language.toStdString());
         runTask(languages->setLanguage(language));
+        const bool rtl = language == QLatin1String("ug");
+        QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
         QCoro::Task<bool> shown = showDesktopSmartEntryDialog(window.get(), QStringLiteral("used"));
         auto *page = inDialogs<SmartEntryPage>(QStringLiteral("SmartEntryPage"));
         ASSERT_NE(page, nullptr);
         QWidget *dialog = page->window();
         pumpEvents(100);
         test_shots::keep(dialog, QStringLiteral("smart_stock_in_") + language);
+
+        auto *imei = page->findChild<QLineEdit *>(QStringLiteral("smart-entry-imei"));
+        auto *notes = page->findChild<QLineEdit *>(QStringLiteral("smart-entry-remark"));
+        ASSERT_TRUE(imei && notes);
+        imei->setText(QStringLiteral("356789012345678"));
+        notes->setText(QStringLiteral("iPhone 90%"));
+        QWidget *imeiRow = imei;
+        while (imeiRow && imeiRow->objectName() != QLatin1String("smart-entry-row"))
+            imeiRow = imeiRow->parentWidget();
+        ASSERT_NE(imeiRow, nullptr);
+        auto *imeiCaption = imeiRow->findChild<QLabel *>(QStringLiteral("smart-entry-caption"));
+        ASSERT_NE(imeiCaption, nullptr);
+        const QImage filled = dialog->grab().toImage();
+        test_shots::keep(filled, QStringLiteral("smart_stock_in_filled_") + language);
+        for (QWidget *shown : std::initializer_list<QWidget *>{imeiCaption, imei, notes}) {
+            const auto [left, right] = inkColumns(filled.copy(QRect(shown->mapTo(dialog, QPoint(0, 0)), shown->size())));
+            ASSERT_GE(left, 0) << shown->objectName().toStdString() << ": nothing drawn";
+            if (rtl)
+                EXPECT_GE(right, shown->width() - 12) << shown->objectName().toStdString() << " ends at " << right;
+            else
+                EXPECT_LE(left, 12) << shown->objectName().toStdString() << " starts at " << left;
+        }
         EXPECT_EQ(cutLabels(dialog), QStringList());
         auto *field = page->findChild<QLineEdit *>();
         ASSERT_NE(field, nullptr);

@@ -10,6 +10,7 @@
 #include "core/widgets/app_confirm_dialog.h"
 #include "desktop/shell/desktop_avatar.h"
 #include "desktop/shell/desktop_rail.h"
+#include "features/store/data/store_profile_service.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -349,6 +350,22 @@ TEST_F(DesktopShellFixture, TopBarShowsUserStoreAndDate)
     EXPECT_EQ(state.storeName, "城南店");
     EXPECT_EQ(state.date, "2026-03-07");
     EXPECT_EQ(shell->topBar()->userMenuButton()->avatar()->initial(), "王");
+}
+
+// The dashboard opens the store page as a page of its own; the rename saved there shows in the top bar as soon as
+// it is stored, with no module switch in between.
+TEST_F(DesktopShellFixture, AStoreRenameShowsInTheTopBarAsSoonAsItIsSaved)
+{
+    storeBoss();
+    makeShell();
+    ASSERT_EQ(shell->topBar()->state().storeName, "城南店");
+    backend.on("POST", "/api/save-store-simple.php", TestBackend::json(R"({"success":true})"));
+    StoreProfileForm form;
+    form.name = QStringLiteral("城北数码");
+    form.address = QStringLiteral("杭州市西湖区文三路 1 号");
+    form.city = QStringLiteral("杭州市");
+    runTask(StoreProfileService::save(form, QStringLiteral("12")));
+    EXPECT_EQ(shell->topBar()->state().storeName, "城北数码");
 }
 
 TEST_F(DesktopShellFixture, FrameFollowsALanguageChangeOfTheScopeItIsPlacedUnder)

@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 namespace printed_pictures_fit_test {
 
@@ -128,6 +130,20 @@ TEST(PrintedPicturesFit, TheInvoiceSheetAndTheThermalReceiptKeepEveryTextInItsBo
             shown << text.text.text;
         EXPECT_TRUE(shown.contains(language.shop));
         EXPECT_TRUE(shown.contains(QStringLiteral("IMEI/SN")));
+        // The title is spaced out, but not in a script whose letters join (spacing breaks them apart).
+        const QString title = keyText(language.code, QStringLiteral("receiptPrintPage.invoice.docTitle"));
+        const auto titleText = std::find_if(sheet.cbegin(), sheet.cend(), [&](const CheckedText &c) { return c.text.text == title; });
+        ASSERT_NE(titleText, sheet.cend());
+        EXPECT_EQ(titleText->text.font.letterSpacing() > 0, language.code != QLatin1String("ug"));
+        // Outside Chinese a label's colon is the ASCII one, with a space where the value follows in the same text.
+        if (language.code != QLatin1String("zh")) {
+            for (const QString &text : shown)
+                EXPECT_FALSE(text.contains(QChar(u'：'))) << text.toStdString();
+        }
+        if (language.code == QLatin1String("en")) {
+            EXPECT_TRUE(shown.contains(QStringLiteral("Issue date: ") + receipt.saleDate)) << joined(shown);
+            EXPECT_TRUE(shown.contains(QStringLiteral("Staff:"))) << joined(shown);
+        }
 
         const QSizeF png(thermalReceiptPngWidth, thermalReceiptPngHeight);
         const ThermalReceiptLayout thermal = thermalReceiptLayout(receipt, t);

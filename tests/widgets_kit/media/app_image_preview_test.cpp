@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -183,9 +184,13 @@ TEST_F(PreviewTest, SingleTapClosesAfterTheDoubleTapWindow)
     // Two taps 40 px apart are two single taps: one close, after the second.
     QTest::mouseClick(slide, Qt::LeftButton, {}, QPoint(100, 100));
     QTest::mouseClick(slide, Qt::LeftButton, {}, QPoint(140, 100));
-    pumpEvents(150);
+    QElapsedTimer sinceSecondTap;
+    sinceSecondTap.start();
     EXPECT_EQ(finished.count(), 0);
     ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 20000));
+    // Not before the double-tap window has passed (a busy machine only makes the wait longer). A timer may fire
+    // a little early.
+    EXPECT_GE(sinceSecondTap.elapsed(), AppImagePreviewSlide::doubleTapWindowMs * 9 / 10);
     pumpEvents(300);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_TRUE(slide->transform().isIdentity());

@@ -267,7 +267,10 @@ TEST_F(ScanFixture, FailedStartsAreRetriedUnlessPermissionIsRefused)
         auto page = open(timings);
         ASSERT_TRUE(waitUntil([&] { return page->startErrorCode() == c.code; }));
         EXPECT_EQ(placeholderText(page.get()), c.message);
-        pumpEvents(150);
+        if (c.retried)
+            ASSERT_TRUE(waitUntil([&] { return scanner->starts == 2; }));
+        else
+            pumpEvents(150); // well past the retry delay: no second start
         EXPECT_EQ(scanner->starts, c.retried ? 2 : 1);
         EXPECT_EQ(scanner->running, c.retried);
         if (!c.retried) {

@@ -1,6 +1,8 @@
 #include "features/ai/data/ai_assistant_service.h"
 
+#include "core/auth/session_generation.h"
 #include "core/network/api_client.h"
+#include "core/network/api_exception.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/json_value.h"
 #include "core/utils/user_facing_error.h"
@@ -100,6 +102,13 @@ QString errorMessage(const Decoded &decoded, int status)
     if (decoded.plainText)
         text = plainBodyMessage(text, status);
     return text.isEmpty() ? fixedMessage(status) : text;
+}
+
+// The call of a session that has ended on this device: nothing was sent, or its answer was dropped.
+AiAssistantCall<json::object> sessionEndedCall()
+{
+    return AiAssistantCall<json::object>::failure(QStringLiteral("AI_ASSISTANT_SESSION_ENDED"),
+                                                  ApiException::sessionEnded().message(), 0);
 }
 
 QString base36(quint64 value)
@@ -216,6 +225,11 @@ QCoro::Task<AiAssistantCall<json::object>> AiAssistantService::post(QString endp
     const std::shared_ptr<QNetworkAccessManager> http = m_http;
     if (!http)
         co_return Call::failure(requestFailed, networkFailed, 0);
+    // Each call carries the token it reads here, so it belongs to that session: none leaves once the session has
+    // ended, the end aborts the call under way, and whatever comes back after the end is dropped.
+    if (SessionGeneration::ended())
+        co_return sessionEndedCall();
+    const quint64 session = SessionGeneration::current();
     try {
         QString address = endpoint;
         if (!endpoint.startsWith(QLatin1String("http://")) && !endpoint.startsWith(QLatin1String("https://"))) {
@@ -237,7 +251,10 @@ QCoro::Task<AiAssistantCall<json::object>> AiAssistantService::post(QString endp
         request.setTransferTimeout(int(m_limits.connect.count()));
         QNetworkReply *reply = http->post(request, toJsonBytes(body));
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) { r->deleteLater(); });
+        SessionGeneration::whenEnded(reply, [reply] { reply->abort(); });
         const bool finished = co_await qCoro(reply).waitForFinished(limit);
+        if (SessionGeneration::current() != session)
+            co_return sessionEndedCall();
         if (!finished) {
             reply->abort();
             co_return Call::failure(QStringLiteral("AI_ASSISTANT_TIMEOUT"), QStringLiteral("AI 响应超时，请稍后再试"), 0);

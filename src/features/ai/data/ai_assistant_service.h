@@ -2,7 +2,9 @@
 // conversation session, send one question, keep the session alive and close it. It keeps an HTTP client of its
 // own with its own time limits, so none of the shared API client's caching, retries, context parameters or
 // session-expiry events apply; it sends the same fixed headers, and the bearer token only where the shared
-// client would send it. It never raises: every call ends in an AiAssistantCall record.
+// client would send it. Like the shared client it stops with the session (SessionGeneration): once the session
+// has ended on this device no call leaves, the end aborts the calls under way, and they end in the failure
+// "AI_ASSISTANT_SESSION_ENDED". It never raises: every call ends in an AiAssistantCall record.
 #pragma once
 
 #include "features/ai/data/ai_assistant_models.h"

@@ -1,5 +1,6 @@
 #include "features/ai/presentation/ai_assistant_conversation.h"
 
+#include "core/auth/session_generation.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/fire_and_forget.h"
 #include "features/ai/data/ai_assistant_history_store.h"
@@ -95,6 +96,7 @@ AiAssistantConversation::AiAssistantConversation(Translate translate, AiAssistan
     connect(&m_heartbeatTimer, &QTimer::timeout, this,
             [this] { startDetached(sendHeartbeat(), QStringLiteral("ai assistant heartbeat")); });
     connect(&m_thinkingTimer, &QTimer::timeout, this, &AiAssistantConversation::thinkingTick);
+    SessionGeneration::whenEnded(this, [this] { endWithTheSession(); });
 }
 
 AiAssistantConversation::~AiAssistantConversation()
@@ -256,6 +258,24 @@ void AiAssistantConversation::invalidateSession(const QString &sessionId)
     stopHeartbeat();
     ++m_sessionEpoch;
     m_session.reset();
+    setStatus(QStringLiteral("aiAssistant.status.unavailable"));
+}
+
+void AiAssistantConversation::endWithTheSession()
+{
+    // The assistant's session was opened with the ended session's token: it is dropped here and never stopped
+    // (a stop would go out after the logout). Every step under way drops its result, so no answer or failure
+    // line of the ended session is added.
+    if (m_disposed)
+        return;
+    ++m_sessionStartGeneration;
+    ++m_messageRequestGeneration;
+    ++m_sessionEpoch;
+    m_startingSession = false;
+    stopHeartbeat();
+    stopThinking();
+    m_session.reset();
+    setSending(false);
     setStatus(QStringLiteral("aiAssistant.status.unavailable"));
 }
 

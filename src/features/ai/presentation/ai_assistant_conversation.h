@@ -1,6 +1,8 @@
 // The state and flow behind the AI assistant dialog, without widgets: the local history, the conversation
 // session and its keep-alive calls, a question with its context and one retry when the session has ended, the
-// "thinking" hint, failures turned into chat lines, and the stop request when the dialog closes.
+// "thinking" hint, failures turned into chat lines, and the stop request when the dialog closes. The end of the
+// app's session (a logout) stops everything at once: the question under way adds nothing, no keep-alive or stop
+// call follows.
 //
 // Every result is judged against generation counters (session starts, questions, keep-alive calls, session
 // changes), so a result of a superseded step or of a closed conversation changes nothing.
@@ -80,6 +82,8 @@ private:
     void stopHeartbeat();
     QCoro::Task<void> sendHeartbeat();
     void invalidateSession(const QString &sessionId);
+    // The session of the app ended on this device (a logout): everything of it stops.
+    void endWithTheSession();
     bool isCurrentMessageRequest(int generation) const;
     bool isCurrentSessionSnapshot(const QString &sessionId, int epoch) const;
     void appendMessage(const QString &role, const QString &text, const QList<AiAssistantAction> &actions = {},

@@ -25,6 +25,26 @@ constexpr double flexUnit = (tableBottom - tableTop - headRow - itemRow - totalR
 constexpr double buyerHeight = 22 * flexUnit, sellerHeight = 24 * flexUnit;
 constexpr double flexes[] = {28, 24, 10, 10, 14, 14};
 
+// Whether `text` is written in a script whose letters join (Arabic, as Uyghur is written, and its kin): spacing
+// its letters apart would break them into their separate forms.
+bool lettersJoin(const QString &text)
+{
+    for (const QChar c : text) {
+        switch (c.script()) {
+        case QChar::Script_Arabic:
+        case QChar::Script_Syriac:
+        case QChar::Script_Mongolian:
+        case QChar::Script_Nko:
+        case QChar::Script_Mandaic:
+        case QChar::Script_Adlam:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 // Lays the texts out, each in its box within its frame, in the coordinates the painter is turned to.
 class Sheet
 {
@@ -42,7 +62,7 @@ public:
         if (mono)
             style.font.setFamilies({QStringLiteral("monospace"), style.font.family()});
         style.font.setWeight(QFont::Weight(weight));
-        if (letterSpacing > 0)
+        if (letterSpacing > 0 && !lettersJoin(text))
             style.font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
         style.px = px;
         style.smallestPx = smallest;
@@ -199,9 +219,9 @@ QList<InvoiceSheetText> layoutInvoiceSheet(const ReceiptData &d, const ReceiptTr
     sheet.field({sellerFields.left(), sellerFields.top(), sellerFields.width(), sellerRow}, t("receiptPrintPage.invoice.name"),
                 store, false);
     sheet.field({sellerFields.left(), sellerFields.top() + sellerRow, sellerFields.width(), sellerRow},
-                t("receiptPrintPage.fields.operator") + QStringLiteral("："), d.operatorName, false);
+                t("receiptPrintPage.invoice.operator"), d.operatorName, false);
     sheet.field({sellerFields.left(), sellerFields.top() + 2 * sellerRow, sellerFields.width(), sellerRow},
-                t("receiptPrintPage.fields.time") + QStringLiteral("："), d.saleTime, false);
+                t("receiptPrintPage.invoice.time"), d.saleTime, false);
 
     // Signatures and the closing lines.
     const double third = (right - left) / 3;

@@ -41,6 +41,27 @@ namespace smart_entry_page {
 
 const QString supplierRoute = u"/pkg-supplier/supplier-select/supplier-select?from=smart-entry"_s;
 
+// Marks a row's caption or typed value that keeps to the row's leading edge.
+constexpr const char *leadingEdgeProperty = "smartEntryLeadingEdge";
+
+// The leading edge of `page`'s rows: the right in a right-to-left language. Absolute, because a label or field
+// otherwise aligns by the script of its own text, and a Latin caption ("IMEI") or a typed number would sit at the
+// far side of a mirrored row.
+Qt::Alignment leadingEdge(const QWidget *page)
+{
+    return Qt::AlignAbsolute | Qt::AlignVCenter
+           | (page->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+}
+
+void keepToLeadingEdge(QWidget *widget, const QWidget *page)
+{
+    widget->setProperty(leadingEdgeProperty, true);
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        label->setAlignment(leadingEdge(page));
+    else if (auto *field = qobject_cast<QLineEdit *>(widget))
+        field->setAlignment(leadingEdge(page));
+}
+
 QCoro::Task<std::optional<json::object>> pickSupplierThroughRoute(QWidget *page)
 {
     AppNavigator *navigator = AppNavigator::of(page);
@@ -184,6 +205,16 @@ void SmartEntryPage::mousePressEvent(QMouseEvent *event)
     QWidget::mousePressEvent(event);
 }
 
+void SmartEntryPage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LayoutDirectionChange)
+        return;
+    for (QWidget *widget : findChildren<QWidget *>())
+        if (widget->property(smart_entry_page::leadingEdgeProperty).toBool())
+            smart_entry_page::keepToLeadingEdge(widget, this);
+}
+
 void SmartEntryPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -272,7 +303,7 @@ QWidget *SmartEntryPage::formRow(const QString &label, QWidget *child, bool topB
     auto *caption = new WrappedLabel(label, 2, row);
     caption->setObjectName(u"smart-entry-caption"_s);
     caption->setFixedWidth(72);
-    caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    smart_entry_page::keepToLeadingEdge(caption, this);
     caption->setStyleSheet(u"font-size:14.5px;font-weight:600;color:#374151;"_s);
     m_literals->addLabel(caption, label);
     line->addWidget(caption);
@@ -286,6 +317,7 @@ QLineEdit *SmartEntryPage::plainInput(SmartEntryField field, const QString &hint
     input->setObjectName(objectName);
     input->setFrame(false);
     input->setStyleSheet(u"QLineEdit{font-size:15px;background:transparent;border:none;color:#111827;}"_s);
+    smart_entry_page::keepToLeadingEdge(input, this);
     m_literals->addPlaceholder(input, hint);
     input->setPlaceholderText(hint);
     input->setText(m_state->text(field));
@@ -366,7 +398,7 @@ QWidget *SmartEntryPage::buildBasicSection()
     // Two lines of the row; a longer name or hint is cut there, whole in the tooltip.
     m_categoryStatus = new WrappedLabel(AppScope::literal(this, u"识别后自动匹配，点此选择"_s), 2, categoryBox);
     m_categoryStatus->setObjectName(u"smart-entry-category-value"_s);
-    m_categoryStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    smart_entry_page::keepToLeadingEdge(m_categoryStatus, this);
     m_categoryStatus->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_categoryStatus->setStyleSheet(u"font-size:15px;color:#111827;"_s);
     m_categoryBadge = new Text(u"待匹配"_s, categoryBox);
@@ -769,6 +801,7 @@ void SmartEntryPage::rebuildSpecRows()
             input->setObjectName(u"smart-entry-attribute-"_s + focusKey);
             input->setFrame(false);
             input->setStyleSheet(u"QLineEdit{font-size:15px;background:transparent;border:none;color:#111827;}"_s);
+            smart_entry_page::keepToLeadingEdge(input, this);
             QString hint = firstNonEmptyText(row, {"placeholder", "hint", "spec_value"});
             input->setPlaceholderText(hint.isEmpty() ? AppScope::literal(this, u"请输入"_s) + smart_entry::specName(row)
                                                      : AppScope::literal(this, hint));

@@ -67,6 +67,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // The rows' captions and typed values keep to the leading edge of the new direction.
+    void changeEvent(QEvent *event) override;
     // A press on the page's blank space (no control took it).
     void mousePressEvent(QMouseEvent *event) override;
     // A press in an attribute row's input opens that row's suggestions.

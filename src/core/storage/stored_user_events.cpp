@@ -1,0 +1,7 @@
+#include "core/storage/stored_user_events.h"
+
+StoredUserEvents &StoredUserEvents::instance()
+{
+    static StoredUserEvents events;
+    return events;
+}
