@@ -24,7 +24,7 @@ struct TestBackend::Impl {
     std::vector<Route> routes;
     std::string fixturesDir;
     ReplyObserver replyObserver;
-    int answered = 0;
+    int written = 0; // replies written and observed
 };
 
 namespace {
@@ -126,9 +126,17 @@ TestBackend::TestBackend() : d(std::make_unique<Impl>())
 
         if (response.delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(response.delayMs));
+        ReplyObserver observer;
+        {
+            std::lock_guard lock(d->mutex);
+            observer = d->replyObserver;
+        }
+        if (observer)
+            observer(request, response);
         {
             std::lock_guard lock(d->mutex);
             ++d->answered[raw.path];
+            ++d->written;
         }
         out.status = response.status;
         for (const auto &[k, v] : response.headers)
@@ -145,15 +153,6 @@ TestBackend::TestBackend() : d(std::make_unique<Impl>())
             return;
         }
         out.set_content(response.body, response.contentType);
-        ReplyObserver observer;
-        {
-            std::lock_guard lock(d->mutex);
-            observer = d->replyObserver;
-        }
-        if (observer)
-            observer(request, response);
-        std::lock_guard lock(d->mutex);
-        ++d->answered;
     };
     auto dispatch = [dispatchWithBody](const httplib::Request &raw, httplib::Response &out) {
         dispatchWithBody(raw, out, raw.body, {});
@@ -285,7 +284,7 @@ int TestBackend::requestCount() const
 int TestBackend::answeredCount() const
 {
     std::lock_guard lock(d->mutex);
-    return d->answered;
+    return d->written;
 }
 
 std::vector<TestBackend::Request> TestBackend::requests() const
@@ -329,7 +328,7 @@ int TestBackend::answeredTo(const std::string &path) const
 void TestBackend::clearRequests()
 {
     std::lock_guard lock(d->mutex);
-    d->answered -= int(d->requests.size()); // a request still being answered counts against the new record
+    d->written -= int(d->requests.size()); // a request still being answered counts against the new record
     d->requests.clear();
     d->answered.clear();
 }
