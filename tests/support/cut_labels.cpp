@@ -21,11 +21,10 @@ bool isViewport(const QWidget *widget)
     return area && area->viewport() == widget;
 }
 
-// The part of `widget`'s contents rect that its parents leave visible, in its own coordinates. What a scroll area
-// scrolls away is not cut: the clipping stops at its viewport.
-QRect visibleContents(const QWidget *widget)
+// The part of `area` (in `widget`'s coordinates) that its parents leave visible. What a scroll area scrolls away
+// is not cut: the clipping stops at its viewport.
+QRect visiblePart(const QWidget *widget, QRect visible)
 {
-    QRect visible = widget->contentsRect();
     QPoint offset(0, 0);
     for (const QWidget *w = widget; w && !w->isWindow() && !isViewport(w); w = w->parentWidget()) {
         offset += w->pos();
@@ -33,6 +32,11 @@ QRect visibleContents(const QWidget *widget)
             visible &= parent->rect().translated(-offset);
     }
     return visible;
+}
+
+QRect visibleContents(const QWidget *widget)
+{
+    return visiblePart(widget, widget->contentsRect());
 }
 
 QString name(const QWidget *widget)
@@ -97,15 +101,41 @@ QString placeholderFault(const QLineEdit *field)
     return {};
 }
 
+// A text the widget paints itself. A text field's own text scrolls inside it and its placeholder is measured
+// above; a label's text is measured as a label.
+QString paintedFault(const ShownText &shown)
+{
+    const QWidget *widget = shown.widget;
+    if (!widget || shown.source != ShownText::Source::painted || qobject_cast<const QLineEdit *>(widget)
+        || qobject_cast<const QLabel *>(widget) || shown.text.trimmed().isEmpty())
+        return {};
+    if (shown.text.endsWith(QChar(0x2026)) && !hasWholeTextAsTooltip(widget))
+        return QStringLiteral("%1 \"%2\" is cut without its whole text as a tooltip").arg(name(widget), shown.text);
+    const QRect room = visiblePart(widget, widget->rect());
+    const QRectF ink = shown.ink;
+    if (shown.clipped || !QRectF(room).adjusted(-slack, -slack, slack, slack).contains(ink))
+        return QStringLiteral("%1 \"%2\" is drawn at %3,%4 %5 x %6 (clipped %7), has %8,%9 %10 x %11")
+            .arg(name(widget), shown.text)
+            .arg(qRound(ink.x())).arg(qRound(ink.y())).arg(qRound(ink.width())).arg(qRound(ink.height()))
+            .arg(shown.clipped ? QStringLiteral("by its rectangle") : QStringLiteral("by its parents"))
+            .arg(room.x()).arg(room.y()).arg(room.width()).arg(room.height());
+    return {};
+}
+
 } // namespace cut_labels
 } // namespace
 
-QStringList cutLabels(const QWidget *root)
+QStringList cutLabels(QWidget *root)
+{
+    return cutLabels(root, shownTexts(root));
+}
+
+QStringList cutLabels(QWidget *root, const QList<ShownText> &shown)
 {
     using namespace cut_labels;
     QStringList cut;
     for (const QWidget *widget : root->findChildren<QWidget *>()) {
-        if (!widget->isVisibleTo(root) || !widget->isVisible())
+        if (!widget->isVisibleTo(root) || !widget->isVisible() || widget->window() != root->window())
             continue;
         QString fault;
         if (const auto *label = qobject_cast<const QLabel *>(widget))
@@ -115,5 +145,8 @@ QStringList cutLabels(const QWidget *root)
         if (!fault.isEmpty())
             cut << fault;
     }
+    for (const ShownText &text : shown)
+        if (const QString fault = paintedFault(text); !fault.isEmpty())
+            cut << fault;
     return cut;
 }
