@@ -14,7 +14,7 @@ struct TestBackend::Impl {
     std::thread thread;
     mutable std::mutex mutex;
     std::vector<Request> requests;
-    std::map<std::string, int> answered; // path -> replies handed to the connection
+    std::map<std::string, int> answeredPaths; // path -> replies handed to the connection
     struct Route {
         std::string method;
         std::string path;
@@ -24,7 +24,7 @@ struct TestBackend::Impl {
     std::vector<Route> routes;
     std::string fixturesDir;
     ReplyObserver replyObserver;
-    int written = 0; // replies written and observed
+    int answered = 0; // replies written, for answeredCount
 };
 
 namespace {
@@ -126,17 +126,9 @@ TestBackend::TestBackend() : d(std::make_unique<Impl>())
 
         if (response.delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(response.delayMs));
-        ReplyObserver observer;
         {
             std::lock_guard lock(d->mutex);
-            observer = d->replyObserver;
-        }
-        if (observer)
-            observer(request, response);
-        {
-            std::lock_guard lock(d->mutex);
-            ++d->answered[raw.path];
-            ++d->written;
+            ++d->answeredPaths[raw.path];
         }
         out.status = response.status;
         for (const auto &[k, v] : response.headers)
@@ -150,9 +142,18 @@ TestBackend::TestBackend() : d(std::make_unique<Impl>())
                                                      sink.done();
                                                  return true;
                                              });
-            return;
+        } else {
+            out.set_content(response.body, response.contentType);
         }
-        out.set_content(response.body, response.contentType);
+        ReplyObserver observer;
+        {
+            std::lock_guard lock(d->mutex);
+            observer = d->replyObserver;
+        }
+        if (observer)
+            observer(request, response);
+        std::lock_guard lock(d->mutex);
+        ++d->answered;
     };
     auto dispatch = [dispatchWithBody](const httplib::Request &raw, httplib::Response &out) {
         dispatchWithBody(raw, out, raw.body, {});
@@ -284,7 +285,7 @@ int TestBackend::requestCount() const
 int TestBackend::answeredCount() const
 {
     std::lock_guard lock(d->mutex);
-    return d->written;
+    return d->answered;
 }
 
 std::vector<TestBackend::Request> TestBackend::requests() const
@@ -313,7 +314,7 @@ bool TestBackend::idle() const
 {
     std::lock_guard lock(d->mutex);
     std::size_t answered = 0;
-    for (const auto &[path, count] : d->answered)
+    for (const auto &[path, count] : d->answeredPaths)
         answered += std::size_t(count);
     return answered >= d->requests.size();
 }
@@ -321,16 +322,16 @@ bool TestBackend::idle() const
 int TestBackend::answeredTo(const std::string &path) const
 {
     std::lock_guard lock(d->mutex);
-    const auto found = d->answered.find(path);
-    return found == d->answered.end() ? 0 : found->second;
+    const auto found = d->answeredPaths.find(path);
+    return found == d->answeredPaths.end() ? 0 : found->second;
 }
 
 void TestBackend::clearRequests()
 {
     std::lock_guard lock(d->mutex);
-    d->written -= int(d->requests.size()); // a request still being answered counts against the new record
+    d->answered -= int(d->requests.size()); // a request still being answered counts against the new record
     d->requests.clear();
-    d->answered.clear();
+    d->answeredPaths.clear();
 }
 
 TestBackend::Response TestBackend::json(const std::string &body, int status)

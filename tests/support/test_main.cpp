@@ -6,6 +6,7 @@
 #include "core/widgets/plain_text_labels.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -34,5 +35,9 @@ int main(int argc, char **argv)
     AppToast::setShortestDisplayForTesting(std::chrono::minutes(5));
     setWidgetCaptureLimitFloorForTesting(std::chrono::seconds(60));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The leak check at exit stops every thread to scan it; a worker still winding down under it (an encoder,
+    // a decoder, an idle pool thread expiring) can crash the check on a busy machine. Let them finish first.
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
 }
