@@ -163,6 +163,10 @@ const QList<std::pair<QString, QString>> &keptScreens()
         {QStringLiteral("desktopSmartEntryDialog"), QStringLiteral("smart_stock_in")},
         {QStringLiteral("financeRecordEditor"), QStringLiteral("ledger_record_editor")},
         {QStringLiteral("customerDetailDialog"), QStringLiteral("customer_detail")},
+        {QStringLiteral("module statistics"), QStringLiteral("statistics")},
+        {QStringLiteral("module settings > 数据清理"), QStringLiteral("clear_data")},
+        {QStringLiteral("route /pages/login/login"), QStringLiteral("sign_in")},
+        {QStringLiteral("route /pages/index/index"), QStringLiteral("home_route")},
     };
     return screens;
 }
@@ -176,6 +180,7 @@ struct Walked {
     QList<Seen> chinese;  // every shown text with a Chinese character
     QMap<QString, QString> cut; // every cut text (English only), with the first place it showed
     QSet<QString> kept;
+    QSize windowSize; // the main window's, while walked
     qint64 walkMs = 0;
     qint64 cutCheckMs = 0;
 };
@@ -205,6 +210,8 @@ const Walked &walked(const QString &language)
             seen.cutCheckMs += check.elapsed();
         }
         const bool mainWindow = window == walk.app()->window();
+        if (mainWindow && seen.windowSize.isEmpty())
+            seen.windowSize = window->size();
         for (const auto &[marker, name] : keptScreens()) {
             const bool shows = mainWindow ? where == marker : window->objectName() == marker;
             if (shows && !seen.kept.contains(name)) {
@@ -280,6 +287,9 @@ TEST(WalkedScreens, NoTextIsCutInEnglish)
 {
     const Walked &seen = walked(QStringLiteral("en"));
     expectWalkedEverything(seen);
+    // Walked at 1280 x 800, which is also the window's smallest size on a screen that holds it (the test's screen
+    // is smaller, and lowers the floor): one walk covers both.
+    EXPECT_EQ(seen.windowSize, QSize(1280, 800));
     QStringList report;
     for (auto it = seen.cut.cbegin(); it != seen.cut.cend(); ++it)
         report << it.key() + QStringLiteral(" at ") + it.value();

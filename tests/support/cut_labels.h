@@ -4,7 +4,9 @@
 // by their height for that width, the placeholders of empty fields, and every text a widget paints itself (a
 // button's, a tab's, a chip's, a pill's): its ink against the part of the widget on screen and against the clip
 // it was drawn under (a text drawn into a rectangle too small for it loses its first letter or its bottom), and a
-// painted text ending in "…" without the whole text as the widget's tooltip.
+// painted text ending in "…" without the whole text as the widget's tooltip (or, in a list or grid, the item's).
+// What a scroll area's viewport paints scrolls, so only its clip can cut it; a widget its parents fold away shows
+// nothing; the previews of printed pictures keep to their own rule (tests/support/fitted_text_checks).
 #pragma once
 
 #include "support/shown_texts.h"

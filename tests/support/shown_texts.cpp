@@ -30,7 +30,7 @@ struct TextItem {
     QPointF at;
     qreal width = 0;
     QRectF ink;
-    bool clipped = false;
+    QRectF clip; // the painter's clip around the ink, null when none
 };
 
 // Draws nothing and keeps every text item. It claims every feature, so the painter hands it texts as texts
@@ -64,8 +64,8 @@ public:
             return;
         // The ink of the glyphs, not the line's box: a line box a little taller than its rectangle loses nothing.
         const QRectF ink = m_transform.mapRect(QFontMetricsF(item.font()).tightBoundingRect(item.text()).translated(at));
-        const bool clipped = m_clipEnabled && m_clip && !m_clip->adjusted(-0.5, -0.5, 0.5, 0.5).contains(ink);
-        m_items.append({item.text(), m_transform.map(at), item.width() * m_transform.m11(), ink, clipped});
+        const QRectF clip = m_clipEnabled && m_clip ? *m_clip : QRectF();
+        m_items.append({item.text(), m_transform.map(at), item.width() * m_transform.m11(), ink, clip});
     }
     void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
     void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
@@ -162,7 +162,8 @@ QList<TextItem> joinLines(const QList<TextItem> &items)
             TextItem &line = lines.last();
             line.text += item.text;
             line.ink |= item.ink;
-            line.clipped = line.clipped || item.clipped;
+            if (!item.clip.isNull())
+                line.clip = line.clip.isNull() ? item.clip : line.clip & item.clip;
         } else {
             lines.append(item);
         }
@@ -273,7 +274,7 @@ void readWidget(QWidget *widget, RecordingDevice &device, QList<ShownText> &out)
     if (effectOn)
         effect->setEnabled(true);
     for (const TextItem &line : joinLines(device.engine().take()))
-        out.append({line.text, ShownText::Source::painted, widget, line.ink, line.clipped});
+        out.append({line.text, ShownText::Source::painted, widget, line.ink, line.clip});
 }
 
 void readTree(QWidget *widget, RecordingDevice &device, QList<ShownText> &out)
