@@ -61,10 +61,20 @@ QString name(const QWidget *widget)
     return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : widget->objectName();
 }
 
-// An elided text is whole in its tooltip.
-bool hasWholeTextAsTooltip(const QWidget *widget)
+// The text before the "…" and a tooltip hold the same characters in the same order, whatever the lines.
+bool tooltipHolds(const QString &tooltip, const QString &elided)
 {
-    return !widget->toolTip().trimmed().isEmpty();
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QString shown = elided;
+    shown.chop(1);
+    shown.remove(blanks);
+    return !shown.isEmpty() && QString(tooltip).remove(blanks).contains(shown);
+}
+
+// An elided text is whole in its tooltip.
+bool hasWholeTextAsTooltip(const QWidget *widget, const QString &elided)
+{
+    return tooltipHolds(widget->toolTip(), elided);
 }
 
 QString labelFault(const QLabel *label)
@@ -81,7 +91,7 @@ QString labelFault(const QLabel *label)
     const bool elided = text.endsWith(QChar(0x2026)) && !(own && own->sourceText().endsWith(QChar(0x2026)))
                         && (label->wordWrap()
                             || elidedToFit(text, metrics.horizontalAdvance(text), QFontMetricsF(label->font()), room.width()));
-    if (elided && !hasWholeTextAsTooltip(label))
+    if (elided && !hasWholeTextAsTooltip(label, text))
         return QStringLiteral("%1 \"%2\" is cut without its whole text as a tooltip").arg(name(label), text);
     if (label->wordWrap()) {
         const int needed = label->heightForWidth(label->width()) - label->contentsMargins().top() -
@@ -137,11 +147,11 @@ bool isPrintedPicture(const QWidget *widget)
                        [&](const QString &picture) { return widget->objectName().startsWith(picture); });
 }
 
-// A list's or grid's item at `at` (in its viewport) has a tooltip of its own.
-bool itemHasTooltip(const QWidget *viewport, const QPointF &at)
+// A list's or grid's item at `at` (in its viewport) has the whole text as a tooltip of its own.
+bool itemHasTooltip(const QWidget *viewport, const QPointF &at, const QString &elided)
 {
     const auto *view = isViewport(viewport) ? qobject_cast<const QAbstractItemView *>(viewport->parentWidget()) : nullptr;
-    return view && !view->indexAt(at.toPoint()).data(Qt::ToolTipRole).toString().trimmed().isEmpty();
+    return view && tooltipHolds(view->indexAt(at.toPoint()).data(Qt::ToolTipRole).toString(), elided);
 }
 
 QString rectText(const QRectF &rect)
@@ -169,7 +179,7 @@ QString paintedFault(const ShownText &shown)
     const int roomForText = shown.clip.isNull() ? room.width() : qRound(shown.clip.width());
     const bool elided = isViewport(widget) ? shown.text.endsWith(QChar(0x2026))
                                            : elidedToFit(shown.text, ink.width(), QFontMetricsF(widget->font()), roomForText);
-    if (elided && !hasWholeTextAsTooltip(widget) && !itemHasTooltip(widget, ink.center()))
+    if (elided && !hasWholeTextAsTooltip(widget, shown.text) && !itemHasTooltip(widget, ink.center(), shown.text))
         return QStringLiteral("%1 \"%2\" is cut without its whole text as a tooltip").arg(name(widget), shown.text);
     const auto holds = [&](const QRectF &area) { return area.adjusted(-slack, -slack, slack, slack).contains(ink); };
     if (!shown.clip.isNull() && !holds(shown.clip))

@@ -52,6 +52,12 @@ TEST(CutLabelsCheck, FindsATextGivenTooLittleRoomAndOnlyThat)
              label->setToolTip(text);
              return label;
          }, false},
+        {"a label elided with a tooltip that is not its text",
+         [&](QWidget *w) {
+             auto *label = new QLabel(QStringLiteral("Warranty L…"), w);
+             label->setToolTip(QStringLiteral("Tools"));
+             return label;
+         }, true},
         {"a narrow label that wraps onto two lines",
          [&](QWidget *w) {
              return fixedWidth(new WrappedLabel(text, 2, w), 70);
