@@ -61,10 +61,11 @@ QString name(const QWidget *widget)
     return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : widget->objectName();
 }
 
-// The text before the "…" and a tooltip hold the same characters in the same order, whatever the lines.
+// The text before the "…" and a tooltip hold the same characters in the same order, whatever the lines and the
+// joiners a cut inside an Arabic-script word keeps its letters' shapes with.
 bool tooltipHolds(const QString &tooltip, const QString &elided)
 {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    static const QRegularExpression blanks(QStringLiteral("[\\s\\p{Cf}]+"));
     QString shown = elided;
     shown.chop(1);
     shown.remove(blanks);
