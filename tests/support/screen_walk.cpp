@@ -246,6 +246,10 @@ struct ScreenWalk::Private {
     void visitAll(const QString &where)
     {
         places << where;
+        // The last reply's texts may have asked for a new layout that has not run yet: the visitor sees the
+        // screen laid out, as the next frame shows it.
+        for (int pass = 0; pass < 3; ++pass) // a layout that ran may ask for its parent's
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         for (QWidget *window : shownWindows())
             (*visitor)(where, window);
     }

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTextDocument>
@@ -17,19 +18,24 @@
 
 #include <climits>
 #include <cmath>
+#include <optional>
 
 namespace {
 namespace shown_texts {
 
-// One text item as the painter got it: its characters, where its baseline starts and how wide it is.
+// One text item as the painter got it: its characters, where its baseline starts and how wide it is, where its
+// ink lies and whether the painter's clip cuts into that ink (all in the device's coordinates).
 struct TextItem {
     QString text;
     QPointF at;
     qreal width = 0;
+    QRectF ink;
+    QRectF clip; // the painter's clip around the ink, null when none
 };
 
 // Draws nothing and keeps every text item. It claims every feature, so the painter hands it texts as texts
-// rather than turning them into paths or pictures first.
+// rather than turning them into paths or pictures first. It follows the painter's clip (as rectangles: the
+// bounds of a clip path or region), so that a text cut by its own drawing rectangle is known.
 class RecordingEngine : public QPaintEngine
 {
 public:
@@ -42,13 +48,24 @@ public:
     bool end() override { return true; }
     void updateState(const QPaintEngineState &state) override
     {
-        if (state.state() & QPaintEngine::DirtyTransform)
+        const QPaintEngine::DirtyFlags dirty = state.state();
+        if (dirty & QPaintEngine::DirtyTransform)
             m_transform = state.transform();
+        if (dirty & QPaintEngine::DirtyClipEnabled)
+            m_clipEnabled = state.isClipEnabled();
+        if (dirty & QPaintEngine::DirtyClipRegion)
+            clip(state.clipOperation(), m_transform.map(state.clipRegion()).boundingRect());
+        if (dirty & QPaintEngine::DirtyClipPath)
+            clip(state.clipOperation(), m_transform.map(state.clipPath()).boundingRect());
     }
     void drawTextItem(const QPointF &at, const QTextItem &item) override
     {
-        if (!item.text().isEmpty())
-            m_items.append({item.text(), m_transform.map(at), item.width() * m_transform.m11()});
+        if (item.text().isEmpty())
+            return;
+        // The ink of the glyphs, not the line's box: a line box a little taller than its rectangle loses nothing.
+        const QRectF ink = m_transform.mapRect(QFontMetricsF(item.font()).tightBoundingRect(item.text()).translated(at));
+        const QRectF clip = m_clipEnabled && m_clip ? *m_clip : QRectF();
+        m_items.append({item.text(), m_transform.map(at), item.width() * m_transform.m11(), ink, clip});
     }
     void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
     void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
@@ -69,12 +86,26 @@ public:
     QList<TextItem> take()
     {
         m_transform = QTransform();
+        m_clip.reset();
+        m_clipEnabled = true;
         return std::exchange(m_items, {});
     }
 
 private:
+    void clip(Qt::ClipOperation operation, const QRectF &area)
+    {
+        if (operation == Qt::NoClip)
+            m_clip.reset();
+        else if (operation == Qt::IntersectClip && m_clip)
+            m_clip = *m_clip & area;
+        else
+            m_clip = area;
+    }
+
     QList<TextItem> m_items;
     QTransform m_transform;
+    std::optional<QRectF> m_clip;
+    bool m_clipEnabled = true;
 };
 
 class RecordingDevice : public QPaintDevice
@@ -119,18 +150,23 @@ private:
 };
 
 // Items that continue one another on one baseline become one text (a text is split into items at every
-// change of script or direction).
-QStringList joinLines(const QList<TextItem> &items)
+// change of script or direction), with the ink of all of them.
+QList<TextItem> joinLines(const QList<TextItem> &items)
 {
-    QStringList lines;
+    QList<TextItem> lines;
     const TextItem *previous = nullptr;
     for (const TextItem &item : items) {
         const bool continues = previous && std::abs(previous->at.y() - item.at.y()) < 0.5
                                && std::abs(previous->at.x() + previous->width - item.at.x()) < 1.0;
-        if (continues)
-            lines.last() += item.text;
-        else
-            lines.append(item.text);
+        if (continues) {
+            TextItem &line = lines.last();
+            line.text += item.text;
+            line.ink |= item.ink;
+            if (!item.clip.isNull())
+                line.clip = line.clip.isNull() ? item.clip : line.clip & item.clip;
+        } else {
+            lines.append(item);
+        }
         previous = &item;
     }
     return lines;
@@ -237,8 +273,8 @@ void readWidget(QWidget *widget, RecordingDevice &device, QList<ShownText> &out)
     widget->render(&device, QPoint(), QRegion(), {});
     if (effectOn)
         effect->setEnabled(true);
-    for (const QString &line : joinLines(device.engine().take()))
-        out.append({line, ShownText::Source::painted, widget});
+    for (const TextItem &line : joinLines(device.engine().take()))
+        out.append({line.text, ShownText::Source::painted, widget, line.ink, line.clip});
 }
 
 void readTree(QWidget *widget, RecordingDevice &device, QList<ShownText> &out)

@@ -16,6 +16,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -25,6 +26,10 @@ struct ShownText {
     QString text;
     Source source = Source::painted;
     QPointer<QWidget> widget;
+    // A painted text only: where its ink lies in the widget, and the painter's clip it was drawn under (null when
+    // none): a text drawn into a rectangle too small for it is clipped to that rectangle.
+    QRectF ink;
+    QRectF clip;
 };
 
 // The texts of `window` and of every shown widget inside it (windows of their own, such as dialogs, are left

@@ -114,8 +114,8 @@ const QString &pageStyleSheet()
         " padding: 2px 4px; }"
         "*[authRole=\"hint\"] { color: #9CA3AF; font-size: 13px; }"
         "*[authRole=\"note\"] { color: #9CA3AF; font-size: 12px; }"
-        "QPushButton[authRole=\"legalLink\"] { color: #6B7280; font-size: 12px; border: none; }"
-        "QPushButton#authReturnHome { color: #9CA3AF; font-size: 12px; border: none; }");
+        "QPushButton[authRole=\"legalLink\"] { color: #6B7280; font-size: 12px; border: none; padding: 2px 2px; }"
+        "QPushButton#authReturnHome { color: #9CA3AF; font-size: 12px; border: none; padding: 2px 4px; }");
     return sheet;
 }
 
@@ -129,6 +129,76 @@ QIcon fieldIcon(const QString &name)
 {
     return appIcon(name, QColor(0x9C, 0xA3, 0xAF));
 }
+
+// The sign-in form's links under the button: "no account? register · forgot password" on one line where the
+// form holds it, else the last link on a line of its own (a longer language), the dot between them hidden.
+class LinkRows : public QWidget
+{
+public:
+    LinkRows(const QList<QWidget *> &firstLine, QWidget *separator, QWidget *last, QWidget *parent)
+        : QWidget(parent)
+        , m_links(firstLine + QList<QWidget *>{separator, last})
+        , m_separator(separator)
+        , m_last(last)
+    {
+        auto *rows = new QVBoxLayout(this);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(4);
+        m_first = new QHBoxLayout;
+        m_second = new QHBoxLayout;
+        rows->addLayout(m_first);
+        rows->addLayout(m_second);
+        m_first->addStretch(1);
+        for (QWidget *link : m_links) {
+            link->setParent(this);
+            m_first->addWidget(link);
+        }
+        m_first->addStretch(1);
+        m_second->addStretch(1);
+        m_second->addStretch(1);
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        // A link's text changes with the language: its size hint with it.
+        if (event->type() == QEvent::LayoutRequest)
+            arrange();
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        arrange();
+    }
+
+private:
+    void arrange()
+    {
+        int oneLine = m_first->spacing() * int(m_links.size() - 1);
+        for (QWidget *link : m_links)
+            oneLine += link->sizeHint().width();
+        const bool split = oneLine > width();
+        if (split == m_split)
+            return;
+        m_split = split;
+        if (split) {
+            m_first->removeWidget(m_last);
+            m_second->insertWidget(1, m_last);
+        } else {
+            m_second->removeWidget(m_last);
+            m_first->insertWidget(m_first->count() - 1, m_last);
+        }
+        m_separator->setVisible(!split);
+    }
+
+    QList<QWidget *> m_links;
+    QWidget *m_separator;
+    QWidget *m_last;
+    QHBoxLayout *m_first = nullptr;
+    QHBoxLayout *m_second = nullptr;
+    bool m_split = false;
+};
 
 // The dark panel on the left of a wide window: name, headline, description and four feature cards.
 class BrandPanel : public QWidget
@@ -536,8 +606,6 @@ void DesktopAuthPage::buildLoginForm(QWidget *form, QVBoxLayout *layout)
     for (QWidget *w : {static_cast<QWidget *>(m_loginPhone), static_cast<QWidget *>(m_loginPassword),
                        static_cast<QWidget *>(m_loginButton)})
         layout->addWidget(w);
-    auto *links = new QHBoxLayout;
-    links->addStretch(1);
     auto *noAccount = new Text(QStringLiteral("还没有账号？"), form);
     desktop_auth_page::setRole(noAccount, "hint");
     auto *toRegister = linkButton(form, QStringLiteral("loginToRegister"));
@@ -547,12 +615,7 @@ void DesktopAuthPage::buildLoginForm(QWidget *form, QVBoxLayout *layout)
     toForgot->setText(QStringLiteral("忘记密码"));
     connect(toRegister, &QPushButton::clicked, this, [this] { switchMode(DesktopAuthMode::register_); });
     connect(toForgot, &QPushButton::clicked, this, [this] { switchMode(DesktopAuthMode::forgot); });
-    links->addWidget(noAccount);
-    links->addWidget(toRegister);
-    links->addWidget(dot);
-    links->addWidget(toForgot);
-    links->addStretch(1);
-    layout->addLayout(links);
+    layout->addWidget(new desktop_auth_page::LinkRows({noAccount, toRegister}, dot, toForgot, form));
 }
 
 void DesktopAuthPage::buildRegisterForm(QWidget *form, QVBoxLayout *layout)

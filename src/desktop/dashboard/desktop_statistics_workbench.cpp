@@ -105,8 +105,11 @@ QString monthText(const QObject *context, int year, int month)
     return QString::number(year) + QStringLiteral("年") + QString::number(month) + QStringLiteral("月");
 }
 
-// One product-type row: dot, label, count and unit, and the amount right-aligned in 100 px.
-QWidget *typeRow(const QString &amount, const QColor &dot, const QString &count, const QString &name, const QString &unit)
+// One product-type row: dot, label, count and unit, and the amount right-aligned in 100 px. The name and unit
+// are translated here, where the row is built in `page`: a row laid out before it joins the page would keep the
+// widths of the Chinese texts.
+QWidget *typeRow(const QWidget *page, const QString &amount, const QColor &dot, const QString &count, const QString &name,
+                 const QString &unit)
 {
     auto *row = new QFrame;
     row->setObjectName(QStringLiteral("statsTypeRow"));
@@ -118,10 +121,10 @@ QWidget *typeRow(const QString &amount, const QColor &dot, const QString &count,
     mark->setFixedSize(10, 10);
     mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(dot.name()));
     layout->addWidget(mark);
-    layout->addWidget(desktop_statistics_workbench::label(name, darkText, 13.5, QFont::DemiBold));
+    layout->addWidget(desktop_statistics_workbench::label(AppScope::literal(page, name), darkText, 13.5, QFont::DemiBold));
     layout->addStretch(1);
     layout->addWidget(desktop_statistics_workbench::label(count, darkText, 13.5, QFont::Bold));
-    layout->addWidget(desktop_statistics_workbench::label(unit, greyText, 12.5, QFont::Normal));
+    layout->addWidget(desktop_statistics_workbench::label(AppScope::literal(page, unit), greyText, 12.5, QFont::Normal));
     layout->addSpacing(16);
     auto *money = desktop_statistics_workbench::label(amount, darkText, 13.5, QFont::Bold);
     money->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -835,13 +838,13 @@ QWidget *DesktopStatisticsWorkbench::buildInventory(bool cost)
     auto *typePanel = new DesktopPanel(
         QStringLiteral("商品类型分布"), QStringLiteral("新机 / 二手 / 配件"), {},
         desktop_statistics_workbench::columnOf(
-            {desktop_statistics_workbench::typeRow(typeAmount(newType, "new_cost"), QColor(0x10B981),
+            {desktop_statistics_workbench::typeRow(this, typeAmount(newType, "new_cost"), QColor(0x10B981),
                                                    display(pick(newType, {"count", "new_count"})), QStringLiteral("全新机"),
                                                    QStringLiteral("台")),
-             desktop_statistics_workbench::typeRow(typeAmount(usedType, "used_cost"), QColor(0x3B82F6),
+             desktop_statistics_workbench::typeRow(this, typeAmount(usedType, "used_cost"), QColor(0x3B82F6),
                                                    display(pick(usedType, {"count", "used_count"})), QStringLiteral("二手机"),
                                                    QStringLiteral("台")),
-             desktop_statistics_workbench::typeRow(typeAmount(accessoryType, "accessory_cost"), QColor(0xF59E0B),
+             desktop_statistics_workbench::typeRow(this, typeAmount(accessoryType, "accessory_cost"), QColor(0xF59E0B),
                                                    display(pick(accessoryType, {"count", "accessory_count"})),
                                                    QStringLiteral("配件"), QStringLiteral("件"))},
             10),
@@ -908,7 +911,7 @@ QWidget *DesktopStatisticsWorkbench::buildSales(bool cost)
                            && m_salesTypes.at("available").get_bool();
     auto typeRowOf = [&](std::string_view key, const QColor &dot, const QString &name, const QString &unit) {
         const json::object type = asMap(m_salesTypes.if_contains(key));
-        return desktop_statistics_workbench::typeRow(available ? money(type.if_contains("amount")) : QStringLiteral("--"), dot,
+        return desktop_statistics_workbench::typeRow(this, available ? money(type.if_contains("amount")) : QStringLiteral("--"), dot,
                                                      available ? num(type.if_contains("count")) : QStringLiteral("--"), name,
                                                      unit);
     };

@@ -371,8 +371,10 @@ QWidget *desktopKvGrid(const QList<DesktopKvRow> &rows, QWidget *parent)
         auto *line = new QHBoxLayout(cell);
         line->setContentsMargins(0, 5, 0, 5);
         auto *label = new Text(row.label, cell);
-        label->setFixedWidth(72);
-        label->setWordWrap(true); // a longer translation takes a second line instead of being cut
+        // As wide as the longest one-word caption ("IMEI/barcode"); a longer translation takes a second line
+        // instead of being cut.
+        label->setFixedWidth(84);
+        label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px; font-weight: 600;"));
         auto *value = new QLabel(cell);

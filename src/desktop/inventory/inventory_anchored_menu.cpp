@@ -34,6 +34,7 @@ InventoryAnchoredMenu::InventoryAnchoredMenu(QWidget *window, const QRect &ancho
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 6, 0, 6);
     layout->setSpacing(0);
+    int widest = 0; // the widest item, the current one in bold: the menu holds every name whole
     for (const InventoryMenuItem &item : items) {
         auto *button = new QPushButton(AppScope::literal(window, item.name), this);
         button->setObjectName(QStringLiteral("menuItem_") + item.id);
@@ -52,8 +53,9 @@ InventoryAnchoredMenu::InventoryAnchoredMenu(QWidget *window, const QRect &ancho
             accept();
         });
         layout->addWidget(button);
+        widest = std::max(widest, button->sizeHint().width());
     }
-    const QRect place = placement(window->size(), anchor, minWidth, int(items.size()));
+    const QRect place = placement(window->size(), anchor, std::max(minWidth, widest), int(items.size()));
     setFixedSize(place.size());
     move(window->mapToGlobal(place.topLeft()));
 }

@@ -113,11 +113,13 @@ QString ghostStyle()
                           "QPushButton:disabled { color: #AAAAAA; }");
 }
 
+// The chosen segment stands out by its fill and keeps the others' weight: a bolder text would be wider than the
+// size the button took for it, and cut.
 QString segmentStyle()
 {
     return QStringLiteral("QPushButton { background: #F2F3F5; color: #4B5160; border: none; border-radius: 8px;"
                           " padding: 5px 12px; font-size: 13px; }"
-                          "QPushButton:checked { background: #111111; color: #FFE34D; font-weight: 700; }");
+                          "QPushButton:checked { background: #111111; color: #FFE34D; }");
 }
 
 // The choose-a-format sheet of the template download: "xlsx", "csv" or nothing.

@@ -53,7 +53,8 @@ int PeerCardModel::rowCount(const QModelIndex &parent) const
 
 QVariant PeerCardModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || role != Qt::AccessibleTextRole)
+    // The card's name, also as its tooltip: a long one is cut on the card.
+    if (!index.isValid() || (role != Qt::AccessibleTextRole && role != Qt::ToolTipRole))
         return {};
     return valueText(member(itemAt(index.row()), "name"));
 }

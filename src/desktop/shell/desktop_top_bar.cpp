@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <algorithm>
+
 namespace {
 
 const QColor dangerColor(0xDC, 0x26, 0x26);
@@ -40,7 +42,12 @@ DesktopUserMenuButton::DesktopUserMenuButton(QWidget *parent)
 void DesktopUserMenuButton::setState(const DesktopTopBarState &state)
 {
     m_state = state;
-    setToolTip(desktopLiteral(this, QStringLiteral("账户菜单")));
+    // The name and the second line are cut beyond the chip's widest: whole in the tooltip.
+    QStringList tip{desktopLiteral(this, QStringLiteral("账户菜单")), desktopLiteral(this, state.userName)};
+    if (!state.narrow)
+        tip << desktopLiteral(this, state.secondLine);
+    tip.removeAll(QString());
+    setToolTip(tip.join(u'\n'));
     m_avatar->setAvatar(state.avatarSource, state.avatarName);
     setFixedWidth(sizeHint().width());
     update();
@@ -48,11 +55,17 @@ void DesktopUserMenuButton::setState(const DesktopTopBarState &state)
 
 QSize DesktopUserMenuButton::sizeHint() const
 {
-    // Avatar, up to 72 (narrow) or 140 (full) for the texts, and the arrow.
+    // Avatar, up to 72 (narrow) or 140 (full) for the texts, and the arrow; the name measured bold, as drawn.
     QFont nameFont = font();
+    nameFont.setBold(true);
     nameFont.setPixelSize(qRound(desktopLocaleFontSize(this, m_state.narrow ? 12 : 12.5)));
-    const int textWidth = qMin(m_state.narrow ? 72 : 140,
-                               QFontMetrics(nameFont).horizontalAdvance(desktopLiteral(this, m_state.userName)) + 4);
+    int texts = QFontMetrics(nameFont).horizontalAdvance(desktopLiteral(this, m_state.userName));
+    if (!m_state.narrow) {
+        QFont lineFont = font();
+        lineFont.setPixelSize(qRound(desktopLocaleFontSize(this, 10.5)));
+        texts = std::max(texts, QFontMetrics(lineFont).horizontalAdvance(desktopLiteral(this, m_state.secondLine)));
+    }
+    const int textWidth = qMin(m_state.narrow ? 72 : 140, texts + 4);
     return {6 + 28 + 8 + textWidth + 26, 40};
 }
 

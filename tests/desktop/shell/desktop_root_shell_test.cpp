@@ -391,7 +391,10 @@ TEST_F(DesktopShellFixture, FrameFollowsALanguageChangeOfTheScopeItIsPlacedUnder
     subtitle = root->rail()->findChild<QLabel *>("desktopBrandSubtitle");
     ASSERT_NE(subtitle, nullptr);
     EXPECT_EQ(subtitle->text(), "Desktop Workbench");
-    EXPECT_EQ(root->topBar()->userMenuButton()->toolTip(), AppScope::literal(root, "账户菜单"));
+    // The account menu's tooltip in English, then the user's name and second line whole.
+    const QStringList tip = root->topBar()->userMenuButton()->toolTip().split(u'\n');
+    EXPECT_EQ(tip.value(0), AppScope::literal(root, "账户菜单"));
+    EXPECT_TRUE(tip.value(1).contains(QStringLiteral("王老板"))) << tip.join(u'|').toStdString();
 
     // Nothing of the frame is left in Chinese but the user's and the shop's own names.
     static const QRegularExpression han(QStringLiteral("\\p{Han}"));

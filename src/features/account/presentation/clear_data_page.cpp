@@ -291,9 +291,12 @@ void ClearDataTargetPage::buildPartialBody(QVBoxLayout *layout)
         auto *tile = new QPushButton;
         tile->setObjectName(QStringLiteral("clearTarget_") + key);
         tile->setCursor(Qt::PointingHandCursor);
-        tile->setMinimumHeight(76);
         auto *tileLayout = new QHBoxLayout(tile);
         tileLayout->setContentsMargins(12, 10, 12, 10);
+        // At least 76 high, and as high as its texts need: a button takes its size from its own text, so its
+        // layout sets its minimum.
+        tileLayout->setSizeConstraint(QLayout::SetMinimumSize);
+        tileLayout->addStrut(76 - 20);
         tileLayout->setSpacing(12);
         auto *badge = new Text(QString::fromUtf8(target.badge), tile);
         badge->setObjectName(QStringLiteral("clearTargetBadge"));

@@ -359,9 +359,9 @@ QWidget *SmartEntryPage::typeTabs()
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setProperty("productType", type);
+        // The chosen type keeps the others' weight: a bolder text would be wider than the button's size for it.
         button->setStyleSheet(u"QPushButton{border:1px solid #E5E7EB;border-radius:8px;padding:6px 14px;background:#F9FAFB;"
-                              "color:#374151;}QPushButton:checked{background:#FFF7BF;border-color:#FFD54F;color:#8A6200;"
-                              "font-weight:700;}"_s);
+                              "color:#374151;}QPushButton:checked{background:#FFF7BF;border-color:#FFD54F;color:#8A6200;}"_s);
         m_literals->addButton(button, label);
         const QString chosen = type;
         connect(button, &QPushButton::clicked, this, [this, chosen] { m_state->setProductType(chosen); });
@@ -391,10 +391,14 @@ QWidget *SmartEntryPage::buildBasicSection()
     categoryBox->setFlat(true);
     categoryBox->setCursor(Qt::PointingHandCursor);
     categoryBox->setStyleSheet(u"QPushButton{border:none;text-align:left;}"_s);
-    categoryBox->setMinimumHeight(40);
+
     connect(categoryBox, &QPushButton::clicked, this, [this] { startDetached(showCategoryPicker(), u"smart entry category picker"_s); });
     auto *categoryLine = new QHBoxLayout(categoryBox);
     categoryLine->setContentsMargins(0, 0, 0, 0);
+    // At least 40 high, and as high as the label's two lines need: a button takes its size from its own text,
+    // so its layout sets its minimum.
+    categoryLine->setSizeConstraint(QLayout::SetMinimumSize);
+    categoryLine->addStrut(40);
     // Two lines of the row; a longer name or hint is cut there, whole in the tooltip.
     m_categoryStatus = new WrappedLabel(AppScope::literal(this, u"识别后自动匹配，点此选择"_s), 2, categoryBox);
     m_categoryStatus->setObjectName(u"smart-entry-category-value"_s);
@@ -667,7 +671,7 @@ QWidget *SmartEntryPage::chipStrip(const json::object &row, const QStringList &v
         button->setStyleSheet(
             u"QPushButton{font-size:12px;padding:4px 9px;border-radius:4px;background:#F6F7F9;border:1px solid #E5E7EB;"
             "color:#5F6368;font-weight:600;}"
-            "QPushButton:checked{background:#FFF7BF;border:1px solid #FFD54F;color:#8A6200;font-weight:700;}"_s);
+            "QPushButton:checked{background:#FFF7BF;border:1px solid #FFD54F;color:#8A6200;}"_s);
         line->addWidget(button);
         return button;
     };

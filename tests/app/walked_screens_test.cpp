@@ -1,19 +1,28 @@
-// In English and in Uyghur, no screen of the client shows a Chinese text of its own. The walk of every screen
-// (tests/support/screen_walk.h) opens every module, tool, main-button dialog and route page on the sample shop;
-// every text each shown window holds (tests/support/shown_texts.h) is read, and a text fails when it holds a
-// run of Chinese characters that is not the shop's: a text looked up without a row and one set without the
-// translation engine fail alike, since the check reads what is shown, not how it got there.
+// The checks that read every screen of the client, on one walk per language (tests/support/screen_walk.h opens
+// every module, tool, main-button dialog and route page on the sample shop; each walk takes a minute or two under
+// the sanitizers, so every check of a language reads the same walk, run once in this binary when a check first
+// asks for it).
+//
+// In English and in Uyghur, no screen shows a Chinese text of its own: every text each shown window holds
+// (tests/support/shown_texts.h) is read, and a text fails when it holds a run of Chinese characters that is not
+// the shop's: a text looked up without a row and one set without the translation engine fail alike, since the
+// check reads what is shown, not how it got there.
 //
 // What counts as the shop's: a run of Chinese characters the shop sent as it stands (a run of a string of one of
 // its replies, with the same kind of neighbours: a run shown on its own must have stood on its own there too,
 // so "新" shown as a badge is not excused by the shop's "95新"), or cut short by an ellipsis from one; the
 // signed-in account's initial (the avatars); the factory reset's phrase, which the user types in Chinese; the
 // name of Chinese in Chinese, which the language switches show so that a Chinese reader finds it.
+//
+// In English, at the main window's size (1280 x 800, also its smallest on a screen that holds it), no text of
+// any screen is cut mid-word (tests/support/cut_labels.h): a label grows, wraps, or elides with its whole text
+// as its tooltip, and a button's, tab's or chip's text is drawn whole inside what is shown of it.
 #include "app/quindaroz_app.h"
 #include "core/localization/translation_catalog.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/json_value.h"
 #include "features/account/presentation/clear_data_page.h"
+#include "support/cut_labels.h"
 #include "support/screen_walk.h"
 #include "support/shown_texts.h"
 #include "support/test_shots.h"
@@ -28,7 +37,7 @@
 #include <iostream>
 
 namespace {
-namespace untranslated_text_test {
+namespace walked_screens_test {
 
 bool isHan(char32_t c)
 {
@@ -154,71 +163,135 @@ const QList<std::pair<QString, QString>> &keptScreens()
         {QStringLiteral("desktopSmartEntryDialog"), QStringLiteral("smart_stock_in")},
         {QStringLiteral("financeRecordEditor"), QStringLiteral("ledger_record_editor")},
         {QStringLiteral("customerDetailDialog"), QStringLiteral("customer_detail")},
+        {QStringLiteral("module statistics"), QStringLiteral("statistics")},
+        {QStringLiteral("module settings > 数据清理"), QStringLiteral("clear_data")},
+        {QStringLiteral("route /pages/login/login"), QStringLiteral("sign_in")},
+        {QStringLiteral("route /pages/index/index"), QStringLiteral("home_route")},
     };
     return screens;
+}
+
+// What one walk saw, kept for the checks that read it.
+struct Walked {
+    QStringList problems;
+    int places = 0;
+    QSet<QString> sampleTexts;
+    QSet<QString> initials;
+    QList<Seen> chinese;  // every shown text with a Chinese character
+    QMap<QString, QString> cut; // every cut text (English only), with the first place it showed
+    QSet<QString> kept;
+    QSize windowSize; // the main window's, while walked
+    qint64 walkMs = 0;
+    qint64 cutCheckMs = 0;
+};
+
+// The walk in `language`, run the first time it is asked for.
+const Walked &walked(const QString &language)
+{
+    static QMap<QString, Walked> walks;
+    if (const auto found = walks.constFind(language); found != walks.cend())
+        return *found;
+    Walked &seen = walks[language];
+    const bool checkWidths = language == QLatin1String("en");
+    QElapsedTimer clock;
+    clock.start();
+    ScreenWalk walk({.fixturesDir = QStringLiteral(QNZ_FIXTURES_DIR "/sample_shop"), .language = language});
+    walk.run([&](const QString &where, QWidget *window) {
+        const QList<ShownText> texts = shownTexts(window);
+        for (const ShownText &text : texts)
+            if (!hanRuns(text.text).isEmpty())
+                seen.chinese.append({text.text, sourceName(text.source), describeWidget(text.widget), where});
+        if (checkWidths) {
+            QElapsedTimer check;
+            check.start();
+            for (const QString &fault : cutLabels(window, texts))
+                if (!seen.cut.contains(fault))
+                    seen.cut.insert(fault, where);
+            seen.cutCheckMs += check.elapsed();
+        }
+        const bool mainWindow = window == walk.app()->window();
+        if (mainWindow && seen.windowSize.isEmpty())
+            seen.windowSize = window->size();
+        for (const auto &[marker, name] : keptScreens()) {
+            const bool shows = mainWindow ? where == marker : window->objectName() == marker;
+            if (shows && !seen.kept.contains(name)) {
+                seen.kept.insert(name);
+                test_shots::keep(window, QStringLiteral("untranslated_%1_%2").arg(name, language));
+            }
+        }
+    });
+    seen.problems = walk.problems();
+    seen.places = int(walk.places().size());
+    seen.sampleTexts = walk.sampleTexts();
+    seen.initials = accountInitials();
+    seen.walkMs = clock.elapsed();
+    std::cout << "walk in " << language.toStdString() << ": " << seen.places << " places in " << seen.walkMs
+              << " ms";
+    if (checkWidths)
+        std::cout << ", of which " << seen.cutCheckMs << " ms for the widths";
+    std::cout << std::endl;
+    return seen;
+}
+
+void expectWalkedEverything(const Walked &seen)
+{
+    EXPECT_TRUE(seen.problems.isEmpty()) << seen.problems.join(u'\n').toStdString();
+    for (const auto &[marker, name] : keptScreens())
+        EXPECT_TRUE(seen.kept.contains(name)) << "the walk never showed " << marker.toStdString();
 }
 
 class UntranslatedText : public ::testing::TestWithParam<const char *>
 {
 };
 
-} // namespace untranslated_text_test
+} // namespace walked_screens_test
 } // namespace
 
-using namespace untranslated_text_test;
+using namespace walked_screens_test;
 
 TEST_P(UntranslatedText, NoScreenShowsAChineseTextOfTheClientsOwn)
 {
     const QString language = QString::fromLatin1(GetParam());
-    QElapsedTimer clock;
-    clock.start();
-    ScreenWalk walk({.fixturesDir = QStringLiteral(QNZ_FIXTURES_DIR "/sample_shop"), .language = language});
-    QList<Seen> chinese;
-    QSet<QString> kept;
-    walk.run([&](const QString &where, QWidget *window) {
-        for (const ShownText &text : shownTexts(window))
-            if (!hanRuns(text.text).isEmpty())
-                chinese.append({text.text, sourceName(text.source), describeWidget(text.widget), where});
-        const bool mainWindow = window == walk.app()->window();
-        for (const auto &[marker, name] : keptScreens()) {
-            const bool shows = mainWindow ? where == marker : window->objectName() == marker;
-            if (shows && !kept.contains(name)) {
-                kept.insert(name);
-                test_shots::keep(window, QStringLiteral("untranslated_%1_%2").arg(name, language));
-            }
-        }
-    });
-    std::cout << "walk in " << language.toStdString() << ": " << walk.places().size() << " places in "
-              << clock.elapsed() << " ms" << std::endl;
-    EXPECT_TRUE(walk.problems().isEmpty()) << walk.problems().join(u'\n').toStdString();
-    for (const auto &[marker, name] : keptScreens())
-        EXPECT_TRUE(kept.contains(name)) << "the walk never showed " << marker.toStdString();
+    const Walked &seen = walked(language);
+    expectWalkedEverything(seen);
 
     ShopRuns shop;
-    for (const QString &text : walk.sampleTexts())
+    for (const QString &text : seen.sampleTexts)
         shop.add(text);
     for (const QString &phrase : ClearDataTargetPage::confirmPhrases())
         shop.add(phrase);
     shop.add(TranslationCatalog::builtIn()->lookup(QStringLiteral("zh"), QStringLiteral("lang.zh")).value_or(QString()));
-    const QSet<QString> initials = accountInitials();
 
     // Each text once per widget, with the first place it showed.
     QMap<QString, Seen> faults;
-    for (const Seen &seen : chinese) {
-        const QList<HanRun> runs = hanRuns(seen.text);
-        if (runs.size() == 1 && initials.contains(runs.first().run))
+    for (const Seen &text : seen.chinese) {
+        const QList<HanRun> runs = hanRuns(text.text);
+        if (runs.size() == 1 && seen.initials.contains(runs.first().run))
             continue;
         if (std::all_of(runs.begin(), runs.end(), [&](const HanRun &run) { return shop.holds(run); }))
             continue;
-        const QString key = seen.text + u'\x1f' + seen.widget;
+        const QString key = text.text + u'\x1f' + text.widget;
         if (!faults.contains(key))
-            faults.insert(key, seen);
+            faults.insert(key, text);
     }
     QStringList report;
-    for (const Seen &seen : std::as_const(faults))
-        report << QStringLiteral("\"%1\" (%2, %3) at %4").arg(seen.text, seen.source, seen.widget, seen.where);
+    for (const Seen &text : std::as_const(faults))
+        report << QStringLiteral("\"%1\" (%2, %3) at %4").arg(text.text, text.source, text.widget, text.where);
     EXPECT_TRUE(report.isEmpty()) << report.size() << " Chinese texts of the client in " << language.toStdString()
                                   << ":\n" << report.join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, UntranslatedText, ::testing::Values("en", "ug"));
+
+TEST(WalkedScreens, NoTextIsCutInEnglish)
+{
+    const Walked &seen = walked(QStringLiteral("en"));
+    expectWalkedEverything(seen);
+    // Walked at 1280 x 800, which is also the window's smallest size on a screen that holds it (the test's screen
+    // is smaller, and lowers the floor): one walk covers both.
+    EXPECT_EQ(seen.windowSize, QSize(1280, 800));
+    QStringList report;
+    for (auto it = seen.cut.cbegin(); it != seen.cut.cend(); ++it)
+        report << it.key() + QStringLiteral(" at ") + it.value();
+    EXPECT_TRUE(report.isEmpty()) << report.size() << " cut texts in English:\n" << report.join(u'\n').toStdString();
+}
