@@ -1,6 +1,8 @@
 #include "core/widgets/app_image_crop_page.h"
 
 #include "core/widgets/app_toast.h"
+#include "core/widgets/literal_texts.h"
+#include "core/widgets/wrapped_label.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/page_finished.h"
 
@@ -180,11 +182,19 @@ AppImageCropPage::AppImageCropPage(QString path, QString title, double aspectRat
     bar->addWidget(m_resetButton);
     bar->addWidget(m_doneButton);
 
-    m_hintLabel = new QLabel(QStringLiteral("拖动或双指缩放调整显示区域，双击还原"), this);
+    m_hintLabel = new WrappedLabel(QStringLiteral("拖动或双指缩放调整显示区域，双击还原"), 3, this);
     m_hintLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_hintLabel->setWordWrap(true);
     m_hintLabel->setStyleSheet(QStringLiteral("color: rgba(255,255,255,179); font-size: 14px;"));
     m_hintLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    // The captions read in the user's language: the page sits over a window of the app, whose scope it finds
+    // once it is in the tree (bound again when it shows).
+    m_literals = new LiteralTexts(this);
+    m_literals->addButton(m_cancelButton, QStringLiteral("取消"));
+    m_literals->addButton(m_resetButton, QStringLiteral("还原"));
+    m_literals->addButton(m_doneButton, QStringLiteral("完成"));
+    m_literals->addLabel(m_hintLabel, QStringLiteral("拖动或双指缩放调整显示区域，双击还原"));
+    m_literals->bind();
 
     connect(m_cancelButton, &QPushButton::clicked, this, &AppImageCropPage::cancel);
     connect(m_resetButton, &QPushButton::clicked, this, &AppImageCropPage::reset);
@@ -429,6 +439,12 @@ void AppImageCropPage::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void AppImageCropPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_literals->bind();
 }
 
 QCoro::Task<std::optional<QString>> showAppImageCropPage(QWidget *parent, QString path, QString title,

@@ -16,7 +16,9 @@
 
 #include <optional>
 
+class LiteralTexts;
 class QLabel;
+class WrappedLabel;
 class QPushButton;
 
 // The pure geometry of the page, kept apart so that it can be checked without a widget.
@@ -89,6 +91,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QCoro::Task<void> load();
@@ -117,7 +120,8 @@ private:
     QPushButton *m_resetButton = nullptr;
     QPushButton *m_doneButton = nullptr;
     QLabel *m_titleLabel = nullptr;
-    QLabel *m_hintLabel = nullptr;
+    WrappedLabel *m_hintLabel = nullptr;
+    LiteralTexts *m_literals = nullptr;
 };
 
 // Shows the page over `parent`'s window and completes with the cropped file's path, or nullopt when the user

@@ -1,4 +1,8 @@
+#include "core/localization/fake_language_store.h"
+#include "core/scope/app_scope.h"
 #include "core/widgets/app_image_crop_page.h"
+#include "core/widgets/wrapped_label.h"
+#include "support/test_shots.h"
 #include "core/widgets/app_toast.h"
 #include "support/async_test.h"
 
@@ -254,4 +258,43 @@ TEST_F(CropPageTest, ShowFunctionAnswersNothingWhenTheWindowGoesAway)
     window.reset();
     EXPECT_TRUE(waitUntil([&] { return completed; }, 20000));
     EXPECT_FALSE(answer.has_value());
+}
+
+// The page's own captions follow the language of the window it is shown over.
+TEST_F(CropPageTest, CaptionsReadInTheWindowsLanguage)
+{
+    struct Case { QString language; QString cancel; QString reset; QString done; QString hint; };
+    const Case cases[] = {
+        {QStringLiteral("en"), QStringLiteral("Cancel"), QStringLiteral("Reset"), QStringLiteral("Done"),
+         QStringLiteral("Drag or pinch to adjust the visible area; double-click to reset")},
+        {QStringLiteral("ug"), QStringLiteral("بىكار قىلىش"), QStringLiteral("ئەسلىگە قايتۇرۇش"), QStringLiteral("تامام"),
+         QString()},
+        {QStringLiteral("zh"), QStringLiteral("取消"), QStringLiteral("还原"), QStringLiteral("完成"),
+         QStringLiteral("拖动或双指缩放调整显示区域，双击还原")},
+    };
+    const QString path = writeImage(bandedImage(600, 400));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language.toStdString());
+        LanguageController controller{std::make_shared<FakeLanguageStore>()};
+        QWidget window;
+        (new AppScope(&controller))->attachTo(&window);
+        runTask(controller.setLanguage(c.language));
+        window.resize(400, 800);
+        window.show();
+        auto *page = new AppImageCropPage(path, QStringLiteral("调整头像"), 1.0, std::nullopt, &window);
+        page->resize(window.size());
+        page->show();
+        ASSERT_TRUE(waitUntil([&] { return page->isLoaded(); }));
+        test_shots::keep(page, QStringLiteral("crop_page_") + c.language);
+        EXPECT_EQ(page->findChild<QPushButton *>(QStringLiteral("cropCancel"))->text(), c.cancel);
+        EXPECT_EQ(page->findChild<QPushButton *>(QStringLiteral("cropReset"))->text(), c.reset);
+        EXPECT_EQ(page->findChild<QPushButton *>(QStringLiteral("cropDone"))->text(), c.done);
+        const auto *hint = page->findChild<WrappedLabel *>();
+        ASSERT_NE(hint, nullptr);
+        if (!c.hint.isEmpty())
+            EXPECT_EQ(hint->fullText(), c.hint);
+        else
+            EXPECT_NE(hint->fullText(), QStringLiteral("拖动或双指缩放调整显示区域，双击还原"));
+        delete page;
+    }
 }
