@@ -4,7 +4,7 @@
 #include "core/routing/app_route_registry.h"
 #include "core/routing/app_router.h"
 #include "core/storage/storage_fixture.h"
-#include "features/inventory/presentation/mock_inventory_page.h"
+#include "features/inventory/demo/mock_inventory_page.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
