@@ -1,6 +1,7 @@
 // The inventory operation page against the test backend: which detail reads it makes and in which order, what
 // staff rights remove or refuse, the sale detail's sources, the product detail's sharing and the quick-operation
 // menu.
+#include "app/app_registrations.h"
 #include "core/routing/app_navigator.h"
 #include "core/routing/app_route_registry.h"
 #include "core/routing/app_router.h"
@@ -11,7 +12,6 @@
 #include "features/inventory/operation/entry_select_menu.h"
 #include "features/inventory/operation/inventory_operation_hooks.h"
 #include "features/inventory/operation/inventory_operation_page.h"
-#include "features/inventory/operation/inventory_routes.h"
 #include "features/inventory/operation/inventory_operation_state.h"
 #include "support/blank_routes.h"
 #include "support/widget_fixture.h"
@@ -305,7 +305,7 @@ TEST_F(InventoryOperationPageTest, RoutesBuildThePageFromItsPathAndQuery)
 {
     storeBoss();
     AppRouteRegistry routes;
-    registerInventoryRoutes(routes);
+    registerAppRoutes(routes);
     const AppRouter router(nullptr, routes);
     AppRouteSpec spec = router.onGenerateRoute(
         AppRouteSettings{QStringLiteral("/pages/accessory-entry/accessory-entry?productId=7&id="), {}});
