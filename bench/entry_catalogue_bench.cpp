@@ -4,8 +4,8 @@
 //   and under 16 ms.
 #include "core/product/search_matcher.h"
 #include "core/utils/json_value.h"
-#include "features/inventory/presentation/entry_category_group_set.h"
-#include "features/inventory/presentation/entry_category_groups.h"
+#include "features/inventory/catalogue/entry_category_group_set.h"
+#include "features/inventory/catalogue/entry_category_groups.h"
 
 #include <benchmark/benchmark.h>
 

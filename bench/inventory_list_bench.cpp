@@ -3,7 +3,7 @@
 // alias keys. This is what a workbench does on every page load, on the UI thread.
 #include "core/network/response_parser.h"
 #include "core/utils/json_value.h"
-#include "features/inventory/data/inventory_service.h"
+#include "features/inventory/inventory_service.h"
 
 #include <benchmark/benchmark.h>
 

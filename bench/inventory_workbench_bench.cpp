@@ -15,7 +15,7 @@
 #include "desktop/inventory/inventory_table_columns.h"
 #include "desktop/widgets/desktop_data_table.h"
 #include "desktop/widgets/desktop_record_table_model.h"
-#include "features/inventory/data/inventory_list_reply.h"
+#include "features/inventory/inventory_list_reply.h"
 
 #include <QAbstractTableModel>
 #include <QPixmap>

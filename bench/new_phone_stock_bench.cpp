@@ -5,7 +5,7 @@
 // prepared search values. Each: at most 3x the baseline and under 5 ms. Figures: src/features/inventory/README.md,
 // "New-phone stock and units".
 #include "desktop/inventory/desktop_new_phone_units_dialog.h"
-#include "features/inventory/presentation/new_phone_stock.h"
+#include "features/inventory/new_phone/new_phone_stock.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 #include "fuzz_support.h"
 
 #include "features/imei/presentation/imei_entry_page.h"
-#include "features/inventory/presentation/entry_category_groups.h"
+#include "features/inventory/catalogue/entry_category_groups.h"
 #include "features/smart_entry/presentation/smart_entry_category_tree.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)

@@ -3,13 +3,13 @@
 #include "fuzz_support.h"
 
 #include "core/storage/identity_rules.h"
-#include "features/inventory/presentation/inventory_record_rules.h"
-#include "features/printing/presentation/barcode_print_texts.h"
-#include "features/tools/presentation/tool_new_phone_specs_page_data.h"
-#include "features/sharing/presentation/tool_product_share_data.h"
-#include "features/tools/presentation/tools_hub_page.h"
 #include "desktop/finance/finance_rules.h"
+#include "features/inventory/operation/inventory_record_rules.h"
+#include "features/printing/presentation/barcode_print_texts.h"
+#include "features/sharing/presentation/tool_product_share_data.h"
 #include "features/shop/data/shop_product_records.h"
+#include "features/tools/presentation/tool_new_phone_specs_page_data.h"
+#include "features/tools/presentation/tools_hub_page.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -1,16 +1,16 @@
 #include "app/startup_prefetch.h"
 
 #include "core/auth/session_generation.h"
+#include "core/auth/staff_permission.h"
 #include "core/diagnostics/boot_log.h"
 #include "core/network/api_client.h"
 #include "core/network/response_parser.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
-#include "core/auth/staff_permission.h"
 #include "core/widget_support/dashboard_home_widget_sync.h"
 #include "features/dashboard/data/dashboard_service.h"
-#include "features/inventory/data/inventory_service.h"
+#include "features/inventory/inventory_service.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>

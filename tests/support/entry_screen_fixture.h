@@ -5,13 +5,13 @@
 
 #include "core/storage/app_storage.h"
 #include "e2e/sample_backend_process.h"
-#include "features/inventory/presentation/entry_catalogue_views.h"
-#include "features/inventory/presentation/entry_options_loader.h"
-#include "features/inventory/presentation/inventory_operation_hooks.h"
+#include "features/inventory/catalogue/entry_catalogue_views.h"
+#include "features/inventory/catalogue/entry_options_loader.h"
+#include "features/inventory/operation/inventory_operation_hooks.h"
 #include "support/async_test.h"
 #include "support/sample_owner.h"
-#include "support/widget_fixture.h"
 #include "support/test_shots.h"
+#include "support/widget_fixture.h"
 
 #include <QCoreApplication>
 #include <QPushButton>

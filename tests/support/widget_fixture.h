@@ -9,7 +9,7 @@
 #include "core/scope/app_scope.h"
 #include "core/widgets/i18n_text.h"
 #include "features/dashboard/data/dashboard_service.h"
-#include "features/inventory/data/inventory_service.h"
+#include "features/inventory/inventory_service.h"
 #include "features/profile/data/profile_service.h"
 
 #include <QLabel>

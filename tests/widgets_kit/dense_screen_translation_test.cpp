@@ -1,15 +1,15 @@
 // The demo stock page, a dense screen of Chinese source texts, shown in English and in Uyghur: every text that
 // still shows Chinese must be one that no literal table and no dictionary translates. The two pictures are
 // written to the build folder (screenshots/) for a look by eye.
-#include "core/scope/app_scope.h"
 #include "core/localization/fake_language_store.h"
 #include "core/localization/translation_catalog.h"
+#include "core/scope/app_scope.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/memory_secret_store.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/i18n_text.h"
-#include "features/inventory/presentation/mock_inventory_page.h"
+#include "features/inventory/demo/mock_inventory_page.h"
 #include "support/async_test.h"
 #include "support/test_shots.h"
 

@@ -1,5 +1,5 @@
 // The route table the route generator answers from. Each area fills it with the rows of its own pages, from a
-// registration function that sits beside those pages (`registerInventoryRoutes(AppRouteRegistry &)`); the app
+// registration function that sits beside those pages (`registerNotesRoutes(AppRouteRegistry &)`); the app
 // calls every area's function once, at start-up. A new registry already holds the default rows: each shows
 // the placeholder page under the page name its real page will carry, and an area replaces the row from its
 // own file when the page arrives.

@@ -21,15 +21,15 @@
 #include "core/widgets/i18n_text.h"
 #include "desktop/ai/desktop_ai_assistant_dialog.h"
 #include "desktop/dashboard/poster_type_dialog.h"
-#include "features/shop/presentation/shop_poster_dialog.h"
 #include "desktop/widgets/desktop_buttons.h"
 #include "desktop/widgets/desktop_metric_card.h"
 #include "desktop/widgets/desktop_paint.h"
 #include "desktop/widgets/desktop_panel.h"
 #include "desktop/widgets/desktop_spinner.h"
 #include "features/dashboard/data/dashboard_service.h"
-#include "features/inventory/data/inventory_service.h"
+#include "features/inventory/inventory_service.h"
 #include "features/shop/data/shop_share_token_service.h"
+#include "features/shop/presentation/shop_poster_dialog.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>

@@ -23,8 +23,8 @@
 #include "desktop/widgets/desktop_data_table.h"
 #include "desktop/widgets/desktop_record_table_model.h"
 #include "desktop/widgets/desktop_scaffold.h"
-#include "features/inventory/data/inventory_list_reply.h"
-#include "features/inventory/data/inventory_service.h"
+#include "features/inventory/inventory_list_reply.h"
+#include "features/inventory/inventory_service.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

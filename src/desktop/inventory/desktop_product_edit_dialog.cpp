@@ -21,7 +21,7 @@
 #include "desktop/shell/desktop_barrier_dialog.h"
 #include "desktop/widgets/desktop_form_fields.h"
 #include "desktop/widgets/desktop_spinner.h"
-#include "features/inventory/data/inventory_edit_handoff.h"
+#include "features/inventory/inventory_edit_handoff.h"
 
 #include <QComboBox>
 #include <QGridLayout>

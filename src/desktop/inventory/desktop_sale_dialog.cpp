@@ -17,7 +17,7 @@
 #include "desktop/shell/desktop_barrier_dialog.h"
 #include "desktop/widgets/desktop_form_fields.h"
 #include "desktop/widgets/desktop_format.h"
-#include "features/inventory/data/sale_request_body.h"
+#include "features/inventory/sales/sale_request_body.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 // The desktop sale dialog of the inventory workbench: sells one product (or one unit of a grouped new phone)
 // with a quantity, the amount of the whole sale, cash or credit, a customer, an extra cost and a remark, or
-// edits a recorded sale. Its confirm button sends the one sale request (features/inventory/data/
+// edits a recorded sale. Its confirm button sends the one sale request (features/inventory/sales/
 // sale_request_body.h); a success marks the home data stale and closes the dialog with true. Also the unit
 // picker of a grouped new phone and the sale payload of one unit.
 #pragma once

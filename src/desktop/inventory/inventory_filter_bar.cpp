@@ -9,7 +9,7 @@
 #include "desktop/inventory/inventory_categories.h"
 #include "desktop/inventory/inventory_rows.h"
 #include "desktop/widgets/desktop_buttons.h"
-#include "features/inventory/data/inventory_service.h"
+#include "features/inventory/inventory_service.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // The sale screens of the inventory operation page pick customers with the desktop's customer picker dialog;
 // the page lives under src/features and cannot include the dialog, so the binding sits here.
 #include "desktop/finance/desktop_customer_picker.h"
-#include "features/inventory/presentation/inventory_operation_hooks.h"
+#include "features/inventory/operation/inventory_operation_hooks.h"
 
 void registerInventorySaleDesktopViews();
 

@@ -4,7 +4,7 @@
 #include "core/routing/app_route_registry.h"
 #include "core/routing/app_router.h"
 #include "core/storage/storage_fixture.h"
-#include "features/inventory/presentation/mock_inventory_page.h"
+#include "features/inventory/demo/mock_inventory_page.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -94,4 +94,34 @@ TEST_F(AppRoutesRegisteredTest, TheInventoryAreaBuildsTheMockInventoryPage)
     EXPECT_EQ(spec.pageName, QStringLiteral("MockInventoryPage"));
     std::unique_ptr<QWidget> page(spec.build(nullptr));
     EXPECT_TRUE(qobject_cast<MockInventoryPage *>(page.get()));
+}
+
+namespace {
+namespace app_route_registry_test {
+
+QStringList *routeWarnings = nullptr;
+QtMessageHandler previousHandler = nullptr;
+
+void keepRouteWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (routeWarnings && type == QtWarningMsg && qstrcmp(context.category, "qnz.routing.registry") == 0)
+        routeWarnings->append(message);
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+} // namespace app_route_registry_test
+} // namespace
+
+TEST_F(AppRoutesRegisteredTest, EveryAreaPathIsRegisteredOnce)
+{
+    // A path claimed by two registration files is logged, and the later file (by name) silently wins.
+    QStringList warnings;
+    app_route_registry_test::routeWarnings = &warnings;
+    app_route_registry_test::previousHandler = qInstallMessageHandler(app_route_registry_test::keepRouteWarning);
+    AppRouteRegistry routes;
+    registerAppRoutes(routes);
+    qInstallMessageHandler(app_route_registry_test::previousHandler);
+    app_route_registry_test::routeWarnings = nullptr;
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
 }

@@ -2,13 +2,13 @@
 // store and the test backend; the route stack is a recorder that does what a navigator would do to the screen.
 #pragma once
 
-#include "core/scope/app_scope.h"
 #include "core/auth/session_fixture.h"
 #include "core/localization/fake_language_store.h"
 #include "core/localization/language_controller.h"
+#include "core/scope/app_scope.h"
 #include "desktop/auth/desktop_auth_page.h"
 #include "features/auth/data/auth_service.h"
-#include "features/inventory/data/inventory_service.h"
+#include "features/inventory/inventory_service.h"
 
 #include <QLabel>
 #include <QLineEdit>

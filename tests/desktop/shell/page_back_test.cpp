@@ -15,13 +15,13 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/auth_page_background.h"
-#include "features/auth/data/auth_service.h"
-#include "features/inventory/presentation/inventory_operation_page.h"
-#include "features/inventory/presentation/inventory_operation_state.h"
-#include "features/shop/shop_sample_fixture.h"
 #include "desktop/settings/desktop_store_settings_dialog.h"
-#include "features/store/presentation/store_page.h"
+#include "features/auth/data/auth_service.h"
 #include "features/imei/presentation/imei_entry_page.h"
+#include "features/inventory/operation/inventory_operation_page.h"
+#include "features/inventory/operation/inventory_operation_state.h"
+#include "features/shop/shop_sample_fixture.h"
+#include "features/store/presentation/store_page.h"
 #include "support/test_shots.h"
 
 #include <QAbstractButton>

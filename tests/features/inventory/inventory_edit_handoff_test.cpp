@@ -2,7 +2,7 @@
 #include "core/storage/app_storage.h"
 #include "core/storage/memory_secret_store.h"
 #include "core/utils/json_value.h"
-#include "features/inventory/data/inventory_edit_handoff.h"
+#include "features/inventory/inventory_edit_handoff.h"
 #include "support/async_test.h"
 
 #include <QTemporaryDir>

@@ -6,7 +6,7 @@
 #include "core/storage/app_storage.h"
 #include "core/storage/memory_secret_store.h"
 #include "core/utils/json_value.h"
-#include "features/inventory/data/inventory_service.h"
+#include "features/inventory/inventory_service.h"
 #include "support/async_test.h"
 #include "support/test_backend.h"
 

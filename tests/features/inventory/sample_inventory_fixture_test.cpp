@@ -4,7 +4,7 @@
 #include "core/network/response_parser.h"
 #include "core/recognition/local_text_recognition.h"
 #include "core/utils/json_value.h"
-#include "features/inventory/data/inventory_service.h"
+#include "features/inventory/inventory_service.h"
 #include "support/async_test.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/test_backend.h"
