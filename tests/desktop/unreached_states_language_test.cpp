@@ -49,6 +49,27 @@ void expectTranslated(QWidget *screen, const QString &shot, const QStringList &d
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
+// Opens a dialog through `open` (whose task ends when the dialog closes), brings it to the state under test with
+// `prepare`, checks its texts and closes it again.
+void expectDialogTranslated(const std::function<QCoro::Task<void>()> &open, const QString &name,
+                            const std::function<void(QDialog *)> &prepare, const QString &shot,
+                            const QStringList &data = {})
+{
+    bool closed = false;
+    auto opening = [&]() -> QCoro::Task<void> {
+        co_await open();
+        closed = true;
+    };
+    startDetached(opening());
+    QDialog *dialog = waitForDialog(name);
+    ASSERT_NE(dialog, nullptr);
+    if (prepare)
+        prepare(dialog);
+    expectTranslated(dialog, shot, data);
+    dialog->reject();
+    ASSERT_TRUE(waitUntil([&] { return closed; }));
+}
+
 using SignInStates = AuthPageFixture;
 using DialogStates = WidgetFixture;
 
@@ -86,17 +107,8 @@ TEST_F(SignInStates, OtherFormsAndTheAccountQuestionReadInTheWindowsLanguage)
 
         SCOPED_TRACE(std::string("account question in ") + language);
         open(DesktopAuthMode::forgot);
-        bool answered = false;
-        auto asking = [&]() -> QCoro::Task<void> {
-            co_await askAccountType(page, u"该手机号同时绑定多个账号，请选择要找回的账号"_s);
-            answered = true;
-        };
-        startDetached(asking());
-        QDialog *chooser = waitForDialog(u"accountTypeChooser"_s);
-        ASSERT_NE(chooser, nullptr);
-        expectTranslated(chooser, u"unreached_account_question_%1"_s.arg(QLatin1String(language)));
-        chooser->reject();
-        ASSERT_TRUE(waitUntil([&] { return answered; }));
+        expectDialogTranslated([&] { return askAccountType(page, u"该手机号同时绑定多个账号，请选择要找回的账号"_s).then([](QString) {}); },
+                               u"accountTypeChooser"_s, {}, u"unreached_account_question_%1"_s.arg(QLatin1String(language)));
         delete page.data();
     }
 }
@@ -108,36 +120,24 @@ TEST_F(DialogStates, ReadInTheWindowsLanguage)
         runTask(languages->setLanguage(QString::fromLatin1(language)));
         {
             SCOPED_TRACE(std::string("repair order with a nameless customer in ") + language);
-            bool closed = false;
-            auto adding = [&]() -> QCoro::Task<void> {
-                co_await showDesktopAddRepairDialog(window.get(), [](QWidget *) -> QCoro::Task<std::optional<json::object>> {
-                    co_return json::object{{"id", 7}, {"phone", "13700000000"}};
-                });
-                closed = true;
-            };
-            startDetached(adding());
-            QDialog *dialog = waitForDialog(u"desktopFormDialog"_s);
-            ASSERT_NE(dialog, nullptr);
-            QTest::mouseClick(dialog->findChild<QPushButton *>(u"addRepairChooseCustomer"_s), Qt::LeftButton);
-            ASSERT_TRUE(waitUntil([&] { return dialog->findChild<QWidget *>(u"addRepairCustomerPhone"_s)->isVisible(); }));
-            expectTranslated(dialog, u"unreached_add_repair_nameless_%1"_s.arg(QLatin1String(language)),
-                             {u"13700000000"_s});
-            dialog->reject();
-            ASSERT_TRUE(waitUntil([&] { return closed; }));
+            expectDialogTranslated(
+                [&] {
+                    return showDesktopAddRepairDialog(window.get(), [](QWidget *) -> QCoro::Task<std::optional<json::object>> {
+                        co_return json::object{{"id", 7}, {"phone", "13700000000"}};
+                    }).then([](bool) {});
+                },
+                u"desktopFormDialog"_s,
+                [](QDialog *dialog) {
+                    QTest::mouseClick(dialog->findChild<QPushButton *>(u"addRepairChooseCustomer"_s), Qt::LeftButton);
+                    ASSERT_TRUE(waitUntil([&] { return dialog->findChild<QWidget *>(u"addRepairCustomerPhone"_s)->isVisible(); }));
+                },
+                u"unreached_add_repair_nameless_%1"_s.arg(QLatin1String(language)), {u"13700000000"_s});
         }
         {
             SCOPED_TRACE(std::string("mini program page in ") + language);
-            bool closed = false;
-            auto showing = [&]() -> QCoro::Task<void> {
-                co_await showDesktopChannelIntroDialog(window.get(), DesktopChannelIntroKind::miniProgram);
-                closed = true;
-            };
-            startDetached(showing());
-            QDialog *dialog = waitForDialog(u"desktopChannelIntroDialog"_s);
-            ASSERT_NE(dialog, nullptr);
-            expectTranslated(dialog, u"unreached_mini_program_%1"_s.arg(QLatin1String(language)));
-            dialog->reject();
-            ASSERT_TRUE(waitUntil([&] { return closed; }));
+            expectDialogTranslated(
+                [&] { return showDesktopChannelIntroDialog(window.get(), DesktopChannelIntroKind::miniProgram); },
+                u"desktopChannelIntroDialog"_s, {}, u"unreached_mini_program_%1"_s.arg(QLatin1String(language)));
         }
     }
 }

@@ -1,6 +1,6 @@
 // The states of the feature screens that the untranslated-text walk does not reach (a failure, an empty list, a
-// picture that did not load, a page opened by a location service) read in English and in Uyghur: each screen
-// is opened in that state and every text it shows is read with the walk's own check
+// picture that did not load, a page opened by a location service, a route refused) read in English and in
+// Uyghur: each screen is opened in that state and every text it shows is read with the walk's own check
 // (tests/support/untranslated_texts.h).
 #include "features/account/presentation/account_page_kit.h"
 #include "features/account/presentation/deletion_logs_page.h"
@@ -9,8 +9,10 @@
 #include "features/store/presentation/store_location_picker_page.h"
 
 #include "core/channels/method_channel.h"
+#include "core/routing/route_pages.h"
 #include "core/widgets/spec_action_row.h"
 #include "features/shop/shop_sample_fixture.h"
+#include "features/store/denied_positions.h"
 #include "support/untranslated_texts.h"
 
 #include <QLabel>
@@ -22,15 +24,6 @@ namespace {
 namespace unreached_states_language_test {
 
 using namespace Qt::StringLiterals;
-
-class DeniedPositions : public DevicePositionProvider
-{
-public:
-    QCoro::Task<bool> isServiceEnabled() override { co_return true; }
-    QCoro::Task<LocationPermission> checkPermission() override { co_return LocationPermission::deniedForever; }
-    QCoro::Task<LocationPermission> requestPermission() override { co_return LocationPermission::deniedForever; }
-    QCoro::Task<GeoPoint> currentPosition() override { co_return GeoPoint{}; }
-};
 
 DeviceLocationService deniedLocations()
 {
@@ -138,6 +131,12 @@ TEST_F(UnreachedStates, ReadInTheWindowsLanguage)
          {u"旧的"_s}},
         {"danger code block",
          [](QWidget *window) { return new DangerSmsBlock(u"注销前需短信二次验证，验证码仅发送到当前账号手机号"_s, [] { return u"clear"_s; }, window); },
+         [](QWidget *) { return true; },
+         {}},
+        {"permission denied page",
+         [](QWidget *window) {
+             return new RouteMessagePage(u"无操作权限"_s, u"您没有修改删除权限，请联系店主开通。"_s, u"返回库存"_s, {}, window);
+         },
          [](QWidget *) { return true; },
          {}},
         {"specification row, both modes",
