@@ -12,20 +12,20 @@
 // its replies, with the same kind of neighbours: a run shown on its own must have stood on its own there too,
 // so "新" shown as a badge is not excused by the shop's "95新"), or cut short by an ellipsis from one; the
 // signed-in account's initial (the avatars); the factory reset's phrase, which the user types in Chinese; the
-// name of Chinese in Chinese, which the language switches show so that a Chinese reader finds it.
+// name of Chinese in Chinese, which the language switches show so that a Chinese reader finds it. The check of
+// one text is tests/support/untranslated_texts.h, which the screens the walk does not reach use too.
 //
 // In English, at the main window's size (1280 x 800, also its smallest on a screen that holds it), no text of
 // any screen is cut mid-word (tests/support/cut_labels.h): a label grows, wraps, or elides with its whole text
 // as its tooltip, and a button's, tab's or chip's text is drawn whole inside what is shown of it.
 #include "app/quindaroz_app.h"
-#include "core/localization/translation_catalog.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/json_value.h"
-#include "features/account/presentation/clear_data_page.h"
 #include "support/cut_labels.h"
 #include "support/screen_walk.h"
 #include "support/shown_texts.h"
 #include "support/test_shots.h"
+#include "support/untranslated_texts.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -38,97 +38,6 @@
 
 namespace {
 namespace walked_screens_test {
-
-bool isHan(char32_t c)
-{
-    return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF)
-           || (c >= 0x20000 && c <= 0x3FFFF);
-}
-
-// A run of Chinese characters in a text and how it stands there: whether a letter or digit touches it on either
-// side (else a blank, a sign or the end of the text does), and whether an ellipsis cuts it.
-struct HanRun {
-    QString run;
-    bool boundBefore = false;
-    bool boundAfter = false;
-    bool cutBefore = false;
-    bool cutAfter = false;
-};
-
-QList<HanRun> hanRuns(const QString &text)
-{
-    const QList<uint> codes = text.toUcs4();
-    const auto at = [&](qsizetype i) { return i >= 0 && i < codes.size() ? char32_t(codes[i]) : char32_t(0); };
-    const auto isWordChar = [](char32_t c) { return c != 0 && QChar::isLetterOrNumber(c); };
-    const auto isEllipsis = [&](qsizetype i, int step) {
-        return at(i) == U'\u2026' || (at(i) == U'.' && at(i + step) == U'.' && at(i + 2 * step) == U'.');
-    };
-    QList<HanRun> runs;
-    for (qsizetype i = 0; i < codes.size();) {
-        if (!isHan(at(i))) {
-            ++i;
-            continue;
-        }
-        qsizetype end = i;
-        while (end < codes.size() && isHan(at(end)))
-            ++end;
-        HanRun run;
-        for (qsizetype k = i; k < end; ++k) {
-            const char32_t c = at(k);
-            run.run += QString::fromUcs4(&c, 1);
-        }
-        run.boundBefore = isWordChar(at(i - 1));
-        run.boundAfter = isWordChar(at(end));
-        run.cutBefore = isEllipsis(i - 1, -1);
-        run.cutAfter = isEllipsis(end, 1);
-        runs.append(run);
-        i = end;
-    }
-    return runs;
-}
-
-// The runs the shop's texts hold, each with the ways it stood in them.
-class ShopRuns
-{
-public:
-    void add(const QString &text)
-    {
-        for (const HanRun &run : hanRuns(text)) {
-            Standing &standing = m_runs[run.run];
-            standing.alone = standing.alone || (!run.boundBefore && !run.boundAfter);
-            standing.freeBefore = standing.freeBefore || !run.boundBefore;
-            standing.freeAfter = standing.freeAfter || !run.boundAfter;
-        }
-    }
-
-    bool holds(const HanRun &shown) const
-    {
-        if (shown.cutBefore || shown.cutAfter) {
-            for (auto it = m_runs.cbegin(); it != m_runs.cend(); ++it) {
-                const QString &known = it.key();
-                if ((shown.cutAfter && !shown.cutBefore && known.startsWith(shown.run))
-                    || (shown.cutBefore && !shown.cutAfter && known.endsWith(shown.run))
-                    || (shown.cutBefore && shown.cutAfter && known.contains(shown.run)))
-                    return true;
-            }
-        }
-        const auto found = m_runs.constFind(shown.run);
-        if (found == m_runs.cend())
-            return false;
-        // Shown on its own on a side, it must have stood on its own on that side in the shop's text too.
-        if (!shown.boundBefore && !shown.boundAfter)
-            return found->alone;
-        return (shown.boundBefore || found->freeBefore) && (shown.boundAfter || found->freeAfter);
-    }
-
-private:
-    struct Standing {
-        bool alone = false;
-        bool freeBefore = false;
-        bool freeAfter = false;
-    };
-    QHash<QString, Standing> m_runs;
-};
 
 // The first and last character of each name the signed-in account goes by: the avatars show one of them.
 QSet<QString> accountInitials()
@@ -255,12 +164,9 @@ TEST_P(UntranslatedText, NoScreenShowsAChineseTextOfTheClientsOwn)
     const Walked &seen = walked(language);
     expectWalkedEverything(seen);
 
-    ShopRuns shop;
+    DataRuns shop;
     for (const QString &text : seen.sampleTexts)
         shop.add(text);
-    for (const QString &phrase : ClearDataTargetPage::confirmPhrases())
-        shop.add(phrase);
-    shop.add(TranslationCatalog::builtIn()->lookup(QStringLiteral("zh"), QStringLiteral("lang.zh")).value_or(QString()));
 
     // Each text once per widget, with the first place it showed.
     QMap<QString, Seen> faults;
@@ -268,7 +174,7 @@ TEST_P(UntranslatedText, NoScreenShowsAChineseTextOfTheClientsOwn)
         const QList<HanRun> runs = hanRuns(text.text);
         if (runs.size() == 1 && seen.initials.contains(runs.first().run))
             continue;
-        if (std::all_of(runs.begin(), runs.end(), [&](const HanRun &run) { return shop.holds(run); }))
+        if (shop.holdsAll(text.text))
             continue;
         const QString key = text.text + u'\x1f' + text.widget;
         if (!faults.contains(key))

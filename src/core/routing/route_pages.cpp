@@ -2,7 +2,10 @@
 
 #include "core/routing/app_navigator.h"
 #include "core/routing/app_page_back.h"
+#include "core/scope/app_scope.h"
+#include "core/scope/app_scope_binding.h"
 #include "core/utils/fire_and_forget.h"
+#include "core/widgets/i18n_text.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -15,23 +18,28 @@ RouteMessagePage::RouteMessagePage(const QString &title, const QString &message,
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *titleBar = new QLabel(title, this);
+    // The texts read in the language of the scope the navigator places the page under.
+    auto *titleBar = new Text(title, this);
     titleBar->setObjectName(QStringLiteral("routePageTitle"));
     titleBar->setTextFormat(Qt::PlainText);
     titleBar->setContentsMargins(16, 12, 16, 12);
     titleBar->setStyleSheet(QStringLiteral("background: #FFF8DA; font-size: 17px; font-weight: 600;"));
     AppPageBack::markTitle(titleBar);
-    setWindowTitle(title);
     layout->addWidget(titleBar);
     layout->addStretch(1);
-    auto *text = new QLabel(message, this);
+    auto *text = new Text(message, this);
     text->setObjectName(QStringLiteral("routePageMessage"));
     text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     layout->addWidget(text);
-    auto *button = new QPushButton(buttonText, this);
+    auto *button = new QPushButton(AppScope::literal(this, buttonText), this);
     button->setObjectName(QStringLiteral("routePageButton"));
+    setWindowTitle(AppScope::literal(this, title));
+    new AppScopeBinding(this, [this, button, title, buttonText] {
+        setWindowTitle(AppScope::literal(this, title));
+        button->setText(AppScope::literal(this, buttonText));
+    });
     connect(button, &QPushButton::clicked, this, [onPressed = std::move(onPressed)] {
         if (onPressed)
             onPressed();

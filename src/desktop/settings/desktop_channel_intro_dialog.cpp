@@ -270,7 +270,7 @@ QWidget *buildMiniBody(QWidget *parent)
         leftLayout->addLayout(row);
     }
     leftLayout->addStretch(1);
-    auto *copyName = new QPushButton(appIcon(QStringLiteral("copy")), QStringLiteral("复制小程序名称"), left);
+    auto *copyName = new QPushButton(appIcon(QStringLiteral("copy")), AppScope::literal(parent, QStringLiteral("复制小程序名称")), left);
     copyName->setObjectName(QStringLiteral("channelMiniCopyName"));
     leftLayout->addWidget(copyName);
     const QString copiedText = AppScope::t(parent, QStringLiteral("common.copied"), QStringLiteral("已复制"));

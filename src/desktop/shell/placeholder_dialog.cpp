@@ -1,5 +1,7 @@
 #include "desktop/shell/placeholder_dialog.h"
 
+#include "core/scope/app_scope.h"
+
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
@@ -18,7 +20,7 @@ QCoro::Task<void> showPlaceholderDialog(QWidget *parent, QString title)
     heading->setObjectName(QStringLiteral("placeholderDialogTitle"));
     heading->setTextFormat(Qt::PlainText);
     layout->addWidget(heading);
-    auto *close = new QPushButton(QStringLiteral("关闭"), dialog);
+    auto *close = new QPushButton(AppScope::literal(parent, QStringLiteral("关闭")), dialog);
     close->setObjectName(QStringLiteral("placeholderDialogClose"));
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
     layout->addWidget(close);

@@ -10,6 +10,7 @@
 #include "features/store/data/store_profile.h"
 #include "core/widgets/app_toast.h"
 #include "features/shop/shop_sample_fixture.h"
+#include "features/store/denied_positions.h"
 #include "support/popup_menus.h"
 
 #include <QAbstractButton>
@@ -23,15 +24,6 @@
 
 namespace {
 namespace store_pages_test {
-
-class DeniedPositions : public DevicePositionProvider
-{
-public:
-    QCoro::Task<bool> isServiceEnabled() override { co_return true; }
-    QCoro::Task<LocationPermission> checkPermission() override { co_return LocationPermission::deniedForever; }
-    QCoro::Task<LocationPermission> requestPermission() override { co_return LocationPermission::deniedForever; }
-    QCoro::Task<GeoPoint> currentPosition() override { co_return GeoPoint{}; }
-};
 
 class StorePagesTest : public SampleShopWidgetFixture
 {
@@ -140,7 +132,7 @@ TEST_F(StorePagesTest, PickerSearchesNearbyAndFallsBackOnRefusals)
         place.insert(QStringLiteral("longitude"), 108.95);
         co_return ChannelValue(ChannelValue::List{place});
     });
-    auto *picker = new StoreLocationPickerPage(DeviceLocationService(nullptr, std::make_shared<store_pages_test::DeniedPositions>()),
+    auto *picker = new StoreLocationPickerPage(DeviceLocationService(nullptr, std::make_shared<DeniedPositions>()),
                                                QString(), GeoPoint{34.2229, 108.9514}, window.get());
     picker->resize(480, 760);
     picker->setDebounceMs(60);
@@ -159,7 +151,7 @@ TEST_F(StorePagesTest, PickerSearchesNearbyAndFallsBackOnRefusals)
     EXPECT_EQ(picker->searchResults().front().name, QStringLiteral("银行大厦"));
 
     // Without a saved point and with the permission denied for good: the refusal shows, search still works.
-    auto *refused = new StoreLocationPickerPage(DeviceLocationService(nullptr, std::make_shared<store_pages_test::DeniedPositions>()),
+    auto *refused = new StoreLocationPickerPage(DeviceLocationService(nullptr, std::make_shared<DeniedPositions>()),
                                                 QStringLiteral("商场"), std::nullopt, window.get());
     ASSERT_TRUE(QTest::qWaitFor([refused] { return !refused->loadingCurrent() && !refused->searchResults().empty(); }, 20000));
     EXPECT_EQ(refused->currentError(), QStringLiteral("定位权限已被永久拒绝，请到系统设置开启"));

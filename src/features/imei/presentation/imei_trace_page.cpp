@@ -91,10 +91,18 @@ std::pair<QString, QString> toneColours(const QString &tone)
     return {QStringLiteral("#6B7280"), QStringLiteral("#F3F4F6")};
 }
 
+// The record's status as sent, "未知" without one: the Chinese for the page to translate.
+QString statusLabelOf(const json::object &record)
+{
+    const QString label = text(record, "status_label");
+    return label.isEmpty() ? QStringLiteral("未知") : label;
+}
+
+// `chipLabel` as it shows (translated).
 QLabel *statusChip(const QString &chipLabel, const QString &tone)
 {
     const auto [fg, bg] = toneColours(tone);
-    auto *chip = new QLabel(chipLabel.isEmpty() ? QStringLiteral("未知") : chipLabel);
+    auto *chip = new QLabel(chipLabel);
     chip->setObjectName(QStringLiteral("imeiTraceChip"));
     chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 2px 6px; font-size: 11px;"
                                        " font-weight: 700;").arg(fg, bg));
@@ -710,7 +718,7 @@ QWidget *ImeiTracePage::buildCandidates()
         auto *rowLayout = new QVBoxLayout(row);
         rowLayout->setContentsMargins(0, 8, 0, 8);
         auto *top = new QHBoxLayout;
-        top->addWidget(statusChip(lit(text(candidate, "status_label")), text(candidate, "status_tone")));
+        top->addWidget(statusChip(lit(statusLabelOf(candidate)), text(candidate, "status_tone")));
         QString title = text(candidate, "title");
         auto *name = label(title.isEmpty() ? lit(QStringLiteral("未命名机器")) : title, QStringLiteral("font-weight: 700; border: none;"));
         name->setWordWrap(false);
@@ -772,7 +780,7 @@ QWidget *ImeiTracePage::buildProductCard(const json::object &product)
     topLayout->addWidget(photoPress, 0, Qt::AlignTop);
     auto *facts = new QVBoxLayout;
     auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(statusChip(lit(text(product, "status_label")), text(product, "status_tone")));
+    titleRow->addWidget(statusChip(lit(statusLabelOf(product)), text(product, "status_tone")));
     const QString title = text(product, "title");
     auto *name = wrapped(title.isEmpty() ? lit(QStringLiteral("未命名商品")) : title, QStringLiteral("font-weight: 700; font-size: 15px; border: none;"));
     name->setObjectName(QStringLiteral("imeiTraceProductTitle"));

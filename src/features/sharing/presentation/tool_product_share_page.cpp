@@ -43,11 +43,13 @@ namespace tool_product_share_page {
 constexpr int cardWidth = 420;
 
 
-// One picture of the grid: a press opens the preview, a right press saves the picture.
+// One picture of the grid: a press opens the preview, a right press saves the picture. `failedText` stands in for
+// a picture that cannot be shown.
 class GridCell : public QWidget
 {
 public:
-    GridCell(const QString &source, int side, std::function<void()> open, std::function<void()> save, QWidget *parent)
+    GridCell(const QString &source, const QString &failedText, int side, std::function<void()> open,
+             std::function<void()> save, QWidget *parent)
         : QWidget(parent)
         , m_open(std::move(open))
         , m_save(std::move(save))
@@ -56,7 +58,8 @@ public:
         setCursor(Qt::PointingHandCursor);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto *failed = new QLabel(QStringLiteral("图片加载失败"));
+        auto *failed = new QLabel(failedText);
+        failed->setObjectName(QStringLiteral("productShareImageFailed"));
         failed->setAlignment(Qt::AlignCenter);
         failed->setWordWrap(true);
         failed->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 11px; background: #F3F4F6;"));
@@ -407,10 +410,11 @@ void ToolProductSharePage::rebuildCard()
     auto *grid = new QGridLayout;
     grid->setSpacing(3);
     QPointer<ToolProductSharePage> self(this);
+    const QString failedText = label(QStringLiteral("imageLoadFailed"), QStringLiteral("图片加载失败"));
     for (int i = 0; i < m_data.images.size(); ++i) {
         const QString source = m_data.images.at(i);
         auto *cell = new GridCell(
-            source, side,
+            source, failedText, side,
             [self, i] {
                 if (self)
                     startDetached(showAppImagePreview(self, self->m_data.images, i), QStringLiteral("product share preview"));

@@ -2,9 +2,12 @@
 
 #include "core/channels/method_channel.h"
 #include "core/routing/app_page_back.h"
+#include "core/scope/app_scope.h"
+#include "core/scope/app_scope_binding.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/i18n_text.h"
 #include "features/store/data/store_profile.h"
 
 #include <QHBoxLayout>
@@ -18,9 +21,11 @@
 
 namespace store_location_picker_page {
 
+// Headings and messages are the page's own sentences (a failure's text included) and translate themselves; the
+// places' names and addresses are the location service's and stay in plain labels.
 QLabel *heading(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new Text(text, parent);
     label->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600; color: #6B7280; padding-top: 6px;"));
     return label;
 }
@@ -35,7 +40,7 @@ QWidget *messageCard(const QString &icon, const QString &text, QWidget *parent)
     auto *glyph = new QLabel(card);
     glyph->setPixmap(appIcon(icon, QColor(0x9C, 0xA3, 0xAF)).pixmap(20, 20));
     row->addWidget(glyph, 0, Qt::AlignTop);
-    auto *label = new QLabel(text, card);
+    auto *label = new Text(text, card);
     label->setObjectName(QStringLiteral("pickerMessageText"));
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 13px;"));
@@ -86,7 +91,7 @@ StoreLocationPickerPage::StoreLocationPickerPage(DeviceLocationService locationS
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *title = new QLabel(QStringLiteral("选择门店定位"), this);
+    auto *title = new Text(QStringLiteral("选择门店定位"), this);
     title->setAlignment(Qt::AlignCenter);
     title->setFixedHeight(48);
     title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; background: white;"));
@@ -100,7 +105,6 @@ StoreLocationPickerPage::StoreLocationPickerPage(DeviceLocationService locationS
     stripLayout->setContentsMargins(14, 6, 14, 10);
     m_search = new QLineEdit(strip);
     m_search->setObjectName(QStringLiteral("pickerSearch"));
-    m_search->setPlaceholderText(QStringLiteral("搜索地点，如银行、商场、写字楼"));
     m_search->setClearButtonEnabled(true);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: #F3F4F6; border: none; border-radius: 10px; padding: 0 12px; min-height: 38px; }"));
     stripLayout->addWidget(m_search);
@@ -134,7 +138,13 @@ StoreLocationPickerPage::StoreLocationPickerPage(DeviceLocationService locationS
     startDetached(loadCurrentLocation(), QStringLiteral("picker current"));
     if (!m_search->text().trimmed().isEmpty())
         startDetached(performSearch(m_search->text().trimmed()), QStringLiteral("picker first search"));
-    rebuild();
+    // The hint and the tile of the current place read in the scope's language, found once the page is placed.
+    const auto translate = [this] {
+        m_search->setPlaceholderText(AppScope::literal(this, QStringLiteral("搜索地点，如银行、商场、写字楼")));
+        rebuild();
+    };
+    new AppScopeBinding(this, translate);
+    translate();
 }
 
 StoreLocationPickerPage::~StoreLocationPickerPage() = default;
@@ -275,14 +285,17 @@ void StoreLocationPickerPage::rebuild()
 {
     using namespace store_location_picker_page;
     while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        // Hidden at once: it goes only when the loop next runs, and a rebuild may come first.
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     const bool query = !m_search->text().trimmed().isEmpty();
     QPointer<StoreLocationPickerPage> self(this);
     const auto tileFor = [&](const AddressResult &place, bool current) {
-        const QString title = current ? QStringLiteral("使用当前位置")
+        const QString title = current ? AppScope::literal(this, QStringLiteral("使用当前位置"))
                               : place.name.trimmed().isEmpty() ? StoreProfile::locationDisplay(place)
                                                                : place.name.trimmed();
         const QString subtitle = current ? StoreProfile::locationDisplay(place) : StoreProfile::displaySubtitle(place);

@@ -28,6 +28,7 @@ public:
     void setDebounceMs(int ms);
 
     bool loadingCurrent() const { return m_loadingCurrent; }
+    bool loadingNearby() const { return m_loadingNearby; }
     bool searching() const { return m_searching; }
     const std::optional<AddressResult> &currentResult() const { return m_currentResult; }
     const std::vector<AddressResult> &nearbyResults() const { return m_nearby; }

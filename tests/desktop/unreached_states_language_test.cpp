@@ -1,0 +1,143 @@
+// The desktop screens and dialogs, or their states, that the untranslated-text walk does not reach (the
+// sign-in page's other forms and its account question, a repair order's nameless customer, the mini program's
+// page) read in English and in Uyghur, through the walk's own check (tests/support/untranslated_texts.h).
+#include "desktop/auth/account_type_chooser.h"
+#include "desktop/auth/auth_page_fixture.h"
+#include "desktop/settings/desktop_channel_intro_dialog.h"
+#include "desktop/workshop/desktop_add_repair_dialog.h"
+
+#include "core/utils/fire_and_forget.h"
+#include "support/test_shots.h"
+#include "support/untranslated_texts.h"
+#include "support/widget_fixture.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+namespace unreached_states_language_test {
+
+using namespace Qt::StringLiterals;
+
+const char *const shownLanguages[] = {"en", "ug"};
+
+// The shown top-level dialog named `name`, waited for.
+QDialog *waitForDialog(const QString &name)
+{
+    QDialog *found = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (widget->isVisible() && widget->objectName() == name)
+                    return (found = qobject_cast<QDialog *>(widget)) != nullptr;
+            return false;
+        },
+        20000);
+    return found;
+}
+
+void expectTranslated(QWidget *screen, const QString &shot, const QStringList &data = {})
+{
+    settleEvents();
+    test_shots::keep(screen, shot);
+    const QStringList faults = untranslatedTexts(screen, data);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+// Opens a dialog through `open` (whose task ends when the dialog closes), brings it to the state under test with
+// `prepare`, checks its texts and closes it again.
+void expectDialogTranslated(const std::function<QCoro::Task<void>()> &open, const QString &name,
+                            const std::function<void(QDialog *)> &prepare, const QString &shot,
+                            const QStringList &data = {})
+{
+    bool closed = false;
+    auto opening = [&]() -> QCoro::Task<void> {
+        co_await open();
+        closed = true;
+    };
+    startDetached(opening());
+    QDialog *dialog = waitForDialog(name);
+    ASSERT_NE(dialog, nullptr);
+    if (prepare)
+        prepare(dialog);
+    expectTranslated(dialog, shot, data);
+    dialog->reject();
+    ASSERT_TRUE(waitUntil([&] { return closed; }));
+}
+
+using SignInStates = AuthPageFixture;
+using DialogStates = WidgetFixture;
+
+} // namespace unreached_states_language_test
+} // namespace
+
+using unreached_states_language_test::DialogStates;
+using unreached_states_language_test::SignInStates;
+
+TEST_F(SignInStates, OtherFormsAndTheAccountQuestionReadInTheWindowsLanguage)
+{
+    using namespace unreached_states_language_test;
+    struct FormCase {
+        const char *name;
+        DesktopAuthMode mode;
+        bool signedIn; // the reset form is the change of password then
+    };
+    const FormCase cases[] = {
+        {"register", DesktopAuthMode::register_, false},
+        {"reset", DesktopAuthMode::forgot, false},
+        {"change_password", DesktopAuthMode::forgot, true},
+    };
+    for (const char *language : shownLanguages) {
+        runTask(languages->setLanguage(QString::fromLatin1(language)));
+        for (const FormCase &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in " + language);
+            if (c.signedIn)
+                storeBoss(u"12"_s, R"({"phone":"13912345678"})");
+            open(c.mode);
+            expectTranslated(page, u"unreached_sign_in_%1_%2"_s.arg(QLatin1String(c.name), QLatin1String(language)),
+                             {u"13912345678"_s});
+            delete page.data();
+            runTask(AppStorage::clearAuth());
+        }
+
+        SCOPED_TRACE(std::string("account question in ") + language);
+        open(DesktopAuthMode::forgot);
+        expectDialogTranslated([&] { return askAccountType(page, u"该手机号同时绑定多个账号，请选择要找回的账号"_s).then([](QString) {}); },
+                               u"accountTypeChooser"_s, {}, u"unreached_account_question_%1"_s.arg(QLatin1String(language)));
+        delete page.data();
+    }
+}
+
+TEST_F(DialogStates, ReadInTheWindowsLanguage)
+{
+    using namespace unreached_states_language_test;
+    for (const char *language : shownLanguages) {
+        runTask(languages->setLanguage(QString::fromLatin1(language)));
+        {
+            SCOPED_TRACE(std::string("repair order with a nameless customer in ") + language);
+            expectDialogTranslated(
+                [&] {
+                    return showDesktopAddRepairDialog(window.get(), [](QWidget *) -> QCoro::Task<std::optional<json::object>> {
+                        co_return json::object{{"id", 7}, {"phone", "13700000000"}};
+                    }).then([](bool) {});
+                },
+                u"desktopFormDialog"_s,
+                [](QDialog *dialog) {
+                    QTest::mouseClick(dialog->findChild<QPushButton *>(u"addRepairChooseCustomer"_s), Qt::LeftButton);
+                    ASSERT_TRUE(waitUntil([&] { return dialog->findChild<QWidget *>(u"addRepairCustomerPhone"_s)->isVisible(); }));
+                },
+                u"unreached_add_repair_nameless_%1"_s.arg(QLatin1String(language)), {u"13700000000"_s});
+        }
+        {
+            SCOPED_TRACE(std::string("mini program page in ") + language);
+            expectDialogTranslated(
+                [&] { return showDesktopChannelIntroDialog(window.get(), DesktopChannelIntroKind::miniProgram); },
+                u"desktopChannelIntroDialog"_s, {}, u"unreached_mini_program_%1"_s.arg(QLatin1String(language)));
+        }
+    }
+}

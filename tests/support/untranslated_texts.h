@@ -1,0 +1,58 @@
+// The check of the untranslated-text walk, callable on any window: in English and in Uyghur a text a screen shows
+// fails when it holds a run of Chinese characters that is neither data the screen was given nor one of the few
+// Chinese texts every language shows.
+//
+// What counts as data: a run of Chinese characters of a data text as it stands (with the same kind of
+// neighbours: a run shown on its own must have stood on its own there too, so "新" shown as a badge is not
+// excused by the shop's "95新"), or cut short by an ellipsis from one. Shown in every language: the factory
+// reset's phrase, which the user types in Chinese, and the name of Chinese in Chinese, which the language
+// switches show so that a Chinese reader finds it.
+//
+//   const QStringList faults = untranslatedTexts(window, {customerName});
+//   EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// A run of Chinese characters in a text and how it stands there: whether a letter or digit touches it on either
+// side (else a blank, a sign or the end of the text does), and whether an ellipsis cuts it.
+struct HanRun {
+    QString run;
+    bool boundBefore = false;
+    bool boundAfter = false;
+    bool cutBefore = false;
+    bool cutAfter = false;
+};
+
+QList<HanRun> hanRuns(const QString &text);
+
+// The runs of the data texts a screen shows, each with the ways it stood in them; made with the texts every
+// language shows in Chinese already added.
+class DataRuns
+{
+public:
+    DataRuns();
+
+    void add(const QString &text);
+    bool holds(const HanRun &shown) const;
+    // Every run of `text` is data (a text without Chinese is too).
+    bool holdsAll(const QString &text) const;
+
+private:
+    struct Standing {
+        bool alone = false;
+        bool freeBefore = false;
+        bool freeAfter = false;
+    };
+    QHash<QString, Standing> m_runs;
+};
+
+// Every text `window` shows (tests/support/shown_texts.h) that holds Chinese of the client's own, one line each:
+// "text" (source, widget). `data` are the texts the screen was given (names, remarks, a backend's message).
+QStringList untranslatedTexts(QWidget *window, const QStringList &data = {});
