@@ -154,6 +154,7 @@ const QList<std::pair<QString, QString>> &keptScreens()
         {QStringLiteral("desktopSmartEntryDialog"), QStringLiteral("smart_stock_in")},
         {QStringLiteral("financeRecordEditor"), QStringLiteral("ledger_record_editor")},
         {QStringLiteral("customerDetailDialog"), QStringLiteral("customer_detail")},
+        {QStringLiteral("route /pkg-account/xianyu/xianyu"), QStringLiteral("xianyu")},
     };
     return screens;
 }
@@ -191,6 +192,24 @@ TEST_P(UntranslatedText, NoScreenShowsAChineseTextOfTheClientsOwn)
     std::cout << "walk in " << language.toStdString() << ": " << walk.places().size() << " places in "
               << clock.elapsed() << " ms" << std::endl;
     EXPECT_TRUE(walk.problems().isEmpty()) << walk.problems().join(u'\n').toStdString();
+    // A screen just opened on the shop's good data says nothing went wrong: no module, tool or page shows a toast
+    // as it opens, but the receipt page, which the walk pushes without a sale or a product to print, and which
+    // says so in the user's language.
+    const QString receiptPage = QStringLiteral("route /pkg-tools/receipt-print/receipt-print");
+    const QString noIds =
+        TranslationCatalog::builtIn()->lookup(language, QStringLiteral("common.invalidParams")).value_or(QString());
+    QStringList opened;
+    bool receiptSaid = false;
+    for (const auto &[where, toast] : walk.toasts()) {
+        if (where.contains(QLatin1String(" > ")))
+            continue; // what a pressed button says
+        if (where == receiptPage && toast == noIds && !noIds.isEmpty())
+            receiptSaid = true;
+        else
+            opened << where + QStringLiteral(": ") + toast;
+    }
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(u'\n').toStdString();
+    EXPECT_TRUE(receiptSaid) << "the receipt page without a sale says " << noIds.toStdString();
     for (const auto &[marker, name] : keptScreens())
         EXPECT_TRUE(kept.contains(name)) << "the walk never showed " << marker.toStdString();
 
