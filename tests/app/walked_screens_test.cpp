@@ -19,6 +19,7 @@
 // any screen is cut mid-word (tests/support/cut_labels.h): a label grows, wraps, or elides with its whole text
 // as its tooltip, and a button's, tab's or chip's text is drawn whole inside what is shown of it.
 #include "app/quindaroz_app.h"
+#include "core/localization/translation_catalog.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/json_value.h"
 #include "support/cut_labels.h"
@@ -72,6 +73,7 @@ const QList<std::pair<QString, QString>> &keptScreens()
         {QStringLiteral("desktopSmartEntryDialog"), QStringLiteral("smart_stock_in")},
         {QStringLiteral("financeRecordEditor"), QStringLiteral("ledger_record_editor")},
         {QStringLiteral("customerDetailDialog"), QStringLiteral("customer_detail")},
+        {QStringLiteral("route /pkg-account/xianyu/xianyu"), QStringLiteral("xianyu")},
         {QStringLiteral("module statistics"), QStringLiteral("statistics")},
         {QStringLiteral("module settings > 数据清理"), QStringLiteral("clear_data")},
         {QStringLiteral("route /pages/login/login"), QStringLiteral("sign_in")},
@@ -89,6 +91,7 @@ struct Walked {
     QList<Seen> chinese;  // every shown text with a Chinese character
     QMap<QString, QString> cut; // every cut text (English only), with the first place it showed
     QSet<QString> kept;
+    QList<std::pair<QString, QString>> toasts; // the place, and the toast a step there showed
     QSize windowSize; // the main window's, while walked
     qint64 walkMs = 0;
     qint64 cutCheckMs = 0;
@@ -131,6 +134,7 @@ const Walked &walked(const QString &language)
     });
     seen.problems = walk.problems();
     seen.places = int(walk.places().size());
+    seen.toasts = walk.toasts();
     seen.sampleTexts = walk.sampleTexts();
     seen.initials = accountInitials();
     seen.walkMs = clock.elapsed();
@@ -185,6 +189,25 @@ TEST_P(UntranslatedText, NoScreenShowsAChineseTextOfTheClientsOwn)
         report << QStringLiteral("\"%1\" (%2, %3) at %4").arg(text.text, text.source, text.widget, text.where);
     EXPECT_TRUE(report.isEmpty()) << report.size() << " Chinese texts of the client in " << language.toStdString()
                                   << ":\n" << report.join(u'\n').toStdString();
+
+    // A screen just opened on the shop's good data says nothing went wrong: no module, tool or page shows a toast
+    // as it opens, but the receipt page, which the walk pushes without a sale or a product to print, and which
+    // says so in the user's language.
+    const QString receiptPage = QStringLiteral("route /pkg-tools/receipt-print/receipt-print");
+    const QString noIds =
+        TranslationCatalog::builtIn()->lookup(language, QStringLiteral("common.invalidParams")).value_or(QString());
+    QStringList opened;
+    bool receiptSaid = false;
+    for (const auto &[where, toast] : seen.toasts) {
+        if (where.contains(QLatin1String(" > ")))
+            continue; // what a pressed button says
+        if (where == receiptPage && toast == noIds && !noIds.isEmpty())
+            receiptSaid = true;
+        else
+            opened << where + QStringLiteral(": ") + toast;
+    }
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(u'\n').toStdString();
+    EXPECT_TRUE(receiptSaid) << "the receipt page without a sale says " << noIds.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, UntranslatedText, ::testing::Values("en", "ug"));

@@ -22,15 +22,19 @@ QString rect(const QRectF &r)
 }
 
 // The ink of every line, and the advance of each, from font metrics of our own: 96 dpi, as fitText measures, and
-// the ink on the font at 100 px scaled down (Qt rounds ink to whole pixels).
+// the ink on the font at 100 px scaled down (Qt rounds ink to whole pixels). A letter spacing in pixels grows with
+// the font, or the spaced-out letters would be measured closer together than they are drawn.
 QRectF measuredInk(const FittedText &text, QStringList *faults)
 {
     QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
     device.setDotsPerMeterX(3780);
     device.setDotsPerMeterY(3780);
     const QFontMetricsF metrics(text.font, &device);
-    const QFontMetricsF large(fittedTextFont(text.font, 100), &device);
     const double scale = text.px / 100;
+    QFont largeFont = fittedTextFont(text.font, 100);
+    if (text.font.letterSpacingType() == QFont::AbsoluteSpacing && scale > 0)
+        largeFont.setLetterSpacing(QFont::AbsoluteSpacing, text.font.letterSpacing() / scale);
+    const QFontMetricsF large(largeFont, &device);
     QRectF ink;
     for (const FittedTextLine &line : text.lines) {
         const QRectF design = large.tightBoundingRect(line.text);
@@ -38,7 +42,7 @@ QRectF measuredInk(const FittedText &text, QStringList *faults)
                                      design.height() * scale)
                                   .translated(line.origin);
         const QRectF advance(line.origin.x(), glyphs.top(), metrics.horizontalAdvance(line.text), glyphs.height());
-        if (!inside(glyphs | advance, text.box))
+        if (faults && !inside(glyphs | advance, text.box))
             *faults << QStringLiteral("\"%1\": line \"%2\" %3 leaves its box %4")
                            .arg(text.text, line.text, rect(glyphs | advance), rect(text.box));
         ink |= glyphs;
@@ -84,4 +88,9 @@ QStringList textMisfits(const QList<FittedText> &texts, const QRectF &picture)
     for (const FittedText &text : texts)
         checked.append({text, QTransform()});
     return textMisfits(checked, picture);
+}
+
+QRectF textInk(const CheckedText &text)
+{
+    return text.toPicture.mapRect(fitted_text_checks::measuredInk(text.text, nullptr));
 }

@@ -18,3 +18,7 @@ struct CheckedText {
 // One line per fault, naming the text; empty when the picture keeps to its boxes.
 QStringList textMisfits(const QList<CheckedText> &texts, const QRectF &picture);
 QStringList textMisfits(const QList<FittedText> &texts, const QRectF &picture);
+
+// Where `text` puts ink on the picture, measured as textMisfits measures it, for a check against what the picture
+// draws besides its texts (a seal's circle, a rule).
+QRectF textInk(const CheckedText &text);

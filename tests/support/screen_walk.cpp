@@ -14,6 +14,7 @@
 #include "core/storage/memory_secret_store.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
+#include "core/widgets/app_toast.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/shell/desktop_root_shell.h"
 #include "desktop/widgets/desktop_data_table.h"
@@ -141,6 +142,7 @@ struct ScreenWalk::Private {
     QSet<QString> texts;
     QStringList problems;
     QStringList places;
+    QList<std::pair<QString, QString>> toasts;
     QSet<QString> seenTables;
 
     QWidget *mainWindow() const { return app ? app->window() : nullptr; }
@@ -250,6 +252,8 @@ struct ScreenWalk::Private {
         // screen laid out, as the next frame shows it.
         for (int pass = 0; pass < 3; ++pass) // a layout that ran may ask for its parent's
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (const std::optional<AppToast::Visible> toast = AppToast::visible())
+            toasts.append({where, toast->text});
         for (QWidget *window : shownWindows())
             (*visitor)(where, window);
     }
@@ -299,6 +303,7 @@ struct ScreenWalk::Private {
     // late) is closed, so that no step starts with another's window over it.
     void closeStray(const QString &where)
     {
+        AppToast::dismiss();
         const QString late = where + QStringLiteral(" (left open before)");
         const bool windows = closeNewWindows({mainWindow()}, late);
         if (closeNewPages({}, late) || windows)
@@ -357,6 +362,7 @@ struct ScreenWalk::Private {
         const int routes = int(navigator()->routes().size());
         const QString module = frame->moduleId();
         const std::optional<QString> tool = frame->toolModuleId();
+        AppToast::dismiss();
 
         // A press returns at once (no production code waits in a loop of its own): a menu or dialog it opened
         // is visited with the rest of the screen and left below.
@@ -632,6 +638,11 @@ QSet<QString> ScreenWalk::sampleTexts() const
 QStringList ScreenWalk::places() const
 {
     return d->places;
+}
+
+QList<std::pair<QString, QString>> ScreenWalk::toasts() const
+{
+    return d->toasts;
 }
 
 QuindarozApp *ScreenWalk::app() const

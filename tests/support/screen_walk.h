@@ -43,6 +43,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QuindarozApp;
 class QWidget;
@@ -74,6 +75,9 @@ public:
     QSet<QString> sampleTexts() const;
     // Where the walk has stood, in order (each place visited once or more).
     QStringList places() const;
+    // Each place where a toast showed, with its text. The tests hold a toast for minutes, so the walk takes the
+    // toast of one step away before the next (where its own time would have ended it): each toast is the step's.
+    QList<std::pair<QString, QString>> toasts() const;
 
     QuindarozApp *app() const;
 

@@ -1,6 +1,8 @@
 #include "support/test_shots.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -55,11 +57,15 @@ bool keep(QWidget *widget, const QString &name)
         qWarning().noquote() << "picture not kept (no widget):" << name;
         return false;
     }
+    // A change just made (a language, a tab) has posted its layouts, which the screen runs before it paints; a
+    // grab does not, and would show the lines at their old heights over each other.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     return keep(widget->grab().toImage(), name);
 }
 
 QImage screenOf(QWidget *window)
 {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         return window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();

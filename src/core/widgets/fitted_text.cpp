@@ -37,9 +37,13 @@ constexpr double inkReferencePx = 100;
 
 QRectF inkOf(const QFont &font, double px, const QString &text)
 {
-    const QFontMetricsF metrics(fittedTextFont(font, inkReferencePx), referenceDevice());
-    const QRectF ink = metrics.tightBoundingRect(text);
     const double scale = px / inkReferencePx;
+    QFont reference = fittedTextFont(font, inkReferencePx);
+    // A spacing in pixels grows with the reference size, or spaced-out letters would measure closer than drawn.
+    if (font.letterSpacingType() == QFont::AbsoluteSpacing && font.letterSpacing() != 0 && scale > 0)
+        reference.setLetterSpacing(QFont::AbsoluteSpacing, font.letterSpacing() / scale);
+    const QFontMetricsF metrics(reference, referenceDevice());
+    const QRectF ink = metrics.tightBoundingRect(text);
     return QRectF(ink.left() * scale, ink.top() * scale, ink.width() * scale, ink.height() * scale);
 }
 

@@ -13,19 +13,22 @@
 #include "desktop/inventory_io/inventory_io_export_preview_page.h"
 #include "desktop/inventory_io/inventory_io_page.h"
 #include "desktop/inventory_io/inventory_io_table_image.h"
+#include "desktop/settings/desktop_account_danger_dialogs.h"
 #include "desktop/shell/desktop_barrier_dialog.h"
 #include "support/qstring_print.h"
 #include "support/test_shots.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include <string_view>
-#include <QTableWidget>
 
 #include <condition_variable>
 #include <memory>
@@ -511,4 +514,62 @@ TEST_F(InventoryIoPageTest, TheGuideLinesStartOnTheReadingSide)
         }
         test_shots::keep(page, QStringLiteral("inventory_io_guide_%1").arg(language));
     }
+}
+
+// Each of the guide's lines gets the height its wrapped text takes, so that no line is drawn over the next: the
+// text measured as the label paints it (its font, its width, the page's direction), in every language, in the
+// dialog the settings open over a 1280 x 800 window. The grab is kept as the user sees it, once the page has
+// laid itself out again after the language and its direction changed.
+TEST_F(InventoryIoPageTest, TheGuideLinesKeepToTheirOwnRows)
+{
+    storeBoss();
+    startDetached(showDesktopInventoryIoDialog(window.get()));
+    InventoryIoPage *page = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<InventoryIoPage *> pages = window->findChildren<InventoryIoPage *>();
+        page = pages.isEmpty() ? nullptr : pages.first();
+        return page && page->isVisible() && page->summaryReady();
+    }));
+    for (const char *language : {"zh", "en", "ug"}) {
+        SCOPED_TRACE(language);
+        const bool uyghur = language == std::string_view("ug");
+        runTask(languages->setLanguage(QString::fromLatin1(language)));
+        // As the application does: the dialog is a window of its own, which a direction set on its parent misses.
+        QApplication::setLayoutDirection(uyghur ? Qt::RightToLeft : Qt::LeftToRight);
+        page->setTab(2);
+        // The layouts the new texts and direction ask for are posted; the screen runs them before it paints.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        int wrapped = 0;
+        for (int card = 0; card < 4; ++card) {
+            QList<Text *> lines;
+            for (Text *line : page->findChild<QWidget *>(QStringLiteral("inventoryIoGuide%1").arg(card))->findChildren<Text *>())
+                if (line->sourceText().startsWith(u'·'))
+                    lines << line;
+            ASSERT_FALSE(lines.isEmpty());
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                Text *line = lines.at(i);
+                const QRect room = line->contentsRect();
+                QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+                QPainter painter(&device);
+                painter.setFont(line->font());
+                painter.setLayoutDirection(line->layoutDirection());
+                const QRect needed = painter.boundingRect(QRect(0, 0, room.width(), 10000),
+                                                          int(line->alignment()) | Qt::TextWordWrap, line->text());
+                EXPECT_GE(room.height(), needed.height()) << line->text().toStdString();
+                if (needed.height() > 1.5 * line->fontMetrics().height())
+                    ++wrapped;
+                if (i > 0)
+                    EXPECT_LE(lines.at(i - 1)->geometry().bottom(), line->geometry().top()) << line->text().toStdString();
+            }
+        }
+        if (language != std::string_view("zh"))
+            EXPECT_GT(wrapped, 0) << "some line is long enough to wrap";
+        test_shots::keep(test_shots::screenOf(window.get()), QStringLiteral("inventory_io_guide_dialog_%1").arg(language));
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    auto *dialog = window->findChild<DesktopBarrierDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->reject();
+    EXPECT_TRUE(waitUntil([&] { return window->findChildren<InventoryIoPage *>().isEmpty(); }));
 }

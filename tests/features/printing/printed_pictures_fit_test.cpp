@@ -122,9 +122,26 @@ TEST(PrintedPicturesFit, TheInvoiceSheetAndTheThermalReceiptKeepEveryTextInItsBo
         ASSERT_FALSE(receipt.creditText.isEmpty()) << "the credit sale is among them";
 
         QList<CheckedText> sheet;
-        for (const InvoiceSheetText &text : layoutInvoiceSheet(receipt, t))
+        const QList<InvoiceSheetText> laid = layoutInvoiceSheet(receipt, t);
+        for (const InvoiceSheetText &text : laid)
             sheet.append({text.fitted, text.toSheet});
         EXPECT_EQ(joined(textMisfits(sheet, QRectF(QPointF(0, 0), InvoiceTicketPreview::logicalSize))), "");
+        // The seal's circle (its word's frame, turned with it) lies on no text but its own word: not on the
+        // spaced-out title beside it, not on the order and date at the right.
+        const auto seal = std::find_if(laid.cbegin(), laid.cend(), [](const InvoiceSheetText &text) {
+            return text.role == QLatin1String("seal");
+        });
+        ASSERT_NE(seal, laid.cend());
+        const QRectF sealBox = seal->toSheet.mapRect(seal->fitted.frame);
+        for (const CheckedText &text : sheet) {
+            if (text.text.text == seal->fitted.text || text.text.text.trimmed().isEmpty())
+                continue;
+            const QRectF both = textInk(text) & sealBox;
+            EXPECT_FALSE(both.width() > 0.5 && both.height() > 0.5)
+                << "the seal " << sealBox.x() << "," << sealBox.y() << " " << sealBox.width() << "x" << sealBox.height()
+                << " lies on \"" << text.text.text.toStdString() << "\" " << textInk(text).x() << "," << textInk(text).y()
+                << " " << textInk(text).width() << "x" << textInk(text).height();
+        }
         QStringList shown;
         for (const CheckedText &text : sheet)
             shown << text.text.text;

@@ -24,6 +24,9 @@ constexpr double sideLabel = 28, remarkColumn = 96, qrColumn = 88;
 constexpr double flexUnit = (tableBottom - tableTop - headRow - itemRow - totalRow - wordsRow) / 46.0;
 constexpr double buyerHeight = 22 * flexUnit, sellerHeight = 24 * flexUnit;
 constexpr double flexes[] = {28, 24, 10, 10, 14, 14};
+// The seal's circle, 17 px round with its 2 px ring, turned a little: how far it reaches from its centre, the
+// gap it keeps to the title's last letter, and the room the title leaves for it.
+constexpr double sealRadius = 17, sealReach = 22, sealGap = 3, sealRoom = sealGap + 2 * sealReach;
 
 // Whether `text` is written in a script whose letters join (Arabic, as Uyghur is written, and its kin): spacing
 // its letters apart would break them into their separate forms.
@@ -137,12 +140,14 @@ QList<InvoiceSheetText> layoutInvoiceSheet(const ReceiptData &d, const ReceiptTr
     sheet.text(leftBlock, {left, top, 110, 15}, QStringLiteral("No"), 14, 400, grey);
     sheet.text(leftBlock, {left, top + 16, 110, headBottom - top - 16}, order, 14, 400, ink374,
                Qt::AlignLeft | Qt::AlignTop, 2);
+    // The title in the middle of its block, with room on either side for the seal, which stands just after the
+    // title's last letter: a longer title shrinks rather than run under the seal.
     const QRectF titleBlock(left + 110, top, 350, 32);
-    sheet.text(titleBlock, titleBlock.adjusted(0, 2, 0, 0), t("receiptPrintPage.invoice.docTitle"), 24, 800, ink111,
-               Qt::AlignCenter, 1, false, 2);
-    // The seal over the title's right end: its text in the circle, turned with it.
-    const double titleWidth = std::min(340.0, sheet.texts.constLast().fitted.ink().width());
-    sheet.turn = QTransform().translate(295 + titleWidth / 2 + 24, top + 22).rotate(-0.24 * 180 / M_PI);
+    sheet.text(titleBlock, titleBlock.adjusted(sealRoom, 2, -sealRoom, 0), t("receiptPrintPage.invoice.docTitle"), 24,
+               800, ink111, Qt::AlignCenter, 1, false, 2);
+    // The seal: its text in the circle, turned with it.
+    const double titleEnd = sheet.texts.constLast().fitted.ink().right();
+    sheet.turn = QTransform().translate(titleEnd + sealGap + sealReach, top + 22).rotate(-0.24 * 180 / M_PI);
     sheet.role = QStringLiteral("seal");
     sheet.smallest = smallestSealPx;
     sheet.text({-18, -18, 36, 36}, {-16, -8, 32, 16}, t("receiptPrintPage.invoice.sealText"), 11, 800,
@@ -305,7 +310,7 @@ void InvoiceTicketPreview::paintEvent(QPaintEvent *)
             painter.setTransform(text.toSheet, true);
             painter.setBrush(QColor(0xFE, 0xF2, 0xF2, 0x40));
             painter.setPen(QPen(QColor(0xDC, 0x26, 0x26, 0xB8), 2));
-            painter.drawEllipse(QPointF(0, 0), 17, 17);
+            painter.drawEllipse(QPointF(0, 0), sealRadius, sealRadius);
             painter.restore();
         }
     }
