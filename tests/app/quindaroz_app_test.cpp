@@ -40,6 +40,9 @@ protected:
     {
         app.reset();
         pumpEvents(20);
+        // A read still under way (the prefetch's, a workbench's) would fail once the backend stops and be retried
+        // after its pause, against the next test's backend: it ends here first.
+        EXPECT_TRUE(waitUntil([] { return ApiClient::instance().runningRequests() == 0; }, 20000));
         backend.stop();
         StorageTest::TearDown();
     }
