@@ -2,6 +2,7 @@
 // refresh and prefetch against a real HTTP backend.
 #include "app/quindaroz_app.h"
 #include "core/auth/session_expiry_coordinator.h"
+#include "core/auth/session_generation.h"
 #include "core/network/api_client.h"
 #include "core/routing/desktop_module_request.h"
 #include "core/routing/entry_success_navigation.h"
@@ -39,10 +40,17 @@ protected:
     void TearDown() override
     {
         app.reset();
-        pumpEvents(20);
-        // A read still under way (the prefetch's, a workbench's) would fail once the backend stops and be retried
-        // after its pause, against the next test's backend: it ends here first.
-        EXPECT_TRUE(waitUntil([] { return ApiClient::instance().runningRequests() == 0; }, 20000));
+        // Work of this test still under way (the prefetch's loop over its candidates, a workbench's read, a retry
+        // in its pause) would go on once the backend stops and send its next request to the next test's backend.
+        // Ending the session refuses all of it at once; it then ends here, before the backend stops.
+        SessionGeneration::endSession();
+        const auto quiet = [] {
+            if (ApiClient::instance().runningRequests() != 0)
+                return false;
+            settleEvents();
+            return ApiClient::instance().runningRequests() == 0;
+        };
+        EXPECT_TRUE(waitUntil(quiet));
         backend.stop();
         StorageTest::TearDown();
     }
