@@ -11,6 +11,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -288,4 +291,75 @@ TEST_F(AppToastTest, RawFailuresGoThroughTheSentenceRules)
     ASSERT_TRUE(AppToast::visible());
     EXPECT_EQ(AppToast::visible()->text, "网络连接失败，请检查网络后重试");
     EXPECT_EQ(AppToast::visible()->durationMs, 3200); // reads as an error
+}
+
+namespace app_toast_test {
+
+// The bands of rows of `image` between `top` and `bottom` that hold light ink, each given by its first and last row.
+QList<std::pair<int, int>> inkBands(const QImage &image, int top, int bottom)
+{
+    QList<std::pair<int, int>> bands;
+    bool inBand = false;
+    for (int y = std::max(top, 0); y < std::min(bottom, image.height()); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x)
+            ink = image.pixelColor(x, y).lightness() > 140;
+        if (ink && !inBand)
+            bands.append({y, y});
+        if (ink)
+            bands.last().second = y;
+        inBand = ink;
+    }
+    return bands;
+}
+
+} // namespace app_toast_test
+
+// A toast grows to the lines its text wraps into: every line the text lays out in at the label's width is painted
+// whole inside the box, in Chinese and in English, in both looks.
+TEST_F(AppToastTest, TheBoxGrowsToEveryLineOfItsText)
+{
+    using app_toast_test::inkBands;
+    const struct {
+        const char *name;
+        QString text;
+        bool success;
+    } cases[] = {
+        {"zh_40", QStringLiteral("商品图片已保存到相册，文案已复制到剪贴板，可以直接粘贴到微信朋友圈发布给客户查看"), false},
+        {"en_40", QStringLiteral("The product picture is in the album and the text is on the clipboard: paste it "
+                                 "into WeChat Moments to publish it for your customers"),
+         false},
+        {"zh_success", QStringLiteral("文案已复制，图片已保存"), true},
+    };
+    for (const auto &c : cases) {
+        AppToast::show(&window, c.text);
+        ASSERT_TRUE(AppToast::visible()) << c.name;
+        EXPECT_EQ(AppToast::visible()->successLook, c.success) << c.name;
+        QWidget *box = AppToast::visible()->box;
+        const auto *label = box->findChild<QLabel *>(QStringLiteral("appToastText"));
+        ASSERT_NE(label, nullptr) << c.name;
+        const QImage image = box->grab().toImage();
+        test_shots::keep(image, QStringLiteral("toast_lines_%1").arg(QLatin1String(c.name)));
+
+        // The lines of the label's own text laid out at the width it has.
+        QTextDocument document;
+        document.setDefaultFont(label->font());
+        document.setDocumentMargin(0);
+        document.setHtml(label->text());
+        document.setTextWidth(label->contentsRect().width());
+        (void)document.size(); // lays the document out
+        int lines = 0;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            lines += block.layout()->lineCount();
+        ASSERT_GE(lines, 2) << c.name << ": the case is meant to wrap";
+        EXPECT_FALSE(label->text().contains(QChar(0x2026))) << c.name << ": cut with an ellipsis";
+
+        // Below the check icon of the success look, one band of ink a line, the last one clear of the box's edge.
+        const int top = c.success ? box->findChild<QLabel *>(QStringLiteral("appToastIcon"))->geometry().bottom() + 1 : 0;
+        const auto bands = inkBands(image, top, image.height());
+        EXPECT_EQ(bands.size(), lines) << c.name << ": " << bands.size() << " lines painted of " << lines;
+        ASSERT_FALSE(bands.isEmpty()) << c.name;
+        EXPECT_LE(bands.last().second, image.height() - 8) << c.name << ": the last line reaches the box's edge";
+        EXPECT_TRUE(box->rect().contains(label->geometry())) << c.name;
+    }
 }

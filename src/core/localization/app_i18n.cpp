@@ -1,5 +1,6 @@
 #include "core/localization/app_i18n.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/localization/language_controller.h"
 
 AppI18n::AppI18n(LanguageController *controller, std::shared_ptr<const TranslationCatalog> catalog)
@@ -34,7 +35,30 @@ QString AppI18n::literal(const QString &text) const
 {
     if (text.isEmpty())
         return text;
-    return m_catalog->literal(language(), text).value_or(text);
+    const QString lang = language();
+    if (std::optional<QString> row = m_catalog->literal(lang, text))
+        return *std::move(row);
+    // Chinese is the language sentences are composed in: a composed one already reads as it should.
+    if (lang != QLatin1String("zh")) {
+        if (const std::optional<ComposedSentence> composed = composedSentence(text))
+            return rendered(*composed);
+    }
+    return text;
+}
+
+QString AppI18n::rendered(const ComposedSentence &sentence) const
+{
+    I18nParams params;
+    params.reserve(sentence.parts.size());
+    for (const ComposedSentence::Part &part : sentence.parts) {
+        QString text = part.text;
+        if (part.clientWords) {
+            const QString key = part.rowPrefix.isEmpty() ? QString() : part.rowPrefix + part.text;
+            text = !key.isEmpty() && has(key) ? t(key) : literal(part.text);
+        }
+        params.append({part.name, text});
+    }
+    return t(sentence.key, params);
 }
 
 bool AppI18n::isRtl() const

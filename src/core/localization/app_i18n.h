@@ -12,6 +12,7 @@
 #include <utility>
 
 class LanguageController;
+struct ComposedSentence;
 
 // Placeholder values in the order they are applied: a later value works on the result of the earlier ones.
 using I18nParams = QList<std::pair<QString, QString>>;
@@ -33,8 +34,12 @@ public:
     // `text` with every "{name}" of `params` replaced, in order.
     static QString fill(QString text, const I18nParams &params);
 
-    // The English or Uyghur form of a whole Chinese text by exact match; the text itself otherwise.
+    // The English or Uyghur form of a whole Chinese text by exact match; else, for a sentence the client
+    // composed from parts (core/localization/composed_sentence), that sentence rendered from its parts in the
+    // current language; the text itself otherwise.
     QString literal(const QString &text) const;
+    // `sentence` in the current language: its row with each part filled in, the client's words translated.
+    QString rendered(const ComposedSentence &sentence) const;
 
     bool isRtl() const;
     bool isUyghur() const { return isRtl(); }

@@ -7,9 +7,11 @@
 #include "core/utils/message_cleaning.h"
 #include "core/utils/timeout_exception.h"
 #include "core/channels/method_channel.h"
+#include "core/localization/composed_sentence.h"
 
 #include <boost/system/system_error.hpp>
 
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -267,6 +269,14 @@ bool isGenericServerMessage(const QString &text)
         || chineseWording.match(text).hasMatch();
 }
 
+// The actions a technical text may name, in the order they are looked for.
+const std::array<const char16_t *, 8> &contextualActionWords()
+{
+    static constexpr std::array<const char16_t *, 8> words = {u"加载", u"保存", u"上传", u"删除",
+                                                              u"查询", u"出库", u"入库", u"分享"};
+    return words;
+}
+
 // In place of a technical text: the server sentence for 5xx, else the failed action that the text names,
 // else the caller's fallback.
 QString contextualFallback(const QString &text, const QString &fallback, std::optional<int> statusCode)
@@ -274,7 +284,7 @@ QString contextualFallback(const QString &text, const QString &fallback, std::op
     if (statusCode && *statusCode >= 500)
         return serverBusySentence();
     const QString trimmed = ecmaTrim(text);
-    for (const char16_t *word : {u"加载", u"保存", u"上传", u"删除", u"查询", u"出库", u"入库", u"分享"}) {
+    for (const char16_t *word : contextualActionWords()) {
         const QString action = QString::fromUtf16(word);
         if (trimmed.contains(action))
             return action + QStringLiteral("失败，请稍后重试");
@@ -405,6 +415,34 @@ QString orFallback(const QString &message, const QString &fallback)
     return message.isEmpty() ? fallback : message;
 }
 
+// Whether `message` is one of this client's own sentences (a fixed sentence or a fallback), which read in the
+// user's language, rather than a text the backend wrote, which is shown as it came.
+bool isClientSentence(const QString &message, const QString &fallback)
+{
+    if (message == fallback || message == defaultUserFacingFallback())
+        return true;
+    for (const QString *fixed : {&timeoutSentence(), &certificateSentence(), &networkSentence(), &cancelledSentence(),
+                                 &authExpiredSentence(), &forbiddenSentence(), &notFoundSentence(), &tooManySentence(),
+                                 &serverBusySentence(), &invalidResponseSentence()}) {
+        if (message == *fixed)
+            return true;
+    }
+    for (const char16_t *word : contextualActionWords()) {
+        if (message == QString::fromUtf16(word) + QStringLiteral("失败，请稍后重试"))
+            return true;
+    }
+    return false;
+}
+
+// The failed action inside a sentence: its rows under "userFacingError.action.", the literal tables after them.
+ComposedSentence::Part actionPart(const QString &action)
+{
+    return {.name = QStringLiteral("action"),
+            .text = action,
+            .clientWords = true,
+            .rowPrefix = QStringLiteral("userFacingError.action.")};
+}
+
 QString actionMessage(const QString &action, const QString &fallback,
                       const std::function<QString(const QString &fallback)> &messageFor)
 {
@@ -416,10 +454,25 @@ QString actionMessage(const QString &action, const QString &fallback,
     }
     effectiveFallback = normalizedFallback(effectiveFallback);
     const QString message = messageFor(effectiveFallback);
-    if (trimmedAction.isEmpty() || message.startsWith(trimmedAction + QStringLiteral("失败"))
-        || message == effectiveFallback)
+    if (trimmedAction.isEmpty())
         return message;
-    return trimmedAction + QStringLiteral("失败：") + message;
+    if (message == effectiveFallback) {
+        // The action's own fallback, when this function made it, reads in the user's language from its parts;
+        // a fallback the caller gave is the caller's sentence and has rows of its own.
+        if (ecmaTrim(fallback).isEmpty())
+            rememberComposedSentence(message, {.key = QStringLiteral("userFacingError.actionRetry"),
+                                               .parts = {actionPart(trimmedAction)}});
+        return message;
+    }
+    if (message.startsWith(trimmedAction + QStringLiteral("失败")))
+        return message;
+    const QString sentence = trimmedAction + QStringLiteral("失败：") + message;
+    rememberComposedSentence(sentence, {.key = QStringLiteral("userFacingError.actionFailed"),
+                                        .parts = {actionPart(trimmedAction),
+                                                  {.name = QStringLiteral("reason"),
+                                                   .text = message,
+                                                   .clientWords = isClientSentence(message, effectiveFallback)}}});
+    return sentence;
 }
 
 } // namespace user_facing_error

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -241,8 +242,11 @@ private:
 
     void place()
     {
-        adjustSize();
-        const QSize size = sizeHint().boundedTo(maximumSize()).expandedTo(minimumSize());
+        // The width first, within the look's limits; the height then follows the lines the text wraps into at
+        // that width (a wrapped text's own size hint is for a wider line and would cut the lines below).
+        const QSize hint = sizeHint();
+        const int width = std::clamp(hint.width(), minimumWidth(), std::max(maximumWidth(), minimumWidth()));
+        const QSize size(width, hasHeightForWidth() ? heightForWidth(width) : hint.height());
         const QRect area = m_root->rect();
         // Centred horizontally, at vertical alignment -0.14: slightly above the middle.
         const int x = area.left() + (area.width() - size.width()) / 2;

@@ -780,9 +780,11 @@ void DesktopAuthPage::refresh()
     }
     m_returnHome->setVisible(m_mode == DesktopAuthMode::login);
 
-    m_errorAlert->setText(m_errorMessage);
+    // Kept as set and shown through the translator, so that a failure sentence the client composed reads in the
+    // language of the moment, also after a switch.
+    m_errorAlert->setText(lit(m_errorMessage));
     m_errorAlert->setVisible(!m_errorMessage.isEmpty());
-    m_successAlert->setText(m_successMessage);
+    m_successAlert->setText(lit(m_successMessage));
     m_successAlert->setVisible(!m_successMessage.isEmpty());
 
     const auto smsButton = [this](QPushButton *send, int countdown, bool sending) {

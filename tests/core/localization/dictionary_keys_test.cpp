@@ -44,7 +44,7 @@ std::string namespaceOf(const std::string &key)
 TEST(DictionaryKeys, EveryTableUsesOnlyListedKeysAndTogetherTheyHoldEveryListedKey)
 {
     const KeysByNamespace expected = expectedKeys();
-    ASSERT_EQ(expected.size(), 83u);
+    ASSERT_EQ(expected.size(), 84u);
 
     const struct {
         DictionaryId id;

@@ -5,6 +5,12 @@
 #include "core/utils/json_value.h"
 #include "core/utils/timeout_exception.h"
 #include "core/channels/method_channel.h"
+#include "core/localization/app_i18n.h"
+#include "core/localization/fake_language_store.h"
+#include "core/localization/language_controller.h"
+#include "core/scope/app_scope.h"
+#include "core/widgets/i18n_text.h"
+#include "support/async_test.h"
 
 #include <gtest/gtest.h>
 
@@ -266,4 +272,141 @@ TEST(UserFacingError, HttpClientFailuresByKind)
          },
          QStringLiteral("服务器返回数据异常，请稍后重试")},
     });
+}
+
+namespace user_facing_error_test {
+
+struct Words {
+    QString zh, en, ug;
+    const QString &in(int language) const { return language == 0 ? zh : language == 1 ? en : ug; }
+};
+
+// Any Han character: what an English or Uyghur sentence holds only where the backend wrote it.
+bool holdsChinese(const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
+            return true;
+    }
+    return false;
+}
+
+} // namespace user_facing_error_test
+
+// Every failure of an action reads as one sentence in the language it is shown in: the action, the joiner and the
+// client's fixed sentences in that language, the backend's own words exactly as it wrote them, the Chinese sentence
+// as composed. The sentence is shown through the translator, as every toast and error line shows it.
+TEST(UserFacingError, FailureSentencesReadInTheShownLanguage)
+{
+    using user_facing_error_test::Words;
+    using Kind = HttpClientError::Kind;
+    const QString languages[] = {"zh", "en", "ug"};
+    const Words actions[] = {
+        {"保存", "Save", "ساقلاش"},
+        {"删除", "Delete", "ئۆچۈرۈش"},
+        {"加载客户", "Loading customers", "خېرىدارلارنى يۈكلەش"},
+    };
+    const Words failed = {"{action}失败：{reason}", "{action} failed: {reason}", "{action} مەغلۇپ بولدى: {reason}"};
+    const Words retry = {"{action}失败，请稍后重试", "{action} failed. Please try again later",
+                         "{action} مەغلۇپ بولدى، سەل تۇرۇپ قايتا سىناڭ"};
+    struct Reason {
+        const char *name;
+        std::function<std::exception_ptr()> failure;
+        Words reason;          // empty: the action's own fallback stands alone
+        bool backendWords = false;
+    };
+    const auto thrown = [](auto error) { return [error] { return std::make_exception_ptr(error); }; };
+    const Reason reasons[] = {
+        {"network", thrown(HttpClientError(Kind::connectionError)),
+         {"网络连接失败，请检查网络后重试", "Network connection failed. Check your network and try again",
+          "تور ئۇلىنىشى مەغلۇپ بولدى، تورنى تەكشۈرۈپ قايتا سىناڭ"}},
+        {"time-out", thrown(TimeoutException()),
+         {"请求超时，请检查网络后重试", "Request timed out. Check your network and try again",
+          "ئىلتىماس ۋاقتى ئېشىپ كەتتى، تورنى تەكشۈرۈپ قايتا سىناڭ"}},
+        {"certificate", thrown(HttpClientError(Kind::badCertificate)),
+         {"安全连接异常，请稍后重试", "The secure connection failed. Please try again later",
+          "بىخەتەر ئۇلىنىشتا خاتالىق كۆرۈلدى، سەل تۇرۇپ قايتا سىناڭ"}},
+        {"unreadable reply", thrown(ApiException(QStringLiteral("Invalid response format"), 200)),
+         {"服务器返回数据异常，请稍后重试", "The server sent data that cannot be read. Please try again later",
+          "مۇلازىمېتىر قايتۇرغان سانلىق مەلۇماتتا خاتالىق بار، سەل تۇرۇپ قايتا سىناڭ"}},
+        {"login expired", thrown(HttpClientError(Kind::badResponse, {}, 401)),
+         {"登录状态已失效，请重新登录", "Your login has expired. Please log in again",
+          "كىرىش ھالىتى ئىناۋەتسىز بولدى، قايتا كىرىڭ"}},
+        {"403", thrown(ApiException(QStringLiteral("Forbidden"), 403)),
+         {"暂无权限执行此操作", "You have no right to do this", "بۇ مەشغۇلاتنى قىلىش ھوقۇقىڭىز يوق"}},
+        {"404", thrown(HttpClientError(Kind::badResponse, {}, 404)),
+         {"请求的内容不存在或已被删除", "What you asked for does not exist or was deleted",
+          "سورىغان مەزمۇن مەۋجۇت ئەمەس ياكى ئۆچۈرۈلگەن"}},
+        {"429", thrown(HttpClientError(Kind::badResponse, {}, 429)),
+         {"操作过于频繁，请稍后重试", "Too many attempts. Please try again later",
+          "مەشغۇلات بەك كۆپ بولدى، سەل تۇرۇپ قايتا سىناڭ"}},
+        {"5xx", thrown(ApiException(QStringLiteral("internal server error"), 502)),
+         {"服务器暂时繁忙，请稍后重试", "The server is busy. Please try again later",
+          "مۇلازىمېتىر ھازىر ئالدىراش، سەل تۇرۇپ قايتا سىناڭ"}},
+        {"cancelled", thrown(HttpClientError(Kind::cancel)),
+         {"操作已取消", "Cancelled", "مەشغۇلات بىكار قىلىندى"}},
+        {"technical text: the action's fallback", thrown(std::runtime_error("SQLSTATE[42S22]: Column not found")), {}},
+        {"nothing readable: the action's fallback", [] { return std::make_exception_ptr(42); }, {}},
+        {"the backend's own words", thrown(ApiException(QStringLiteral("该客户存在未结清欠款，请先结清 {reason}"), 400)),
+         {"该客户存在未结清欠款，请先结清 {reason}", "该客户存在未结清欠款，请先结清 {reason}",
+          "该客户存在未结清欠款，请先结清 {reason}"},
+         true},
+        {"the backend's own words in English", thrown(ApiException(QStringLiteral("Store is closed"), 400)),
+         {"Store is closed", "Store is closed", "Store is closed"}, true},
+    };
+
+    auto store = std::make_shared<FakeLanguageStore>();
+    LanguageController controller(store);
+    const AppI18n i18n(&controller);
+    for (int language = 0; language < 3; ++language) {
+        runTask(controller.setLanguage(languages[language]));
+        for (const Words &action : actions) {
+            for (const Reason &r : reasons) {
+                const QString composed = userFacingActionErrorMessage(r.failure(), action.zh);
+                const QString shown = i18n.literal(composed);
+                QString expected;
+                if (r.reason.zh.isEmpty()) {
+                    expected = AppI18n::fill(retry.in(language), {{"action", action.in(language)}});
+                } else {
+                    expected = AppI18n::fill(failed.in(language),
+                                             {{"action", action.in(language)}, {"reason", r.reason.in(language)}});
+                }
+                const auto where = [&] {
+                    return QStringLiteral("%1 / %2 / %3")
+                        .arg(languages[language], action.zh, QLatin1String(r.name))
+                        .toStdString();
+                };
+                EXPECT_EQ(shown, expected) << where();
+                if (language == 0)
+                    EXPECT_EQ(composed, expected) << where() << ": the Chinese sentence as composed";
+                else if (!r.backendWords)
+                    EXPECT_FALSE(user_facing_error_test::holdsChinese(shown)) << where() << ": " << shown.toStdString();
+            }
+        }
+    }
+}
+
+// A sentence a label keeps follows a live switch of the language, and a fallback the caller gave is its own
+// sentence, read through its own row.
+TEST(UserFacingError, AShownFailureFollowsALiveLanguageSwitch)
+{
+    auto store = std::make_shared<FakeLanguageStore>();
+    LanguageController controller(store);
+    QWidget window;
+    (new AppScope(&controller))->attachTo(&window);
+    auto *line = new Text(&window);
+    line->setText(userFacingActionErrorMessage(HttpClientError(HttpClientError::Kind::connectionError),
+                                               QStringLiteral("加载客户")));
+    EXPECT_EQ(line->text(), "加载客户失败：网络连接失败，请检查网络后重试");
+    runTask(controller.setLanguage("en"));
+    EXPECT_EQ(line->text(), "Loading customers failed: Network connection failed. Check your network and try again");
+    runTask(controller.setLanguage("ug"));
+    EXPECT_EQ(line->text(),
+              "خېرىدارلارنى يۈكلەش مەغلۇپ بولدى: تور ئۇلىنىشى مەغلۇپ بولدى، تورنى تەكشۈرۈپ قايتا سىناڭ");
+
+    runTask(controller.setLanguage("en"));
+    const QString given = QStringLiteral("保存失败，请稍后重试");
+    EXPECT_EQ(AppScope::literal(line, userFacingActionErrorMessage(std::runtime_error("SQLSTATE 1"),
+                                                                   QStringLiteral("删除客户"), given)),
+              "Save failed. Please try again later");
 }

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -46,6 +47,25 @@ protected:
         QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
     }
 };
+
+// Where the toast is, the screen shows exactly what the dialog draws there (not an earlier frame, nor the black
+// of a window not painted yet), and that is the toast: its dark box with white text.
+bool toastIsSeen(const QImage &screen, const QImage &drawn, const QRect &box)
+{
+    int dark = 0;
+    int bright = 0;
+    int differ = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const int gray = qGray(screen.pixel(x, y));
+            dark += gray < 90;
+            bright += gray > 200;
+            differ += std::abs(gray - qGray(drawn.pixel(x, y))) > 24;
+        }
+    }
+    const int pixels = box.width() * box.height();
+    return dark * 2 > pixels && bright > 0 && differ * 50 < pixels;
+}
 
 } // namespace partners_test
 } // namespace
@@ -98,23 +118,7 @@ TEST_F(Partners, TheInvalidPhoneToastIsSeenOverTheAddDialog)
     auto *workbench = new DesktopPartnerWorkbench(PartnerKind::customer, 1, true, window.get());
     workbench->setGeometry(window->rect());
     workbench->show();
-    // Where the toast is, the screen shows exactly what the dialog draws there (not an earlier frame, nor the
-    // black of a window not painted yet), and that is the toast: its dark box with white text.
-    const auto toastIsSeen = [](const QImage &screen, const QImage &drawn, const QRect &box) {
-        int dark = 0;
-        int bright = 0;
-        int differ = 0;
-        for (int y = box.top(); y <= box.bottom(); ++y) {
-            for (int x = box.left(); x <= box.right(); ++x) {
-                const int gray = qGray(screen.pixel(x, y));
-                dark += gray < 90;
-                bright += gray > 200;
-                differ += std::abs(gray - qGray(drawn.pixel(x, y))) > 24;
-            }
-        }
-        const int pixels = box.width() * box.height();
-        return dark * 2 > pixels && bright > 0 && differ * 50 < pixels;
-    };
+    using partners_test::toastIsSeen;
     for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en"), QStringLiteral("ug")}) {
         SCOPED_TRACE(language.toStdString());
         runTask(languages->setLanguage(language));
@@ -141,6 +145,64 @@ TEST_F(Partners, TheInvalidPhoneToastIsSeenOverTheAddDialog)
         AppToast::dismiss();
         waitForVisibleWidget<QPushButton>("desktopFormCancel")->click();
         ASSERT_TRUE(waitUntil([&] { return !name || !name->isVisible(); }));
+    }
+}
+
+// With the backend gone, the customers list's load and the add dialog's save tell their failure in the user's
+// language, on the screen itself (pictures kept as customer_offline_<language>_<window system>.png; the
+// desktop_x11 test runs it on a real X server).
+TEST_F(Partners, FailuresWithTheBackendStoppedReadInTheUsersLanguage)
+{
+    backend.stop();
+    const struct {
+        QString language;
+        QString load;
+        QString save;
+    } cases[] = {
+        {"en", "Loading customers failed: Network connection failed. Check your network and try again",
+         "Save failed: Network connection failed. Check your network and try again"},
+        {"ug", "خېرىدارلارنى يۈكلەش مەغلۇپ بولدى: تور ئۇلىنىشى مەغلۇپ بولدى، تورنى تەكشۈرۈپ قايتا سىناڭ",
+         "ساقلاش مەغلۇپ بولدى: تور ئۇلىنىشى مەغلۇپ بولدى، تورنى تەكشۈرۈپ قايتا سىناڭ"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language.toStdString());
+        runTask(languages->setLanguage(c.language));
+        QPointer workbench = new DesktopPartnerWorkbench(PartnerKind::customer, 1, true, window.get());
+        workbench->setGeometry(window->rect());
+        workbench->show();
+        ASSERT_TRUE(waitUntil([&] { return !workbench->isLoading() && workbench->error().has_value(); }));
+        auto *line = workbench->findChild<QLabel *>("customerError");
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->isVisible());
+        EXPECT_EQ(line->text(), c.load);
+        test_shots::keep(test_shots::screenOf(window.get()),
+                         "customer_offline_list_" + c.language + "_" + QGuiApplication::platformName());
+
+        startDetached(workbench->showEditor());
+        QPointer<QLineEdit> name = waitForVisibleWidget<QLineEdit>("partnerFormName");
+        ASSERT_NE(name, nullptr);
+        name->setText("张三");
+        waitForVisibleWidget<QLineEdit>("partnerFormPhone")->setText("13912345678");
+        waitForVisibleWidget<QPushButton>("desktopFormConfirm")->click();
+        ASSERT_TRUE(waitUntil([&] { return AppToast::visible() && AppToast::visible()->text == c.save; }))
+            << (AppToast::visible() ? AppToast::visible()->text : QString());
+        QWidget *box = AppToast::visible()->box;
+        QWidget *dialog = name->window();
+        const QRect area(box->mapToGlobal(QPoint(0, 0)) - dialog->mapToGlobal(QPoint(0, 0)), box->size());
+        QImage screen;
+        const bool seen = waitUntil(
+            [&] {
+                return partners_test::toastIsSeen(screen = test_shots::screenOf(window.get()),
+                                                  dialog->grab().toImage(), area);
+            },
+            5000);
+        test_shots::keep(screen, "customer_offline_save_" + c.language + "_" + QGuiApplication::platformName());
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(name->text(), "张三"); // the input stays
+        AppToast::dismiss();
+        waitForVisibleWidget<QPushButton>("desktopFormCancel")->click();
+        ASSERT_TRUE(waitUntil([&] { return !name || !name->isVisible(); }));
+        delete workbench;
     }
 }
 

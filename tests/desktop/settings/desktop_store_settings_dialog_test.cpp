@@ -170,3 +170,37 @@ TEST_F(StoreSettingsDialog, CurrentLocationFillsTheCoordinatesOrSaysWhyItCannot)
     EXPECT_EQ(dialog->form().latitude, std::optional<double>(34.2231));
     EXPECT_EQ(field(dialog, "storeSettingsAddress")->text().isEmpty(), false) << "a filled address stays";
 }
+
+// A staff member's save is refused by the shop: the toast names the action in the user's language and gives the
+// shop's reason exactly as it wrote it.
+TEST_F(StoreSettingsDialog, AStaffSaveIsRefusedInTheUsersLanguageWithTheShopsOwnReason)
+{
+    for (const SampleAccount &account : shop->accounts()) {
+        if (account.isStaff()) {
+            runTask(AppStorage::saveAuth(QString::fromStdString(account.token), account.user, QStringLiteral("staff")));
+            break;
+        }
+    }
+    const struct {
+        const char *language;
+        QString toast;
+    } cases[] = {
+        {"zh", QStringLiteral("保存失败：仅店主可修改门店资料")},
+        {"en", QStringLiteral("Save failed: 仅店主可修改门店资料")},
+        {"ug", QStringLiteral("ساقلاش مەغلۇپ بولدى: 仅店主可修改门店资料")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        runTask(languages->setLanguage(QString::fromLatin1(c.language)));
+        const int refusedBefore = backend.countTo("/api/save-store-simple.php");
+        DesktopStoreSettingsDialog *dialog = open();
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("storeSettingsSave")), Qt::LeftButton);
+        EXPECT_EQ(takeToastText(20000), c.toast);
+        EXPECT_EQ(backend.countTo("/api/save-store-simple.php"), refusedBefore + 1);
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->reject();
+        ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 20000));
+        answer.reset();
+    }
+}

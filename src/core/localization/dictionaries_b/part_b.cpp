@@ -204,6 +204,9 @@ const TranslationRow zhFull_tab[] = {
 const TranslationRow zhFull_tonghangquanPage[] = {
 #include "core/localization/dictionaries_b/zh_full/tonghangquan_page.inc"
 };
+const TranslationRow zhFull_userFacingError[] = {
+#include "core/localization/dictionaries_b/zh_full/user_facing_error.inc"
+};
 const TranslationRow zhFull_webIntroPage[] = {
 #include "core/localization/dictionaries_b/zh_full/web_intro_page.inc"
 };
@@ -336,6 +339,9 @@ const TranslationRow enFull_tab[] = {
 const TranslationRow enFull_tonghangquanPage[] = {
 #include "core/localization/dictionaries_b/en_full/tonghangquan_page.inc"
 };
+const TranslationRow enFull_userFacingError[] = {
+#include "core/localization/dictionaries_b/en_full/user_facing_error.inc"
+};
 const TranslationRow enFull_webIntroPage[] = {
 #include "core/localization/dictionaries_b/en_full/web_intro_page.inc"
 };
@@ -462,6 +468,9 @@ const TranslationRow ugFull_tab[] = {
 const TranslationRow ugFull_tonghangquanPage[] = {
 #include "core/localization/dictionaries_b/ug_full/tonghangquan_page.inc"
 };
+const TranslationRow ugFull_userFacingError[] = {
+#include "core/localization/dictionaries_b/ug_full/user_facing_error.inc"
+};
 const TranslationRow ugFull_webIntroPage[] = {
 #include "core/localization/dictionaries_b/ug_full/web_intro_page.inc"
 };
@@ -578,6 +587,7 @@ std::vector<TranslationRows> translationRowsPartB(DictionaryId id)
             QNZ_BLOCK(zhFull_suppliersPage),
             QNZ_BLOCK(zhFull_tab),
             QNZ_BLOCK(zhFull_tonghangquanPage),
+            QNZ_BLOCK(zhFull_userFacingError),
             QNZ_BLOCK(zhFull_webIntroPage),
             QNZ_BLOCK(zhFull_withdrawalRecordsPage),
             QNZ_BLOCK(zhFull_xianyuPage),
@@ -625,6 +635,7 @@ std::vector<TranslationRows> translationRowsPartB(DictionaryId id)
             QNZ_BLOCK(enFull_suppliersPage),
             QNZ_BLOCK(enFull_tab),
             QNZ_BLOCK(enFull_tonghangquanPage),
+            QNZ_BLOCK(enFull_userFacingError),
             QNZ_BLOCK(enFull_webIntroPage),
             QNZ_BLOCK(enFull_withdrawalRecordsPage),
         };
@@ -670,6 +681,7 @@ std::vector<TranslationRows> translationRowsPartB(DictionaryId id)
             QNZ_BLOCK(ugFull_suppliersPage),
             QNZ_BLOCK(ugFull_tab),
             QNZ_BLOCK(ugFull_tonghangquanPage),
+            QNZ_BLOCK(ugFull_userFacingError),
             QNZ_BLOCK(ugFull_webIntroPage),
             QNZ_BLOCK(ugFull_withdrawalRecordsPage),
             QNZ_BLOCK(ugFull_xianyuPage),
