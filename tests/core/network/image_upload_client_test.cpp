@@ -434,15 +434,28 @@ TEST_F(ImageUploadClientTest, ReplacedRoadTakesTheUploadAfterTheTokenCheck)
     EXPECT_FALSE(QFile::exists(image.path));
     EXPECT_EQ(backend.requests().size(), 0u);
 
-    // The caller's time limit also bounds a road that never answers.
+    // The caller's time limit also bounds a road that has not answered: it waits for the test to let it end
+    // (an hour on its own), and the test waits for that end, so nothing of the upload outlives the test.
+    const auto roadGate = std::make_shared<QTimer>();
+    roadGate->setSingleShot(true);
+    roadGate->start(std::chrono::hours(1));
+    const auto roadEnded = std::make_shared<bool>(false);
     AppImageUploadClient::setRoadForTesting(
-        [](PreparedUploadImage, json::object, int) -> QCoro::Task<AppImageUploadResult> {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(400));
+        [roadGate, roadEnded](PreparedUploadImage, json::object, int) -> QCoro::Task<AppImageUploadResult> {
+            // The frame's own copies: the road is replaced while this one waits.
+            const std::shared_ptr<QTimer> gate = roadGate;
+            const std::shared_ptr<bool> ended = roadEnded;
+            co_await *gate;
+            *ended = true;
             co_return AppImageUploadResult();
         });
     AppImageUploadOptions limited;
     limited.timeLimit = std::chrono::milliseconds(60);
     EXPECT_THROW(runTask(AppImageUploadClient::upload(temporaryImage(), {}, limited)), TimeoutException);
+    EXPECT_FALSE(*roadEnded);
+    roadGate->start(0);
+    ASSERT_TRUE(waitUntil([&] { return *roadEnded; }));
+    settleEvents();
 
     // The token check still comes first.
     runTask(AppStorage::clearAuth());

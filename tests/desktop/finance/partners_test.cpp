@@ -134,7 +134,7 @@ TEST_F(Partners, TheInvalidPhoneToastIsSeenOverTheAddDialog)
         const QRect area(box->mapToGlobal(QPoint(0, 0)) - dialog->mapToGlobal(QPoint(0, 0)), box->size());
         QImage screen;
         const bool seen = waitUntil(
-            [&] { return toastIsSeen(screen = test_shots::screenOf(window.get()), dialog->grab().toImage(), area); }, 5000);
+            [&] { return toastIsSeen(screen = test_shots::screenOf(window.get()), dialog->grab().toImage(), area); });
         test_shots::keep(screen, "customer_add_invalid_phone_" + language + "_" + QGuiApplication::platformName());
         EXPECT_TRUE(seen);
         EXPECT_EQ(backend.countTo("/api/add-customer.php"), 0);
