@@ -308,10 +308,10 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
     {
         json::object row = product("880049");
         openDetached([host, row] { return showDesktopProductEditDialog(host, row, true, false); });
-        auto *dialog = waitFor<QDialog>(u"desktopProductEditDialog"_s, 5000);
+        auto *dialog = waitFor<QDialog>(u"desktopProductEditDialog"_s);
         ASSERT_NE(dialog, nullptr);
         auto *save = dialog->findChild<QPushButton *>(u"productEditSave"_s);
-        ASSERT_TRUE(QTest::qWaitFor([save] { return save->isEnabled(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([save] { return save->isEnabled(); }, 20000));
         auto *error = dialog->findChild<Text *>(u"productEditError"_s);
         check({.name = u"商品编辑"_s,
                .endpoint = "/complete-update-product.php",
@@ -331,7 +331,7 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
         DesktopSaleDialogHooks hooks;
         hooks.pickCustomer = [](QWidget *) -> QCoro::Task<std::optional<json::object>> { co_return std::nullopt; };
         openDetached([host, row, hooks] { return showDesktopSaleDialog(host, row, false, true, hooks); });
-        auto *dialog = waitFor<QDialog>(u"desktopSaleDialog"_s, 5000);
+        auto *dialog = waitFor<QDialog>(u"desktopSaleDialog"_s);
         ASSERT_NE(dialog, nullptr);
         Form form{.name = u"出库"_s, .endpoint = "/api/add-sale.php", .save = shownButton("saleConfirm"),
                   .fields = {{"salePrice", false, "sale_price", "off", "off", "1200"},
@@ -347,7 +347,7 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
     // The repair and trade-in dialogs: a repair's cost is optional, a trade-in's price is 0 when empty.
     {
         openDetached([host] { return showDesktopAddRepairDialog(host); });
-        ASSERT_NE(waitFor<QWidget>(u"desktopFormDialog"_s, 5000), nullptr);
+        ASSERT_NE(waitFor<QWidget>(u"desktopFormDialog"_s), nullptr);
         shown<QLineEdit>(u"addRepairModel"_s)->setText(u"iPhone 13"_s);
         window->findChild<QPlainTextEdit *>(u"addRepairFault"_s)->setPlainText(u"屏幕碎裂"_s);
         check({.name = u"维修单"_s, .endpoint = "/api/add-repair.php", .save = shownButton("desktopFormConfirm"),
@@ -356,7 +356,7 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
         EXPECT_TRUE(QTest::qWaitFor([this] { return !shown<QWidget>(u"desktopFormDialog"_s); }, 20000));
 
         openDetached([host] { return showDesktopAddRecycleDialog(host); });
-        ASSERT_NE(waitFor<QWidget>(u"desktopFormDialog"_s, 5000), nullptr);
+        ASSERT_NE(waitFor<QWidget>(u"desktopFormDialog"_s), nullptr);
         shown<QLineEdit>(u"addRecycleItem"_s)->setText(u"旧手机"_s);
         check({.name = u"回收"_s, .endpoint = "/api/add-recycle-simple.php", .save = shownButton("desktopFormConfirm"),
                .fields = {{"addRecyclePrice", false, "price", "0", "0", "1200"}}});
@@ -369,7 +369,7 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
         FinanceEditorSetup setup;
         setup.now = QDateTime::currentDateTime();
         openDetached([host, setup] { return showFinanceRecordEditor(host, setup); });
-        auto *editor = waitFor<QDialog>(u"financeRecordEditor"_s, 5000);
+        auto *editor = waitFor<QDialog>(u"financeRecordEditor"_s);
         ASSERT_NE(editor, nullptr);
         QPushButton *tile = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -384,7 +384,7 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
         editor->reject();
 
         openDetached([host] { return showDebtEditorDialog(host, {}); });
-        auto *debt = waitFor<QDialog>(u"debtEditor"_s, 5000);
+        auto *debt = waitFor<QDialog>(u"debtEditor"_s);
         ASSERT_NE(debt, nullptr);
         shown<QLineEdit>(u"debtEditorName"_s)->setText(u"张三"_s);
         shown<QLineEdit>(u"debtEditorPhone"_s)->setText(u"13800000000"_s);
@@ -416,8 +416,8 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
         page->resize(window->size());
         QSignalSpy detail(page, &InventoryOperationPage::detailLoadFinished);
         page->show();
-        ASSERT_TRUE(detail.wait(10000));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return shown<QLineEdit>(u"addSalePrice"_s) && shown<QPushButton>(u"addSaleSubmit"_s); }, 10000));
+        ASSERT_TRUE(detail.wait(20000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return shown<QLineEdit>(u"addSalePrice"_s) && shown<QPushButton>(u"addSaleSubmit"_s); }, 20000));
         check(onPage(page, {.name = u"销售出库"_s, .endpoint = "/api/add-sale.php", .save = shownButton("addSaleSubmit"),
                             .fields = {{"addSalePrice", false, "sale_price", "off", "off", "1200"},
                                        {"addSaleExtraCost", false, "extra_cost", "0", "0", "1200"}}}));
@@ -428,7 +428,7 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
         page->resize(window->size());
         QSignalSpy loaded(&NewPhoneStockModel::of(*page), &NewPhoneStockModel::loadFinished);
         page->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() > 0; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() > 0; }, 20000));
         QPushButton *sell = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (sell = shown<QPushButton>(u"newPhoneAction_sell"_s)) != nullptr; }, 20000));
         QTest::mouseClick(sell, Qt::LeftButton);
@@ -444,12 +444,12 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
         auto *page = new SmartEntryPage(false, {}, window.get(), SmartEntryServices::defaults(), SmartEntryPageHooks{});
         page->setGeometry(window->rect());
         page->show();
-        ASSERT_TRUE(QTest::qWaitFor([page] { return page->optionsLoaded(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([page] { return page->optionsLoaded(); }, 20000));
         SmartEntryController *state = page->state();
         state->setText(SmartEntryField::brand, u"苹果"_s);
         state->setText(SmartEntryField::model, u"iPhone 14 Pro"_s);
         runTask(state->matchCategoryFromCurrentTextAsync());
-        ASSERT_TRUE(QTest::qWaitFor([state] { return !state->loadingSpecs() && !state->selectedCategoryId().isEmpty(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([state] { return !state->loadingSpecs() && !state->selectedCategoryId().isEmpty(); }, 20000));
         state->setText(SmartEntryField::storage, u"256G"_s);
         state->setText(SmartEntryField::condition, u"99新"_s);
         state->setText(SmartEntryField::costPrice, u"4200"_s);
@@ -463,7 +463,7 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
         page = new SmartEntryPage(false, u"accessory"_s, window.get(), SmartEntryServices::defaults(), SmartEntryPageHooks{});
         page->setGeometry(window->rect());
         page->show();
-        ASSERT_TRUE(QTest::qWaitFor([page] { return page->optionsLoaded(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([page] { return page->optionsLoaded(); }, 20000));
         state = page->state();
         std::optional<json::object> charger;
         for (const json::value &category : state->flatCategories())
@@ -483,14 +483,14 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
     {
         auto *page = operationPage(u"/pages/inventory-entry/inventory-entry"_s, {{u"type"_s, u"used"_s}});
         InventoryOperationState &s = page->state();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !s.categoryGroups.empty() && !s.categoriesLoading; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !s.categoryGroups.empty() && !s.categoriesLoading; }, 20000));
         QPushButton *series = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (series = buttonWith("entrySeriesHeader", "seriesKey", u"apple|iphone|15"_s)) != nullptr; }, 20000));
         series->click();
         QPushButton *model = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (model = buttonWith("entryModelTile", "categoryId", u"2015"_s)) != nullptr; }, 20000));
         model->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return s.entryStep == 2 && s.specsLoaded && !s.specsLoading; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return s.entryStep == 2 && s.specsLoaded && !s.specsLoading; }, 20000));
         for (const json::value &row : s.specRows) {
             const QString name = EntrySpecRows::displayName(row.as_object());
             if (name == u"内存"_s || name == u"成色"_s)
@@ -511,11 +511,11 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
 
         page = operationPage(u"/pages/accessory-entry/accessory-entry"_s, {});
         InventoryOperationState &a = page->state();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !a.categoryGroups.empty() && !a.categoriesLoading; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !a.categoryGroups.empty() && !a.categoriesLoading; }, 20000));
         QPushButton *tile = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (tile = shown<QPushButton>(u"entryModelTile"_s)) != nullptr; }, 20000));
         tile->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return a.entryStep == 2 && a.specsLoaded && !a.specsLoading; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return a.entryStep == 2 && a.specsLoaded && !a.specsLoading; }, 20000));
         a.costPrice->setText(u"12"_s);
         rebuild(page);
         ASSERT_TRUE(QTest::qWaitFor([this] { return shown<QLineEdit>(u"entryCostPrice"_s) != nullptr; }, 20000));
@@ -528,7 +528,7 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
 
         page = operationPage(u"/pages/batch-entry/batch-entry"_s, {});
         InventoryOperationState &b = page->state();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !b.categoryGroups.empty() && !b.categoriesLoading; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !b.categoryGroups.empty() && !b.categoriesLoading; }, 20000));
         b.update([&] {
             b.entryStep = 2;
             b.selectedBrandId = u"102"_s;
@@ -570,7 +570,7 @@ TEST_F(FormNumberFieldsTest, EveryNumberFieldTakesOnlyItsNumberAndTheSaveSendsIt
         auto *page = new ImeiEntryPage({}, window.get());
         page->resize(window->size());
         page->show();
-        ASSERT_TRUE(QTest::qWaitFor([page] { return page->isBootstrapped(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([page] { return page->isBootstrapped(); }, 20000));
         page->setFieldText(u"identifier"_s, u"356789012345678"_s);
         startDetached(page->lookup());
         // The shop's catalogue is matched model by model; under the sanitizers that takes seconds.

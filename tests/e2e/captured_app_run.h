@@ -79,7 +79,7 @@ public:
     {
         using namespace std::chrono_literals;
         runTask(AppStorage::initForTesting(appDataFolder(), noKeychain()));
-        ApiClient client{ApiClientLimits{.request = 5s, .transfer = 5s, .retryStep = 2ms}};
+        ApiClient client{ApiClientLimits{.request = 20s, .transfer = 20s, .retryStep = 2ms}};
         client.setBaseUrlForTesting(backendUrl());
         AuthService auth(&client);
         return runTask(auth.loginByPassword(phone, password));

@@ -126,6 +126,8 @@ TestBackend::TestBackend() : d(std::make_unique<Impl>())
 
         if (response.delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(response.delayMs));
+        if (const int extra = qEnvironmentVariableIntValue("QNZ_SLOW_REPLIES_MS"); extra > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(extra));
         {
             std::lock_guard lock(d->mutex);
             ++d->answeredPaths[raw.path];

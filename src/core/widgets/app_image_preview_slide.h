@@ -58,6 +58,8 @@ public:
     void setTransform(const QTransform &transform);
     bool isZoomed() const { return m_zoomed; }
     bool isLoading() const { return m_loading; }
+    // A single tap is waiting out the double-tap window before it counts.
+    bool isTapPending() const { return m_singleTapTimer.isActive(); }
     bool hasFailed() const { return m_failed; }
     // The box the image is laid out in, before the transform.
     QSizeF contentSize() const;

@@ -16,6 +16,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcCameraScanner, "qnz.widgets.camera")
@@ -58,7 +59,15 @@ private:
 
 } // namespace
 
-AppScanFrameDecoder::AppScanFrameDecoder(QObject *parent) : QObject(parent) {}
+AppScanFrameDecoder::AppScanFrameDecoder(QObject *parent, Clock clock)
+    : QObject(parent)
+    , m_clock(clock ? std::move(clock) : Clock([] {
+        return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count());
+    }))
+{
+}
 
 void AppScanFrameDecoder::setIntervalMs(int ms)
 {
@@ -67,7 +76,7 @@ void AppScanFrameDecoder::setIntervalMs(int ms)
 
 bool AppScanFrameDecoder::isDue() const
 {
-    return !m_inFlight && (!m_sinceTaken.isValid() || m_sinceTaken.elapsed() >= m_intervalMs);
+    return !m_inFlight && (!m_takenAt || m_clock() - *m_takenAt >= m_intervalMs);
 }
 
 bool AppScanFrameDecoder::offer(const QImage &frame)
@@ -75,7 +84,7 @@ bool AppScanFrameDecoder::offer(const QImage &frame)
     if (!isDue() || frame.isNull())
         return false;
     m_inFlight = true;
-    m_sinceTaken.start();
+    m_takenAt = m_clock();
     const quint64 generation = m_generation.current();
     auto *watcher = new QFutureWatcher<AppScanCapture>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
@@ -94,7 +103,7 @@ bool AppScanFrameDecoder::offer(const QImage &frame)
 void AppScanFrameDecoder::invalidate()
 {
     m_generation.invalidate();
-    m_sinceTaken.invalidate();
+    m_takenAt.reset();
 }
 
 AppQtCameraScanner::AppQtCameraScanner(QObject *parent)

@@ -8,12 +8,13 @@
 #include "core/lists/load_generation.h"
 #include "core/widgets/app_camera_scanner.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class AppCameraDevice;
 class QTimer;
@@ -24,7 +25,10 @@ class AppScanFrameDecoder : public QObject
 {
     Q_OBJECT
 public:
-    explicit AppScanFrameDecoder(QObject *parent = nullptr);
+    using Clock = std::function<qint64()>; // milliseconds, monotonic
+
+    // `clock` is for tests; the decoder otherwise counts on the steady clock.
+    explicit AppScanFrameDecoder(QObject *parent = nullptr, Clock clock = {});
 
     void setIntervalMs(int ms);
     // Whether a frame offered now would be taken.
@@ -43,7 +47,8 @@ private:
     int m_intervalMs = 250;
     bool m_inFlight = false;
     LoadGeneration m_generation;
-    QElapsedTimer m_sinceTaken;
+    Clock m_clock;
+    std::optional<qint64> m_takenAt; // when the last frame was taken, on m_clock
 };
 
 class AppQtCameraScanner : public AppCameraScanner

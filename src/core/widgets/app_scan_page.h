@@ -76,6 +76,9 @@ public:
     QString startErrorCode() const { return m_startErrorCode; }
     QString startErrorText() const { return m_startErrorMessage; }
     bool isStartingScanner() const { return m_isStartingScanner; }
+    // The pending next try after a failed start: its tests read when it is due and fire it themselves, so the
+    // delay is checked without waiting on the clock.
+    QTimer &retryTimer() { return m_retryTimer; }
 
     // Starts the camera (the page does it by itself when first shown).
     void startScanner();

@@ -26,10 +26,14 @@ protected:
     }
 
     int checks() const { return backend.countTo(statusPath); }
-    // Lets a check started without waiting reach the backend and finish.
-    void settle() { pumpEvents(60); }
+    // Lets a check started without waiting reach the backend and finish (a check not started ends at once).
+    void settle(const AccountStatusChecker &checker)
+    {
+        ASSERT_TRUE(waitUntil([&] { return !checker.isChecking() && backend.idle(); }));
+        settleEvents();
+    }
 
-    ApiClient client{ApiClientLimits{.request = 1s, .transfer = 2s, .retryStep = 10ms}};
+    ApiClient client{ApiClientLimits{.request = 20s, .transfer = 20s, .retryStep = 10ms}};
     qint64 nowMs = 5'000'000;
 };
 
@@ -79,10 +83,10 @@ TEST_F(AccountStatusCheckerTest, NavigationChecksAtMostOncePerInterval)
     checker.start();
 
     checker.onNavigation();
-    settle();
+    settle(checker);
     nowMs += 10'000;
     checker.onNavigation();
-    settle();
+    settle(checker);
     EXPECT_EQ(checks(), 1);
 
     runTask(checker.checkNow(true)); // forced: 10 s after the last one, still sent
@@ -96,7 +100,7 @@ TEST_F(AccountStatusCheckerTest, NavigationChecksAtMostOncePerInterval)
 
     checker.resetLastCheck(); // a fresh login is not held back
     checker.onNavigation();
-    settle();
+    settle(checker);
     EXPECT_EQ(checks(), 4);
 }
 
@@ -111,9 +115,9 @@ TEST_F(AccountStatusCheckerTest, RunsEveryIntervalWhileActiveAndNotWhileInactive
     checker.onApplicationStateChanged(Qt::ApplicationInactive);
     EXPECT_FALSE(checker.isForeground());
     EXPECT_FALSE(checker.isTimerActive());
-    pumpEvents(30); // a check already on its way may still land
+    settle(checker); // a check already on its way may still land
     const int beforePause = checks();
-    pumpEvents(250);
+    pumpEvents(250); // three intervals of the stopped timer
     EXPECT_EQ(checks(), beforePause);
 
     checker.onApplicationStateChanged(Qt::ApplicationActive);
@@ -135,7 +139,7 @@ TEST_F(AccountStatusCheckerTest, ARejectedSessionRaisesLoggedInElsewhereButAServ
 
     backend.on("GET", statusPath, TestBackend::json(R"({"success":false,"message":"服务暂不可用"})", 503));
     runTask(checker.checkNow(true));
-    pumpEvents(30);
+    settleEvents();
     EXPECT_EQ(expired.count(), 0);
 
     backend.on("GET", statusPath, TestBackend::json(R"({"success":false,"message":"请重新登录"})", 401));
@@ -197,7 +201,7 @@ TEST_F(LocalLogoutTest, ClearsSessionCachesAndRegisteredStepsAndMarksTheLists)
         backend.clearRequests();
         ApiClient::instance().clearCache(); // the next round starts without this round's copy
     }
-    pumpEvents(20); // the pending event of the first round is dropped as stale by its listener
+    settleEvents(); // the pending event of the first round is dropped as stale by its listener
     SessionExpiryCoordinator::instance().reset();
     EXPECT_EQ(imageCacheCleared, 2);
     EXPECT_EQ(summaryCleared, 2);

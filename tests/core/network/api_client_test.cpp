@@ -8,6 +8,7 @@
 #include "core/utils/json_value.h"
 #include "core/utils/user_facing_error.h"
 #include "support/async_test.h"
+#include "support/held_reply.h"
 #include "support/qstring_print.h"
 #include "support/test_backend.h"
 
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 
@@ -36,13 +38,19 @@ protected:
     void SetUp() override
     {
         backend.start();
-        client.setBaseUrlForTesting(backend.baseUrl());
-        client.setSessionSnapshotSource(session);
-        client.setClockForTesting([this] { return nowMs; });
+        configure(client);
         session->tokenValue = QStringLiteral("tok-123");
         session->userIdValue = QStringLiteral("12");
         session->storeIdValue = QStringLiteral("store_user_12");
         SessionExpiryCoordinator::instance().reset();
+    }
+
+    // Points a client at the test backend, the test's session and its clock.
+    void configure(ApiClient &other)
+    {
+        other.setBaseUrlForTesting(backend.baseUrl());
+        other.setSessionSnapshotSource(session);
+        other.setClockForTesting([this] { return nowMs; });
     }
 
     json::object get(const QString &endpoint, ApiGetOptions options = {})
@@ -67,7 +75,7 @@ protected:
     // Session-expiry events delivered so far (they arrive after the failing request has returned).
     QList<SessionExpiryEvent> expiries()
     {
-        pumpEvents(20);
+        settleEvents();
         QList<SessionExpiryEvent> list;
         for (const auto &args : expirySpy)
             list << args.at(0).value<SessionExpiryEvent>();
@@ -80,8 +88,8 @@ protected:
 
     TestBackend backend;
     std::shared_ptr<MemorySessionSnapshot> session = std::make_shared<MemorySessionSnapshot>();
-    // Far above what a reply that is not slow takes on a busy machine, far below the slow replies (2.5 s).
-    ApiClient client{ApiClientLimits{.request = 1000ms, .transfer = 5s, .retryStep = 40ms}};
+    // The suite's bound around local replies; a test of a time limit holds its reply until the call gave up.
+    ApiClient client{ApiClientLimits{.request = 20s, .transfer = 20s, .retryStep = 40ms}};
     qint64 nowMs = 1'700'000'000'000;
     QSignalSpy expirySpy{&SessionExpiryCoordinator::instance(), &SessionExpiryCoordinator::sessionExpired};
 };
@@ -304,18 +312,34 @@ TEST_F(ApiClientTest, GetIsRetriedTwiceWithGrowingDelaysWritesNever)
 
 TEST_F(ApiClientTest, SlowReplyTimesOutAndAGetTriesAgain)
 {
-    TestBackend::Response slow = TestBackend::json(R"({"success":true,"data":[1]})");
-    slow.delayMs = 2500;
-    backend.on("*", "/api/add-finance-record.php", slow);
-    const ApiException error = failure([&] { post(QStringLiteral("/api/add-finance-record.php")); });
+    // The replies are held until the calls have given up, so the client's limit always runs out first. The
+    // limit also bounds each try of the read, the one answered at once included: a second to spare.
+    ApiClient hasty{ApiClientLimits{.request = 1s, .transfer = 20s, .retryStep = 40ms}};
+    configure(hasty);
+    const auto held = std::make_shared<HeldReply>();
+    const auto releaseHeld = HeldReply::releasedAtExit(held);
+    backend.on("*", "/api/add-finance-record.php", HeldReply::route(held, [](const TestBackend::Request &) {
+                   return TestBackend::json(R"({"success":true,"data":[1]})");
+               }));
+    const ApiException error = failure([&] { runTask(hasty.post(QStringLiteral("/api/add-finance-record.php"))); });
     EXPECT_EQ(error.message(), QStringLiteral("请求超时，请检查网络连接"));
     EXPECT_EQ(error.statusCode(), 0);
     EXPECT_TRUE(error.payload().is_null());
     EXPECT_TRUE(expiries().isEmpty());
 
-    backend.onSequence("*", "/api/get-inventory.php", {slow, TestBackend::json(R"({"success":true,"data":[2]})")});
-    EXPECT_EQ(toJsonText(get(QStringLiteral("/api/get-inventory.php"))), QStringLiteral(R"({"success":true,"data":[2]})"));
+    // The first read is held, its retry answered at once.
+    std::atomic<int> reads = 0;
+    const TestBackend::Handler heldFirst = HeldReply::route(held, [](const TestBackend::Request &) {
+        return TestBackend::json(R"({"success":true,"data":[1]})");
+    });
+    backend.on("*", "/api/get-inventory.php", [&reads, heldFirst](const TestBackend::Request &request) {
+        return ++reads == 1 ? heldFirst(request) : TestBackend::json(R"({"success":true,"data":[2]})");
+    });
+    EXPECT_EQ(toJsonText(runTask(hasty.get(QStringLiteral("/api/get-inventory.php")))),
+              QStringLiteral(R"({"success":true,"data":[2]})"));
     EXPECT_EQ(backend.countTo("/api/get-inventory.php"), 2);
+    held->release();
+    ASSERT_TRUE(waitUntil([&] { return backend.idle(); }));
 }
 
 // What the user reads when the backend cannot be reached, takes no notice of the request, or answers nothing
@@ -338,17 +362,18 @@ TEST_F(ApiClientTest, EachKindOfFailureHasItsOwnSentence)
         std::optional<Kind> kind;
         std::optional<int> status;
         QString sentence;
+        std::chrono::milliseconds timeLimit = 20s; // short only where no answer ever comes
     } cases[] = {
         {"closed port", closedPort, Kind::connectionError, std::nullopt, QStringLiteral("网络连接失败，请检查网络后重试")},
         {"never answers", QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()), Kind::receiveTimeout, 0,
-         QStringLiteral("请求超时，请检查网络后重试")},
+         QStringLiteral("请求超时，请检查网络后重试"), 300ms},
         {"200 with an empty body", backend.baseUrl(), std::nullopt, 200, QStringLiteral("服务器返回数据异常，请稍后重试")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         client.setBaseUrlForTesting(c.baseUrl);
         const ApiException error =
-            failure([&] { post(QStringLiteral("/api/add-sale.php"), {.timeLimit = 300ms}); });
+            failure([&] { post(QStringLiteral("/api/add-sale.php"), {.timeLimit = c.timeLimit}); });
         EXPECT_EQ(error.networkFailure(), c.kind);
         EXPECT_EQ(error.statusCode(), c.status);
         EXPECT_EQ(userFacingErrorMessage(error), c.sentence);
@@ -511,14 +536,18 @@ TEST_F(ApiClientTest, WriteDropsTheReadsOfItsDomains)
 
 TEST_F(ApiClientTest, ReadInFlightDuringAWriteIsReturnedButNotStored)
 {
-    TestBackend::Response slow = TestBackend::json(R"({"success":true,"data":[{"id":1}]})");
-    slow.delayMs = 150;
-    backend.on("*", "/api/get-inventory.php", slow);
+    // The read is held until the write is done.
+    const auto held = std::make_shared<HeldReply>();
+    const auto releaseHeld = HeldReply::releasedAtExit(held);
+    backend.on("*", "/api/get-inventory.php", HeldReply::route(held, [](const TestBackend::Request &) {
+                   return TestBackend::json(R"({"success":true,"data":[{"id":1}]})");
+               }));
     reply("/api/update-product.php", R"({"success":true})");
 
     auto read = client.get(QStringLiteral("/api/get-inventory.php"), {.cacheTtl = 60s});
-    ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-inventory.php") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return held->hasArrived(); }));
     post(QStringLiteral("/api/update-product.php"));
+    held->release();
     EXPECT_EQ(toJsonText(runTask(std::move(read))), QStringLiteral(R"({"success":true,"data":[{"id":1}]})"));
 
     backend.on("*", "/api/get-inventory.php", TestBackend::json(R"({"success":true,"data":[{"id":1}]})"));
@@ -575,24 +604,33 @@ TEST_F(ApiClientTest, FinanceReadsLeaveADebugTrace)
 
 TEST_F(ApiClientTest, CallerTimeLimitBoundsTheWholeCall)
 {
-    TestBackend::Response slow = TestBackend::json(R"({"success":true,"data":[1]})");
-    slow.delayMs = 2500;
-    backend.on("*", "/api/shop-share-token.php", slow);
-    backend.on("*", "/api/get-inventory.php", slow);
-
-    // Longer than the client's own limit: the slow write now succeeds.
+    // Longer than the client's own limit: a write answered only after that limit now succeeds.
+    ApiClient hasty{ApiClientLimits{.request = 300ms, .transfer = 20s, .retryStep = 40ms}};
+    configure(hasty);
+    TestBackend::Response late = TestBackend::json(R"({"success":true,"data":[1]})");
+    late.delayMs = 1000;
+    backend.on("*", "/api/shop-share-token.php", late);
     ApiPostOptions patient;
     patient.timeLimit = 20s;
-    EXPECT_EQ(toJsonText(post(QStringLiteral("/api/shop-share-token.php"), patient)),
+    EXPECT_EQ(toJsonText(runTask(hasty.post(QStringLiteral("/api/shop-share-token.php"), patient))),
               QStringLiteral(R"({"success":true,"data":[1]})"));
 
-    // Shorter: the call fails early, well before the slow answer, and a read is not retried past its limit.
-    ApiGetOptions hasty;
-    hasty.timeLimit = 120ms;
-    const ApiException error = failure([&] { get(QStringLiteral("/api/get-inventory.php"), hasty); });
-    EXPECT_EQ(backend.answeredTo("/api/get-inventory.php"), 0) << "the call waited for the slow answer";
+    // Shorter: the call fails early, before the answer (held until then), and a read is not retried past its
+    // limit.
+    const auto held = std::make_shared<HeldReply>();
+    const auto releaseHeld = HeldReply::releasedAtExit(held);
+    backend.on("*", "/api/get-inventory.php", HeldReply::route(held, [](const TestBackend::Request &) {
+                   return TestBackend::json(R"({"success":true,"data":[1]})");
+               }));
+    ApiGetOptions quick;
+    quick.timeLimit = 120ms;
+    const ApiException error = failure([&] { get(QStringLiteral("/api/get-inventory.php"), quick); });
+    EXPECT_EQ(backend.answeredTo("/api/get-inventory.php"), 0) << "the call waited for the held answer";
     EXPECT_EQ(error.message(), QStringLiteral("请求超时，请检查网络连接"));
-    EXPECT_EQ(backend.countTo("/api/get-inventory.php"), 1);
+    EXPECT_LE(backend.countTo("/api/get-inventory.php"), 1);
+    held->release();
+    ASSERT_TRUE(waitUntil([&] { return backend.idle(); }));
+    EXPECT_LE(backend.countTo("/api/get-inventory.php"), 1) << "a read is not retried past its limit";
 }
 
 TEST_F(ApiClientTest, AdminAddressesFixedHeadersAndTheTokenRule)

@@ -11,6 +11,7 @@
 #include "core/utils/user_facing_error.h"
 #include "support/held_reply.h"
 #include "support/test_backend.h"
+#include "support/test_gate.h"
 
 #include <QRegularExpression>
 #include <QElapsedTimer>
@@ -434,15 +435,26 @@ TEST_F(ImageUploadClientTest, ReplacedRoadTakesTheUploadAfterTheTokenCheck)
     EXPECT_FALSE(QFile::exists(image.path));
     EXPECT_EQ(backend.requests().size(), 0u);
 
-    // The caller's time limit also bounds a road that never answers.
+    // The caller's time limit also bounds a road that has not answered: it waits for the test to let it end,
+    // and the test waits for that end, so nothing of the upload outlives the test.
+    const auto gate = std::make_shared<TestGate>();
+    const auto roadEnded = std::make_shared<bool>(false);
     AppImageUploadClient::setRoadForTesting(
-        [](PreparedUploadImage, json::object, int) -> QCoro::Task<AppImageUploadResult> {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(400));
+        [gate, roadEnded](PreparedUploadImage, json::object, int) -> QCoro::Task<AppImageUploadResult> {
+            // The frame's own copies: the road is replaced while this one waits.
+            const std::shared_ptr<TestGate> held = gate;
+            const std::shared_ptr<bool> ended = roadEnded;
+            co_await held->passed();
+            *ended = true;
             co_return AppImageUploadResult();
         });
     AppImageUploadOptions limited;
     limited.timeLimit = std::chrono::milliseconds(60);
     EXPECT_THROW(runTask(AppImageUploadClient::upload(temporaryImage(), {}, limited)), TimeoutException);
+    EXPECT_FALSE(*roadEnded);
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return *roadEnded; }));
+    settleEvents();
 
     // The token check still comes first.
     runTask(AppStorage::clearAuth());

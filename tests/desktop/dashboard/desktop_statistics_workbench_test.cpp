@@ -371,6 +371,12 @@ TEST_F(DesktopStatisticsWorkbenchTest, SoldItemsArePagedUntilThereIsNoMoreAndSto
     QSignalSpy finished(w, &DesktopStatisticsWorkbench::loadFinished);
     gate.set_value();
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() >= 1; }, 20000));
+    // The held page of the month has landed and the client is done with it (a further page it asked for would
+    // be running) before the pages are counted.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return backend.answeredTo("/api/get-inventory.php") == backend.countTo("/api/get-inventory.php")
+            && backend.answeredTo("/api/get-inventory.php") >= 2 && ApiClient::instance().runningRequests() == 0;
+    }, 20000));
     settleEvents();
     // Every page reads the period chosen at the time it is asked for, so a further page of the superseded load
     // would go out with the year's dates: count every page, not only the month's.

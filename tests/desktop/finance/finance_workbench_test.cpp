@@ -10,6 +10,7 @@
 #include "desktop/shell/desktop_module_registry.h"
 #include "support/popup_menus.h"
 #include "support/qstring_print.h"
+#include "support/test_gate.h"
 #include "support/visible_widgets.h"
 #include "support/widget_fixture.h"
 
@@ -403,8 +404,13 @@ TEST_F(FinanceWorkbench, APressOutsideDoesNotCloseTheDebtEditorWhileItsPhotosUpl
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("png");
     file.close();
-    AppImageUploadClient::setRoadForTesting([](PreparedUploadImage, json::object, int) -> QCoro::Task<AppImageUploadResult> {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(500));
+    // The upload runs until the test has pressed outside the editor.
+    const auto uploading = std::make_shared<TestGate>();
+    const auto roadStarted = std::make_shared<bool>(false);
+    AppImageUploadClient::setRoadForTesting([uploading, roadStarted](PreparedUploadImage, json::object, int) -> QCoro::Task<AppImageUploadResult> {
+        const std::shared_ptr<TestGate> gate = uploading; // the frame's own copy: the road may be replaced meanwhile
+        *roadStarted = true;
+        co_await gate->passed();
         co_return AppImageUploadResult(200, json::object{{"success", true}, {"data", json::object{{"url", "https://cdn/p.png"}}}});
     });
     DesktopFinanceHooks hooks;
@@ -417,9 +423,11 @@ TEST_F(FinanceWorkbench, APressOutsideDoesNotCloseTheDebtEditorWhileItsPhotosUpl
     ASSERT_NE(add, nullptr);
     QPointer<QWidget> editor = add->window();
     add->click();
-    pumpEvents(100);
+    ASSERT_TRUE(waitUntil([&] { return *roadStarted; }));
     QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(3, 3));
+    settleEvents();
     EXPECT_TRUE(editor->isVisible());
+    uploading->open();
     ASSERT_TRUE(toastShown("已上传1张图片"));
     EXPECT_EQ(editor->findChildren<QWidget *>("debtEditorPhoto").size(), 1);
     QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(3, 3)); // idle again: a press outside closes it

@@ -11,6 +11,7 @@
 #include "desktop/widgets/desktop_data_table.h"
 #include "support/qstring_print.h"
 #include "support/test_shots.h"
+#include "support/test_gate.h"
 #include "support/visible_widgets.h"
 #include "support/widget_fixture.h"
 
@@ -138,7 +139,7 @@ TEST_F(Partners, TheInvalidPhoneToastIsSeenOverTheAddDialog)
         const QRect area(box->mapToGlobal(QPoint(0, 0)) - dialog->mapToGlobal(QPoint(0, 0)), box->size());
         QImage screen;
         const bool seen = waitUntil(
-            [&] { return toastIsSeen(screen = test_shots::screenOf(window.get()), dialog->grab().toImage(), area); }, 5000);
+            [&] { return toastIsSeen(screen = test_shots::screenOf(window.get()), dialog->grab().toImage(), area); });
         test_shots::keep(screen, "customer_add_invalid_phone_" + language + "_" + QGuiApplication::platformName());
         EXPECT_TRUE(seen);
         EXPECT_EQ(backend.countTo("/api/add-customer.php"), 0);
@@ -312,8 +313,9 @@ TEST_F(Partners, TheAddAndChooseFormStaysWhileItsSaveRuns)
     auto *body = new QLineEdit;
     DesktopFormDialogOptions options;
     options.barrierDismissible = true;
-    std::function<QCoro::Task<std::optional<bool>>()> submit = []() -> QCoro::Task<std::optional<bool>> {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(400));
+    TestGate saved; // the save runs until the test has tried to close the form
+    std::function<QCoro::Task<std::optional<bool>>()> submit = [&saved]() -> QCoro::Task<std::optional<bool>> {
+        co_await saved.passed();
         co_return true;
     };
     auto open = [&]() -> QCoro::Task<void> {
@@ -326,7 +328,10 @@ TEST_F(Partners, TheAddAndChooseFormStaysWhileItsSaveRuns)
     confirm->click();
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
     QTest::keyClick(dialog, Qt::Key_Escape);
+    settleEvents();
     EXPECT_FALSE(result.has_value());
+    EXPECT_TRUE(dialog->isVisible());
+    saved.open();
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     EXPECT_EQ(*result, std::optional<bool>(true));
 }

@@ -256,7 +256,7 @@ TEST_F(NewPhoneUnitsDialogTest, ADeleteUnderWayKeepsTheDialogOpenAndTheWorkbench
     // The model's row as the workbench groups it, opened as its "详细" does.
     startDetached(bench->runRowAction(jsonObj(R"({"brand":"华为","model":"Mate 60","category_id":1021,"parent_category_id":102,
         "product_type":"new","groupItems":[{"id":880029},{"id":880030}]})"), QStringLiteral("detail")));
-    QDialog *dialog = waitFor<QDialog>(QStringLiteral("desktopNewPhoneUnitsDialog"), 5000);
+    QDialog *dialog = waitFor<QDialog>(QStringLiteral("desktopNewPhoneUnitsDialog"));
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(dialog).size() > 2 && rowIds(dialog).contains(doomed); }, 20000))
         << rowIds(dialog).join(u',').toStdString();

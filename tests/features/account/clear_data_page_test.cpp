@@ -73,7 +73,11 @@ TEST_F(ClearDataPageTest, OnlyTheNewestEstimateSetsTheFigures)
     ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/clear-store-data.php") == 1; }));
     page->toggleTarget(QStringLiteral("inventory"));
     ASSERT_TRUE(waitUntil([&] { return page->estimatedTotal() == 3 && !page->isEstimating(); }));
-    pumpEvents(600); // the older reply lands now
+    // The older reply lands now; the page is read once the client is done with it.
+    ASSERT_TRUE(waitUntil([&] {
+        return backend.answeredTo("/api/clear-store-data.php") == 2 && ApiClient::instance().runningRequests() == 0;
+    }));
+    settleEvents();
     EXPECT_EQ(page->estimatedTotal(), 3);
     EXPECT_FALSE(page->isEstimating());
 }

@@ -79,7 +79,11 @@ TEST_F(DeletionLogsPageTest, ANewerLoadWinsOverALateOlderOne)
     DeletionLogsPage *page = open(false);
     page->setEntityType(QStringLiteral("product"));
     ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }));
-    pumpEvents(600);
+    // The older reply has landed and the client is done with it before the page is read.
+    ASSERT_TRUE(waitUntil([&] {
+        return backend.answeredTo("/api/get-deletion-logs.php") == 2 && ApiClient::instance().runningRequests() == 0;
+    }));
+    settleEvents();
     ASSERT_EQ(page->records().size(), 1u);
     EXPECT_EQ(DeletionLogRecords::titleOf(page->records()[0].as_object()), QStringLiteral("新的"));
 }

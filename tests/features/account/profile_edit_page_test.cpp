@@ -127,18 +127,21 @@ TEST_F(ProfileEditPageTest, ClosingAPageAboveReloadsOnlyWhileSignedIn)
     appRouteObserver().observe(navigator);
     navigator->pushNamed(QStringLiteral("/home"));
     navigator->pushNamed(QStringLiteral("/profile"));
-    ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-user-info.php") == 1; }));
-    pumpEvents(50);
+    // A load counts as done once the client has its answer (a reload it started would count as running).
+    const auto loadsDone = [&] { return backend.idle() && ApiClient::instance().runningRequests() == 0; };
+    ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-user-info.php") == 1 && loadsDone(); }));
+    settleEvents();
 
     navigator->pushNamed(QStringLiteral("/pkg-account/forgot-password/forgot-password"));
     navigator->pop();
-    ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-user-info.php") == 2; }));
-    pumpEvents(50);
+    ASSERT_TRUE(waitUntil([&] { return backend.countTo("/api/get-user-info.php") == 2 && loadsDone(); }));
+    settleEvents();
 
     runTask(AppStorage::clearAuth());
     navigator->pushNamed(QStringLiteral("/pkg-account/forgot-password/forgot-password"));
     navigator->pop();
-    pumpEvents(100);
+    settleEvents();
+    ASSERT_TRUE(waitUntil(loadsDone));
     EXPECT_EQ(backend.countTo("/api/get-user-info.php"), 2);
 }
 

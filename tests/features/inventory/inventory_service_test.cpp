@@ -67,7 +67,7 @@ protected:
 
     QTemporaryDir dir;
     TestBackend backend;
-    ApiClient client{ApiClientLimits{.request = 500ms, .transfer = 2s, .retryStep = 2ms}};
+    ApiClient client{ApiClientLimits{.request = 20s, .transfer = 20s, .retryStep = 2ms}};
     InventoryService service{client};
 };
 

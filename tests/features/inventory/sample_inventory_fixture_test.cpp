@@ -22,7 +22,7 @@ TEST(SampleInventoryFixture, ServesARealisticStockOfPhonesAndAccessories)
     TestBackend backend;
     installSampleShop(shop, backend);
     backend.start();
-    ApiClient client{ApiClientLimits{.request = 2s, .transfer = 2s, .retryStep = 2ms}};
+    ApiClient client{ApiClientLimits{.request = 20s, .transfer = 20s, .retryStep = 2ms}};
     client.setBaseUrlForTesting(backend.baseUrl());
     auto session = std::make_shared<MemorySessionSnapshot>();
     session->userIdValue = QStringLiteral("10001");

@@ -9,8 +9,10 @@
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
 #include "support/test_shots.h"
+#include "support/shown_texts.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -154,16 +156,49 @@ TEST_F(BarcodePrintPageScreen, ACancelledJobsLateEndLeavesTheNextJobsProgress)
     EXPECT_EQ(page->progress(), 0);
 }
 
+// What the label shows, read as the page paints it: the product's own words as they stand, the label's captions
+// and the page around it in the page's language.
 TEST_F(BarcodePrintPageScreen, ShowsTheProductLabelInChineseAndEnglish)
 {
+    const auto labelOf = [](ToolBarcodePrintPage *page) {
+        QStringList lines;
+        for (const ShownText &shown : shownTexts(page))
+            if (shown.widget && shown.widget->objectName() == QLatin1String("barcodeLabelPreview"))
+                lines << shown.text;
+        return lines.join(QLatin1Char('\n'));
+    };
+    const auto titleOf = [](ToolBarcodePrintPage *page) {
+        return page->findChild<QLabel *>(QStringLiteral("barcodePrintTitle"))->text();
+    };
+    const QStringList shared{QStringLiteral("iPhone 13 Pro 256G 远峰蓝"), QStringLiteral("359167056463312"),
+                             QStringLiteral("Quindaroz 演示店")};
+
     ToolBarcodePrintPage *page = openPage({{QStringLiteral("id"), QStringLiteral("880001")}});
+    EXPECT_FALSE(labelOf(page).contains(QStringLiteral("¥4699"))) << "the price is off until chosen";
     page->toggleOption(QStringLiteral("price"));
     settleEvents();
     test_shots::keep(page, QStringLiteral("barcode_page_zh"));
+    const QString chinese = labelOf(page);
+    EXPECT_EQ(titleOf(page), QStringLiteral("条码打印"));
+    for (const QString &part : shared + QStringList{QStringLiteral("¥4699"), QStringLiteral("内存：256G"), QStringLiteral("电池：88%"),
+                                                     QStringLiteral("成色：95新"), QStringLiteral("串码：359167056463312")})
+        EXPECT_TRUE(chinese.contains(part)) << part.toStdString() << " not in\n" << chinese.toStdString();
+
     runTask(languages->setLanguage(QStringLiteral("en")));
     ToolBarcodePrintPage *english = openPage({{QStringLiteral("id"), QStringLiteral("880001")}});
     settleEvents();
     test_shots::keep(english, QStringLiteral("barcode_page_en"));
+    const QString label = labelOf(english);
+    EXPECT_EQ(titleOf(english), QStringLiteral("Barcode Printing"));
+    // The chosen price stays chosen; the product's condition "95新" is the shop's own word.
+    for (const QString &part : shared + QStringList{QStringLiteral("¥4699"), QStringLiteral("Storage: 256G"), QStringLiteral("Battery: 88%"),
+                                                     QStringLiteral("Condition: 95新"), QStringLiteral("IMEI:359167056463312")})
+        EXPECT_TRUE(label.contains(part)) << part.toStdString() << " not in\n" << label.toStdString();
+    for (const QString &caption : {QStringLiteral("内存"), QStringLiteral("电池"), QStringLiteral("成色"), QStringLiteral("串码")})
+        EXPECT_FALSE(label.contains(caption)) << caption.toStdString() << " in\n" << label.toStdString();
+    english->toggleOption(QStringLiteral("price"));
+    settleEvents();
+    EXPECT_FALSE(labelOf(english).contains(QStringLiteral("¥4699")));
 }
 
 TEST(PrintRoutes, BuildTheRealPagesUnderTheirNames)

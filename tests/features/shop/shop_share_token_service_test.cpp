@@ -5,6 +5,7 @@
 #include "core/network/api_client.h"
 #include "core/utils/json_value.h"
 #include "support/async_test.h"
+#include "support/held_reply.h"
 #include "support/test_backend.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +34,8 @@ protected:
 
     TestBackend backend;
     std::shared_ptr<MemorySessionSnapshot> session = std::make_shared<MemorySessionSnapshot>();
-    ApiClient client{ApiClientLimits{.request = 2s, .transfer = 2s, .retryStep = 20ms}};
-    ShopShareTokenService service{&client, 300ms};
+    ApiClient client{ApiClientLimits{.request = 20s, .transfer = 20s, .retryStep = 20ms}};
+    ShopShareTokenService service{&client, 20s};
 };
 
 QString repeated(QChar c, int n)
@@ -54,7 +55,7 @@ TEST_F(ShopShareTokenServiceTest, ConcurrentCallersShareOneRequest)
     QString second;
     auto both = [&]() -> QCoro::Task<void> {
         QCoro::Task<QString> a = service.resolve(QStringLiteral(" 7 "));
-        ShopShareTokenService other(&client, 300ms); // another instance joins the same request
+        ShopShareTokenService other(&client, 20s); // another instance joins the same request
         QCoro::Task<QString> b = other.resolve(QStringLiteral("7"));
         first = co_await std::move(a);
         second = co_await std::move(b);
@@ -83,10 +84,16 @@ TEST_F(ShopShareTokenServiceTest, EmptyWithoutUserLoginOrUsableReply)
     session->tokenValue = QStringLiteral("tok-1");
     backend.on("POST", kPath, TestBackend::json(R"({"success":false,"message":"无权限"})", 403));
     EXPECT_EQ(resolve(QStringLiteral("7")), QString());
-    TestBackend::Response late = TestBackend::json(R"({"success":true,"share_token":"tk"})");
-    late.delayMs = 600;
-    backend.on("POST", kPath, late);
-    EXPECT_EQ(resolve(QStringLiteral("7")), QString()); // past the time limit
+    // A reply held until the call has given up: past the time limit, however long the machine took.
+    const auto held = std::make_shared<HeldReply>();
+    const auto releaseHeld = HeldReply::releasedAtExit(held);
+    backend.on("POST", kPath, HeldReply::route(held, [](const TestBackend::Request &) {
+                   return TestBackend::json(R"({"success":true,"share_token":"tk"})");
+               }));
+    const ShopShareTokenService hasty(&client, 300ms);
+    EXPECT_EQ(runTask(hasty.resolve(QStringLiteral("7"))), QString());
+    held->release();
+    ASSERT_TRUE(waitUntil([&] { return backend.idle(); }));
 }
 
 TEST(ShopShareTokenRules, TokenOfAReply)

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -156,7 +157,9 @@ TEST_F(CropPageTest, ConfirmingTwiceWritesOneFile)
     EXPECT_FALSE(done->isEnabled());
     page->confirm();
     ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
-    pumpEvents(50);
+    // Every write the page began has ended and handed its result back before "only one" is read.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
+    settleEvents();
     ASSERT_EQ(finished.count(), 1);
     const QString path = finished.at(0).at(0).toString();
     EXPECT_EQ(QImage(path).size(), QSize(600, 600));
@@ -214,7 +217,8 @@ TEST_F(CropPageTest, CancelAndUnreadableFilesGiveNoResult)
     EXPECT_TRUE(page->hasLoadError());
     QSignalSpy finished(page.get(), &AppImageCropPage::finished);
     page->confirm();                      // nothing to crop: no write, no result
-    pumpEvents(50);
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
+    settleEvents();
     EXPECT_EQ(finished.count(), 0);
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("cropCancel")), Qt::LeftButton);
     ASSERT_EQ(finished.count(), 1);

@@ -163,8 +163,9 @@ TEST_F(PreviewTest, DoubleClickZoomsAndLocksPaging)
     EXPECT_TRUE(page->isSwipeLocked());
     QTest::keyClick(page.get(), Qt::Key_Right);
     EXPECT_EQ(page->currentIndex(), 0);
-    pumpEvents(320);
-    EXPECT_EQ(finished.count(), 0);   // a double click is no single tap
+    EXPECT_FALSE(slide->isTapPending()); // a double click is no single tap
+    settleEvents();
+    EXPECT_EQ(finished.count(), 0);
 
     // Double-clicking again zooms back out and paging works again.
     QTest::mouseClick(slide, Qt::LeftButton, {}, QPoint(100, 100));
@@ -191,7 +192,8 @@ TEST_F(PreviewTest, SingleTapClosesAfterTheDoubleTapWindow)
     // Not before the double-tap window has passed (a busy machine only makes the wait longer). A timer may fire
     // a little early.
     EXPECT_GE(sinceSecondTap.elapsed(), AppImagePreviewSlide::doubleTapWindowMs * 9 / 10);
-    pumpEvents(300);
+    EXPECT_FALSE(slide->isTapPending()) << "the first tap's close is not still to come";
+    settleEvents();
     EXPECT_EQ(finished.count(), 1);
     EXPECT_TRUE(slide->transform().isIdentity());
 }
@@ -205,7 +207,8 @@ TEST_F(PreviewTest, DragBeyondSlopCancelsTheTapAndSwipes)
     QTest::mouseMove(slide, QPoint(200, 400));
     QTest::mouseRelease(slide, Qt::LeftButton, {}, QPoint(200, 400));
     EXPECT_EQ(page->currentIndex(), 1);
-    pumpEvents(320);
+    EXPECT_FALSE(slide->isTapPending());
+    settleEvents();
     EXPECT_EQ(finished.count(), 0);
 }
 

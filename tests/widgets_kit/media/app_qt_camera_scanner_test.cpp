@@ -108,7 +108,8 @@ TEST(ScanQtCamera, FramesAreReadOneAtATimeAndNoMoreOftenThanTheInterval)
 {
     const QImage frame = composeScanTestSheet(
         {drawScanTestCode(ZXing::BarcodeFormat::QRCode, QStringLiteral("QNZ-QR-20240517"), 300, 300)});
-    AppScanFrameDecoder decoder;
+    qint64 nowMs = 1'000; // the interval is read on this clock, which moves only when the test moves it
+    AppScanFrameDecoder decoder(nullptr, [&nowMs] { return nowMs; });
     decoder.setIntervalMs(150);
     QSignalSpy decoded(&decoder, &AppScanFrameDecoder::decoded);
 
@@ -122,21 +123,26 @@ TEST(ScanQtCamera, FramesAreReadOneAtATimeAndNoMoreOftenThanTheInterval)
     EXPECT_EQ(capture.frameSize, QSizeF(frame.size()));
 
     EXPECT_FALSE(decoder.isBusy());
+    nowMs += 149;
+    EXPECT_FALSE(decoder.isDue());
     EXPECT_FALSE(decoder.offer(frame));   // the interval has not passed yet
-    ASSERT_TRUE(waitUntil([&] { return decoder.isDue(); }, 20000));
+    nowMs += 1;
+    EXPECT_TRUE(decoder.isDue());
     ASSERT_TRUE(decoder.offer(frame));
     // A frame of a run that ended meanwhile reports nothing.
     decoder.invalidate();
+    // The worker's result and its hand-back to this thread are done before "nothing" is read.
     ASSERT_TRUE(waitUntil([&] { return !decoder.isBusy(); }));
-    pumpEvents(20);
+    settleEvents();
     EXPECT_EQ(decoded.count(), 1);
+    EXPECT_TRUE(decoder.isDue()) << "an ended run does not hold the next one back";
 
     // A frame without codes reports nothing either.
     QImage blank(320, 240, QImage::Format_RGB32);
     blank.fill(Qt::white);
     ASSERT_TRUE(decoder.offer(blank));
     ASSERT_TRUE(waitUntil([&] { return !decoder.isBusy(); }));
-    pumpEvents(20);
+    settleEvents();
     EXPECT_EQ(decoded.count(), 1);
 }
 
@@ -154,7 +160,7 @@ TEST(ScanQtCamera, PageShowsItsNoCameraStateAndStillReadsTheGallery)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.result.toStdString());
         AppScanPageTimings timings;
-        timings.retryDelayMs = 40;
+        timings.retryDelayMs = 60'000;
         const QString path = c.path;
         AppScanPage page(new AppQtCameraScanner, QString(), AppScanProfile::standard,
                          LocalTextRecognitionValueKind::any, timings, [path](QWidget *) { return app_qt_camera_scanner_test::pickedFile(path); });
@@ -167,7 +173,15 @@ TEST(ScanQtCamera, PageShowsItsNoCameraStateAndStillReadsTheGallery)
                   QStringLiteral("当前设备不支持扫码，可使用相册识别"));
         EXPECT_FALSE(page.findChild<QPushButton *>(QStringLiteral("scanTorch"))->isVisible());
         // The retries keep failing the same way, and nothing breaks.
-        pumpEvents(150);
+        // Each try is fired by hand; the next one is due a minute later again.
+        const auto nextTryIsDue = [&] {
+            return !page.isStartingScanner() && page.retryTimer().isActive() && page.retryTimer().interval() == 60'000;
+        };
+        for (int retry = 0; retry < 2; ++retry) {
+            ASSERT_TRUE(waitUntil(nextTryIsDue));
+            page.retryTimer().start(0);
+            ASSERT_TRUE(waitUntil(nextTryIsDue));
+        }
         EXPECT_EQ(page.startErrorCode(), QStringLiteral("unsupported"));
         EXPECT_FALSE(page.isCompleted());
 

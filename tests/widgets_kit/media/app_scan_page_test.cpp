@@ -178,7 +178,7 @@ TEST_F(ScanFixture, OneQrCodeClosesThePage)
     Q_EMIT scanner->detected({QSizeF(400, 800), {app_scan_page_test::code(QStringLiteral("ABC123"), true, QRectF(10, 10, 20, 20))}});
     Q_EMIT scanner->detected({QSizeF(400, 800), {app_scan_page_test::code(QStringLiteral("OTHER"), true, QRectF(10, 10, 20, 20))}});
     ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
-    pumpEvents(30);
+    settleEvents();
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(finished.at(0).at(0).toString(), QStringLiteral("ABC123"));
 }
@@ -222,22 +222,32 @@ TEST_F(ScanFixture, SlowStartShowsTimeoutAndRetries)
     EXPECT_EQ(AppScanPageTimings().startTimeoutMs, 8000);
     EXPECT_EQ(AppScanPageTimings().retryDelayMs, 900);
 
+    // The starts hang until the page is gone, so the short start limit always runs out first; the next try is
+    // due a minute later and the test fires it itself.
     AppScanPageTimings timings;
     timings.startTimeoutMs = 60;
-    timings.retryDelayMs = 150;
+    timings.retryDelayMs = 60'000;
     scanner->hangingStarts = 2;
     auto page = open(timings);
-    ASSERT_TRUE(waitUntil([&] { return page->startErrorCode() == QStringLiteral("scannerStartTimeout"); }));
-    EXPECT_EQ(scanner->starts, 1);
+    const auto retryIsDue = [&] {
+        return page->startErrorCode() == QStringLiteral("scannerStartTimeout") && page->retryTimer().isActive();
+    };
+    ASSERT_TRUE(waitUntil(retryIsDue));
+    settleEvents();
+    EXPECT_EQ(scanner->starts, 1); // not before the retry delay
+    EXPECT_EQ(page->retryTimer().interval(), 60'000);
     EXPECT_EQ(page->startErrorText(), QStringLiteral("相机启动超时，请检查相机权限后重试"));
     EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("scanPlaceholderTitle"))->text(), QStringLiteral("相机启动失败"));
     EXPECT_EQ(placeholderText(page.get()), QStringLiteral("相机启动超时，请检查相机权限后重试"));
     EXPECT_FALSE(page->isStartingScanner());
-    pumpEvents(80);
-    EXPECT_EQ(scanner->starts, 1);   // not before the retry delay
+
     // The second start hangs as well and is retried again; the third one runs.
-    ASSERT_TRUE(waitUntil([&] { return scanner->starts == 2; }, 20000));
-    ASSERT_TRUE(waitUntil([&] { return scanner->running; }, 20000));
+    page->retryTimer().start(0);
+    ASSERT_TRUE(waitUntil([&] { return scanner->starts == 2 && retryIsDue(); }));
+    settleEvents();
+    EXPECT_EQ(scanner->starts, 2);
+    page->retryTimer().start(0);
+    ASSERT_TRUE(waitUntil([&] { return scanner->running; }));
     EXPECT_EQ(scanner->starts, 3);
     EXPECT_TRUE(page->startErrorCode().isEmpty());
     EXPECT_FALSE(page->findChild<QWidget *>(QStringLiteral("scanPlaceholder"))->isVisible());
@@ -270,7 +280,8 @@ TEST_F(ScanFixture, FailedStartsAreRetriedUnlessPermissionIsRefused)
         if (c.retried)
             ASSERT_TRUE(waitUntil([&] { return scanner->starts == 2; }));
         else
-            pumpEvents(150); // well past the retry delay: no second start
+            settleEvents();
+        EXPECT_EQ(page->retryTimer().isActive(), false) << "no further try is due";
         EXPECT_EQ(scanner->starts, c.retried ? 2 : 1);
         EXPECT_EQ(scanner->running, c.retried);
         if (!c.retried) {
@@ -398,7 +409,7 @@ TEST_F(ScanFixture, SmallBarcodeZoomsOnceInTheStandardProfileOnly)
         ASSERT_TRUE(waitUntil([&] { return scanner->zoom > 0; }));
         EXPECT_DOUBLE_EQ(scanner->zoom, 0.15);
         EXPECT_EQ(scanner->focusPoints.last(), QPointF(0.5, 315.0 / 800));
-        pumpEvents(20);
+        settleEvents();
         EXPECT_EQ(finished.count(), 0);
         // Without a result the zoom goes back after the reset delay.
         ASSERT_TRUE(waitUntil([&] { return scanner->zoom == 0; }, 20000));
@@ -437,7 +448,7 @@ TEST_F(ScanFixture, TapFocusesOutsideTheControlPanel)
     const qsizetype before = scanner->focusPoints.size();
     // The bottom 156 px belong to the controls.
     QTest::mouseClick(page.get(), Qt::LeftButton, {}, QPoint(200, 800 - 150));
-    pumpEvents(20);
+    settleEvents();
     EXPECT_EQ(scanner->focusPoints.size(), before);
     QTest::mouseClick(page.get(), Qt::LeftButton, {}, QPoint(100, 200));
     ASSERT_TRUE(waitUntil([&] { return scanner->focusPoints.size() == before + 1; }));
@@ -454,7 +465,7 @@ TEST_F(ScanFixture, LeavingTheApplicationStopsTheCameraAndComingBackStartsIt)
     ASSERT_TRUE(waitUntil([&] { return page->isMultiCodeLocked(); }));
     const int starts = scanner->starts;
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
-    pumpEvents(20);
+    settleEvents();
     EXPECT_FALSE(scanner->running);
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     ASSERT_TRUE(waitUntil([&] { return scanner->running; }));
@@ -575,7 +586,7 @@ TEST_F(ScanFixture, WheelZoomsLikeAPinch)
 {
     auto page = open();
     ASSERT_TRUE(waitUntil([&] { return scanner->running; }));
-    pumpEvents(20);
+    settleEvents();
     ASSERT_EQ(scanner->zoom, 0);
     scanner->zoomsSet.clear();
     auto turn = [&] {
@@ -674,7 +685,7 @@ TEST_F(ScanFixture, ShutterReadsTheFrameAndAlwaysDeletesItsFile)
             EXPECT_EQ(captionWhileReading, QStringLiteral("识别中"));
             EXPECT_FALSE(enabledWhileReading);
         }
-        pumpEvents(20);
+        settleEvents();
         EXPECT_EQ(app_scan_page_test::ocrFrameFiles(), filesBefore);
         AppToast::dismiss();
     }
