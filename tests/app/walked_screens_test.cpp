@@ -18,6 +18,10 @@
 // In English, at the main window's size (1280 x 800, also its smallest on a screen that holds it), no text of
 // any screen is cut mid-word (tests/support/cut_labels.h): a label grows, wraps, or elides with its whole text
 // as its tooltip, and a button's, tab's or chip's text is drawn whole inside what is shown of it.
+//
+// In English and in Uyghur, each checkable control shown (a switch, a check box, a chip or tab that stays pressed) looks
+// different on and off: it is drawn in its state and in the other one, with its signals held so nothing it drives
+// runs, and put back. A style sheet that takes a check box's indicator away fails here.
 #include "app/quindaroz_app.h"
 #include "core/localization/translation_catalog.h"
 #include "core/storage/app_storage.h"
@@ -28,13 +32,18 @@
 #include "support/test_shots.h"
 #include "support/untranslated_texts.h"
 
+#include <QAbstractButton>
+#include <QImage>
 #include <QElapsedTimer>
+#include <QSignalBlocker>
 #include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <iostream>
 
 namespace {
@@ -53,6 +62,49 @@ QSet<QString> accountInitials()
         }
     }
     return initials;
+}
+
+// Whether two pictures of a control differ where a person would see it: enough pixels (1 % of the control, at
+// least 12) whose colour moved by more than a shade.
+bool looksDifferent(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return true;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    const qsizetype needed = std::max<qsizetype>(12, qsizetype(x.width()) * x.height() / 100);
+    qsizetype differing = 0;
+    for (int row = 0; row < x.height() && differing < needed; ++row) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int column = 0; column < x.width(); ++column) {
+            const int shift = std::max({std::abs(qRed(p[column]) - qRed(q[column])), std::abs(qGreen(p[column]) - qGreen(q[column])),
+                                        std::abs(qBlue(p[column]) - qBlue(q[column]))});
+            differing += shift > 24;
+        }
+    }
+    return differing >= needed;
+}
+
+// The shown checkable controls of `window` that look the same on and off. A control of an exclusive group is left
+// out: turning it over would turn its neighbour too, with the neighbour's signals live.
+QStringList sameOnAndOff(QWidget *window)
+{
+    QStringList faults;
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (!button->isCheckable() || !button->isVisibleTo(window) || button->size().isEmpty() || button->autoExclusive()
+            || button->group())
+            continue;
+        const bool was = button->isChecked();
+        const QImage before = button->grab().toImage();
+        const QSignalBlocker hold(button);
+        button->setChecked(!was);
+        const QImage after = button->grab().toImage();
+        button->setChecked(was);
+        if (!looksDifferent(before, after))
+            faults << describeWidget(button);
+    }
+    return faults;
 }
 
 struct Seen {
@@ -90,6 +142,7 @@ struct Walked {
     QSet<QString> initials;
     QList<Seen> chinese;  // every shown text with a Chinese character
     QMap<QString, QString> cut; // every cut text (English only), with the first place it showed
+    QMap<QString, QString> sameOnAndOff; // every checkable control that looks the same on and off, with its place
     QSet<QString> kept;
     QList<std::pair<QString, QString>> toasts; // the place, and the toast a step there showed
     QSize windowSize; // the main window's, while walked
@@ -121,6 +174,9 @@ const Walked &walked(const QString &language)
                     seen.cut.insert(fault, where);
             seen.cutCheckMs += check.elapsed();
         }
+        for (const QString &fault : sameOnAndOff(window))
+            if (!seen.sameOnAndOff.contains(fault))
+                seen.sameOnAndOff.insert(fault, where);
         const bool mainWindow = window == walk.app()->window();
         if (mainWindow && seen.windowSize.isEmpty())
             seen.windowSize = window->size();
@@ -211,6 +267,19 @@ TEST_P(UntranslatedText, NoScreenShowsAChineseTextOfTheClientsOwn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, UntranslatedText, ::testing::Values("en", "ug"));
+
+TEST(WalkedScreens, EveryCheckableControlLooksDifferentOnAndOff)
+{
+    for (const QString language : {QStringLiteral("en"), QStringLiteral("ug")}) {
+        const Walked &seen = walked(language);
+        expectWalkedEverything(seen);
+        QStringList unseen;
+        for (auto it = seen.sameOnAndOff.cbegin(); it != seen.sameOnAndOff.cend(); ++it)
+            unseen << it.key() + QStringLiteral(" at ") + it.value();
+        EXPECT_TRUE(unseen.isEmpty()) << unseen.size() << " controls look the same on and off in " << language.toStdString()
+                                      << ":\n" << unseen.join(u'\n').toStdString();
+    }
+}
 
 TEST(WalkedScreens, NoTextIsCutInEnglish)
 {

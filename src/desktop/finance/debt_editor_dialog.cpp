@@ -311,6 +311,10 @@ public:
         const QString name = self->m_name->text().trimmed();
         const QString phone = self->m_phone->text().trimmed();
         const double amount = std::round(self->m_amount->text().trimmed().toDouble() * 100.0) / 100.0;
+        // Everything the save sends is read here, as checked: the account check below can be a round trip.
+        const QString reason = self->m_reason->toPlainText().trimmed();
+        const QString notes = self->m_notes->toPlainText().trimmed();
+        const QStringList photos = self->m_photos;
         self->m_saving = true;
         self->refresh();
         std::exception_ptr failure;
@@ -334,10 +338,10 @@ public:
                     body["amount"] = std::int64_t(amount);
                 else
                     body["amount"] = QString::number(amount, 'f', 2).toDouble();
-                body["reason"] = toJsonString(self->m_reason->toPlainText().trimmed());
-                body["notes"] = toJsonString(self->m_notes->toPlainText().trimmed());
+                body["reason"] = toJsonString(reason);
+                body["notes"] = toJsonString(notes);
                 json::array images;
-                for (const QString &url : self->m_photos)
+                for (const QString &url : photos)
                     images.push_back(toJsonString(url));
                 body["images"] = std::move(images);
                 ApiPostOptions options;

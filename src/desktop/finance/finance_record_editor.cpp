@@ -357,6 +357,17 @@ public:
             AppToast::show(self, self->tr(QStringLiteral("请输入有效金额")));
             co_return;
         }
+        // The record as it was checked: the account check below can be a round trip, and nothing typed meanwhile
+        // goes out in its place.
+        json::object record;
+        if (self->isEditing())
+            record["id"] = toJsonString(self->m_id);
+        record["type"] = toJsonString(self->m_type);
+        record["category"] = toJsonString(self->m_category);
+        record["amount"] = toJsonString(QString::number(self->m_amount->text().trimmed().toDouble(), 'f', 2));
+        record["notes"] = toJsonString(self->m_notes->toPlainText().trimmed());
+        record["record_date"] = toJsonString(dayText(self->m_date));
+        const bool editing = self->isEditing();
         // Closing the editor while the save is on its way would hide a record the backend still books.
         self->m_saving = true;
         self->setSaving(true);
@@ -372,17 +383,12 @@ public:
             } else {
                 json::object body;
                 body["user_id"] = toJsonString(context.userId);
-                if (self->isEditing())
-                    body["id"] = toJsonString(self->m_id);
-                body["type"] = toJsonString(self->m_type);
-                body["category"] = toJsonString(self->m_category);
-                body["amount"] = toJsonString(QString::number(self->m_amount->text().trimmed().toDouble(), 'f', 2));
-                body["notes"] = toJsonString(self->m_notes->toPlainText().trimmed());
-                body["record_date"] = toJsonString(dayText(self->m_date));
+                for (const auto &field : record)
+                    body[field.key()] = field.value();
                 ApiPostOptions options;
                 options.body = std::move(body);
-                const QString endpoint = self->isEditing() ? QStringLiteral("/api/update-finance-record.php")
-                                                           : QStringLiteral("/api/add-finance-record.php");
+                const QString endpoint = editing ? QStringLiteral("/api/update-finance-record.php")
+                                                 : QStringLiteral("/api/add-finance-record.php");
                 co_await ApiClient::instance().post(endpoint, options);
             }
         } catch (...) {

@@ -687,6 +687,9 @@ void ProductEditDialog::refresh()
     if (auto *close = findChild<QPushButton *>(u"desktopDialogClose"_s))
         close->setEnabled(!m_saving);
     m_cancel->setEnabled(!m_saving);
+    // The form is locked while a save runs: the save sends the texts it checked, and nothing typed meanwhile.
+    if (m_formShown && m_body->widget())
+        m_body->widget()->setEnabled(!m_saving);
     m_save->setEnabled(!m_saving && !m_loading && !m_specsLoading && m_specsLoaded && !m_specsFailed);
     m_save->setText(m_saving ? QString() : lit(u"保存"_s));
     m_saveSpinner->setVisible(m_saving);
@@ -717,6 +720,11 @@ QCoro::Task<void> ProductEditDialog::submit()
         showRefusedNumber(problem);
         co_return;
     }
+    // Busy from here on: the account check can be a round trip, and the form is locked through it so that what
+    // goes out is exactly what was checked (and a second press cannot start a second update).
+    m_saving = true;
+    m_error.clear();
+    refresh();
     AuthResolveOptions options;
     options.requireStoreId = true;
     auto resolving = AuthContextResolver::resolve(options);
@@ -724,20 +732,18 @@ QCoro::Task<void> ProductEditDialog::submit()
     if (!self)
         co_return;
     if (auth.userId.isEmpty() || auth.storeId.isEmpty()) {
+        m_saving = false;
         m_error = DesktopProductEdit::signedOutMessage.toString();
         refresh();
         co_return;
     }
-    const ProductEditDraft d = draft();
+    const ProductEditDraft &d = checked;
     const ProductEditSaveValues values = DesktopProductEdit::saveValues(d, auth.userId, AppStorage::userInfo().value_or(json::object()));
     ApiPostOptions post;
     post.body = DesktopProductEdit::requestBody(d, values, auth.storeId);
     const json::object handoff = DesktopProductEdit::handoffProduct(m_detail, d, values);
     const QString endpoint = d.isNewPhone ? u"/api/update-product.php"_s
                                           : ApiClient::instance().adminUrl(u"/complete-update-product.php"_s);
-    m_saving = true;
-    m_error.clear();
-    refresh();
     QPointer<QWidget> host(parentWidget());
     std::exception_ptr failure;
     try {

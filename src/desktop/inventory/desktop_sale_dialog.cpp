@@ -289,19 +289,9 @@ private:
     {
         QWidget *toastHost = self->parentWidget();
         QPointer<QWidget> host(toastHost);
-        AuthResolveOptions options;
-        options.requireStoreId = true;
-        const ResolvedAuthContext auth = co_await AuthContextResolver::resolve(options);
-        if (!self || !host)
-            co_return;
-        if (auth.userId.trimmed().isEmpty()) {
-            AppToast::show(host, AppScope::literal(host, QStringLiteral("请先登录")));
-            co_return;
-        }
-        const auto [operatorId, operatorName] = InventorySale::operatorInfo();
+        // The form is read once, as it was checked, and the dialog is busy from the press: the account check can
+        // be a round trip, and neither a second press nor a field typed meanwhile may reach the sale.
         SaleRequestInput input;
-        input.userId = auth.userId;
-        input.storeId = auth.storeId;
         input.productId = self->m_productId;
         if (self->m_editing)
             input.saleRecordId = InventoryRows::saleRecordId(self->m_row);
@@ -316,14 +306,29 @@ private:
         input.remark = self->m_remark->toPlainText();
         input.paymentMethod = self->m_payment;
         input.creditAmountText = self->m_creditAmount->text();
-        input.operatorId = operatorId;
-        input.operatorName = operatorName;
         const bool editing = self->m_editing;
-        ApiPostOptions post;
-        post.body = buildSaleRequestBody(SaleSender::desktopDialog, input);
         self->m_busy = true;
         self->setSaving(true); // a sale on its way is never left without its toast and reload
         self->refresh();
+        AuthResolveOptions options;
+        options.requireStoreId = true;
+        const ResolvedAuthContext auth = co_await AuthContextResolver::resolve(options);
+        if (!self || !host)
+            co_return;
+        if (auth.userId.trimmed().isEmpty()) {
+            self->m_busy = false;
+            self->setSaving(false);
+            self->refresh();
+            AppToast::show(host, AppScope::literal(host, QStringLiteral("请先登录")));
+            co_return;
+        }
+        const auto [operatorId, operatorName] = InventorySale::operatorInfo();
+        input.userId = auth.userId;
+        input.storeId = auth.storeId;
+        input.operatorId = operatorId;
+        input.operatorName = operatorName;
+        ApiPostOptions post;
+        post.body = buildSaleRequestBody(SaleSender::desktopDialog, input);
         std::exception_ptr failure;
         try {
             co_await ApiClient::instance().post(desktopSaleEndpoint(editing), post);

@@ -216,6 +216,10 @@ void DesktopFormDialog::setBusy(bool busy)
     m_close->setEnabled(!busy);
     m_cancel->setEnabled(!busy);
     m_confirm->setEnabled(!busy);
+    // The form is locked while it saves: a save may read its fields again after an await (the account check, an
+    // upload), and what it sends must be what the validation passed.
+    if (m_body)
+        m_body->setEnabled(!busy);
     static_cast<QStackedLayout *>(m_confirm->layout())->setCurrentIndex(busy ? 1 : 0);
     m_confirmText->setStyleSheet(desktopTextCss(busy ? QColor(0x999999) : QColor(0x333333), 15, 700));
     update();

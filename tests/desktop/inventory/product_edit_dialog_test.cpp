@@ -14,6 +14,7 @@
 #include "desktop/inventory/desktop_product_edit_save.h"
 #include "e2e/sample_backend_process.h"
 #include "support/async_test.h"
+#include "support/held_reply.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
 #include "support/sample_owner.h"
@@ -464,6 +465,7 @@ TEST_F(ProductEditDialogTest, ARefusedOrUnsentSaveKeepsTheDialogAndItsInputAndSa
     QTest::mouseClick(save(dialog), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return error(dialog) == "商品修改失败：库存已锁定"; }, 20000)) << error(dialog).toStdString();
     EXPECT_TRUE(save(dialog)->isEnabled());
+    EXPECT_TRUE(field(dialog, "productEditRetail")->isEnabled());
     EXPECT_EQ(field(dialog, "productEditRetail")->text(), "4100");
     // The backend gone: the save says the network failed, not that the server sent bad data.
     backend.stop();
@@ -502,6 +504,54 @@ TEST_F(ProductEditDialogTest, WithoutTheCostRightNoCostShowsAndAnUntouchedSaveSe
     const json::object &product = handoffs->at("entries").at(0).at("product").as_object();
     for (const char *key : {"cost", "cost_price", "purchase_price"})
         EXPECT_FALSE(product.contains(key)) << key;
+}
+
+// A staff member's rights older than they may be: the save's account check is a round trip, held here. From the
+// press the save is busy and the form locked, a second press starts nothing, and what goes out is what was checked.
+TEST_F(ProductEditDialogTest, ASaveWaitingOnTheAccountCheckIsLockedAndSendsWhatWasChecked)
+{
+    auto now = std::make_shared<qint64>(1'000'000);
+    resetStaffPermissionStateForTesting([now] { return *now; });
+    storeStaff();
+    const std::string rights = R"({"success":true,"data":{"user":{"id":"77","boss_user_id":"12","staff_id":"77"}}})";
+    backend.on("GET", "/api/get-user-info.php", TestBackend::json(rights));
+    serveUsed();
+    backend.on("POST", "/complete-update-product.php", TestBackend::json(R"({"success":true})"));
+    QDialog *dialog = open(jsonObj(product_edit_dialog_test::usedRow));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return save(dialog)->isEnabled(); }, 20000));
+
+    auto held = std::make_shared<HeldReply>();
+    const auto releaseAtExit = HeldReply::releasedAtExit(held);
+    backend.on("GET", "/api/get-user-info.php",
+               HeldReply::route(held, [rights](const TestBackend::Request &) { return TestBackend::json(rights); }));
+    *now += 31'000;
+    QLineEdit *quantity = field(dialog, "productEditQuantity");
+    QLineEdit *name = field(dialog, "productEditName");
+    quantity->setText(QStringLiteral("3"));
+    QTest::mouseClick(save(dialog), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return held->hasArrived(); }));
+
+    EXPECT_FALSE(save(dialog)->isEnabled());
+    EXPECT_FALSE(dialog->findChild<QPushButton *>(QStringLiteral("productEditCancel"))->isEnabled());
+    for (QWidget *locked : {static_cast<QWidget *>(quantity), static_cast<QWidget *>(name),
+                            static_cast<QWidget *>(dialog->findChild<QComboBox *>("productEditSupplier"))})
+        EXPECT_FALSE(locked->isEnabled()) << locked->objectName().toStdString();
+    QTest::mouseClick(save(dialog), Qt::LeftButton);
+    QTest::keyClick(quantity, Qt::Key_Backspace);
+    EXPECT_EQ(quantity->text(), "3");
+    // Even texts changed behind the lock are not what the save sends.
+    quantity->clear();
+    name->setText(QStringLiteral("别的名字"));
+
+    held->release();
+    ASSERT_TRUE(waitForResult());
+    EXPECT_TRUE(*result);
+    const auto posts = backend.requestsTo("/complete-update-product.php");
+    ASSERT_EQ(posts.size(), 1u);
+    const json::object body = bodyOf(posts.front());
+    EXPECT_EQ(body.at("quantity"), 3);
+    EXPECT_EQ(body.at("name"), "Apple iPhone 13 Pro");
+    EXPECT_EQ(body.at("operator"), "77");
 }
 
 TEST_F(ProductEditDialogTest, AnUnknownSupplierShowsNoneAndIsSentBack)

@@ -97,6 +97,10 @@ TEST(DesktopFormDialog, DoubleConfirmSavesOnceAndClosesWithTheResult)
     EXPECT_FALSE(confirm->isEnabled());
     EXPECT_FALSE(w.button(dialog, "desktopFormCancel")->isEnabled());
     EXPECT_FALSE(dialog->findChild<QToolButton *>("desktopFormClose")->isEnabled());
+    // Busy: the form takes no typing, so the save sends what was validated.
+    QTest::keyClicks(w.name, QStringLiteral("x"));
+    EXPECT_FALSE(w.name->isEnabled());
+    EXPECT_EQ(w.name->text(), QString());
     // Busy: cancel does nothing.
     QTest::mouseClick(w.button(dialog, "desktopFormCancel"), Qt::LeftButton);
     EXPECT_FALSE(result.has_value());
@@ -137,6 +141,7 @@ TEST(DesktopFormDialog, NoValueOrFailureLeavesTheDialogOpenUsableAndFilledIn)
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_TRUE(w.button(dialog, "desktopFormConfirm")->isEnabled());
         EXPECT_TRUE(w.button(dialog, "desktopFormCancel")->isEnabled());
+        EXPECT_TRUE(w.name->isEnabled());
         EXPECT_EQ(w.name->text(), QStringLiteral("张三"));
 
         // Usable again: a second confirm saves again; cancel then closes with no result.

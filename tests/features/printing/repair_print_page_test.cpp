@@ -76,6 +76,30 @@ TEST_F(RepairPrintPageScreen, ReadsTheOrderFromTheRouteOrTheShop)
     EXPECT_EQ(missing->message(), QStringLiteral("维修单不存在"));
 }
 
+// A repair order the owner adds is one the shop knows: its label prints its own device, customer and fault.
+TEST_F(RepairPrintPageScreen, AnAddedOrderPrintsItsOwnLabel)
+{
+    ApiPostOptions post;
+    post.body = jsonObj(R"({"store_id":"store_user_10001","customer_name":"赵先生","customer_phone":"13712345678",
+        "device_model":"小米 14 Ultra","fault_desc":"后盖碎裂，需更换后盖","estimated_cost":"180"})");
+    const json::object reply = runTask(ApiClient::instance().post(QStringLiteral("/api/add-repair.php"), std::move(post)));
+    const QString id = valueText(reply.at("data").as_object().if_contains("id"));
+    ASSERT_FALSE(id.isEmpty());
+
+    FakeBlePrinter fake;
+    RepairPrintPage *page = openPage({{QStringLiteral("id"), id}});
+    EXPECT_EQ(page->message(), QString());
+    runTask(page->connectPrinter({"p1", "NIIMBOT M2", "jingchen", "精臣"}));
+    runTask(page->startPrint());
+    const QList<FakeBlePrinter::Call> prints = fake.callsTo(QStringLiteral("print"));
+    ASSERT_EQ(prints.size(), 1);
+    const ChannelValue payload = prints[0].arguments.value(QStringLiteral("payload"));
+    EXPECT_EQ(payload.value(QStringLiteral("deviceModel")).toString(), QStringLiteral("小米 14 Ultra"));
+    EXPECT_EQ(payload.value(QStringLiteral("customerName")).toString(), QStringLiteral("赵先生"));
+    EXPECT_EQ(payload.value(QStringLiteral("faultDesc")).toString(), QStringLiteral("后盖碎裂，需更换后盖"));
+    EXPECT_TRUE(payload.value(QStringLiteral("repairNo")).toString().startsWith(QStringLiteral("WX")));
+}
+
 TEST_F(RepairPrintPageScreen, ConnectingOnTheDesktopSaysThePlatformHasNoPrinter)
 {
     MethodChannelRegistry::removeHandler(QString::fromLatin1(blePrintChannelName));

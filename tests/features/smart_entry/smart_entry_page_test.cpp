@@ -675,3 +675,97 @@ TEST_F(SmartEntryPageTest, CancelLeavesTheFormAsAFreshOpenOfTheTypeShowsIt)
     delete page;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+
+// What the screen shows of the publish switches, in each language (the features_x11 test runs it on a real X
+// server): each tile's switch looks different on and off, a press anywhere on the tile toggles it, and a shop
+// switch turned on before any photo is uploaded stays off on the screen with its toast. Pictures are kept as
+// smart_entry_switches_<language>_<window system>.png.
+TEST_F(SmartEntryPageTest, PublishSwitchesAreSeenOnAndOffOnTheScreen)
+{
+    signInOwner();
+    SmartEntryPage *page = openPage(services([](QString) { return answerWith(u"https://cdn.example/1.png"_s); }));
+    SmartEntryController *state = page->state();
+    auto *shopSwitch = page->findChild<QCheckBox *>(u"smart-entry-publish-shop"_s);
+    auto *peerSwitch = page->findChild<QCheckBox *>(u"smart-entry-publish-peer"_s);
+    ASSERT_TRUE(shopSwitch && peerSwitch);
+    const auto areaOf = [this](const QWidget *widget) { return QRect(widget->mapTo(window.get(), QPoint(0, 0)), widget->size()); };
+    // The screen's picture of a switch once it shows what the switch draws now (not an earlier frame).
+    const auto onScreen = [&](QCheckBox *box) {
+        QImage shown;
+        const bool settled = waitUntil([&] {
+            QApplication::processEvents();
+            shown = test_shots::screenOf(window.get()).copy(areaOf(box));
+            return shown == window->grab(areaOf(box)).toImage().convertToFormat(shown.format());
+        });
+        EXPECT_TRUE(settled) << box->objectName().toStdString();
+        return shown;
+    };
+    // The pixels of two pictures of one size whose colour differs visibly.
+    const auto differing = [](const QImage &a, const QImage &b) {
+        int count = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QColor p = a.pixelColor(x, y);
+                const QColor q = b.pixelColor(x, y);
+                count += std::max({std::abs(p.red() - q.red()), std::abs(p.green() - q.green()), std::abs(p.blue() - q.blue())}) > 24;
+            }
+        }
+        return count;
+    };
+    const auto pressTile = [](QCheckBox *box) {
+        QWidget *tile = box->parentWidget();
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(tile->width() / 2, tile->height() / 2));
+    };
+    page->findChild<QScrollArea *>(u"smart-entry-form"_s)->ensureWidgetVisible(shopSwitch->parentWidget());
+
+    for (const QString &language : {u"zh"_s, u"en"_s, u"ug"_s}) {
+        SCOPED_TRACE(language.toStdString());
+        runTask(languages->setLanguage(language));
+        // The main window mirrors itself under Uyghur; here the test's window stands in for it.
+        window->setLayoutDirection(language == u"ug"_s ? Qt::RightToLeft : Qt::LeftToRight);
+        AppToast::dismiss();
+        const QImage shopOff = onScreen(shopSwitch);
+        const QImage peerOff = onScreen(peerSwitch);
+        for (QCheckBox *box : {shopSwitch, peerSwitch}) {
+            QWidget *tile = box->parentWidget();
+            const QRect switchArea(box->mapTo(tile, QPoint(0, 0)), box->size());
+            const bool rightToLeft = language == u"ug"_s;
+            EXPECT_EQ(switchArea.center().x() < tile->width() / 2, rightToLeft) << "the switch stands at the row's end";
+            const QStringList captions = textsOf(tile);
+            ASSERT_EQ(captions.size(), 1);
+            EXPECT_EQ(tile->findChild<QLabel *>()->text(),
+                      AppScope::literal(page, box == shopSwitch ? u"上架小店"_s : u"发布同行圈"_s));
+        }
+
+        // No photo yet: the shop switch stays off where the user looks, and the toast says why.
+        pressTile(shopSwitch);
+        EXPECT_EQ(toastText(), AppScope::literal(page, u"请先上传商品图片"_s));
+        EXPECT_FALSE(state->publishToShop());
+        EXPECT_EQ(differing(onScreen(shopSwitch), shopOff), 0) << "a refused switch is drawn off";
+        AppToast::dismiss();
+
+        picker->batches = {files({"p01.png"})};
+        runTask(state->pickImages());
+        ASSERT_TRUE(waitUntil([state] { return state->hasUploadedImage(); }));
+        state->setText(SmartEntryField::peerPrice, u"4500"_s);
+
+        // A press on the tile turns each switch on, a press on the switch itself turns it off again.
+        pressTile(shopSwitch);
+        pressTile(peerSwitch);
+        ASSERT_TRUE(state->publishToShop() && state->publishToTonghangquan());
+        const QImage shopOn = onScreen(shopSwitch);
+        const QImage peerOn = onScreen(peerSwitch);
+        test_shots::keep(test_shots::screenOf(window.get()).copy(areaOf(shopSwitch->parentWidget()).united(areaOf(peerSwitch->parentWidget()))),
+                         u"smart_entry_switches_"_s + language + u'_' + QGuiApplication::platformName());
+        EXPECT_GT(differing(shopOn, shopOff), shopOff.width() * shopOff.height() / 4);
+        EXPECT_GT(differing(peerOn, peerOff), peerOff.width() * peerOff.height() / 4);
+        QTest::mouseClick(shopSwitch, Qt::LeftButton);
+        QTest::mouseClick(peerSwitch, Qt::LeftButton);
+        EXPECT_FALSE(state->publishToShop() || state->publishToTonghangquan());
+        EXPECT_EQ(differing(onScreen(shopSwitch), shopOff), 0);
+        EXPECT_EQ(differing(onScreen(peerSwitch), peerOff), 0);
+        state->removeImage(0);
+        ASSERT_TRUE(waitUntil([state] { return state->images().isEmpty(); }));
+    }
+}

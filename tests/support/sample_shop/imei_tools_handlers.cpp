@@ -21,16 +21,6 @@ bool endsWith(const std::string &text, const std::string &tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The repair orders of the sample shop (the file the printing area reads too).
-json::array repairOrders(const SampleShop &shop)
-{
-    std::ifstream file(shop.fixturesDir() + "/shop/print_repairs.json");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    boost::system::error_code error;
-    json::value parsed = json::parse(text, error);
-    return !error && parsed.is_array() ? parsed.as_array() : json::array{};
-}
-
 // An amount as the trace writes it in summaries: "3999.00" -> "3999", "12.50" -> "12.5".
 std::string shortMoney(const std::string &amount)
 {
@@ -146,7 +136,7 @@ TestBackend::Response imeiTrace(SampleShop &shop, const SampleCall &call)
             entry["ref"] = json::object{{"table", "sale_records"}, {"id", sample::text(record, "sale_record_id")}};
             timeline.push_back(std::move(entry));
         }
-        for (const json::value &repair : repairOrders(shop)) {
+        for (const json::value &repair : shop.repairs()) {
             const json::object &order = repair.as_object();
             const std::string model = sample::text(order, "device_model").empty() ? sample::text(order, "product_name")
                                                                                    : sample::text(order, "device_model");

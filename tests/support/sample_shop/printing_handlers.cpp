@@ -1,27 +1,9 @@
-// Printing: the repair orders the repair label reads and the print log of product labels.
+// Printing: the repair order a repair label reads (any of the shop's, an added one too) and the print log of
+// product labels.
 #include "support/sample_shop/sample_shop_routes.h"
-
-#include <fstream>
-#include <sstream>
 
 namespace {
 namespace printing_handlers {
-
-// The repair orders of the shop, read once from the fixture folder.
-const json::array &repairs(const SampleShop &shop)
-{
-    static const json::array loaded = [&shop] {
-        std::ifstream file(shop.fixturesDir() + "/shop/print_repairs.json");
-        std::stringstream content;
-        content << file.rdbuf();
-        boost::system::error_code error;
-        const json::value value = json::parse(content.str(), error);
-        if (error || !value.is_array())
-            throw std::runtime_error("print_repairs.json is not a list");
-        return value.get_array();
-    }();
-    return loaded;
-}
 
 TestBackend::Response repairDetail(SampleShop &shop, const SampleCall &call)
 {
@@ -31,7 +13,7 @@ TestBackend::Response repairDetail(SampleShop &shop, const SampleCall &call)
     const std::string store = call.param("store_id");
     if (!store.empty() && !shop.isOwnStore(store))
         return sample::ok(nullptr, "维修单不存在");
-    for (const json::value &row : repairs(shop))
+    for (const json::value &row : shop.repairs())
         if (row.is_object() && sample::text(row.get_object(), "id") == id)
             return sample::ok(row);
     return sample::ok(nullptr, "维修单不存在");

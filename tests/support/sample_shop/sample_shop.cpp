@@ -1,5 +1,6 @@
 #include "support/sample_shop/sample_shop.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 
@@ -96,6 +97,36 @@ std::int64_t largestId(const json::array &records, std::string_view key)
     return largest;
 }
 
+// 28 repair orders after the fixture's two, two a day back from the sample shop's day, newest first.
+json::array madeRepairs(const std::string &storeId)
+{
+    static const char *const customers[] = {"张伟", "李娜", "王芳", "刘洋", "陈静", "杨磊", "赵敏", "黄强", "周婷", "吴军"};
+    static const char *const models[] = {"iPhone 13", "iPhone 14 Pro", "华为 Mate 50", "小米 13", "OPPO Reno 9",
+                                         "vivo X90", "荣耀 80", "iPhone 12", "华为 P50", "iPhone 15"};
+    static const char *const faults[] = {"屏幕碎裂", "电池续航差，需更换电池", "充电口接触不良", "摔后无法开机", "后置摄像头模糊",
+                                         "听筒无声", "进水后触摸失灵", "Face ID 不可用"};
+    static const char *const statuses[] = {"pending", "waiting", "completed", "pending", "cancelled", "completed"};
+    json::array repairs;
+    for (int i = 0; i < 28; ++i) {
+        const int daysBack = i / 2 + (i % 2);
+        json::object repair;
+        repair["id"] = 990003 + i;
+        repair["repair_no"] = "WX" + QDate(2026, 3, 16).addDays(-daysBack).toString(QStringLiteral("yyyyMMdd")).toStdString() +
+                              QStringLiteral("%1").arg(i + 3, 3, 10, QLatin1Char('0')).toStdString();
+        repair["store_id"] = storeId;
+        repair["customer_name"] = customers[i % 10];
+        repair["customer_phone"] = "139" + std::to_string(10000000 + i * 7919);
+        repair["device_model"] = models[(i * 3) % 10];
+        repair["fault_desc"] = faults[i % 8];
+        repair["imei"] = i % 3 == 0 ? "" : "35" + std::to_string(6938035643000LL + i * 97);
+        repair["estimated_cost"] = sample::money(80 + (i * 37) % 600);
+        repair["status"] = statuses[i % 6];
+        repair["created_at"] = sample::dayTime(daysBack, 9 + i % 9, (i * 13) % 60);
+        repairs.push_back(std::move(repair));
+    }
+    return repairs;
+}
+
 // The fields of a product that describe what was sold.
 constexpr std::string_view kProductFields[] = {
     "product_type", "category_id", "category_name", "parent_category_id", "parent_category_name", "brand", "model",
@@ -155,6 +186,9 @@ SampleShop::SampleShop(std::string fixturesDir)
         if (const json::object *sold = product(sample::text(sale.as_object(), "product_id")))
             copyProductFields(*sold, sale.as_object());
     }
+    m_repairs = readArray(shop + "print_repairs.json");
+    for (json::value &repair : madeRepairs(m_storeId))
+        m_repairs.push_back(std::move(repair));
     m_lastProductId = largestId(m_products, "id");
     m_lastSaleRecordId = largestId(m_sales, "sale_record_id");
 
@@ -391,6 +425,16 @@ std::string money(double amount)
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.2f", amount);
     return buffer;
+}
+
+std::string dayTime(int daysBack, int hour, int minute)
+{
+    const QDate day = QDate(2026, 3, 16).addDays(-daysBack);
+    return QStringLiteral("%1 %2:%3:00")
+        .arg(day.toString(QStringLiteral("yyyy-MM-dd")))
+        .arg(hour, 2, 10, QLatin1Char('0'))
+        .arg(minute, 2, 10, QLatin1Char('0'))
+        .toStdString();
 }
 
 } // namespace sample

@@ -7,6 +7,7 @@
 //   <fixtures>/shop/categories.json   main categories with their model categories under "children"
 //   <fixtures>/shop/catalogue.json    more model categories by main category id, and more main categories
 //   <fixtures>/shop/suppliers.json, staff.json, specs.json, store.json
+//   <fixtures>/shop/print_repairs.json  the first two repair orders (more are made at load)
 //   <fixtures>/api/...                the sign-in replies and user records of the two sample accounts
 //   <fixtures>/images/...             the product pictures
 //
@@ -82,6 +83,11 @@ public:
     json::object &specs() { return m_specs; } // the attribute writes change the configured fields
     const json::object &store() const { return m_store; }
 
+    // The repair orders, newest first: the two of shop/print_repairs.json, then 28 more made at load. Added orders
+    // go to the top; the repair list, its counts, the repair label and the IMEI trace all read this one list.
+    json::array &repairs() { return m_repairs; }
+    const json::array &repairs() const { return m_repairs; }
+
     const std::vector<SampleAccount> &accounts() const { return m_accounts; }
     const SampleAccount *accountOfToken(std::string_view token) const;
     // A renamed store: the store record and every account's user record and sign-in reply carry the new name
@@ -106,6 +112,7 @@ private:
     json::array m_staff;
     json::object m_specs;
     json::object m_store;
+    json::array m_repairs;
     std::vector<SampleAccount> m_accounts;
     std::map<std::string, std::string> m_uploads;
     std::int64_t m_lastProductId = 0;
@@ -126,6 +133,8 @@ std::optional<std::int64_t> integer(const json::object &record, std::string_view
 std::optional<std::int64_t> integer(const std::string &text);
 // Money as the backend writes it: "1999.00".
 std::string money(double amount);
+// A time `daysBack` days before the sample shop's day (2026-03-16), as the backend writes it: "2026-03-14 09:05:00".
+std::string dayTime(int daysBack, int hour, int minute);
 // Whether a stock row is an accessory (counted stock) rather than a phone.
 bool isAccessory(const json::object &product);
 // The units of a stock row that are in stock: none for a sold phone or an accessory counted down to zero, else

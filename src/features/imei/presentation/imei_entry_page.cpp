@@ -1311,6 +1311,15 @@ QCoro::Task<void> ImeiEntryPage::submit()
         toast(u"请填写 IMEI"_s);
         co_return;
     }
+    // The rest of the form as it stands at the press: the waits below (the account, the category) can be round
+    // trips, and the stock-in sends what was checked, not what was typed meanwhile.
+    const QString remark = m_texts.value(u"remark"_s).trimmed();
+    const QString color = m_texts.value(u"color"_s);
+    const QString storage = m_texts.value(u"storage"_s);
+    const QString wholesale = m_texts.value(u"wholesale"_s);
+    const QString retail = m_texts.value(u"retail"_s);
+    const auto specValues = m_specValues;
+    const QStringList imageUrls = m_imageUrls;
     QPointer<ImeiEntryPage> self(this);
     m_submitting = true;
     refresh();
@@ -1327,9 +1336,7 @@ QCoro::Task<void> ImeiEntryPage::submit()
         if (!self)
             co_return;
         const json::object sub = ResponseParser::asMap(ensured.contains("sub") ? ensured.at("sub") : json::value());
-        const QString remark = m_texts.value(u"remark"_s).trimmed();
-        const ImeiEntry::SpecPass pass = ImeiEntry::specPass(m_categorySpecs, m_specValues, m_texts.value(u"color"_s),
-                                                             m_texts.value(u"storage"_s), remark);
+        const ImeiEntry::SpecPass pass = ImeiEntry::specPass(m_categorySpecs, specValues, color, storage, remark);
         const json::object user = AppStorage::userInfo().value_or(json::object{});
         QString operatorId = ImeiEntry::textOf(member(user, "id"));
         if (operatorId.isEmpty())
@@ -1342,8 +1349,8 @@ QCoro::Task<void> ImeiEntryPage::submit()
         body["name"] = toJsonString(QStringList{brand, model}.filter(QRegularExpression(u"\\S"_s)).join(u' ').isEmpty()
                                         ? u"手机商品"_s
                                         : QStringList{brand, model}.filter(QRegularExpression(u"\\S"_s)).join(u' '));
-        body["brand"] = toJsonString(m_recognizedBrand.trimmed());
-        body["model"] = toJsonString(m_recognizedModel.trimmed());
+        body["brand"] = toJsonString(brand);
+        body["model"] = toJsonString(model);
         body["color"] = toJsonString(pass.color);
         body["storage"] = toJsonString(pass.storage);
         body["condition"] = toJsonString(pass.condition);
@@ -1355,8 +1362,8 @@ QCoro::Task<void> ImeiEntryPage::submit()
         body["remark"] = toJsonString(remark);
         body["custom_specs"] = pass.customSpecs;
         body["cost_price"] = *cost;
-        body["wholesale_price"] = imei_entry_page::numberOrNull(m_texts.value(u"wholesale"_s));
-        body["retail_price"] = imei_entry_page::numberOrNull(m_texts.value(u"retail"_s));
+        body["wholesale_price"] = imei_entry_page::numberOrNull(wholesale);
+        body["retail_price"] = imei_entry_page::numberOrNull(retail);
         body["quantity"] = 1;
         body["operator"] = toJsonString(operatorId);
         body["operator_name"] = toJsonString(firstNonEmptyText(user, {"nickname", "username", "name"}));
@@ -1364,8 +1371,8 @@ QCoro::Task<void> ImeiEntryPage::submit()
         body["publish_to_tonghangquan"] = 0;
         body["publish_to_shop"] = 0;
         json::array photos;
-        for (int i = 0; i < m_imageUrls.size(); ++i)
-            photos.push_back(json::object{{"url", toJsonString(m_imageUrls.at(i))}, {"isMain", i == 0}});
+        for (int i = 0; i < imageUrls.size(); ++i)
+            photos.push_back(json::object{{"url", toJsonString(imageUrls.at(i))}, {"isMain", i == 0}});
         body["photos"] = std::move(photos);
         body["备注"] = toJsonString(remark);
         const json::object reply = co_await ApiClient::instance().post(u"/api/add-inventory.php"_s, std::move(options));

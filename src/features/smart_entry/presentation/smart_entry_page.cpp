@@ -8,6 +8,7 @@
 #include "core/widgets/app_image_preview.h"
 #include "core/widgets/app_number_field.h"
 #include "core/widgets/app_scan_page.h"
+#include "core/widgets/app_switch.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/dialog_finished.h"
@@ -27,6 +28,7 @@
 #include <QTimer>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -84,6 +86,38 @@ QCoro::Task<void> previewWithAppPage(QWidget *page, QStringList sources, int ind
 {
     co_await showAppImagePreview(page, sources, index);
 }
+
+// A publish switch's tile: a press and release on any part of it is a click of its switch, which then runs the
+// switch's own rule (the switch's own presses reach the switch first and never the tile).
+class SwitchTile : public QFrame
+{
+public:
+    SwitchTile(AppSwitch *box, QWidget *parent)
+        : QFrame(parent)
+        , m_box(box)
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_pressed = event->button() == Qt::LeftButton;
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+        m_pressed = false;
+        event->accept();
+        if (click && m_box && m_box->isEnabled())
+            m_box->click();
+    }
+
+private:
+    QPointer<AppSwitch> m_box;
+    bool m_pressed = false;
+};
 
 // The head of a section card: the title, a grey subtitle of at most two lines, and a hairline under them.
 QWidget *sectionHeader(const QString &title, const QString &subtitle, QWidget *parent)
@@ -271,7 +305,10 @@ QWidget *SmartEntryPage::buildForm()
     scroll->setWidgetResizable(true);
     scroll->setStyleSheet(u"QScrollArea{background:transparent;}"_s);
     auto *holder = new QWidget(scroll);
-    holder->setStyleSheet(u"background:transparent;"_s);
+    // Named, so the rule stays the holder's own: a sheet without a selector reaches every widget of the form, and
+    // a transparent background there empties the palette a check box draws its box and frame with.
+    holder->setObjectName(u"smart-entry-form-holder"_s);
+    holder->setStyleSheet(u"#smart-entry-form-holder{background:transparent;}"_s);
     auto *outer = new QHBoxLayout(holder);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *column = new QWidget(holder);
@@ -545,9 +582,9 @@ QWidget *SmartEntryPage::priceField(const QString &label, SmartEntryField field,
     return box;
 }
 
-QWidget *SmartEntryPage::switchTile(const QString &label, QCheckBox *box)
+QWidget *SmartEntryPage::switchTile(const QString &label, AppSwitch *box)
 {
-    auto *tile = new QFrame(this);
+    auto *tile = new smart_entry_page::SwitchTile(box, this);
     tile->setObjectName(u"smart-entry-switch"_s);
     tile->setFixedHeight(58);
     tile->setStyleSheet(u"#smart-entry-switch{background:#F3F4F6;border-radius:12px;}"_s);
@@ -557,7 +594,7 @@ QWidget *SmartEntryPage::switchTile(const QString &label, QCheckBox *box)
     caption->setStyleSheet(u"font-size:13px;font-weight:600;color:#1F2937;"_s);
     caption->setWordWrap(true);
     line->addWidget(caption, 1);
-    line->addWidget(box);
+    line->addWidget(box, 0, Qt::AlignVCenter);
     return tile;
 }
 
@@ -584,9 +621,9 @@ QWidget *SmartEntryPage::buildPriceSection()
     rows->addLayout(prices);
     auto *switches = new QHBoxLayout;
     switches->setSpacing(10);
-    m_shopSwitch = new QCheckBox(box);
+    m_shopSwitch = new AppSwitch(box);
     m_shopSwitch->setObjectName(u"smart-entry-publish-shop"_s);
-    m_peerSwitch = new QCheckBox(box);
+    m_peerSwitch = new AppSwitch(box);
     m_peerSwitch->setObjectName(u"smart-entry-publish-peer"_s);
     connect(m_shopSwitch, &QCheckBox::clicked, this, [this](bool on) { m_state->changePublishToShop(on); });
     connect(m_peerSwitch, &QCheckBox::clicked, this, [this](bool on) { m_state->changePublishToTonghangquan(on); });
@@ -657,7 +694,8 @@ QWidget *SmartEntryPage::chipStrip(const json::object &row, const QStringList &v
     scroll->setStyleSheet(u"QScrollArea{background:transparent;}"_s);
     scroll->setFixedHeight(38);
     auto *strip = new QWidget(scroll);
-    strip->setStyleSheet(u"background:transparent;"_s);
+    strip->setObjectName(u"smart-entry-chip-line"_s);
+    strip->setStyleSheet(u"#smart-entry-chip-line{background:transparent;}"_s);
     auto *line = new QHBoxLayout(strip);
     line->setContentsMargins(0, 2, 0, 2);
     line->setSpacing(3);

@@ -20,7 +20,7 @@
 class AppScope;
 class LiteralTexts;
 class QAbstractButton;
-class QCheckBox;
+class AppSwitch;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -85,7 +85,7 @@ private:
     QWidget *scanRow(SmartEntryField field, bool imei, const QString &label, const QString &objectName);
     QWidget *priceField(const QString &label, SmartEntryField field, const QString &objectName, bool required);
     QWidget *quantityRow();
-    QWidget *switchTile(const QString &label, QCheckBox *box);
+    QWidget *switchTile(const QString &label, AppSwitch *box);
     QWidget *typeTabs();
     void rebuildSpecRows();
     // The row's value chips, the chosen one marked; "自定义" last when asked.
@@ -122,8 +122,8 @@ private:
     Text *m_categoryBadge = nullptr;
     class SpecActionRow *m_specActions = nullptr;
     bool m_specRowsEditMode = false;
-    QCheckBox *m_shopSwitch = nullptr;
-    QCheckBox *m_peerSwitch = nullptr;
+    AppSwitch *m_shopSwitch = nullptr;
+    AppSwitch *m_peerSwitch = nullptr;
     QPushButton *m_cancelButton = nullptr;
     QPushButton *m_confirmButton = nullptr;
     QList<QPushButton *> m_typeButtons;
