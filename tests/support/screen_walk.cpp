@@ -23,6 +23,7 @@
 #include "support/async_test.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/test_backend.h"
+#include "support/test_shots.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -250,8 +251,7 @@ struct ScreenWalk::Private {
         places << where;
         // The last reply's texts may have asked for a new layout that has not run yet: the visitor sees the
         // screen laid out, as the next frame shows it.
-        for (int pass = 0; pass < 3; ++pass) // a layout that ran may ask for its parent's
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        test_shots::runPostedLayouts();
         if (const std::optional<AppToast::Visible> toast = AppToast::visible())
             toasts.append({where, toast->text});
         for (QWidget *window : shownWindows())
