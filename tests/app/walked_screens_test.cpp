@@ -1,23 +1,25 @@
 // The checks that read every screen of the client, on one walk per language (tests/support/screen_walk.h opens
 // every module, tool, main-button dialog and route page on the sample shop; each walk takes a minute or two under
 // the sanitizers, so every check of a language reads the same walk, run once in this binary when a check first
-// asks for it).
+// asks for it). The client starts in Chinese and opens every module in it, then switches live to English and
+// walks, then live to Uyghur and walks again: every page is read in a language it was not built in.
 //
 // In English and in Uyghur, no screen shows a Chinese text of its own: every text each shown window holds
-// (tests/support/shown_texts.h) is read, and a text fails when it holds a run of Chinese characters that is not
-// the shop's: a text looked up without a row and one set without the translation engine fail alike, since the
-// check reads what is shown, not how it got there.
+// (tests/support/shown_texts.h) is read, and a text fails when it holds a run of Chinese characters and is not
+// the shop's by where it stands (tests/support/untranslated_texts.h): a text looked up without a row and one set
+// without the translation engine fail alike, since the check reads what is shown, not how it got there, and a
+// caption fails even when the shop's replies carry the same word.
 //
-// What counts as the shop's: a run of Chinese characters the shop sent as it stands (a run of a string of one of
-// its replies, with the same kind of neighbours: a run shown on its own must have stood on its own there too,
-// so "新" shown as a badge is not excused by the shop's "95新"), or cut short by an ellipsis from one; the
-// signed-in account's initial (the avatars); the factory reset's phrase, which the user types in Chinese; the
-// name of Chinese in Chinese, which the language switches show so that a Chinese reader finds it. The check of
-// one text is tests/support/untranslated_texts.h, which the screens the walk does not reach use too.
+// What counts as the shop's: a widget marked as showing the shop's text, a cell the table draws as it stands;
+// in the other cells and in text boxes, a run of a string of one of the shop's replies standing the same way;
+// the signed-in account's initial (the avatars); the factory reset's phrase, which the user types in Chinese;
+// the name of Chinese in Chinese, which the language switches show so that a Chinese reader finds it. The
+// screens the walk does not reach use the same check of one window.
 //
 // In English, at the main window's size (1280 x 800, also its smallest on a screen that holds it), no text of
 // any screen is cut mid-word (tests/support/cut_labels.h): a label grows, wraps, or elides with its whole text
-// as its tooltip, and a button's, tab's or chip's text is drawn whole inside what is shown of it.
+// as its tooltip, and a button's, tab's or chip's text is drawn whole inside what is shown of it, on pages that
+// were built in Chinese.
 //
 // In English and in Uyghur, each checkable control shown (a switch, a check box, a chip or tab that stays pressed) looks
 // different on and off: it is drawn in its state and in the other one, with its signals held so nothing it drives
@@ -108,8 +110,7 @@ QStringList sameOnAndOff(QWidget *window)
 }
 
 struct Seen {
-    QString text;
-    QString source;
+    ShownText shown; // its widget is not kept
     QString widget;
     QString where;
 };
@@ -150,22 +151,15 @@ struct Walked {
     qint64 cutCheckMs = 0;
 };
 
-// The walk in `language`, run the first time it is asked for.
-const Walked &walked(const QString &language)
+// What a walk in `language` keeps of each window it shows, into `seen`.
+ScreenWalk::Visitor recorder(ScreenWalk &walk, const QString &language, Walked &seen)
 {
-    static QMap<QString, Walked> walks;
-    if (const auto found = walks.constFind(language); found != walks.cend())
-        return *found;
-    Walked &seen = walks[language];
     const bool checkWidths = language == QLatin1String("en");
-    QElapsedTimer clock;
-    clock.start();
-    ScreenWalk walk({.fixturesDir = QStringLiteral(QNZ_FIXTURES_DIR "/sample_shop"), .language = language});
-    walk.run([&](const QString &where, QWidget *window) {
+    return [&walk, language, &seen, checkWidths](const QString &where, QWidget *window) {
         const QList<ShownText> texts = shownTexts(window);
         for (const ShownText &text : texts)
             if (!hanRuns(text.text).isEmpty())
-                seen.chinese.append({text.text, sourceName(text.source), describeWidget(text.widget), where});
+                seen.chinese.append({{text.text, text.source, nullptr, text.shop}, describeWidget(text.widget), where});
         if (checkWidths) {
             QElapsedTimer check;
             check.start();
@@ -187,19 +181,42 @@ const Walked &walked(const QString &language)
                 test_shots::keep(window, QStringLiteral("untranslated_%1_%2").arg(name, language));
             }
         }
-    });
-    seen.problems = walk.problems();
-    seen.places = int(walk.places().size());
-    seen.toasts = walk.toasts();
-    seen.sampleTexts = walk.sampleTexts();
-    seen.initials = accountInitials();
-    seen.walkMs = clock.elapsed();
-    std::cout << "walk in " << language.toStdString() << ": " << seen.places << " places in " << seen.walkMs
-              << " ms";
-    if (checkWidths)
-        std::cout << ", of which " << seen.cutCheckMs << " ms for the widths";
-    std::cout << std::endl;
-    return seen;
+    };
+}
+
+// The walks, run the first time one is asked for: the client starts in Chinese and opens every module in it,
+// switches live to English and walks everything, then switches live to Uyghur and walks everything again, so
+// that every screen is read in a language it was not built in (each tool overlay, one at a time, is opened in
+// the language before and switched).
+const Walked &walked(const QString &language)
+{
+    static QMap<QString, Walked> walks;
+    if (walks.isEmpty()) {
+        ScreenWalk walk({.fixturesDir = QStringLiteral(QNZ_FIXTURES_DIR "/sample_shop"),
+                         .language = QStringLiteral("en"),
+                         .builtIn = QStringLiteral("zh")});
+        for (const QString &shown : {QStringLiteral("en"), QStringLiteral("ug")}) {
+            Walked &seen = walks[shown];
+            QElapsedTimer clock;
+            clock.start();
+            if (shown == QLatin1String("en"))
+                walk.run(recorder(walk, shown, seen));
+            else
+                walk.switchAndRun(shown, recorder(walk, shown, seen));
+            seen.problems = walk.problems();
+            seen.places = int(walk.places().size());
+            seen.toasts = walk.toasts();
+            seen.sampleTexts = walk.sampleTexts();
+            seen.initials = accountInitials();
+            seen.walkMs = clock.elapsed();
+            std::cout << "walk in " << shown.toStdString() << ": " << seen.places << " places in " << seen.walkMs
+                      << " ms";
+            if (shown == QLatin1String("en"))
+                std::cout << ", of which " << seen.cutCheckMs << " ms for the widths";
+            std::cout << std::endl;
+        }
+    }
+    return walks[language];
 }
 
 void expectWalkedEverything(const Walked &seen)
@@ -231,18 +248,18 @@ TEST_P(UntranslatedText, NoScreenShowsAChineseTextOfTheClientsOwn)
     // Each text once per widget, with the first place it showed.
     QMap<QString, Seen> faults;
     for (const Seen &text : seen.chinese) {
-        const QList<HanRun> runs = hanRuns(text.text);
+        const QList<HanRun> runs = hanRuns(text.shown.text);
         if (runs.size() == 1 && seen.initials.contains(runs.first().run))
             continue;
-        if (shop.holdsAll(text.text))
+        if (!isUntranslated(text.shown, shop))
             continue;
-        const QString key = text.text + u'\x1f' + text.widget;
+        const QString key = text.shown.text + u'\x1f' + text.widget;
         if (!faults.contains(key))
             faults.insert(key, text);
     }
     QStringList report;
     for (const Seen &text : std::as_const(faults))
-        report << QStringLiteral("\"%1\" (%2, %3) at %4").arg(text.text, text.source, text.widget, text.where);
+        report << QStringLiteral("\"%1\" (%2, %3) at %4").arg(text.shown.text, sourceName(text.shown.source), text.widget, text.where);
     EXPECT_TRUE(report.isEmpty()) << report.size() << " Chinese texts of the client in " << language.toStdString()
                                   << ":\n" << report.join(u'\n').toStdString();
 

@@ -11,7 +11,12 @@
 #include "support/untranslated_texts.h"
 #include "support/widget_fixture.h"
 
+#include "core/widgets/i18n_text.h"
+
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QDialog>
 #include <QPointer>
 #include <QPushButton>
@@ -72,12 +77,43 @@ void expectDialogTranslated(const std::function<QCoro::Task<void>()> &open, cons
 
 using SignInStates = AuthPageFixture;
 using DialogStates = WidgetFixture;
+using UntranslatedCheck = WidgetFixture;
 
 } // namespace unreached_states_language_test
 } // namespace
 
 using unreached_states_language_test::DialogStates;
 using unreached_states_language_test::SignInStates;
+using unreached_states_language_test::UntranslatedCheck;
+
+// The check goes by where a text stands, not by its words: the shop sends "颜色" as a value, and a caption "颜色"
+// set without the translator, or one whose row is missing, still fails; the shop's own texts pass.
+TEST_F(UntranslatedCheck, CaptionsFailEvenWhenTheShopSendsTheSameWord)
+{
+    runTask(languages->setLanguage(u"en"_s));
+    auto *layout = new QVBoxLayout(window.get());
+    auto *raw = new QLabel(u"颜色"_s);
+    raw->setObjectName(u"rawCaption"_s);
+    auto *noRow = new Text(u"没有这一行的标题"_s);
+    noRow->setObjectName(u"captionWithoutRow"_s);
+    auto *translated = new Text(u"颜色"_s);
+    auto *shopName = new Text;
+    shopName->setShopText(u"颜色"_s);
+    auto *shopPlain = new QLabel(u"现金"_s);
+    markShopText(shopPlain);
+    auto *box = new QLineEdit(u"颜色"_s);
+    for (QWidget *widget : std::initializer_list<QWidget *>{raw, noRow, translated, shopName, shopPlain, box})
+        layout->addWidget(widget);
+    settleEvents();
+    ASSERT_NE(translated->text(), u"颜色"_s);
+
+    const QStringList faults = untranslatedTexts(window.get(), {u"颜色"_s, u"没有这一行的标题"_s});
+    ASSERT_EQ(faults.size(), 2) << faults.join(u'\n').toStdString();
+    EXPECT_TRUE(faults[0].contains(u"rawCaption"_s)) << faults[0].toStdString();
+    EXPECT_TRUE(faults[1].contains(u"captionWithoutRow"_s)) << faults[1].toStdString();
+    // What a reply put in a text box is its own.
+    EXPECT_EQ(untranslatedTexts(box).size(), 1);
+}
 
 TEST_F(SignInStates, OtherFormsAndTheAccountQuestionReadInTheWindowsLanguage)
 {

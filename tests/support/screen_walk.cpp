@@ -23,6 +23,7 @@
 #include "support/async_test.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/test_backend.h"
+#include "support/test_shots.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -144,6 +145,9 @@ struct ScreenWalk::Private {
     QStringList places;
     QList<std::pair<QString, QString>> toasts;
     QSet<QString> seenTables;
+    // The language the client was in before this walk's (the tool overlays are built in it before the switch);
+    // empty when the walk started in its own.
+    QString previousLanguage;
 
     QWidget *mainWindow() const { return app ? app->window() : nullptr; }
     AppNavigator *navigator() const { return app ? app->navigator() : nullptr; }
@@ -250,8 +254,7 @@ struct ScreenWalk::Private {
         places << where;
         // The last reply's texts may have asked for a new layout that has not run yet: the visitor sees the
         // screen laid out, as the next frame shows it.
-        for (int pass = 0; pass < 3; ++pass) // a layout that ran may ask for its parent's
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        test_shots::runPostedLayouts();
         if (const std::optional<AppToast::Visible> toast = AppToast::visible())
             toasts.append({where, toast->text});
         for (QWidget *window : shownWindows())
@@ -449,7 +452,19 @@ struct ScreenWalk::Private {
         }
     }
 
-    void walkModules()
+    // Switches the running client to `language`, as the settings' switch does.
+    void switchLanguage(const QString &language, const QString &where)
+    {
+        if (app->languageController()->language() == language)
+            return;
+        startDetached(app->languageController()->setLanguage(language));
+        settle(where);
+        if (app->languageController()->language() != language)
+            problems << where + QStringLiteral(": the language did not switch");
+    }
+
+    // Opens every module (the shell keeps each page it built), or with `visit` walks them.
+    void walkModules(bool visit = true)
     {
         QStringList ids;
         for (const DesktopNavItem &item : shell()->navItems())
@@ -465,6 +480,8 @@ struct ScreenWalk::Private {
                 problems << where + QStringLiteral(": did not open");
                 continue;
             }
+            if (!visit)
+                continue;
             visitAll(where);
             if (options.pressMainButtons)
                 pressMainButtons([this] { return shell() ? shell()->currentPage() : nullptr; }, where);
@@ -478,8 +495,13 @@ struct ScreenWalk::Private {
         for (const QString &id : DesktopRootShell::toolIds()) {
             const QString where = QStringLiteral("tool ") + id;
             closeStray(where);
+            // Only one overlay lives at a time: each is built in the language before and seen after the switch.
+            if (!previousLanguage.isEmpty())
+                switchLanguage(previousLanguage, where + QStringLiteral(" (built in ") + previousLanguage + u')');
             startDetached(shell()->openToolModule(id));
             settle(where);
+            if (!previousLanguage.isEmpty())
+                switchLanguage(options.language, where + QStringLiteral(" (switched to ") + options.language + u')');
             if (!shell() || shell()->toolModuleId() != id || !shell()->toolOverlay()) {
                 problems << where + QStringLiteral(": did not open");
                 continue;
@@ -517,6 +539,8 @@ struct ScreenWalk::Private {
             });
         }
     }
+
+    void walkAll();
 
     void walkRoutes()
     {
@@ -575,7 +599,7 @@ ScreenWalk::ScreenWalk(Options options)
     const AuthResult login = runTask(auth.loginByPassword(QString::fromStdString(owner.phone), QString::fromStdString(owner.password)));
     if (!login.success)
         throw std::runtime_error("screen walk: the sample owner could not sign in: " + login.message.toStdString());
-    runTask(AppStorageLanguageStore().setLanguage(d->options.language));
+    runTask(AppStorageLanguageStore().setLanguage(d->options.builtIn.isEmpty() ? d->options.language : d->options.builtIn));
     // The screens write their settings as they go; each write would wait for the disk. Nothing reads the file
     // back during the walk.
     AppStorage::holdWrites(std::chrono::hours(1));
@@ -616,12 +640,41 @@ void ScreenWalk::run(const Visitor &visitor)
         return;
     }
     d->settle(QStringLiteral("start"));
-    d->walkModules();
-    d->walkTools();
-    d->walkShellMenus();
-    if (d->options.openRoutes)
-        d->walkRoutes();
+    if (!d->options.builtIn.isEmpty()) {
+        d->walkModules(false);
+        d->previousLanguage = d->options.builtIn;
+        d->switchLanguage(d->options.language, QStringLiteral("switched to ") + d->options.language);
+    }
+    d->walkAll();
     d->visitor = nullptr;
+}
+
+void ScreenWalk::switchAndRun(const QString &language, const Visitor &visitor)
+{
+    if (!d->app || !d->shell()) {
+        d->problems << QStringLiteral("switch to ") + language + QStringLiteral(": the walk did not run first");
+        return;
+    }
+    d->visitor = &visitor;
+    d->previousLanguage = d->options.language;
+    d->options.language = language;
+    d->problems.clear();
+    d->places.clear();
+    d->toasts.clear();
+    d->seenTables.clear();
+    d->closeStray(QStringLiteral("switched to ") + language);
+    d->switchLanguage(language, QStringLiteral("switched to ") + language);
+    d->walkAll();
+    d->visitor = nullptr;
+}
+
+void ScreenWalk::Private::walkAll()
+{
+    walkModules();
+    walkTools();
+    walkShellMenus();
+    if (options.openRoutes)
+        walkRoutes();
 }
 
 QStringList ScreenWalk::problems() const

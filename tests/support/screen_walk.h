@@ -54,6 +54,10 @@ public:
     struct Options {
         QString fixturesDir;                     // the sample shop's folder (QNZ_FIXTURES_DIR "/sample_shop")
         QString language = QStringLiteral("zh"); // "zh", "en" or "ug"
+        // When set, the client starts in this language and opens every module in it (the shell keeps each
+        // page it built), then switches to `language` live, as the settings' switch does, before the walk;
+        // each tool overlay (one lives at a time) is opened in it and switched before it is walked.
+        QString builtIn;
         QSize windowSize{1280, 800};
         bool pressMainButtons = true;            // step 3
         bool openRoutes = true;                  // step 5
@@ -67,6 +71,10 @@ public:
 
     // Walks every step above; returns once everything opened has been left again.
     void run(const Visitor &visitor);
+    // After run(): switches the running client to `language` live and walks every step again, on the pages the
+    // walk before built (each tool overlay opened in the language before, then switched). problems(),
+    // places() and toasts() are this walk's from then on.
+    void switchAndRun(const QString &language, const Visitor &visitor);
 
     // What the walk could not do as it should: a screen that never settled, a window that would not close, a
     // route left on the stack, the session lost on the way. Each line names the place.

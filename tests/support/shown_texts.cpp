@@ -1,5 +1,6 @@
 #include "support/shown_texts.h"
 
+#include "core/widgets/i18n_text.h"
 #include "desktop/widgets/desktop_data_table.h"
 
 #include <QAbstractItemModel>
@@ -222,9 +223,9 @@ void readTable(DesktopDataTable *table, QList<ShownText> &out)
                 for (const DesktopChipSpec &chip : actions.value<QList<DesktopChipSpec>>())
                     out.append({table->translate(chip.label), ShownText::Source::tableAction, table});
             }
-            const QString text = index.data(Qt::DisplayRole).toString();
+            const QString text = table->cellText(index);
             if (!text.isEmpty())
-                out.append({table->translate(text), ShownText::Source::tableCell, table});
+                out.append({text, ShownText::Source::tableCell, table, index.data(DesktopDataTable::ShopTextRole).toBool()});
         }
     }
 }
@@ -274,14 +275,18 @@ void readWidget(QWidget *widget, RecordingDevice &device, QList<ShownText> &out)
     if (effectOn)
         effect->setEnabled(true);
     for (const TextItem &line : joinLines(device.engine().take()))
-        out.append({line.text, ShownText::Source::painted, widget, line.ink, line.clip});
+        out.append({line.text, ShownText::Source::painted, widget, false, line.ink, line.clip});
 }
 
 void readTree(QWidget *widget, RecordingDevice &device, QList<ShownText> &out)
 {
     if (widget->size().isEmpty())
         return;
+    const qsizetype first = out.size();
     readWidget(widget, device, out);
+    if (showsShopText(widget))
+        for (qsizetype i = first; i < out.size(); ++i)
+            out[i].shop = true;
     for (QObject *child : widget->children()) {
         auto *part = qobject_cast<QWidget *>(child);
         if (part && !part->isWindow() && part->isVisible())

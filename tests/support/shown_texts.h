@@ -10,6 +10,8 @@
 //     its model in the language it draws them in (the table paints its chips from cached pictures and its
 //     plain lines as glyph runs, neither of which carries characters).
 //
+// Each text says whether it is the shop's own by where it stands (`shop`).
+//
 // Texts drawn into a picture first and shown as that picture (a QLabel's pixmap, a printed receipt's image)
 // are not read: they have no characters left.
 #pragma once
@@ -26,6 +28,9 @@ struct ShownText {
     QString text;
     Source source = Source::painted;
     QPointer<QWidget> widget;
+    // The shop's own text by where it stands: a widget marked as showing it (markShopText, Text::setShopText) or
+    // a cell the table draws as it stands (DesktopDataTable::ShopTextRole).
+    bool shop = false;
     // A painted text only: where its ink lies in the widget, and the painter's clip it was drawn under (null when
     // none): a text drawn into a rectangle too small for it is clipped to that rectangle.
     QRectF ink;

@@ -57,15 +57,21 @@ bool keep(QWidget *widget, const QString &name)
         qWarning().noquote() << "picture not kept (no widget):" << name;
         return false;
     }
-    // A change just made (a language, a tab) has posted its layouts, which the screen runs before it paints; a
-    // grab does not, and would show the lines at their old heights over each other.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    runPostedLayouts();
     return keep(widget->grab().toImage(), name);
+}
+
+void runPostedLayouts()
+{
+    // Each nested layout that runs asks for its parent's only then: a text that changed inside a button inside a
+    // header needs a pass per level before the header gives the button its new width.
+    for (int pass = 0; pass < 8; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 QImage screenOf(QWidget *window)
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    runPostedLayouts();
     const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         return window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();

@@ -19,7 +19,10 @@ QString folder();
 QString pathOf(const QString &name);
 // Writes the picture; false (and a log line) when it could not be kept.
 bool keep(const QImage &picture, const QString &name);
+// A widget's picture, after the layouts a change posted have run (as the screen runs them before it paints).
 bool keep(QWidget *widget, const QString &name);
+// Runs the layouts posted so far, and those they post in turn (a change deep inside asks for each level's).
+void runPostedLayouts();
 // Waits (at most 20 s, without failing) until no network picture under `root` is still on its way, so that a
 // picture kept next shows them rather than their placeholders.
 void waitForPictures(QWidget *root);

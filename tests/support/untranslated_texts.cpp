@@ -92,6 +92,15 @@ bool DataRuns::holdsAll(const QString &text) const
     return std::all_of(runs.begin(), runs.end(), [&](const HanRun &run) { return holds(run); });
 }
 
+bool isUntranslated(const ShownText &text, const DataRuns &data)
+{
+    if (text.shop)
+        return false;
+    const bool mixed = text.source == ShownText::Source::tableCell || text.source == ShownText::Source::textBox;
+    static const DataRuns everyLanguage;
+    return !(mixed ? data : everyLanguage).holdsAll(text.text);
+}
+
 QStringList untranslatedTexts(QWidget *window, const QStringList &data)
 {
     DataRuns known;
@@ -99,7 +108,7 @@ QStringList untranslatedTexts(QWidget *window, const QStringList &data)
         known.add(text);
     QStringList faults;
     for (const ShownText &text : shownTexts(window)) {
-        if (known.holdsAll(text.text))
+        if (!isUntranslated(text, known))
             continue;
         const QString line
             = QStringLiteral("\"%1\" (%2, %3)").arg(text.text, sourceName(text.source), describeWidget(text.widget));

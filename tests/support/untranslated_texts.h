@@ -1,10 +1,15 @@
 // The check of the untranslated-text walk, callable on any window: in English and in Uyghur a text a screen shows
-// fails when it holds a run of Chinese characters that is neither data the screen was given nor one of the few
-// Chinese texts every language shows.
+// fails when it holds a run of Chinese characters, unless the text is the shop's by where it stands or is one of
+// the few Chinese texts every language shows. Where a text stands decides, not which words it holds: the shop
+// names its goods with the very words the client's captions use ("颜色", "内存"), and a caption is the client's
+// however often a reply carried the same word.
 //
-// What counts as data: a run of Chinese characters of a data text as it stands (with the same kind of
-// neighbours: a run shown on its own must have stood on its own there too, so "新" shown as a badge is not
-// excused by the shop's "95新"), or cut short by an ellipsis from one. Shown in every language: the factory
+// The shop's by where it stands: a widget marked as showing the shop's text (markShopText, Text::setShopText), a
+// table cell the table draws as it stands (DesktopDataTable::ShopTextRole). The cells of other columns and the
+// contents of text boxes hold what a reply or the user put there mixed with the client's words (a status, a
+// unit): a run of Chinese characters there passes when it is a run of a data text as it stands (with the same
+// kind of neighbours: a run shown on its own must have stood on its own there too, so "新" shown as a badge is
+// not excused by the shop's "95新"), or cut short by an ellipsis from one. Shown in every language: the factory
 // reset's phrase, which the user types in Chinese, and the name of Chinese in Chinese, which the language
 // switches show so that a Chinese reader finds it.
 //
@@ -19,6 +24,7 @@
 #include <QStringList>
 
 class QWidget;
+struct ShownText;
 
 // A run of Chinese characters in a text and how it stands there: whether a letter or digit touches it on either
 // side (else a blank, a sign or the end of the text does), and whether an ellipsis cuts it.
@@ -53,6 +59,10 @@ private:
     QHash<QString, Standing> m_runs;
 };
 
+// Whether `text` holds Chinese of the client's own: not the shop's by where it stands, and, in a cell or a text
+// box, a run that `data` does not hold.
+bool isUntranslated(const ShownText &text, const DataRuns &data);
+
 // Every text `window` shows (tests/support/shown_texts.h) that holds Chinese of the client's own, one line each:
-// "text" (source, widget). `data` are the texts the screen was given (names, remarks, a backend's message).
+// "text" (source, widget). `data` are the texts a reply or the user put in the screen's cells and text boxes.
 QStringList untranslatedTexts(QWidget *window, const QStringList &data = {});

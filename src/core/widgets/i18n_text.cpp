@@ -13,6 +13,25 @@ QString TextSpan::plainText() const
     return joined;
 }
 
+namespace {
+namespace i18n_text {
+
+constexpr const char *kShopText = "quindarozShopText";
+
+} // namespace i18n_text
+} // namespace
+
+void markShopText(QWidget *widget, bool shop)
+{
+    if (widget && showsShopText(widget) != shop)
+        widget->setProperty(i18n_text::kShopText, shop ? QVariant(true) : QVariant());
+}
+
+bool showsShopText(const QWidget *widget)
+{
+    return widget && widget->property(i18n_text::kShopText).toBool();
+}
+
 Text::Text(QWidget *parent)
     : Text(QString(), parent)
 {
@@ -38,6 +57,16 @@ void Text::setText(const QString &text)
 {
     m_source = text;
     m_span.reset();
+    markShopText(this, false);
+    setTextFormat(Qt::PlainText);
+    refresh();
+}
+
+void Text::setShopText(const QString &text)
+{
+    m_source = text;
+    m_span.reset();
+    markShopText(this, true);
     setTextFormat(Qt::PlainText);
     refresh();
 }
@@ -45,6 +74,7 @@ void Text::setText(const QString &text)
 void Text::setSpan(const TextSpan &span)
 {
     m_span = span;
+    markShopText(this, false);
     setTextFormat(Qt::RichText);
     refresh();
 }
@@ -94,7 +124,7 @@ void Text::refresh()
         QLabel::setText(spanToHtml(translateSpan(i18n, *m_span)));
         return;
     }
-    QString shown = i18n ? i18n->literal(m_source) : m_source;
+    QString shown = i18n && !showsShopText(this) ? i18n->literal(m_source) : m_source;
     // A plain label takes its paragraph direction from its first strong character; a right-to-left mark in
     // front makes it the layout's.
     if (m_paragraphFollowsLayout && layoutDirection() == Qt::RightToLeft && !shown.isEmpty() && !shown.isRightToLeft())
@@ -111,10 +141,11 @@ TextSpan Text::translateSpan(const AppI18n *i18n, const TextSpan &span)
     copy.weight = span.weight;
     copy.pixelSize = span.pixelSize;
     copy.locale = span.locale;
+    copy.shop = span.shop;
     for (const TextSpan &child : span.children)
         copy.children.append(translateSpan(i18n, child));
     if (!span.text.isNull())
-        copy.text = i18n ? i18n->literal(span.text) : span.text;
+        copy.text = i18n && !span.shop ? i18n->literal(span.text) : span.text;
     return copy;
 }
 

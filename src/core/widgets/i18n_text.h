@@ -25,6 +25,7 @@ struct TextSpan {
     std::optional<qreal> pixelSize;
     QString locale;                 // carried over as written
     QString embeddedMarkup;         // set only on an embedded run
+    bool shop = false;              // the shop's own text (a name, a value): shown as it stands, never translated
 
     static TextSpan embedded(const QString &markup)
     {
@@ -37,6 +38,13 @@ struct TextSpan {
     QString plainText() const;
 };
 
+// A widget that shows the shop's own data (a name, a remark, a value the backend sent) rather than the client's
+// words. Its texts never go through the dictionaries: a customer called "现金" or a remark "已售" reads as the
+// shop wrote it in every language. Text::setShopText marks the label itself; a plain Qt widget filled with such
+// a text is marked by its owner (the translating helpers of the desktop leave a marked widget's text alone).
+void markShopText(QWidget *widget, bool shop = true);
+bool showsShopText(const QWidget *widget);
+
 class Text : public QLabel
 {
     Q_OBJECT
@@ -47,6 +55,9 @@ public:
 
     // The untranslated text (hides QLabel::setText: the shown text is always the translated one).
     void setText(const QString &text);
+    // The shop's own text, shown as it stands in every language (see markShopText); setText or setSpan make the
+    // label the client's again.
+    void setShopText(const QString &text);
     QString sourceText() const { return m_source; }
     void setSpan(const TextSpan &span);
     const std::optional<TextSpan> &span() const { return m_span; }

@@ -147,6 +147,7 @@ QList<DesktopRecordColumn> customerColumns()
                                 .flex = 14};
     list << DesktopRecordColumn{.title = QStringLiteral("地址"),
                                 .text = [](const json::object &r) { return orDash(firstOf(r, {"address"})); },
+                                .shopText = true,
                                 .flex = 20};
     list << DesktopRecordColumn{.title = QStringLiteral("购买/消费"),
                                 .text = [](const json::object &r) {
@@ -159,6 +160,7 @@ QList<DesktopRecordColumn> customerColumns()
                                 .fontWeight = QFont::DemiBold};
     list << DesktopRecordColumn{.title = QStringLiteral("备注"),
                                 .text = [](const json::object &r) { return orDash(firstOf(r, {"notes", "remark"})); },
+                                .shopText = true,
                                 .flex = 12,
                                 .color = [](const json::object &) { return QColor(0x6B7280); }};
     list << actionsColumn(false);
@@ -222,7 +224,11 @@ QWidget *purchasesBox(const json::array &purchases)
         cardRow->setContentsMargins(12, 8, 12, 8);
         auto *texts = new QVBoxLayout;
         const QString title = firstOf(purchase, {"product_name", "title", "name"});
-        auto *titleText = new Text(title.isEmpty() ? QStringLiteral("购买记录") : title, card);
+        auto *titleText = new Text(card);
+        if (title.isEmpty())
+            titleText->setText(QStringLiteral("购买记录"));
+        else
+            titleText->setShopText(title);
         styleDesktopLabel(titleText, QColor(0x111827), 13, 700);
         texts->addWidget(titleText);
         const QString time = firstOf(purchase, {"created_at", "sale_time", "sold_at"});
@@ -254,7 +260,8 @@ PartnerDetailSpec customerDetailSpec(const PartnerDetailRecord &detail)
     spec.objectName = QStringLiteral("customerDetailDialog");
     spec.title = QStringLiteral("客户详细");
     spec.icon = QStringLiteral("profile");
-    spec.name = name.isEmpty() ? QStringLiteral("未命名客户") : name;
+    spec.name = name;
+    spec.unnamed = QStringLiteral("未命名客户");
     spec.subtitle = firstOf(record, {"phone", "mobile"});
     spec.rows = {{QStringLiteral("手机号"), firstOf(record, {"phone", "mobile"})},
                  {QStringLiteral("地址"), firstOf(record, {"address"})},
@@ -286,10 +293,12 @@ QList<DesktopRecordColumn> supplierColumns()
                                 .flex = 16};
     list << DesktopRecordColumn{.title = QStringLiteral("地址"),
                                 .text = [](const json::object &r) { return orDash(firstOf(r, {"address"})); },
+                                .shopText = true,
                                 .flex = 24,
                                 .color = [](const json::object &) { return QColor(0x6B7280); }};
     list << DesktopRecordColumn{.title = QStringLiteral("备注"),
                                 .text = [](const json::object &r) { return orDash(firstOf(r, {"notes", "remark"})); },
+                                .shopText = true,
                                 .flex = 12,
                                 .color = [](const json::object &) { return QColor(0x9CA3AF); }};
     list << actionsColumn(true);
@@ -305,7 +314,8 @@ PartnerDetailSpec supplierDetailSpec(const PartnerDetailRecord &detail)
     spec.objectName = QStringLiteral("supplierDetailDialog");
     spec.title = QStringLiteral("供应商详细");
     spec.icon = QStringLiteral("suppliers");
-    spec.name = name.isEmpty() ? QStringLiteral("未命名供应商") : name;
+    spec.name = name;
+    spec.unnamed = QStringLiteral("未命名供应商");
     spec.rows = {{QStringLiteral("手机号"), line(firstOf(record, {"phone", "mobile"}))},
                  {QStringLiteral("地址"), line(firstOf(record, {"address"}))},
                  {QStringLiteral("备注"), line(firstOf(record, {"notes", "remark"}))}};

@@ -161,12 +161,17 @@ QCoro::Task<PartnerDetailAction> showPartnerDetailDialog(QWidget *parent, Partne
     icon->setPixmap(appIcon(spec.icon, QColor(0xB45309)).pixmap(22, 22));
     summaryRow->addWidget(icon);
     auto *names = new QVBoxLayout;
-    auto *name = new Text(spec.name, summary);
+    auto *name = new Text(summary);
+    if (spec.name.isEmpty())
+        name->setText(spec.unnamed);
+    else
+        name->setShopText(spec.name);
     name->setObjectName(QStringLiteral("partnerDetailName"));
     styleDesktopLabel(name, QColor(0x111827), 18, 800);
     names->addWidget(name);
     if (!spec.subtitle.trimmed().isEmpty()) {
-        auto *subtitle = new Text(spec.subtitle, summary);
+        auto *subtitle = new Text(summary);
+        subtitle->setShopText(spec.subtitle);
         styleDesktopLabel(subtitle, QColor(0x6B7280), 13, 500);
         names->addWidget(subtitle);
     }
@@ -188,7 +193,8 @@ QCoro::Task<PartnerDetailAction> showPartnerDetailDialog(QWidget *parent, Partne
         // At least the column's width; a longer caption widens the column rather than being cut.
         caption->setMinimumWidth(spec.labelWidth);
         styleDesktopLabel(caption, QColor(0x6B7280), 12.5, 600);
-        auto *text = new Text(value.trimmed(), info);
+        auto *text = new Text(info);
+        text->setShopText(value.trimmed());
         text->setWordWrap(true);
         styleDesktopLabel(text, QColor(0x111827), 13.5, 600);
         grid->addWidget(caption, row, 0, Qt::AlignTop);

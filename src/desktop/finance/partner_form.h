@@ -100,9 +100,10 @@ struct PartnerDetailSpec {
     QString objectName;
     QString title;
     QString icon;                              // an appIcon name
-    QString name;
-    QString subtitle;                          // under the name; hidden when blank
-    QList<std::pair<QString, QString>> rows;   // label and value; a blank value gives no row
+    QString name;                              // the shop's: shown as it stands
+    QString unnamed;                           // the client's text shown for a blank name ("未命名客户")
+    QString subtitle;                          // under the name, the shop's; hidden when blank
+    QList<std::pair<QString, QString>> rows;   // the client's label and the shop's value; a blank value gives no row
     int labelWidth = 64;
     QWidget *extra = nullptr;                  // below the rows (taken over)
     bool showDelete = true;

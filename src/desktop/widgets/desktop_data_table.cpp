@@ -264,7 +264,7 @@ public:
             return;
         }
 
-        const QString text = m_table->translate(index.data(Qt::DisplayRole).toString());
+        const QString text = m_table->cellText(index);
         if (text.isEmpty())
             return;
         QFont font = option.font;
@@ -733,6 +733,12 @@ QString DesktopDataTable::translate(const QString &text) const
 {
     const AppScope *scope = m_scopeBinding->scope();
     return scope && !text.isEmpty() ? scope->i18n().literal(text) : text;
+}
+
+QString DesktopDataTable::cellText(const QModelIndex &index) const
+{
+    const QString text = index.data(Qt::DisplayRole).toString();
+    return index.data(ShopTextRole).toBool() ? text : translate(text);
 }
 
 void DesktopDataTable::refreshBody()

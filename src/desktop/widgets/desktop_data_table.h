@@ -8,7 +8,8 @@
 // and aligned right unless the cell's alignment says left or centre; a press on one emits actionTriggered().
 // A cell whose ThumbnailRole holds a picture reference (a QString, "" for none) starts with a square thumbnail:
 // pictures come through the image caches and are painted by the delegate, a grey box standing in while one
-// loads or when there is none. Qt::BackgroundRole fills the whole row (a selected record, striped rows).
+// loads or when there is none. Qt::BackgroundRole fills the whole row (a selected record, striped rows). A cell
+// whose ShopTextRole is true shows the shop's own text (a name, a remark) as it stands, never translated.
 //
 // Paging: nearEnd() is emitted when the last rows come into view (within nearEndThreshold() rows of the end),
 // once each time, again after rows were added or the view left the end; a screen connects it to
@@ -42,7 +43,7 @@ class DesktopDataTable : public QFrame
 {
     Q_OBJECT
 public:
-    enum Role { ActionsRole = Qt::UserRole + 0x4D10, ThumbnailRole };
+    enum Role { ActionsRole = Qt::UserRole + 0x4D10, ThumbnailRole, ShopTextRole };
     enum class BodyState { rows, loading, empty };
 
     explicit DesktopDataTable(QList<DesktopTableColumn> columns, QWidget *parent = nullptr);
@@ -66,6 +67,8 @@ public:
 
     // The text as drawn in the current language.
     QString translate(const QString &text) const;
+    // A cell's text as drawn: translated, unless it is the shop's own (ShopTextRole).
+    QString cellText(const QModelIndex &index) const;
     // The lines a cell of `width` shows of `text` (a line break starts a line), each elided to the width on
     // its own.
     static QStringList shownLines(const QString &text, const QFont &font, int width);

@@ -164,6 +164,8 @@ QVariant DesktopRecordTableModel::data(const QModelIndex &index, int role) const
         return column.chips ? QVariant::fromValue(column.chips(record)) : QVariant();
     case DesktopDataTable::ThumbnailRole:
         return column.thumbnail ? QVariant(column.thumbnail(record)) : QVariant();
+    case DesktopDataTable::ShopTextRole:
+        return column.shopText ? QVariant(true) : QVariant();
     default:
         return {};
     }

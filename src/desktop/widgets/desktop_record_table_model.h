@@ -28,6 +28,7 @@
 struct DesktopRecordColumn {
     QString title;                                       // the heading, a Chinese source text
     std::function<QString(const json::object &)> text;   // the cell's text (translated when drawn); none: empty
+    bool shopText = false;                               // the text is the shop's own (a name): drawn as it stands
     int flex = 1;                                        // the column's share of the row width
     Qt::Alignment alignment = Qt::AlignLeft;             // of the heading and the cell
     std::function<QColor(const json::object &)> color;   // the text colour; none or invalid: the table's

@@ -3,6 +3,7 @@
 #include "core/widgets/i18n_text.h"
 #include "desktop/widgets/desktop_paint.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -12,6 +13,16 @@
 namespace {
 
 constexpr int kNarrowHeader = 560;
+
+// The header's actions, scrolling sideways when they do not fit. Qt's scroll area keeps the size its content
+// first asked for; this one asks for what the content asks now.
+class ActionStrip : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
+};
 
 // The workspace header: re-lays itself out when its own width crosses the narrow limit.
 class WorkspaceHeader : public QWidget
@@ -50,7 +61,7 @@ public:
 
         if (!options.actions.isEmpty()) {
             // The actions scroll sideways when they do not fit.
-            m_actions = new QScrollArea(this);
+            m_actions = new ActionStrip(this);
             m_actions->setObjectName(QStringLiteral("desktopWorkspaceActions"));
             m_actions->setFrameShape(QFrame::NoFrame);
             m_actions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -65,10 +76,12 @@ public:
                 row->addWidget(action, 0, Qt::AlignVCenter);
             m_actions->setWidget(strip);
             m_actions->setWidgetResizable(true);
-            const QSize stripSize = strip->sizeHint();
-            m_actions->setFixedHeight(stripSize.height());
-            m_actions->setMaximumWidth(stripSize.width());
             m_actions->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            m_strip = strip;
+            // The actions' captions change with the language (and their type with the style): the strip's room
+            // follows every new layout of it, never the first one's.
+            strip->installEventFilter(this);
+            fitActions();
         }
         arrange(false);
     }
@@ -76,6 +89,14 @@ public:
     bool isNarrow() const { return m_narrow; }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The strip's own layout has run when its filters see the request.
+        if (watched == m_strip && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
+            fitActions();
+        return QWidget::eventFilter(watched, event);
+    }
+
     void resizeEvent(QResizeEvent *event) override
     {
         QWidget::resizeEvent(event);
@@ -85,6 +106,14 @@ protected:
     }
 
 private:
+    void fitActions()
+    {
+        const QSize stripSize = m_strip->sizeHint();
+        m_actions->setFixedHeight(stripSize.height());
+        m_actions->setMaximumWidth(stripSize.width());
+        m_actions->updateGeometry();
+    }
+
     void arrange(bool narrow)
     {
         m_narrow = narrow;
@@ -105,6 +134,7 @@ private:
     QWidget *m_titleRow = nullptr;
     Text *m_title = nullptr;
     QScrollArea *m_actions = nullptr;
+    QWidget *m_strip = nullptr;
     bool m_narrow = false;
 };
 

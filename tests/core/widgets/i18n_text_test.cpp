@@ -123,6 +123,31 @@ TEST(Text, FindsTheScopeOnceItsSubtreeIsPlacedUnderTheWindow)
 // A tip line in Uyghur opening with a printer brand: mirrored, the bullet stands right of the text and the text
 // is a right-to-left paragraph (so it starts at the bullet); back left to right, both return and the text is the
 // translation as it is. A Uyghur text that opens with its own letters needs no mark.
+// A customer or a remark that happens to be a dictionary row reads as the shop wrote it, in every language.
+TEST(Text, ShowsTheShopsTextAsItStands)
+{
+    ScopedWindow w;
+    w.use("en");
+    Text name(&w.window);
+    name.setShopText(QStringLiteral("取消"));
+    EXPECT_EQ(name.text(), "取消");
+    EXPECT_TRUE(showsShopText(&name));
+    w.use("ug");
+    EXPECT_EQ(name.text(), "取消");
+
+    name.setText(QStringLiteral("关闭"));
+    EXPECT_EQ(name.text(), "تاقاش");
+    EXPECT_FALSE(showsShopText(&name));
+
+    TextSpan span;
+    TextSpan remark{QStringLiteral("取消")};
+    remark.shop = true;
+    span.children = {TextSpan{QStringLiteral("取消")}, TextSpan{QStringLiteral(" ")}, remark};
+    const TextSpan shown = Text::translateSpan(&AppScope::of(&name).i18n(), span);
+    EXPECT_EQ(shown.children[0].text, "بىكار قىلىش");
+    EXPECT_EQ(shown.children[2].text, "取消");
+}
+
 TEST(AppTipLine, TheBulletAndTheParagraphFollowTheLayoutDirection)
 {
     const QString brandFirst = QStringLiteral("Supvan پرىنتېرى ئالدىن قوللىنىدۇ");

@@ -8,6 +8,7 @@
 #include "desktop/widgets/desktop_spinner.h"
 #include "core/widgets/i18n_text.h"
 #include "support/async_test.h"
+#include "support/cut_labels.h"
 #include "support/widget_fixture.h"
 
 #include <QAbstractTableModel>
@@ -15,6 +16,8 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -379,4 +382,44 @@ TEST_F(DesktopButtonLanguage, PrimaryButtonTakesTheWidthOfTheShownLanguage)
     pumpEvents(20);
     EXPECT_EQ(button->sizeHint().width(), chinese);
     EXPECT_EQ(button->width(), chinese);
+}
+
+// A header's actions built in Chinese and shown in another language: each shows its whole caption, whether the
+// page was on show during the switch or hidden under another one and shown after.
+TEST_F(DesktopButtonLanguage, HeaderActionsTakeTheWidthOfEachLanguage)
+{
+    auto *layout = new QVBoxLayout(window.get());
+    auto *page = new DesktopWorkspaceScaffold(
+        {.title = QStringLiteral("客户管理"),
+         .actions = {new DesktopPrimaryButton(QStringLiteral("添加客户")),
+                     new DesktopSecondaryButton(QStringLiteral("导出")), new DesktopGhostButton(QStringLiteral("刷新"), {})},
+         .body = new DesktopMetricPill(QStringLiteral("客户"), QStringLiteral("0"))},
+        window.get());
+    layout->addWidget(page);
+    settleEvents();
+    auto *actions = page->findChild<QScrollArea *>("desktopWorkspaceActions");
+    // Wide enough for all of them in every language: none is scrolled out of sight.
+    const auto wholeInView = [&] {
+        QStringList outside;
+        for (auto *button : actions->widget()->findChildren<QPushButton *>()) {
+            const QRect inView(button->mapTo(actions->viewport(), QPoint(0, 0)), button->size());
+            if (!actions->viewport()->rect().contains(inView))
+                outside << button->findChild<Text *>()->text();
+        }
+        return outside;
+    };
+    for (const bool hiddenDuringSwitch : {false, true}) {
+        for (const char *language : {"en", "ug", "zh"}) {
+            SCOPED_TRACE(std::string(language) + (hiddenDuringSwitch ? ", hidden during the switch" : ", on show"));
+            if (hiddenDuringSwitch)
+                page->hide();
+            runTask(languages->setLanguage(QString::fromLatin1(language)));
+            settleEvents();
+            page->show();
+            settleEvents();
+            const QStringList cut = cutLabels(window.get());
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+            EXPECT_TRUE(wholeInView().isEmpty()) << wholeInView().join(u' ').toStdString();
+        }
+    }
 }

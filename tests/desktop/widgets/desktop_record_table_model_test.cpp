@@ -167,6 +167,22 @@ TEST(DesktopRecordTableModel, CellsComeFromTheColumnReaders)
     EXPECT_EQ(model.rowOf("customer_name", QStringLiteral("张三")), 0);
 }
 
+// A remark "现金" is drawn as the shop wrote it; a cell of the client's words is drawn in the UI's language.
+TEST_F(ShopCellsTest, TableDrawsTheShopsCellsAsTheyStand)
+{
+    const auto remark = [](const json::object &r) { return firstNonEmptyText(r, {"remark"}); };
+    auto *model = new DesktopRecordTableModel({{.title = QStringLiteral("备注"), .text = remark, .shopText = true},
+                                               {.title = QStringLiteral("付款"), .text = remark}},
+                                              window.get());
+    model->setRows(parsedArray(R"([{"remark":"现金"}])"));
+    auto *table = new DesktopDataTable(model->tableColumns(), window.get());
+    table->setModel(model);
+    runTask(languages->setLanguage(QStringLiteral("en")));
+    EXPECT_EQ(model->index(0, 0).data(DesktopDataTable::ShopTextRole), QVariant(true));
+    EXPECT_EQ(table->cellText(model->index(0, 0)), QStringLiteral("现金"));
+    EXPECT_EQ(table->cellText(model->index(0, 1)), QStringLiteral("Cash"));
+}
+
 // A table filling the fixture's window, over a model of `rows` numbered records.
 class RecordTableTest : public WidgetFixture
 {
