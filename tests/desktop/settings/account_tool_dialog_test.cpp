@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <functional>
 
@@ -112,6 +113,8 @@ TEST_F(AccountToolFixture, TheExplanationStandsOnItsTitlesSideInEveryLanguage)
 {
     using account_tool_dialog_test::inkAcross;
     storeBoss();
+    // The direction is the application's: it goes back for the tests that follow, whatever this one finds.
+    const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
     for (const char *language : {"en", "ug"}) {
         SCOPED_TRACE(language);
         const bool uyghur = language == std::string_view("ug");
@@ -139,5 +142,4 @@ TEST_F(AccountToolFixture, TheExplanationStandsOnItsTitlesSideInEveryLanguage)
         dialog->reject();
         ASSERT_TRUE(waitUntil([&] { return !window->findChild<DesktopBarrierDialog *>(QStringLiteral("desktopAccountToolDialog")); }));
     }
-    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
