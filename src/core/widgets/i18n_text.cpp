@@ -87,12 +87,29 @@ void Text::setParagraphFollowsLayout(bool follows)
     refresh();
 }
 
+namespace {
+namespace i18n_text {
+
+// A right-to-left letter anywhere in the text: a sentence of a right-to-left language, whatever it starts with.
+bool holdsRightToLeftLetter(const QString &text)
+{
+    for (const QChar c : text) {
+        const QChar::Direction direction = c.direction();
+        if (direction == QChar::DirR || direction == QChar::DirAL)
+            return true;
+    }
+    return false;
+}
+
+} // namespace i18n_text
+} // namespace
+
 bool Text::event(QEvent *event)
 {
     // The scope is found through the parents, which may be set (or the subtree moved) after construction.
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
         bindScope();
-    else if (event->type() == QEvent::LayoutDirectionChange && m_paragraphFollowsLayout)
+    else if (event->type() == QEvent::LayoutDirectionChange)
         refresh();
     return QLabel::event(event);
 }
@@ -125,9 +142,13 @@ void Text::refresh()
         return;
     }
     QString shown = i18n && !showsShopText(this) ? i18n->literal(m_source) : m_source;
-    // A plain label takes its paragraph direction from its first strong character; a right-to-left mark in
-    // front makes it the layout's.
-    if (m_paragraphFollowsLayout && layoutDirection() == Qt::RightToLeft && !shown.isEmpty() && !shown.isRightToLeft())
+    // A plain label takes its paragraph direction, and with it the side it stands on, from its first strong
+    // character, so a Uyghur subtitle that opens with "Excel / CSV" would read left to right at the left. In a
+    // right-to-left layout a text that holds right-to-left letters is a sentence of the interface's language
+    // and reads as the layout does; a right-to-left mark in front makes it so. A text without any (a code, an
+    // amount, a Latin name) keeps its own direction unless the label asked to follow the layout.
+    if (layoutDirection() == Qt::RightToLeft && !shown.isEmpty() && !shown.isRightToLeft()
+        && (m_paragraphFollowsLayout || i18n_text::holdsRightToLeftLetter(shown)))
         shown.prepend(QChar(0x200F));
     QLabel::setText(shown);
 }

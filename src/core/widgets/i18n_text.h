@@ -64,8 +64,9 @@ public:
 
     // A plain text that is a sentence of the page (a tip, a note) rather than a value: in a right-to-left layout
     // it is laid out as a right-to-left paragraph even when it opens with a Latin word, a number or a bullet (a
-    // printer brand, "2."), so it starts at the right and reads in order. Off by default: a code or an amount
-    // keeps the direction of its own characters.
+    // printer brand, "2."), so it starts at the right and reads in order. Without it a text does so only when it
+    // holds right-to-left letters (a Uyghur sentence that opens with "Excel / CSV"); a code or an amount keeps
+    // the direction of its own characters.
     void setParagraphFollowsLayout(bool follows);
 
     // A copy of `span` with every text run passed through `i18n->literal` (unchanged without a translator).

@@ -5,6 +5,7 @@
 #include "core/utils/system_image_print_io.h"
 #include "core/widgets/app_toast.h"
 #include "features/printing/presentation/receipt_print_page.h"
+#include "support/cut_labels.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
 #include "support/test_shots.h"
@@ -179,7 +180,9 @@ TEST_F(ReceiptPrintScreen, SavesThePictureIntoTheAlbumOnlyWhenTheCopyExists)
     EXPECT_FALSE(toast().isEmpty());
 }
 
-TEST_F(ReceiptPrintScreen, ShowsBothFormsInChineseAndEnglish)
+// Both forms at the window's smallest size, 1280 x 800, in each language: no text of the dialog is cut (the
+// invoice form's tip is the longest line of its header).
+TEST_F(ReceiptPrintScreen, ShowsBothFormsWholeInEveryLanguage)
 {
     const auto capture = [this](const QString &name, int form) {
         ToolReceiptPrintPage *page = nullptr;
@@ -195,6 +198,7 @@ TEST_F(ReceiptPrintScreen, ShowsBothFormsInChineseAndEnglish)
         ASSERT_NE(dialog, nullptr);
         settleEvents();
         test_shots::keep(dialog, name);
+        EXPECT_EQ(cutLabels(dialog).join(QLatin1Char('\n')), QString()) << name.toStdString();
         dialog->close();
         ASSERT_TRUE(QTest::qWaitFor([this] { return !window->findChild<QDialog *>(QStringLiteral("desktopReceiptPrintDialog")); }, 20000));
     };
@@ -203,6 +207,9 @@ TEST_F(ReceiptPrintScreen, ShowsBothFormsInChineseAndEnglish)
     runTask(languages->setLanguage(QStringLiteral("en")));
     capture(QStringLiteral("receipt_thermal_en.png"), 0);
     capture(QStringLiteral("receipt_invoice_en.png"), 1);
+    runTask(languages->setLanguage(QStringLiteral("ug")));
+    capture(QStringLiteral("receipt_thermal_ug.png"), 0);
+    capture(QStringLiteral("receipt_invoice_ug.png"), 1);
 }
 
 // The hand-off the inventory workbench leaves: a sold row that names its salesperson builds the receipt alone,

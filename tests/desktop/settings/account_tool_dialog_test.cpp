@@ -3,9 +3,13 @@
 #include "desktop/settings/desktop_account_danger_dialogs.h"
 #include "desktop/shell/desktop_barrier_dialog.h"
 #include "core/utils/fire_and_forget.h"
+#include "support/test_shots.h"
 #include "support/widget_fixture.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <functional>
 
@@ -78,4 +82,64 @@ TEST_F(AccountToolFixture, APressOutsideTheBoxClosesItToo)
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(waitUntil([&] { return closed; }));
+}
+
+namespace {
+namespace account_tool_dialog_test {
+
+// Where a label's ink runs across it, in the header's coordinates: its texts drawn on a clear picture.
+std::pair<int, int> inkAcross(QWidget *label, QWidget *header)
+{
+    QImage picture(label->size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    label->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    int left = picture.width(), right = -1;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qAlpha(picture.pixel(x, y)) > 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    const int origin = label->mapTo(header, QPoint(0, 0)).x();
+    return {origin + left, origin + right};
+}
+
+} // namespace account_tool_dialog_test
+} // namespace
+
+// The stock import and export frame's explanation opens with "Excel / CSV": it stands on the side of its title
+// all the same, at the left in English and at the right in Uyghur, where it reads right to left.
+TEST_F(AccountToolFixture, TheExplanationStandsOnItsTitlesSideInEveryLanguage)
+{
+    using account_tool_dialog_test::inkAcross;
+    storeBoss();
+    // The direction is the application's: it goes back for the tests that follow, whatever this one finds.
+    const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    for (const char *language : {"en", "ug"}) {
+        SCOPED_TRACE(language);
+        const bool uyghur = language == std::string_view("ug");
+        runTask(languages->setLanguage(QString::fromLatin1(language)));
+        QApplication::setLayoutDirection(uyghur ? Qt::RightToLeft : Qt::LeftToRight);
+        startDetached(showDesktopInventoryIoDialog(window.get()));
+        auto *dialog = waitFor<DesktopBarrierDialog>(QStringLiteral("desktopAccountToolDialog"));
+        ASSERT_NE(dialog, nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        auto *header = dialog->findChild<QWidget *>(QStringLiteral("desktopDialogHeader"));
+        auto *title = dialog->findChild<Text *>(QStringLiteral("desktopDialogTitle"));
+        auto *caption = dialog->findChild<Text *>(QStringLiteral("desktopDialogCaption"));
+        ASSERT_TRUE(header && title && caption);
+        ASSERT_TRUE(caption->text().contains(QStringLiteral("Excel / CSV")));
+        EXPECT_EQ(caption->text().isRightToLeft(), uyghur) << caption->text().toStdString();
+        const auto [titleLeft, titleRight] = inkAcross(title, header);
+        const auto [captionLeft, captionRight] = inkAcross(caption, header);
+        ASSERT_LT(captionLeft, captionRight);
+        // The explanation is the longer line; it starts where its title starts.
+        if (uyghur)
+            EXPECT_NEAR(captionRight, titleRight, 4);
+        else
+            EXPECT_NEAR(captionLeft, titleLeft, 4);
+        test_shots::keep(dialog, QStringLiteral("inventory_io_header_%1").arg(QString::fromLatin1(language)));
+        dialog->reject();
+        ASSERT_TRUE(waitUntil([&] { return !window->findChild<DesktopBarrierDialog *>(QStringLiteral("desktopAccountToolDialog")); }));
+    }
 }

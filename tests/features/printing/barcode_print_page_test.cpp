@@ -1,3 +1,4 @@
+#include "features/printing/presentation/barcode_print_label_preview.h"
 #include "features/printing/presentation/barcode_print_page.h"
 #include "features/printing/presentation/barcode_print_texts.h"
 #include "features/printing/print_routes.h"
@@ -13,6 +14,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QSet>
 #include <QPushButton>
 
 namespace {
@@ -199,6 +201,38 @@ TEST_F(BarcodePrintPageScreen, ShowsTheProductLabelInChineseAndEnglish)
     english->toggleOption(QStringLiteral("price"));
     settleEvents();
     EXPECT_FALSE(labelOf(english).contains(QStringLiteral("¥4699")));
+}
+
+// The preview takes each label size's height; the size chips under it stay where the pointer left them, the
+// chosen one as big as the others, from the smallest label to the tallest and back.
+TEST_F(BarcodePrintPageScreen, TheSizeChipsStayInPlaceWhileThePreviewChangesSize)
+{
+    ToolBarcodePrintPage *page = openPage({{QStringLiteral("id"), QStringLiteral("880001")}});
+    auto *selector = page->findChild<PrintPageSizeSelector *>();
+    ASSERT_NE(selector, nullptr);
+    const QList<QPushButton *> chips = selector->chips();
+    ASSERT_EQ(chips.size(), barcodeLabelSizes().size());
+    const auto places = [&] {
+        QList<QRect> out;
+        for (QPushButton *chip : chips)
+            out << QRect(chip->mapTo(page, QPoint(0, 0)), chip->size());
+        return out;
+    };
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QList<QRect> before = places();
+    QSet<int> previewHeights;
+    for (const int index : {3, 1, 2, 0}) {
+        QTest::mouseClick(chips.at(index), Qt::LeftButton);
+        ASSERT_EQ(page->sizeIndex(), index);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        previewHeights << page->findChild<BarcodeLabelPreview *>()->height();
+        EXPECT_EQ(places(), before) << barcodeLabelSizes().at(index).name.toStdString();
+    }
+    EXPECT_GE(previewHeights.size(), 3) << "the sizes take different heights";
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const auto stored = AppStorage::getJson(QStringLiteral("labelSize"));
+        return stored && valueText(stored->if_contains("index")) == QLatin1String("0");
+    }, 20000));
 }
 
 TEST(PrintRoutes, BuildTheRealPagesUnderTheirNames)

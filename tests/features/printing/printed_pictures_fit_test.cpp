@@ -2,12 +2,15 @@
 // the thermal receipt and the barcode label on each of its sizes, made of the sample shop's longest texts and a
 // 40-character shop name. The layouts are the client's own, so the check reads their boxes and frames and
 // measures each drawn line's ink again (support/fitted_text_checks.h).
+#include "core/localization/fake_language_store.h"
 #include "core/localization/translation_catalog.h"
+#include "core/scope/app_scope.h"
 #include "core/utils/json_value.h"
 #include "features/printing/presentation/barcode_print_label_preview.h"
 #include "features/printing/presentation/barcode_print_texts.h"
 #include "features/printing/presentation/receipt_previews.h"
 #include "support/fitted_text_checks.h"
+#include "support/async_test.h"
 #include "support/sample_shop/sample_shop.h"
 #include "support/test_shots.h"
 
@@ -197,12 +200,25 @@ TEST(PrintedPicturesFit, TheBarcodeLabelKeepsEveryLineInItsBoxOnEverySize)
             ASSERT_GE(texts.size(), 4) << "title, spec, IMEI and store at least";
             EXPECT_EQ(joined(textMisfits(texts, QRectF(QPointF(0, 0), model.size))), "");
             if (size.widthMm == 50) {
-                BarcodeLabelPreview preview;
-                preview.setInputs(in);
-                QImage picture(preview.size() * 3, QImage::Format_ARGB32_Premultiplied);
+                // The kept picture is the label as the page shows it in that language: the preview under a scope
+                // of the language lays out the texts just checked.
+                QWidget host;
+                auto *languageController = new LanguageController(
+                    std::make_shared<FakeLanguageStore>(), [] { return QLocale(QLocale::Chinese); }, &host);
+                runTask(languageController->setLanguage(language.code));
+                (new AppScope(languageController))->attachTo(&host);
+                auto *preview = new BarcodeLabelPreview(&host);
+                preview->setInputs(in);
+                QStringList shown, checked;
+                for (const BarcodeLabelText &text : preview->model().texts)
+                    shown << text.text;
+                for (const BarcodeLabelText &text : model.texts)
+                    checked << text.text;
+                EXPECT_EQ(shown, checked);
+                QImage picture(preview->size() * 3, QImage::Format_ARGB32_Premultiplied);
                 picture.setDevicePixelRatio(3);
                 picture.fill(Qt::transparent);
-                preview.render(&picture);
+                preview->render(&picture);
                 test_shots::keep(picture, QStringLiteral("printed_label_") + language.code);
             }
         }

@@ -145,8 +145,15 @@ TEST_F(RepairPrintPageScreen, TheChosenLabelSizeIsStoredAndRestored)
     PrintPageSizeSelector *selector = page->findChild<PrintPageSizeSelector *>();
     ASSERT_NE(selector, nullptr);
     ASSERT_EQ(selector->chips().size(), 3);
+    // The chip stays under the pointer although the taller label takes more room above it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QPoint chipAt = selector->chips().at(2)->mapTo(page, QPoint(0, 0));
+    const int labelHeight = page->findChild<RepairLabelPreview *>()->height();
     QTest::mouseClick(selector->chips().at(2), Qt::LeftButton);
     EXPECT_EQ(page->sizeIndex(), 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_GT(page->findChild<RepairLabelPreview *>()->height(), labelHeight);
+    EXPECT_EQ(selector->chips().at(2)->mapTo(page, QPoint(0, 0)), chipAt);
     EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("printSectionBadge"))->text(), QStringLiteral("60×40mm"));
     ASSERT_TRUE(QTest::qWaitFor([] {
         const auto stored = AppStorage::getJson(QStringLiteral("repairLabelSize"));

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 namespace {
@@ -191,6 +193,17 @@ TEST_F(ShopPosterPageTest, DialogShowsThePosterAndClosesFromItsHeader)
     EXPECT_EQ(shown.width(), qRound(0.84 * page->pager()->width()));
     EXPECT_GT(page->pager()->page(0)->geometry().right(), 0);
     EXPECT_LT(page->pager()->page(2)->geometry().left(), page->pager()->width());
+    // The poster stands whole in its page, clear of the page's scroll bar and of the next design.
+    auto *scroll = qobject_cast<QScrollArea *>(page->pager()->page(1));
+    ASSERT_NE(scroll, nullptr);
+    const QRect poster(page->canvas(1)->mapTo(page->pager(), QPoint(0, 0)), page->canvas(1)->size());
+    EXPECT_EQ(poster.width(), page->canvas(1)->posterWidth());
+    EXPECT_TRUE(QRect(scroll->viewport()->mapTo(page->pager(), QPoint(0, 0)), scroll->viewport()->size()).contains(poster.topLeft()));
+    EXPECT_LE(poster.right(), scroll->viewport()->mapTo(page->pager(), QPoint(scroll->viewport()->width() - 1, 0)).x());
+    ASSERT_TRUE(scroll->verticalScrollBar()->isVisible()) << "the poster is taller than its page";
+    const QRect bar(scroll->verticalScrollBar()->mapTo(page->pager(), QPoint(0, 0)), scroll->verticalScrollBar()->size());
+    EXPECT_FALSE(bar.intersects(poster));
+    EXPECT_GT(page->pager()->page(2)->geometry().left(), poster.right());
     settleEvents();
     keepShot(dialog, QStringLiteral("shop_poster_dialog_pager_zh"));
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("shopPosterClose")), Qt::LeftButton);

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 namespace barcode_print_page {
 
@@ -511,6 +513,11 @@ void ToolBarcodePrintPage::refreshPreview()
     inputs.remarkPrefix = scope ? t(QStringLiteral("barcodePrintPage.preview.remarkPrefix")) : QStringLiteral("备注：");
     inputs.imeiPrefix = scope ? t(QStringLiteral("newPhoneDetailPage.saleDrawer.imeiLabel")) : QStringLiteral("IMEI：");
     m_preview->setLayoutDirection(inputs.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    // The size chips below the preview stay under the pointer while it changes from one size to the next.
+    double tallest = 0;
+    for (const PrintLabelSize &option : barcodeLabelSizes())
+        tallest = std::max(tallest, resolveBarcodePrintPreviewSize(option.heightMm, option.widthMm, inputs.availableWidth).height());
+    m_shell->reserveChildHeight(int(std::ceil(tallest)));
     m_preview->setInputs(inputs);
 }
 

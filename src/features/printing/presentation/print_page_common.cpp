@@ -314,6 +314,7 @@ void PrintPageSectionHeader::setBadge(const QString &badge)
 
 PrintPagePreviewShell::PrintPagePreviewShell(int minHeight, QWidget *parent)
     : QWidget(parent)
+    , m_minHeight(minHeight)
 {
     setMinimumHeight(minHeight);
     auto *layout = new QVBoxLayout(this);
@@ -330,6 +331,14 @@ void PrintPagePreviewShell::setChild(QWidget *child)
     m_child = child;
     if (child)
         layout()->addWidget(child);
+}
+
+void PrintPagePreviewShell::reserveChildHeight(int height)
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int needed = std::max(m_minHeight, height + margins.top() + margins.bottom());
+    if (needed != minimumHeight())
+        setMinimumHeight(needed);
 }
 
 void PrintPagePreviewShell::paintEvent(QPaintEvent *)
@@ -376,7 +385,8 @@ void PrintPageSizeSelector::setSizes(const QList<PrintLabelSize> &sizes, int sel
             on ? QStringLiteral("QPushButton { background: #ECFDF5; border: 2px solid #FFC300; border-radius: 12px;"
                                 " padding: 8px 14px; font-weight: 700; color: #111827; }")
                : QStringLiteral("QPushButton { background: white; border: 1px solid #E5E7EB; border-radius: 12px;"
-                                " padding: 8px 14px; color: #374151; }"));
+                                " padding: 9px 15px; color: #374151; }"));
+        // The thinner border's pixel goes to the padding: a chip keeps its size and its text its place when chosen.
     }
 }
 

@@ -124,12 +124,16 @@ public:
     explicit PrintPagePreviewShell(int minHeight = 160, QWidget *parent = nullptr);
     // Shows `child` centred (the shell takes it over; the previous child is deleted).
     void setChild(QWidget *child);
+    // Keeps room for a child `height` high (the tallest the child takes on any of its sizes), so that what stands
+    // below the shell stays where it is when the child changes size; the shell's own minimum height still holds.
+    void reserveChildHeight(int height);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QWidget *m_child = nullptr;
+    int m_minHeight = 0;
 };
 
 class PrintPageSizeSelector : public QWidget

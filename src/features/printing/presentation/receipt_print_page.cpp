@@ -594,6 +594,8 @@ void ToolReceiptPrintPage::buildScreen()
     m_tipPill->setObjectName(QStringLiteral("receiptPreviewTip"));
     m_tipPill->setStyleSheet(QStringLiteral("background: #FEF3C7; color: #92400E; border-radius: 10px; padding: 3px 10px;"
                                             " font-size: 12px;"));
+    // The invoice form's tip is longer than the room beside the title in English and Uyghur: it wraps there.
+    m_tipPill->setWordWrap(true);
     head->addWidget(m_tipPill);
     rightColumn->addLayout(head);
     m_previewArea = new QWidget(right);

@@ -74,13 +74,17 @@ std::pair<double, double> RepairLabelPreview::baseWidthAndScale(const PrintLabel
     return {280, 1.0};
 }
 
+QSize RepairLabelPreview::shownSize(const PrintLabelSize &size, double availableWidth)
+{
+    const double width = std::min(baseWidthAndScale(size).first, availableWidth);
+    const double height = width * size.heightMm / std::max(1, size.widthMm);
+    return {int(std::round(width)), int(std::round(height))};
+}
+
 void RepairLabelPreview::setInputs(const Inputs &inputs)
 {
     m_inputs = inputs;
-    const auto [base, scale] = baseWidthAndScale(inputs.size);
-    const double width = std::min(base, inputs.availableWidth);
-    const double height = width * inputs.size.heightMm / std::max(1, inputs.size.widthMm);
-    setFixedSize(int(std::round(width)), int(std::round(height)));
+    setFixedSize(shownSize(inputs.size, inputs.availableWidth));
     update();
 }
 
@@ -425,6 +429,10 @@ void RepairPrintPage::refresh()
     inputs.size = size;
     inputs.availableWidth = std::max(200, m_shell->width() - 28);
     inputs.rtl = scope && scope->i18n().isRtl();
+    int tallest = 0;
+    for (const PrintLabelSize &option : sizes())
+        tallest = std::max(tallest, RepairLabelPreview::shownSize(option, inputs.availableWidth).height());
+    m_shell->reserveChildHeight(tallest);
     m_preview->setInputs(inputs);
     m_preview->setVisible(!m_loading);
     m_session->showProgress(m_progressCard);

@@ -33,6 +33,8 @@ public:
     void setInputs(const Inputs &inputs);
     // Base width and scale of a size: 50x30 280/1.0, 40x30 244/0.92, 60x40 314/1.14, others 280/1.0.
     static std::pair<double, double> baseWidthAndScale(const PrintLabelSize &size);
+    // The label's size on screen for that size in `availableWidth`.
+    static QSize shownSize(const PrintLabelSize &size, double availableWidth);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -28,6 +28,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcShopPoster, "qnz.shop.poster")
@@ -42,6 +43,25 @@ ShopPosterPage::QrBytesLoader &qrLoader()
     static ShopPosterPage::QrBytesLoader loader;
     return loader;
 }
+
+// One design's page of the pager: the poster scrolls up and down in it. The page asks for room for the poster,
+// its scroll bar beside it and a margin, so that neither the bar nor the next design lies over the poster's edge
+// (a scroll area's own hint leaves the bar out while it only shows as needed).
+class PosterScroll : public QScrollArea
+{
+public:
+    static constexpr int margin = 12; // half on each side of the poster
+
+    QSize sizeHint() const override { return withBar(QScrollArea::sizeHint()); }
+
+private:
+    QSize withBar(QSize size) const
+    {
+        if (const QWidget *poster = widget())
+            size.setWidth(poster->width() + verticalScrollBar()->sizeHint().width() + margin);
+        return size;
+    }
+};
 
 // A failure of the page whose message is already the sentence's reason.
 class PosterError : public std::runtime_error
@@ -148,7 +168,7 @@ ShopPosterPage::ShopPosterPage(json::object arguments, bool dialog, int windowWi
     m_pager = new ShopPosterPager(240, this);
     m_pager->setObjectName(QStringLiteral("shopPosterPager"));
     for (int i = 0; i < 3; ++i) {
-        auto *scroll = new QScrollArea;
+        auto *scroll = new shop_poster_page::PosterScroll;
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -263,6 +283,7 @@ void ShopPosterPage::showEvent(QShowEvent *event)
             m_width = width;
             for (ShopPosterCanvas *canvas : m_canvases)
                 canvas->setPosterWidth(m_width);
+            m_pager->updateGeometry(); // its pages ask for the new width
         }
     }
     const AppScope *scope = AppScope::maybeOf(this);
