@@ -90,6 +90,7 @@ using unreached_states_language_test::UntranslatedCheck;
 // set without the translator, or one whose row is missing, still fails; the shop's own texts pass.
 TEST_F(UntranslatedCheck, CaptionsFailEvenWhenTheShopSendsTheSameWord)
 {
+    using namespace unreached_states_language_test;
     runTask(languages->setLanguage(u"en"_s));
     auto *layout = new QVBoxLayout(window.get());
     auto *raw = new QLabel(u"颜色"_s);

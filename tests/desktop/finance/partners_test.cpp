@@ -186,7 +186,7 @@ TEST_F(Partners, FailuresWithTheBackendStoppedReadInTheUsersLanguage)
         waitForVisibleWidget<QLineEdit>("partnerFormPhone")->setText("13912345678");
         waitForVisibleWidget<QPushButton>("desktopFormConfirm")->click();
         ASSERT_TRUE(waitUntil([&] { return AppToast::visible() && AppToast::visible()->text == c.save; }))
-            << (AppToast::visible() ? AppToast::visible()->text : QString());
+            << (AppToast::visible() ? AppToast::visible()->text : QString()).toStdString();
         QWidget *box = AppToast::visible()->box;
         QWidget *dialog = name->window();
         const QRect area(box->mapToGlobal(QPoint(0, 0)) - dialog->mapToGlobal(QPoint(0, 0)), box->size());

@@ -167,6 +167,8 @@ TEST(DesktopRecordTableModel, CellsComeFromTheColumnReaders)
     EXPECT_EQ(model.rowOf("customer_name", QStringLiteral("张三")), 0);
 }
 
+using ShopCellsTest = WidgetFixture;
+
 // A remark "现金" is drawn as the shop wrote it; a cell of the client's words is drawn in the UI's language.
 TEST_F(ShopCellsTest, TableDrawsTheShopsCellsAsTheyStand)
 {
