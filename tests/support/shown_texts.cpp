@@ -274,8 +274,12 @@ void readWidget(QWidget *widget, RecordingDevice &device, QList<ShownText> &out)
     widget->render(&device, QPoint(), QRegion(), {});
     if (effectOn)
         effect->setEnabled(true);
+    // A line box draws what it holds (what a reply or the user put there); an empty one draws its hint instead.
+    const auto *lineBox = qobject_cast<const QLineEdit *>(widget);
+    const ShownText::Source paintedAs
+        = lineBox && !lineBox->text().isEmpty() ? ShownText::Source::textBox : ShownText::Source::painted;
     for (const TextItem &line : joinLines(device.engine().take()))
-        out.append({line.text, ShownText::Source::painted, widget, false, line.ink, line.clip});
+        out.append({line.text, paintedAs, widget, false, line.ink, line.clip});
 }
 
 void readTree(QWidget *widget, RecordingDevice &device, QList<ShownText> &out)
