@@ -195,6 +195,8 @@ TEST_F(StoreSettingsDialog, AStaffSaveIsRefusedInTheUsersLanguageWithTheShopsOwn
         const int refusedBefore = backend.countTo("/api/save-store-simple.php");
         DesktopStoreSettingsDialog *dialog = open();
         ASSERT_NE(dialog, nullptr);
+        // A form the client itself accepts, so the refusal is the shop's.
+        field(dialog, "storeSettingsPhone")->setText(QStringLiteral("13912345678"));
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("storeSettingsSave")), Qt::LeftButton);
         EXPECT_EQ(takeToastText(20000), c.toast);
         EXPECT_EQ(backend.countTo("/api/save-store-simple.php"), refusedBefore + 1);
