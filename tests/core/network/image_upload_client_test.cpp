@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QCoroTimer>
 
+#include <atomic>
 #include <future>
 
 namespace {
@@ -262,11 +263,14 @@ TEST_F(ImageUploadClientTest, LegacyRoadRetriesTransientReplies)
 
 TEST_F(ImageUploadClientTest, TimeOutsFailTheTokenRequestAndAreRetriedOnTheLegacyRoad)
 {
+    // The slow replies are held until the client has given up, so its limit always runs out first; the limit
+    // also bounds the legacy retry, answered at once: a second to spare.
     AppImageUploadClient::setLimitsForTesting(
-        {.transfer = std::chrono::milliseconds(150), .retryStep = std::chrono::milliseconds(40)});
-    TestBackend::Response slowToken = TestBackend::json(R"({"success":true})");
-    slowToken.delayMs = 600;
-    backend.on("POST", kTokenPath, slowToken);
+        {.transfer = std::chrono::milliseconds(1000), .retryStep = std::chrono::milliseconds(40)});
+    const auto held = std::make_shared<HeldReply>();
+    const auto releaseHeld = HeldReply::releasedAtExit(held);
+    backend.on("POST", kTokenPath,
+               HeldReply::route(held, [](const TestBackend::Request &) { return TestBackend::json(R"({"success":true})"); }));
     const PreparedUploadImage image = temporaryImage();
     EXPECT_EQ(failureOf<AppQiniuDirectUploadException>(image),
               userFacingErrorMessage(HttpClientError(HttpClientError::Kind::receiveTimeout),
@@ -276,11 +280,16 @@ TEST_F(ImageUploadClientTest, TimeOutsFailTheTokenRequestAndAreRetriedOnTheLegac
 
     // A legacy attempt that times out is sent again.
     backend.on("POST", kTokenPath, TestBackend::json(R"({"message":"七牛配置不完整"})", 400));
-    TestBackend::Response slowLegacy = TestBackend::json(R"({"code":0,"data":{"url":"u"}})");
-    slowLegacy.delayMs = 600;
-    backend.onSequence("POST", kLegacyPath, {slowLegacy, TestBackend::json(R"({"code":0,"data":{"url":"u"}})")});
+    std::atomic<int> legacyTries = 0;
+    const TestBackend::Handler heldFirst = HeldReply::route(
+        held, [](const TestBackend::Request &) { return TestBackend::json(R"({"code":0,"data":{"url":"u"}})"); });
+    backend.on("POST", kLegacyPath, [&legacyTries, heldFirst](const TestBackend::Request &request) {
+        return ++legacyTries == 1 ? heldFirst(request) : TestBackend::json(R"({"code":0,"data":{"url":"u"}})");
+    });
     EXPECT_TRUE(upload(temporaryImage()).isSuccess());
     EXPECT_EQ(backend.countTo(kLegacyPath), 2);
+    held->release();
+    ASSERT_TRUE(waitUntil([&] { return backend.idle(); }));
 }
 
 TEST_F(ImageUploadClientTest, TimeLimitAndAbortStopTheRequestUnderWay)
