@@ -2,7 +2,6 @@
 // refresh and prefetch against a real HTTP backend.
 #include "app/quindaroz_app.h"
 #include "core/auth/session_expiry_coordinator.h"
-#include "core/auth/session_generation.h"
 #include "core/network/api_client.h"
 #include "core/routing/desktop_module_request.h"
 #include "core/routing/entry_success_navigation.h"
@@ -11,6 +10,7 @@
 #include "core/utils/json_value.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "desktop/shell/desktop_root_shell.h"
+#include "support/session_work.h"
 #include "support/test_backend.h"
 
 #include <QApplication>
@@ -40,17 +40,7 @@ protected:
     void TearDown() override
     {
         app.reset();
-        // Work of this test still under way (the prefetch's loop over its candidates, a workbench's read, a retry
-        // in its pause) would go on once the backend stops and send its next request to the next test's backend.
-        // Ending the session refuses all of it at once; it then ends here, before the backend stops.
-        SessionGeneration::endSession();
-        const auto quiet = [] {
-            if (ApiClient::instance().runningRequests() != 0)
-                return false;
-            settleEvents();
-            return ApiClient::instance().runningRequests() == 0;
-        };
-        EXPECT_TRUE(waitUntil(quiet));
+        EXPECT_TRUE(endSessionWork());
         backend.stop();
         StorageTest::TearDown();
     }

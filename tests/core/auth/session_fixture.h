@@ -10,6 +10,7 @@
 #include "core/utils/json_value.h"
 #include "core/auth/staff_permission.h"
 #include "support/async_test.h"
+#include "support/session_work.h"
 #include "support/test_backend.h"
 
 #include <QTemporaryDir>
@@ -38,6 +39,8 @@ protected:
     void TearDown() override
     {
         pumpEvents(5); // lets detached work of the test finish against this store
+        EXPECT_TRUE(endSessionWork());
+        SessionGeneration::resetForTesting();
         AppStorage::resetForTesting();
         resetStaffPermissionStateForTesting();
     }

@@ -1,0 +1,20 @@
+// The end of a test that signed in: work of its session still under way (a prefetch's loop over its candidates,
+// a list's read, a retry in its pause) would go on once the test's backend stops and send its next request to the
+// next test's backend. Ending the session refuses all of it at once; this waits until it has ended, before the
+// backend stops.
+#pragma once
+
+#include "core/auth/session_generation.h"
+#include "core/network/api_client.h"
+#include "support/async_test.h"
+
+inline bool endSessionWork()
+{
+    SessionGeneration::endSession();
+    return waitUntil([] {
+        if (ApiClient::instance().runningRequests() != 0)
+            return false;
+        settleEvents();
+        return ApiClient::instance().runningRequests() == 0;
+    });
+}
