@@ -319,10 +319,11 @@ DesktopReferralWorkbench::DesktopReferralWorkbench(std::function<void()> onClose
              }},
             {.title = QStringLiteral("奖励"),
              .text = [](const json::object &r) {
-                 QString shown = firstNonEmptyText(r, {"rewardDisplay"}, EmptyTexts::blankOrNull);
-                 if (shown.isEmpty())
-                     shown = QString::number(referral::toDouble(member(r, "reward")), 'f', 2);
-                 return yuanText(shown);
+                 // The backend's own display text is shown as it wrote it, after the sign.
+                 const QString shown = firstNonEmptyText(r, {"rewardDisplay"}, EmptyTexts::blankOrNull);
+                 if (!shown.isEmpty())
+                     return QStringLiteral("¥") + shown;
+                 return yuanText(fixedAmount(referral::toDouble(member(r, "reward")), 2));
              },
              .flex = 2,
              .alignment = Qt::AlignRight,
