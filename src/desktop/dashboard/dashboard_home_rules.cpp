@@ -5,6 +5,7 @@
 #include "core/network/response_parser.h"
 #include "core/scope/app_scope.h"
 #include "core/utils/json_value.h"
+#include "core/utils/money_text.h"
 #include "core/utils/user_facing_error.h"
 
 #include <QSet>
@@ -366,8 +367,8 @@ QString formatAmount(double value, bool forceDecimals)
 
 QString formatMoney(double value)
 {
-    const QString text = QStringLiteral("¥") + formatAmount(std::fabs(value), true);
-    return value < 0 ? QStringLiteral("-") + text : text;
+    // "-¥1,234.50" for a loss; one that rounds to zero reads "¥0.00".
+    return yuanText(formatAmount(value, true));
 }
 
 QString formatCount(double value)
@@ -732,7 +733,7 @@ QString recentMoneyOf(const json::object &row, Keys keys)
         double number = text.toDouble(&ok);
         if (!ok || !std::isfinite(number))
             number = 0;
-        return QStringLiteral("¥") + (number != 0 ? formatRecentAmount(number) : QStringLiteral("0"));
+        return number != 0 ? yuanText(formatRecentAmount(number)) : QStringLiteral("¥0");
     }
     return {};
 }

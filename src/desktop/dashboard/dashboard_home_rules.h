@@ -175,6 +175,8 @@ int toolsColumns(int width, int count);
 QString recentTitleOf(const boost::json::object &row);
 // `sellerPrefix` comes before the seller on a sales row (the translated "店员 ").
 QString recentMetaOf(const boost::json::object &row, bool isSale, const QString &sellerPrefix = QStringLiteral("店员 "));
+// The money of the first key that holds a value: "¥0" for a zero, "¥1299" or "¥1299.50", a negative amount as
+// "-¥20"; empty when no key holds one.
 QString recentMoneyOf(const boost::json::object &row, Keys keys);
 QString formatRecentAmount(double value);
 QString shortTime(const QString &text);

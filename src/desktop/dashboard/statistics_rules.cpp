@@ -3,6 +3,7 @@
 #include "core/network/response_parser.h"
 #include "core/utils/date_text.h"
 #include "core/utils/json_value.h"
+#include "core/utils/money_text.h"
 #include "desktop/dashboard/dashboard_home_rules.h"
 
 #include <QHash>
@@ -520,8 +521,8 @@ QString money(const json::value *value, bool hide)
     if (hide)
         return QStringLiteral("***");
     const double amount = toAmount(value);
-    return QStringLiteral("¥")
-           + (statistics_rules_impl::isWhole(amount) ? QString::number(amount, 'f', 0) : QString::number(amount, 'f', 2));
+    // A loss keeps its minus after the "¥" ("¥-20"); one that rounds to zero shows as zero.
+    return QStringLiteral("¥") + fixedAmount(amount, statistics_rules_impl::isWhole(amount) ? 0 : 2);
 }
 
 QString num(const json::value *value)

@@ -2,6 +2,7 @@
 
 #include "core/auth/staff_permission.h"
 #include "core/utils/fire_and_forget.h"
+#include "core/utils/money_text.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/finance/desktop_finance_workbench.h"
@@ -402,8 +403,8 @@ void FinanceLedgerView::refresh()
     m_refresh->setEnabled(!wb->isLoading());
 
     m_periodText->setText(wb->periodLabel());
-    m_expenseValue->setText(QStringLiteral("¥") + finance::formatAmountPlain(wb->expenseTotal()));
-    m_incomeValue->setText(QStringLiteral("¥") + finance::formatAmountPlain(wb->incomeTotal()));
+    m_expenseValue->setText(yuanText(finance::formatAmountPlain(wb->expenseTotal())));
+    m_incomeValue->setText(yuanText(finance::formatAmountPlain(wb->incomeTotal())));
     m_statsSpinner->setVisible(wb->isStatsLoading());
 
     m_categoryLine->setVisible(!wb->category().isEmpty());

@@ -8,6 +8,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_image_preview.h"
 #include "core/utils/fire_and_forget.h"
+#include "core/utils/money_text.h"
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/swipe_pager.h"
 #include "core/widgets/i18n_text.h"
@@ -153,7 +154,7 @@ QString money(const json::value *value)
         return QStringLiteral("--");
     if (std::floor(n) == n)
         return QStringLiteral("¥") + QString::number(int64OfNumber(n).value_or(0));
-    return QStringLiteral("¥") + QString::number(n, 'f', 2);
+    return QStringLiteral("¥") + fixedAmount(n, 2);
 }
 
 QString ifEmpty(const QString &text)

@@ -4,6 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/scope/app_scope.h"
 #include "core/utils/fire_and_forget.h"
+#include "core/utils/money_text.h"
 #include "core/widgets/dialog_finished.h"
 #include "desktop/inventory/desktop_product_dialog_kit.h"
 #include "desktop/shell/desktop_barrier_dialog.h"
@@ -323,7 +324,7 @@ QString money(const QString &value, bool allowZero)
         return text;
     if (std::floor(n) == n)
         return QStringLiteral("¥") + QString::number(int64OfNumber(n).value_or(0));
-    return QStringLiteral("¥") + QString::number(n, 'f', 2);
+    return QStringLiteral("¥") + fixedAmount(n, 2);
 }
 
 QString profitOf(const json::object &sale, const json::object &product)

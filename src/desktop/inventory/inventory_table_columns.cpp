@@ -40,7 +40,7 @@ InventoryTypeLook inventoryTypeLook(const QString &type)
 
 QString inventoryMoneyText(const QString &text)
 {
-    return desktopMoney(json::value(toJsonString(text)));
+    return desktopSignedMoney(json::value(toJsonString(text)));
 }
 
 QString inventorySoldQuantityText(const json::object &row)

@@ -22,7 +22,8 @@ struct InventoryTypeLook {
     QColor color;
 };
 InventoryTypeLook inventoryTypeLook(const QString &type);
-// A money text of a row ("¥1,299.00" style, as the desktop formats money).
+// A money text of a row: "--" for a blank or "--", a text that starts with "¥" or "￥" as it came, a number
+// (commas allowed) as "¥1299" or "¥1299.50" with a negative one as "-¥320", any other text unchanged.
 QString inventoryMoneyText(const QString &text);
 // The quantity of a sold row; "1" when the row gives none.
 QString inventorySoldQuantityText(const json::object &row);

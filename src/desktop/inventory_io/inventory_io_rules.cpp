@@ -2,6 +2,7 @@
 
 #include "core/storage/identity_rules.h"
 #include "core/utils/date_text.h"
+#include "core/utils/money_text.h"
 
 #include <QFileInfo>
 
@@ -19,7 +20,9 @@ std::optional<double> numberOfText(const QString &text)
     return number;
 }
 
-QString figureText(const json::value *value, const QString &prefix)
+// "—" for no value, a text that is no number as it came, else the number (whole when it is within 0.00001 of
+// one, else with two decimals), as money with its "¥" when `money` is set.
+QString figureText(const json::value *value, bool money)
 {
     if (!value || value->is_null())
         return QStringLiteral("—");
@@ -30,9 +33,9 @@ QString figureText(const json::value *value, const QString &prefix)
     if (!number)
         return text;
     const double whole = std::round(*number);
-    if (std::abs(*number - whole) < 0.00001)
-        return prefix + QString::number(int64OfNumber(whole).value_or(0));
-    return prefix + QString::number(*number, 'f', 2);
+    const QString digits = std::abs(*number - whole) < 0.00001 ? QString::number(int64OfNumber(whole).value_or(0))
+                                                               : QString::number(*number, 'f', 2);
+    return money ? yuanText(digits) : digits;
 }
 
 } // namespace inventory_io_rules
@@ -42,12 +45,12 @@ namespace inventory_io {
 
 QString formatQuantity(const json::value *value)
 {
-    return inventory_io_rules::figureText(value, QString());
+    return inventory_io_rules::figureText(value, false);
 }
 
 QString formatMoney(const json::value *value)
 {
-    return inventory_io_rules::figureText(value, QStringLiteral("¥"));
+    return inventory_io_rules::figureText(value, true);
 }
 
 std::optional<qint64> wholeNumberOf(const json::value *value)

@@ -16,7 +16,8 @@ inline constexpr int exportRowLimit = 3000;
 inline constexpr qint64 importFileByteLimit = 6'291'456;
 
 // Texts of a figure: "—" for a missing value or the empty text; the text itself when it is no number; a number
-// within 0.00001 of a whole number as that whole number, else with two decimals. Money gets "¥" before a number.
+// within 0.00001 of a whole number as that whole number, else with two decimals. Money gets "¥" before a number,
+// after the minus of a negative one ("-¥120").
 QString formatQuantity(const json::value *value);
 QString formatMoney(const json::value *value);
 

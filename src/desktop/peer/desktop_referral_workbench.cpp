@@ -13,6 +13,7 @@
 #include "core/storage/app_storage.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/local_file_io_io.h"
+#include "core/utils/money_text.h"
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_network_image.h"
@@ -318,10 +319,11 @@ DesktopReferralWorkbench::DesktopReferralWorkbench(std::function<void()> onClose
              }},
             {.title = QStringLiteral("奖励"),
              .text = [](const json::object &r) {
-                 QString shown = firstNonEmptyText(r, {"rewardDisplay"}, EmptyTexts::blankOrNull);
-                 if (shown.isEmpty())
-                     shown = QString::number(referral::toDouble(member(r, "reward")), 'f', 2);
-                 return QStringLiteral("¥") + shown;
+                 // The backend's own display text is shown as it wrote it, after the sign.
+                 const QString shown = firstNonEmptyText(r, {"rewardDisplay"}, EmptyTexts::blankOrNull);
+                 if (!shown.isEmpty())
+                     return QStringLiteral("¥") + shown;
+                 return yuanText(fixedAmount(referral::toDouble(member(r, "reward")), 2));
              },
              .flex = 2,
              .alignment = Qt::AlignRight,
@@ -442,10 +444,10 @@ void DesktopReferralWorkbench::renderStats()
     };
     const QList<Card> cards{
         {"referralRewards", t(QStringLiteral("referralPage.stats.rebate"), QStringLiteral("可提现返利")),
-         value(QStringLiteral("¥") + referral::amountText(m_state.totalEarnings)), referral::rewardsHint(m_state),
+         value(yuanText(referral::amountText(m_state.totalEarnings))), referral::rewardsHint(m_state),
          QStringLiteral("sale"), QColor(0xF5, 0x9E, 0x0B)},
         {"referralWithdrawn", t(QStringLiteral("referralPage.stats.withdrawn"), QStringLiteral("已提现金额")),
-         value(QStringLiteral("¥") + referral::amountText(m_state.withdrawnAmount)), QStringLiteral("历史成功提现"),
+         value(yuanText(referral::amountText(m_state.withdrawnAmount))), QStringLiteral("历史成功提现"),
          QStringLiteral("check"), QColor(0x10, 0xB9, 0x81)},
         {"referralCount", t(QStringLiteral("referralPage.stats.count"), QStringLiteral("邀请人数")),
          value(QString::number(m_state.referralCount)), QStringLiteral("成功邀请人数"), QStringLiteral("customers"),

@@ -44,7 +44,7 @@ ProfileFigure figure(const json::object &stats, const char *part, const char *la
     QString value;
     if (which == "dashboard") {
         const QString amount = field(*reply, {"amount", "sales_amount", "total_amount", "totalAmount", "month_amount"});
-        value = amount.isEmpty() ? QString() : desktopMoney(json::string(amount.toStdString()));
+        value = amount.isEmpty() ? QString() : desktopSignedMoney(json::string(amount.toStdString()));
     } else if (which == "customers") {
         value = count(*reply, {"total", "total_count", "count"}, {"customers", "list", "records", "items"});
     } else if (which == "staff") {

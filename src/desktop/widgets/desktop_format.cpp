@@ -1,6 +1,7 @@
 #include "desktop/widgets/desktop_format.h"
 
 #include "core/utils/json_value.h"
+#include "core/utils/money_text.h"
 
 #include <QRegularExpression>
 
@@ -22,7 +23,7 @@ QString moneyFromNumber(double number)
         number = 0.0; // never "¥-0"
     if (std::floor(number) == number)
         return QStringLiteral("¥") + QString::number(number, 'f', 0);
-    return QStringLiteral("¥") + QString::number(number, 'f', 2);
+    return QStringLiteral("¥") + fixedAmount(number, 2); // -0.001 reads "¥0.00"
 }
 
 } // namespace
@@ -64,4 +65,15 @@ QString desktopMoney(const boost::json::value &value)
     if (!ok || !std::isfinite(number))
         return text;
     return moneyFromNumber(number);
+}
+
+QString desktopSignedMoney(const boost::json::value &value)
+{
+    const QString shown = desktopMoney(value);
+    if (!shown.startsWith(QStringLiteral("¥-")))
+        return shown;
+    const QString text = valueText(value).trimmed();
+    if (text.startsWith(QChar(0x00A5)) || text.startsWith(QChar(0xFFE5)))
+        return shown;
+    return yuanText(shown.mid(1));
 }

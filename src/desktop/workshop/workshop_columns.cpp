@@ -19,7 +19,7 @@ QString orDash(const QString &text)
 QString moneyOf(const json::object &record, std::string_view key)
 {
     const json::value *value = record.if_contains(key);
-    return value ? desktopMoney(*value) : QStringLiteral("--");
+    return value ? desktopSignedMoney(*value) : QStringLiteral("--");
 }
 
 QString dayOf(const json::object &record)

@@ -100,7 +100,7 @@ TEST_F(DesktopStatisticsWorkbenchTest, AnOutageShowsItsReason)
     EXPECT_EQ(shown->sourceText(), QStringLiteral("加载统计失败：统计服务维护中"));
 }
 
-TEST_F(DesktopStatisticsWorkbenchTest, TenCategoriesGiveEightSegments)
+TEST_F(DesktopStatisticsWorkbenchTest, TenCategoriesGiveEightSegmentsAndTheBalanceKeepsItsSignAfterTheYuan)
 {
     storeBoss(QStringLiteral("12"));
     json::array rows;
@@ -111,8 +111,9 @@ TEST_F(DesktopStatisticsWorkbenchTest, TenCategoriesGiveEightSegments)
         rows.push_back(row);
     }
     json::object data;
-    data["expense_total"] = 200;
+    data["expense_total"] = 3686;
     data["income_total"] = 300;
+    data["balance"] = -3386;
     data["expense_breakdown"] = rows;
     json::object reply;
     reply["success"] = true;
@@ -125,6 +126,10 @@ TEST_F(DesktopStatisticsWorkbenchTest, TenCategoriesGiveEightSegments)
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->sourceText(), QStringLiteral("共 10 个分类"));
     EXPECT_EQ(window->findChildren<QWidget *>(QStringLiteral("statsFinanceRow")).size(), 10);
+    // The statistics figures keep their minus after the "¥".
+    auto *balance = waitFor<DesktopMetricCard>(QStringLiteral("statsKpi_结余"));
+    ASSERT_NE(balance, nullptr);
+    EXPECT_EQ(balance->value(), QStringLiteral("¥-3386"));
 }
 
 TEST_F(DesktopStatisticsWorkbenchTest, ShowsTheSampleShopsTabsInBothLanguages)

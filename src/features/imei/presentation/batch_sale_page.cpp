@@ -16,6 +16,7 @@
 #include "core/utils/date_text.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
+#include "core/utils/money_text.h"
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_icon.h"
@@ -1269,11 +1270,11 @@ QWidget *BatchSalePage::productCard(int index, const BatchSaleItem &line)
     tiles << metricTile(lit(QStringLiteral("库存")), QString::number(line.availableStock) + lit(QStringLiteral(" 件")),
                         QStringLiteral("#374151"));
     if (m_canViewCost)
-        tiles << metricTile(lit(QStringLiteral("进货价")), QStringLiteral("¥") + BatchSale::money(line.costPrice), QStringLiteral("#EA580C"));
+        tiles << metricTile(lit(QStringLiteral("进货价")), yuanText(BatchSale::money(line.costPrice)), QStringLiteral("#EA580C"));
     if (line.wholesalePrice > 0)
-        tiles << metricTile(lit(QStringLiteral("批发价")), QStringLiteral("¥") + BatchSale::money(line.wholesalePrice),
+        tiles << metricTile(lit(QStringLiteral("批发价")), yuanText(BatchSale::money(line.wholesalePrice)),
                             QStringLiteral("#7C3AED"));
-    tiles << metricTile(lit(QStringLiteral("零售价")), QStringLiteral("¥") + BatchSale::money(line.retailPrice), QStringLiteral("#2563EB"));
+    tiles << metricTile(lit(QStringLiteral("零售价")), yuanText(BatchSale::money(line.retailPrice)), QStringLiteral("#2563EB"));
     auto *metrics = new QWidget;
     metrics->setObjectName(QStringLiteral("batchSaleMetrics"));
     auto *grid = new QGridLayout(metrics);
@@ -1365,7 +1366,7 @@ void BatchSalePage::refreshFigures()
     if (!m_settle)
         return;
     const QString quantityText = QString::number(totalQuantity()) + lit(QStringLiteral(" 件"));
-    const QString amountText = QStringLiteral("¥") + BatchSale::money(totalAmount());
+    const QString amountText = yuanText(BatchSale::money(totalAmount()));
     if (m_cartCount)
         m_cartCount->setText(quantityText);
     m_summaryAmount->setText(amountText);

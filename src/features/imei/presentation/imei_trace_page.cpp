@@ -10,6 +10,7 @@
 #include "core/scope/app_scope_binding.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
+#include "core/utils/money_text.h"
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_image_preview.h"
@@ -816,7 +817,7 @@ QWidget *ImeiTracePage::buildProductCard(const json::object &product)
         const auto cell = [&](const QString &name, const QString &value, bool red) {
             auto *column = new QVBoxLayout;
             column->addWidget(label(lit(name), QStringLiteral("color: #9CA3AF; font-size: 11px; border: none;")));
-            column->addWidget(label(QStringLiteral("¥") + ImeiTrace::money(value),
+            column->addWidget(label(yuanText(ImeiTrace::money(value)),
                                     QStringLiteral("font-size: 18px; font-weight: 800; color: %1; border: none;")
                                         .arg(red ? QStringLiteral("#DC2626") : QStringLiteral("#111827"))));
             prices->addLayout(column, 1);

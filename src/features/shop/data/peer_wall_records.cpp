@@ -5,6 +5,7 @@
 #include "core/product/community_city_helper.h"
 #include "core/product/product_display.h"
 #include "core/utils/date_text.h"
+#include "core/utils/money_text.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -398,8 +399,8 @@ QString money(const QString &raw)
     if (!ok || !std::isfinite(number))
         return text.startsWith(QChar(0xA5)) ? text : QString(QChar(0xA5)) + text;
     if (std::abs(number - std::round(number)) < 1e-9)
-        return QString(QChar(0xA5)) + QString::number(int64OfNumber(std::round(number)).value_or(0));
-    return QString(QChar(0xA5)) + QString::number(number, 'f', 2);
+        return yuanText(QString::number(int64OfNumber(std::round(number)).value_or(0)));
+    return yuanText(QString::number(number, 'f', 2));
 }
 
 ShopTarget resolveShopTarget(const json::object &item)

@@ -45,7 +45,8 @@ bool matchSameCity(const json::object &item, const QString &activeCity);
 // The city a store record names; "" when none.
 QString cityOfStore(const json::object &store);
 
-// "¥" and the amount ("¥0" for zero, two decimals when not whole); a text that is no number gets "¥" in front.
+// "¥" and the amount ("¥0" for zero, two decimals when not whole, "-¥5" for a negative one); a text that is no
+// number gets "¥" in front.
 QString money(const QString &text);
 
 struct ShopTarget {
