@@ -480,9 +480,10 @@ QCoro::Task<void> InventoryRowActions::settleCredit(json::object row)
     const QString name = InventoryRows::firstNonEmpty(row, {"name", "model", "display_name"});
     AppConfirmDialogOptions question;
     question.title = QStringLiteral("确认结清赊账");
-    question.message = QStringLiteral("确定要结清\"%1\"%2 的赊账吗？")
-                           .arg(name.isEmpty() ? QStringLiteral("该商品") : name,
-                                amount.isEmpty() ? QString() : QStringLiteral(" ¥") + amount);
+    // The question reads in the user's language; the product's name and the amount stay as the shop wrote them.
+    question.message = AppI18n::fill(AppScope::literal(m_page, QStringLiteral("确定要结清\"{name}\"{amount} 的赊账吗？")),
+                                     {{QStringLiteral("name"), name.isEmpty() ? AppScope::literal(m_page, QStringLiteral("该商品")) : name},
+                                      {QStringLiteral("amount"), amount.isEmpty() ? QString() : QStringLiteral(" ¥") + amount}});
     question.confirmText = QStringLiteral("结清");
     question.confirmTextColor = QColor(0x059669);
     const bool confirmed = co_await showAppConfirmDialog(m_page, question);

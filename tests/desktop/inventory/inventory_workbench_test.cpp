@@ -266,6 +266,17 @@ TEST_F(InventoryWorkbench, SettlingAndReceiptPrintingUseTheirRecords)
     runTask(std::move(settle));
     EXPECT_EQ(backend.countTo("/api/settle-credit.php"), 0);
 
+    // In English the question is English around the product's own name and amount.
+    runTask(languages->setLanguage(QStringLiteral("en")));
+    settle = bench->runRowAction(jsonObj(R"({"sale_record_id": "9", "credit_amount": 300, "name": "苹果15 蓝"})"),
+                                 QStringLiteral("settle"));
+    message = waitFor<Text>(QStringLiteral("appDialogMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), QStringLiteral("Settle the credit of \"苹果15 蓝\" ¥300?"));
+    QTest::mouseClick(waitFor<QPushButton>(QStringLiteral("appDialogCancel")), Qt::LeftButton);
+    runTask(std::move(settle));
+    runTask(languages->setLanguage(QStringLiteral("zh")));
+
     QCoro::Task<void> print = bench->runRowAction(jsonObj(R"({"order_id": "A17", "name": "X"})"), QStringLiteral("printReceipt"));
     ASSERT_TRUE(waitUntil([] { return AppStorage::getJson(QString(StorageKeys::receiptPrintData)).has_value(); }));
     const json::object record = *AppStorage::getJson(QString(StorageKeys::receiptPrintData));
