@@ -14,6 +14,11 @@ TEST(FailureTextPatterns, AQueryAddressIsFoundAsByItsPattern)
     static const QRegularExpression pattern =
         ecmaRegex(QStringLiteral(R"(https?://\S+\?\S+=)"), {.caseInsensitive = true});
     const QString fallback = QStringLiteral("查询失败，请稍后重试");
+    const QString fixed[] = {QStringLiteral("httpſ://a?b=1"), QStringLiteral("HTTPſ://a?b=1"), QStringLiteral("see http://x/y?a=1 now"),
+                             QStringLiteral("http://?="), QStringLiteral("http://a?="), QStringLiteral("http://a?b"),
+                             QStringLiteral("ftp://a?b=1"), QStringLiteral("http://a? b=1"), QStringLiteral("xhttp://a?b=c")};
+    for (const QString &text : fixed)
+        EXPECT_EQ(sanitizeUserFacingMessage(text, fallback) == fallback, pattern.match(text).hasMatch()) << text.toStdString();
     std::mt19937 random(64);
     for (int round = 0; round < 4000; ++round) {
         // No colon stands beside another and nothing else reads as technical: the sentence is the fallback

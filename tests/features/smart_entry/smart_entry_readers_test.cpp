@@ -261,6 +261,11 @@ TEST(SmartEntryReaders, ModelTailsAreCutAsByTheirPatterns)
     static const char16_t *const pieces[] = {u"8", u"1", u"2", u"3", u"256", u"128", u"64", u"GB", u"G", u"gb", u"TB",
                                              u"/", u" ", u"\n", u"\r", u"\t", u"\u2028", u".", u"5G", u"全网通", u"+",
                                              u"丨", u"x", u"iPhone", u"356938035643809"};
+    // A tail that starts lines before the last one, joined by the blanks at each of its words.
+    const QString spanning[] = {u"iPhone 8GB/256\nGB"_s, u"x 8 GB / 256\n GB"_s, u"x 1.5\nGB/x"_s,
+                                u"x 8\n\nGB\n/\n\u2028256GB"_s, u"x 12GB\n|x"_s, u"x 8GB/\r\n2TB"_s};
+    for (const QString &text : spanning)
+        EXPECT_EQ(stripModelNoise(text), smart_entry_readers_test::tailsCutByPatterns(text)) << text.toStdString();
     std::mt19937 random(64);
     for (int round = 0; round < 6000; ++round) {
         QString text;
@@ -289,7 +294,7 @@ TEST(SmartEntryReaders, LongTextsOfTailCandidatesAreCutInOneWalk)
 // A long run of separators after the brand: each character of it was once the start of a new attempt.
 TEST(SmartEntryReaders, HonorMagicModelAfterALongRunOfSeparators)
 {
-    EXPECT_EQ(extractHonorMagicAboutModel({u"荣耀"_s + u"-"_s.repeated(200'000)}), QString());
+    EXPECT_EQ(extractHonorMagicAboutModel({u"荣耀"_s + u"-"_s.repeated(200'000) + u" Magic"_s}), QString());
     EXPECT_EQ(extractHonorMagicAboutModel({u"型号"_s + u":-"_s.repeated(100'000) + u"荣耀 Magic 6 Pro"_s}),
               u"荣耀 Magic 6 Pro"_s);
 }
