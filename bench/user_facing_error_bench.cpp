@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 
 namespace {
 
@@ -44,5 +45,45 @@ void BM_SanitizeNestedPrefixMessagesBaseline(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SanitizeNestedPrefixMessagesBaseline)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// A broken or hostile backend's failure body of 1 MB (2^20 characters), each of the three forms that once
+// went quadratic past some hundred kilobytes (70 s, 153 s and more than 290 s), beside 1 MB of plain text.
+QString megabyteOf(const QString &piece)
+{
+    constexpr qsizetype size = qsizetype(1) << 20;
+    return piece.repeated(size / piece.size() + 1).left(size);
+}
+
+QString hostileMegabyte(std::int64_t form)
+{
+    switch (form) {
+    case 0:
+        return megabyteOf(QStringLiteral("HttpClientError ["));
+    case 1:
+        return megabyteOf(QStringLiteral("http://a?"));
+    default:
+        return QStringLiteral("http://") + megabyteOf(QStringLiteral("?")).sliced(7);
+    }
+}
+
+void BM_SanitizeHostileMegabyte(benchmark::State &state)
+{
+    const QString text = hostileMegabyte(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sanitizeUserFacingMessage(text));
+}
+BENCHMARK(BM_SanitizeHostileMegabyte)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void BM_SanitizeHostileMegabyteBaseline(benchmark::State &state)
+{
+    const QString text = megabyteOf(QStringLiteral("库存不足，请联系店长补货 "));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sanitizeUserFacingMessage(text));
+}
+BENCHMARK(BM_SanitizeHostileMegabyteBaseline)->Unit(benchmark::kMillisecond);
 
 } // namespace

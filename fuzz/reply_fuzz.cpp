@@ -46,8 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::abort();
     }
 
+    ApiReply::decodeBody(body);
+
     const QString text = fuzz_support::textOf(data, size);
     sanitizeUserFacingMessage(text, {}, 500);
+    withoutLeadingFailurePrefixes(text, {u"HttpClientError", u"DioException", u"DioError", u"HttpException"});
+    // The pass's own scans against its patterns, which go quadratic on some long texts: a few kilobytes only.
+    if (text.size() <= 4096 && messageCleaningPass(text) != message_cleaning_oracle::patternPass(text))
+        std::abort();
     // The repeated passes take a pass per level of nesting: only texts of a few kilobytes.
     if (text.size() <= 4096 && cleanedMessageText(text) != message_cleaning_oracle::cleanedByRepeatedPasses(text))
         std::abort();

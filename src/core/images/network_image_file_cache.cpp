@@ -1006,8 +1006,16 @@ void NetworkImageFileCache::markFileUsed(const QString &rawPath)
     if (last != s.lastTouchAt.cend() && last.value().secsTo(now) < s.limits.touchIntervalSecs)
         return;
     s.lastTouchAt.insert(path, now);
-    QFile file(path);
-    if (network_image_file_cache::isExistingFile(path) && file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+    if (!network_image_file_cache::isExistingFile(path))
+        return;
+    // A link in the folder may name a file anywhere: the file touched is the one the path leads to, and only
+    // when that one lies inside the folder too.
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QString folder = QFileInfo(root).canonicalFilePath();
+    if (target.isEmpty() || folder.isEmpty() || !target.startsWith(folder + QLatin1Char('/')))
+        return;
+    QFile file(target);
+    if (file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
         file.setFileTime(now, QFileDevice::FileModificationTime);
 }
 

@@ -138,6 +138,37 @@ json::object normalize(std::string_view body)
     return normalizeText(std::string_view(repaired.constData(), std::size_t(repaired.size())), false);
 }
 
+std::optional<json::value> decodeBody(std::string_view body)
+{
+    // The steps of normalize(), in its order, each giving the value instead of its record.
+    std::string_view cleaned = body;
+    if (cleaned.substr(0, byteOrderMark.size()) == byteOrderMark)
+        cleaned.remove_prefix(byteOrderMark.size());
+    cleaned = LooseJson::trimmed(cleaned);
+    if (cleaned.empty())
+        return std::nullopt;
+    if (auto decoded = parseJson(cleaned))
+        return decoded;
+    if (auto decoded = LooseJson::decodeRepaired(cleaned))
+        return decoded;
+    if (const std::optional<std::string> mended = LooseJson::withLoneSurrogatesReplaced(cleaned)) {
+        // As normalize() takes the mended body only when it reads as a record.
+        std::optional<json::value> decoded = decodeBody(*mended);
+        if (decoded && decoded->is_structured())
+            return decoded;
+    }
+    if (QUtf8StringView(body.data(), qsizetype(body.size())).isValidUtf8())
+        return LooseJson::decodeSlices(cleaned);
+    const QByteArray repaired = QString::fromUtf8(body.data(), qsizetype(body.size())).toUtf8();
+    std::string_view text(repaired.constData(), std::size_t(repaired.size()));
+    if (text.substr(0, byteOrderMark.size()) == byteOrderMark)
+        text.remove_prefix(byteOrderMark.size());
+    text = LooseJson::trimmed(text);
+    if (text.empty())
+        return std::nullopt;
+    return LooseJson::decode(text);
+}
+
 json::object normalize(const QByteArray &body)
 {
     return normalize(std::string_view(body.constData(), std::size_t(body.size())));

@@ -26,6 +26,10 @@ inline constexpr std::string_view sessionHintKey = "__session_invalid_hint";
 // repaired (LooseJson::decode).
 boost::json::object normalize(std::string_view body);
 boost::json::object normalize(const QByteArray &body);
+// The JSON of a reply body read as normalize() reads it (mark and blanks dropped, loose JSON repaired, a lone
+// escaped surrogate read as U+FFFD, malformed UTF-8 replaced), without the record made of it: for callers with
+// their own envelope. nullopt when the body is blank or holds no JSON.
+std::optional<boost::json::value> decodeBody(std::string_view body);
 // The record for "no reply at all" (a transport failure without a body).
 boost::json::object normalizeMissing();
 

@@ -1554,22 +1554,64 @@ QString combineProductNameParts(const QStringList &parts)
     return work.join(combined);
 }
 
+namespace {
+namespace product_display {
+
+bool isLineTerminator(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029;
+}
+
+// Where a sale-list suffix may start when it is to reach the last line (it ends in ".*$", and "." stops at a
+// line break): only its blanks join lines, so the words before the blanks that end at the last line are, from
+// the last to the first, among the unit, the count, "出库" and the opening bracket, with blanks between.
+qsizetype saleListSuffixSearchStart(const QString &text)
+{
+    qsizetype i = text.size();
+    while (i > 0 && !isLineTerminator(text.at(i - 1)))
+        --i;
+    const auto skipBlanks = [&] {
+        while (i > 0 && isEcmaWhiteSpace(text.at(i - 1)))
+            --i;
+    };
+    const auto skipOneOf = [&](QStringView chars) {
+        if (i > 0 && chars.contains(text.at(i - 1)))
+            --i;
+    };
+    skipBlanks();
+    skipOneOf(u"台件个");
+    skipBlanks();
+    while (i > 0 && text.at(i - 1) >= u'0' && text.at(i - 1) <= u'9')
+        --i;
+    skipBlanks();
+    if (i >= 2 && QStringView(text).sliced(i - 2, 2) == u"出库")
+        i -= 2;
+    skipBlanks();
+    skipOneOf(u"（(");
+    return i;
+}
+
+} // namespace product_display
+} // namespace
+
 QString stripSaleListSuffix(const QString &value)
 {
-    static const QRegularExpression bracketed =
-        ecmaRegex(QStringLiteral("\\s*[（(]\\s*出库\\s*\\d+\\s*[台件个]\\s*[）)].*$"));
-    static const QRegularExpression plain = ecmaRegex(QStringLiteral("\\s*出库\\s*\\d+\\s*[台件个]\\b.*$"));
+    // The blanks before a suffix go with the final trim, so the patterns start at its first word: a run of
+    // blanks is not read again from each of its characters. A suffix runs to the end of the text on one line,
+    // so the patterns are tried from where a suffix can still reach the last line.
+    static const QRegularExpression bracketed = ecmaRegex(QStringLiteral("[（(]\\s*出库\\s*\\d+\\s*[台件个]\\s*[）)].*$"));
+    static const QRegularExpression plain = ecmaRegex(QStringLiteral("出库\\s*\\d+\\s*[台件个]\\b.*$"));
     QString text = ecmaTrim(value);
     if (text.isEmpty())
         return {};
     if (!text.contains(QStringLiteral("出库"))) // both suffix forms need it; skips the patterns for most names
         return ecmaTrim(product_display::collapseWhiteSpace(text));
-    QRegularExpressionMatch match = bracketed.match(text);
-    if (match.hasMatch())
-        text.truncate(match.capturedStart());
-    match = plain.match(text);
-    if (match.hasMatch())
-        text.truncate(match.capturedStart());
+    for (const QRegularExpression *suffix : {&bracketed, &plain}) {
+        const QRegularExpressionMatch match = suffix->match(text, product_display::saleListSuffixSearchStart(text));
+        if (match.hasMatch())
+            text.truncate(match.capturedStart());
+    }
     return ecmaTrim(product_display::collapseWhiteSpace(text));
 }
 

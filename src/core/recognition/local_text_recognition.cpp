@@ -127,22 +127,38 @@ bool isAsciiUpperOrDigit(QChar c)
     return isAsciiDigit(c) || (c.unicode() >= u'A' && c.unicode() <= u'Z');
 }
 
-// For each match of `label` in `text`, the rest of the text after it, cut before the next section label.
+// For each match of `label` in `text`, the text after it up to the next section label (or the next `label`,
+// which starts a section of its own), read by `extract`; the first value found. The sections do not overlap and
+// the search for the next section label is shared by the labels before it, so a text of many labels is read in
+// one walk.
 QString firstHitAfterLabels(const QString &text, const QRegularExpression &label, const QRegularExpression &boundary,
                             const std::function<QString(const QString &)> &extract)
 {
+    qsizetype searchedFrom = -1;
+    qsizetype boundaryAt = -1; // the first section label at or after searchedFrom; text.size() for none
+    const auto nextBoundary = [&](qsizetype from) {
+        if (searchedFrom < 0 || from < searchedFrom || boundaryAt < from) {
+            const QRegularExpressionMatch found = boundary.match(text, from);
+            boundaryAt = found.hasMatch() ? found.capturedStart() : text.size();
+            searchedFrom = from;
+        }
+        return boundaryAt;
+    };
     QRegularExpressionMatchIterator matches = label.globalMatch(text);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        QString tail = text.mid(match.capturedEnd());
-        if (ecmaTrim(tail).isEmpty())
-            continue;
-        const QRegularExpressionMatch next = boundary.match(tail);
+    QRegularExpressionMatch current = matches.hasNext() ? matches.next() : QRegularExpressionMatch();
+    while (current.hasMatch()) {
+        const QRegularExpressionMatch next = matches.hasNext() ? matches.next() : QRegularExpressionMatch();
+        const qsizetype from = current.capturedEnd();
+        qsizetype to = nextBoundary(from);
         if (next.hasMatch())
-            tail.truncate(next.capturedStart());
-        const QString found = extract(tail);
-        if (!found.isEmpty())
-            return found;
+            to = std::min(to, next.capturedStart());
+        const QString section = text.mid(from, to - from);
+        if (!ecmaTrim(section).isEmpty()) {
+            const QString found = extract(section);
+            if (!found.isEmpty())
+                return found;
+        }
+        current = next;
     }
     return {};
 }

@@ -2,8 +2,6 @@
 
 #include "core/utils/ecma_regex.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <string_view>
 #include <vector>
@@ -19,6 +17,11 @@ constexpr std::u16string_view exceptionWord = u"Exception";
 bool isColon(char16_t c)
 {
     return c == u':' || c == u'\uff1a';
+}
+
+bool startsWithAt(const QString &text, qsizetype at, std::u16string_view word)
+{
+    return QStringView(text).sliced(at).startsWith(QStringView(word.data(), qsizetype(word.size())));
 }
 
 bool isDigit(char16_t c)
@@ -227,25 +230,146 @@ QString PrefixStripper::run(const QString &text)
     return ecmaTrim(out);
 }
 
+// ---- one pass, as scans -------------------------------------------------------------------------------
+// Each rule of a pass looks at a bounded stretch of the text after the place it tries, except the kind in
+// brackets of "HttpClientError [...]:", whose search for its "]" is shared by every place tried (the next "]"
+// only moves forward), so that a pass is linear in its text.
+
+qsizetype blanksEnd(const QString &text, qsizetype at)
+{
+    while (at < text.size() && isEcmaWhiteSpace(text.at(at)))
+        ++at;
+    return at;
+}
+
+// After "<word>" at `at`: the end of "<word>:" and the blanks after it, or -1.
+qsizetype colonAndBlanksEnd(const QString &text, qsizetype at)
+{
+    if (at < text.size() && text.at(at) == QLatin1Char(':'))
+        return blanksEnd(text, at + 1);
+    return -1;
+}
+
+// "ApiException:" or "ApiException (400):", `at` just after the word.
+qsizetype apiPrefixEnd(const QString &text, qsizetype at)
+{
+    qsizetype i = blanksEnd(text, at);
+    if (i < text.size() && text.at(i) == QLatin1Char('(')) {
+        const qsizetype digits = ++i;
+        while (i < text.size() && isDigit(text.at(i).unicode()))
+            ++i;
+        if (i > digits && i < text.size() && text.at(i) == QLatin1Char(')')) {
+            const qsizetype end = colonAndBlanksEnd(text, i + 1);
+            if (end >= 0)
+                return end;
+        }
+    }
+    return colonAndBlanksEnd(text, at);
+}
+
+qsizetype plainPrefixEnd(const QString &text, qsizetype at)
+{
+    return colonAndBlanksEnd(text, at);
+}
+
+// "HttpClientError:" or "HttpClientError [kind]:"; the kind is anything up to the first "]".
+struct HttpPrefixEnd {
+    qsizetype nextClose = -1; // the first "]" at or after `searchedFrom`, text.size() for none
+    qsizetype searchedFrom = -1;
+
+    qsizetype operator()(const QString &text, qsizetype at)
+    {
+        const qsizetype open = blanksEnd(text, at);
+        if (open < text.size() && text.at(open) == QLatin1Char('[')) {
+            const qsizetype from = open + 1;
+            if (searchedFrom < 0 || from < searchedFrom || (nextClose < from && nextClose < text.size())) {
+                const qsizetype found = text.indexOf(QLatin1Char(']'), from);
+                nextClose = found < 0 ? text.size() : found;
+                searchedFrom = from;
+            }
+            if (nextClose < text.size()) {
+                const qsizetype end = colonAndBlanksEnd(text, nextClose + 1);
+                if (end >= 0)
+                    return end;
+            }
+        }
+        return colonAndBlanksEnd(text, at);
+    }
+};
+
+// Every "<word>..." that `endOf` reads as a prefix, left to right, each match taken from the text as it was.
+template<typename EndOf>
+void removeEveryPrefix(QString &text, std::u16string_view word, EndOf endOf)
+{
+    const QString needle = QString::fromUtf16(word.data(), qsizetype(word.size()));
+    qsizetype at = text.indexOf(needle);
+    if (at < 0)
+        return;
+    QString out;
+    out.reserve(text.size());
+    qsizetype kept = 0;
+    while (at >= 0) {
+        const qsizetype end = endOf(text, at + needle.size());
+        if (end < 0) {
+            at = text.indexOf(needle, at + 1);
+            continue;
+        }
+        out.append(QStringView(text).sliced(kept, at - kept));
+        kept = end;
+        at = text.indexOf(needle, end);
+    }
+    out.append(QStringView(text).sliced(kept));
+    text = std::move(out);
+}
+
+// Every run of white space one blank.
+QString foldedBlanks(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isEcmaWhiteSpace(text.at(i))) {
+            out.append(text.at(i));
+            continue;
+        }
+        out.append(QLatin1Char(' '));
+        i = blanksEnd(text, i) - 1;
+    }
+    return out;
+}
+
+// A colon, blanks, then a run of colons: the first colon alone, the blanks after the run kept.
+QString mergedColons(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        out.append(c);
+        if (!isColon(c.unicode()))
+            continue;
+        qsizetype j = blanksEnd(text, i + 1);
+        if (j >= text.size() || !isColon(text.at(j).unicode()))
+            continue;
+        while (j < text.size() && isColon(text.at(j).unicode()))
+            ++j;
+        i = j - 1;
+    }
+    return out;
+}
+
 } // namespace message_cleaning
 } // namespace
 
 QString messageCleaningPass(const QString &text)
 {
-    static const QRegularExpression prefixes[] = {
-        ecmaRegex(QStringLiteral(R"(ApiException(?:\s*\(\d+\))?:\s*)")),
-        ecmaRegex(QStringLiteral(R"(HttpClientError(?:\s*\[[^\]]*\])?:\s*)")),
-        ecmaRegex(QStringLiteral(R"(AppImageUploadException:\s*)")),
-        ecmaRegex(QStringLiteral(R"(Exception:\s*)")),
-    };
-    static const QRegularExpression spaces = ecmaRegex(QStringLiteral(R"(\s+)"));
-    static const QRegularExpression colons = ecmaRegex(QStringLiteral(R"(([:\uff1a])\s*([:\uff1a])+)"));
+    using namespace message_cleaning;
     QString next = text;
-    for (const QRegularExpression &prefix : prefixes)
-        next.remove(prefix);
-    next.replace(spaces, QStringLiteral(" "));
-    next.replace(colons, QStringLiteral("\\1"));
-    return ecmaTrim(next);
+    removeEveryPrefix(next, apiWord, apiPrefixEnd);
+    removeEveryPrefix(next, httpWord, HttpPrefixEnd{});
+    removeEveryPrefix(next, uploadWord, plainPrefixEnd);
+    removeEveryPrefix(next, exceptionWord, plainPrefixEnd);
+    return ecmaTrim(mergedColons(foldedBlanks(next)));
 }
 
 // Repeating the pass until it changes nothing takes one pass per level of prefixes joined by removals: a text
@@ -260,4 +384,25 @@ QString cleanedMessageText(const QString &text)
         return once;
     message_cleaning::PrefixStripper stripper;
     return stripper.run(once);
+}
+
+QString withoutLeadingFailurePrefixes(const QString &text, std::initializer_list<std::u16string_view> kinds)
+{
+    using namespace message_cleaning;
+    message_cleaning::HttpPrefixEnd bracketed;
+    qsizetype at = blanksEnd(text, 0);
+    for (;;) {
+        qsizetype end = -1;
+        if (startsWithAt(text, at, apiWord))
+            end = apiPrefixEnd(text, at + qsizetype(apiWord.size()));
+        if (end < 0 && startsWithAt(text, at, exceptionWord))
+            end = plainPrefixEnd(text, at + qsizetype(exceptionWord.size()));
+        for (const std::u16string_view kind : kinds) {
+            if (end < 0 && startsWithAt(text, at, kind))
+                end = bracketed(text, at + qsizetype(kind.size()));
+        }
+        if (end < 0)
+            return ecmaTrim(text.sliced(at));
+        at = blanksEnd(text, end);
+    }
 }

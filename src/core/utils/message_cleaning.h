@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include <initializer_list>
+#include <string_view>
+
 // The text cleaned, in time linear in its length: the result of repeating messageCleaningPass until it
 // changes nothing.
 QString cleanedMessageText(const QString &text);
@@ -14,3 +17,8 @@ QString cleanedMessageText(const QString &text);
 // white space made one blank, every run of colons with blanks between them made its first colon, trimmed.
 // A removal can join the text around it into a new prefix, which the next pass removes.
 QString messageCleaningPass(const QString &text);
+
+// The text trimmed, without the failure prefixes it starts with, one after the other: "ApiException:",
+// "ApiException (400):", "Exception:", and "<kind>:" or "<kind> [...]:" for each of `kinds`, each with the blanks
+// after it. Nothing inside the text is touched. Linear in the text.
+QString withoutLeadingFailurePrefixes(const QString &text, std::initializer_list<std::u16string_view> kinds);

@@ -213,6 +213,59 @@ bool looksLikeInvalidResponse(const QString &text)
         && (text.endsWith(QLatin1Char('}')) || text.endsWith(QLatin1Char(']')));
 }
 
+// One letter of "https" in any case, as a case-blind pattern reads it (the long s "ſ" folds to "s").
+bool isLetterOf(QChar c, char16_t lower)
+{
+    const char16_t u = c.unicode();
+    return u == lower || u == lower - (u'a' - u'A') || (lower == u's' && u == u'\u017f');
+}
+
+// The length of "http://" or "https://" at `at` in any case, or 0.
+qsizetype schemeLengthAt(const QString &text, qsizetype at)
+{
+    qsizetype i = at;
+    for (const char16_t letter : {u'h', u't', u't', u'p'}) {
+        if (i >= text.size() || !isLetterOf(text.at(i), letter))
+            return 0;
+        ++i;
+    }
+    if (i < text.size() && isLetterOf(text.at(i), u's'))
+        ++i;
+    if (text.size() - i < 3 || text.at(i) != u':' || text.at(i + 1) != u'/' || text.at(i + 2) != u'/')
+        return 0;
+    return i + 3 - at;
+}
+
+// An address with a query, "http://host/path?key=": within one run of non-blank characters, an "http://" or
+// "https://", at least one character, a "?", at least one character and an "=". The first address of a run
+// leaves the most room for the rest, so one walk over each run decides it.
+bool containsAddressWithQuery(const QString &text)
+{
+    qsizetype at = 0;
+    while (at < text.size()) {
+        if (isEcmaWhiteSpace(text.at(at))) {
+            ++at;
+            continue;
+        }
+        qsizetype end = at;
+        while (end < text.size() && !isEcmaWhiteSpace(text.at(end)))
+            ++end;
+        qsizetype rest = -1; // just after the run's first "://"
+        for (qsizetype i = at; i < end && rest < 0; ++i) {
+            if (const qsizetype length = schemeLengthAt(text, i); length > 0 && i + length <= end)
+                rest = i + length;
+        }
+        if (rest >= 0 && rest + 1 < end) {
+            const qsizetype question = QStringView(text).sliced(rest + 1, end - rest - 1).indexOf(u'?');
+            const qsizetype from = rest + 1 + question + 2;
+            if (question >= 0 && from < end && QStringView(text).sliced(from, end - from).contains(u'='))
+                return true;
+        }
+        at = end;
+    }
+    return false;
+}
+
 bool containsTechnicalDetails(const QString &text)
 {
     const QString lower = text.toLower();
@@ -236,7 +289,6 @@ bool containsTechnicalDetails(const QString &text)
     static const QRegularExpression patterns[] = {
         ecmaRegex(QStringLiteral(R"([a-z]:\\[^\s]+)"), {.caseInsensitive = true}),
         ecmaRegex(QStringLiteral(R"(\.php(?:\s+on\s+line|:)\s*\d+)"), {.caseInsensitive = true}),
-        ecmaRegex(QStringLiteral(R"(https?://\S+\?\S+=)"), {.caseInsensitive = true}),
         ecmaRegex(QStringLiteral(R"(\berr(?:or)?code\s*=)"), {.caseInsensitive = true}),
         ecmaRegex(QStringLiteral(R"(\berrstr\s*=)"), {.caseInsensitive = true}),
         ecmaRegex(QStringLiteral(R"(\bhttp\s+[45]\d\d\b)"), {.caseInsensitive = true}),
@@ -247,7 +299,7 @@ bool containsTechnicalDetails(const QString &text)
         if (pattern.match(text).hasMatch())
             return true;
     }
-    return false;
+    return containsAddressWithQuery(text);
 }
 
 bool isGenericServerMessage(const QString &text)

@@ -441,8 +441,12 @@ TEST_F(DiskCacheTest, MarkFileUsedTouchesOnlyCacheFilesAndAtMostEverySixHours)
     writeSparseFile(inside, 10, old);
     writeSparseFile(outside, 10, old);
 
+    // A link planted in the cache folder names the outside file by a path inside it.
+    const QString planted = imageFolder() + QStringLiteral("/planted.jpg");
+    ASSERT_TRUE(QFile::link(outside, planted));
     NetworkImageFileCache::markFileUsed(outside);
     NetworkImageFileCache::markFileUsed(imageFolder() + QStringLiteral("/../../elsewhere/abc.jpg"));
+    NetworkImageFileCache::markFileUsed(planted);
     EXPECT_EQ(QFileInfo(outside).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
 
     NetworkImageFileCache::markFileUsed(inside);

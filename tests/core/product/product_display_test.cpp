@@ -1,6 +1,12 @@
 #include "core/product/product_display.h"
 
+#include "core/utils/ecma_regex.h"
+
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <random>
 
 // Readable QString values in failure messages.
 namespace {
@@ -388,10 +394,50 @@ TEST(ProductNames, TitlesOfTitlesInCombinedNames)
 
 TEST(ProductNames, SaleListSuffix)
 {
+    using product_display_test::q;
     EXPECT_EQ(stripSaleListSuffix(product_display_test::q("iPhone 15（出库 2 台）")), QStringLiteral("iPhone 15"));
     EXPECT_EQ(stripSaleListSuffix(product_display_test::q("iPhone 15 (出库3件) 备注")), QStringLiteral("iPhone 15"));
     EXPECT_EQ(stripSaleListSuffix(product_display_test::q("壳 出库 2 个x")), product_display_test::q("壳"));
     EXPECT_EQ(stripSaleListSuffix(product_display_test::q("  iPhone   15  ")), QStringLiteral("iPhone 15"));
+
+    // As the two patterns with their leading blanks, tried from the start, cut: on generated names over several
+    // lines, including suffixes that start lines before the last one.
+    const auto byPatterns = [](const QString &value) {
+        static const QRegularExpression bracketed =
+            ecmaRegex(QStringLiteral("\\s*[（(]\\s*出库\\s*\\d+\\s*[台件个]\\s*[）)].*$"));
+        static const QRegularExpression plain = ecmaRegex(QStringLiteral("\\s*出库\\s*\\d+\\s*[台件个]\\b.*$"));
+        static const QRegularExpression blanks = ecmaRegex(QStringLiteral("\\s+"));
+        QString text = ecmaTrim(value);
+        for (const QRegularExpression *suffix : {&bracketed, &plain}) {
+            const QRegularExpressionMatch match = suffix->match(text);
+            if (match.hasMatch())
+                text.truncate(match.capturedStart());
+        }
+        return ecmaTrim(text.replace(blanks, QStringLiteral(" ")));
+    };
+    const QString spanning[] = {q("x（出库\n2 台）"), q("x (\n出库 2\n台\n)"), q("x 出库 2\n个y"), q("x 出库\r\n\u20283件a"),
+                                q("x（出库 2 台）\ny")};
+    for (const QString &name : spanning)
+        EXPECT_EQ(stripSaleListSuffix(name), byPatterns(name)) << name.toStdString();
+    static const char *const pieces[] = {"（", "(", "）", ")", "出库", "出", "库", "2", "12", "台", "件", "个", " ",
+                                         "\n", "\r", "\t", "a", "iPhone"};
+    std::mt19937 random(64);
+    for (int round = 0; round < 6000; ++round) {
+        QString name;
+        const int count = 1 + int(random() % 14);
+        for (int i = 0; i < count; ++i)
+            name += q(pieces[random() % std::size(pieces)]);
+        ASSERT_EQ(stripSaleListSuffix(name), byPatterns(name)) << name.toStdString();
+    }
+
+    // A long run of blanks, or many suffixes before a line break: each was once read again from every place
+    // tried (a name of a few hundred kilobytes from a reply took seconds).
+    const QString blanks = QString(200'000, QChar(u' ')) + q("出库 7 台");
+    const QString suffixes = q("（出库 7 台）").repeated(40'000) + q("\nx");
+    EXPECT_EQ(stripSaleListSuffix(q("a") + blanks), q("a 出库 7 台"));
+    EXPECT_EQ(stripSaleListSuffix(suffixes), ecmaTrim(suffixes).replace(q("\n"), q(" ")));
+    EXPECT_EQ(stripSaleListSuffix(q("出库 7 台a ").repeated(40'000) + q("\n出库 7 台a")),
+              ecmaTrim(q("出库 7 台a ").repeated(40'000)));
 }
 
 TEST(ProductTypes, NewPhoneAndAccessoryTests)

@@ -234,3 +234,25 @@ TEST(LocalTextRecognitionImei, ValidImeiIsFifteenDigitsPassingLuhn)
     for (const auto &c : cases)
         EXPECT_EQ(LocalTextRecognition::isValidImei(c.text), c.valid) << c.text.toStdString();
 }
+
+// A recognised text of many labels without a value, read as one text (no lines): the rest of the text after
+// each label was once copied and read again (200 KB of IMEI lines took seconds). The value after the last label
+// is still found, a text without one gives nothing, and a label's section stops at the next label.
+TEST(LocalTextRecognition, LabelsByTheThousandAreReadInOneWalk)
+{
+    const struct {
+        const char *name;
+        QString text;
+        Kind kind;
+        QString value;
+    } cases[] = {
+        {"IMEI lines", u"IMEI x\n"_s.repeated(28'000) + u"IMEI 356938035643809"_s, Kind::imeiDigitsOnly, imei1},
+        {"IMEI labels that run on into the next", u"IMEI_ x "_s.repeated(25'000), Kind::imeiDigitsOnly, QString()},
+        {"the same with the value at the end", u"IMEI_ x "_s.repeated(25'000) + u"IMEI 1: 356938035643809"_s,
+         Kind::imeiDigitsOnly, imei1},
+        {"a value after labels that run on", u"IMEI_ IMEI_ 356938035643809"_s, Kind::imeiDigitsOnly, imei1},
+        {"SN lines", u"SN x\n"_s.repeated(2'000) + u"SN DDH325X29T"_s, Kind::serialNumberOnly, u"DDH325X29T"_s},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LocalTextRecognition::bestCandidate(LocalTextRecognitionResult(c.text, {}), c.kind), c.value) << c.name;
+}

@@ -90,3 +90,42 @@ TEST(MessageCleaning, GeneratedTextsCleanAsTheRepeatedPasses)
         ASSERT_EQ(cleanedMessageText(pieces), cleanedByRepeatedPasses(pieces)) << pieces.toStdString();
     }
 }
+
+TEST(MessageCleaning, ThePassScansAsItsPatterns)
+{
+    std::mt19937 random(64);
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int count = 1 + int(random() % 20);
+        for (int i = 0; i < count; ++i) {
+            static const char16_t *const pieces[] = {
+                u"HttpClientError", u"HttpClientError ", u"HttpClientError:", u"Http", u"ClientError", u"[", u"]",
+                u" [", u"[x]", u"]:", u":", u"：", u" ", u"\t", u"\u3000", u"x", u"ApiException", u"(12)", u" (3):",
+                u"(", u"Exception", u"AppImageUploadException", u"::", u"库存不足"};
+            text += QString::fromUtf16(pieces[random() % std::size(pieces)]);
+        }
+        ASSERT_EQ(messageCleaningPass(text), message_cleaning_oracle::patternPass(text)) << text.toStdString();
+        ASSERT_EQ(cleanedMessageText(text), cleanedByRepeatedPasses(text)) << text.toStdString();
+    }
+}
+
+// A kind in brackets that never closes, or closes only at the end: each prefix's search for its "]" once cost a
+// walk to the end of the text (300 KB took seconds).
+TEST(MessageCleaning, OpenBracketsOfHundredsOfKilobytesCleanInOneWalk)
+{
+    const QString open = QStringLiteral("HttpClientError [").repeated(18'000);
+    struct Case {
+        QString text;
+        QString cleaned;
+    };
+    const Case cases[] = {
+        {open, open},
+        // The first prefix reaches the only "]": it takes the whole text with it.
+        {open + QStringLiteral("]: 库存不足"), QStringLiteral("库存不足")},
+        {QStringLiteral("x ") + open + QStringLiteral("] y"), QStringLiteral("x ") + open + QStringLiteral("] y")},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(cleanedMessageText(c.text), c.cleaned);
+        EXPECT_EQ(messageCleaningPass(c.text), c.cleaned);
+    }
+}

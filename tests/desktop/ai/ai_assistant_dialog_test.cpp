@@ -162,6 +162,9 @@ TEST_F(AiAssistantFlow, FailuresBecomeOneLine)
         {TestBackend::json(R"({"success":false})", 500), u"智能客服服务暂时不可用"_s},
         {TestBackend::json(R"({"success":false,"error_code":"AI_VOICE_DISABLED"})"), u"智能客服服务暂时未开启，请稍后再试。"_s},
         {TestBackend::json(R"({"success":false})", 401), u"登录已失效，请重新登录后再使用智能客服。"_s},
+        // A raw database failure is never shown nor kept: the sentence of its status stands in its place.
+        {TestBackend::json(R"({"success":false,"message":"SQLSTATE[HY000]: General error in /www/wwwroot/ai.php"})", 500),
+         u"智能客服服务暂时不可用"_s},
     };
     auto conversation = open();
     for (const Case &c : cases) {
@@ -171,7 +174,7 @@ TEST_F(AiAssistantFlow, FailuresBecomeOneLine)
     }
     EXPECT_EQ(backend.countTo(startPath), 3) << "a 404 counts as an ended session: a new start for the retry, and the"
                                                 " next question opens another after the second one";
-    EXPECT_EQ(backend.countTo(messagePath), 6);
+    EXPECT_EQ(backend.countTo(messagePath), 7);
 }
 
 TEST_F(AiAssistantFlow, FailedStartIsReportedOnce)

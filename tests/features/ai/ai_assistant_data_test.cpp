@@ -66,6 +66,13 @@ TEST_F(AiAssistantServiceTest, FailedRepliesBecomeCodeMessageAndStatus)
          u"AUTH_REQUIRED"_s, u"登录已失效，请重新登录"_s, 401},
         {"backend code and message", TestBackend::json(R"({"success":0,"error_code":"AI_VOICE_DISABLED","message":"关闭"})"),
          u"AI_VOICE_DISABLED"_s, u"关闭"_s, 200},
+        // The message is the backend's, cleaned and cut as every failure sentence: never internals or a page of text.
+        {"a database error", TestBackend::json(R"({"success":false,"message":"SQLSTATE[42S22]: Unknown column 'x' in /www/wwwroot/api/ai.php"})", 500),
+         u"AI_ASSISTANT_SERVER_ERROR"_s, u"智能客服服务暂时不可用"_s, 500},
+        {"a prefixed message", TestBackend::json(R"({"success":false,"message":"Exception: 今日次数已用完"})"),
+         u"AI_ASSISTANT_REQUEST_FAILED"_s, u"今日次数已用完"_s, 200},
+        {"a line of 200,000 characters", TestBackend::json(R"({"success":false,"message":")" + std::string(200'000, 'x') + R"("})"),
+         u"AI_ASSISTANT_REQUEST_FAILED"_s, QString(237, u'x') + u"..."_s, 200},
     };
     for (const Case &c : cases) {
         const auto call = heartbeatWith(c.response);
@@ -117,6 +124,25 @@ TEST_F(AiAssistantServiceTest, StartSendsHeadersLocaleAndReadsTheSession)
     const auto broken = runTask(service.startSession());
     EXPECT_EQ(broken.errorCode, u"INVALID_SESSION_RESPONSE"_s);
     EXPECT_EQ(broken.status, 0);
+}
+
+// An answer is read as every other reply: one escaped lone surrogate or one missing comma loses nothing.
+TEST_F(AiAssistantServiceTest, AnswersAreReadAsEveryOtherReply)
+{
+    const struct {
+        const char *body;
+        QString reply;
+    } cases[] = {
+        {R"({"success":true,"data":{"reply":"库存 3 台\ud83d"}})", u"库存 3 台\uFFFD"_s},
+        {R"({"data":{"reply":"库存 3 台" "actions":[]} "success":true})", u"库存 3 台"_s},
+    };
+    AiAssistantService service;
+    for (const auto &c : cases) {
+        backend.on("POST", "/api/ai-voice/session/message.php", TestBackend::json(c.body));
+        const auto call = runTask(service.sendMessage(u"s"_s, u"库存"_s, {}));
+        ASSERT_TRUE(call.succeeded()) << c.body;
+        EXPECT_EQ(call.data->reply, c.reply) << c.body;
+    }
 }
 
 TEST_F(AiAssistantServiceTest, BlankIdsSendNothingAndAClosedPortFailsWithStatusZero)

@@ -1,8 +1,13 @@
 #include "features/printing/presentation/barcode_print_texts.h"
 
+#include "core/utils/ecma_regex.h"
 #include "core/utils/json_value.h"
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <random>
 
 namespace {
 namespace barcode_print_texts_test {
@@ -91,4 +96,78 @@ TEST(BarcodePrintTexts, MakesProductCodesOnlyFromPrintableAscii)
         barcode_print_texts_test::zh);
     EXPECT_EQ(productName(product, barcode_print_texts_test::zh), QStringLiteral("iPhone 15"));
     EXPECT_EQ(productPrice(product), QStringLiteral("5999.00"));
+}
+
+namespace {
+namespace barcode_print_texts_test {
+
+// The labelled pairs of a spec text without brackets as the value pattern read them one character at a time:
+// the reference for the reading that takes runs of separators whole.
+json::object specPairsByCharacters(const QString &text)
+{
+    static const QStringList keys{
+        "battery_health", "condition_level", "conditionLevel", "condition_name", "conditionName", "storage_spec",
+        "colour", "storage", "memory", "battery", "condition", "network", "version", QStringLiteral("电池健康"),
+        QStringLiteral("颜色分类"), QStringLiteral("颜色"), QStringLiteral("内存"), QStringLiteral("存储"),
+        QStringLiteral("容量"), QStringLiteral("成色"), QStringLiteral("成色等级"), "quality", "quality_level",
+        "qualityLevel", "grade", "grade_name", "gradeName", QStringLiteral("电池"), QStringLiteral("版本"),
+        QStringLiteral("网络")};
+    QStringList escaped;
+    for (const QString &key : keys)
+        escaped << QRegularExpression::escape(key);
+    const QString k = escaped.join(QLatin1Char('|'));
+    static const QRegularExpression labelled = ecmaRegex(
+        QStringLiteral("(?:^|[\\s,，;；])(") + k + QStringLiteral(")\\s*[:：=]\\s*(.+?)(?=(?:[\\s,，;；]+(?:") + k
+            + QStringLiteral(")\\s*[:：=])|$)"),
+        {.caseInsensitive = true});
+    static const QRegularExpression breaks = ecmaRegex(QStringLiteral("[\\n\\r|]+"));
+    static const QRegularExpression spaces = ecmaRegex(QStringLiteral("\\s+"));
+    QString flat = text;
+    flat.replace(breaks, QStringLiteral(" "));
+    flat = flat.replace(spaces, QStringLiteral(" ")).trimmed();
+    json::object map;
+    for (auto it = labelled.globalMatch(flat); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString key = m.captured(1).trimmed();
+        const QString value = m.captured(2).trimmed();
+        if (key.isEmpty() || value.isEmpty())
+            continue;
+        const QString normalizedKey = BarcodePrintTexts::normalizeSpecKey(key);
+        const QString normalizedValue = BarcodePrintTexts::normalizePrintSpecValue(normalizedKey, value);
+        if (normalizedKey.isEmpty() || normalizedValue.isEmpty() || map.contains(toJsonString(normalizedKey)))
+            continue;
+        map[toJsonString(normalizedKey)] = toJsonString(normalizedValue);
+    }
+    return map;
+}
+
+} // namespace barcode_print_texts_test
+} // namespace
+
+TEST(BarcodePrintTexts, SpecPairsOfLooseTextReadAsOneCharacterAtATime)
+{
+    static const char16_t *const pieces[] = {u"memory", u"storage", u"颜色", u"内存", u"成色等级", u":", u"：", u"=",
+                                             u",", u"，", u";", u"；", u" ", u"\n", u"|", u"\t", u"256G", u"黑色",
+                                             u"a", u"9"};
+    std::mt19937 random(64);
+    for (int round = 0; round < 6000; ++round) {
+        QString text;
+        const int count = 1 + int(random() % 16);
+        for (int i = 0; i < count; ++i)
+            text += QString::fromUtf16(pieces[random() % std::size(pieces)]);
+        ASSERT_EQ(BarcodePrintTexts::extractSpecPairsFromText(text), barcode_print_texts_test::specPairsByCharacters(text))
+            << text.toStdString();
+    }
+}
+
+// A value holding a long run of separators: the test for its end once read the run again from each of its
+// characters (80,000 commas: seconds).
+TEST(BarcodePrintTexts, ALongRunOfSeparatorsInASpecValueIsReadOnce)
+{
+    const QString commas(200'000, QChar(u','));
+    const json::object pairs =
+        BarcodePrintTexts::extractSpecPairsFromText(QStringLiteral("memory: 8G") + commas + QStringLiteral("x 颜色：黑色"));
+    EXPECT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(BarcodePrintTexts::extractSpecPairsFromText(QStringLiteral("memory: ") + commas + QStringLiteral(", 颜色：黑色")),
+              barcode_print_texts_test::specPairsByCharacters(QStringLiteral("memory: ,, 颜色：黑色")));
 }

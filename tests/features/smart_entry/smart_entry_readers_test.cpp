@@ -1,9 +1,15 @@
 // The readers of recognised phone text: each table pairs an input with what the reader must give.
 #include "features/smart_entry/presentation/smart_entry_readers.h"
 
+#include "core/utils/ecma_regex.h"
+
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <functional>
+#include <random>
 
 using namespace Qt::StringLiterals;
 using namespace smart_entry;
@@ -25,6 +31,7 @@ void expectAll(const std::function<QString(const QString &)> &reader, const QLis
 } // namespace smart_entry_readers_test
 } // namespace
 
+using smart_entry_readers_test::Case;
 using smart_entry_readers_test::expectAll;
 
 TEST(SmartEntryReaders, MemoryTextsTakeTheirCanonicalForms)
@@ -209,4 +216,85 @@ TEST(SmartEntryReaders, FactsOfOneText)
     const ExtractedInfo split = extractInfo(u"颜色 黑色"_s + QChar(0xFEFF) + u"容量 256GB"_s);
     EXPECT_EQ(split.color, u"黑色"_s);
     EXPECT_EQ(split.storage, u"256G"_s);
+}
+
+namespace {
+namespace smart_entry_readers_test {
+
+// The cut of a model text at its storage or network tail as the patterns read it when tried from the start of
+// the text: the reference for the cut that tries them from where they can reach the last line.
+QString tailsCutByPatterns(const QString &text)
+{
+    static const QList<std::pair<QRegularExpression, QString>> tails = {
+        {ecmaRegex(u"(?:4G|5G|全网通|双卡全网通).*$"_s, {.caseInsensitive = true}), u"Gg全"_s},
+        {ecmaRegex(uR"(\d+(?:\.\d+)?\s*(?:GB|G|TB)\s*\/\s*(?:(?:64|128|256|512)\s*(?:GB|G)|[12]\s*TB).*$)"_s,
+                   {.caseInsensitive = true}),
+         u"/"_s},
+        {ecmaRegex(uR"(\d+(?:\.\d+)?\s*(?:GB|G|TB)\s*\/.*$)"_s, {.caseInsensitive = true}), u"/"_s},
+        {ecmaRegex(uR"((?:^|[^0-9])(?:[2-9]|1[0-9]|2[0-9]|3[0-2])(?:GB|G)?[+\/|｜丨].*$)"_s, {.caseInsensitive = true}),
+         u"+/|｜丨"_s},
+        {ecmaRegex(uR"((?:^|[^0-9])(?:[2-9]|1[0-9]|2[0-9]|3[0-2])(?:GB|G)(?:64|128|256|512)(?:GB|G).*$)"_s,
+                   {.caseInsensitive = true}),
+         u"Gg"_s},
+        {ecmaRegex(uR"(\b(?:64|128|256|512)(?:GB|G)\b.*$)"_s, {.caseInsensitive = true}), u"Gg"_s},
+        {ecmaRegex(uR"(\b[12]TB\b.*$)"_s, {.caseInsensitive = true}), u"Tt"_s},
+        {ecmaRegex(uR"(\b\d{15,17}\b.*$)"_s), QString()},
+    };
+    QString out = text;
+    for (const auto &[re, needed] : tails) {
+        if (!needed.isEmpty() && std::none_of(needed.begin(), needed.end(), [&out](QChar c) { return out.contains(c); }))
+            continue;
+        const QRegularExpressionMatch m = re.match(out);
+        if (m.hasMatch())
+            out = out.left(m.capturedStart(0));
+    }
+    return ecmaTrim(out);
+}
+
+} // namespace smart_entry_readers_test
+} // namespace
+
+// Texts of storage and network words over several lines (no colour or label words, which cut before the tails):
+// the cut is the patterns' cut, wherever a tail's blanks join lines.
+TEST(SmartEntryReaders, ModelTailsAreCutAsByTheirPatterns)
+{
+    static const char16_t *const pieces[] = {u"8", u"1", u"2", u"3", u"256", u"128", u"64", u"GB", u"G", u"gb", u"TB",
+                                             u"/", u" ", u"\n", u"\r", u"\t", u"\u2028", u".", u"5G", u"全网通", u"+",
+                                             u"丨", u"x", u"iPhone", u"356938035643809"};
+    // A tail that starts lines before the last one, joined by the blanks at each of its words.
+    const QString spanning[] = {u"iPhone 8GB/256\nGB"_s, u"x 8 GB / 256\n GB"_s, u"x 1.5\nGB/x"_s,
+                                u"x 8\n\nGB\n/\n\u2028256GB"_s, u"x 12GB\n|x"_s, u"x 8GB/\r\n2TB"_s};
+    for (const QString &text : spanning)
+        EXPECT_EQ(stripModelNoise(text), smart_entry_readers_test::tailsCutByPatterns(text)) << text.toStdString();
+    std::mt19937 random(64);
+    for (int round = 0; round < 6000; ++round) {
+        QString text;
+        const int count = 1 + int(random() % 14);
+        for (int i = 0; i < count; ++i)
+            text += QString::fromUtf16(pieces[random() % std::size(pieces)]);
+        ASSERT_EQ(stripModelNoise(text), smart_entry_readers_test::tailsCutByPatterns(text)) << text.toStdString();
+    }
+}
+
+// Many candidates for a tail before a line break, or one long number: each was once read to the end of its line,
+// or of the number, once per candidate (a few hundred kilobytes took seconds to minutes).
+TEST(SmartEntryReaders, LongTextsOfTailCandidatesAreCutInOneWalk)
+{
+    const QList<Case> cases = {
+        {u"8GB/"_s.repeated(50'000) + u"\nx"_s, u"8GB/"_s.repeated(50'000) + u"\nx"_s},
+        {u"8GB/"_s.repeated(50'000) + u"\n8 GB/ 256GB"_s, u"8GB/"_s.repeated(50'000)},
+        {u"8 GB\n"_s.repeated(40'000) + u"/ 256GB"_s, u"8 GB\n"_s.repeated(39'999)},
+        {u"1"_s.repeated(200'000) + u".GB/x"_s, u"1"_s.repeated(200'000) + u".GB/x"_s},
+        {u"2|"_s.repeated(100'000) + u"\nx"_s, u"2|"_s.repeated(100'000) + u"\nx"_s},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(stripModelNoise(c.input), ecmaTrim(c.expected)) << c.input.left(40).toStdString();
+}
+
+// A long run of separators after the brand: each character of it was once the start of a new attempt.
+TEST(SmartEntryReaders, HonorMagicModelAfterALongRunOfSeparators)
+{
+    EXPECT_EQ(extractHonorMagicAboutModel({u"荣耀"_s + u"-"_s.repeated(200'000) + u" Magic"_s}), QString());
+    EXPECT_EQ(extractHonorMagicAboutModel({u"型号"_s + u":-"_s.repeated(100'000) + u"荣耀 Magic 6 Pro"_s}),
+              u"荣耀 Magic 6 Pro"_s);
 }

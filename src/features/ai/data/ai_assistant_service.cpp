@@ -2,6 +2,7 @@
 
 #include "core/auth/session_generation.h"
 #include "core/network/api_client.h"
+#include "core/network/api_reply.h"
 #include "core/network/api_exception.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/json_value.h"
@@ -36,16 +37,19 @@ struct Decoded {
     bool plainText = false; // the body was text that is not JSON (an error page)
 };
 
+// The body read as every other reply (loose JSON repaired, a lone escaped surrogate read as U+FFFD); a text
+// that holds no JSON is an error page.
 Decoded decodePayload(const QByteArray &body)
 {
-    const QString text = QString::fromUtf8(body).trimmed();
-    if (text.isEmpty())
-        return {};
-    if (const auto value = parseJson(text)) {
+    if (const std::optional<json::value> value =
+            ApiReply::decodeBody(std::string_view(body.constData(), std::size_t(body.size())))) {
         if (value->is_object())
             return {value->get_object(), false};
         return {};
     }
+    const QString text = QString::fromUtf8(body).trimmed();
+    if (text.isEmpty())
+        return {};
     return {json::object{{"message", toJsonString(text)}}, true};
 }
 
@@ -99,8 +103,12 @@ QString errorMessage(const Decoded &decoded, int status)
 {
     const json::value *message = member(decoded.payload, "message");
     QString text = message ? valueText(*message).trimmed() : QString();
+    // The line is shown in the chat and kept in its history: cleaned and cut as every failure sentence, and
+    // the sentence of the status in place of one that shows internals.
     if (decoded.plainText)
         text = plainBodyMessage(text, status);
+    else if (!text.isEmpty())
+        text = sanitizeUserFacingMessage(text, fixedMessage(status));
     return text.isEmpty() ? fixedMessage(status) : text;
 }
 

@@ -1,6 +1,7 @@
 #include "features/inventory/catalogue/entry_category_group_set.h"
 
 #include "core/product/search_matcher.h"
+#include "core/utils/json_value.h"
 #include "features/inventory/catalogue/entry_category_groups.h"
 #include "features/inventory/catalogue/entry_category_series.h"
 #include "features/inventory/operation/inventory_record_rules.h"
@@ -837,7 +838,7 @@ void groupSeries(const Data &d, Group &group)
         }
         EntryCategorySeriesGroup &series = groups[found];
         ++series.size;
-        series.total += model.count;
+        series.total = saturatingAdd(qint64(series.total), qint64(model.count));
         seriesAt[position] = found;
     }
     std::uint32_t first = 0;

@@ -1,6 +1,7 @@
 #include "features/inventory/catalogue/entry_category_series.h"
 
 #include "core/utils/ecma_regex.h"
+#include "core/utils/json_value.h"
 
 #include <QHash>
 #include <QMutex>
@@ -420,7 +421,7 @@ json::array groupEntryCategoriesBySeries(const json::array &models, const json::
             }
             json::object &group = groups[*found].as_object();
             group["items"].as_array().push_back(model);
-            group["totalCount"] = group["totalCount"].as_int64() + count;
+            group["totalCount"] = saturatingAdd(qint64(group["totalCount"].as_int64()), qint64(count));
         } else {
             json::object group;
             const json::value *name = member(model, "name");

@@ -3,6 +3,7 @@
 #include "core/network/api_exception.h"
 #include "core/network/http_client_error.h"
 #include "core/utils/ecma_regex.h"
+#include "core/utils/message_cleaning.h"
 #include "core/utils/user_facing_error.h"
 #include "features/inventory/entry/entry_attribute_pairs.h"
 #include "features/inventory/operation/inventory_record_rules.h"
@@ -356,25 +357,11 @@ QString findErrorMessage(const json::value &value, int depth)
 
 QString sanitizeErrorMessage(const QString &text)
 {
-    static const QRegularExpression prefixes[] = {
-        ecmaRegex(uR"(^ApiException(?:\s*\(\d+\))?:\s*)"_s),
-        ecmaRegex(uR"(^Exception:\s*)"_s),
-        ecmaRegex(uR"(^(?:HttpClientError|DioException|DioError|HttpException)(?:\s*\[[^\]]*\])?:\s*)"_s),
-    };
     static const QRegularExpression blanks = ecmaRegex(uR"(\s+)"_s);
     QString t = ecmaTrim(text);
     if (t.isEmpty() || t == u"null"_s)
         return {};
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (const QRegularExpression &prefix : prefixes) {
-            const QString next = ecmaTrim(QString(t).remove(prefix));
-            if (next != t) {
-                t = next;
-                changed = true;
-            }
-        }
-    }
+    t = withoutLeadingFailurePrefixes(t, {u"HttpClientError", u"DioException", u"DioError", u"HttpException"});
     t = ecmaTrim(t.replace(blanks, u" "_s));
     if (t == u"NO_PERMISSION"_s)
         return t;

@@ -138,9 +138,15 @@ json::object extractSpecPairsFromText(const QString &text)
     for (const QString &key : barcode_print_texts::looseSpecKeys())
         escaped << QRegularExpression::escape(key);
     const QString k = escaped.join(QLatin1Char('|'));
+    // A value runs to a run of separators followed by the next "key:" (or to the end). It is taken a whole run
+    // of separators at a time where no key follows the run, so that a long run is not read again from each of
+    // its characters by the test for the value's end; a run that a key follows is entered one character at a
+    // time, and the value ends at its first character, as with one character at a time throughout. The text has
+    // no line breaks (collapsed above), so this reads what ".+?" read.
     static const QRegularExpression labelled =
-        re(QStringLiteral("(?:^|[\\s,，;；])(") + k + QStringLiteral(")\\s*[:：=]\\s*(.+?)(?=(?:[\\s,，;；]+(?:") + k
-               + QStringLiteral(")\\s*[:：=])|$)"),
+        re(QStringLiteral("(?:^|[\\s,，;；])(") + k
+               + QStringLiteral(")\\s*[:：=]\\s*((?:[^\\s,，;；]|[\\s,，;；]++(?!(?:") + k
+               + QStringLiteral(")\\s*[:：=])|[\\s,，;；])+?)(?=(?:[\\s,，;；]+(?:") + k + QStringLiteral(")\\s*[:：=])|$)"),
            true);
     for (auto it = labelled.globalMatch(flat); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();

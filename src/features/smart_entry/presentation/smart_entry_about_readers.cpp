@@ -307,7 +307,9 @@ QString extractAboutValueAfterLabel(const QStringList &lines)
 QString extractHonorMagicAboutModel(const QStringList &lines)
 {
     static const QList<QRegularExpression> patterns = {
-        ecmaRegex(uR"((?:本机名称|设备名称|手机名称|机型名称|型号名称|设备型号|型号)?[>›〉:：\s-]*(荣耀|HONOR)\s*(Magic)\s*([1-9]\d?)(?:\s*(RSR|Pro\s*Max|Pro\+?|Pro|Ultra|Max|Plus|GT|SE|s|e))?)"_s, ci),
+        // A match never starts inside a run of separators (one from the run's start is found first): each run
+        // is read once, not once per character.
+        ecmaRegex(uR"((?!(?<=[>›〉:：\s-])[>›〉:：\s-])(?:本机名称|设备名称|手机名称|机型名称|型号名称|设备型号|型号)?[>›〉:：\s-]*(荣耀|HONOR)\s*(Magic)\s*([1-9]\d?)(?:\s*(RSR|Pro\s*Max|Pro\+?|Pro|Ultra|Max|Plus|GT|SE|s|e))?)"_s, ci),
         ecmaRegex(uR"((荣耀|HONOR)\s*(Magic)\s*([1-9]\d?)(?:\s*(RSR|Pro\s*Max|Pro\+?|Pro|Ultra|Max|Plus|GT|SE|s|e))?)"_s, ci),
     };
     const QStringList clean = smart_entry_about_readers::cleanLines(lines);

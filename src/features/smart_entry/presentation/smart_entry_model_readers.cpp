@@ -136,6 +136,39 @@ const QList<NormalizedAlias> &normalizedAliases()
     return aliases;
 }
 
+bool isLineTerminator(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029;
+}
+
+// Where a storage tail written with blanks ("8 GB / 256 GB") may start when it is to reach the last line. Only a
+// run of blanks joins its lines, so the tail's words before the blanks that end at the last line lie, from the
+// last to the first, among: the size's digits, blanks, a "/", blanks, a unit of two letters, blanks, the digits.
+qsizetype storageTailSearchStart(const QString &text, qsizetype lastLine)
+{
+    qsizetype i = lastLine;
+    const auto skipBlanks = [&] {
+        while (i > 0 && isEcmaWhiteSpace(text.at(i - 1)))
+            --i;
+    };
+    const auto skipNumber = [&] {
+        while (i > 0 && ((text.at(i - 1) >= u'0' && text.at(i - 1) <= u'9') || text.at(i - 1) == u'.'))
+            --i;
+    };
+    skipBlanks();
+    skipNumber();
+    skipBlanks();
+    if (i > 0 && text.at(i - 1) == u'/')
+        --i;
+    skipBlanks();
+    for (int letters = 0; letters < 2 && i > 0 && QStringLiteral("GgBbTt").contains(text.at(i - 1)); ++letters)
+        --i;
+    skipBlanks();
+    skipNumber();
+    return i;
+}
+
 } // namespace smart_entry_model_readers
 } // namespace
 
@@ -222,17 +255,31 @@ QString normalizeBrandDisplay(const QString &text)
 
 QString stripModelNoise(const QString &text)
 {
-    // Each pattern with the characters it cannot match without (none: always tried), so a short model text
-    // skips the patterns that cannot cut it.
-    static const QList<std::pair<QRegularExpression, QString>> tails = {
-        {ecmaRegex(u"(?:4G|5G|全网通|双卡全网通).*$"_s, ci), u"Gg全"_s},
-        {ecmaRegex(uR"(\d+(?:\.\d+)?\s*(?:GB|G|TB)\s*\/\s*(?:(?:64|128|256|512)\s*(?:GB|G)|[12]\s*TB).*$)"_s, ci), u"/"_s},
-        {ecmaRegex(uR"(\d+(?:\.\d+)?\s*(?:GB|G|TB)\s*\/.*$)"_s, ci), u"/"_s},
-        {ecmaRegex(uR"((?:^|[^0-9])(?:[2-9]|1[0-9]|2[0-9]|3[0-2])(?:GB|G)?[+\/|｜丨].*$)"_s, ci), u"+/|｜丨"_s},
-        {ecmaRegex(uR"((?:^|[^0-9])(?:[2-9]|1[0-9]|2[0-9]|3[0-2])(?:GB|G)(?:64|128|256|512)(?:GB|G).*$)"_s, ci), u"Gg"_s},
-        {ecmaRegex(uR"(\b(?:64|128|256|512)(?:GB|G)\b.*$)"_s, ci), u"Gg"_s},
-        {ecmaRegex(uR"(\b[12]TB\b.*$)"_s, ci), u"Tt"_s},
-        {ecmaRegex(uR"(\b\d{15,17}\b.*$)"_s), QString()},
+    // Each tail runs to the end of the text on one line (".*$", and "." stops at a line break): a cut starts on
+    // the last line, or just before it for the tails that begin with a character before the number, or earlier
+    // only through the blanks of a storage tail. Each pattern is tried from there, so that a text of many
+    // candidates followed by a line break is not read to that break once per candidate; the storage tails
+    // start only where a number starts (a match inside a number is one from its start too). Each pattern comes
+    // with the characters it cannot match without (none: always tried), so a short model text skips the
+    // patterns that cannot cut it.
+    enum class From { lastLine, beforeLastLine, storageTail };
+    struct Tail {
+        QRegularExpression re;
+        QString needed;
+        From from;
+    };
+    static const QList<Tail> tails = {
+        {ecmaRegex(u"(?:4G|5G|全网通|双卡全网通).*$"_s, ci), u"Gg全"_s, From::lastLine},
+        {ecmaRegex(uR"((?<![0-9])\d+(?:\.\d+)?\s*(?:GB|G|TB)\s*\/\s*(?:(?:64|128|256|512)\s*(?:GB|G)|[12]\s*TB).*$)"_s, ci),
+         u"/"_s, From::storageTail},
+        {ecmaRegex(uR"((?<![0-9])\d+(?:\.\d+)?\s*(?:GB|G|TB)\s*\/.*$)"_s, ci), u"/"_s, From::storageTail},
+        {ecmaRegex(uR"((?:^|[^0-9])(?:[2-9]|1[0-9]|2[0-9]|3[0-2])(?:GB|G)?[+\/|｜丨].*$)"_s, ci), u"+/|｜丨"_s,
+         From::beforeLastLine},
+        {ecmaRegex(uR"((?:^|[^0-9])(?:[2-9]|1[0-9]|2[0-9]|3[0-2])(?:GB|G)(?:64|128|256|512)(?:GB|G).*$)"_s, ci), u"Gg"_s,
+         From::beforeLastLine},
+        {ecmaRegex(uR"(\b(?:64|128|256|512)(?:GB|G)\b.*$)"_s, ci), u"Gg"_s, From::lastLine},
+        {ecmaRegex(uR"(\b[12]TB\b.*$)"_s, ci), u"Tt"_s, From::lastLine},
+        {ecmaRegex(uR"(\b\d{15,17}\b.*$)"_s), QString(), From::lastLine},
     };
     const int i = findColorAliasIndex(text);
     if (i > 0) {
@@ -255,10 +302,19 @@ QString stripModelNoise(const QString &text)
             cut = p;
     }
     QString out = text.left(cut);
-    for (const auto &[re, needed] : tails) {
-        if (!needed.isEmpty() && std::none_of(needed.begin(), needed.end(), [&out](QChar c) { return out.contains(c); }))
+    for (const Tail &tail : tails) {
+        if (!tail.needed.isEmpty()
+            && std::none_of(tail.needed.begin(), tail.needed.end(), [&out](QChar c) { return out.contains(c); }))
             continue;
-        const QRegularExpressionMatch m = re.match(out);
+        qsizetype lastLine = out.size();
+        while (lastLine > 0 && !smart_entry_model_readers::isLineTerminator(out.at(lastLine - 1)))
+            --lastLine;
+        qsizetype from = lastLine;
+        if (tail.from == From::beforeLastLine)
+            from = std::max<qsizetype>(0, lastLine - 1);
+        else if (tail.from == From::storageTail)
+            from = smart_entry_model_readers::storageTailSearchStart(out, lastLine);
+        const QRegularExpressionMatch m = tail.re.match(out, from);
         if (m.hasMatch())
             out = out.left(m.capturedStart(0));
     }

@@ -86,6 +86,13 @@ const Case cases[] = {
         {"id": 2, "name": "again"}, {"id": "Null", "category_id": " 3", "name": "荣耀"}, {"id": 3, "name": "again"},
         {"id": "aLL", "name": "全部"}, {"id": 4, "name": "全部分类 "}, {"id": 4, "name": "小米"}])",
      used, R"({"groups": ["4", "2"], "children": {"1": ["9223372036854775808", "012", "12"]}})"},
+    // Stock counts from the reply at the ends of 64 bits: a series' total stops at the end instead of wrapping.
+    {"counts at the limits of 64 bits", R"([{"id": 1, "name": "苹果", "children": [
+        {"id": 11, "name": "iPhone 15", "product_count": "9223372036854775807"},
+        {"id": 12, "name": "iPhone 15 Pro", "stock_count": 9223372036854775807},
+        {"id": 13, "name": "iPhone 14", "product_count": "-9223372036854775808"},
+        {"id": 14, "name": "iPhone 14 Plus", "count": "-9223372036854775808"}]}])",
+     used, "{}"},
 };
 
 const char *const keywords[] = {"华为", "15", "iphone 15", "mate", "充电", "s24", "没有这个", "苹果15"};

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 namespace entry_category_series_test {
 
@@ -129,4 +131,19 @@ TEST(EntryCategorySeries, LoneSeriesShowsItsModelAndUnreadModelsStandAlone)
     EXPECT_EQ(groups[1].as_object().at("seriesKey").as_string(), "single:1");
     EXPECT_EQ(groups[1].as_object().at("totalCount").as_int64(), 0);
     EXPECT_TRUE(groupEntryCategoriesBySeries(json::array()).empty());
+}
+
+TEST(EntryCategorySeries, TotalsStopAtTheLimitsOf64Bits)
+{
+    const auto counted = [](const char *name, const char *count) {
+        json::object model = named(name);
+        model["product_count"] = count;
+        return model;
+    };
+    const json::array groups = groupEntryCategoriesBySeries(json::array{
+        counted("iPhone 15", "9223372036854775807"), counted("iPhone 15 Pro", "1"),
+        counted("iPhone 14", "-9223372036854775808"), counted("iPhone 14 Plus", "-1")});
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].as_object().at("totalCount").as_int64(), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(groups[1].as_object().at("totalCount").as_int64(), std::numeric_limits<std::int64_t>::min());
 }

@@ -2,9 +2,15 @@
 // and how a failed request is read.
 #include "core/auth/session_fixture.h"
 #include "core/network/api_exception.h"
+#include "core/utils/ecma_regex.h"
+#include "core/utils/user_facing_error.h"
 #include "features/inventory/entry/entry_submit_rules.h"
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <random>
 
 using namespace Qt::StringLiterals;
 
@@ -218,4 +224,59 @@ TEST(EntrySubmitRules, ErrorCodesAndMessagesAreFoundInTheReply)
                                *parseJson(std::string_view(R"({"success":false,"message":"Invalid response format"})")),
                                HttpClientError::Kind::connectionError))),
               "网络连接失败，请检查网络后重试");
+}
+
+namespace {
+namespace entry_submit_rules_test {
+
+// The leading prefixes as the stock-in has always removed them: one pattern at a time, the text copied each time.
+QString withoutLeadingPrefixesByPatterns(QString t)
+{
+    static const QRegularExpression prefixes[] = {
+        ecmaRegex(uR"(^ApiException(?:\s*\(\d+\))?:\s*)"_s),
+        ecmaRegex(uR"(^Exception:\s*)"_s),
+        ecmaRegex(uR"(^(?:HttpClientError|DioException|DioError|HttpException)(?:\s*\[[^\]]*\])?:\s*)"_s),
+    };
+    static const QRegularExpression blanks = ecmaRegex(uR"(\s+)"_s);
+    t = ecmaTrim(t);
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const QRegularExpression &prefix : prefixes) {
+            const QString next = ecmaTrim(QString(t).remove(prefix));
+            if (next != t) {
+                t = next;
+                changed = true;
+            }
+        }
+    }
+    return ecmaTrim(t.replace(blanks, u" "_s));
+}
+
+} // namespace entry_submit_rules_test
+} // namespace
+
+TEST(EntrySubmitRules, LeadingPrefixesGoInOneWalk)
+{
+    std::mt19937 random(64);
+    for (int round = 0; round < 3000; ++round) {
+        static const char16_t *const pieces[] = {
+            u"ApiException", u"ApiException (500):", u"(12)", u" (", u")", u"Exception", u"Exception:", u":", u" ",
+            u"\t", u"HttpClientError", u"DioException", u"DioError", u"HttpException", u" [", u"[x]", u"]", u"]:",
+            u"库存已满", u"NO_PERMISSION", u"x"};
+        QString text;
+        const int count = 1 + int(random() % 14);
+        for (int i = 0; i < count; ++i)
+            text += QString::fromUtf16(pieces[random() % std::size(pieces)]);
+        const QString expected = entry_submit_rules_test::withoutLeadingPrefixesByPatterns(text);
+        ASSERT_EQ(entry_submit::sanitizeErrorMessage(text),
+                  ecmaTrim(text).isEmpty()                    ? QString()
+                  : expected == u"NO_PERMISSION"_s           ? expected
+                                                              : sanitizeUserFacingMessage(expected, u"操作失败，请稍后重试"_s))
+            << text.toStdString();
+    }
+    // 200 KB of prefixes one after another once took seconds: the text was copied three times for each.
+    EXPECT_EQ(entry_submit::sanitizeErrorMessage(u"Exception: ApiException (500): "_s.repeated(6'500) + u"库存已满"_s),
+              u"库存已满"_s);
+    const QString open = u"DioException ["_s.repeated(15'000);
+    EXPECT_EQ(entry_submit::sanitizeErrorMessage(open), open.left(237) + u"..."_s);
 }
