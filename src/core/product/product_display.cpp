@@ -558,6 +558,108 @@ private:
     QList<QPair<QString, QString>> m_entries;
 };
 
+// Where a specification value ends in a text of "label: value" pairs and bracketed labels: before blanks and
+// another "label:", before an optional line break and a bracketed "【label】", or at the end of the text; a value
+// stays on its line. As one pattern, "(?:name[：:]|【name】)\s*(.+?)(?=\s+word[：:]|\n?【[^】]+】|$)", every place a
+// value could end would read ahead to the next "】" or across the next word, which grows with the square of a
+// text without them; here what each place can see ahead is worked out once, from the end of the text back.
+class SpecValueEnds
+{
+public:
+    explicit SpecValueEnds(const QString &text)
+        : m_text(text)
+    {
+        const qsizetype n = text.size();
+        m_nextEnd.resize(n + 1);
+        m_nextBreak.resize(n + 1);
+        QList<qsizetype> spacesEnd(n + 1), wordEnd(n + 1), nextClose(n + 1);
+        spacesEnd[n] = wordEnd[n] = n;
+        nextClose[n] = -1;
+        m_nextBreak[n] = n;
+        for (qsizetype i = n - 1; i >= 0; --i) {
+            const QChar c = text.at(i);
+            spacesEnd[i] = isEcmaWhiteSpace(c) ? spacesEnd[i + 1] : i;
+            wordEnd[i] = isWordPart(c) ? wordEnd[i + 1] : i;
+            nextClose[i] = c == u'\u3011' ? i : nextClose[i + 1];
+            m_nextBreak[i] = isLineBreak(c) ? i : m_nextBreak[i + 1];
+        }
+        const auto bracketedAt = [&](qsizetype at) {
+            // "【", at least one character that is not "】", then "】".
+            return at + 1 < n && text.at(at) == u'\u3010' && nextClose[at + 1] > at + 1;
+        };
+        const auto endsAt = [&](qsizetype at) {
+            if (at == n)
+                return true;
+            const QChar c = text.at(at);
+            if (isEcmaWhiteSpace(c)) {
+                const qsizetype word = spacesEnd[at];
+                if (word < n && isWordStart(text.at(word))) {
+                    const qsizetype colon = wordEnd[word];
+                    if (colon < n && (text.at(colon) == u':' || text.at(colon) == u'\uff1a'))
+                        return true;
+                }
+            }
+            return bracketedAt(at) || (c == u'\n' && bracketedAt(at + 1));
+        };
+        m_nextEnd[n] = n;
+        for (qsizetype i = n - 1; i >= 0; --i)
+            m_nextEnd[i] = endsAt(i) ? i : m_nextEnd[i + 1];
+    }
+
+    // The value after the first "name:" or "【name】" that a value follows and ends on its line, untrimmed; empty
+    // when there is none.
+    QString valueAfter(const QString &name) const
+    {
+        if (name.isEmpty())
+            return {};
+        const QString bracketed = QStringLiteral("\u3010") + name + QStringLiteral("\u3011");
+        const qsizetype n = m_text.size();
+        const QStringView text(m_text);
+        for (qsizetype at = 0; at < n; ++at) {
+            // Each way a label can stand here, in the pattern's order: "name:" first, then "【name】".
+            qsizetype afters[2] = {-1, -1};
+            const QStringView rest = text.sliced(at);
+            if (rest.size() > name.size() && rest.startsWith(name)
+                && (rest.at(name.size()) == u':' || rest.at(name.size()) == u'\uff1a'))
+                afters[0] = at + name.size() + 1;
+            if (rest.startsWith(bracketed))
+                afters[1] = at + bracketed.size();
+            for (const qsizetype after : afters) {
+                if (after < 0)
+                    continue;
+                // The blanks before the value are taken greedily and given back one by one, as the pattern would.
+                qsizetype blanksEnd = after;
+                while (blanksEnd < n && isEcmaWhiteSpace(m_text.at(blanksEnd)))
+                    ++blanksEnd;
+                for (qsizetype start = blanksEnd; start >= after; --start) {
+                    if (start >= n || isLineBreak(m_text.at(start)))
+                        continue;
+                    const qsizetype end = m_nextEnd[start + 1];
+                    if (end <= m_nextBreak[start])
+                        return m_text.sliced(start, end - start);
+                }
+            }
+        }
+        return {};
+    }
+
+private:
+    static bool isLineBreak(QChar c)
+    {
+        return c == u'\n' || c == u'\r' || c == u'\u2028' || c == u'\u2029';
+    }
+    static bool isWordStart(QChar c)
+    {
+        const char16_t u = c.unicode();
+        return (u >= 0x4e00 && u <= 0x9fa5) || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'_';
+    }
+    static bool isWordPart(QChar c) { return isWordStart(c) || (c.unicode() >= u'0' && c.unicode() <= u'9'); }
+
+    const QString &m_text;
+    QList<qsizetype> m_nextEnd;   // the first place at or after each where a value may end
+    QList<qsizetype> m_nextBreak; // the first line break at or after each (the text's size when none)
+};
+
 // Entries (label, raw text, value) of a specification source, for extractProductSpecValue.
 struct SpecValueEntry {
     QString label;
@@ -623,19 +725,6 @@ void collectSpecValueEntries(const json::value &source, QList<SpecValueEntry> &o
         }
     }
     out.append({{}, text, text});
-}
-
-QString escapeEcmaPattern(const QString &text)
-{
-    static const QString special = QStringLiteral("\\^$.*+?()[]{}|/-");
-    QString out;
-    out.reserve(text.size() * 2);
-    for (const QChar c : text) {
-        if (special.contains(c))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    return out;
 }
 
 } // namespace product_display
@@ -1062,19 +1151,11 @@ QString extractProductSpecValue(const json::value &source, const QStringList &na
     if (joined.isEmpty())
         return {};
 
+    const product_display::SpecValueEnds ends(joined);
     for (const QString &name : names) {
-        const QString n = product_display::escapeEcmaPattern(name);
-        // A value ends before white space and another "label:", before a bracketed label, or at the end.
-        const QRegularExpression pattern = ecmaRegex(
-            QStringLiteral("(?:") + n + QStringLiteral("[：:]|【") + n
-            + QStringLiteral("】)\\s*(.+?)(?=(?:\\s+[\\u4e00-\\u9fa5A-Za-z_][\\u4e00-\\u9fa5A-Za-z0-9_]*[：:])"
-                            "|(?:\\n?【[^】]+】)|$)"));
-        const QRegularExpressionMatch match = pattern.match(joined);
-        if (match.hasMatch()) {
-            const QString value = ecmaTrim(match.captured(1));
-            if (!value.isEmpty())
-                return value;
-        }
+        const QString value = ecmaTrim(ends.valueAfter(name));
+        if (!value.isEmpty())
+            return value;
     }
     return {};
 }

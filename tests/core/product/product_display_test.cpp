@@ -304,6 +304,63 @@ TEST(ProductSpecValue, NamedValues)
     EXPECT_EQ(extractProductSpecValue(json::value(), colour), QString());
 }
 
+namespace {
+namespace product_display_test {
+
+// The value after a label, as the pattern the readers were first written with finds it, for texts that are not
+// JSON: the reference the scan answers as.
+QString specValueByPattern(const QString &text, const QString &name)
+{
+    QString n;
+    for (const QChar c : name) {
+        if (QStringLiteral("\\^$.*+?()[]{}|/-").contains(c))
+            n += u'\\';
+        n += c;
+    }
+    const QRegularExpression pattern = ecmaRegex(
+        QStringLiteral("(?:") + n + QStringLiteral("[：:]|【") + n
+        + QStringLiteral("】)\\s*(.+?)(?=(?:\\s+[\\u4e00-\\u9fa5A-Za-z_][\\u4e00-\\u9fa5A-Za-z0-9_]*[：:])|(?:\\n?【[^】]+】)|$)"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    return match.hasMatch() ? ecmaTrim(match.captured(1)) : QString();
+}
+
+} // namespace product_display_test
+} // namespace
+
+// Texts of labels, values, brackets, blanks and line breaks in every order: the scan finds what the pattern
+// finds; and a text the pattern would read ahead from at every place (a run of "【" without "】", blanks before a
+// long word) is read in one walk.
+TEST(ProductSpecValue, TextValuesEndWhereThePatternEnds)
+{
+    using product_display_test::q;
+    const QStringList pieces{q("颜色"), q("内存"), q("："), q(":"), q("【"), q("】"), q(" "), q("  "), q("\n"), q("\r"), q("\t"),
+                             q("a"), q("B7"), q("黑"), q("_"), QString(QChar(0x2028)), QString(QChar(0x3000))};
+    std::mt19937 random(117);
+    int found = 0;
+    for (int round = 0; round < 6000; ++round) {
+        QString text;
+        const int length = 1 + int(random() % 14);
+        for (int i = 0; i < length; ++i)
+            text += pieces.at(int(random() % pieces.size()));
+        if (ecmaTrim(text).isEmpty())
+            continue;
+        for (const QString &name : {q("颜色"), q("内存")}) {
+            const json::value source(toJsonString(text));
+            // The pattern read the text as the record gives it (normalised).
+            const QString expected = product_display_test::specValueByPattern(normalizeProductText(source), name);
+            found += !expected.isEmpty();
+            EXPECT_EQ(extractProductSpecValue(source, {name}), expected) << text.toStdString();
+        }
+    }
+    EXPECT_GT(found, 200) << "the texts hold values";
+
+    const QStringList hostile{q("颜色：x") + QString(400000, QChar(0x3010)),
+                              q("颜色：x") + QString(200000, u' ') + QString(200000, u'a'),
+                              q("颜色：") + QString(400000, u' ') + QStringLiteral("x")};
+    for (const QString &text : hostile)
+        EXPECT_EQ(extractProductSpecValue(json::value(toJsonString(text)), {q("颜色")}).left(1), QStringLiteral("x"));
+}
+
 // ---- names and type tests ----------------------------------------------------------------------------------
 
 TEST(ProductNames, DisplayNames)
