@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -294,12 +295,34 @@ const QRegularExpression &proShorthandPattern()
     return pattern;
 }
 
+// A digit, then white space or nothing, then "p": the only place either shorthand pattern can match. Most
+// texts have none, and the patterns are then not run at all.
+bool mayHoldModelShorthand(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isAsciiDigit(text.at(i)))
+            continue;
+        qsizetype j = i + 1;
+        while (j < text.size() && isEcmaWhiteSpace(text.at(j)))
+            ++j;
+        if (j < text.size() && text.at(j) == QLatin1Char('p'))
+            return true;
+    }
+    return false;
+}
+
 QStringList expandModelShorthand(const QString &text)
 {
     const QString n = normalize(text);
     if (n.isEmpty())
         return {};
     const QString c = stripSpaces(n);
+    if (!mayHoldModelShorthand(n)) {
+        // Neither pattern matches: the forms are n and c, and only c can differ from n.
+        if (c != n)
+            return {c};
+        return {};
+    }
     OrderedTexts set;
     set.add(n);
     set.add(c);
@@ -325,65 +348,64 @@ QStringList expandModelShorthand(const QString &text)
     return forms;
 }
 
-QStringList expandKeywordVariants(const QString &keyword)
-{
-    const QString n = normalize(keyword);
-    if (n.isEmpty())
-        return {};
-    OrderedTexts set;
-    set.add(n);
-    set.add(stripSpaces(n));
-    for (const QString &form : expandModelShorthand(n))
-        set.add(form);
+// The forms a keyword's variants are made of: the text itself, its compact form and its shorthand forms, then
+// up to three alias steps (an alias found in a form replaced everywhere by each alias of its group, the result
+// with its compact and shorthand forms). Each form keeps the fewest steps it takes. The steps are taken from
+// the newest forms only: a form's steps give the same results whenever they are taken.
+//
+// The count of steps grows with the cube of the aliases in the text, so a whole typed title is never expanded
+// here: KeywordUnits cuts it into parts that do not act on each other, and each part is expanded on its own.
+// `maxSteps` bounds a part that is still too large (a text repeating one alias group over and over): what was
+// expanded by then is kept, so such a part misses variants but never matches more than the full expansion.
+struct KeywordForms {
+    QList<std::pair<QString, int>> forms; // form, fewest steps; the text's own forms first
+    bool complete = true;
+};
 
-    for (int pass = 0; pass < 3; ++pass) {
-        const QStringList snapshot = set.items();
-        bool added = false;
-        for (const QString &r : snapshot) {
+KeywordForms expandKeywordForms(const QString &text, int maxSteps)
+{
+    KeywordForms result;
+    const QString n = normalize(text);
+    if (n.isEmpty())
+        return result;
+    QHash<QString, int> seen;
+    QStringList frontier;
+    const auto add = [&](const QString &form, int depth) {
+        if (form.isEmpty() || seen.contains(form))
+            return;
+        seen.insert(form, depth);
+        result.forms.append({form, depth});
+        frontier.append(form);
+    };
+    add(n, 0);
+    add(stripSpaces(n), 0);
+    for (const QString &form : expandModelShorthand(n))
+        add(form, 0);
+
+    int steps = 0;
+    for (int depth = 1; depth <= 3 && !frontier.isEmpty(); ++depth) {
+        const QStringList current = std::exchange(frontier, {});
+        for (const QString &r : current) {
             for (const QStringList &group : searchAliasGroups()) {
                 for (const QString &a : group) {
-                    if (a.isEmpty() || !r.contains(a))
+                    if (!r.contains(a))
                         continue;
                     for (const QString &b : group) {
-                        QString s = r;
-                        s.replace(a, b);
-                        const QString ns = normalize(s);
-                        if (!ns.isEmpty())
-                            added |= set.add(ns);
-                        const QString cs = stripSpaces(ns);
-                        if (!cs.isEmpty())
-                            added |= set.add(cs);
+                        if (++steps > maxSteps) {
+                            result.complete = false;
+                            return result;
+                        }
+                        const QString ns = normalize(QString(r).replace(a, b));
+                        add(ns, depth);
+                        add(stripSpaces(ns), depth);
                         for (const QString &form : expandModelShorthand(ns))
-                            added |= set.add(form);
+                            add(form, depth);
                     }
                 }
             }
         }
-        if (!added)
-            break;
-    }
-    QStringList result;
-    for (const QString &item : set.items()) {
-        if (!item.isEmpty())
-            result.append(item);
     }
     return result;
-}
-
-QStringList cachedKeywordVariants(const QString &keyword)
-{
-    static QHash<QString, QStringList> cache;
-    const QString key = ecmaTrim(keyword).toLower();
-    if (key.isEmpty())
-        return {};
-    const auto found = cache.constFind(key);
-    if (found != cache.constEnd())
-        return *found;
-    QStringList variants = expandKeywordVariants(keyword);
-    if (cache.size() > 255)
-        cache.clear();
-    cache.insert(key, variants);
-    return variants;
 }
 
 bool looksLikeCompactModelKeyword(const QString &compactKeyword)
@@ -494,13 +516,409 @@ private:
     std::array<std::uint64_t, bitmapWords> m_firsts{};
 };
 
+// ---- keyword parts -----------------------------------------------------------------------------------------
+//
+// A keyword's variants are the keyword with up to three alias steps taken. A step acts on every place of one
+// alias and nowhere else, so a keyword made of parts that no step can reach across (no alias spans two parts,
+// now or after any step; no alias can turn up in two parts; the shorthand patterns read one part only) has as
+// its variants the parts' own variants put together, with their steps added up. The parts are expanded one by
+// one (a part holds one or a few aliases, so a few hundred forms) and a haystack is searched for the parts one
+// after the other with at most three steps between them, which gives what searching it for every variant of the
+// whole keyword would, without making them.
+
+// Two characters next to each other that some alias or shorthand pattern holds as neighbours: where the last
+// character of one part and the first of the next form such a pair, a step could act across them.
+bool mayActAcross(char16_t left, char16_t right)
+{
+    static const QSet<quint32> pairs = [] {
+        QSet<quint32> out;
+        for (const QStringList &group : searchAliasGroups()) {
+            for (const QString &alias : group) {
+                for (qsizetype i = 0; i + 1 < alias.size(); ++i)
+                    out.insert(quint32(alias.at(i).unicode()) << 16 | alias.at(i + 1).unicode());
+            }
+        }
+        return out;
+    }();
+    if (pairs.contains(quint32(left) << 16 | right))
+        return true;
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const auto isWord = [&](char16_t c) { return isDigit(c) || (c >= u'a' && c <= u'z') || c == u'_'; };
+    // The shorthand patterns: digits, white space, "p", and the word boundary after "p", "pm" or "promax".
+    if (isDigit(left) && (right == u'p' || right == u' '))
+        return true;
+    if (left == u' ' && right == u'p')
+        return true;
+    return (left == u'p' || left == u'm' || left == u'x') && isWord(right);
+}
+
+bool holdsModelShorthand(const QString &text)
+{
+    return mayHoldModelShorthand(text)
+           && (proMaxShorthandPattern().match(text).hasMatch() || proShorthandPattern().match(text).hasMatch());
+}
+
+// Every variant of one keyword part, in compact form, in a trie: a haystack is walked from a position along it.
+class PartVariants
+{
+public:
+    PartVariants(const QString &text, bool modelOnly)
+        : m_text(text)
+    {
+        // About 4 million characters of replacing at most, however long the part.
+        const int maxSteps = int(std::min<qsizetype>(60000, 4000000 / std::max<qsizetype>(1, text.size())));
+        const KeywordForms expanded = expandKeywordForms(text, maxSteps);
+        m_complete = expanded.complete;
+        m_nodes.emplace_back();
+        QSet<QString> aliasesSeen;
+        for (const auto &[form, depth] : expanded.forms) {
+            if (!form.isEmpty()) {
+                const char16_t c0 = form.front().unicode();
+                m_startBits[(c0 >> 6) & 15] |= std::uint64_t(1) << (c0 & 63);
+                m_firstChars.insert(c0);
+                m_lastChars.insert(form.back().unicode());
+            }
+            m_shorthand = m_shorthand || holdsModelShorthand(form);
+            for (const QStringList &group : searchAliasGroups()) {
+                for (const QString &alias : group) {
+                    if (!aliasesSeen.contains(alias) && form.contains(alias))
+                        aliasesSeen.insert(alias);
+                }
+            }
+            const QString c = stripSpaces(form);
+            if (modelOnly && !std::all_of(c.cbegin(), c.cend(), [](QChar ch) { return isAsciiLetter(ch) || isAsciiDigit(ch); }))
+                continue;
+            if (insert(c, depth))
+                m_compactForms.append(c);
+        }
+        m_aliases = QStringList(aliasesSeen.cbegin(), aliasesSeen.cend());
+    }
+
+    const QString &text() const { return m_text; }
+    bool complete() const { return m_complete; }
+    bool holdsShorthand() const { return m_shorthand; }
+    const QSet<char16_t> &firstChars() const { return m_firstChars; }
+    const QSet<char16_t> &lastChars() const { return m_lastChars; }
+    bool sharesAliasWith(const PartVariants &other) const
+    {
+        return std::any_of(m_aliases.cbegin(), m_aliases.cend(),
+                           [&other](const QString &alias) { return other.m_aliases.contains(alias); });
+    }
+    bool mayStartWith(char16_t c) const { return m_startBits[(c >> 6) & 15] & (std::uint64_t(1) << (c & 63)); }
+    // Every variant in compact form, each once.
+    const QStringList &compactForms() const { return m_compactForms; }
+
+    // Calls `found(end, depth, letters, digits)` for every variant that starts at `start` in `text`.
+    template<typename Found>
+    bool walk(std::u16string_view text, std::size_t start, Found &&found) const
+    {
+        std::uint32_t node = 0;
+        for (std::size_t i = start; i < text.size(); ++i) {
+            node = child(node, text[i]);
+            if (node == 0)
+                return false;
+            const Node &n = m_nodes[node];
+            if (n.depth <= 3 && found(i + 1, int(n.depth), n.letters, n.digits))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    struct Node {
+        std::vector<std::pair<char16_t, std::uint32_t>> children;
+        std::uint8_t depth = 255;
+        bool letters = false;
+        bool digits = false;
+    };
+
+    std::uint32_t child(std::uint32_t node, char16_t c) const
+    {
+        for (const auto &[key, next] : m_nodes[node].children) {
+            if (key == c)
+                return next;
+        }
+        return 0;
+    }
+
+    bool insert(const QString &form, int depth)
+    {
+        if (form.isEmpty())
+            return false;
+        std::uint32_t node = 0;
+        for (const QChar ch : form) {
+            std::uint32_t next = child(node, ch.unicode());
+            if (next == 0) {
+                next = std::uint32_t(m_nodes.size());
+                m_nodes[node].children.emplace_back(ch.unicode(), next);
+                m_nodes.emplace_back();
+            }
+            node = next;
+        }
+        Node &end = m_nodes[node];
+        const bool added = end.depth == 255;
+        end.depth = std::uint8_t(std::min<int>(end.depth, depth));
+        end.letters = std::any_of(form.cbegin(), form.cend(), isAsciiLetter);
+        end.digits = std::any_of(form.cbegin(), form.cend(), isAsciiDigit);
+        return added;
+    }
+
+    QString m_text;
+    bool m_complete = true;
+    bool m_shorthand = false;
+    QSet<char16_t> m_firstChars;
+    QSet<char16_t> m_lastChars;
+    QStringList m_aliases;
+    std::vector<Node> m_nodes;
+    std::array<std::uint64_t, 16> m_startBits{};
+    QStringList m_compactForms;
+};
+
+using PartPointer = std::shared_ptr<const PartVariants>;
+
+// Parts recur from keystroke to keystroke (the title typed so far keeps its parts): they are kept per text.
+struct KeywordCaches {
+    QHash<QString, PartPointer> parts[2];                        // by part text; [1]: model keywords
+    QHash<QString, std::shared_ptr<const class KeywordTest>> tests[2]; // by normalised token or keyword
+};
+
+KeywordCaches &keywordCaches()
+{
+    static KeywordCaches caches;
+    return caches;
+}
+
+PartPointer partVariants(const QString &text, bool modelOnly)
+{
+    QHash<QString, PartPointer> &parts = keywordCaches().parts[modelOnly ? 1 : 0];
+    const auto found = parts.constFind(text);
+    if (found != parts.constEnd())
+        return *found;
+    if (parts.size() > 1023)
+        parts.clear();
+    PartPointer part = std::make_shared<const PartVariants>(text, modelOnly);
+    parts.insert(text, part);
+    return part;
+}
+
+// A normalised keyword (or one token of it) cut into parts that no step acts across, spaces left out.
+class KeywordParts
+{
+public:
+    KeywordParts() = default;
+    KeywordParts(const QString &normalized, bool modelOnly)
+    {
+        // First cut: each run of overlapping alias places is a part, each run of other characters between them
+        // another, a space on its own.
+        std::vector<std::pair<qsizetype, qsizetype>> places; // [start, end)
+        for (const QStringList &group : searchAliasGroups()) {
+            for (const QString &alias : group) {
+                for (qsizetype at = normalized.indexOf(alias); at >= 0; at = normalized.indexOf(alias, at + 1))
+                    places.emplace_back(at, at + alias.size());
+            }
+        }
+        std::sort(places.begin(), places.end());
+        std::vector<std::pair<qsizetype, qsizetype>> spans;
+        std::size_t next = 0;
+        for (qsizetype i = 0; i < normalized.size();) {
+            if (next < places.size() && places[next].first == i) {
+                qsizetype end = places[next].second;
+                while (next < places.size() && places[next].first < end)
+                    end = std::max(end, places[next++].second);
+                spans.emplace_back(i, end);
+                i = end;
+                continue;
+            }
+            const qsizetype until = next < places.size() ? places[next].first : normalized.size();
+            if (normalized.at(i) == QLatin1Char(' ')) {
+                spans.emplace_back(i, i + 1);
+                ++i;
+                continue;
+            }
+            qsizetype end = i;
+            while (end < until && normalized.at(end) != QLatin1Char(' '))
+                ++end;
+            spans.emplace_back(i, end);
+            i = end;
+        }
+
+        // Then the parts a step could act across are joined, until none is left.
+        std::vector<PartPointer> parts;
+        for (const auto &[from, to] : spans)
+            parts.push_back(partVariants(normalized.mid(from, to - from), modelOnly));
+        const auto isSpace = [](const PartPointer &part) { return part->text() == QStringLiteral(" "); };
+        const auto join = [&](std::size_t from, std::size_t to) { // parts [from, to], both not spaces
+            QString text;
+            for (std::size_t i = from; i <= to; ++i)
+                text += parts[i]->text();
+            parts.erase(parts.begin() + std::ptrdiff_t(from) + 1, parts.begin() + std::ptrdiff_t(to) + 1);
+            parts[from] = partVariants(text, modelOnly);
+        };
+        const auto actAcross = [](const PartVariants &left, const PartVariants &right, bool spaceBetween) {
+            for (const char16_t l : left.lastChars()) {
+                if (spaceBetween && mayActAcross(l, u' '))
+                    return true;
+                for (const char16_t r : right.firstChars()) {
+                    if (mayActAcross(l, r) || (spaceBetween && mayActAcross(u' ', r)))
+                        return true;
+                }
+            }
+            return false;
+        };
+        for (bool joined = true; joined;) {
+            joined = false;
+            for (std::size_t i = 0; i + 1 < parts.size();) {
+                const bool spaceBetween = isSpace(parts[i + 1]);
+                const std::size_t next = spaceBetween ? i + 2 : i + 1;
+                if (!isSpace(parts[i]) && next < parts.size() && actAcross(*parts[i], *parts[next], spaceBetween)) {
+                    join(i, next); // the joined part may act across its new neighbour: looked at again
+                    joined = true;
+                    continue;
+                }
+                ++i;
+            }
+            for (std::size_t i = 0; i < parts.size() && !joined; ++i) {
+                for (std::size_t j = parts.size(); j-- > i + 1 && !joined;) {
+                    if (isSpace(parts[i]) || isSpace(parts[j]))
+                        continue;
+                    // One step acts on every place of its alias, and the shorthand patterns on every match.
+                    if (parts[i]->sharesAliasWith(*parts[j])
+                        || (parts[i]->holdsShorthand() && parts[j]->holdsShorthand())) {
+                        join(i, j);
+                        joined = true;
+                    }
+                }
+            }
+        }
+        for (PartPointer &part : parts) {
+            if (!isSpace(part))
+                m_parts.push_back(std::move(part));
+        }
+        m_modelOnly = modelOnly;
+    }
+
+    const std::vector<PartPointer> &parts() const { return m_parts; }
+
+    // Whether the text holds the parts one after the other, each as one of its variants, with three steps at
+    // most between them (and, for a model keyword, letters and digits somewhere in what was found).
+    bool foundIn(std::u16string_view text) const
+    {
+        if (m_parts.empty())
+            return false;
+        // A search that failed from a part, a position, a number of steps left and the letters and digits seen
+        // so far fails again: each is tried once per text (stamped, so the table is not cleared every time).
+        static std::vector<std::uint32_t> tried;
+        static std::uint32_t stamp = 0;
+        const std::size_t states = m_parts.size() * (text.size() + 1) * 16;
+        if (tried.size() < states)
+            tried.resize(states, 0);
+        if (++stamp == 0) {
+            std::fill(tried.begin(), tried.end(), 0);
+            stamp = 1;
+        }
+        const Search search{m_parts, m_modelOnly, text, tried, stamp};
+        const PartVariants &first = *m_parts.front();
+        for (std::size_t start = 0; start < text.size(); ++start) {
+            if (first.mayStartWith(text[start]) && search.from(0, start, 3, false, false))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    struct Search {
+        const std::vector<PartPointer> &parts;
+        bool modelOnly;
+        std::u16string_view text;
+        std::vector<std::uint32_t> &tried;
+        std::uint32_t stamp;
+
+        bool from(std::size_t part, std::size_t at, int budget, bool letters, bool digits) const
+        {
+            const std::size_t key = ((part * (text.size() + 1) + at) * 4 + std::size_t(budget)) * 4
+                                    + (letters ? 2 : 0) + (digits ? 1 : 0);
+            if (tried[key] == stamp)
+                return false;
+            tried[key] = stamp;
+            const bool last = part + 1 == parts.size();
+            return parts[part]->walk(text, at, [&](std::size_t end, int depth, bool l, bool d) {
+                if (depth > budget)
+                    return false;
+                if (last)
+                    return !modelOnly || ((letters || l) && (digits || d));
+                return from(part + 1, end, budget - depth, letters || l, digits || d);
+            });
+        }
+    };
+
+    std::vector<PartPointer> m_parts;
+    bool m_modelOnly = false;
+};
+
+// One token's test (or, for a model keyword, the whole keyword's): a needle set when the keyword is one part of
+// few variants, else the parts one after the other.
+class KeywordTest
+{
+public:
+    KeywordTest(const QString &normalized, bool modelOnly)
+    {
+        if (normalized.size() > maxExpandedLength) {
+            // Longer than any name typed or scanned: searched as it stands.
+            m_needles = NeedleSet(QStringList{stripSpaces(normalized)});
+            m_byNeedles = true;
+            return;
+        }
+        m_parts = KeywordParts(normalized, modelOnly);
+        const std::vector<PartPointer> &parts = m_parts.parts();
+        if (parts.size() != 1 || parts.front()->compactForms().size() > 256)
+            return;
+        QStringList needles;
+        for (const QString &form : parts.front()->compactForms()) {
+            if (!modelOnly || looksLikeCompactModelKeyword(form))
+                needles.append(form);
+        }
+        m_needles = NeedleSet(minimalNeedles(needles));
+        m_byNeedles = true;
+    }
+
+    bool foundIn(std::u16string_view text) const
+    {
+        return m_byNeedles ? m_needles.foundIn(text) : m_parts.foundIn(text);
+    }
+    // How soon a test is likely to rule an item out: fewer needles first.
+    std::size_t weight() const { return m_byNeedles ? m_needles.size() : std::size_t(-1); }
+
+private:
+    static constexpr qsizetype maxExpandedLength = 256;
+
+    KeywordParts m_parts;
+    NeedleSet m_needles;
+    bool m_byNeedles = false;
+};
+
+using KeywordTestPointer = std::shared_ptr<const KeywordTest>;
+
+// Per token, as typed keystroke after keystroke (a cache of 256, emptied wholesale at its limit).
+KeywordTestPointer cachedKeywordTest(const QString &normalized, bool modelOnly)
+{
+    QHash<QString, KeywordTestPointer> &tests = keywordCaches().tests[modelOnly ? 1 : 0];
+    const auto found = tests.constFind(normalized);
+    if (found != tests.constEnd())
+        return *found;
+    if (tests.size() > 255)
+        tests.clear();
+    KeywordTestPointer test = std::make_shared<const KeywordTest>(normalized, modelOnly);
+    tests.insert(normalized, test);
+    return test;
+}
+
 struct PreparedKeyword {
     QString keyword;
     bool matchesAll = false;        // blank keyword, or punctuation only
     QString compact;                // the whole keyword
     bool compactModel = false;
-    QList<NeedleSet> tokenNeedles;  // every token must find one of its needles
-    NeedleSet modelNeedles;         // compact model keywords: any one of them
+    QList<KeywordTestPointer> tokenTests;  // every token must be found
+    KeywordTestPointer modelTest;   // compact model keywords: the whole keyword
     std::optional<BrandModelKeyword> brandModel;
 };
 
@@ -517,34 +935,29 @@ PreparedKeyword prepareKeyword(const QString &keyword)
     prepared.compact = stripSpaces(n);
     prepared.compactModel = looksLikeCompactModelKeyword(prepared.compact);
     if (prepared.compactModel) {
-        // The whole keyword is one of the needles, so one pass of the needles answers what searching for the
+        // The whole keyword is one of the variants, so one search for them answers what searching for the
         // keyword and then for its variants would.
-        QStringList needles{prepared.compact};
-        for (const QString &variant : cachedKeywordVariants(keyword)) {
-            const QString c = compact(variant);
-            if (looksLikeCompactModelKeyword(c))
-                needles.append(c);
-        }
-        prepared.modelNeedles = NeedleSet(minimalNeedles(needles));
+        prepared.modelTest = cachedKeywordTest(n, true);
     } else {
-        for (const QString &token : n.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            QStringList needles{stripSpaces(token)};
-            for (const QString &variant : cachedKeywordVariants(token))
-                needles.append(compact(variant));
-            prepared.tokenNeedles.append(NeedleSet(minimalNeedles(needles)));
-        }
-        // Every token must be found, in any order: the tokens with fewer needles, quicker to rule an item out,
-        // are tried first.
-        std::stable_sort(prepared.tokenNeedles.begin(), prepared.tokenNeedles.end(),
-                         [](const NeedleSet &a, const NeedleSet &b) { return a.size() < b.size(); });
+        for (const QString &token : n.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            prepared.tokenTests.append(cachedKeywordTest(token, false));
+        // Every token must be found, in any order: the tokens quicker to rule an item out are tried first.
+        std::stable_sort(prepared.tokenTests.begin(), prepared.tokenTests.end(),
+                         [](const KeywordTestPointer &a, const KeywordTestPointer &b) { return a->weight() < b->weight(); });
     }
     return prepared;
 }
 
 // Every keystroke asks about one keyword for a whole list: the last prepared keyword is kept.
-const PreparedKeyword &preparedKeyword(const QString &keyword)
+PreparedKeyword &lastPreparedKeyword()
 {
     static PreparedKeyword last = prepareKeyword(QString());
+    return last;
+}
+
+const PreparedKeyword &preparedKeyword(const QString &keyword)
+{
+    PreparedKeyword &last = lastPreparedKeyword();
     if (last.keyword != keyword || last.keyword.isNull() != keyword.isNull())
         last = prepareKeyword(keyword);
     return last;
@@ -574,9 +987,9 @@ bool matchesPrepared(const PreparedKeyword &keyword, const SearchHaystack &hayst
     const QString &c = haystack.compactText();
     const std::u16string_view view(reinterpret_cast<const char16_t *>(c.constData()), std::size_t(c.size()));
     if (keyword.compactModel)
-        return keyword.modelNeedles.foundIn(view);
-    return std::all_of(keyword.tokenNeedles.cbegin(), keyword.tokenNeedles.cend(),
-                       [view](const NeedleSet &needles) { return needles.foundIn(view); });
+        return keyword.modelTest->foundIn(view);
+    return std::all_of(keyword.tokenTests.cbegin(), keyword.tokenTests.cend(),
+                       [view](const KeywordTestPointer &test) { return test->foundIn(view); });
 }
 
 // The normalised and compact texts of an item's haystack.
@@ -643,6 +1056,16 @@ bool SearchMatcher::matchesPreparedHaystack(const QString &keyword, const Search
     if (prepared.matchesAll)
         return true; // punctuation only: no token to test
     return matchesPrepared(prepared, haystack);
+}
+
+void SearchMatcher::clearKeywordCachesForTesting()
+{
+    lastPreparedKeyword() = prepareKeyword(QString());
+    KeywordCaches &caches = keywordCaches();
+    for (int i = 0; i < 2; ++i) {
+        caches.parts[i].clear();
+        caches.tests[i].clear();
+    }
 }
 
 bool SearchMatcher::isSingleValueKeyword(const QString &keyword)

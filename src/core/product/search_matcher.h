@@ -57,6 +57,8 @@ public:
     // A brand-plus-model keyword, which matchesKeyword tests value by value: a list that filters through
     // prepared haystacks asks matchesKeyword for these instead.
     static bool isSingleValueKeyword(const QString &keyword);
+    // Forgets every prepared keyword, as at start-up (benchmarks time a first keystroke with it).
+    static void clearKeywordCachesForTesting();
 
     // The keyword for the inventory list's "search" parameter: the normalised text.
     static QString buildInventoryServerSearchKeyword(const QString &text);
