@@ -607,6 +607,7 @@ public:
     bool mayStartWith(char16_t c) const { return m_startBits[(c >> 6) & 15] & (std::uint64_t(1) << (c & 63)); }
     // Every variant in compact form, each once.
     const QStringList &compactForms() const { return m_compactForms; }
+    std::size_t longestForm() const { return m_longest; }
 
     // Calls `found(end, depth, letters, digits)` for every variant that starts at `start` in `text`.
     template<typename Found>
@@ -655,6 +656,7 @@ private:
             }
             node = next;
         }
+        m_longest = std::max(m_longest, std::size_t(form.size()));
         Node &end = m_nodes[node];
         const bool added = end.depth == 255;
         end.depth = std::uint8_t(std::min<int>(end.depth, depth));
@@ -672,6 +674,7 @@ private:
     std::vector<Node> m_nodes;
     std::array<std::uint64_t, 16> m_startBits{};
     QStringList m_compactForms;
+    std::size_t m_longest = 0;
 };
 
 using PartPointer = std::shared_ptr<const PartVariants>;
@@ -684,7 +687,7 @@ struct KeywordCaches {
 
 KeywordCaches &keywordCaches()
 {
-    static KeywordCaches caches;
+    thread_local KeywordCaches caches;
     return caches;
 }
 
@@ -801,55 +804,66 @@ public:
 
     // Whether the text holds the parts one after the other, each as one of its variants, with three steps at
     // most between them (and, for a model keyword, letters and digits somewhere in what was found).
+    //
+    // One pass over the text: at each position, the parts that may start there (the first one anywhere, a
+    // later one where the one before it ended) are walked once along their tries, and where a variant ends the
+    // next part is marked as started there, with the steps left and whether letters and digits were seen. A
+    // mark lies at most one variant's length ahead, so the marks are kept in a ring of that many positions: the
+    // work is the text's length times the parts times the longest variant, and the memory the parts times the
+    // longest variant, whatever the text.
     bool foundIn(std::u16string_view text) const
     {
         if (m_parts.empty())
             return false;
-        // A search that failed from a part, a position, a number of steps left and the letters and digits seen
-        // so far fails again: each is tried once per text (stamped, so the table is not cleared every time).
-        static std::vector<std::uint32_t> tried;
-        static std::uint32_t stamp = 0;
-        const std::size_t states = m_parts.size() * (text.size() + 1) * 16;
-        if (tried.size() < states)
-            tried.resize(states, 0);
-        if (++stamp == 0) {
-            std::fill(tried.begin(), tried.end(), 0);
-            stamp = 1;
-        }
-        const Search search{m_parts, m_modelOnly, text, tried, stamp};
+        const std::size_t partCount = m_parts.size();
+        std::size_t window = 1;
+        for (const PartPointer &part : m_parts)
+            window = std::max(window, part->longestForm() + 1);
+        // Per position in the ring and part: one bit per (steps left, letters seen, digits seen).
+        std::vector<std::uint16_t> marks(window * partCount, 0);
         const PartVariants &first = *m_parts.front();
-        for (std::size_t start = 0; start < text.size(); ++start) {
-            if (first.mayStartWith(text[start]) && search.from(0, start, 3, false, false))
-                return true;
+        const std::uint16_t startMark = std::uint16_t(1) << stateBit(3, false, false);
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            std::uint16_t *slot = marks.data() + (at % window) * partCount;
+            if (first.mayStartWith(text[at]))
+                slot[0] |= startMark;
+            for (std::size_t part = 0; part < partCount; ++part) {
+                const std::uint16_t states = std::exchange(slot[part], std::uint16_t(0));
+                if (states == 0)
+                    continue;
+                const bool last = part + 1 == partCount;
+                const bool found = m_parts[part]->walk(text, at, [&](std::size_t end, int depth, bool l, bool d) {
+                    for (int bit = 0; bit < 16; ++bit) {
+                        if (!(states & (1 << bit)))
+                            continue;
+                        const int budget = bit >> 2;
+                        if (depth > budget)
+                            continue;
+                        // Only a model keyword asks for letters and digits: other searches keep no flags.
+                        const bool letters = m_modelOnly && ((bit & 2) || l);
+                        const bool digits = m_modelOnly && ((bit & 1) || d);
+                        if (last) {
+                            if (!m_modelOnly || (letters && digits))
+                                return true;
+                            continue;
+                        }
+                        marks[(end % window) * partCount + part + 1] |=
+                            std::uint16_t(1) << stateBit(budget - depth, letters, digits);
+                    }
+                    return false;
+                });
+                if (found)
+                    return true;
+            }
         }
         return false;
     }
 
 private:
-    struct Search {
-        const std::vector<PartPointer> &parts;
-        bool modelOnly;
-        std::u16string_view text;
-        std::vector<std::uint32_t> &tried;
-        std::uint32_t stamp;
-
-        bool from(std::size_t part, std::size_t at, int budget, bool letters, bool digits) const
-        {
-            const std::size_t key = ((part * (text.size() + 1) + at) * 4 + std::size_t(budget)) * 4
-                                    + (letters ? 2 : 0) + (digits ? 1 : 0);
-            if (tried[key] == stamp)
-                return false;
-            tried[key] = stamp;
-            const bool last = part + 1 == parts.size();
-            return parts[part]->walk(text, at, [&](std::size_t end, int depth, bool l, bool d) {
-                if (depth > budget)
-                    return false;
-                if (last)
-                    return !modelOnly || ((letters || l) && (digits || d));
-                return from(part + 1, end, budget - depth, letters || l, digits || d);
-            });
-        }
-    };
+    static constexpr int stateBit(int budget, bool letters, bool digits)
+    {
+        return budget * 4 + (letters ? 2 : 0) + (digits ? 1 : 0);
+    }
 
     std::vector<PartPointer> m_parts;
     bool m_modelOnly = false;
@@ -951,7 +965,7 @@ PreparedKeyword prepareKeyword(const QString &keyword)
 // Every keystroke asks about one keyword for a whole list: the last prepared keyword is kept.
 PreparedKeyword &lastPreparedKeyword()
 {
-    static PreparedKeyword last = prepareKeyword(QString());
+    thread_local PreparedKeyword last = prepareKeyword(QString());
     return last;
 }
 
@@ -1028,7 +1042,7 @@ SearchHaystack SearchMatcher::prepareHaystack(const QStringList &values)
         auto [normalized, compactText] = buildHaystackTexts(texts);
         return SearchHaystack(std::move(normalized), std::move(compactText));
     }
-    static QHash<QString, SearchHaystack> cache;
+    thread_local QHash<QString, SearchHaystack> cache;
     const QString &text = texts.constFirst();
     const auto found = cache.constFind(text);
     if (found != cache.constEnd())

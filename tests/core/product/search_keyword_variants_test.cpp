@@ -253,42 +253,13 @@ void expectSameAnswers(const QStringList &keywords, const QList<QStringList> &it
     }
 }
 
-} // namespace
-
-TEST(SearchKeywordVariants, AnswerAsTheFullExpansionOnTheSearchTables)
+// Titles made of the given words, with and without blanks between them; keywords cut from them as a shop owner
+// types or pastes (a typed beginning, a piece from the middle), each checked against every item. Returns how
+// many keywords were compact model keywords, so that a caller can see that the mode it aims at was tried.
+int compareOnRandomTitles(const QStringList &words, unsigned seed, int keywordCount, int longestKeyword,
+                          int maxAliasPlaces)
 {
-    const QStringList keywords = {
-        u"15pm"_s, u"15promax"_s, u"15p"_s, u"iphone15"_s, u"国行"_s, u"ch/a"_s, u"ＩＰＨＯＮＥ　１５"_s, u"苹果15"_s,
-        u"256"_s, u"256gb"_s, u"1t"_s, u"黑"_s, u"小米"_s, u"华为 黑色"_s, u"华为 白色"_s, u"—"_s, u"samsung"_s,
-        u"oppo"_s, u"苹果 蓝色"_s, u"256g"_s, u"PRO-MAX"_s, u"15p 黑"_s, u"512"_s, u"华为"_s, u"redmi"_s,
-        u"红色米"_s, u"15 pm"_s, u"iphone 15 pm"_s, u"mini"_s, u"xiaomi14"_s, u"黑色国行"_s, u"pmiphone"_s,
-        u"15pmi"_s, u"国行ch/a"_s, u"128g黑128"_s, u"苹果iphone"_s,
-        u"午夜色色1"_s, // a step turns "午夜色" into "黑", which makes "黑色" with the next character
-        u"黑x黑"_s,     // one step acts on both places of "黑"
-        u"红粉128国行"_s, // four places: three of them can change, not all four
-    };
-    const QList<QStringList> items = {
-        {u"iPhone 15 Pro Max"_s}, {u"iPhone 15 Pro"_s}, {u"15 Pro"_s}, {u"iPhone 15"_s}, {u"CH/A"_s}, {u"国行"_s},
-        {u"苹果"_s, u"15 Pro"_s}, {u"256GB"_s}, {u"1TB"_s}, {u"1024G"_s}, {u"午夜色"_s}, {u"雅黑"_s},
-        {u"iPhone 13 mini"_s}, {u"HUAWEI Mate 60"_s, u"雅黑"_s}, {u"iPhone"_s}, {u"三星 Galaxy S24"_s},
-        {u"vivo X100"_s}, {u"iPhone 15 Pro Max 远峰蓝"_s, u"256GB"_s}, {u"Mate 60"_s}, {u"红米 Note 13"_s},
-        {u"红色米"_s}, {u"小米 14 Pro"_s}, {u"pm xiaomi phone"_s}, {u"黑色 国版 128GB"_s}, {u"苹果 apple"_s},
-        {u"亮黑1"_s}, {u"雅黑x亮黑"_s}, {u"红色 粉色 128g 国版"_s}, {u"红色 粉色 128g 国行"_s},
-    };
-    expectSameAnswers(keywords, items);
-}
-
-// Titles made of the table's words, numbers and other words, with and without blanks; keywords cut from them as
-// a shop owner types or pastes (a typed beginning, a piece from the middle), each checked against every item.
-TEST(SearchKeywordVariants, AnswerAsTheFullExpansionOnRandomTitles)
-{
-    QStringList words;
-    for (const QStringList &group : referenceAliasTable())
-        words += group;
-    words += {u"15"_s, u"14"_s, u"1"_s, u"2"_s, u"13"_s, u"pro"_s, u"max"_s, u"note"_s, u"k70"_s, u"x"_s,
-              u"p"_s, u"m"_s, u"i"_s, u"mate"_s, u"手机"_s, u"色"_s, u"机"_s, u"新"_s, u"版"_s, u"米"_s, u"gb"_s,
-              u"g"_s, u"/"_s, u"a"_s, u"s"_s};
-    std::mt19937 random(20261229);
+    std::mt19937 random(seed);
     const auto pick = [&](int size) { return int(std::uniform_int_distribution<int>(0, size - 1)(random)); };
 
     QList<QStringList> items;
@@ -307,16 +278,103 @@ TEST(SearchKeywordVariants, AnswerAsTheFullExpansionOnRandomTitles)
 
     QStringList keywords;
     QSet<QString> seen;
-    while (keywords.size() < 240) {
+    while (keywords.size() < keywordCount) {
         const QString title = titles.at(pick(int(titles.size())));
         const QString source = pick(2) == 0 ? title : compactOf(title);
         const int from = pick(3) == 0 ? pick(int(source.size())) : 0; // mostly a typed beginning
-        const QString keyword = source.mid(from, 1 + pick(12));
+        const QString keyword = source.mid(from, 1 + pick(longestKeyword));
         // The reference makes every variant: kept to keywords it expands in a moment under the sanitizers.
-        if (aliasPlaces(keyword) > 3 || seen.contains(keyword))
+        if (aliasPlaces(keyword) > maxAliasPlaces || seen.contains(keyword))
             continue;
         seen.insert(keyword);
         keywords.append(keyword);
     }
     expectSameAnswers(keywords, items);
+    return int(std::count_if(keywords.cbegin(), keywords.cend(),
+                             [](const QString &keyword) { return looksLikeModel(compactOf(keyword)); }));
+}
+
+// Every alias of the table, numbers and the words and letters that sit next to them in titles.
+QStringList titleWords()
+{
+    QStringList words;
+    for (const QStringList &group : referenceAliasTable())
+        words += group;
+    words += {u"15"_s, u"14"_s, u"1"_s, u"2"_s, u"13"_s, u"pro"_s, u"max"_s, u"note"_s, u"k70"_s, u"x"_s,
+              u"p"_s, u"m"_s, u"i"_s, u"mate"_s, u"手机"_s, u"色"_s, u"机"_s, u"新"_s, u"版"_s, u"米"_s, u"gb"_s,
+              u"g"_s, u"/"_s, u"a"_s, u"s"_s};
+    return words;
+}
+
+} // namespace
+
+TEST(SearchKeywordVariants, AnswerAsTheFullExpansionOnTheSearchTables)
+{
+    const QStringList keywords = {
+        u"15pm"_s, u"15promax"_s, u"15p"_s, u"iphone15"_s, u"国行"_s, u"ch/a"_s, u"ＩＰＨＯＮＥ　１５"_s, u"苹果15"_s,
+        u"256"_s, u"256gb"_s, u"1t"_s, u"黑"_s, u"小米"_s, u"华为 黑色"_s, u"华为 白色"_s, u"—"_s, u"samsung"_s,
+        u"oppo"_s, u"苹果 蓝色"_s, u"256g"_s, u"PRO-MAX"_s, u"15p 黑"_s, u"512"_s, u"华为"_s, u"redmi"_s,
+        u"红色米"_s, u"15 pm"_s, u"iphone 15 pm"_s, u"mini"_s, u"xiaomi14"_s, u"黑色国行"_s, u"pmiphone"_s,
+        u"15pmi"_s, u"国行ch/a"_s, u"128g黑128"_s, u"苹果iphone"_s,
+        u"午夜色色1"_s, // a step turns "午夜色" into "黑", which makes "黑色" with the next character
+        u"黑x黑"_s,     // one step acts on both places of "黑"
+        u"红粉128国行"_s, // four places: three of them can change, not all four
+        // Where the shorthand and the aliases with a blank meet the cut: a digit before "p", a blank between,
+        // a word character after "pm", two shorthand places, an alias spread over a blank.
+        u"1 5pm"_s, u"15 p"_s, u"p m"_s, u"iphone 15 p"_s, u"15 pro max"_s, u"5pm5pm"_s, u"15pmmini"_s,
+        u"mi15pm"_s, u"xiaomi15p"_s, u"pmpm"_s, u"promaxpm"_s, u"15pm黑"_s, u"国行ch a"_s, u"ch a国行"_s,
+        u"黑色黑"_s, u"午夜色黑色"_s, u"1t1tb"_s, u"128128g"_s, u"256gb256"_s, u"iphone15pm256g"_s,
+        // Model keywords of two parts whose only letters are a storage size's: the variant without them
+        // ("25612") holds no letter, so it is no model keyword and finds nothing.
+        u"256g12"_s, u"12256g"_s,
+    };
+    const QList<QStringList> items = {
+        {u"iPhone 15 Pro Max"_s}, {u"iPhone 15 Pro"_s}, {u"15 Pro"_s}, {u"iPhone 15"_s}, {u"CH/A"_s}, {u"国行"_s},
+        {u"苹果"_s, u"15 Pro"_s}, {u"256GB"_s}, {u"1TB"_s}, {u"1024G"_s}, {u"午夜色"_s}, {u"雅黑"_s},
+        {u"iPhone 13 mini"_s}, {u"HUAWEI Mate 60"_s, u"雅黑"_s}, {u"iPhone"_s}, {u"三星 Galaxy S24"_s},
+        {u"vivo X100"_s}, {u"iPhone 15 Pro Max 远峰蓝"_s, u"256GB"_s}, {u"Mate 60"_s}, {u"红米 Note 13"_s},
+        {u"红色米"_s}, {u"小米 14 Pro"_s}, {u"pm xiaomi phone"_s}, {u"黑色 国版 128GB"_s}, {u"苹果 apple"_s},
+        {u"亮黑1"_s}, {u"雅黑x亮黑"_s}, {u"红色 粉色 128g 国版"_s}, {u"红色 粉色 128g 国行"_s},
+        {u"小米 15 Pro Max"_s}, {u"5 pro max 5 pro max"_s}, {u"iPhone 15 Pro Max mini"_s}, {u"黑色 雅黑"_s},
+        {u"1TB 1024GB"_s}, {u"128G 128GB"_s}, {u"ch a 国版"_s}, {u"iPhone15 pro max 256GB"_s}, {u"25612"_s},
+        {u"12256"_s},
+    };
+    expectSameAnswers(keywords, items);
+}
+
+TEST(SearchKeywordVariants, AnswerAsTheFullExpansionOnRandomTitles)
+{
+    compareOnRandomTitles(titleWords(), 20261229, 240, 12, 3);
+}
+
+// Model names in Latin letters and digits only, where digits meet letters, the shorthand and the storage sizes:
+// most keywords cut from them are compact model keywords, searched as one whole.
+TEST(SearchKeywordVariants, AnswerAsTheFullExpansionOnRandomModelNames)
+{
+    const QStringList words = {u"iphone"_s, u"apple"_s, u"15"_s, u"14"_s, u"1"_s, u"5"_s, u"p"_s, u"pm"_s,
+                               u"promax"_s, u"pro max"_s, u"pro"_s, u"max"_s, u"mini"_s, u"mi"_s, u"xiaomi"_s,
+                               u"redmi"_s, u"1t"_s, u"1tb"_s, u"128"_s, u"128g"_s, u"256gb"_s, u"512"_s, u"1024g"_s,
+                               u"k70"_s, u"x"_s, u"s"_s, u"m"_s, u"plus"_s, u"ultra"_s, u"g"_s, u"gb"_s, u"ch/a"_s,
+                               u"ll/a"_s, u"moto"_s, u"galaxy"_s, u"s24"_s};
+    const int models = compareOnRandomTitles(words, 7, 200, 12, 3);
+    EXPECT_GE(models, 60);
+}
+
+// A 40-character title typed without blanks against an item whose text is 1 MB: the title less its last
+// character over and over (each one a near miss that walks every part), then the title with three of its words
+// changed for aliases (a hit) or four (a miss: three steps at most).
+TEST(SearchKeywordVariants, LongKeywordAgainstAMegabyteOfNearMisses)
+{
+    const QString keyword = u"苹果iphone15promax256gb黑色国行全新无锁二手美版双卡双待全网通"_s;
+    ASSERT_EQ(keyword.size(), 40);
+    const QString nearMiss = keyword.chopped(1) + u" "_s;
+    QString text;
+    text.reserve(1024 * 1024 + 64);
+    while (text.size() < 1024 * 1024)
+        text += nearMiss;
+    const QString threeSteps = u"appleiphone15pm256gb黑色国版全新无锁二手美版双卡双待全网通"_s;
+    const QString fourSteps = u"appleiphone15pm256gb亮黑国版全新无锁二手美版双卡双待全网通"_s;
+    EXPECT_TRUE(SearchMatcher::matchesPreparedHaystack(keyword, SearchMatcher::prepareHaystack(QStringList{text + threeSteps})));
+    EXPECT_FALSE(SearchMatcher::matchesPreparedHaystack(keyword, SearchMatcher::prepareHaystack(QStringList{text + fourSteps})));
+    EXPECT_FALSE(SearchMatcher::matchesPreparedHaystack(keyword, SearchMatcher::prepareHaystack(QStringList{text})));
 }
