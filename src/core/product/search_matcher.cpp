@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <memory>
 #include <cstdint>
 #include <optional>
@@ -215,6 +216,60 @@ const QList<QStringList> &searchAliasGroups()
     return groups;
 }
 
+// The aliases of searchAliasGroups() numbered in table order, for finding all of them in a text in one pass: at
+// each position only the aliases that begin with its character are compared.
+constexpr std::size_t maxAliasCount = 256;
+using AliasSet = std::bitset<maxAliasCount>;
+
+struct AliasIndex {
+    std::vector<QString> aliases;                       // by number
+    std::vector<std::pair<std::size_t, std::size_t>> groups; // [first, end) numbers of each group
+    std::array<std::uint64_t, 16> firsts{};             // first characters folded onto 1,024 bits
+    QHash<char16_t, std::vector<std::size_t>> byFirst;
+};
+
+const AliasIndex &aliasIndex()
+{
+    static const AliasIndex index = [] {
+        AliasIndex out;
+        for (const QStringList &group : searchAliasGroups()) {
+            const std::size_t first = out.aliases.size();
+            for (const QString &alias : group) {
+                if (out.aliases.size() == maxAliasCount)
+                    break; // the table holds about 110: never reached
+                const char16_t c = alias.front().unicode();
+                out.firsts[(c >> 6) & 15] |= std::uint64_t(1) << (c & 63);
+                out.byFirst[c].push_back(out.aliases.size());
+                out.aliases.push_back(alias);
+            }
+            out.groups.emplace_back(first, out.aliases.size());
+        }
+        return out;
+    }();
+    return index;
+}
+
+// Which aliases the text holds (as substrings, overlapping ones too).
+AliasSet aliasesIn(const QString &text)
+{
+    const AliasIndex &index = aliasIndex();
+    AliasSet found;
+    const QStringView view(text);
+    for (qsizetype i = 0; i < view.size(); ++i) {
+        const char16_t c = view[i].unicode();
+        if (!(index.firsts[(c >> 6) & 15] & (std::uint64_t(1) << (c & 63))))
+            continue;
+        const auto candidates = index.byFirst.constFind(c);
+        if (candidates == index.byFirst.constEnd())
+            continue;
+        for (const std::size_t id : *candidates) {
+            if (view.mid(i).startsWith(index.aliases[id]))
+                found.set(id);
+        }
+    }
+    return found;
+}
+
 const QList<QStringList> &brandAliasGroups()
 {
     static const QList<QStringList> groups = prepareGroups(brandGroupCount, true);
@@ -360,7 +415,15 @@ QStringList expandModelShorthand(const QString &text)
 struct KeywordForms {
     QList<std::pair<QString, int>> forms; // form, fewest steps; the text's own forms first
     bool complete = true;
+    // Of every form the steps were taken from: the aliases it holds, and where each step leads (stepKey).
+    QHash<int, AliasSet> aliasesOf;
+    QHash<quint64, int> next;
 };
+
+quint64 stepKey(int form, std::size_t from, std::size_t to)
+{
+    return quint64(form) << 16 | quint64(from) << 8 | quint64(to);
+}
 
 KeywordForms expandKeywordForms(const QString &text, int maxSteps)
 {
@@ -368,14 +431,19 @@ KeywordForms expandKeywordForms(const QString &text, int maxSteps)
     const QString n = normalize(text);
     if (n.isEmpty())
         return result;
-    QHash<QString, int> seen;
-    QStringList frontier;
+    QHash<QString, int> seen; // form: its place in result.forms
+    QList<int> frontier;
     const auto add = [&](const QString &form, int depth) {
-        if (form.isEmpty() || seen.contains(form))
-            return;
-        seen.insert(form, depth);
+        if (form.isEmpty())
+            return -1;
+        const auto found = seen.constFind(form);
+        if (found != seen.constEnd())
+            return *found;
+        const int id = int(result.forms.size());
+        seen.insert(form, id);
         result.forms.append({form, depth});
-        frontier.append(form);
+        frontier.append(id);
+        return id;
     };
     add(n, 0);
     add(stripSpaces(n), 0);
@@ -384,19 +452,26 @@ KeywordForms expandKeywordForms(const QString &text, int maxSteps)
 
     int steps = 0;
     for (int depth = 1; depth <= 3 && !frontier.isEmpty(); ++depth) {
-        const QStringList current = std::exchange(frontier, {});
-        for (const QString &r : current) {
-            for (const QStringList &group : searchAliasGroups()) {
-                for (const QString &a : group) {
-                    if (!r.contains(a))
+        const QList<int> current = std::exchange(frontier, {});
+        const AliasIndex &index = aliasIndex();
+        for (const int rId : current) {
+            const QString r = result.forms.at(rId).first;
+            const AliasSet present = aliasesIn(r);
+            result.aliasesOf.insert(rId, present);
+            if (present.none())
+                continue;
+            for (const auto &[first, end] : index.groups) {
+                for (std::size_t at = first; at < end; ++at) {
+                    if (!present.test(at))
                         continue;
-                    for (const QString &b : group) {
+                    const QString &a = index.aliases[at];
+                    for (std::size_t to = first; to < end; ++to) {
                         if (++steps > maxSteps) {
                             result.complete = false;
                             return result;
                         }
-                        const QString ns = normalize(QString(r).replace(a, b));
-                        add(ns, depth);
+                        const QString ns = normalize(QString(r).replace(a, index.aliases[to]));
+                        result.next.insert(stepKey(rId, at, to), add(ns, depth));
                         add(stripSpaces(ns), depth);
                         for (const QString &form : expandModelShorthand(ns))
                             add(form, depth);
@@ -526,16 +601,20 @@ private:
 // after the other with at most three steps between them, which gives what searching it for every variant of the
 // whole keyword would, without making them.
 
-// Two characters next to each other that some alias or shorthand pattern holds as neighbours: where the last
-// character of one part and the first of the next form such a pair, a step could act across them.
+// Two characters next to each other that a shorthand pattern, or an alias with a blank, holds as neighbours:
+// where the last character of one part and the first of the next form such a pair, a step could act across them.
 bool mayActAcross(char16_t left, char16_t right)
 {
+    // Aliases without a blank are looked at whole (PartVariants::aliasMayLieAcross); those with one by the
+    // characters beside the blank.
     static const QSet<quint32> pairs = [] {
         QSet<quint32> out;
         for (const QStringList &group : searchAliasGroups()) {
             for (const QString &alias : group) {
-                for (qsizetype i = 0; i + 1 < alias.size(); ++i)
-                    out.insert(quint32(alias.at(i).unicode()) << 16 | alias.at(i + 1).unicode());
+                for (qsizetype i = 0; i + 1 < alias.size(); ++i) {
+                    if (alias.at(i) == QLatin1Char(' ') || alias.at(i + 1) == QLatin1Char(' '))
+                        out.insert(quint32(alias.at(i).unicode()) << 16 | alias.at(i + 1).unicode());
+                }
             }
         }
         return out;
@@ -552,6 +631,63 @@ bool mayActAcross(char16_t left, char16_t right)
     return (left == u'p' || left == u'm' || left == u'x') && isWord(right);
 }
 
+// Where an alias can lie across the end of one part and the start of the next: split in two at each place,
+// its head must end some variant of the first part (or a whole short variant must end that head) and its tail
+// begin some variant of the second (or a whole short variant begin that tail). The pieces are held by their
+// 64-bit hashes: two pieces with one hash only make two parts count as acting on each other, which is safe.
+quint64 pieceHash(QStringView text)
+{
+    quint64 h = 1469598103934665603ULL;
+    for (const QChar c : text) {
+        h ^= c.unicode();
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+struct AliasPieces {
+    struct Split {
+        quint64 head;                 // the alias up to the place
+        quint64 tail;                 // the rest
+        std::vector<quint64> headEnds;  // the head's proper endings
+        std::vector<quint64> tailStarts; // the tail's proper beginnings
+    };
+    QSet<quint64> heads;  // every proper beginning of an alias
+    QSet<quint64> tails;  // every proper ending
+    QSet<quint64> inner;  // every piece an alias holds inside it or at an end
+    std::vector<Split> splits;
+    qsizetype longest = 0;
+};
+
+const AliasPieces &aliasPieces()
+{
+    static const AliasPieces pieces = [] {
+        AliasPieces out;
+        for (const QString &alias : aliasIndex().aliases) {
+            const QStringView w(alias);
+            out.longest = std::max(out.longest, w.size());
+            for (qsizetype from = 0; from < w.size(); ++from) {
+                for (qsizetype to = from + 1; to <= w.size(); ++to)
+                    out.inner.insert(pieceHash(w.sliced(from, to - from)));
+            }
+            for (qsizetype at = 1; at < w.size(); ++at) {
+                AliasPieces::Split split;
+                split.head = pieceHash(w.first(at));
+                split.tail = pieceHash(w.sliced(at));
+                out.heads.insert(split.head);
+                out.tails.insert(split.tail);
+                for (qsizetype from = 1; from < at; ++from)
+                    split.headEnds.push_back(pieceHash(w.sliced(from, at - from)));
+                for (qsizetype to = at + 1; to < w.size(); ++to)
+                    split.tailStarts.push_back(pieceHash(w.sliced(at, to - at)));
+                out.splits.push_back(std::move(split));
+            }
+        }
+        return out;
+    }();
+    return pieces;
+}
+
 bool holdsModelShorthand(const QString &text)
 {
     return mayHoldModelShorthand(text)
@@ -559,6 +695,9 @@ bool holdsModelShorthand(const QString &text)
 }
 
 // Every variant of one keyword part, in compact form, in a trie: a haystack is walked from a position along it.
+class PartVariants;
+using PartPointer = std::shared_ptr<const PartVariants>;
+
 class PartVariants
 {
 public:
@@ -567,32 +706,58 @@ public:
     {
         // About 4 million characters of replacing at most, however long the part.
         const int maxSteps = int(std::min<qsizetype>(60000, 4000000 / std::max<qsizetype>(1, text.size())));
-        const KeywordForms expanded = expandKeywordForms(text, maxSteps);
-        m_complete = expanded.complete;
+        auto expanded = std::make_shared<KeywordForms>(expandKeywordForms(text, maxSteps));
+        m_complete = expanded->complete;
         m_nodes.emplace_back();
-        QSet<QString> aliasesSeen;
-        for (const auto &[form, depth] : expanded.forms) {
-            if (!form.isEmpty()) {
-                const char16_t c0 = form.front().unicode();
-                m_startBits[(c0 >> 6) & 15] |= std::uint64_t(1) << (c0 & 63);
-                m_firstChars.insert(c0);
-                m_lastChars.insert(form.back().unicode());
-            }
+        bool spaced = false;
+        for (const auto &[form, depth] : std::as_const(expanded->forms)) {
+            spaced = spaced || form.contains(QLatin1Char(' '));
             m_shorthand = m_shorthand || holdsModelShorthand(form);
-            for (const QStringList &group : searchAliasGroups()) {
-                for (const QString &alias : group) {
-                    if (!aliasesSeen.contains(alias) && form.contains(alias))
-                        aliasesSeen.insert(alias);
-                }
-            }
+            m_aliases |= aliasesIn(form);
+            noteEnds(form); // every form, also those a model keyword cannot use: a step may act across its ends
             const QString c = stripSpaces(form);
-            if (modelOnly && !std::all_of(c.cbegin(), c.cend(), [](QChar ch) { return isAsciiLetter(ch) || isAsciiDigit(ch); }))
+            if (modelOnly && !isAsciiWord(c))
                 continue;
-            if (insert(c, depth))
+            if (insert(c, depth) && m_compactForms.size() <= maxListedForms)
                 m_compactForms.append(c);
         }
-        m_aliases = QStringList(aliasesSeen.cbegin(), aliasesSeen.cend());
+        // A part whose forms are its variants as they stand (no blank, no shorthand, all made) can be one of
+        // several that are expanded together from their own steps (see the other constructor).
+        if (m_complete && !spaced && !m_shorthand && !expanded->forms.isEmpty())
+            m_forms = std::move(expanded);
     }
+
+    // Parts no step acts across (no alias or shorthand spans two of them) that share aliases, so that one step
+    // may act on several of them: their variants together. A variant of the whole is each part's form after the
+    // same steps, one after the other: a step acts on every part that holds its alias and moves it to the form
+    // that part's own expansion found for that step. The steps are thus taken on lists of form numbers, not on
+    // texts, and only what they reach is made into text. Null when some part is not such a part.
+    static PartPointer together(const std::vector<PartPointer> &parts, bool modelOnly)
+    {
+        std::vector<const PartVariants *> slots;
+        for (const PartPointer &part : parts) {
+            if (!part->m_slots.empty()) {
+                for (const PartPointer &slot : part->m_slots)
+                    slots.push_back(slot.get());
+            } else if (part->m_forms) {
+                slots.push_back(part.get());
+            } else {
+                return nullptr;
+            }
+        }
+        auto joined = std::make_shared<PartVariants>();
+        for (const PartPointer &part : parts) {
+            joined->m_text += part->m_text;
+            if (!part->m_slots.empty())
+                joined->m_slots.insert(joined->m_slots.end(), part->m_slots.begin(), part->m_slots.end());
+            else
+                joined->m_slots.push_back(part);
+        }
+        joined->expandTogether(slots, modelOnly);
+        return joined;
+    }
+
+    PartVariants() = default;
 
     const QString &text() const { return m_text; }
     bool complete() const { return m_complete; }
@@ -601,12 +766,28 @@ public:
     const QSet<char16_t> &lastChars() const { return m_lastChars; }
     bool sharesAliasWith(const PartVariants &other) const
     {
-        return std::any_of(m_aliases.cbegin(), m_aliases.cend(),
-                           [&other](const QString &alias) { return other.m_aliases.contains(alias); });
+        return (m_aliases & other.m_aliases).any();
     }
     bool mayStartWith(char16_t c) const { return m_startBits[(c >> 6) & 15] & (std::uint64_t(1) << (c & 63)); }
-    // Every variant in compact form, each once.
+    // Whether some alias could lie across this part's end and the start of `next` (read just after it).
+    bool aliasMayLieAcross(const PartVariants &next) const
+    {
+        for (const AliasPieces::Split &split : aliasPieces().splits) {
+            const bool before = m_endings.contains(split.head)
+                                || std::any_of(split.headEnds.cbegin(), split.headEnds.cend(),
+                                               [this](quint64 h) { return m_shortForms.contains(h); });
+            if (!before)
+                continue;
+            if (next.m_beginnings.contains(split.tail)
+                || std::any_of(split.tailStarts.cbegin(), split.tailStarts.cend(),
+                               [&next](quint64 h) { return next.m_shortForms.contains(h); }))
+                return true;
+        }
+        return false;
+    }
+    // Every variant in compact form, each once (listed up to a few hundred: formCount says how many there are).
     const QStringList &compactForms() const { return m_compactForms; }
+    std::size_t formCount() const { return m_formCount; }
     std::size_t longestForm() const { return m_longest; }
 
     // Calls `found(end, depth, letters, digits)` for every variant that starts at `start` in `text`.
@@ -626,6 +807,96 @@ public:
     }
 
 private:
+    static constexpr qsizetype maxListedForms = 256;
+
+    static bool isAsciiWord(QStringView text)
+    {
+        return std::all_of(text.cbegin(), text.cend(), [](QChar ch) { return isAsciiLetter(ch) || isAsciiDigit(ch); });
+    }
+
+    void noteEnds(QStringView form)
+    {
+        if (form.isEmpty())
+            return;
+        const char16_t c0 = form.front().unicode();
+        m_startBits[(c0 >> 6) & 15] |= std::uint64_t(1) << (c0 & 63);
+        m_firstChars.insert(c0);
+        m_lastChars.insert(form.back().unicode());
+        const AliasPieces &pieces = aliasPieces();
+        for (qsizetype length = 1; length < pieces.longest && length <= form.size(); ++length) {
+            const quint64 ending = pieceHash(form.last(length));
+            if (pieces.heads.contains(ending))
+                m_endings.insert(ending);
+            const quint64 beginning = pieceHash(form.first(length));
+            if (pieces.tails.contains(beginning))
+                m_beginnings.insert(beginning);
+        }
+        if (form.size() < pieces.longest) {
+            const quint64 whole = pieceHash(form);
+            if (pieces.inner.contains(whole))
+                m_shortForms.insert(whole);
+        }
+    }
+
+    void expandTogether(const std::vector<const PartVariants *> &slots, bool modelOnly)
+    {
+        const std::size_t count = slots.size();
+        const AliasIndex &index = aliasIndex();
+        // A variant: the form number of each part, kept as a text of numbers for hashing.
+        QHash<std::u32string, int> seen;
+        std::vector<std::pair<std::u32string, int>> variants; // numbers, fewest steps
+        const auto add = [&](std::u32string numbers, int depth) {
+            if (seen.contains(numbers))
+                return;
+            seen.insert(numbers, depth);
+            variants.emplace_back(std::move(numbers), depth);
+        };
+        add(std::u32string(count, U'\0'), 0); // each part's own text is its first form
+        int steps = 0;
+        const int maxSteps = 60000;
+        m_nodes.emplace_back();
+        for (std::size_t at = 0; at < variants.size() && m_complete; ++at) {
+            const std::u32string numbers = variants[at].first;
+            const int depth = variants[at].second;
+            if (depth >= 3)
+                continue;
+            AliasSet present;
+            for (std::size_t slot = 0; slot < count; ++slot)
+                present |= slots[slot]->m_forms->aliasesOf.value(int(numbers[slot]));
+            for (const auto &[first, end] : index.groups) {
+                for (std::size_t from = first; from < end && m_complete; ++from) {
+                    if (!present.test(from))
+                        continue;
+                    for (std::size_t to = first; to < end && m_complete; ++to) {
+                        if (++steps > maxSteps) {
+                            m_complete = false; // what was reached is kept, as for a single part
+                            break;
+                        }
+                        std::u32string moved = numbers;
+                        for (std::size_t slot = 0; slot < count; ++slot) {
+                            const KeywordForms &forms = *slots[slot]->m_forms;
+                            if (forms.aliasesOf.value(int(numbers[slot])).test(from))
+                                moved[slot] = char32_t(forms.next.value(stepKey(int(numbers[slot]), from, to)));
+                        }
+                        add(std::move(moved), depth + 1);
+                    }
+                }
+            }
+        }
+        QString text;
+        for (const auto &[numbers, depth] : variants) {
+            text.clear();
+            for (std::size_t slot = 0; slot < count; ++slot)
+                text += slots[slot]->m_forms->forms.at(int(numbers[slot])).first;
+            m_aliases |= aliasesIn(text);
+            noteEnds(text);
+            if (modelOnly && !isAsciiWord(text))
+                continue;
+            if (insert(text, depth) && m_compactForms.size() <= maxListedForms)
+                m_compactForms.append(text);
+        }
+    }
+
     struct Node {
         std::vector<std::pair<char16_t, std::uint32_t>> children;
         std::uint8_t depth = 255;
@@ -659,6 +930,8 @@ private:
         m_longest = std::max(m_longest, std::size_t(form.size()));
         Node &end = m_nodes[node];
         const bool added = end.depth == 255;
+        if (added)
+            ++m_formCount;
         end.depth = std::uint8_t(std::min<int>(end.depth, depth));
         end.letters = std::any_of(form.cbegin(), form.cend(), isAsciiLetter);
         end.digits = std::any_of(form.cbegin(), form.cend(), isAsciiDigit);
@@ -670,14 +943,18 @@ private:
     bool m_shorthand = false;
     QSet<char16_t> m_firstChars;
     QSet<char16_t> m_lastChars;
-    QStringList m_aliases;
+    AliasSet m_aliases; // every alias any variant holds
     std::vector<Node> m_nodes;
     std::array<std::uint64_t, 16> m_startBits{};
     QStringList m_compactForms;
+    std::size_t m_formCount = 0;
     std::size_t m_longest = 0;
+    QSet<quint64> m_endings;    // endings of variants that begin some alias
+    QSet<quint64> m_beginnings; // beginnings of variants that end some alias
+    QSet<quint64> m_shortForms; // whole variants some alias holds
+    std::shared_ptr<const KeywordForms> m_forms; // kept when the part can be expanded with others
+    std::vector<PartPointer> m_slots;            // the parts this one was expanded together from
 };
-
-using PartPointer = std::shared_ptr<const PartVariants>;
 
 // Parts recur from keystroke to keystroke (the title typed so far keeps its parts): they are kept per text.
 struct KeywordCaches {
@@ -700,6 +977,22 @@ PartPointer partVariants(const QString &text, bool modelOnly)
     if (parts.size() > 1023)
         parts.clear();
     PartPointer part = std::make_shared<const PartVariants>(text, modelOnly);
+    parts.insert(text, part);
+    return part;
+}
+
+// Parts expanded together, kept under their text like the others (either way of expanding gives the same forms).
+PartPointer cachedTogether(const QString &text, const std::vector<PartPointer> &range, bool modelOnly)
+{
+    QHash<QString, PartPointer> &parts = keywordCaches().parts[modelOnly ? 1 : 0];
+    const auto found = parts.constFind(text);
+    if (found != parts.constEnd())
+        return *found;
+    PartPointer part = PartVariants::together(range, modelOnly);
+    if (!part)
+        return nullptr;
+    if (parts.size() > 1023)
+        parts.clear();
     parts.insert(text, part);
     return part;
 }
@@ -750,14 +1043,25 @@ public:
         for (const auto &[from, to] : spans)
             parts.push_back(partVariants(normalized.mid(from, to - from), modelOnly));
         const auto isSpace = [](const PartPointer &part) { return part->text() == QStringLiteral(" "); };
-        const auto join = [&](std::size_t from, std::size_t to) { // parts [from, to], both not spaces
+        // Parts [from, to], both not spaces. Parts that only share aliases (no step acts across any two
+        // neighbours among them, `apart`) are expanded together from their own steps when they allow it.
+        const auto join = [&](std::size_t from, std::size_t to, bool apart) {
             QString text;
             for (std::size_t i = from; i <= to; ++i)
                 text += parts[i]->text();
+            PartPointer joined;
+            if (apart) {
+                const std::vector<PartPointer> range(parts.begin() + std::ptrdiff_t(from), parts.begin() + std::ptrdiff_t(to) + 1);
+                if (std::none_of(range.begin(), range.end(), isSpace))
+                    joined = cachedTogether(text, range, modelOnly);
+            }
             parts.erase(parts.begin() + std::ptrdiff_t(from) + 1, parts.begin() + std::ptrdiff_t(to) + 1);
-            parts[from] = partVariants(text, modelOnly);
+            parts[from] = joined ? joined : partVariants(text, modelOnly);
         };
         const auto actAcross = [](const PartVariants &left, const PartVariants &right, bool spaceBetween) {
+            // A blank between disappears in the compact forms, which put the two parts side by side.
+            if (left.aliasMayLieAcross(right))
+                return true;
             for (const char16_t l : left.lastChars()) {
                 if (spaceBetween && mayActAcross(l, u' '))
                     return true;
@@ -774,7 +1078,7 @@ public:
                 const bool spaceBetween = isSpace(parts[i + 1]);
                 const std::size_t next = spaceBetween ? i + 2 : i + 1;
                 if (!isSpace(parts[i]) && next < parts.size() && actAcross(*parts[i], *parts[next], spaceBetween)) {
-                    join(i, next); // the joined part may act across its new neighbour: looked at again
+                    join(i, next, false); // the joined part may act across its new neighbour: looked at again
                     joined = true;
                     continue;
                 }
@@ -787,7 +1091,7 @@ public:
                     // One step acts on every place of its alias, and the shorthand patterns on every match.
                     if (parts[i]->sharesAliasWith(*parts[j])
                         || (parts[i]->holdsShorthand() && parts[j]->holdsShorthand())) {
-                        join(i, j);
+                        join(i, j, true);
                         joined = true;
                     }
                 }
@@ -884,7 +1188,7 @@ public:
         }
         m_parts = KeywordParts(normalized, modelOnly);
         const std::vector<PartPointer> &parts = m_parts.parts();
-        if (parts.size() != 1 || parts.front()->compactForms().size() > 256)
+        if (parts.size() != 1 || parts.front()->formCount() > 256)
             return;
         QStringList needles;
         for (const QString &form : parts.front()->compactForms()) {
