@@ -124,8 +124,44 @@ void typeTitle(benchmark::State &state, const QString &title)
     state.counters["matched_last"] = matched;
 }
 
+// A 40-character title typed without blanks against one item whose text is 1 MB of near misses (the title less
+// its last character, over and over: every part of the keyword is walked at every repeat), beside one forward
+// search of the keyword's compact form in the same compact text.
+const SearchHaystack &megabyteOfNearMisses(const QString &keyword)
+{
+    static const SearchHaystack haystack = [&keyword] {
+        QString text;
+        while (text.size() < 1024 * 1024)
+            text += keyword.chopped(1) + QLatin1Char(' ');
+        return SearchMatcher::prepareHaystack(QStringList{text});
+    }();
+    return haystack;
+}
+
+const QString longKeyword = QStringLiteral("苹果iphone15promax256gb黑色国行全新无锁二手美版双卡双待全网通");
+
+void longKeywordInAMegabyte(benchmark::State &state)
+{
+    const SearchHaystack &item = megabyteOfNearMisses(longKeyword);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SearchMatcher::matchesPreparedHaystack(longKeyword, item));
+}
+
+void longKeywordInAMegabyteBaseline(benchmark::State &state)
+{
+    const SearchHaystack &item = megabyteOfNearMisses(longKeyword);
+    const QString needle = SearchMatcher::compactSearchText(longKeyword);
+    const std::u16string_view needleView(reinterpret_cast<const char16_t *>(needle.utf16()), std::size_t(needle.size()));
+    const QString &text = item.compactText();
+    const std::u16string_view view(reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(view.find(needleView));
+}
+
 } // namespace
 
+BENCHMARK(longKeywordInAMegabyte)->Unit(benchmark::kMillisecond);
+BENCHMARK(longKeywordInAMegabyteBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(typeTitle, without_blanks, QStringLiteral("苹果iphone15promax256gb黑色国行全新无锁二手美版"))
     ->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(typeTitle, with_blanks_baseline, QStringLiteral("苹果 iphone 15 promax 256gb 黑色 国行 全新 无锁 二手 美版"))
