@@ -1120,15 +1120,31 @@ public:
         if (m_parts.empty())
             return false;
         const std::size_t partCount = m_parts.size();
+        const PartVariants &first = *m_parts.front();
+        if (partCount == 1) {
+            // One part: any variant of it, anywhere.
+            for (std::size_t at = 0; at < text.size(); ++at) {
+                if (first.mayStartWith(text[at])
+                    && first.walk(text, at, [this](std::size_t, int, bool l, bool d) { return !m_modelOnly || (l && d); }))
+                    return true;
+            }
+            return false;
+        }
         std::size_t window = 1;
         for (const PartPointer &part : m_parts)
             window = std::max(window, part->longestForm() + 1);
-        // Per position in the ring and part: one bit per (steps left, letters seen, digits seen).
-        std::vector<std::uint16_t> marks(window * partCount, 0);
-        const PartVariants &first = *m_parts.front();
+        // Per position in the ring and part: one bit per (steps left, letters seen, digits seen). Most keywords
+        // fit in a buffer on the stack (the matcher runs per item of a list).
+        std::array<std::uint16_t, 1024> small{};
+        std::vector<std::uint16_t> large;
+        std::uint16_t *marks = small.data();
+        if (window * partCount > small.size()) {
+            large.assign(window * partCount, 0);
+            marks = large.data();
+        }
         const std::uint16_t startMark = std::uint16_t(1) << stateBit(3, false, false);
         for (std::size_t at = 0; at < text.size(); ++at) {
-            std::uint16_t *slot = marks.data() + (at % window) * partCount;
+            std::uint16_t *slot = marks + (at % window) * partCount;
             if (first.mayStartWith(text[at]))
                 slot[0] |= startMark;
             for (std::size_t part = 0; part < partCount; ++part) {
