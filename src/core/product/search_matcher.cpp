@@ -807,7 +807,7 @@ public:
     }
 
 private:
-    static constexpr qsizetype maxListedForms = 256;
+    static constexpr qsizetype maxListedForms = 1024;
 
     static bool isAsciiWord(QStringView text)
     {
@@ -1204,14 +1204,19 @@ public:
         }
         m_parts = KeywordParts(normalized, modelOnly);
         const std::vector<PartPointer> &parts = m_parts.parts();
-        if (parts.size() != 1 || parts.front()->formCount() > 256)
+        // One part of up to a thousand variants (a brand's name: "苹果" has 742) is searched for the few that hold
+        // no other, when they are few: one pass over a text tries them together.
+        if (parts.size() != 1 || parts.front()->formCount() > 1024)
             return;
         QStringList needles;
         for (const QString &form : parts.front()->compactForms()) {
             if (!modelOnly || looksLikeCompactModelKeyword(form))
                 needles.append(form);
         }
-        m_needles = NeedleSet(minimalNeedles(needles));
+        needles = minimalNeedles(needles);
+        if (needles.size() > 256)
+            return;
+        m_needles = NeedleSet(needles);
         m_byNeedles = true;
     }
 
