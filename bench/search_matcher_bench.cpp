@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <chrono>
 #include <string_view>
 #include <vector>
 
@@ -93,8 +95,77 @@ void prepareProducts(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * names.size());
 }
 
+// A title typed (or pasted, or typed by a scanner) into a search box one character at a time: each keystroke is
+// a new keyword, prepared afresh and tested on the items of a list (the title's own item and 200 products). The
+// time of the slowest keystroke is what the shop owner waits for; every iteration starts from empty keyword
+// caches, as at start-up. The pair: the title without blanks (one token holding eleven alias places) and its
+// baseline, the same words with blanks, at most 4x.
+void typeTitle(benchmark::State &state, const QString &title)
+{
+    std::vector<SearchHaystack> items;
+    items.push_back(SearchMatcher::prepareHaystack(QStringList{QStringLiteral("苹果 iPhone 15 Pro Max 256GB 黑色 国行 全新 无锁")}));
+    for (const QString &name : productNames(200))
+        items.push_back(SearchMatcher::prepareHaystack(QStringList{name}));
+    int matched = 0;
+    for (auto _ : state) {
+        SearchMatcher::clearKeywordCachesForTesting();
+        double slowest = 0;
+        for (qsizetype length = 1; length <= title.size(); ++length) {
+            const QString keyword = title.left(length);
+            const auto started = std::chrono::steady_clock::now();
+            matched = 0;
+            for (const SearchHaystack &item : items)
+                matched += SearchMatcher::matchesPreparedHaystack(keyword, item) ? 1 : 0;
+            benchmark::DoNotOptimize(matched);
+            slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        }
+        state.SetIterationTime(slowest);
+    }
+    state.counters["matched_last"] = matched;
+}
+
+// A 40-character title typed without blanks against one item whose text is 1 MB of near misses (the title less
+// its last character, over and over: every part of the keyword is walked at every repeat), beside one forward
+// search of the keyword's compact form in the same compact text.
+const SearchHaystack &megabyteOfNearMisses(const QString &keyword)
+{
+    static const SearchHaystack haystack = [&keyword] {
+        QString text;
+        while (text.size() < 1024 * 1024)
+            text += keyword.chopped(1) + QLatin1Char(' ');
+        return SearchMatcher::prepareHaystack(QStringList{text});
+    }();
+    return haystack;
+}
+
+const QString longKeyword = QStringLiteral("苹果iphone15promax256gb黑色国行全新无锁二手美版双卡双待全网通");
+
+void longKeywordInAMegabyte(benchmark::State &state)
+{
+    const SearchHaystack &item = megabyteOfNearMisses(longKeyword);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SearchMatcher::matchesPreparedHaystack(longKeyword, item));
+}
+
+void longKeywordInAMegabyteBaseline(benchmark::State &state)
+{
+    const SearchHaystack &item = megabyteOfNearMisses(longKeyword);
+    const QString needle = SearchMatcher::compactSearchText(longKeyword);
+    const std::u16string_view needleView(reinterpret_cast<const char16_t *>(needle.utf16()), std::size_t(needle.size()));
+    const QString &text = item.compactText();
+    const std::u16string_view view(reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(view.find(needleView));
+}
+
 } // namespace
 
+BENCHMARK(longKeywordInAMegabyte)->Unit(benchmark::kMillisecond);
+BENCHMARK(longKeywordInAMegabyteBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(typeTitle, without_blanks, QStringLiteral("苹果iphone15promax256gb黑色国行全新无锁二手美版"))
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(typeTitle, with_blanks_baseline, QStringLiteral("苹果 iphone 15 promax 256gb 黑色 国行 全新 无锁 二手 美版"))
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filterProducts, model_shorthand, QStringLiteral("15pm"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filterProductsBaseline, model_shorthand, QStringLiteral("15pm"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filterProducts, brand_and_storage, QStringLiteral("苹果 256"))->Unit(benchmark::kMillisecond);

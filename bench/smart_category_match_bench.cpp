@@ -76,6 +76,52 @@ void BM_CategoryMatchLargeTreeBaseline(benchmark::State &state)
 }
 BENCHMARK(BM_CategoryMatchLargeTreeBaseline)->Unit(benchmark::kMicrosecond);
 
+// Odd trees a shop can have: 200 main categories named as variants of one brand ("苹果", "Apple 二手 7",
+// "苹果手机 12", ...), each with 10 near-duplicate models ("iPhone 15 Pro Max", "iPhone15ProMax 256G", ...), so
+// that most entries score against an Apple phone and tie; and 200 x 10 models whose names are 2 KB long.
+json::array oddTree(bool longNames)
+{
+    static const char *brands[] = {"苹果", "Apple", "苹果手机", "APPLE", "Apple 二手", "iPhone"};
+    static const char *models[] = {"iPhone 15 Pro Max", "iPhone15ProMax", "iPhone 15 Pro", "iPhone 15 Pro Max 256G",
+                                   "Mate 60 Pro", "Mate60 Pro+", "Redmi K70", "Redmi K70 Pro", "iPhone 15", "15 Pro Max"};
+    json::array mains;
+    int id = 1;
+    for (int b = 0; b < 200; ++b) {
+        json::object main;
+        main["id"] = id++;
+        main["name"] = toJsonString(QStringLiteral("%1 %2").arg(QString::fromUtf8(brands[b % 6])).arg(b < 6 ? QString() : QString::number(b)));
+        json::array children;
+        for (int m = 0; m < 10; ++m) {
+            QString name = QString::fromUtf8(models[(b + m) % 10]);
+            if (longNames) {
+                while (name.size() < 2000)
+                    name += QStringLiteral(" 国行 256GB 黑色 全新 ") + QString::number(b * 10 + m);
+            } else if (m >= 5) {
+                name += QStringLiteral(" ") + QString::number(m);
+            }
+            json::object sub;
+            sub["id"] = id++;
+            sub["name"] = toJsonString(name);
+            children.push_back(std::move(sub));
+        }
+        main["children"] = std::move(children);
+        mains.push_back(std::move(main));
+    }
+    return mains;
+}
+
+void BM_CategoryMatchNearDuplicateNames(benchmark::State &state)
+{
+    matchEachPhone(state, oddTree(false), samplePhones());
+}
+BENCHMARK(BM_CategoryMatchNearDuplicateNames)->Unit(benchmark::kMicrosecond);
+
+void BM_CategoryMatchLongNames(benchmark::State &state)
+{
+    matchEachPhone(state, oddTree(true), samplePhones());
+}
+BENCHMARK(BM_CategoryMatchLongNames)->Unit(benchmark::kMicrosecond);
+
 void BM_CategoryCataloguePrepareLargeTree(benchmark::State &state)
 {
     const json::array tree = generated_category_tree::tree();

@@ -2,8 +2,8 @@
 // scanned codes. Every local list filter goes through SearchMatcher; it is called on every keystroke, so the
 // keyword is prepared once per keystroke and each item's texts once per list load (prepareHaystack).
 //
-// Everything here runs on the UI thread: the alias tables are built at first use, and the keyword and
-// haystack caches are plain process-wide maps without locks.
+// The list filters call it on the UI thread. The alias tables are built at first use and never change; the
+// keyword and haystack caches are maps without locks, one per thread, so a caller on another thread shares none.
 #pragma once
 
 #include "core/utils/json_value.h"
@@ -47,7 +47,7 @@ public:
     // Values may be texts, numbers, nulls and nested lists; a map counts as its text form.
     static bool matchesKeyword(const QString &keyword, const json::array &values);
 
-    // Prepares an item once for matchesPreparedHaystack (one-text items are cached process-wide).
+    // Prepares an item once for matchesPreparedHaystack (one-text items are cached, per thread).
     static SearchHaystack prepareHaystack(const QStringList &values);
     static SearchHaystack prepareHaystack(const json::array &values);
 
@@ -57,6 +57,8 @@ public:
     // A brand-plus-model keyword, which matchesKeyword tests value by value: a list that filters through
     // prepared haystacks asks matchesKeyword for these instead.
     static bool isSingleValueKeyword(const QString &keyword);
+    // Forgets every prepared keyword, as at start-up (benchmarks time a first keystroke with it).
+    static void clearKeywordCachesForTesting();
 
     // The keyword for the inventory list's "search" parameter: the normalised text.
     static QString buildInventoryServerSearchKeyword(const QString &text);

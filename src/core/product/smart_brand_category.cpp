@@ -32,10 +32,22 @@ QStringList rowWords(const BrandAliasGroup &row)
 
 // The text with `word` and the blanks after it removed from its start (case-insensitive), trimmed; the
 // text unchanged when it does not start with the word.
+// The pattern of a leading word, compiled once per word: a match tries a few brand words on every category of a
+// tree, and compiling was most of its time. Kept per thread, emptied wholesale past 512 words.
+QRegularExpression leadingWordPattern(const QString &word)
+{
+    thread_local QHash<QString, QRegularExpression> patterns;
+    const auto found = patterns.constFind(word);
+    if (found != patterns.constEnd())
+        return *found;
+    if (patterns.size() >= 512)
+        patterns.clear();
+    return *patterns.insert(word, ecmaRegex(u"^"_s + QRegularExpression::escape(word) + uR"(\s*)"_s, {.caseInsensitive = true}));
+}
+
 QString withoutLeadingWord(const QString &text, const QString &word)
 {
-    const QRegularExpression pattern =
-        ecmaRegex(u"^"_s + QRegularExpression::escape(word) + uR"(\s*)"_s, {.caseInsensitive = true});
+    const QRegularExpression pattern = leadingWordPattern(word);
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return text;

@@ -22,6 +22,36 @@ json::array categoryTree()
     ])")).value().as_array();
 }
 
+// Trees that make every entry score: main categories named as variants of one brand ("Apple 7", "苹果手机 12",
+// "Apple 二手 9", ...), each with near-duplicate models ("iPhone 15 Pro", "iPhone15ProMax 256G", ...); or with
+// names of 2,000 characters.
+json::array oddTree(int mains, int models, bool longNames)
+{
+    static const QStringList brands = {u"苹果"_s, u"Apple"_s, u"苹果手机"_s, u"APPLE"_s, u"Apple 二手"_s, u"iPhone"_s};
+    static const QStringList names = {u"iPhone 15 Pro Max"_s, u"iPhone15ProMax"_s, u"iPhone 15 Pro"_s,
+                                      u"iPhone 15 Pro Max 256G"_s, u"15 Pro Max"_s, u"iPhone 15"_s,
+                                      u"Apple iPhone 15 Pro"_s, u"苹果 15 Pro Max"_s};
+    json::array tree;
+    for (int b = 0; b < mains; ++b) {
+        json::object main;
+        main["id"] = b + 1;
+        main["name"] = toJsonString(b < brands.size() ? brands.at(b) : brands.at(b % brands.size()) + u' ' + QString::number(b));
+        json::array children;
+        for (int m = 0; m < models; ++m) {
+            QString sub = names.at((b + m) % names.size());
+            while (longNames && sub.size() < 2000)
+                sub += u" 国行 256GB 黑色 全新 "_s + QString::number(b * models + m);
+            json::object child;
+            child["id"] = 1000 + b * models + m;
+            child["name"] = toJsonString(sub);
+            children.push_back(std::move(child));
+        }
+        main["children"] = std::move(children);
+        tree.push_back(std::move(main));
+    }
+    return tree;
+}
+
 QString name(const std::optional<json::object> &category)
 {
     return category ? valueText(category->at("name")) : QString();
@@ -143,7 +173,8 @@ TEST(SmartBrandCategory, MatchesRecognisedPhonesToTheCategoryTree)
 }
 
 // The prepared catalogue gives what the first way of matching gave, where every name and alias was normalised
-// again at each comparison: on the sample shop's tree and on a tree of 200 brands with 2,000 models.
+// again at each comparison: on the sample shop's tree, on a tree of 200 brands with 2,000 models and on trees of
+// near-duplicate and of 2 KB names.
 TEST(SmartBrandCategory, PreparedCatalogueMatchesAsTheFirstWayOfMatching)
 {
     namespace oracle = smart_category_oracle;
@@ -165,6 +196,8 @@ TEST(SmartBrandCategory, PreparedCatalogueMatchesAsTheFirstWayOfMatching)
     } trees[] = {
         {"sample shop", sample, samplePhones},
         {"200 brands, 2,000 models", generated_category_tree::tree(), generated_category_tree::phones()},
+        {"near-duplicate names", oddTree(24, 6, false), samplePhones},
+        {"2 KB names", oddTree(8, 3, true), samplePhones},
     };
     // The keys of the sample's names and of the table's own words, which the candidate lists are built from too.
     QStringList names;
@@ -198,5 +231,27 @@ TEST(SmartBrandCategory, PreparedCatalogueMatchesAsTheFirstWayOfMatching)
             EXPECT_EQ(catalogue.findMatchingMainCategory(brand, model), oracle::findMatchingMainCategory(t.tree, brand, model))
                 << phone;
         }
+    }
+}
+
+// The leading brand word goes, whichever words were stripped before (each word's pattern is kept once made): words
+// that begin alike, one inside another, in other letter cases, and a shop's own brand name with pattern characters.
+TEST(SmartBrandCategory, StripsTheLeadingBrandWordAfterOtherWords)
+{
+    const struct {
+        QString model, brand, expected;
+    } cases[] = {
+        {u"Motorola Edge 40"_s, u"Motorola"_s, u"Edge 40"_s},
+        {u"Moto G54"_s, u"Moto"_s, u"G54"_s},
+        {u"MOTO G54"_s, u"Moto"_s, u"G54"_s},
+        {u"Mate 60 Pro"_s, u"Mate"_s, u"60 Pro"_s},
+        {u"A+B Phone 1"_s, u"A+B"_s, u"Phone 1"_s},
+        {u"AAB Phone 1"_s, u"A+B"_s, u"AAB Phone 1"_s},
+        {u"华为 Mate 60"_s, u"华为"_s, u"Mate 60"_s},
+        {u"HUAWEI Mate 60"_s, u"华为"_s, u"Mate 60"_s},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto &c : cases)
+            EXPECT_EQ(SBC::stripBrandFromModelText(c.model, c.brand), c.expected) << qPrintable(c.model + u" / "_s + c.brand);
     }
 }
