@@ -112,7 +112,7 @@ public:
         auto *column = new QVBoxLayout;
         // The product's name and specification as the shop keeps them; only the fallback name is the client's.
         const QString name = ProductDialogKit::title(m_detail);
-        const bool named = name != QLatin1String("商品");
+        const bool named = name != QStringLiteral("商品");
         auto *title = new QLabel(named ? name : AppScope::literal(this, name), content);
         title->setObjectName(QStringLiteral("productDetailTitle"));
         markShopText(title, named);

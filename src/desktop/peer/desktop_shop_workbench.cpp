@@ -731,7 +731,7 @@ void DesktopShopWorkbench::rebuildChips()
         const qint64 count = shop_records::toInt(member(entry, "count"));
         // A category's name is the shop's, shown as it stands; "全部" and the fallback "其他" are the client's.
         const QString name = shop_records::first(entry, {"name"});
-        const bool clients = id == QLatin1String("all") || name == QLatin1String("其他");
+        const bool clients = id == QLatin1String("all") || name == QStringLiteral("其他");
         QString label = clients ? AppScope::literal(this, name) : name;
         if (count > 0)
             label += QStringLiteral("  %1").arg(count);
@@ -755,7 +755,7 @@ void DesktopShopWorkbench::refresh()
     const bool other = isViewingOtherStore();
     if (m_titleText) {
         m_titleText->setText(title());
-        if (storeName() == QLatin1String("Quindaroz小店"))
+        if (storeName() == QStringLiteral("Quindaroz小店"))
             m_titleStore->setText(storeName());
         else
             m_titleStore->setShopText(storeName());
@@ -763,7 +763,7 @@ void DesktopShopWorkbench::refresh()
     }
     // The store's name, its owner and its address are the shop's; only the fallbacks are the client's words.
     const QString name = storeName();
-    if (name == QLatin1String("Quindaroz小店"))
+    if (name == QStringLiteral("Quindaroz小店"))
         m_storeNameText->setText(name);
     else
         m_storeNameText->setShopText(name);
@@ -776,7 +776,7 @@ void DesktopShopWorkbench::refresh()
     m_phoneLink->setVisible(!phone.isEmpty());
     m_phoneLink->setText(phone);
     const QString address = displayAddress();
-    const bool addressSet = address != QLatin1String("暂未设置地址");
+    const bool addressSet = address != QStringLiteral("暂未设置地址");
     m_addressLink->setText(addressSet ? address : AppScope::literal(this, address));
     markShopText(m_addressLink, addressSet);
     m_addressLink->setEnabled(addressSet);
@@ -928,7 +928,7 @@ QCoro::Task<void> DesktopShopWorkbench::openPoster(QString type)
 void DesktopShopWorkbench::openMap()
 {
     const QString address = displayAddress();
-    if (address.isEmpty() || address == QLatin1String("暂未设置地址")) {
+    if (address.isEmpty() || address == QStringLiteral("暂未设置地址")) {
         toast(QStringLiteral("暂未设置地址"));
         return;
     }

@@ -347,7 +347,7 @@ QWidget *DesktopProfileWorkbench::buildUserCard(QWidget *parent)
         lines->addLayout(nameRow);
         const QString store = desktopStoreName(user, AppStorage::getString(QStringLiteral("store_name")).value_or(QString()));
         Text *storeText = text(store, QStringLiteral("font-size: 14px; color: #374151;"), card, "profileStore");
-        if (store != QLatin1String("我的店铺"))
+        if (store != QStringLiteral("我的店铺"))
             storeText->setShopText(store);
         lines->addWidget(storeText);
         const QString phone = firstNonEmptyText(user, {"phone", "mobile"}, EmptyTexts::blankOrNull);

@@ -261,7 +261,7 @@ QWidget *DesktopSettingsWorkbench::buildHeader(QWidget *parent)
     nameLine->setSpacing(8);
     auto *nameText = new Text(name, card);
     nameText->setObjectName(QStringLiteral("settingsDisplayName"));
-    if (name != QLatin1String("已登录账号") && name != QLatin1String("未登录"))
+    if (name != QStringLiteral("已登录账号") && name != QStringLiteral("未登录"))
         nameText->setShopText(name); // the account's own name
     nameText->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 800;"));
     nameLine->addWidget(nameText);

@@ -43,7 +43,7 @@ DesktopUserMenuButton::DesktopUserMenuButton(QWidget *parent)
 // The user's name as they set it; the client's "未登录" when nobody is signed in.
 QString DesktopUserMenuButton::shownName() const
 {
-    return m_state.userName == QLatin1String("未登录") ? desktopLiteral(this, m_state.userName) : m_state.userName;
+    return m_state.userName == QStringLiteral("未登录") ? desktopLiteral(this, m_state.userName) : m_state.userName;
 }
 
 void DesktopUserMenuButton::setState(const DesktopTopBarState &state)

@@ -374,7 +374,7 @@ QWidget *XianyuPage::buildBound()
     for (const auto &[label, value] : rows) {
         // The caption is the client's; the account's nickname after it is the one the platform gave.
         TextSpan shownValue{value};
-        shownValue.shop = label == QLatin1String("账号") && !m_nickname.isEmpty();
+        shownValue.shop = label == QStringLiteral("账号") && !m_nickname.isEmpty();
         auto *row = new Text(TextSpan{QString(), {TextSpan{label}, TextSpan{QStringLiteral("：")}, shownValue}}, head);
         row->setObjectName(QStringLiteral("xianyuRow"));
         row->setStyleSheet(QStringLiteral("font-size: 13px; color: #4E5969;"));

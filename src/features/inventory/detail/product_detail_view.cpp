@@ -575,7 +575,7 @@ QWidget *ProductDetailView::build(InventoryOperationPage &page)
             ownerTitle->setWordWrap(false);
             ownerRow->addWidget(ownerTitle);
             auto *ownerText = label(ownerName, QStringLiteral("font-size: 12px; color: #888888;"), store);
-            if (ownerName != QLatin1String("店长"))
+            if (ownerName != QStringLiteral("店长"))
                 ownerText->setShopText(ownerName);
             ownerText->setWordWrap(false);
             ownerRow->addWidget(ownerText);

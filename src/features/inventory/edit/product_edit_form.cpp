@@ -224,7 +224,7 @@ QWidget *priceGrid(InventoryOperationPage &page, QWidget *parent)
     layout->addWidget(cell(QStringLiteral("供应商"), supplier, grid), 1, 1);
     // The operator's name as the shop keeps it; the client's "店主" when none is known.
     const QString operatorShown = operatorName(s);
-    const bool named = operatorShown != QLatin1String("店主");
+    const bool named = operatorShown != QStringLiteral("店主");
     QLabel *operatorBox = readonlyBox(named ? operatorShown : page.literal(operatorShown), "productEditOperator");
     markShopText(operatorBox, named);
     layout->addWidget(cell(QStringLiteral("操作员"), operatorBox, grid), 1, 2);
