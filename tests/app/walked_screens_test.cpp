@@ -159,7 +159,7 @@ ScreenWalk::Visitor recorder(ScreenWalk &walk, const QString &language, Walked &
         const QList<ShownText> texts = shownTexts(window);
         for (const ShownText &text : texts)
             if (!hanRuns(text.text).isEmpty())
-                seen.chinese.append({{text.text, text.source, nullptr, text.shop}, describeWidget(text.widget), where});
+                seen.chinese.append({{text.text, text.source, nullptr, text.shop, text.mixed}, describeWidget(text.widget), where});
         if (checkWidths) {
             QElapsedTimer check;
             check.start();

@@ -14,8 +14,10 @@
 #include "core/widgets/i18n_text.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <QDialog>
 #include <QPointer>
@@ -114,6 +116,81 @@ TEST_F(UntranslatedCheck, CaptionsFailEvenWhenTheShopSendsTheSameWord)
     EXPECT_TRUE(faults[1].contains(u"captionWithoutRow"_s)) << faults[1].toStdString();
     // What a reply put in a text box is its own.
     EXPECT_EQ(untranslatedTexts(box).size(), 1);
+}
+
+// A widget marked as the shop's that draws its own composite (a card, a chip, a combo box of suppliers) or a label
+// built of runs some of which are the shop's is read run by run: the shop's runs pass, a caption of the client's
+// among them still fails. A text box is read once, as what it holds, not again as its view port's painting.
+TEST_F(UntranslatedCheck, CompositesOfTheShopsTextsStillCatchTheClientsCaptions)
+{
+    using namespace unreached_states_language_test;
+    runTask(languages->setLanguage(u"en"_s));
+    const QStringList data{u"苹果二手"_s, u"华强北数码"_s, u"展柜样机"_s, u"老客户"_s};
+    const auto shopRun = [](const QString &text) {
+        TextSpan run{text};
+        run.shop = true;
+        return run;
+    };
+    struct Case {
+        const char *name;
+        std::function<QWidget *()> make;
+        bool fails;
+    };
+    const QList<Case> cases{
+        {"a marked chip of the shop's category and a count",
+         [] {
+             auto *chip = new QPushButton(u"苹果二手  11"_s);
+             markShopText(chip);
+             return chip;
+         },
+         false},
+        {"a marked chip with a raw caption beside the shop's name",
+         [] {
+             auto *chip = new QPushButton(u"苹果二手 颜色"_s);
+             markShopText(chip);
+             return chip;
+         },
+         true},
+        {"a marked combo box: the shop's supplier and a raw first choice",
+         [] {
+             auto *combo = new QComboBox;
+             markShopText(combo);
+             combo->addItem(u"华强北数码"_s);
+             combo->addItem(u"不选择"_s);
+             return combo;
+         },
+         true},
+        {"a marked combo box: the shop's supplier after a translated first choice",
+         [] {
+             auto *combo = new QComboBox;
+             markShopText(combo);
+             combo->addItem(u"No supplier"_s);
+             combo->addItem(u"华强北数码"_s);
+             return combo;
+         },
+         false},
+        {"a label of a translated caption and the shop's remark",
+         [shopRun] { return new Text(TextSpan{QString(), {TextSpan{u"备注"_s}, TextSpan{u"："_s}, shopRun(u"展柜样机"_s)}}); },
+         false},
+        {"a label of a caption without a row and the shop's remark",
+         [shopRun] { return new Text(TextSpan{QString(), {TextSpan{u"没有这一行的标题"_s}, shopRun(u"展柜样机"_s)}}); },
+         true},
+        {"a text box holding what a reply put there",
+         [] { return new QPlainTextEdit(u"老客户"_s); },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Inside the window, under its scope and language.
+        auto holder = std::make_unique<QWidget>(window.get());
+        auto *layout = new QVBoxLayout(holder.get());
+        layout->addWidget(c.make());
+        holder->resize(360, 120);
+        holder->show();
+        settleEvents();
+        const QStringList faults = untranslatedTexts(window.get(), data);
+        EXPECT_EQ(!faults.isEmpty(), c.fails) << faults.join(u'\n').toStdString();
+    }
 }
 
 TEST_F(SignInStates, OtherFormsAndTheAccountQuestionReadInTheWindowsLanguage)

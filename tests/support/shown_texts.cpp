@@ -240,6 +240,10 @@ void readWidget(QWidget *widget, RecordingDevice &device, QList<ShownText> &out)
     } else if (tableOfPart(widget)) {
         return; // read with its table
     }
+    // A text box's view port draws what the box holds, read above as the box's contents.
+    if (auto *box = qobject_cast<QAbstractScrollArea *>(widget->parentWidget());
+        box && box->viewport() == widget && (qobject_cast<QTextEdit *>(box) || qobject_cast<QPlainTextEdit *>(box)))
+        return;
     if (auto *label = qobject_cast<QLabel *>(widget)) {
         const QString text = plainLabelText(label);
         if (!text.isEmpty())
@@ -279,7 +283,12 @@ void readWidget(QWidget *widget, RecordingDevice &device, QList<ShownText> &out)
     const ShownText::Source paintedAs
         = lineBox && !lineBox->text().isEmpty() ? ShownText::Source::textBox : ShownText::Source::painted;
     for (const TextItem &line : joinLines(device.engine().take()))
-        out.append({line.text, paintedAs, widget, false, line.ink, line.clip});
+        out.append({line.text, paintedAs, widget, false, false, line.ink, line.clip});
+}
+
+bool holdsShopRun(const TextSpan &span)
+{
+    return span.shop || std::any_of(span.children.begin(), span.children.end(), holdsShopRun);
 }
 
 void readTree(QWidget *widget, RecordingDevice &device, QList<ShownText> &out)
@@ -288,9 +297,17 @@ void readTree(QWidget *widget, RecordingDevice &device, QList<ShownText> &out)
         return;
     const qsizetype first = out.size();
     readWidget(widget, device, out);
-    if (showsShopText(widget))
-        for (qsizetype i = first; i < out.size(); ++i)
+    if (showsShopText(widget)) {
+        // A label shows the shop's text whole; what the widget paints, its items, hint and tool tip lay the
+        // shop's texts out with the client's words.
+        for (qsizetype i = first; i < out.size(); ++i) {
             out[i].shop = true;
+            out[i].mixed = out[i].source != ShownText::Source::label;
+        }
+    } else if (const auto *text = qobject_cast<const Text *>(widget); text && text->span() && holdsShopRun(*text->span())) {
+        for (qsizetype i = first; i < out.size(); ++i)
+            out[i].mixed = out[i].source == ShownText::Source::label;
+    }
     for (QObject *child : widget->children()) {
         auto *part = qobject_cast<QWidget *>(child);
         if (part && !part->isWindow() && part->isVisible())

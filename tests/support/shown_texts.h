@@ -10,7 +10,8 @@
 //     its model in the language it draws them in (the table paints its chips from cached pictures and its
 //     plain lines as glyph runs, neither of which carries characters).
 //
-// Each text says whether it is the shop's own by where it stands (`shop`).
+// Each text says whether it is the shop's own by where it stands (`shop`), or the shop's laid out with the
+// client's words (`mixed`).
 //
 // Texts drawn into a picture first and shown as that picture (a QLabel's pixmap, a printed receipt's image)
 // are not read: they have no characters left.
@@ -31,6 +32,10 @@ struct ShownText {
     // The shop's own text by where it stands: a widget marked as showing it (markShopText, Text::setShopText) or
     // a cell the table draws as it stands (DesktopDataTable::ShopTextRole).
     bool shop = false;
+    // The shop's texts laid out with the client's own words: what a marked widget paints itself, its items, hint
+    // and tool tip (a card, a list row, a chip, a combo box of suppliers, a printout's preview), a label built of
+    // runs some of which are the shop's (TextSpan::shop). Its Chinese is read run by run, as a table cell's is.
+    bool mixed = false;
     // A painted text only: where its ink lies in the widget, and the painter's clip it was drawn under (null when
     // none): a text drawn into a rectangle too small for it is clipped to that rectangle.
     QRectF ink;

@@ -94,9 +94,9 @@ bool DataRuns::holdsAll(const QString &text) const
 
 bool isUntranslated(const ShownText &text, const DataRuns &data)
 {
-    if (text.shop)
+    if (text.shop && !text.mixed)
         return false;
-    const bool mixed = text.source == ShownText::Source::tableCell || text.source == ShownText::Source::textBox;
+    const bool mixed = text.mixed || text.source == ShownText::Source::tableCell || text.source == ShownText::Source::textBox;
     static const DataRuns everyLanguage;
     return !(mixed ? data : everyLanguage).holdsAll(text.text);
 }

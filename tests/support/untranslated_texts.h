@@ -4,10 +4,13 @@
 // names its goods with the very words the client's captions use ("颜色", "内存"), and a caption is the client's
 // however often a reply carried the same word.
 //
-// The shop's by where it stands: a widget marked as showing the shop's text (markShopText, Text::setShopText), a
-// table cell the table draws as it stands (DesktopDataTable::ShopTextRole). The cells of other columns and the
-// contents of text boxes hold what a reply or the user put there mixed with the client's words (a status, a
-// unit): a run of Chinese characters there passes when it is a run of a data text as it stands (with the same
+// The shop's by where it stands: the text of a label marked as showing the shop's text (markShopText,
+// Text::setShopText), a table cell the table draws as it stands (DesktopDataTable::ShopTextRole). What a marked
+// widget paints itself (a card grid, a list's rows, a tile, a chip, the preview of a printout), the items of a
+// marked combo box, a marked widget's hint and tool tip, and a label built of runs some of which are the shop's (TextSpan::shop), are
+// composites: the shop's texts laid out with the client's own captions, so that a caption painted among them is
+// still caught. They are read as the cells of other columns and the contents of text boxes are, which hold what
+// a reply or the user put there mixed with the client's words (a status, a unit): a run of Chinese characters there passes when it is a run of a data text as it stands (with the same
 // kind of neighbours: a run shown on its own must have stood on its own there too, so "新" shown as a badge is
 // not excused by the shop's "95新"), or cut short by an ellipsis from one. Shown in every language: the factory
 // reset's phrase, which the user types in Chinese, and the name of Chinese in Chinese, which the language

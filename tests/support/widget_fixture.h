@@ -69,13 +69,13 @@ protected:
         return found;
     }
 
-    // The source texts of the Text elements and the texts of the plain labels under `root`.
+    // The source texts of the Text elements (a span's runs joined) and the texts of the plain labels under `root`.
     static QStringList textsOf(const QWidget *root)
     {
         QStringList texts;
         for (QLabel *label : root->findChildren<QLabel *>()) {
             if (auto *text = qobject_cast<Text *>(label))
-                texts << text->sourceText();
+                texts << (text->span() ? text->span()->plainText() : text->sourceText());
             else
                 texts << label->text();
         }

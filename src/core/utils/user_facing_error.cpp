@@ -530,6 +530,11 @@ QString actionMessage(const QString &action, const QString &fallback,
 } // namespace user_facing_error
 } // namespace
 
+bool isClientFailureSentence(const QString &message, const QString &fallback)
+{
+    return user_facing_error::isClientSentence(message, user_facing_error::normalizedFallback(fallback));
+}
+
 QString defaultUserFacingFallback()
 {
     return QStringLiteral("操作失败，请稍后重试");

@@ -24,6 +24,11 @@ QString userFacingErrorMessage(const std::exception &error, const QString &fallb
 QString userFacingErrorMessage(const boost::json::value &error, const QString &fallback = {});
 QString userFacingErrorMessage(const QString &message, const QString &fallback = {});
 
+// Whether `message`, a result of userFacingErrorMessage with `fallback`, is one of this client's own sentences
+// (a fixed sentence or the fallback), which reads in the user's language, rather than the backend's own text,
+// which is shown as it came.
+bool isClientFailureSentence(const QString &message, const QString &fallback = {});
+
 // The sentence for a failed action such as "保存" or "加载供应商": "<action>失败：<reason>", or the action's own
 // fallback "<action>失败，请稍后重试" when nothing better is known.
 QString userFacingActionErrorMessage(std::exception_ptr error, const QString &action, const QString &fallback = {});

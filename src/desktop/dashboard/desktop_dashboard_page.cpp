@@ -706,6 +706,9 @@ QWidget *DesktopDashboardPage::buildToolbar(bool isStaff)
     titles->setSpacing(2);
     auto *name = desktop_dashboard_page::shrinkable(label(storeName(), desktop_dashboard_page::darkText, 17, QFont::Black));
     name->setObjectName(QStringLiteral("dashboardStoreName"));
+    if (const QString shown = storeName();
+        shown != AppScope::t(this, QStringLiteral("homePage.storeNameFallback"), QStringLiteral("你的店名")))
+        name->setShopText(shown);
     titles->addWidget(name);
     titles->addWidget(desktop_dashboard_page::shrinkable(
         label(QStringLiteral("经营总览 · 大屏工作台"), desktop_dashboard_page::greyText, 12, QFont::Normal)));
@@ -901,6 +904,8 @@ QWidget *DesktopDashboardPage::buildRecentRow(bool canViewCost, bool isSale, con
     titleRow->setSpacing(6);
     auto *title = desktop_dashboard_page::shrinkable(label(recentTitleOf(row), desktop_dashboard_page::darkText, 13.5, QFont::Bold));
     title->setObjectName(QStringLiteral("recentTitle"));
+    if (const QString shown = recentTitleOf(row); shown != QStringLiteral("未命名商品"))
+        title->setShopText(shown);
     titleRow->addWidget(title, 1);
     if (const QString badge = recentTypeLabel(row); !badge.isEmpty()) {
         auto *pill = label(badge, desktop_dashboard_page::greyText, 10.5, QFont::Medium);
@@ -909,8 +914,24 @@ QWidget *DesktopDashboardPage::buildRecentRow(bool canViewCost, bool isSale, con
         titleRow->addWidget(pill);
     }
     middle->addLayout(titleRow);
-    if (const QString meta = recentMetaOf(row, isSale, AppScope::literal(this, QStringLiteral("店员 "))); !meta.isEmpty())
-        middle->addWidget(desktop_dashboard_page::shrinkable(label(meta, desktop_dashboard_page::lightGrey, 12, QFont::Normal)));
+    // The row's colour, storage, code and operator are the shop's; the seller's caption in front of the operator
+    // is the client's (it stands where the marker is).
+    const QChar seller(0xE000);
+    if (const QString meta = recentMetaOf(row, isSale, QString(seller)); !meta.isEmpty()) {
+        TextSpan line;
+        const QStringList pieces = meta.split(seller);
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            if (i > 0)
+                line.children.append(TextSpan{QStringLiteral("店员 ")});
+            TextSpan piece{pieces.at(i)};
+            piece.shop = true;
+            if (!piece.text.isEmpty())
+                line.children.append(piece);
+        }
+        Text *metaText = label(QString(), desktop_dashboard_page::lightGrey, 12, QFont::Normal);
+        metaText->setSpan(line);
+        middle->addWidget(desktop_dashboard_page::shrinkable(metaText));
+    }
     layout->addLayout(middle, 1);
     layout->addSpacing(10);
 

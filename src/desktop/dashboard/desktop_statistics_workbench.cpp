@@ -984,9 +984,12 @@ QWidget *DesktopStatisticsWorkbench::rankList(const json::array &rows, std::init
                                  .arg(i < 3 ? QStringLiteral("#92400E") : QStringLiteral("#6B7280")));
         rowLayout->addWidget(badge);
         QString name = first(row, nameKeys);
+        const bool named = !name.isEmpty();
         if (name.isEmpty())
             name = QStringLiteral("未命名");
         auto *nameLabel = desktop_statistics_workbench::label(name, desktop_statistics_workbench::darkText, 13.5, QFont::DemiBold);
+        if (named)
+            nameLabel->setShopText(name);
         nameLabel->setMinimumWidth(40);
         nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         rowLayout->addWidget(nameLabel, 1);

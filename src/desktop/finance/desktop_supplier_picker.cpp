@@ -49,6 +49,8 @@ QWidget *buildRow(const json::object &row, QWidget *parent)
     const QString name = nameOf(row);
     auto *nameText = new Text(name.isEmpty() ? QStringLiteral("未命名供应商") : name, box);
     nameText->setObjectName(QStringLiteral("supplierPickerName"));
+    if (!name.isEmpty())
+        nameText->setShopText(name);
     styleDesktopLabel(nameText, QColor(0x111827), 14, 700);
     texts->addWidget(nameText);
     QStringList contact;
@@ -57,6 +59,8 @@ QWidget *buildRow(const json::object &row, QWidget *parent)
             contact << part;
     auto *contactText = new Text(contact.isEmpty() ? QStringLiteral("暂无联系方式") : contact.join(QStringLiteral(" · ")), box);
     styleDesktopLabel(contactText, QColor(0x6B7280), 12.5, 500);
+    if (!contact.isEmpty())
+        contactText->setShopText(contact.join(QStringLiteral(" · ")));
     texts->addWidget(contactText);
     line->addLayout(texts, 1);
     return box;

@@ -28,7 +28,9 @@ QSize detailSize(const QSize &window, int)
 }
 
 // One label-value row; nothing for a blank value.
-void addRow(QGridLayout *grid, const QString &label, const QString &value)
+// A labelled value: the record's own (a name, a category, a remark) shows as it stands, a word of the client's
+// (a status) through the translator.
+void addRow(QGridLayout *grid, const QString &label, const QString &value, bool shops = true)
 {
     if (value.trimmed().isEmpty())
         return;
@@ -37,6 +39,8 @@ void addRow(QGridLayout *grid, const QString &label, const QString &value)
     caption->setFixedWidth(64);
     styleDesktopLabel(caption, QColor(0x6B7280), 12.5, 600);
     auto *text = new Text(value);
+    if (shops)
+        text->setShopText(value);
     text->setWordWrap(true);
     styleDesktopLabel(text, QColor(0x111827), 13.5, 600);
     grid->addWidget(caption, row, 0, Qt::AlignTop);
@@ -138,15 +142,15 @@ QCoro::Task<FinanceDetailAction> showFinanceDetailDialog(QWidget *parent, json::
         addRow(grid, QStringLiteral("客户"), firstOf(record, {"customer_name", "name"}));
         addRow(grid, QStringLiteral("电话"), firstOf(record, {"phone", "mobile"}));
         addRow(grid, QStringLiteral("金额"), amountText);
-        addRow(grid, QStringLiteral("状态"), paid ? QStringLiteral("已结清") : QStringLiteral("未结清"));
+        addRow(grid, QStringLiteral("状态"), paid ? QStringLiteral("已结清") : QStringLiteral("未结清"), false);
         addRow(grid, QStringLiteral("欠款原因"), firstOf(record, {"reason", "debt_reason"}));
         addRow(grid, QStringLiteral("到期日期"), firstOf(record, {"due_date", "dueDate"}));
         addRow(grid, QStringLiteral("备注"), firstOf(record, {"remark", "notes", "title"}));
         addRow(grid, QStringLiteral("时间"), firstOf(record, {"created_at", "date"}));
     } else {
         addRow(grid, QStringLiteral("分类"), category);
-        addRow(grid, QStringLiteral("类型"), income ? QStringLiteral("收入") : QStringLiteral("支出"));
-        addRow(grid, QStringLiteral("来源"), automatic ? QStringLiteral("自动记账") : QStringLiteral("手动记账"));
+        addRow(grid, QStringLiteral("类型"), income ? QStringLiteral("收入") : QStringLiteral("支出"), false);
+        addRow(grid, QStringLiteral("来源"), automatic ? QStringLiteral("自动记账") : QStringLiteral("手动记账"), false);
         addRow(grid, QStringLiteral("日期"), firstOf(record, {"record_date", "date", "day", "created_at"}));
         addRow(grid, QStringLiteral("备注"), firstOf(record, {"remark", "notes", "title"}));
     }

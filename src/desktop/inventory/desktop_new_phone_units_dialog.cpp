@@ -362,6 +362,8 @@ QWidget *UnitsDialog::unitRow(const json::object &unit, QWidget *parent)
     titles->setSpacing(2);
     auto *title = new Text(ProductDialogKit::title(unit), product);
     title->setObjectName(u"newPhoneUnitTitle"_s);
+    if (const QString name = ProductDialogKit::title(unit); name != u"商品"_s)
+        title->setShopText(name);
     title->setStyleSheet(u"font-size: 13.5px; font-weight: 700; color: #111827;"_s);
     titles->addWidget(title);
     if (const QString remark = first(unit, {"remark", "notes"}); !remark.isEmpty()) {

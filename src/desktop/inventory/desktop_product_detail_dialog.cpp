@@ -4,6 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/network/response_parser.h"
 #include "core/scope/app_scope.h"
+#include "core/widgets/i18n_text.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/dialog_finished.h"
 #include "desktop/inventory/desktop_product_dialog_kit.h"
@@ -109,8 +110,12 @@ public:
         row->setSpacing(16);
         row->addWidget(desktopDetailGallery(ProductDialogKit::images(m_detail), content), 0, Qt::AlignTop);
         auto *column = new QVBoxLayout;
-        auto *title = new QLabel(ProductDialogKit::title(m_detail), content);
+        // The product's name and specification as the shop keeps them; only the fallback name is the client's.
+        const QString name = ProductDialogKit::title(m_detail);
+        const bool named = name != QStringLiteral("商品");
+        auto *title = new QLabel(named ? name : AppScope::literal(this, name), content);
         title->setObjectName(QStringLiteral("productDetailTitle"));
+        markShopText(title, named);
         title->setTextFormat(Qt::PlainText);
         title->setWordWrap(true);
         title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 800;"));
@@ -119,6 +124,7 @@ public:
         if (!spec.isEmpty()) {
             auto *specLabel = new QLabel(spec, content);
             specLabel->setTextFormat(Qt::PlainText);
+            markShopText(specLabel);
             specLabel->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
             column->addWidget(specLabel);
         }

@@ -382,6 +382,7 @@ QWidget *desktopKvGrid(const QList<DesktopKvRow> &rows, QWidget *parent)
         value->setTextFormat(Qt::PlainText);
         value->setText(row.value);
         value->setObjectName(QStringLiteral("kvValue"));
+        markShopText(value);
         value->setProperty("kvLabel", row.label);
         value->setWordWrap(true);
         value->setAlignment(Qt::AlignLeft | Qt::AlignTop);

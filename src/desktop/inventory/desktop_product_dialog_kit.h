@@ -55,7 +55,8 @@ struct DesktopKvRow {
 };
 
 // A grid of labelled values (shown as plain text), two columns while it is at least 420 px wide and one below,
-// following every resize; rows with a blank or "--" value are left out.
+// following every resize; rows with a blank or "--" value are left out. A value is the record's (the shop's) and
+// is shown as it stands, never translated: a caller that puts a word of its own there translates it first.
 QWidget *desktopKvGrid(const QList<DesktopKvRow> &rows, QWidget *parent);
 // A titled card around a child.
 QWidget *desktopInfoCard(const QString &title, QWidget *child, QWidget *parent);

@@ -533,7 +533,9 @@ void ProductEditDialog::syncExtraSpecs(const json::object &map, const json::arra
             field->setProperty("specKey", key);
             field->hide();
         }
-        desktopFieldDecoration(field, lit(row.name));
+        // An extra specification is one the shop named itself: its name is the hint as it stands.
+        desktopFieldDecoration(field, row.name);
+        markShopText(field);
         // A later sync replaces what was typed: the fields show the values of the rows just made.
         field->setText(row.initialValue);
         met.insert(key);
@@ -587,6 +589,8 @@ QWidget *ProductEditDialog::supplierPicker(QWidget *parent)
     arrowRow->setContentsMargins(0, 0, 12, 0);
     arrowRow->addStretch(1);
     arrowRow->addWidget(arrow, 0, Qt::AlignVCenter);
+    // The shop's suppliers after the client's own first choice.
+    markShopText(picker);
     picker->addItem(lit(u"不选择"_s), QString());
     for (const Supplier &supplier : std::as_const(m_suppliers)) {
         const QString label = supplier.name.isEmpty() ? supplier.id : supplier.name;
@@ -642,8 +646,17 @@ void ProductEditDialog::showForm()
         sectionColumn->addWidget(desktopFieldLabel(u"其他规格"_s, false, section));
         auto *wrap = new SpecWrap(section);
         for (const ProductSpecification &row : std::as_const(m_extraSpecs)) {
-            if (QLineEdit *field = m_specFields.value(DesktopProductEdit::specKey(row)))
-                wrap->addBlock(block(row.name, false, field, wrap));
+            if (QLineEdit *field = m_specFields.value(DesktopProductEdit::specKey(row))) {
+                QWidget *named = block(row.name, false, field, wrap);
+                if (auto *label = named->findChild<Text *>(u"desktopFieldLabel"_s)) {
+                    TextSpan name{row.name};
+                    name.shop = true;
+                    TextSpan shown = *label->span();
+                    shown.children.first() = name;
+                    label->setSpan(shown);
+                }
+                wrap->addBlock(named);
+            }
         }
         sectionColumn->addWidget(wrap);
         column->addWidget(section);
@@ -663,6 +676,7 @@ void ProductEditDialog::showForm()
 
     auto *category = new QLabel(content);
     category->setObjectName(u"productEditCategory"_s);
+    markShopText(category); // the category's name as the catalogue holds it
     category->setTextFormat(Qt::PlainText);
     category->setFixedHeight(44);
     category->setStyleSheet(u"background: #F1F3F5; border-radius: 8px; padding: 0 12px; font-size: 14px; color: #4B5563;"_s);

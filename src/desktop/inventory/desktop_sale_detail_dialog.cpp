@@ -1,5 +1,6 @@
 #include "desktop/inventory/desktop_sale_detail_dialog.h"
 
+#include "core/widgets/i18n_text.h"
 #include "core/auth/auth_context_resolver.h"
 #include "core/network/api_client.h"
 #include "core/scope/app_scope.h"
@@ -161,8 +162,9 @@ private:
             if (!images.contains(image))
                 images << image;
         QString title = InventoryRows_firstNonEmpty({first(p, {"display_name", "name", "model", "title"}), first(s, {"product_name", "name"})});
-        if (title.isEmpty())
-            title = QStringLiteral("销售详情");
+        const bool named = !title.isEmpty();
+        if (!named)
+            title = AppScope::literal(parentWidget(), QStringLiteral("销售详情"));
         QString quantity = first(s, {"quantity", "soldQuantity", "sold_quantity"});
         if (quantity.isEmpty())
             quantity = QStringLiteral("1");
@@ -188,10 +190,14 @@ private:
         auto *side = new QVBoxLayout;
         auto *titleLabel = new QLabel(title, content);
         titleLabel->setTextFormat(Qt::PlainText);
+        markShopText(titleLabel, named);
         titleLabel->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 800;"));
         side->addWidget(titleLabel);
-        if (const QString spec = ProductDialogKit::specLine(p); !spec.isEmpty())
-            side->addWidget(new QLabel(spec, content));
+        if (const QString spec = ProductDialogKit::specLine(p); !spec.isEmpty()) {
+            auto *specLabel = new QLabel(spec, content);
+            markShopText(specLabel); // the sold unit's colour, storage, condition and code
+            side->addWidget(specLabel);
+        }
         auto *pills = new QHBoxLayout;
         const auto addPill = [&](const QString &label, const QString &value, QColor text, QColor fill) {
             if (QWidget *pill = desktopPricePill(label, value, text, fill, content))

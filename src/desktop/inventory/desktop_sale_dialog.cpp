@@ -79,6 +79,8 @@ public:
         , m_hooks(std::move(hooks))
     {
         setObjectName(QStringLiteral("desktopSaleDialog"));
+        if (const QString product = InventoryRows::titleOf(m_row); !product.isEmpty())
+            captionText()->setShopText(product);
         auto *scroll = new QScrollArea(card());
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
@@ -240,8 +242,10 @@ private:
         m_credit->setStyleSheet(chipStyle(credit));
         m_creditLabel->setVisible(credit);
         m_creditAmount->setVisible(credit);
-        const QString name = m_customerName.trimmed().isEmpty() ? QStringLiteral("散客") : m_customerName.trimmed();
-        QString shown = AppScope::literal(parentWidget(), name);
+        // The customer's name as the shop keeps it; "散客" is the client's word for nobody in particular.
+        const bool walkIn = m_customerName.trimmed().isEmpty();
+        QString shown = walkIn ? AppScope::literal(parentWidget(), QStringLiteral("散客")) : m_customerName.trimmed();
+        markShopText(m_customerBox, !walkIn);
         if (!m_customerPhone.trimmed().isEmpty())
             shown += QStringLiteral("  ") + m_customerPhone.trimmed();
         m_customerBox->setText(shown);

@@ -1,5 +1,6 @@
 #include "desktop/inventory/inventory_anchored_menu.h"
 
+#include "core/widgets/i18n_text.h"
 #include "core/scope/app_scope.h"
 #include "core/widgets/dialog_finished.h"
 
@@ -36,8 +37,9 @@ InventoryAnchoredMenu::InventoryAnchoredMenu(QWidget *window, const QRect &ancho
     layout->setSpacing(0);
     int widest = 0; // the widest item, the current one in bold: the menu holds every name whole
     for (const InventoryMenuItem &item : items) {
-        auto *button = new QPushButton(AppScope::literal(window, item.name), this);
+        auto *button = new QPushButton(item.shop ? item.name : AppScope::literal(window, item.name), this);
         button->setObjectName(QStringLiteral("menuItem_") + item.id);
+        markShopText(button, item.shop);
         button->setProperty("itemId", item.id);
         button->setFixedHeight(inventory_anchored_menu::itemHeight);
         button->setFlat(true);

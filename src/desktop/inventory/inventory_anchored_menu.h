@@ -13,7 +13,8 @@
 
 struct InventoryMenuItem {
     QString id;
-    QString name; // Chinese source text
+    QString name; // Chinese source text, or the shop's own name (`shop`)
+    bool shop = false; // a name the shop gave (a staff member): shown as it stands, never translated
 };
 
 class InventoryAnchoredMenu : public QDialog

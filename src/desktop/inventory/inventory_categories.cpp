@@ -244,10 +244,13 @@ QCoro::Task<std::optional<InventoryCategoryChoice>> showInventoryCategoryPicker(
         auto *leftLayout = new QVBoxLayout(left);
         leftLayout->setContentsMargins(0, 0, 0, 0);
         leftLayout->setSpacing(0);
-        const auto tile = [&](const QString &key, const QString &label, qsizetype count) {
+        // A parent category's name is the shop's and shows as it stands; only the client's "全部" is translated.
+        const auto tile = [&](const QString &key, const QString &label, qsizetype count, bool shops) {
             const bool active = state->query.isEmpty() && state->open == key;
-            auto *button = new QPushButton(QStringLiteral("%1 (%2)").arg(AppScope::literal(parent, label)).arg(count), left);
+            auto *button = new QPushButton(
+                QStringLiteral("%1 (%2)").arg(shops ? label : AppScope::literal(parent, label)).arg(count), left);
             button->setObjectName(QStringLiteral("categoryTile"));
+            markShopText(button, shops);
             button->setProperty("parentKey", key);
             button->setFixedHeight(42);
             button->setStyleSheet(active ? QStringLiteral("QPushButton { text-align: left; padding-left: 10px; border: none; border-left: 3px solid #FFEB3B; background: white; font-weight: 700; }")
@@ -265,9 +268,9 @@ QCoro::Task<std::optional<InventoryCategoryChoice>> showInventoryCategoryPicker(
         qsizetype total = 0;
         for (const auto &group : *groups)
             total += qsizetype(group.second.size());
-        tile(QStringLiteral("all"), QStringLiteral("全部"), total);
+        tile(QStringLiteral("all"), QStringLiteral("全部"), total, false);
         for (const auto &[name, list] : *groups)
-            tile(name, name, qsizetype(list.size()));
+            tile(name, name, qsizetype(list.size()), true);
         leftLayout->addStretch(1);
         // The list stays where it was scrolled to once the new one is laid out.
         const int scrolled = leftScroll->verticalScrollBar()->value();
@@ -319,6 +322,7 @@ QCoro::Task<std::optional<InventoryCategoryChoice>> showInventoryCategoryPicker(
                     line->setLayoutDirection(Qt::RightToLeft);
                 }
                 line->setObjectName(QStringLiteral("categoryChild"));
+                markShopText(line); // a category's and its parent's names
                 line->setProperty("childId", id);
                 line->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; border-bottom: 1px solid #EEF0F4; padding: 8px; font-weight: %1; }")
                                         .arg(selected ? 700 : 400));

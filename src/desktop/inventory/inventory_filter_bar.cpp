@@ -192,7 +192,7 @@ InventoryFilterMenu inventoryFilterMenu(const QString &which, const InventoryFil
     } else if (which == QLatin1String("staff")) {
         menu.items = {{QStringLiteral("all"), QStringLiteral("全部店员")}};
         for (const json::value &staff : staffOptions)
-            menu.items.append({firstNonEmptyText(staff, {"id"}), firstNonEmptyText(staff, {"name"})});
+            menu.items.append({firstNonEmptyText(staff, {"id"}), firstNonEmptyText(staff, {"name"}), true});
         menu.current = filters.staffId;
         menu.minWidth = 140;
     } else if (which == QLatin1String("time")) {

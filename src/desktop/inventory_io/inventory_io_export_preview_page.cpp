@@ -100,8 +100,9 @@ InventoryIoExportPreviewPage::InventoryIoExportPreviewPage(json::object data, bo
         QStringLiteral("color: #8A8F99; font-size: 12px;"), column));
     columnLayout->addWidget(buildReportCard());
     if (!m_data.fileName().isEmpty()) {
-        auto *file = new Text(TextSpan{QString(), {TextSpan{QStringLiteral("文件：")}, TextSpan{m_data.fileName()}}},
-                              column);
+        TextSpan fileName{m_data.fileName()};
+        fileName.shop = true;
+        auto *file = new Text(TextSpan{QString(), {TextSpan{QStringLiteral("文件：")}, fileName}}, column);
         file->setObjectName(QStringLiteral("exportPreviewFileName"));
         file->setStyleSheet(QStringLiteral("color: #5E6673; font-size: 12px;"));
         columnLayout->addWidget(file);
@@ -143,9 +144,15 @@ QWidget *InventoryIoExportPreviewPage::buildReportCard()
                                        QStringLiteral("font-size: 20px; font-weight: 800; color: #111111;"),
                                        card, Qt::AlignHCenter);
     title->setObjectName(QStringLiteral("exportPreviewTitle"));
+    // The report is the spreadsheet the backend wrote, shown as it stands: its title (or the store's name with the
+    // kind of list, already in the user's language), its lines, headings, rows and footer.
+    title->setShopText(title->sourceText());
     layout->addWidget(title);
-    for (const QString &line : m_data.metaLines())
-        layout->addWidget(local_preview::label(line, QStringLiteral("font-size: 13px; color: #555555;"), card));
+    for (const QString &line : m_data.metaLines()) {
+        Text *shown = local_preview::label(line, QStringLiteral("font-size: 13px; color: #555555;"), card);
+        shown->setShopText(line);
+        layout->addWidget(shown);
+    }
 
     const QStringList headers = m_data.headers();
     const QList<QStringList> rows = m_data.rows();
@@ -155,6 +162,8 @@ QWidget *InventoryIoExportPreviewPage::buildReportCard()
     } else {
         auto *table = new QTableWidget(int(rows.size()), int(headers.size()), card);
         table->setObjectName(QStringLiteral("exportPreviewTable"));
+        markShopText(table->viewport());
+        markShopText(table->horizontalHeader()->viewport());
         table->setHorizontalHeaderLabels(headers);
         table->verticalHeader()->hide();
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -192,9 +201,15 @@ QWidget *InventoryIoExportPreviewPage::buildReportCard()
     rule->setFixedHeight(1);
     rule->setStyleSheet(QStringLiteral("background: #EEEEEE;"));
     layout->addWidget(rule);
-    for (const QString &line : m_data.footerLines())
-        layout->addWidget(local_preview::label(line, QStringLiteral("color: #999999; font-size: 11px;"), card,
-                                               Qt::AlignHCenter));
+    // Without lines of the backend's the footer is the client's own two lines.
+    const json::value *sentFooter = m_data.data().if_contains("footer_lines");
+    const bool backendFooter = sentFooter && sentFooter->is_array() && !sentFooter->get_array().empty();
+    for (const QString &line : m_data.footerLines()) {
+        Text *shown = local_preview::label(line, QStringLiteral("color: #999999; font-size: 11px;"), card, Qt::AlignHCenter);
+        if (backendFooter)
+            shown->setShopText(line);
+        layout->addWidget(shown);
+    }
     return card;
 }
 

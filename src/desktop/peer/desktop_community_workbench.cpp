@@ -610,6 +610,7 @@ void DesktopCommunityWorkbench::refresh()
 {
     const QString city = activeCity();
     m_allSegment->setText(AppScope::literal(this, QStringLiteral("全部")));
+    markShopText(m_citySegment, !city.isEmpty()); // the store's city after the client's caption
     m_citySegment->setText(city.isEmpty() ? AppScope::literal(this, QStringLiteral("同城"))
                                           : AppScope::literal(this, QStringLiteral("同城")) + QStringLiteral("·") + city);
     desktop_community_workbench::styleSegment(m_allSegment, !m_sameCity);

@@ -831,6 +831,8 @@ QCoro::Task<void> DesktopReferralWorkbench::showQrPreviewDialog(QString source)
     auto *header = new QHBoxLayout;
     Text *heading = desktop_referral_workbench::styled(title, QStringLiteral("font-size: 17px; font-weight: 800; color: #111827;"), card);
     heading->setObjectName(QStringLiteral("referralPosterTitle"));
+    if (!firstNonEmptyText(m_state.posterData, {"message"}, EmptyTexts::blankOrNull).isEmpty())
+        heading->setShopText(title); // the poster's message as the backend sent it
     header->addWidget(heading, 1);
     auto *close = new QPushButton(appIcon(QStringLiteral("close"), QColor(0x6B, 0x72, 0x80)), QString(), card);
     close->setObjectName(QStringLiteral("referralPosterClose"));

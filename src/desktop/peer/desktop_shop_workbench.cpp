@@ -729,11 +729,15 @@ void DesktopShopWorkbench::rebuildChips()
         const QString id = valueText(member(entry, "id"));
         const bool selected = id == m_selectedCategoryId;
         const qint64 count = shop_records::toInt(member(entry, "count"));
-        QString label = AppScope::literal(this, shop_records::first(entry, {"name"}));
+        // A category's name is the shop's, shown as it stands; "全部" and the fallback "其他" are the client's.
+        const QString name = shop_records::first(entry, {"name"});
+        const bool clients = id == QLatin1String("all") || name == QStringLiteral("其他");
+        QString label = clients ? AppScope::literal(this, name) : name;
         if (count > 0)
             label += QStringLiteral("  %1").arg(count);
         auto *chip = new QPushButton(label, m_chipHolder);
         chip->setObjectName(QStringLiteral("shopChip_") + id);
+        markShopText(chip, !clients);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setFixedHeight(30);
         chip->setStyleSheet(selected ? QStringLiteral("QPushButton { border: 1px solid #F59E0B; background: #FFFBEB; color: #92400E; "
@@ -751,18 +755,31 @@ void DesktopShopWorkbench::refresh()
     const bool other = isViewingOtherStore();
     if (m_titleText) {
         m_titleText->setText(title());
-        m_titleStore->setText(storeName());
+        if (storeName() == QStringLiteral("Quindaroz小店"))
+            m_titleStore->setText(storeName());
+        else
+            m_titleStore->setShopText(storeName());
         m_titleStore->setVisible(!storeName().trimmed().isEmpty());
     }
-    m_storeNameText->setText(storeName());
-    m_ownerText->setText(m_ownerName.isEmpty() ? QStringLiteral("店长") : m_ownerName);
+    // The store's name, its owner and its address are the shop's; only the fallbacks are the client's words.
+    const QString name = storeName();
+    if (name == QStringLiteral("Quindaroz小店"))
+        m_storeNameText->setText(name);
+    else
+        m_storeNameText->setShopText(name);
+    if (m_ownerName.isEmpty())
+        m_ownerText->setText(QStringLiteral("店长"));
+    else
+        m_ownerText->setShopText(m_ownerName);
     refreshHeaderPictures();
     const QString phone = displayPhone();
     m_phoneLink->setVisible(!phone.isEmpty());
     m_phoneLink->setText(phone);
     const QString address = displayAddress();
-    m_addressLink->setText(AppScope::literal(this, address));
-    m_addressLink->setEnabled(address != QLatin1String("暂未设置地址"));
+    const bool addressSet = address != QStringLiteral("暂未设置地址");
+    m_addressLink->setText(addressSet ? address : AppScope::literal(this, address));
+    markShopText(m_addressLink, addressSet);
+    m_addressLink->setEnabled(addressSet);
     m_settingsButton->setVisible(!other);
     m_refreshButton->setEnabled(!m_loading);
     m_refreshButton->setToolTip(AppScope::literal(this, QStringLiteral("刷新")));
@@ -911,7 +928,7 @@ QCoro::Task<void> DesktopShopWorkbench::openPoster(QString type)
 void DesktopShopWorkbench::openMap()
 {
     const QString address = displayAddress();
-    if (address.isEmpty() || address == QLatin1String("暂未设置地址")) {
+    if (address.isEmpty() || address == QStringLiteral("暂未设置地址")) {
         toast(QStringLiteral("暂未设置地址"));
         return;
     }

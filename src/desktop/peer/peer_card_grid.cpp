@@ -1,6 +1,7 @@
 #include "desktop/peer/peer_card_grid.h"
 
 #include "core/images/thumbnail_image_loader.h"
+#include "core/widgets/i18n_text.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -95,6 +96,8 @@ PeerCardGrid::PeerCardGrid(PeerCardGridLayout layout, Painter painter, PictureOf
 {
     setModel(m_model);
     setItemDelegate(new peer_card_grid::CardDelegate(this));
+    // The cards are the shop's goods (names, specifications, cities) drawn with the client's few captions.
+    markShopText(viewport());
     setViewMode(QListView::IconMode);
     setMovement(QListView::Static);
     setFlow(QListView::LeftToRight);

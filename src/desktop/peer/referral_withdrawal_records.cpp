@@ -59,12 +59,14 @@ QWidget *recordCard(const json::object &record, QWidget *parent)
     const QString remark = firstNonEmptyText(record, {"remark"}, EmptyTexts::blankOrNull);
     if (!remark.isEmpty()) {
         Text *remarkText = styledText(remark, QStringLiteral("font-size: 12px; color: #9CA3AF;"), card);
+        remarkText->setShopText(remark);
         remarkText->setWordWrap(true);
         left->addWidget(remarkText);
     }
     row->addLayout(left, 1);
     const QString status = firstNonEmptyText(record, {"status"}, EmptyTexts::blankOrNull);
     QString statusText = firstNonEmptyText(record, {"status_text"}, EmptyTexts::blankOrNull);
+    const bool statusIsTheBackends = !statusText.isEmpty();
     if (statusText.isEmpty())
         statusText = referral::withdrawalStatusText(status);
     Text *chip = styledText(statusText,
@@ -74,6 +76,8 @@ QWidget *recordCard(const json::object &record, QWidget *parent)
                                      referral::withdrawalStatusBackground(status).name()),
                             card);
     chip->setObjectName(QStringLiteral("withdrawalStatus"));
+    if (statusIsTheBackends)
+        chip->setShopText(statusText);
     row->addWidget(chip, 0, Qt::AlignVCenter);
     return card;
 }

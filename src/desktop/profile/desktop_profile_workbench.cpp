@@ -334,8 +334,11 @@ QWidget *DesktopProfileWorkbench::buildUserCard(QWidget *parent)
     if (signedIn) {
         auto *nameRow = new QHBoxLayout;
         nameRow->setSpacing(8);
-        nameRow->addWidget(text(name.isEmpty() ? key("profile.user.tapToSetNickname", "点击设置昵称") : name,
-                                QStringLiteral("font-size: 20px; font-weight: 800; color: #111827;"), card, "profileName"));
+        Text *nameText = text(name.isEmpty() ? key("profile.user.tapToSetNickname", "点击设置昵称") : name,
+                              QStringLiteral("font-size: 20px; font-weight: 800; color: #111827;"), card, "profileName");
+        if (!name.isEmpty())
+            nameText->setShopText(name);
+        nameRow->addWidget(nameText);
         nameRow->addWidget(text(AppStorage::isStaff() ? key("profile.user.staff", "店员") : key("profile.user.owner", "店主"),
                                 QStringLiteral("background: #111827; color: #FFE45C; border-radius: 9px; padding: 1px 8px;"
                                                " font-size: 12px; font-weight: 700;"),
@@ -343,7 +346,10 @@ QWidget *DesktopProfileWorkbench::buildUserCard(QWidget *parent)
         nameRow->addStretch(1);
         lines->addLayout(nameRow);
         const QString store = desktopStoreName(user, AppStorage::getString(QStringLiteral("store_name")).value_or(QString()));
-        lines->addWidget(text(store, QStringLiteral("font-size: 14px; color: #374151;"), card, "profileStore"));
+        Text *storeText = text(store, QStringLiteral("font-size: 14px; color: #374151;"), card, "profileStore");
+        if (store != QStringLiteral("我的店铺"))
+            storeText->setShopText(store);
+        lines->addWidget(storeText);
         const QString phone = firstNonEmptyText(user, {"phone", "mobile"}, EmptyTexts::blankOrNull);
         lines->addWidget(text(phone.isEmpty() ? key("profile.user.unboundPhone", "未绑定手机号") : phone,
                               QStringLiteral("font-size: 13px; color: #6B7280;"), card, "profilePhone"));

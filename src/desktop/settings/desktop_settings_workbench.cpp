@@ -261,6 +261,8 @@ QWidget *DesktopSettingsWorkbench::buildHeader(QWidget *parent)
     nameLine->setSpacing(8);
     auto *nameText = new Text(name, card);
     nameText->setObjectName(QStringLiteral("settingsDisplayName"));
+    if (name != QStringLiteral("已登录账号") && name != QStringLiteral("未登录"))
+        nameText->setShopText(name); // the account's own name
     nameText->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 800;"));
     nameLine->addWidget(nameText);
     const auto chip = [&](const QString &objectName, const QString &text, const QColor &color) {

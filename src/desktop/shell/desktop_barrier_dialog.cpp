@@ -44,6 +44,7 @@ DesktopBarrierDialog::DesktopBarrierDialog(QWidget *parent, const QString &title
     titleText->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 800; color: #171B21;"));
     auto *captionText = new Text(caption, header);
     captionText->setObjectName(QStringLiteral("desktopDialogCaption"));
+    m_captionText = captionText;
     captionText->setStyleSheet(QStringLiteral("font-size: 12px; color: #5C4A00;"));
     titles->addWidget(titleText);
     titles->addWidget(captionText);

@@ -25,6 +25,8 @@ public:
                          int variant = 0);
 
     QWidget *card() const { return m_card; }
+    // The line under the title; a caller whose caption is the shop's (a product's name) sets it with setShopText.
+    Text *captionText() const { return m_captionText; }
     QVBoxLayout *bodyLayout() const { return m_bodyLayout; }
 
     bool barrierDismissible() const { return m_barrierDismissible; }
@@ -51,6 +53,7 @@ private:
     void placeCard();
 
     QWidget *m_card = nullptr;
+    Text *m_captionText = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;
     DialogBackdrop m_backdrop{this};
     SizeRule m_sizeRule;

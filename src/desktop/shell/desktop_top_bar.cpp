@@ -32,6 +32,7 @@ DesktopUserMenuButton::DesktopUserMenuButton(QWidget *parent)
     : QAbstractButton(parent)
 {
     setObjectName(QStringLiteral("desktopUserMenuButton"));
+    markShopText(this); // draws the user's name among its own captions
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(40);
     m_avatar = new DesktopAvatar(28, this);
@@ -39,11 +40,17 @@ DesktopUserMenuButton::DesktopUserMenuButton(QWidget *parent)
     m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+// The user's name as they set it; the client's "未登录" when nobody is signed in.
+QString DesktopUserMenuButton::shownName() const
+{
+    return m_state.userName == QStringLiteral("未登录") ? desktopLiteral(this, m_state.userName) : m_state.userName;
+}
+
 void DesktopUserMenuButton::setState(const DesktopTopBarState &state)
 {
     m_state = state;
     // The name and the second line are cut beyond the chip's widest: whole in the tooltip.
-    QStringList tip{desktopLiteral(this, QStringLiteral("账户菜单")), desktopLiteral(this, state.userName)};
+    QStringList tip{desktopLiteral(this, QStringLiteral("账户菜单")), shownName()};
     if (!state.narrow)
         tip << desktopLiteral(this, state.secondLine);
     tip.removeAll(QString());
@@ -83,7 +90,7 @@ void DesktopUserMenuButton::paintEvent(QPaintEvent *)
     nameFont.setPixelSize(qRound(desktopLocaleFontSize(this, m_state.narrow ? 12 : 12.5)));
     painter.setFont(nameFont);
     painter.setPen(Qt::white);
-    const QString name = painter.fontMetrics().elidedText(desktopLiteral(this, m_state.userName), Qt::ElideRight, textWidth);
+    const QString name = painter.fontMetrics().elidedText(shownName(), Qt::ElideRight, textWidth);
     if (m_state.narrow) {
         painter.drawText(QRect(textLeft, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, name);
     } else {
@@ -126,7 +133,7 @@ void DesktopTopBar::setState(const DesktopTopBarState &state)
     m_title->setText(state.title);
     m_title->setStyleSheet(pixelFont(desktopLocaleFontSize(this, state.narrow ? 14.5 : 15.5), true, Qt::white));
     // The store name is the user's own text: shown as it is, only the separator and date around it.
-    m_subtitle->setText(state.storeName + QStringLiteral("  ·  ") + state.date);
+    m_subtitle->setShopText(state.storeName + QStringLiteral("  ·  ") + state.date);
     m_subtitle->setStyleSheet(pixelFont(desktopLocaleFontSize(this, 11), false, QColor(0x9A, 0xA3, 0xB5)));
     m_userButton->setState(state);
 }

@@ -47,6 +47,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QString shownName() const;
+
     DesktopTopBarState m_state;
     DesktopAvatar *m_avatar = nullptr;
 };

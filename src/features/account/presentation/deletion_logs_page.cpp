@@ -225,6 +225,8 @@ DeletionLogsPage::DeletionLogsPage(Options options, QWidget *parent)
     m_list->setModel(m_model);
     m_delegate = new DeletionLogCardDelegate(this, m_list);
     m_list->setItemDelegate(m_delegate);
+    // Each card draws a deleted record's title, operator and summary as the backend kept them.
+    markShopText(m_list->viewport());
     // Cards differ in height (titles of one or two lines, summaries of up to three); the model keeps each card's
     // measured height, so a relayout of a long list reads them back. Word wrap makes a width change lay out again.
     m_list->setUniformItemSizes(false);
@@ -505,6 +507,7 @@ void DeletionLogsPage::refresh()
                                                          " border-radius: 14px; padding: 4px 12px; font-weight: 700; }")
                                         : QStringLiteral("QPushButton { background: #4E5969; color: #C9CDD4;"
                                                          " border-radius: 14px; padding: 4px 12px; }"));
+    markShopText(m_retention, !m_retentionNote.isEmpty());
     m_retention->setText(!m_retentionNote.isEmpty()
                              ? m_retentionNote
                              : lit(this, QStringLiteral("仅保留最近")) + QString::number(m_retentionDays)
@@ -539,7 +542,10 @@ void DeletionLogsPage::refresh()
         m_stateText->setText(QStringLiteral("加载中..."));
         m_stateSubtext->setText(QString());
     } else if (!m_error.isEmpty() && empty) {
-        m_stateText->setText(m_error);
+        if (!isClientFailureSentence(m_error, QStringLiteral("加载失败，请稍后重试")))
+            m_stateText->setShopText(m_error);
+        else
+            m_stateText->setText(m_error);
         m_stateSubtext->setText(QString());
         m_retry->setText(lit(this, QStringLiteral("重试")));
         m_retry->setVisible(true);

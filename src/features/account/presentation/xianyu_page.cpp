@@ -372,7 +372,10 @@ QWidget *XianyuPage::buildBound()
         {QStringLiteral("绑定时间"), m_bindTime.isEmpty() ? QStringLiteral("--") : m_bindTime},
         {QStringLiteral("授权状态"), lit(this, m_tokenValid ? QStringLiteral("有效") : QStringLiteral("已过期"))}};
     for (const auto &[label, value] : rows) {
-        auto *row = new QLabel(lit(this, label) + lit(this, QStringLiteral("：")) + value, head);
+        // The caption is the client's; the account's nickname after it is the one the platform gave.
+        TextSpan shownValue{value};
+        shownValue.shop = label == QStringLiteral("账号") && !m_nickname.isEmpty();
+        auto *row = new Text(TextSpan{QString(), {TextSpan{label}, TextSpan{QStringLiteral("：")}, shownValue}}, head);
         row->setObjectName(QStringLiteral("xianyuRow"));
         row->setStyleSheet(QStringLiteral("font-size: 13px; color: #4E5969;"));
         headLayout->addWidget(row);

@@ -1,5 +1,6 @@
 #include "features/imei/presentation/imei_trace_page.h"
 
+#include "core/widgets/i18n_text.h"
 #include "core/routing/app_page_back.h"
 #include "core/localization/language_controller.h"
 #include "core/network/api_client.h"
@@ -785,6 +786,7 @@ QWidget *ImeiTracePage::buildProductCard(const json::object &product)
     const QString title = text(product, "title");
     auto *name = wrapped(title.isEmpty() ? lit(QStringLiteral("未命名商品")) : title, QStringLiteral("font-weight: 700; font-size: 15px; border: none;"));
     name->setObjectName(QStringLiteral("imeiTraceProductTitle"));
+    markShopText(name, !title.isEmpty()); // the product's name as the record holds it
     titleRow->addWidget(name, 1);
     facts->addLayout(titleRow);
     const QString imei = text(product, "imei");

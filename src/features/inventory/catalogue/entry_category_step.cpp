@@ -79,6 +79,7 @@ QLabel *dataLabel(const QString &text, const QString &style, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setStyleSheet(style);
     label->setTextFormat(Qt::PlainText);
+    markShopText(label); // a category's, model's or series' name as the shop's catalogue holds it
     return label;
 }
 
@@ -450,10 +451,15 @@ QWidget *EntryCategoryStep::buildBrandPane()
                                         : QStringLiteral("font-size: 14px; color: #555555;"),
                                tile);
         name->setWordWrap(true);
+        const bool virtualGroup = groups.isVirtual(at);
+        if (virtualGroup) {
+            // A group the client makes up ("手机分类", "配件分类") is named in the user's language.
+            name->setText(page.literal(groups.name(at)));
+            markShopText(name, false);
+        }
         row->addWidget(name, 1);
         row->addWidget(entry_category_step::dataLabel(QString::number(groups.childCount(at)),
                                  QStringLiteral("font-size: 12px; color: #999999;"), tile));
-        const bool virtualGroup = groups.isVirtual(at);
         if (s.categoryEditMode && !virtualGroup) {
             entry_category_step::addEditActions(page, row, tile, true, group);
             if (s.categoryKeyword.trimmed().isEmpty())

@@ -565,6 +565,8 @@ QWidget *ProductDetailView::build(InventoryOperationPage &page)
                                    storeName.isEmpty() ? QStringLiteral("font-size: 15px; color: #999999;")
                                                        : QStringLiteral("font-size: 15px; font-weight: 600; color: #222222;"),
                                    store, QStringLiteral("productDetailStoreName"));
+            if (!storeName.isEmpty())
+                nameText->setShopText(storeName);
             nameText->setWordWrap(false);
             storeTexts->addWidget(nameText);
             auto *ownerRow = new QHBoxLayout;
@@ -573,6 +575,8 @@ QWidget *ProductDetailView::build(InventoryOperationPage &page)
             ownerTitle->setWordWrap(false);
             ownerRow->addWidget(ownerTitle);
             auto *ownerText = label(ownerName, QStringLiteral("font-size: 12px; color: #888888;"), store);
+            if (ownerName != QStringLiteral("店长"))
+                ownerText->setShopText(ownerName);
             ownerText->setWordWrap(false);
             ownerRow->addWidget(ownerText);
             ownerRow->addStretch(1);

@@ -222,7 +222,12 @@ QWidget *priceGrid(InventoryOperationPage &page, QWidget *parent)
             startDetached(EntrySupplierPicker::showSupplierPicker(self), QStringLiteral("edit supplier"));
     });
     layout->addWidget(cell(QStringLiteral("供应商"), supplier, grid), 1, 1);
-    layout->addWidget(cell(QStringLiteral("操作员"), readonlyBox(operatorName(s), "productEditOperator"), grid), 1, 2);
+    // The operator's name as the shop keeps it; the client's "店主" when none is known.
+    const QString operatorShown = operatorName(s);
+    const bool named = operatorShown != QStringLiteral("店主");
+    QLabel *operatorBox = readonlyBox(named ? operatorShown : page.literal(operatorShown), "productEditOperator");
+    markShopText(operatorBox, named);
+    layout->addWidget(cell(QStringLiteral("操作员"), operatorBox, grid), 1, 2);
     for (int column = 0; column < 3; ++column)
         layout->setColumnStretch(column, 1);
     return grid;

@@ -273,6 +273,7 @@ QWidget *unitCard(InventoryOperationPage &page, const json::object &stored, bool
     const QString code = firstNonEmptyText(unit, {"imei", "barcode"}, EmptyTexts::blankOrNull);
     QString title = QStringList{firstNonEmptyText(unit, {"color"}, EmptyTexts::blankOrNull),
                                 firstNonEmptyText(unit, {"storage"}, EmptyTexts::blankOrNull)}.join(u"  "_s).trimmed();
+    const bool titleIsTheShops = !title.isEmpty();
     if (title.isEmpty())
         title = page.translate(u"common.unknown"_s, u"未知"_s);
     const QString stock = firstNonEmptyText({firstNonEmptyText(unit, {"quantity", "stock_quantity",
@@ -330,6 +331,8 @@ QWidget *unitCard(InventoryOperationPage &page, const json::object &stored, bool
     texts->setSpacing(6);
     auto *titleRow = new QHBoxLayout;
     Text *titleText = label(title, u"font-size: 15px; font-weight: 700; color: #222222;"_s, box, u"newPhoneUnitTitle"_s);
+    if (titleIsTheShops)
+        titleText->setShopText(title);
     titleRow->addWidget(titleText, 1);
     titleRow->addWidget(label(page.translate(u"inventoryPage.product.stockPrefix"_s, u"库存"_s) + u' ' + stock + u' '
                                   + page.translate(u"common.unitTai"_s, u"台"_s),
@@ -337,8 +340,11 @@ QWidget *unitCard(InventoryOperationPage &page, const json::object &stored, bool
                               box));
     texts->addLayout(titleRow);
     if (!remark.isEmpty()) {
-        texts->addWidget(label(page.literal(u"备注"_s) + u"："_s + remark, u"font-size: 12px; color: #777777;"_s, box,
-                               u"newPhoneUnitRemark"_s));
+        TextSpan remarkRun{remark};
+        remarkRun.shop = true;
+        Text *remarkText = label(QString(), u"font-size: 12px; color: #777777;"_s, box, u"newPhoneUnitRemark"_s);
+        remarkText->setSpan(TextSpan{QString(), {TextSpan{page.literal(u"备注"_s) + u"："_s}, remarkRun}});
+        texts->addWidget(remarkText);
     }
     if (!code.isEmpty()) {
         auto *codeRow = new QHBoxLayout;

@@ -169,9 +169,17 @@ QWidget *SaleSuccessView::build(InventoryOperationPage &page)
     productBox->setLayout(product);
     rows->addWidget(productBox);
 
-    rows->addWidget(receiptLine(page.literal(QStringLiteral("门店")), shown.storeName, card, QStringLiteral("saleSuccessStore")));
-    rows->addWidget(receiptLine(page.literal(QStringLiteral("销售员")), shown.seller, card, QStringLiteral("saleSuccessSeller")));
-    rows->addWidget(receiptLine(page.literal(QStringLiteral("客户")), shown.customer, card, QStringLiteral("saleSuccessCustomer")));
+    // The store, seller and customer are the sale's own names, shown as they stand; their fallbacks are the client's.
+    const auto nameLine = [&](const QString &caption, const QString &value, const QString &fallback, const QString &name) {
+        QWidget *row = receiptLine(page.literal(caption), value, card, name);
+        if (value != fallback)
+            if (auto *shownValue = row->findChild<Text *>(name))
+                shownValue->setShopText(value);
+        return row;
+    };
+    rows->addWidget(nameLine(QStringLiteral("门店"), shown.storeName, QStringLiteral("我的手机店"), QStringLiteral("saleSuccessStore")));
+    rows->addWidget(nameLine(QStringLiteral("销售员"), shown.seller, QStringLiteral("老板"), QStringLiteral("saleSuccessSeller")));
+    rows->addWidget(nameLine(QStringLiteral("客户"), shown.customer, QStringLiteral("散客"), QStringLiteral("saleSuccessCustomer")));
     auto *eye = new QToolButton;
     eye->setObjectName(QStringLiteral("saleSuccessEye"));
     eye->setAutoRaise(true);

@@ -1,6 +1,7 @@
 #include "features/printing/presentation/barcode_print_label_preview.h"
 
 #include "core/images/barcode_images.h"
+#include "core/widgets/i18n_text.h"
 #include "core/scope/app_scope.h"
 #include "features/printing/data/label_print_layout.h"
 #include "features/printing/presentation/barcode_print_texts.h"
@@ -365,6 +366,8 @@ BarcodeLabelPreview::BarcodeLabelPreview(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("barcodeLabelPreview"));
+    // The label draws the record's own texts (customer, fault, goods, store) among its captions.
+    markShopText(this);
 }
 
 void BarcodeLabelPreview::setInputs(const BarcodeLabelInputs &inputs)

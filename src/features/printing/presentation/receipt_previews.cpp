@@ -1,5 +1,6 @@
 #include "features/printing/presentation/receipt_previews.h"
 
+#include "core/widgets/i18n_text.h"
 #include "core/images/barcode_images.h"
 
 #include <QPainter>
@@ -248,6 +249,8 @@ ThermalTicketPreview::ThermalTicketPreview(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("thermalTicketPreview"));
+    // The ticket draws the sale's goods, customer and shop as they stand among its own captions.
+    markShopText(this);
 }
 
 void ThermalTicketPreview::setLayout(const ThermalReceiptLayout &layout, Qt::LayoutDirection direction,

@@ -647,6 +647,7 @@ void ToolReceiptPrintPage::refresh()
         auto *shown = new QLabel(dash(value), m_salesPanel);
         shown->setMinimumWidth(1);
         shown->setObjectName(QStringLiteral("receiptFact"));
+        markShopText(shown); // the sale's goods, customer and time as recorded
         shown->setWordWrap(true);
         shown->setStyleSheet(QStringLiteral("color: #111827; font-size: 12px;"));
         row->addWidget(key, 0, Qt::AlignTop);

@@ -1,6 +1,7 @@
 #include "features/printing/presentation/repair_print_page.h"
 
 #include "core/images/barcode_images.h"
+#include "core/widgets/i18n_text.h"
 #include "core/network/api_client.h"
 #include "core/network/response_parser.h"
 #include "core/scope/app_scope.h"
@@ -63,6 +64,8 @@ RepairLabelPreview::RepairLabelPreview(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("repairLabelPreview"));
+    // The label draws the record's own texts (customer, fault, goods, store) among its captions.
+    markShopText(this);
 }
 
 std::pair<double, double> RepairLabelPreview::baseWidthAndScale(const PrintLabelSize &size)

@@ -1,5 +1,6 @@
 #include "features/sharing/presentation/tool_poster_template_page.h"
 
+#include "core/widgets/i18n_text.h"
 #include "core/images/app_image_url.h"
 #include "core/network/api_client.h"
 #include "core/network/response_parser.h"
@@ -589,7 +590,9 @@ void ToolPosterTemplatePage::rebuild()
             upperLayout->addWidget(thumb);
         }
         auto *texts = new QVBoxLayout;
-        auto *nameLabel = new QLabel(tr(name), upper);
+        // The template's name as the shop gave it; the fallback is translated already.
+        auto *nameLabel = new QLabel(name, upper);
+        markShopText(nameLabel, !text(record.if_contains("template_name")).isEmpty());
         nameLabel->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700; background: transparent; border: none;"));
         const QString created = text(record.if_contains("created_at"));
         auto *createdLabel = new QLabel(created.isEmpty() ? QStringLiteral("-") : created, upper);

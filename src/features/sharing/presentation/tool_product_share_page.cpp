@@ -1,5 +1,6 @@
 #include "features/sharing/presentation/tool_product_share_page.h"
 
+#include "core/widgets/i18n_text.h"
 #include "core/images/local_image_path.h"
 #include "core/images/widget_capture.h"
 #include "core/network/api_client.h"
@@ -363,11 +364,14 @@ void ToolProductSharePage::rebuildCard()
         row->addWidget(mark);
         auto *line = textLabel(identity, QStringLiteral("font-size: 18px; font-weight: 700; color: #202124;"), m_card);
         line->setObjectName(QStringLiteral("productShareIdentity"));
+        markShopText(line, !m_data.storeMode || !ProductShare::text({m_data.record.if_contains("name")}).isEmpty());
         row->addWidget(line, 1);
         inner->addLayout(row);
     }
     if (m_data.specs.empty()) {
-        inner->addWidget(textLabel(name, QStringLiteral("font-size: 15px; color: #374151;"), m_card));
+        QLabel *nameLine = textLabel(name, QStringLiteral("font-size: 15px; color: #374151;"), m_card);
+        markShopText(nameLine); // the product's name as the shop gave it
+        inner->addWidget(nameLine);
         inner->addWidget(textLabel(QStringLiteral("【") + label(QStringLiteral("specs.price"), QStringLiteral("价格")) + QStringLiteral("】￥0"),
                                    QStringLiteral("font-size: 17px; font-weight: 700; color: #111111;"), m_card));
     }

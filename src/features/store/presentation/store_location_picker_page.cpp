@@ -300,6 +300,9 @@ void StoreLocationPickerPage::rebuild()
                                                                : place.name.trimmed();
         const QString subtitle = current ? StoreProfile::locationDisplay(place) : StoreProfile::displaySubtitle(place);
         QPushButton *tile = placeTile(title, subtitle, current, m_list);
+        // A place's name and address are the map service's, shown as they came.
+        markShopText(tile->findChild<QLabel *>(QStringLiteral("pickerTitle")), !current);
+        markShopText(tile->findChild<QLabel *>(QStringLiteral("pickerSubtitle")));
         connect(tile, &QPushButton::clicked, this, [self, place] {
             if (self)
                 Q_EMIT self->placeChosen(place);

@@ -2,6 +2,7 @@
 
 #include "features/store/data/store_profile_service.h"
 
+#include "core/widgets/i18n_text.h"
 #include "core/auth/auth_session_cleanup.h"
 #include "core/auth/auth_context_resolver.h"
 #include "core/images/file_dialog_image_picker.h"
@@ -303,6 +304,7 @@ void StorePage::refresh()
     m_phone->setPlaceholderText(tr(QStringLiteral("请输入客服电话")));
     const QString city = m_form.city.trimmed();
     m_city->setText(city.isEmpty() ? tr(QStringLiteral("请选择门店市分")) : city);
+    markShopText(m_city, !city.isEmpty());
     // The tile's look follows whether a city is set; its sheet is set when that changes, not on every redraw.
     if (m_cityShownEmpty != int(city.isEmpty())) {
         m_cityShownEmpty = int(city.isEmpty());
