@@ -254,7 +254,7 @@ PartnerDetailSpec customerDetailSpec(const PartnerDetailRecord &detail)
     if (count.isEmpty())
         count = QString::number(detail.purchases.size());
     QString spend = moneyOf(record, {"total_spend", "total_amount", "purchase_amount"});
-    if (spend == QLatin1String("¥0") || spend == QLatin1String("¥0.00"))
+    if (spend == QStringLiteral("¥0") || spend == QStringLiteral("¥0.00"))
         spend.clear();
     PartnerDetailSpec spec;
     spec.objectName = QStringLiteral("customerDetailDialog");

@@ -173,7 +173,7 @@ QList<DesktopRecordColumn> repairColumns()
                                     const QString status = repairStatusText(r);
                                     if (status.isEmpty())
                                         return QList<DesktopChipSpec>{};
-                                    const bool open = status == QLatin1String("维修中") || status == QLatin1String("待取机");
+                                    const bool open = status == QStringLiteral("维修中") || status == QStringLiteral("待取机");
                                     return QList<DesktopChipSpec>{DesktopChipSpec{
                                         QString(), status, open ? QColor(0xFFF7E0) : QColor(0xF3F4F6),
                                         open ? QColor(0xB45309) : QColor(0x4B5563)}};

@@ -373,6 +373,11 @@ TEST(ShopProductRecords, CategoriesFromServerAndFromItems)
     for (const json::value &chip : server)
         chips << field(chip, "name") + QLatin1Char(':') + field(chip, "count") + QLatin1Char(':') + field(chip, "server_filter_id");
     EXPECT_EQ(chips, (QStringList{"全部:30:all", "苹果:10:5", "配件:10:n_配件", "其他:3:7"}));
+    // The total may also come as a category named "全部" without the id "all".
+    const json::array named = shop_records::buildCategories(
+        shopRecord(R"({"data":{"categories":[{"id":0,"name":"全部","count":25},{"id":5,"name":"苹果","count":10}]}})"), json::array());
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_EQ(field(named[0], "name") + QLatin1Char(':') + field(named[0], "count"), QStringLiteral("全部:25"));
     // Counts beyond the range, twice for one category: the chip and the total stop at the largest figure.
     const json::array huge = shop_records::buildCategories(
         shopRecord(R"({"data":{"categories":[{"id":5,"name":"苹果","count":1e20},{"id":5,"count":9223372036854775808},{"id":6,"name":"华为","count":1}]}})"),

@@ -517,7 +517,7 @@ json::array buildCategories(const json::object &reply, std::size_t itemCount, co
             const QString id = shop_records::first(*element, {"id", "category_id"});
             const QString name = shop_records::first(*element, {"name", "category_name"});
             const qint64 count = shop_records::toInt(member(*element, "count"));
-            if (id.toLower() == QLatin1String("all") || name == QLatin1String("全部")) {
+            if (id.toLower() == QLatin1String("all") || name == QStringLiteral("全部")) {
                 serverTotal = std::max(serverTotal, count);
                 continue;
             }
