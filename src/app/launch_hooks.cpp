@@ -19,6 +19,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QSaveFile>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -75,8 +76,12 @@ QList<QString> visibleTexts(QWidget *root, QWidget *window)
     QList<QString> texts;
     for (QWidget *widget : root->findChildren<QWidget *>()) {
         QString text;
-        if (auto *label = qobject_cast<QLabel *>(widget))
-            text = label->text().trimmed();
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            // A label of runs holds markup: the report gives what it reads.
+            const bool rich = label->textFormat() == Qt::RichText
+                              || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+            text = (rich ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : label->text()).trimmed();
+        }
         else if (auto *button = qobject_cast<QAbstractButton *>(widget))
             text = button->text().trimmed();
         if (!text.isEmpty() && widget->isVisibleTo(window))
