@@ -531,7 +531,7 @@ QList<DesktopChartSlice> brandSlices(const json::array &rows)
         const QString name = firstNonEmptyText(counted.at(i).first, {"brand", "brand_name", "name"},
                                                EmptyTexts::blankOrNull);
         if (!name.isEmpty() && counted.at(i).second > 0)
-            slices.append({name, counted.at(i).second, palette.at(i % 10)});
+            slices.append({name, counted.at(i).second, palette.at(i % 10), true});
     }
     return slices;
 }

@@ -3,6 +3,7 @@
 #include "core/scope/app_scope.h"
 #include "core/scope/app_scope_binding.h"
 #include "core/utils/json_value.h"
+#include "core/widgets/i18n_text.h"
 #include "desktop/widgets/desktop_paint.h"
 
 #include <QPainter>
@@ -424,6 +425,7 @@ DesktopChartLegend::DesktopChartLegend(QList<DesktopChartSlice> slices, QWidget 
 {
     new AppScopeBinding(this, [this] { update(); });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    markShopText(this, std::any_of(m_slices.cbegin(), m_slices.cend(), [](const DesktopChartSlice &s) { return s.shopText; }));
 }
 
 int DesktopChartLegend::shownRows() const
@@ -476,7 +478,8 @@ void DesktopChartLegend::paintEvent(QPaintEvent *)
         painter.setFont(labelFont);
         painter.setPen(QColor(0x37, 0x41, 0x51));
         painter.drawText(QRect(labelLeft, y, labelWidth, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         labelMetrics.elidedText(AppScope::literal(this, slice.label), Qt::ElideRight, labelWidth));
+                         labelMetrics.elidedText(slice.shopText ? slice.label : AppScope::literal(this, slice.label),
+                                                 Qt::ElideRight, labelWidth));
         painter.setFont(valueFont);
         painter.setPen(desktop_charts::darkText);
         painter.drawText(QRect(valueLeft, y, valueWidth + 1, rowHeight), Qt::AlignLeft | Qt::AlignVCenter, value);

@@ -17,6 +17,7 @@ struct DesktopChartSlice {
     QString label;
     double value = 0;
     QColor color;
+    bool shopText = false; // the label is the shop's own (a brand it sent), shown as it stands
 };
 
 struct DesktopLinePoint {

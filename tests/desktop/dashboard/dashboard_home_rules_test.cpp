@@ -151,10 +151,12 @@ TEST(DashboardHomeRules, FindsTheBrandAndStockAgeSlices)
     EXPECT_EQ(brands.at(0).label, QStringLiteral("Apple"));
     EXPECT_EQ(brands.at(0).color, QColor(0x10B981)) << "the nameless first row keeps its colour";
     EXPECT_EQ(brands.at(1).value, 3);
+    EXPECT_TRUE(brands.at(0).shopText && brands.at(1).shopText) << "a brand is the shop's word, shown as it sent it";
     const QList<DesktopChartSlice> ages = stockAgeSlices(stockAgeMap(data));
     ASSERT_EQ(ages.size(), 2);
     EXPECT_EQ(ages.at(1).label, QStringLiteral("90天以上"));
     EXPECT_EQ(ages.at(1).value, 1200);
+    EXPECT_FALSE(ages.at(1).shopText);
     const QList<DesktopChartSlice> second = stockAgeSlices(homeObj(R"({"within7":2,"m1_3":4})"));
     ASSERT_EQ(second.size(), 2);
     EXPECT_EQ(second.at(1).label, QStringLiteral("1-3月"));

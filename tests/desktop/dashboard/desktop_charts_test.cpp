@@ -1,6 +1,7 @@
 // The chart elements: the layout rules as tables, and one picture of each element kept in the run's picture folder
 // (desktop_chart_<name>.png) to look at.
 #include "desktop/dashboard/desktop_charts.h"
+#include "support/shown_texts.h"
 #include "support/widget_fixture.h"
 #include "support/test_shots.h"
 
@@ -107,4 +108,24 @@ TEST_F(DesktopChartsWidgetTest, DrawsEachElement)
     auto *none = new DesktopDistributionCard(QStringLiteral("库龄分析"), QStringLiteral("在库时长结构"), {}, false);
     EXPECT_EQ(none->chartSide(), 0);
     delete none;
+}
+
+// In English a legend shows the shop's brand as it sent it and its own slice names translated.
+TEST_F(DesktopChartsWidgetTest, ALegendShowsTheShopsBrandsAsTheyStand)
+{
+    runTask(languages->setLanguage(QStringLiteral("en")));
+    auto *legend = new DesktopChartLegend({{QStringLiteral("苹果"), 12, QColor(0x3B82F6), true},
+                                           {QStringLiteral("30天内"), 5, QColor(0x10B981)}},
+                                          window.get());
+    legend->resize(300, legend->sizeHint().height());
+    legend->show();
+    settleEvents();
+    QStringList texts;
+    for (const ShownText &text : shownTexts(legend))
+        texts << text.text;
+    const QString all = texts.join(u'|');
+    EXPECT_TRUE(all.contains(QStringLiteral("苹果"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("Apple"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Within 30 days"))) << all.toStdString();
+    EXPECT_TRUE(showsShopText(legend));
 }
