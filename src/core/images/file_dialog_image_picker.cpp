@@ -1,5 +1,6 @@
 #include "core/images/file_dialog_image_picker.h"
 
+#include "core/scope/app_scope.h"
 #include "core/share/file_dialogs.h"
 
 #include <QFileInfo>
@@ -20,7 +21,8 @@ QCoro::Task<QStringList> FileDialogImagePicker::choose(bool multiple)
 {
     FileOpenOptions options;
     options.extensions = extensions();
-    options.filterLabel = QStringLiteral("图片");
+    // The filter's caption is the client's word: in the language of the window the chooser opens over.
+    options.filterLabel = AppScope::literal(m_parent, QStringLiteral("图片"));
     options.directory = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     options.multiple = multiple;
     const std::shared_ptr<FileDialogs> dialogs = FileDialogs::shared();

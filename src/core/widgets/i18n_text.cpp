@@ -17,6 +17,7 @@ namespace {
 namespace i18n_text {
 
 constexpr const char *kShopText = "quindarozShopText";
+constexpr const char *kPaintedShopTexts = "quindarozPaintedShopTexts";
 
 } // namespace i18n_text
 } // namespace
@@ -30,6 +31,24 @@ void markShopText(QWidget *widget, bool shop)
 bool showsShopText(const QWidget *widget)
 {
     return widget && widget->property(i18n_text::kShopText).toBool();
+}
+
+void markPaintedShopTexts(QWidget *widget, const QStringList &texts)
+{
+    if (!widget)
+        return;
+    markShopText(widget);
+    widget->setProperty(i18n_text::kPaintedShopTexts, texts);
+}
+
+std::optional<QStringList> paintedShopTexts(const QWidget *widget)
+{
+    if (!widget)
+        return std::nullopt;
+    const QVariant texts = widget->property(i18n_text::kPaintedShopTexts);
+    if (!texts.isValid())
+        return std::nullopt;
+    return texts.toStringList();
 }
 
 Text::Text(QWidget *parent)

@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -44,6 +45,12 @@ struct TextSpan {
 // a text is marked by its owner (the translating helpers of the desktop leave a marked widget's text alone).
 void markShopText(QWidget *widget, bool shop = true);
 bool showsShopText(const QWidget *widget);
+// A widget that paints the shop's texts among its own captions (a label's preview, a card) names the shop's texts it
+// paints: only those are the shop's, every other text it paints is the client's and reads in the user's language.
+// Marks the widget as showing the shop's text too.
+void markPaintedShopTexts(QWidget *widget, const QStringList &texts);
+// The texts a widget named so; nothing for a widget that named none.
+std::optional<QStringList> paintedShopTexts(const QWidget *widget);
 
 class Text : public QLabel
 {

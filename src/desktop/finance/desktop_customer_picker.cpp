@@ -42,6 +42,17 @@ int purchaseCountOf(const json::object &row)
     return ok ? count : 0;
 }
 
+// A label of the customer's own text as it stands, or of the client's stand-in (translated) when there is none.
+Text *shopTextOr(const QString &text, const QString &standIn, QWidget *parent)
+{
+    auto *label = new Text(parent);
+    if (text.isEmpty())
+        label->setText(standIn);
+    else
+        label->setShopText(text);
+    return label;
+}
+
 QWidget *buildRow(const json::object &row, QWidget *parent)
 {
     auto *box = new QWidget(parent);
@@ -49,8 +60,7 @@ QWidget *buildRow(const json::object &row, QWidget *parent)
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
     const QString name = nameOf(row);
-    const QString initial = name.isEmpty() ? QStringLiteral("客") : name.right(1);
-    auto *avatar = new Text(initial, box);
+    auto *avatar = shopTextOr(name.isEmpty() ? QString() : name.right(1), QStringLiteral("客"), box);
     avatar->setFixedSize(40, 40);
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setStyleSheet(QStringLiteral("background: #FFF7CC; color: #92400E; border-radius: 20px; font-size: 16px;"
@@ -60,7 +70,7 @@ QWidget *buildRow(const json::object &row, QWidget *parent)
     texts->setSpacing(2);
     auto *nameRow = new QHBoxLayout;
     nameRow->setSpacing(6);
-    auto *nameText = new Text(name.isEmpty() ? QStringLiteral("未命名客户") : name, box);
+    auto *nameText = shopTextOr(name, QStringLiteral("未命名客户"), box);
     nameText->setObjectName(QStringLiteral("customerPickerName"));
     styleDesktopLabel(nameText, QColor(0x111827), 14, 700);
     nameRow->addWidget(nameText);
@@ -74,12 +84,12 @@ QWidget *buildRow(const json::object &row, QWidget *parent)
     nameRow->addStretch(1);
     texts->addLayout(nameRow);
     const QString phone = finance::firstOf(row, {"phone", "mobile"});
-    auto *phoneText = new Text(phone.isEmpty() ? QStringLiteral("未填写手机号") : phone, box);
+    auto *phoneText = shopTextOr(phone, QStringLiteral("未填写手机号"), box);
     styleDesktopLabel(phoneText, QColor(0x4B5563), 12.5, 500);
     texts->addWidget(phoneText);
     const QString address = finance::firstOf(row, {"address"});
     if (!address.isEmpty()) {
-        auto *addressText = new Text(address, box);
+        auto *addressText = shopTextOr(address, QString(), box);
         styleDesktopLabel(addressText, QColor(0x9CA3AF), 12, 500);
         texts->addWidget(addressText);
     }

@@ -136,14 +136,14 @@ QList<DesktopRecordColumn> customerColumns()
 {
     QList<DesktopRecordColumn> list;
     list << DesktopRecordColumn{.title = QStringLiteral("客户"),
-                                .text = [](const json::object &r) {
-                                    const QString name = firstOf(r, {"name"});
-                                    return name.isEmpty() ? QStringLiteral("未命名客户") : name;
-                                },
+                                .text = [](const json::object &r) { return firstOf(r, {"name"}); },
+                                .shopText = true,
+                                .fallback = QStringLiteral("未命名客户"),
                                 .flex = 20,
                                 .fontWeight = QFont::Bold};
     list << DesktopRecordColumn{.title = QStringLiteral("手机号"),
                                 .text = [](const json::object &r) { return orDash(firstOf(r, {"phone", "mobile"})); },
+                                .shopText = true,
                                 .flex = 14};
     list << DesktopRecordColumn{.title = QStringLiteral("地址"),
                                 .text = [](const json::object &r) { return orDash(firstOf(r, {"address"})); },
@@ -282,14 +282,14 @@ QList<DesktopRecordColumn> supplierColumns()
 {
     QList<DesktopRecordColumn> list;
     list << DesktopRecordColumn{.title = QStringLiteral("供应商"),
-                                .text = [](const json::object &r) {
-                                    const QString name = firstOf(r, {"name"});
-                                    return name.isEmpty() ? QStringLiteral("未命名") : name;
-                                },
+                                .text = [](const json::object &r) { return firstOf(r, {"name"}); },
+                                .shopText = true,
+                                .fallback = QStringLiteral("未命名"),
                                 .flex = 22,
                                 .fontWeight = QFont::Bold};
     list << DesktopRecordColumn{.title = QStringLiteral("手机号"),
                                 .text = [](const json::object &r) { return orDash(firstOf(r, {"phone", "mobile"})); },
+                                .shopText = true,
                                 .flex = 16};
     list << DesktopRecordColumn{.title = QStringLiteral("地址"),
                                 .text = [](const json::object &r) { return orDash(firstOf(r, {"address"})); },

@@ -57,10 +57,12 @@ QList<DesktopRecordColumn> columns()
     QList<DesktopRecordColumn> list;
     list << DesktopRecordColumn{.title = QStringLiteral("客户"),
                                 .text = [orDash](const json::object &r) { return orDash(firstOf(r, {"customer_name", "name"})); },
+                                .shopText = true,
                                 .flex = 16,
                                 .fontWeight = QFont::Bold};
     list << DesktopRecordColumn{.title = QStringLiteral("电话"),
                                 .text = [orDash](const json::object &r) { return orDash(firstOf(r, {"phone", "mobile"})); },
+                                .shopText = true,
                                 .flex = 14};
     list << DesktopRecordColumn{.title = QStringLiteral("金额"),
                                 .text = [](const json::object &r) { return finance::moneyTextOf(r); },
@@ -80,6 +82,7 @@ QList<DesktopRecordColumn> columns()
                                 .fontWeight = QFont::DemiBold};
     list << DesktopRecordColumn{.title = QStringLiteral("备注"),
                                 .text = [orDash](const json::object &r) { return orDash(firstOf(r, {"remark", "notes"})); },
+                                .shopText = true,
                                 .flex = 24};
     list << DesktopRecordColumn{.title = QStringLiteral("时间"),
                                 .text = [orDash](const json::object &r) { return orDash(firstOf(r, {"created_at", "date"})); },

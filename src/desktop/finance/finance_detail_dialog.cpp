@@ -108,7 +108,11 @@ QCoro::Task<FinanceDetailAction> showFinanceDetailDialog(QWidget *parent, json::
     badgeRow->addStretch(1);
     badgeRow->addWidget(badge);
     if (!debtView && !category.isEmpty()) {
-        auto *categoryText = new Text(category, summary);
+        auto *categoryText = new Text(summary);
+        if (finance::hasStandardCategory(record))
+            categoryText->setText(category);
+        else
+            categoryText->setShopText(category);
         styleDesktopLabel(categoryText, QColor(0x6B7280), 13, 600);
         badgeRow->addWidget(categoryText);
     }
@@ -148,7 +152,7 @@ QCoro::Task<FinanceDetailAction> showFinanceDetailDialog(QWidget *parent, json::
         addRow(grid, QStringLiteral("备注"), firstOf(record, {"remark", "notes", "title"}));
         addRow(grid, QStringLiteral("时间"), firstOf(record, {"created_at", "date"}));
     } else {
-        addRow(grid, QStringLiteral("分类"), category);
+        addRow(grid, QStringLiteral("分类"), category, !finance::hasStandardCategory(record));
         addRow(grid, QStringLiteral("类型"), income ? QStringLiteral("收入") : QStringLiteral("支出"), false);
         addRow(grid, QStringLiteral("来源"), automatic ? QStringLiteral("自动记账") : QStringLiteral("手动记账"), false);
         addRow(grid, QStringLiteral("日期"), firstOf(record, {"record_date", "date", "day", "created_at"}));

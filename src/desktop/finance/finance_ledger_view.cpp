@@ -59,6 +59,7 @@ QList<DesktopRecordColumn> columns(std::shared_ptr<const bool> canDelete)
                                     const QString text = firstOf(r, {"category_name", "category"});
                                     return text.isEmpty() ? QStringLiteral("--") : text;
                                 },
+                                .shopTextOf = [](const json::object &r) { return !finance::hasStandardCategory(r); },
                                 .flex = 14,
                                 .color = [](const json::object &) { return QColor(0x111827); },
                                 .fontWeight = QFont::Bold};
@@ -92,6 +93,7 @@ QList<DesktopRecordColumn> columns(std::shared_ptr<const bool> canDelete)
                                     const QString text = firstOf(r, {"remark", "notes", "title"});
                                     return text.isEmpty() ? QStringLiteral("--") : text;
                                 },
+                                .shopText = true,
                                 .flex = 28,
                                 .color = [](const json::object &) { return QColor(0x374151); }};
     list << DesktopRecordColumn{.title = QStringLiteral("来源"),

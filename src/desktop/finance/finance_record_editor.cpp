@@ -281,10 +281,14 @@ public:
             const QString icon = finance::normalizeCategoryIcon(valueText(category.if_contains("icon")), code);
             circleLayout->addWidget(new AssetIcon(financeIconPath(icon), QSize(18, 18), Qt::KeepAspectRatio,
                                                   std::nullopt, circle));
-            const QString shown = tr(finance::firstOf(category, {"name"}).isEmpty() ? code
-                                                                                    : finance::firstOf(category, {"name"}));
+            const QString named = finance::firstOf(category, {"name"}).isEmpty() ? code : finance::firstOf(category, {"name"});
+            // A standard category reads in the user's language; one the shop made, as it wrote it.
+            const bool shops = !finance::isStandardCategory(code);
+            const QString shown = shops ? named : tr(named);
             // Two lines of the tile's width; a name longer still is cut, whole in its tooltip.
             auto *name = new WrappedLabel(shown, 2, tile);
+            if (shops)
+                markShopText(name);
             name->setObjectName(QStringLiteral("financeCategoryName"));
             name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
             tileColumn->addWidget(circle, 0, Qt::AlignHCenter);

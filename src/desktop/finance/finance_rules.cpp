@@ -448,6 +448,16 @@ json::array fallbackCategories(const QString &type)
     return list;
 }
 
+bool isStandardCategory(const QString &code)
+{
+    return !finance_rules::iconOfCode(code.trimmed()).isEmpty();
+}
+
+bool hasStandardCategory(const json::object &record)
+{
+    return isStandardCategory(firstOf(record, {"category", "category_code"}));
+}
+
 json::array parseFinanceCategories(const json::value *raw, const QString &type)
 {
     json::array list;

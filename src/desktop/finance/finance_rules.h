@@ -107,6 +107,11 @@ QString normalizeCategoryIcon(const QString &raw, const QString &code);
 // The categories of `type` ("income" or "expense") from the raw reply value; never empty (the built-in list).
 json::array parseFinanceCategories(const json::value *raw, const QString &type);
 json::array fallbackCategories(const QString &type);
+// Whether a category code is one of the standard categories every shop has ("rent", "salary", ...): their names are
+// the client's own words and are shown translated; a category the shop made is shown as it wrote it.
+bool isStandardCategory(const QString &code);
+// The same for a ledger record, by its category code.
+bool hasStandardCategory(const json::object &record);
 
 // ---- debts --------------------------------------------------------------------------------------------------------
 

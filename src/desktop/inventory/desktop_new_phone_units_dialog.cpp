@@ -381,12 +381,14 @@ QWidget *UnitsDialog::unitRow(const json::object &unit, QWidget *parent)
     const QString specText = QStringList{first(unit, {"color", "colour"}), first(unit, {"storage", "rom"})}
                                  .filter(QRegularExpression(u"\\S"_s))
                                  .join(u" · "_s);
-    auto *specLabel = new Text(specText.isEmpty() ? u"--"_s : specText, spec);
+    auto *specLabel = new Text(spec);
+    specLabel->setShopText(specText.isEmpty() ? u"--"_s : specText);
     specLabel->setStyleSheet(u"font-size: 12.5px; font-weight: 600; color: #111827;"_s);
     specColumn->addWidget(specLabel);
     if (const QString code = first(unit, {"imei", "barcode"}); !code.isEmpty()) {
         auto *codeRow = new QHBoxLayout;
-        auto *codeLabel = new Text(code, spec);
+        auto *codeLabel = new Text(spec);
+        codeLabel->setShopText(code);
         codeLabel->setStyleSheet(u"font-size: 11.5px; color: #6B7280;"_s);
         codeRow->addWidget(codeLabel, 1);
         auto *copy = new QToolButton(spec);

@@ -378,11 +378,13 @@ QWidget *desktopKvGrid(const QList<DesktopKvRow> &rows, QWidget *parent)
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px; font-weight: 600;"));
-        auto *value = new QLabel(cell);
+        auto *value = new Text(cell);
         value->setTextFormat(Qt::PlainText);
-        value->setText(row.value);
+        if (row.own)
+            value->setText(row.value);
+        else
+            value->setShopText(row.value);
         value->setObjectName(QStringLiteral("kvValue"));
-        markShopText(value);
         value->setProperty("kvLabel", row.label);
         value->setWordWrap(true);
         value->setAlignment(Qt::AlignLeft | Qt::AlignTop);

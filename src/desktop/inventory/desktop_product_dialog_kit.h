@@ -47,16 +47,19 @@ QCoro::Task<json::array> fetchNewPhoneUnitRows(QString storeId, QString category
 // Never fails.
 QCoro::Task<json::array> fetchDesktopNewPhoneUnits(json::object seed);
 
-// A row of the key-value grid: label, value and whether the value is emphasised.
+// A row of the key-value grid: label, value, whether the value is emphasised and whether it is the client's own
+// word (a way of payment, the walk-in customer) rather than the record's.
 struct DesktopKvRow {
     QString label;
     QString value;
     bool emphasised = false;
+    bool own = false;
 };
 
 // A grid of labelled values (shown as plain text), two columns while it is at least 420 px wide and one below,
 // following every resize; rows with a blank or "--" value are left out. A value is the record's (the shop's) and
-// is shown as it stands, never translated: a caller that puts a word of its own there translates it first.
+// is shown as it stands, never translated; a row marked `own` holds the client's Chinese word, shown in the
+// user's language and again after a switch.
 QWidget *desktopKvGrid(const QList<DesktopKvRow> &rows, QWidget *parent);
 // A titled card around a child.
 QWidget *desktopInfoCard(const QString &title, QWidget *child, QWidget *parent);

@@ -172,10 +172,16 @@ private:
         const QString costText = SaleDetailText::money(InventoryRows_firstNonEmpty({first(p, {"cost_price", "cost"}), first(s, {"cost_price", "cost"})}), true);
         const QString extra = SaleDetailText::money(first(s, {"extra_cost"}), false);
         const QString profit = cost ? SaleDetailText::money(SaleDetailText::profitOf(s, p), true) : QString();
-        // Shown as a value, so translated here (the way of payment is the client's word, not the record's).
-        const QString payment =
-            AppScope::literal(parentWidget(), SaleDetailText::paymentLabel(first(s, {"payment_method", "paymentMethod"})));
+        // The way of payment is the client's word where it knows it, else the record's as it came.
+        const QString paymentRaw = first(s, {"payment_method", "paymentMethod"});
+        const QString payment = SaleDetailText::paymentLabel(paymentRaw);
+        static const QStringList knownWays{QStringLiteral("赊账"), QStringLiteral("微信"), QStringLiteral("支付宝"),
+                                           QStringLiteral("银行卡"), QStringLiteral("现金")};
+        const bool paymentOwn = knownWays.contains(payment);
         const QString customer = first(s, {"customer_name", "customerName"});
+        // The client records a sale to nobody in particular as "散客" without a customer: its word, not a name.
+        const bool walkIn = customer.isEmpty()
+                            || (customer == QStringLiteral("散客") && first(s, {"customer_id", "customerId"}).isEmpty());
         const bool credit = isCredit(s);
         const double owed = creditAmount(s);
         const QString owedText = SaleDetailText::money(QString::number(owed, 'f', 2), true);
@@ -213,8 +219,8 @@ private:
         pills->addStretch(1);
         side->addLayout(pills);
         side->addWidget(desktopKvGrid({{QStringLiteral("数量"), quantity},
-                                       {QStringLiteral("收款"), payment},
-                                       {QStringLiteral("客户"), customer.isEmpty() ? AppScope::literal(parentWidget(), QStringLiteral("散客")) : customer},
+                                       {QStringLiteral("收款"), payment, false, paymentOwn},
+                                       {QStringLiteral("客户"), walkIn ? QStringLiteral("散客") : customer, false, walkIn},
                                        {QStringLiteral("电话"), first(s, {"customer_phone", "customerPhone"})},
                                        {QStringLiteral("销售员"), first(s, {"sale_operator_name", "operator_name", "staff_name", "seller_name"})},
                                        {QStringLiteral("时间"), first(s, {"sale_date", "sale_time", "created_at", "create_time"})}},
@@ -230,7 +236,7 @@ private:
         }
         saleRows.append({QStringLiteral("其他费用"), extra});
         saleRows.append({QStringLiteral("费用说明"), first(s, {"extra_cost_description"})});
-        saleRows.append({QStringLiteral("收款方式"), payment});
+        saleRows.append({QStringLiteral("收款方式"), payment, false, paymentOwn});
         if (credit)
             saleRows.append({QStringLiteral("赊账金额"), owedText, true});
         saleRows.append({QStringLiteral("订单号"), saleIdOf(s)});

@@ -3,6 +3,7 @@
 #include "core/auth/auth_context_resolver.h"
 #include "core/network/api_client.h"
 #include "core/scope/app_scope.h"
+#include "core/scope/app_scope_binding.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/dashboard_refresh_helper.h"
 #include "core/utils/fire_and_forget.h"
@@ -160,6 +161,11 @@ public:
         m_customerBox->setStyleSheet(QStringLiteral("QPushButton { text-align: left; background: #F8F8F8; border-radius: 8px; padding: 10px 12px; }"));
         connect(m_customerBox, &QPushButton::clicked, this, [this] { startPickCustomer(); });
         column->addWidget(m_customerBox);
+        // The walk-in word and the button captions the refresh sets read in the language of the moment.
+        new AppScopeBinding(m_customerBox, [this] {
+            if (m_confirm)
+                refresh();
+        });
 
         column->addWidget(desktopFieldLabel(QStringLiteral("额外成本（可选）"), false, content));
         m_extraCost = moneyField(QStringLiteral("saleExtraCost"), QStringLiteral("如快递费、贴膜等"), fill.extraCostText, content);
@@ -243,7 +249,9 @@ private:
         m_creditLabel->setVisible(credit);
         m_creditAmount->setVisible(credit);
         // The customer's name as the shop keeps it; "散客" is the client's word for nobody in particular.
-        const bool walkIn = m_customerName.trimmed().isEmpty();
+        // A sale to nobody in particular is kept as "散客" without a customer; a customer of that name has an id.
+        const bool walkIn = m_customerName.trimmed().isEmpty()
+                            || (m_customerName.trimmed() == QStringLiteral("散客") && m_customerId.trimmed().isEmpty());
         QString shown = walkIn ? AppScope::literal(parentWidget(), QStringLiteral("散客")) : m_customerName.trimmed();
         markShopText(m_customerBox, !walkIn);
         if (!m_customerPhone.trimmed().isEmpty())
@@ -274,7 +282,7 @@ private:
                 co_return;
             dialog->m_customerId = firstNonEmpty(*customer, {"id", "customer_id"});
             const QString name = firstNonEmpty(*customer, {"name", "customer_name"});
-            dialog->m_customerName = name.isEmpty() ? QStringLiteral("散客") : name;
+            dialog->m_customerName = name; // none: the sale goes out as a walk-in
             dialog->m_customerPhone = firstNonEmpty(*customer, {"phone", "mobile"});
             dialog->m_customerAddress = firstNonEmpty(*customer, {"address"});
             dialog->refresh();

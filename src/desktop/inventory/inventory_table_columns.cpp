@@ -59,6 +59,8 @@ QList<DesktopRecordColumn> inventoryTableColumns(bool sold, bool cost)
                         const QString spec = specText(r);
                         return spec.isEmpty() || spec == QLatin1String("--") ? title : title + QLatin1Char('\n') + spec;
                     },
+                    // The shop's name of its goods and their specs, as it wrote them; only the stand-in is translated.
+                    .shopTextOf = [](const json::object &r) { return !titleOf(r).isEmpty(); },
                     .flex = 42,
                     .thumbnail = [](const json::object &r) {
                         // Rows of the workbench carry their picture, found once when the page arrived.

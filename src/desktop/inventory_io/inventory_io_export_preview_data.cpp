@@ -49,52 +49,91 @@ namespace local = inventory_io_export_preview_data;
 
 ExportPreviewData::ExportPreviewData(json::object data) : m_data(std::move(data)) {}
 
-QString ExportPreviewData::title(const std::function<QString(const QString &)> &literal) const
+QList<PreviewRun> ExportPreviewData::titleRuns() const
 {
     const QString reportTitle = local::trimmedText(m_data, "report_title");
     if (!reportTitle.isEmpty())
-        return reportTitle;
-    const auto own = [&literal](const QString &chinese) { return literal ? literal(chinese) : chinese; };
+        return {{reportTitle, true}};
     const json::value *store = m_data.if_contains("store_name");
-    const QString storeName = store && !store->is_null() ? valueText(*store) : own(QStringLiteral("门店"));
+    QList<PreviewRun> runs;
+    if (store && !store->is_null())
+        runs.append({valueText(*store), true});
+    else
+        runs.append({QStringLiteral("门店"), false});
     const bool ledger = local::rawText(m_data, "filename").contains(QStringLiteral("记账"));
-    return storeName + own(ledger ? QStringLiteral(" · 记账本明细") : QStringLiteral(" · 库存明细"));
+    runs.append({ledger ? QStringLiteral(" · 记账本明细") : QStringLiteral(" · 库存明细"), false});
+    return runs;
 }
 
-QString ExportPreviewData::concreteTimeLabel() const
+QString ExportPreviewData::title(const std::function<QString(const QString &)> &literal) const
+{
+    QString title;
+    for (const PreviewRun &run : titleRuns())
+        title += run.shop || !literal ? run.text : literal(run.text);
+    return title;
+}
+
+QList<PreviewRun> ExportPreviewData::concreteTimeRuns() const
 {
     const QString range = local::trimmedText(m_data, "time_range");
     const QString from = local::trimmedText(m_data, "date_from");
     const QString to = local::trimmedText(m_data, "date_to");
     const QString label = local::trimmedText(m_data, "time_range_label");
     if (range == QLatin1String("custom") && !from.isEmpty() && !to.isEmpty())
-        return QStringLiteral("按时间：%1 ~ %2").arg(from, to);
+        return {{QStringLiteral("按时间："), false}, {QStringLiteral("%1 ~ %2").arg(from, to), true}};
     if (!label.isEmpty() && label != QStringLiteral("按时间"))
-        return label;
+        return {{label, true}};
     if (range == QLatin1String("month"))
-        return QStringLiteral("按时间：本月至今");
+        return {{QStringLiteral("按时间：本月至今"), false}};
     if (range == QLatin1String("half_year"))
-        return QStringLiteral("按时间：近 6 个月");
+        return {{QStringLiteral("按时间：近 6 个月"), false}};
     if (range == QLatin1String("year"))
-        return QStringLiteral("按时间：今年至今");
+        return {{QStringLiteral("按时间：今年至今"), false}};
     if (range == QLatin1String("all"))
-        return QStringLiteral("按时间：不限");
+        return {{QStringLiteral("按时间：不限"), false}};
+    if (label.isEmpty())
+        return {};
+    return {{label, true}};
+}
+
+QString ExportPreviewData::concreteTimeLabel() const
+{
+    QString label;
+    for (const PreviewRun &run : concreteTimeRuns())
+        label += run.text;
     return label;
+}
+
+QList<QList<PreviewRun>> ExportPreviewData::metaLineRuns() const
+{
+    QList<QList<PreviewRun>> lines;
+    const QList<PreviewRun> phrase = concreteTimeRuns();
+    static const QRegularExpression timeEnding(QStringLiteral("按时间(?:筛选)?\\s*$"));
+    for (const QString &line : local::nonEmptyTexts(m_data.if_contains("meta_lines"))) {
+        const QRegularExpressionMatch match = phrase.isEmpty() || !line.contains(QStringLiteral("导出范围："))
+                                                  ? QRegularExpressionMatch()
+                                                  : timeEnding.match(line);
+        if (!match.hasMatch()) {
+            lines.append({{line, true}});
+            continue;
+        }
+        QList<PreviewRun> runs;
+        if (match.capturedStart() > 0)
+            runs.append({line.left(match.capturedStart()), true});
+        runs.append(phrase);
+        lines.append(runs);
+    }
+    return lines;
 }
 
 QStringList ExportPreviewData::metaLines() const
 {
-    QStringList lines = local::nonEmptyTexts(m_data.if_contains("meta_lines"));
-    const QString phrase = concreteTimeLabel();
-    if (phrase.isEmpty())
-        return lines;
-    static const QRegularExpression timeEnding(QStringLiteral("按时间(?:筛选)?\\s*$"));
-    for (QString &line : lines) {
-        if (!line.contains(QStringLiteral("导出范围：")))
-            continue;
-        const QRegularExpressionMatch match = timeEnding.match(line);
-        if (match.hasMatch())
-            line.replace(match.capturedStart(), match.capturedLength(), phrase);
+    QStringList lines;
+    for (const QList<PreviewRun> &runs : metaLineRuns()) {
+        QString line;
+        for (const PreviewRun &run : runs)
+            line += run.text;
+        lines.append(line);
     }
     return lines;
 }

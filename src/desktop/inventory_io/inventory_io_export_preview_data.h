@@ -11,6 +11,13 @@
 #include <functional>
 #include <optional>
 
+// A piece of a text the preview shows: the reply's own text as it came (`shop`), or the client's words in Chinese,
+// translated where they are shown.
+struct PreviewRun {
+    QString text;
+    bool shop = false;
+};
+
 class ExportPreviewData
 {
 public:
@@ -21,10 +28,15 @@ public:
     // The reply's title, else the store's name and the kind of list; the parts the client adds ("门店",
     // " · 库存明细") go through `literal` when given.
     QString title(const std::function<QString(const QString &)> &literal = {}) const;
+    // The same as runs: the reply's title or the store's name as it came, the client's words apart.
+    QList<PreviewRun> titleRuns() const;
     // The time phrase the filters make concrete ("按时间：本月至今"), or the reply's ready label.
     QString concreteTimeLabel() const;
+    QList<PreviewRun> concreteTimeRuns() const;
     // `meta_lines` without empty lines, the scope line ending in the concrete time phrase.
     QStringList metaLines() const;
+    // The same lines as runs: the reply's text as it came, the client's time phrase apart.
+    QList<QList<PreviewRun>> metaLineRuns() const;
     qint64 count() const;
     bool truncated() const;
     // `limit` as sent, else `export_limit`, else "3000".

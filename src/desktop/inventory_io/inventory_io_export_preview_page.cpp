@@ -140,17 +140,23 @@ QWidget *InventoryIoExportPreviewPage::buildReportCard()
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(18, 18, 18, 16);
     layout->setSpacing(6);
-    auto *title = local_preview::label(m_data.title([this](const QString &chinese) { return AppScope::literal(this, chinese); }),
-                                       QStringLiteral("font-size: 20px; font-weight: 800; color: #111111;"),
+    // The report is the spreadsheet the backend wrote, shown as it stands: its title (or the store's name), its
+    // lines, headings, rows and footer. The client's own words among them (the kind of list, the time phrase)
+    // read in the user's language, and again after a switch.
+    const auto spanOf = [](const QList<PreviewRun> &runs) {
+        TextSpan span;
+        for (const PreviewRun &run : runs)
+            span.children.append(TextSpan{.text = run.text, .shop = run.shop});
+        return span;
+    };
+    auto *title = local_preview::label(QString(), QStringLiteral("font-size: 20px; font-weight: 800; color: #111111;"),
                                        card, Qt::AlignHCenter);
     title->setObjectName(QStringLiteral("exportPreviewTitle"));
-    // The report is the spreadsheet the backend wrote, shown as it stands: its title (or the store's name with the
-    // kind of list, already in the user's language), its lines, headings, rows and footer.
-    title->setShopText(title->sourceText());
+    title->setSpan(spanOf(m_data.titleRuns()));
     layout->addWidget(title);
-    for (const QString &line : m_data.metaLines()) {
-        Text *shown = local_preview::label(line, QStringLiteral("font-size: 13px; color: #555555;"), card);
-        shown->setShopText(line);
+    for (const QList<PreviewRun> &line : m_data.metaLineRuns()) {
+        Text *shown = local_preview::label(QString(), QStringLiteral("font-size: 13px; color: #555555;"), card);
+        shown->setSpan(spanOf(line));
         layout->addWidget(shown);
     }
 

@@ -298,6 +298,8 @@ DesktopReferralWorkbench::DesktopReferralWorkbench(std::function<void()> onClose
                      name += QStringLiteral("  ") + AppScope::literal(this, QStringLiteral("开通：")) + since;
                  return name;
              },
+             // Built in the language of the moment it is drawn: the nickname as the user wrote it.
+             .shopText = true,
              .flex = 4,
              .thumbnail = [](const json::object &r) { return firstNonEmptyText(r, {"avatar"},
                                                                                EmptyTexts::blankOrNull); }},

@@ -346,8 +346,9 @@ QWidget *DesktopProfileWorkbench::buildUserCard(QWidget *parent)
         nameRow->addStretch(1);
         lines->addLayout(nameRow);
         const QString store = desktopStoreName(user, AppStorage::getString(QStringLiteral("store_name")).value_or(QString()));
-        Text *storeText = text(store, QStringLiteral("font-size: 14px; color: #374151;"), card, "profileStore");
-        if (store != QStringLiteral("我的店铺"))
+        Text *storeText = text(store.isEmpty() ? QStringLiteral("我的店铺") : store, QStringLiteral("font-size: 14px; color: #374151;"),
+                               card, "profileStore");
+        if (!store.isEmpty())
             storeText->setShopText(store);
         lines->addWidget(storeText);
         const QString phone = firstNonEmptyText(user, {"phone", "mobile"}, EmptyTexts::blankOrNull);

@@ -53,7 +53,7 @@ QString desktopStoreName(const boost::json::object &record, const QString &store
     QString name = firstNonEmptyText(record, {"store_name", "storeName"}, EmptyTexts::blankOrNull);
     if (name.isEmpty())
         name = firstNonEmptyText({storedStoreName}, EmptyTexts::blankOrNull);
-    return name.isEmpty() ? QStringLiteral("我的店铺") : name;
+    return name;
 }
 
 QString desktopAvatarInitial(const QString &name)

@@ -26,7 +26,8 @@ QString desktopUserDisplayName(const boost::json::object &record);
 // Second line of the account button: "点击登录" logged out; a staff member's role (else "店员"); a boss's
 // phone (else "老板").
 QString desktopUserSecondLine(const boost::json::object &record, bool loggedIn, bool isStaff);
-// `storedStoreName` is the preference "store_name".
+// The store's name as the shop wrote it, empty when it has none (the caller shows the client's "我的店铺",
+// translated). `storedStoreName` is the preference "store_name".
 QString desktopStoreName(const boost::json::object &record, const QString &storedStoreName);
 // The first character (a whole code point) of the trimmed name; "店" for an empty name.
 QString desktopAvatarInitial(const QString &name);

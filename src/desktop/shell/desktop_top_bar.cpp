@@ -132,8 +132,16 @@ void DesktopTopBar::setState(const DesktopTopBarState &state)
     m_state = state;
     m_title->setText(state.title);
     m_title->setStyleSheet(pixelFont(desktopLocaleFontSize(this, state.narrow ? 14.5 : 15.5), true, Qt::white));
-    // The store name is the user's own text: shown as it is, only the separator and date around it.
-    m_subtitle->setShopText(state.storeName + QStringLiteral("  ·  ") + state.date);
+    // The store name is the user's own text: shown as it is, only the separator and date around it. A store
+    // without a name reads the client's "我的店铺" in the user's language.
+    if (state.storeName.isEmpty()) {
+        TextSpan line;
+        line.children = {TextSpan{.text = QStringLiteral("我的店铺")},
+                         TextSpan{.text = QStringLiteral("  ·  ") + state.date, .shop = true}};
+        m_subtitle->setSpan(line);
+    } else {
+        m_subtitle->setShopText(state.storeName + QStringLiteral("  ·  ") + state.date);
+    }
     m_subtitle->setStyleSheet(pixelFont(desktopLocaleFontSize(this, 11), false, QColor(0x9A, 0xA3, 0xB5)));
     m_userButton->setState(state);
 }
@@ -162,6 +170,8 @@ void DesktopTopBar::openUserMenu()
     headerRow->addWidget(avatar);
     auto *texts = new QVBoxLayout;
     auto *name = new Text(m_state.userName, header);
+    if (m_state.loggedIn)
+        name->setShopText(m_state.userName);
     name->setStyleSheet(pixelFont(14, true, QColor(0x11, 0x18, 0x27)));
     auto *line = new Text(m_state.secondLine, header);
     line->setStyleSheet(pixelFont(12, false, QColor(0x6B, 0x72, 0x80)));

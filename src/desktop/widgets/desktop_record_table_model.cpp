@@ -134,8 +134,10 @@ QVariant DesktopRecordTableModel::data(const QModelIndex &index, int role) const
     const json::object &record = m_records[size_t(index.row())];
     const DesktopRecordColumn &column = m_columns[index.column()];
     switch (role) {
-    case Qt::DisplayRole:
-        return column.text ? column.text(record) : QString();
+    case Qt::DisplayRole: {
+        const QString text = column.text ? column.text(record) : QString();
+        return text.isEmpty() ? column.fallback : text;
+    }
     case Qt::ForegroundRole:
         if (column.color) {
             const QColor color = column.color(record);
@@ -164,8 +166,12 @@ QVariant DesktopRecordTableModel::data(const QModelIndex &index, int role) const
         return column.chips ? QVariant::fromValue(column.chips(record)) : QVariant();
     case DesktopDataTable::ThumbnailRole:
         return column.thumbnail ? QVariant(column.thumbnail(record)) : QVariant();
-    case DesktopDataTable::ShopTextRole:
-        return column.shopText ? QVariant(true) : QVariant();
+    case DesktopDataTable::ShopTextRole: {
+        if (!column.fallback.isEmpty() && (!column.text || column.text(record).isEmpty()))
+            return {};
+        const bool shops = column.shopTextOf ? column.shopTextOf(record) : column.shopText;
+        return shops ? QVariant(true) : QVariant();
+    }
     default:
         return {};
     }

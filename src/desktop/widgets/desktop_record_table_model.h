@@ -29,6 +29,11 @@ struct DesktopRecordColumn {
     QString title;                                       // the heading, a Chinese source text
     std::function<QString(const json::object &)> text;   // the cell's text (translated when drawn); none: empty
     bool shopText = false;                               // the text is the shop's own (a name): drawn as it stands
+    // Shown instead of an empty text: the client's own word ("未命名客户"), translated however the column is marked.
+    QString fallback;
+    // Whether a record's text is the shop's, where that depends on the record (a category the shop made beside the
+    // client's fixed ones); when set it decides instead of shopText.
+    std::function<bool(const json::object &)> shopTextOf;
     int flex = 1;                                        // the column's share of the row width
     Qt::Alignment alignment = Qt::AlignLeft;             // of the heading and the cell
     std::function<QColor(const json::object &)> color;   // the text colour; none or invalid: the table's

@@ -107,8 +107,12 @@ Form buildForm(const QWidget *scope)
 
 void showChosen(const Form &form, const Chosen &chosen)
 {
-    form.customerName->setText(chosen.name.isEmpty() ? QStringLiteral("未命名客户") : chosen.name);
-    form.customerPhone->setText(chosen.phone);
+    // The chosen customer's own name and phone as the shop keeps them; the stand-in is the client's.
+    if (chosen.name.isEmpty())
+        form.customerName->setText(QStringLiteral("未命名客户"));
+    else
+        form.customerName->setShopText(chosen.name);
+    form.customerPhone->setShopText(chosen.phone);
     form.customerPhone->setVisible(!chosen.phone.isEmpty());
     form.chooseCustomer->labelText()->setText(QStringLiteral("更换客户"));
 }

@@ -144,20 +144,25 @@ QList<DesktopRecordColumn> repairColumns()
     QList<DesktopRecordColumn> list;
     list << DesktopRecordColumn{.title = QStringLiteral("维修单号"),
                                 .text = [](const json::object &r) { return orDash(repairNoOf(r)); },
+                                .shopText = true,
                                 .flex = 14,
                                 .fontWeight = QFont::DemiBold};
     list << DesktopRecordColumn{.title = QStringLiteral("客户"),
                                 .text = [](const json::object &r) { return orDash(repairCustomerOf(r)); },
+                                .shopText = true,
                                 .flex = 10};
     list << DesktopRecordColumn{.title = QStringLiteral("电话"),
                                 .text = [](const json::object &r) { return orDash(repairPhoneOf(r)); },
+                                .shopText = true,
                                 .flex = 11};
     list << DesktopRecordColumn{.title = QStringLiteral("机型"),
                                 .text = [](const json::object &r) { return orDash(repairModelOf(r)); },
+                                .shopText = true,
                                 .flex = 13,
                                 .fontWeight = QFont::Bold};
     list << DesktopRecordColumn{.title = QStringLiteral("故障"),
                                 .text = [](const json::object &r) { return orDash(repairFaultOf(r)); },
+                                .shopText = true,
                                 .flex = 16,
                                 .color = grey};
     list << DesktopRecordColumn{.title = QStringLiteral("预估费用"),
@@ -195,13 +200,16 @@ QList<DesktopRecordColumn> recycleColumns()
     QList<DesktopRecordColumn> list;
     list << DesktopRecordColumn{.title = QStringLiteral("回收物品"),
                                 .text = [](const json::object &r) { return orDash(firstNonEmptyText(r, {"item_name"}, EmptyTexts::blankOrNull)); },
+                                .shopText = true,
                                 .flex = 18,
                                 .fontWeight = QFont::Bold};
     list << DesktopRecordColumn{.title = QStringLiteral("姓名"),
                                 .text = [](const json::object &r) { return orDash(firstNonEmptyText(r, {"real_name"}, EmptyTexts::blankOrNull)); },
+                                .shopText = true,
                                 .flex = 10};
     list << DesktopRecordColumn{.title = QStringLiteral("手机号"),
                                 .text = [](const json::object &r) { return orDash(firstNonEmptyText(r, {"phone"}, EmptyTexts::blankOrNull)); },
+                                .shopText = true,
                                 .flex = 12};
     list << DesktopRecordColumn{.title = QStringLiteral("回收价格"),
                                 .text = [](const json::object &r) { return moneyOf(r, "price"); },
@@ -211,6 +219,7 @@ QList<DesktopRecordColumn> recycleColumns()
                                 .fontWeight = QFont::DemiBold};
     list << DesktopRecordColumn{.title = QStringLiteral("备注"),
                                 .text = [](const json::object &r) { return orDash(firstNonEmptyText(r, {"notes"}, EmptyTexts::blankOrNull)); },
+                                .shopText = true,
                                 .flex = 18,
                                 .color = grey};
     list << DesktopRecordColumn{.title = QStringLiteral("登记时间"), .text = dayOf, .flex = 12, .color = grey};
@@ -221,13 +230,15 @@ QList<DesktopRecordColumn> staffColumns()
 {
     using namespace workshop_columns;
     QList<DesktopRecordColumn> list;
-    list << DesktopRecordColumn{.title = QStringLiteral("姓名"), .text = staffNameOf, .flex = 14, .fontWeight = QFont::Bold};
-    list << DesktopRecordColumn{.title = QStringLiteral("编号"), .text = staffIdOf, .flex = 10, .color = grey};
+    list << DesktopRecordColumn{
+        .title = QStringLiteral("姓名"), .text = staffNameOf, .shopText = true, .flex = 14, .fontWeight = QFont::Bold};
+    list << DesktopRecordColumn{.title = QStringLiteral("编号"), .text = staffIdOf, .shopText = true, .flex = 10, .color = grey};
     list << DesktopRecordColumn{.title = QStringLiteral("手机号"),
                                 .text = [](const json::object &r) {
-                                    const QString phone = firstNonEmptyText(r, {"phone", "mobile"}, EmptyTexts::blankOrNull);
-                                    return phone.isEmpty() ? QStringLiteral("未设置手机号") : phone;
+                                    return firstNonEmptyText(r, {"phone", "mobile"}, EmptyTexts::blankOrNull);
                                 },
+                                .shopText = true,
+                                .fallback = QStringLiteral("未设置手机号"),
                                 .flex = 14};
     list << DesktopRecordColumn{.title = QStringLiteral("角色"),
                                 .flex = 10,

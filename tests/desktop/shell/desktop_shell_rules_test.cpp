@@ -32,7 +32,7 @@ TEST(DesktopShellRules, NamesAndSecondLines)
     EXPECT_EQ(desktopUserSecondLine(record(R"({"mobile":"139"})"), true, false), "139");
     EXPECT_EQ(desktopUserSecondLine(record(R"({"role":"收银"})"), false, true), "点击登录");
     EXPECT_EQ(desktopStoreName(record(R"({"storeName":"NULL"})"), "老街店"), "老街店");
-    EXPECT_EQ(desktopStoreName(record(R"({})"), ""), "我的店铺");
+    EXPECT_EQ(desktopStoreName(record(R"({})"), ""), "");
 }
 
 TEST(DesktopShellRules, AvatarInitialAndDate)

@@ -2,6 +2,7 @@
 
 #include "core/network/api_client.h"
 #include "core/network/response_parser.h"
+#include "core/product/product_display.h"
 #include "core/scope/app_scope.h"
 #include "core/share/share_media_service.h"
 #include "core/storage/app_storage.h"
@@ -644,10 +645,15 @@ void ToolReceiptPrintPage::refresh()
         auto *row = new QHBoxLayout;
         auto *key = receipt_print_page::text(label, 12, 400, QStringLiteral("#6B7280"), m_salesPanel);
         key->setFixedWidth(64);
-        auto *shown = new QLabel(dash(value), m_salesPanel);
+        auto *shown = new Text(m_salesPanel);
         shown->setMinimumWidth(1);
         shown->setObjectName(QStringLiteral("receiptFact"));
-        markShopText(shown); // the sale's goods, customer and time as recorded
+        // The sale's goods, customer and time as recorded; the client's stand-in for goods without a name reads
+        // in the user's language.
+        if (value == unknownProductName())
+            shown->setText(value);
+        else
+            shown->setShopText(dash(value));
         shown->setWordWrap(true);
         shown->setStyleSheet(QStringLiteral("color: #111827; font-size: 12px;"));
         row->addWidget(key, 0, Qt::AlignTop);

@@ -437,6 +437,10 @@ void RepairPrintPage::refresh()
         tallest = std::max(tallest, RepairLabelPreview::shownSize(option, inputs.availableWidth).height());
     m_shell->reserveChildHeight(tallest);
     m_preview->setInputs(inputs);
+    // The order's own texts; the stand-ins for a missing one and the prefix are the label's words.
+    markPaintedShopTexts(m_preview, {inputs.repairNo, field({"customer_name", "customerName"}), inputs.customerPhone,
+                                     field({"device_model", "deviceModel", "product_name"}),
+                                     field({"fault_desc", "faultDesc", "fault_description", "problem"})});
     m_preview->setVisible(!m_loading);
     m_session->showProgress(m_progressCard);
     m_messageCard->setText(m_message);

@@ -339,20 +339,21 @@ QString locationDisplay(const AddressResult &place)
     return DeviceLocationService::coordinateText(place.point);
 }
 
-QString distanceText(std::optional<double> meters)
+QString distanceText(std::optional<double> meters, const PlaceTextTranslate &translate)
 {
     if (!meters || !std::isfinite(*meters) || *meters <= 0)
         return {};
-    if (*meters >= 1000)
-        return QString::number(*meters / 1000, 'f', 1) + QStringLiteral("km内");
-    return QString::number(std::lround(*meters)) + QStringLiteral("m内");
+    const bool kilometres = *meters >= 1000;
+    const QString pattern = kilometres ? QStringLiteral("%1km内") : QStringLiteral("%1m内");
+    const QString number = kilometres ? QString::number(*meters / 1000, 'f', 1) : QString::number(std::lround(*meters));
+    return (translate ? translate(pattern) : pattern).arg(number);
 }
 
-QString displaySubtitle(const AddressResult &place)
+QString displaySubtitle(const AddressResult &place, const PlaceTextTranslate &translate)
 {
     const QString address = place.address.trimmed();
     const QString city = place.city.trimmed();
-    const QString distance = distanceText(place.distanceMeters);
+    const QString distance = distanceText(place.distanceMeters, translate);
     if (!distance.isEmpty() && !address.isEmpty())
         return distance + QStringLiteral(" | ") + address;
     if (!distance.isEmpty() && !city.isEmpty())

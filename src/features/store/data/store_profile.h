@@ -9,6 +9,7 @@
 #include <QString>
 #include <boost/json.hpp>
 
+#include <functional>
 #include <optional>
 
 struct StoreProfileForm {
@@ -69,8 +70,11 @@ QString httpsImageUrl(const QString &address);
 
 // Place texts of the location hand-off and the picker.
 QString locationDisplay(const AddressResult &place);
-QString distanceText(std::optional<double> meters);
-QString displaySubtitle(const AddressResult &place);
+// "351m内", "1.5km内": the client's words around the number, through `translate` when one is given (the page's
+// language); without one, in Chinese.
+using PlaceTextTranslate = std::function<QString(const QString &)>;
+QString distanceText(std::optional<double> meters, const PlaceTextTranslate &translate = {});
+QString displaySubtitle(const AddressResult &place, const PlaceTextTranslate &translate = {});
 QString dedupeKey(const AddressResult &place);
 
 } // namespace StoreProfile

@@ -298,7 +298,11 @@ void StoreLocationPickerPage::rebuild()
         const QString title = current ? AppScope::literal(this, QStringLiteral("使用当前位置"))
                               : place.name.trimmed().isEmpty() ? StoreProfile::locationDisplay(place)
                                                                : place.name.trimmed();
-        const QString subtitle = current ? StoreProfile::locationDisplay(place) : StoreProfile::displaySubtitle(place);
+        // The distance in the page's language; the place's own texts as the map service sent them.
+        const QString subtitle = current ? StoreProfile::locationDisplay(place)
+                                         : StoreProfile::displaySubtitle(place, [this](const QString &text) {
+                                               return AppScope::literal(this, text);
+                                           });
         QPushButton *tile = placeTile(title, subtitle, current, m_list);
         // A place's name and address are the map service's, shown as they came.
         markShopText(tile->findChild<QLabel *>(QStringLiteral("pickerTitle")), !current);
