@@ -32,6 +32,7 @@
 #include "support/screen_walk.h"
 #include "support/shown_texts.h"
 #include "support/test_shots.h"
+#include "support/typed_words_shop.h"
 #include "support/untranslated_texts.h"
 
 #include <QAbstractButton>
@@ -146,10 +147,20 @@ struct Walked {
     QMap<QString, QString> sameOnAndOff; // every checkable control that looks the same on and off, with its place
     QSet<QString> kept;
     QList<std::pair<QString, QString>> toasts; // the place, and the toast a step there showed
+    QMap<QString, QString> untyped; // every typed word of the shop shown otherwise beside its record, with its place
+    QSet<QString> anchorsSeen;      // the records of the typed words that showed at all
+    QSet<QString> typedSeen;        // the typed words that showed as typed
     QSize windowSize; // the main window's, while walked
     qint64 walkMs = 0;
     qint64 cutCheckMs = 0;
 };
+
+// The shop the walks run on: the sample shop with records typed in the dictionaries' own words.
+const TypedWordsShop &typedShop()
+{
+    static const TypedWordsShop shop = typedWordsShop();
+    return shop;
+}
 
 // What a walk in `language` keeps of each window it shows, into `seen`.
 ScreenWalk::Visitor recorder(ScreenWalk &walk, const QString &language, Walked &seen)
@@ -157,9 +168,25 @@ ScreenWalk::Visitor recorder(ScreenWalk &walk, const QString &language, Walked &
     const bool checkWidths = language == QLatin1String("en");
     return [&walk, language, &seen, checkWidths](const QString &where, QWidget *window) {
         const QList<ShownText> texts = shownTexts(window);
-        for (const ShownText &text : texts)
-            if (!hanRuns(text.text).isEmpty())
-                seen.chinese.append({{text.text, text.source, nullptr, text.shop, text.mixed}, describeWidget(text.widget), where});
+        for (const ShownText &text : texts) {
+            if (hanRuns(text.text).isEmpty())
+                continue;
+            ShownText kept = text;
+            kept.widget = nullptr;
+            seen.chinese.append({kept, describeWidget(text.widget), where});
+        }
+        for (const QString &fault : untypedShopTexts(texts, typedShop().anchored))
+            if (!seen.untyped.contains(fault))
+                seen.untyped.insert(fault, where);
+        for (const TypedShopText &typed : typedShop().anchored)
+            if (std::any_of(texts.begin(), texts.end(), [&](const ShownText &t) { return t.text.contains(typed.anchor); }))
+                seen.anchorsSeen.insert(typed.anchor);
+        for (const TypedShopText &typed : typedShop().anchored)
+            if (showsAsTyped(texts, typed.text))
+                seen.typedSeen.insert(typed.text);
+        for (const QString &typed : typedShop().anywhere)
+            if (showsAsTyped(texts, typed))
+                seen.typedSeen.insert(typed);
         if (checkWidths) {
             QElapsedTimer check;
             check.start();
@@ -194,7 +221,9 @@ const Walked &walked(const QString &language)
     if (walks.isEmpty()) {
         ScreenWalk walk({.fixturesDir = QStringLiteral(QNZ_FIXTURES_DIR "/sample_shop"),
                          .language = QStringLiteral("en"),
-                         .builtIn = QStringLiteral("zh")});
+                         .builtIn = QStringLiteral("zh"),
+                         .prepareShop = typedShop().prepare,
+                         .shopWrites = typedShop().writes});
         for (const QString &shown : {QStringLiteral("en"), QStringLiteral("ug")}) {
             Walked &seen = walks[shown];
             QElapsedTimer clock;
@@ -251,7 +280,7 @@ TEST_P(UntranslatedText, NoScreenShowsAChineseTextOfTheClientsOwn)
         const QList<HanRun> runs = hanRuns(text.shown.text);
         if (runs.size() == 1 && seen.initials.contains(runs.first().run))
             continue;
-        if (!isUntranslated(text.shown, shop))
+        if (!isUntranslated(text.shown, shop, ShopMarks::fromData))
             continue;
         const QString key = text.shown.text + u'\x1f' + text.widget;
         if (!faults.contains(key))
@@ -281,6 +310,30 @@ TEST_P(UntranslatedText, NoScreenShowsAChineseTextOfTheClientsOwn)
     }
     EXPECT_TRUE(opened.isEmpty()) << opened.join(u'\n').toStdString();
     EXPECT_TRUE(receiptSaid) << "the receipt page without a sale says " << noIds.toStdString();
+}
+
+// The other way round: the shop's words that a dictionary also holds ("现金", "换电池", "我的店铺", many more) show as
+// the shop typed them wherever their record shows.
+TEST_P(UntranslatedText, TheShopsWordsShowAsTyped)
+{
+    const QString language = QString::fromLatin1(GetParam());
+    const Walked &seen = walked(language);
+    expectWalkedEverything(seen);
+    QStringList report;
+    for (auto it = seen.untyped.cbegin(); it != seen.untyped.cend(); ++it)
+        report << it.key() + QStringLiteral(" at ") + it.value();
+    EXPECT_TRUE(report.isEmpty()) << report.size() << " words of the shop not shown as typed in " << language.toStdString()
+                                  << ":\n" << report.join(u'\n').toStdString();
+    // Each record was on some screen, and each word with it.
+    QStringList unseen;
+    for (const TypedShopText &typed : typedShop().anchored)
+        if (!seen.anchorsSeen.contains(typed.anchor) || !seen.typedSeen.contains(typed.text))
+            unseen << typed.text + QStringLiteral(" (") + typed.anchor + u')';
+    for (const QString &typed : typedShop().anywhere)
+        if (!seen.typedSeen.contains(typed))
+            unseen << typed;
+    unseen.removeDuplicates();
+    EXPECT_TRUE(unseen.isEmpty()) << "never shown as typed in " << language.toStdString() << ": " << unseen.join(QStringLiteral(", ")).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, UntranslatedText, ::testing::Values("en", "ug"));

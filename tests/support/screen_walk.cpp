@@ -579,6 +579,8 @@ ScreenWalk::ScreenWalk(Options options)
     DesktopModuleRequest::resetForTesting();
 
     d->shop = std::make_unique<SampleShop>(d->options.fixturesDir.toStdString());
+    if (d->options.prepareShop)
+        d->options.prepareShop(*d->shop);
     d->backend.observeReplies([this](const TestBackend::Request &, const TestBackend::Response &reply) {
         const auto value = parseJson(QByteArray::fromStdString(reply.body));
         if (!value)
@@ -599,6 +601,14 @@ ScreenWalk::ScreenWalk(Options options)
     const AuthResult login = runTask(auth.loginByPassword(QString::fromStdString(owner.phone), QString::fromStdString(owner.password)));
     if (!login.success)
         throw std::runtime_error("screen walk: the sample owner could not sign in: " + login.message.toStdString());
+    for (const auto &[endpoint, body] : d->options.shopWrites) {
+        ApiPostOptions write;
+        write.body = body;
+        const json::object reply = runTask(ApiClient::instance().post(endpoint, write));
+        const json::value *success = reply.if_contains("success");
+        if (!success || !success->is_bool() || !success->as_bool())
+            d->problems << QStringLiteral("start: the shop did not keep %1 %2").arg(endpoint, toJsonText(json::value(body)));
+    }
     runTask(AppStorageLanguageStore().setLanguage(d->options.builtIn.isEmpty() ? d->options.language : d->options.builtIn));
     // The screens write their settings as they go; each write would wait for the disk. Nothing reads the file
     // back during the walk.

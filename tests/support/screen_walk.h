@@ -36,10 +36,13 @@
 // window handed to the visitor is only sure to exist during that call.
 #pragma once
 
+#include <QList>
 #include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+
+#include <boost/json.hpp>
 
 #include <functional>
 #include <memory>
@@ -47,6 +50,7 @@
 
 class QuindarozApp;
 class QWidget;
+class SampleShop;
 
 class ScreenWalk
 {
@@ -61,6 +65,11 @@ public:
         QSize windowSize{1280, 800};
         bool pressMainButtons = true;            // step 3
         bool openRoutes = true;                  // step 5
+        // Changes to the sample shop as loaded, before anything is served (a store renamed, records put first).
+        std::function<void(SampleShop &)> prepareShop;
+        // Records added through the shop's own write endpoints by the signed-in owner before the client starts
+        // (endpoint, body): the shop keeps them as it keeps what a user adds. One that fails is a problem.
+        QList<std::pair<QString, boost::json::object>> shopWrites;
     };
     using Visitor = std::function<void(const QString &where, QWidget *window)>;
 

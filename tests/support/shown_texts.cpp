@@ -300,9 +300,12 @@ void readTree(QWidget *widget, RecordingDevice &device, QList<ShownText> &out)
     if (showsShopText(widget)) {
         // A label shows the shop's text whole; what the widget paints, its items, hint and tool tip lay the
         // shop's texts out with the client's words.
+        const std::optional<QStringList> named = paintedShopTexts(widget);
         for (qsizetype i = first; i < out.size(); ++i) {
             out[i].shop = true;
             out[i].mixed = out[i].source != ShownText::Source::label;
+            if (out[i].mixed)
+                out[i].paintedShopTexts = named;
         }
     } else if (const auto *text = qobject_cast<const Text *>(widget); text && text->span() && holdsShopRun(*text->span())) {
         for (qsizetype i = first; i < out.size(); ++i)

@@ -21,7 +21,10 @@
 #include <QPointer>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+
+#include <optional>
 
 struct ShownText {
     enum class Source { painted, label, textBox, toolTip, placeholder, item, windowTitle, tableHeading, tableCell, tableAction };
@@ -40,6 +43,9 @@ struct ShownText {
     // none): a text drawn into a rectangle too small for it is clipped to that rectangle.
     QRectF ink;
     QRectF clip;
+    // A mixed text of a widget that named the shop's texts it paints (markPaintedShopTexts): those texts, the only
+    // ones its Chinese may come from.
+    std::optional<QStringList> paintedShopTexts;
 };
 
 // The texts of `window` and of every shown widget inside it (windows of their own, such as dialogs, are left

@@ -92,23 +92,66 @@ bool DataRuns::holdsAll(const QString &text) const
     return std::all_of(runs.begin(), runs.end(), [&](const HanRun &run) { return holds(run); });
 }
 
-bool isUntranslated(const ShownText &text, const DataRuns &data)
+bool isUntranslated(const ShownText &text, const DataRuns &data, ShopMarks marks)
 {
-    if (text.shop && !text.mixed)
-        return false;
-    const bool mixed = text.mixed || text.source == ShownText::Source::tableCell || text.source == ShownText::Source::textBox;
     static const DataRuns everyLanguage;
+    if (text.mixed && text.paintedShopTexts) {
+        DataRuns named;
+        for (const QString &shop : *text.paintedShopTexts)
+            named.add(shop);
+        return !named.holdsAll(text.text);
+    }
+    if (text.shop && !text.mixed)
+        return marks == ShopMarks::fromData && !data.holdsAll(text.text);
+    const bool mixed = text.mixed || text.source == ShownText::Source::tableCell || text.source == ShownText::Source::textBox;
     return !(mixed ? data : everyLanguage).holdsAll(text.text);
 }
 
-QStringList untranslatedTexts(QWidget *window, const QStringList &data)
+bool showsAsTyped(const QList<ShownText> &texts, const QString &typed)
+{
+    const QList<HanRun> typedRuns = hanRuns(typed);
+    const bool chinese = typedRuns.size() == 1 && typedRuns.first().run == typed;
+    return std::any_of(texts.begin(), texts.end(), [&](const ShownText &shown) {
+        if (!chinese)
+            return shown.text.contains(typed);
+        const QList<HanRun> runs = hanRuns(shown.text);
+        return std::any_of(runs.begin(), runs.end(), [&](const HanRun &run) { return run.run == typed; });
+    });
+}
+
+QStringList untypedShopTexts(const QList<ShownText> &texts, const QList<TypedShopText> &typed)
+{
+    const std::shared_ptr<TranslationCatalog> catalog = TranslationCatalog::builtIn();
+    QStringList faults;
+    for (const TypedShopText &shopText : typed) {
+        if (!std::any_of(texts.begin(), texts.end(), [&](const ShownText &shown) { return shown.text.contains(shopText.anchor); })
+            || showsAsTyped(texts, shopText.text))
+            continue;
+        // A screen may leave a field of the record out; it fails when the word shows in a language instead.
+        QStringList translated;
+        for (const QString language : {QStringLiteral("en"), QStringLiteral("ug")}) {
+            const QString word = catalog->literal(language, shopText.text).value_or(QString()).trimmed();
+            if (word.isEmpty())
+                continue;
+            for (const ShownText &shown : texts)
+                if (shown.text.contains(word) && !translated.contains(shown.text))
+                    translated << shown.text;
+        }
+        if (!translated.isEmpty())
+            faults << QStringLiteral("\"%1\" where \"%2\" shows, read as %3")
+                          .arg(shopText.text, shopText.anchor, translated.join(QStringLiteral(" | ")));
+    }
+    return faults;
+}
+
+QStringList untranslatedTexts(QWidget *window, const QStringList &data, ShopMarks marks)
 {
     DataRuns known;
     for (const QString &text : data)
         known.add(text);
     QStringList faults;
     for (const ShownText &text : shownTexts(window)) {
-        if (!isUntranslated(text, known))
+        if (!isUntranslated(text, known, marks))
             continue;
         const QString line
             = QStringLiteral("\"%1\" (%2, %3)").arg(text.text, sourceName(text.source), describeWidget(text.widget));

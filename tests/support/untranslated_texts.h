@@ -62,10 +62,37 @@ private:
     QHash<QString, Standing> m_runs;
 };
 
+// How strictly the shop's marks are read.
+enum class ShopMarks {
+    // A text marked as the shop's passes whatever it holds.
+    trusted,
+    // A text marked as the shop's passes only when each of its runs stood so in `data`: a word of the client's
+    // (a stand-in for a missing name, a fixed list's entry) marked as the shop's fails like an untranslated one.
+    // `data` must then hold every text the shop sent, the signed-in account's names included.
+    fromData,
+};
+
 // Whether `text` holds Chinese of the client's own: not the shop's by where it stands, and, in a cell or a text
-// box, a run that `data` does not hold.
-bool isUntranslated(const ShownText &text, const DataRuns &data);
+// box, a run that `data` does not hold. What a widget paints that named the shop's texts it paints
+// (markPaintedShopTexts) is read against those texts alone: a caption painted among them fails even when some
+// reply carries the same word.
+bool isUntranslated(const ShownText &text, const DataRuns &data, ShopMarks marks = ShopMarks::trusted);
+
+// A text the shop typed that a dictionary also holds (a customer called "现金", a fault "换电池"), and a text of
+// the same record the client never translates (a phone number, an order number): where the anchor shows, the
+// text shows as typed beside it or not at all, never in the user's language.
+struct TypedShopText {
+    QString text;
+    QString anchor;
+};
+
+// Whether `texts` show `typed.text` as typed: a shown text holds it whole (as a run of its own when it is Chinese).
+bool showsAsTyped(const QList<ShownText> &texts, const QString &typed);
+// Each text of `typed` whose anchor `texts` show, that they do not show as typed but in English or Uyghur (a
+// screen may leave a field out; it may not translate it), one line each: "text" where "anchor" shows, with the
+// shown texts that hold its translation.
+QStringList untypedShopTexts(const QList<ShownText> &texts, const QList<TypedShopText> &typed);
 
 // Every text `window` shows (tests/support/shown_texts.h) that holds Chinese of the client's own, one line each:
 // "text" (source, widget). `data` are the texts a reply or the user put in the screen's cells and text boxes.
-QStringList untranslatedTexts(QWidget *window, const QStringList &data = {});
+QStringList untranslatedTexts(QWidget *window, const QStringList &data = {}, ShopMarks marks = ShopMarks::trusted);

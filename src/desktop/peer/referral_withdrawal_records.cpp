@@ -65,10 +65,10 @@ QWidget *recordCard(const json::object &record, QWidget *parent)
     }
     row->addLayout(left, 1);
     const QString status = firstNonEmptyText(record, {"status"}, EmptyTexts::blankOrNull);
-    QString statusText = firstNonEmptyText(record, {"status_text"}, EmptyTexts::blankOrNull);
-    const bool statusIsTheBackends = !statusText.isEmpty();
-    if (statusText.isEmpty())
-        statusText = referral::withdrawalStatusText(status);
+    // A status the client knows reads in its own words, in the user's language; one it does not know shows as the
+    // backend wrote it.
+    const QString statusText = referral::withdrawalStatusText(status);
+    const bool statusIsTheBackends = !status.isEmpty() && statusText == status;
     Text *chip = styledText(statusText,
                             QStringLiteral("font-size: 12px; font-weight: 700; color: %1; background: %2;"
                                            " border-radius: 11px; padding: 3px 10px;")

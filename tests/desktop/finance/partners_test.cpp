@@ -10,8 +10,10 @@
 #include "desktop/widgets/desktop_buttons.h"
 #include "desktop/widgets/desktop_data_table.h"
 #include "support/qstring_print.h"
+#include "support/shown_texts.h"
 #include "support/test_shots.h"
 #include "support/test_gate.h"
+#include "support/untranslated_texts.h"
 #include "support/visible_widgets.h"
 #include "support/widget_fixture.h"
 
@@ -66,6 +68,26 @@ bool toastIsSeen(const QImage &screen, const QImage &drawn, const QRect &box)
     }
     const int pixels = box.width() * box.height();
     return dark * 2 > pixels && bright > 0 && differ * 50 < pixels;
+}
+
+
+// The screen's picture of `window` once it shows what the window draws now: a real X server shows a window
+// switched to another language a few turns of the loop later.
+QImage screenOnceDrawn(QWidget *window)
+{
+    QImage screen;
+    waitUntil([&] {
+        screen = test_shots::screenOf(window).convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (screen.size() != drawn.size())
+            return false;
+        qsizetype differ = 0;
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x)
+                differ += std::abs(qGray(screen.pixel(x, y)) - qGray(drawn.pixel(x, y))) > 24;
+        return differ * 200 < qsizetype(screen.width()) * screen.height();
+    });
+    return screen;
 }
 
 } // namespace partners_test
@@ -287,6 +309,62 @@ TEST_F(Partners, CustomerPickerListsFrequentBuyersFirstAndFiltersLocally)
     EXPECT_EQ(valueText((*result)->at("id")), "3");
     EXPECT_EQ(valueText((*result)->at("name")), "张三");
     EXPECT_EQ(valueText((*result)->at("phone")), "139");
+}
+
+// What the shop typed reads as typed in every language, though the dictionaries hold the same words: customers
+// called "现金" and "散客" (their avatars' initials too), a remark "换电池", an address "华为"; a customer with no
+// name nor phone shows the client's stand-ins in the user's language. The list is built in Chinese and switched
+// live, and the picker opened in each language (pictures customer_list_typed_<language>_<window system>.png).
+TEST_F(Partners, TheShopsOwnWordsReadAsTypedInEveryLanguage)
+{
+    backend.on("GET", "/api/get-customers.php", partners_test::ok(R"({"customers":[
+        {"id":1,"name":"现金","phone":"13600000001","notes":"换电池","purchase_count":2},
+        {"id":2,"name":"散客","phone":"13600000002","address":"华为"},
+        {"id":3,"name":"","phone":""}]})"));
+    const QList<TypedShopText> typed{{"现金", "13600000001"}, {"换电池", "13600000001"}, {"散客", "13600000002"},
+                                     {"华为", "13600000002"}};
+    // What the shop sent, and the initials the picker draws of the two names.
+    const QStringList data{"现金", "换电池", "散客", "华为", "金", "客"};
+    auto *workbench = new DesktopPartnerWorkbench(PartnerKind::customer, 1, true, window.get());
+    workbench->setGeometry(window->rect());
+    workbench->show();
+    ASSERT_TRUE(waitUntil([&] { return !workbench->isLoading() && workbench->records().size() == 3; }));
+    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en"), QStringLiteral("ug")}) {
+        SCOPED_TRACE(language.toStdString());
+        runTask(languages->setLanguage(language));
+        const QString unnamed = AppScope::literal(window.get(), QStringLiteral("未命名客户"));
+        EXPECT_EQ(workbench->table()->cellText(workbench->table()->model()->index(2, 0)), unnamed);
+        const QList<ShownText> list = shownTexts(window.get());
+        EXPECT_EQ(untypedShopTexts(list, typed), QStringList());
+        if (language != QLatin1String("zh"))
+            EXPECT_EQ(untranslatedTexts(window.get(), data, ShopMarks::fromData), QStringList());
+        test_shots::keep(partners_test::screenOnceDrawn(window.get()), "customer_list_typed_" + language + "_" + QGuiApplication::platformName());
+
+        std::optional<std::optional<json::object>> result;
+        auto pick = [&]() -> QCoro::Task<void> { result = co_await showDesktopCustomerPickerDialog(window.get()); };
+        startDetached(pick());
+        auto *search = waitForVisibleWidget<QLineEdit>("partnerPickerSearch");
+        ASSERT_NE(search, nullptr);
+        QWidget *picker = search->window();
+        ASSERT_TRUE(waitUntil([&] { return picker->findChildren<QWidget *>("partnerPickerRow").size() == 3; }));
+        // The picker shows names, phones and addresses, not remarks.
+        EXPECT_EQ(untypedShopTexts(shownTexts(picker), typed.mid(2) << typed.first()), QStringList());
+        if (language != QLatin1String("zh"))
+            EXPECT_EQ(untranslatedTexts(picker, data, ShopMarks::fromData), QStringList());
+        // The avatars (40 px squares): the names' last characters, and the client's word for a nameless one.
+        QStringList initials;
+        for (QWidget *row : picker->findChildren<QWidget *>("partnerPickerRow"))
+            for (QLabel *label : row->findChildren<QLabel *>())
+                if (label->minimumSize() == QSize(40, 40) && label->maximumSize() == QSize(40, 40))
+                    initials << label->text();
+        QStringList expected{"客", "金", AppScope::literal(picker, QStringLiteral("客"))};
+        initials.sort();
+        expected.sort();
+        EXPECT_EQ(initials, expected);
+        QTest::keyClick(picker, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+        EXPECT_FALSE(result->has_value());
+    }
 }
 
 TEST_F(Partners, SupplierLoadStartedBeforeASaveNeverHidesTheNewSupplier)

@@ -161,6 +161,38 @@ TEST_F(InventorySaleDialog, ARefusedSaleKeepsTheDialogAndEditingPostsTheUpdate)
     EXPECT_EQ(AppToast::visible()->text, QStringLiteral("更新成功"));
 }
 
+// A sale to nobody in particular is kept as "散客" without a customer: the client's word, in the user's language and
+// again after a switch; a customer the shop called "散客" keeps the name as typed.
+TEST_F(InventorySaleDialog, TheWalkInCustomerReadsInTheUsersLanguageAndANamedOneAsTyped)
+{
+    storeBoss();
+    DesktopInventoryWorkbench *bench = build();
+    bench->setStatus(QStringLiteral("sold"));
+    const struct {
+        const char *row;
+        bool walkIn;
+    } cases[] = {
+        {R"({"id": "5", "product_id": "5", "sale_record_id": "88", "sale_price": 1500, "customer_name": "散客"})", true},
+        {R"({"id": "5", "product_id": "5", "sale_record_id": "88", "sale_price": 1500, "customer_name": "散客", "customer_id": "7"})", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row);
+        runTask(languages->setLanguage(QStringLiteral("en")));
+        QCoro::Task<void> edit = bench->runRowAction(jsonObj(c.row), QStringLiteral("edit"));
+        QPointer<QPushButton> box = inDialogs<QPushButton>(QStringLiteral("saleCustomerBox"));
+        ASSERT_NE(box, nullptr);
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("ug")}) {
+            runTask(languages->setLanguage(language));
+            const QString expected = c.walkIn ? AppScope::literal(box, QStringLiteral("散客")) : QStringLiteral("散客");
+            EXPECT_NE(expected, c.walkIn ? QStringLiteral("散客") : QString());
+            EXPECT_TRUE(waitUntil([&] { return box && box->text() == expected; })) << (box ? box->text().toStdString() : "");
+            EXPECT_EQ(showsShopText(box), !c.walkIn);
+        }
+        QTest::mouseClick(inDialogs<QPushButton>(QStringLiteral("saleCancel")), Qt::LeftButton);
+        runTask(std::move(edit));
+    }
+}
+
 TEST(InventorySalePrefill, PricesFallBackToCostOnlyForThoseWhoMaySeeIt)
 {
     const json::object row = jsonObj(R"({"product_id": "1", "cost_price": 800})");

@@ -14,10 +14,14 @@
 #include "desktop/workshop/desktop_staff_workbench.h"
 #include "desktop/workshop/workshop_columns.h"
 #include "support/qstring_print.h"
+#include "support/shown_texts.h"
+#include "support/test_shots.h"
+#include "support/untranslated_texts.h"
 #include "support/visible_widgets.h"
 #include "support/widget_fixture.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -53,6 +57,26 @@ protected:
         return table->model()->index(row, column).data().toString();
     }
 };
+
+
+// The screen's picture of `window` once it shows what the window draws now: a real X server shows a window
+// switched to another language a few turns of the loop later.
+QImage screenOnceDrawn(QWidget *window)
+{
+    QImage screen;
+    waitUntil([&] {
+        screen = test_shots::screenOf(window).convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (screen.size() != drawn.size())
+            return false;
+        qsizetype differ = 0;
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x)
+                differ += std::abs(qGray(screen.pixel(x, y)) - qGray(drawn.pixel(x, y))) > 24;
+        return differ * 200 < qsizetype(screen.width()) * screen.height();
+    });
+    return screen;
+}
 
 } // namespace workshop_workbenches_test
 } // namespace
@@ -149,6 +173,52 @@ TEST_F(Workshop, RepairRowsReadTheLabelAliasesAndPrintOpensTheLabelPage)
     Q_EMIT table->actionTriggered(1, QStringLiteral("print"));
     EXPECT_EQ(pushed, QStringList({"/pkg-repair/repair-print/repair-print?id=r%201",
                                    "/pkg-repair/repair-print/repair-print?id=2"}));
+}
+
+// What the shop typed reads as typed in every language, though the dictionaries hold the same words: a repair of a
+// "华为" whose fault reads "换电池" for a customer "散客", a trade-in of "回收" by "老板", a staff member "现金"; the
+// client's stand-in for a missing phone is in the user's language. Built in Chinese and switched live (pictures
+// repair_list_typed_<language>_<window system>.png and of the trade-ins and staff).
+TEST_F(Workshop, TheShopsOwnWordsReadAsTypedInEveryLanguage)
+{
+    backend.on("GET", "/api/get-repairs.php",
+               ok(R"({"repairs":[{"id":1,"repair_no":"WX1","customer_name":"散客","customer_phone":"13600000001",
+                                  "device_model":"华为","fault_desc":"换电池","status":"pending"}]})"));
+    backend.on("GET", "/api/get-recycles.php",
+               ok(R"({"recycles":[{"id":7,"item_name":"回收","real_name":"老板","phone":"13600000002","notes":"现金"}]})"));
+    const std::string staff = R"({"staffs":[{"id":5,"name":"现金","phone":"13600000003"},{"id":6,"name":"散客"}]})";
+    for (const char *path : {"/api/get-staff-list-v3-with-boss.php", "/api/get-staff-list.php", "/api/get-staff-list-v2.php"})
+        backend.on("GET", path, ok(staff));
+    const QList<TypedShopText> typed{{"散客", "WX1"}, {"华为", "WX1"}, {"换电池", "WX1"}, {"回收", "13600000002"},
+                                     {"老板", "13600000002"}, {"现金", "13600000002"}, {"现金", "13600000003"}};
+    const QStringList data{"散客", "华为", "换电池", "回收", "老板", "现金"};
+    auto *repairs = new DesktopRepairWorkbench(1, true, window.get());
+    auto *recycles = new DesktopRecycleWorkbench(1, true, window.get());
+    auto *members = new DesktopStaffWorkbench(1, true, window.get());
+    const QList<std::pair<QWidget *, QString>> lists{{repairs, "repair_list"}, {recycles, "trade_in_list"}, {members, "staff_list"}};
+    for (const auto &[list, name] : lists) {
+        list->setGeometry(window->rect());
+        list->hide();
+    }
+    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en"), QStringLiteral("ug")}) {
+        SCOPED_TRACE(language.toStdString());
+        runTask(languages->setLanguage(language));
+        for (const auto &[list, name] : lists) {
+            SCOPED_TRACE(name.toStdString());
+            list->show();
+            list->raise();
+            auto *table = list->findChild<DesktopDataTable *>();
+            ASSERT_NE(table, nullptr);
+            ASSERT_TRUE(waitUntil([&] { return table->model() && table->model()->rowCount() > 0; }));
+            EXPECT_EQ(untypedShopTexts(shownTexts(window.get()), typed), QStringList());
+            if (language != QLatin1String("zh"))
+                EXPECT_EQ(untranslatedTexts(window.get(), data, ShopMarks::fromData), QStringList());
+            test_shots::keep(workshop_workbenches_test::screenOnceDrawn(window.get()), name + "_typed_" + language + "_" + QGuiApplication::platformName());
+            list->hide();
+        }
+        EXPECT_EQ(members->table()->cellText(members->table()->model()->index(1, 2)),
+                  AppScope::literal(window.get(), QStringLiteral("未设置手机号")));
+    }
 }
 
 TEST_F(Workshop, AFailedReloadKeepsTheRowsAndTellsWhy)

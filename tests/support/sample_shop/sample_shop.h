@@ -79,6 +79,7 @@ public:
     const json::array &suppliers() const { return m_suppliers; }
     json::array &suppliers() { return m_suppliers; } // the supplier writes change the list
     const json::array &staff() const { return m_staff; }
+    json::array &staff() { return m_staff; } // a test puts its own staff members first
     const json::object &specs() const { return m_specs; }
     json::object &specs() { return m_specs; } // the attribute writes change the configured fields
     const json::object &store() const { return m_store; }

@@ -556,8 +556,12 @@ void ToolPosterTemplatePage::rebuild()
         const std::int64_t id = toInt(record.if_contains("id"));
         const bool selected = id == m_selectedId;
         QString name = text(record.if_contains("template_name"));
+        // The built-in template's name is the client's word; every other name is the shop's.
+        const bool ownName = name.isEmpty() || (id == 0 && name == tool_poster_template_page::builtInName);
         if (name.isEmpty())
             name = tr(QStringLiteral("未命名模板"));
+        else if (ownName)
+            name = tr(name);
         auto *tile = new QFrame(m_list);
         tile->setObjectName(QStringLiteral("posterTemplateTile%1").arg(id));
         tile->setAttribute(Qt::WA_StyledBackground);
@@ -592,7 +596,7 @@ void ToolPosterTemplatePage::rebuild()
         auto *texts = new QVBoxLayout;
         // The template's name as the shop gave it; the fallback is translated already.
         auto *nameLabel = new QLabel(name, upper);
-        markShopText(nameLabel, !text(record.if_contains("template_name")).isEmpty());
+        markShopText(nameLabel, !ownName);
         nameLabel->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700; background: transparent; border: none;"));
         const QString created = text(record.if_contains("created_at"));
         auto *createdLabel = new QLabel(created.isEmpty() ? QStringLiteral("-") : created, upper);
