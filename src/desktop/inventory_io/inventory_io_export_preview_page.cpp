@@ -1,6 +1,7 @@
 #include "desktop/inventory_io/inventory_io_export_preview_page.h"
 
 #include "core/scope/app_scope.h"
+#include "core/scope/app_scope_binding.h"
 #include "core/share/share_media_service.h"
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_icon.h"
@@ -35,6 +36,12 @@ QPushButton *actionButton(QWidget *context, const QString &name, const QString &
                           bool primary)
 {
     auto *button = new QPushButton(AppScope::literal(context, caption));
+    // The caption reads in the language of the moment, again after a switch of the open page.
+    QPointer<QPushButton> shown(button);
+    new AppScopeBinding(button, [shown, caption] {
+        if (shown)
+            shown->setText(AppScope::literal(shown, caption));
+    });
     button->setIcon(appIcon(icon, primary ? QColor(Qt::white) : QColor(0x22, 0x22, 0x22)));
     button->setIconSize(QSize(18, 18));
     button->setObjectName(name);

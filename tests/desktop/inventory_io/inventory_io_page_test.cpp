@@ -16,6 +16,8 @@
 #include "desktop/settings/desktop_account_danger_dialogs.h"
 #include "desktop/shell/desktop_barrier_dialog.h"
 #include "support/qstring_print.h"
+#include "support/shown_texts.h"
+#include "support/untranslated_texts.h"
 #include "support/test_shots.h"
 
 #include <QApplication>
@@ -402,6 +404,32 @@ TEST_F(InventoryIoPageTest, TemplateAndExportFilesKeepTheirNamesInsideTheTempora
     EXPECT_EQ(toastText(), QStringLiteral("Excel 数据不可用"));
     runTask(broken->saveTableImage(false));
     EXPECT_EQ(toastText(), QStringLiteral("没有可生成的表格"));
+}
+
+// The report's own texts as the backend wrote them (a store called "现金", its scope line), the client's kind of
+// list and time phrase in the user's language, and again after a switch of the open page.
+TEST_F(InventoryIoPageTest, ThePreviewsOwnWordsFollowTheLanguageAndTheReportsStayAsWritten)
+{
+    storeBoss();
+    auto *preview = new InventoryIoExportPreviewPage(
+        jsonObj(R"({"store_name":"现金","meta_lines":["导出范围：在库 · 按时间"],"time_range":"month","headers":["品牌"],"rows":[["Apple"]]})"),
+        true, window.get());
+    preview->setGeometry(window->rect());
+    preview->show();
+    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en"), QStringLiteral("ug")}) {
+        SCOPED_TRACE(language.toStdString());
+        runTask(languages->setLanguage(language));
+        const QList<ShownText> texts = shownTexts(window.get());
+        const auto shows = [&texts](const QString &text) {
+            return std::any_of(texts.begin(), texts.end(), [&](const ShownText &shown) { return shown.text == text; });
+        };
+        EXPECT_TRUE(shows(QStringLiteral("现金") + AppScope::literal(preview, QStringLiteral(" · 库存明细"))));
+        EXPECT_TRUE(shows(QStringLiteral("导出范围：在库 · ") + AppScope::literal(preview, QStringLiteral("按时间：本月至今"))));
+        if (language != QLatin1String("zh")) {
+            EXPECT_NE(AppScope::literal(preview, QStringLiteral("按时间：本月至今")), QStringLiteral("按时间：本月至今"));
+            EXPECT_EQ(untranslatedTexts(window.get(), {"现金", "导出范围：在库 · ", "品牌"}, ShopMarks::fromData), QStringList());
+        }
+    }
 }
 
 TEST_F(InventoryIoPageTest, FailuresOfThePreviewsFileActionsAreToldAsOneSentence)
