@@ -1,5 +1,6 @@
 // The store profile rules: which reply holds the store, how a record fills the form, the cache record, the
 // save body and its checks, and the place texts of the location hand-off.
+#include "core/localization/translation_catalog.h"
 #include "features/store/data/store_profile.h"
 
 #include "core/utils/json_value.h"
@@ -108,6 +109,14 @@ TEST(StoreProfileRules, PlaceTexts)
     } distances[] = {{350.5, "351m内"}, {999.6, "1000m内"}, {1500, "1.5km内"}, {0, ""}, {std::nullopt, ""}};
     for (const auto &d : distances)
         EXPECT_EQ(StoreProfile::distanceText(d.meters), QString::fromUtf8(d.text));
+    // The words around the number are the client's: in the page's language.
+    const auto english = [](const QString &text) {
+        return TranslationCatalog::builtIn()->literal(QStringLiteral("en"), text).value_or(text);
+    };
+    EXPECT_EQ(StoreProfile::distanceText(350.5, english), QStringLiteral("Within 351 m"));
+    EXPECT_EQ(StoreProfile::distanceText(1500, english), QStringLiteral("Within 1.5 km"));
+    EXPECT_EQ(StoreProfile::displaySubtitle({QStringLiteral("平安银行"), 350, QString(), QStringLiteral("深圳"), {22.5, 114.1}}, english),
+              QStringLiteral("Within 350 m | 深圳"));
 
     AddressResult place{QStringLiteral("平安银行"), 350, QString(), QStringLiteral("深圳"), {22.5, 114.1}};
     EXPECT_EQ(StoreProfile::displaySubtitle(place), QStringLiteral("350m内 | 深圳"));
