@@ -1689,9 +1689,15 @@ QString stripSaleListSuffix(const QString &value)
     if (!text.contains(QStringLiteral("出库"))) // both suffix forms need it; skips the patterns for most names
         return ecmaTrim(product_display::collapseWhiteSpace(text));
     for (const QRegularExpression *suffix : {&bracketed, &plain}) {
+        // Each pattern reads the text the one before left: its last line may be an earlier one of the name.
         const QRegularExpressionMatch match = suffix->match(text, product_display::saleListSuffixSearchStart(text));
-        if (match.hasMatch())
+        if (match.hasMatch()) {
             text.truncate(match.capturedStart());
+            // The blanks (line breaks too) the pattern's leading "\s*" took: the next one must see where the
+            // line before now ends.
+            while (!text.isEmpty() && isEcmaWhiteSpace(text.back()))
+                text.chop(1);
+        }
     }
     return ecmaTrim(product_display::collapseWhiteSpace(text));
 }

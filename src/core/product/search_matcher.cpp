@@ -601,32 +601,16 @@ private:
 // after the other with at most three steps between them, which gives what searching it for every variant of the
 // whole keyword would, without making them.
 
-// Two characters next to each other that a shorthand pattern, or an alias with a blank, holds as neighbours:
-// where the last character of one part and the first of the next form such a pair, a step could act across them.
+// Two characters next to each other that a shorthand pattern holds as neighbours, or reads as a word
+// boundary: where the last character of one part and the first of the next form such a pair, a step could act
+// across them. (Aliases are looked at whole: PartVariants::aliasMayLieAcross.)
 bool mayActAcross(char16_t left, char16_t right)
 {
-    // Aliases without a blank are looked at whole (PartVariants::aliasMayLieAcross); those with one by the
-    // characters beside the blank.
-    static const QSet<quint32> pairs = [] {
-        QSet<quint32> out;
-        for (const QStringList &group : searchAliasGroups()) {
-            for (const QString &alias : group) {
-                for (qsizetype i = 0; i + 1 < alias.size(); ++i) {
-                    if (alias.at(i) == QLatin1Char(' ') || alias.at(i + 1) == QLatin1Char(' '))
-                        out.insert(quint32(alias.at(i).unicode()) << 16 | alias.at(i + 1).unicode());
-                }
-            }
-        }
-        return out;
-    }();
-    if (pairs.contains(quint32(left) << 16 | right))
-        return true;
     const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
     const auto isWord = [&](char16_t c) { return isDigit(c) || (c >= u'a' && c <= u'z') || c == u'_'; };
-    // The shorthand patterns: digits, white space, "p", and the word boundary after "p", "pm" or "promax".
-    if (isDigit(left) && (right == u'p' || right == u' '))
-        return true;
-    if (left == u' ' && right == u'p')
+    // The shorthand patterns: digits, white space, "p", and the word boundary after "p", "pm" or "promax". A
+    // blank between two parts goes in their compact forms, which put them side by side: "15 pm" is read there.
+    if (isDigit(left) && right == u'p')
         return true;
     return (left == u'p' || left == u'm' || left == u'x') && isWord(right);
 }
@@ -656,6 +640,9 @@ struct AliasPieces {
     QSet<quint64> tails;  // every proper ending
     QSet<quint64> inner;  // every piece an alias holds inside it or at an end
     std::vector<Split> splits;
+    // The aliases with a blank, split at it (head and tail without the blank): where two parts have a blank
+    // between them, such an alias lies across it when its head ends the one and its tail begins the other.
+    std::vector<Split> blankSplits;
     qsizetype longest = 0;
 };
 
@@ -681,6 +668,18 @@ const AliasPieces &aliasPieces()
                 for (qsizetype to = at + 1; to < w.size(); ++to)
                     split.tailStarts.push_back(pieceHash(w.sliced(at, to - at)));
                 out.splits.push_back(std::move(split));
+            }
+            for (qsizetype at = 1; at + 1 < w.size(); ++at) {
+                if (w[at] != QLatin1Char(' '))
+                    continue;
+                AliasPieces::Split split;
+                split.head = pieceHash(w.first(at));
+                split.tail = pieceHash(w.sliced(at + 1));
+                for (qsizetype from = 1; from < at; ++from)
+                    split.headEnds.push_back(pieceHash(w.sliced(from, at - from)));
+                for (qsizetype to = at + 2; to < w.size(); ++to)
+                    split.tailStarts.push_back(pieceHash(w.sliced(at + 1, to - at - 1)));
+                out.blankSplits.push_back(std::move(split));
             }
         }
         return out;
@@ -732,28 +731,50 @@ public:
     // same steps, one after the other: a step acts on every part that holds its alias and moves it to the form
     // that part's own expansion found for that step. The steps are thus taken on lists of form numbers, not on
     // texts, and only what they reach is made into text. Null when some part is not such a part.
-    static PartPointer together(const std::vector<PartPointer> &parts, bool modelOnly)
+    //
+    // A model keyword's parts may have a blank between them (`blankBefore`, one flag per part). Its variants
+    // are then the parts' forms put together with those blanks, and the same with none (a step's result comes
+    // with its compact form); only an alias with a blank can act across a blank (an alias without one, or a
+    // shorthand pattern, acting across the parts put side by side keeps them from being expanded together), and
+    // it is found in the text of the forms with their blanks. Such a step is taken on that text, and what
+    // follows it by the steps on texts of a single part.
+    static PartPointer together(const std::vector<PartPointer> &parts, const std::vector<bool> &blankBefore,
+                                bool modelOnly)
     {
         std::vector<const PartVariants *> slots;
-        for (const PartPointer &part : parts) {
+        std::vector<bool> blanks;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const PartPointer &part = parts[i];
             if (!part->m_slots.empty()) {
-                for (const PartPointer &slot : part->m_slots)
-                    slots.push_back(slot.get());
+                for (std::size_t j = 0; j < part->m_slots.size(); ++j) {
+                    slots.push_back(part->m_slots[j].get());
+                    blanks.push_back(j == 0 ? blankBefore[i] : part->m_slotBlanks[j]);
+                }
             } else if (part->m_forms) {
                 slots.push_back(part.get());
+                blanks.push_back(blankBefore[i]);
             } else {
                 return nullptr;
             }
         }
+        if (!blanks.empty())
+            blanks.front() = false;
         auto joined = std::make_shared<PartVariants>();
-        for (const PartPointer &part : parts) {
-            joined->m_text += part->m_text;
-            if (!part->m_slots.empty())
-                joined->m_slots.insert(joined->m_slots.end(), part->m_slots.begin(), part->m_slots.end());
-            else
-                joined->m_slots.push_back(part);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            if (i > 0 && blankBefore[i])
+                joined->m_text += QLatin1Char(' ');
+            joined->m_text += parts[i]->m_text;
         }
-        joined->expandTogether(slots, modelOnly);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const PartPointer &part = parts[i];
+            if (!part->m_slots.empty()) {
+                joined->m_slots.insert(joined->m_slots.end(), part->m_slots.begin(), part->m_slots.end());
+            } else {
+                joined->m_slots.push_back(part);
+            }
+        }
+        joined->m_slotBlanks = blanks;
+        joined->expandTogether(slots, blanks, modelOnly);
         return joined;
     }
 
@@ -769,10 +790,12 @@ public:
         return (m_aliases & other.m_aliases).any();
     }
     bool mayStartWith(char16_t c) const { return m_startBits[(c >> 6) & 15] & (std::uint64_t(1) << (c & 63)); }
-    // Whether some alias could lie across this part's end and the start of `next` (read just after it).
-    bool aliasMayLieAcross(const PartVariants &next) const
+    // Whether some alias could lie across this part's end and the start of `next`: read just after it, or
+    // (`blankBetween`) an alias with a blank, read with one blank between them.
+    bool aliasMayLieAcross(const PartVariants &next, bool blankBetween = false) const
     {
-        for (const AliasPieces::Split &split : aliasPieces().splits) {
+        const AliasPieces &pieces = aliasPieces();
+        for (const AliasPieces::Split &split : blankBetween ? pieces.blankSplits : pieces.splits) {
             const bool before = m_endings.contains(split.head)
                                 || std::any_of(split.headEnds.cbegin(), split.headEnds.cend(),
                                                [this](quint64 h) { return m_shortForms.contains(h); });
@@ -838,11 +861,14 @@ private:
         }
     }
 
-    void expandTogether(const std::vector<const PartVariants *> &slots, bool modelOnly)
+    void expandTogether(const std::vector<const PartVariants *> &slots, const std::vector<bool> &blankBefore,
+                        bool modelOnly)
     {
         const std::size_t count = slots.size();
         const AliasIndex &index = aliasIndex();
-        // A variant: the form number of each part, kept as a text of numbers for hashing.
+        const bool blanks = std::find(blankBefore.begin(), blankBefore.end(), true) != blankBefore.end();
+        // A variant: the form number of each part, then whether the blanks between parts are kept (1) or not
+        // (0), kept as a text of numbers for hashing.
         QHash<std::u32string, int> seen;
         std::vector<std::pair<std::u32string, int>> variants; // numbers, fewest steps
         const auto add = [&](std::u32string numbers, int depth) {
@@ -851,9 +877,50 @@ private:
             seen.insert(numbers, depth);
             variants.emplace_back(std::move(numbers), depth);
         };
-        add(std::u32string(count, U'\0'), 0); // each part's own text is its first form
+        const auto textOf = [&](const std::u32string &numbers) {
+            QString text;
+            const bool spaced = numbers[count] != U'\0';
+            for (std::size_t slot = 0; slot < count; ++slot) {
+                if (spaced && blankBefore[slot])
+                    text += QLatin1Char(' ');
+                text += slots[slot]->m_forms->forms.at(int(numbers[slot])).first;
+            }
+            return text;
+        };
+        // Texts reached by a step across a blank, with their fewest steps, expanded as texts.
+        QHash<QString, int> textDepth;
+        std::vector<QString> texts;
+        const auto addText = [&](const QString &text, int depth) {
+            if (text.isEmpty())
+                return;
+            const auto found = textDepth.find(text);
+            if (found != textDepth.end()) {
+                *found = std::min(*found, depth);
+                return;
+            }
+            textDepth.insert(text, depth);
+            texts.push_back(text);
+        };
+        const auto addStep = [&](const QString &ns, int depth) {
+            addText(ns, depth);
+            addText(stripSpaces(ns), depth);
+            for (const QString &form : expandModelShorthand(ns))
+                addText(form, depth);
+        };
+        // The aliases with a blank: only they can lie across one.
+        AliasSet withBlank;
+        for (std::size_t id = 0; id < index.aliases.size(); ++id) {
+            if (index.aliases[id].contains(QLatin1Char(' ')))
+                withBlank.set(id);
+        }
         int steps = 0;
         const int maxSteps = 60000;
+        std::u32string start(count + 1, U'\0'); // each part's own text is its first form
+        add(start, 0);
+        if (blanks) {
+            start[count] = U'\1';
+            add(start, 0);
+        }
         m_nodes.emplace_back();
         for (std::size_t at = 0; at < variants.size() && m_complete; ++at) {
             const std::u32string numbers = variants[at].first;
@@ -863,14 +930,26 @@ private:
             AliasSet present;
             for (std::size_t slot = 0; slot < count; ++slot)
                 present |= slots[slot]->m_forms->aliasesOf.value(int(numbers[slot]));
+            // The parts' forms hold no blank: an alias with a blank in the spaced text lies across one.
+            AliasSet across;
+            QString spacedText;
+            if (numbers[count] != U'\0') {
+                spacedText = textOf(numbers);
+                across = aliasesIn(spacedText) & withBlank;
+            }
             for (const auto &[first, end] : index.groups) {
                 for (std::size_t from = first; from < end && m_complete; ++from) {
-                    if (!present.test(from))
+                    if (!present.test(from) && !across.test(from))
                         continue;
                     for (std::size_t to = first; to < end && m_complete; ++to) {
                         if (++steps > maxSteps) {
                             m_complete = false; // what was reached is kept, as for a single part
                             break;
+                        }
+                        if (across.test(from)) {
+                            addStep(normalize(QString(spacedText).replace(index.aliases[from], index.aliases[to])),
+                                    depth + 1);
+                            continue;
                         }
                         std::u32string moved = numbers;
                         for (std::size_t slot = 0; slot < count; ++slot) {
@@ -878,23 +957,51 @@ private:
                             if (forms.aliasesOf.value(int(numbers[slot])).test(from))
                                 moved[slot] = char32_t(forms.next.value(stepKey(int(numbers[slot]), from, to)));
                         }
+                        if (moved[count] != U'\0') {
+                            add(moved, depth + 1);
+                            moved[count] = U'\0'; // and its compact form
+                        }
                         add(std::move(moved), depth + 1);
                     }
                 }
             }
         }
-        QString text;
-        for (const auto &[numbers, depth] : variants) {
-            text.clear();
-            for (std::size_t slot = 0; slot < count; ++slot)
-                text += slots[slot]->m_forms->forms.at(int(numbers[slot])).first;
+        // The texts, by the steps on a text, in the order of their steps (a text reached again by fewer steps
+        // than first is taken again).
+        for (int depth = 1; depth < 3 && m_complete; ++depth) {
+            for (std::size_t at = 0; at < texts.size() && m_complete; ++at) {
+                const QString r = texts[at];
+                if (textDepth.value(r) != depth)
+                    continue;
+                const AliasSet present = aliasesIn(r);
+                for (const auto &[first, end] : index.groups) {
+                    for (std::size_t from = first; from < end && m_complete; ++from) {
+                        if (!present.test(from))
+                            continue;
+                        for (std::size_t to = first; to < end; ++to) {
+                            if (++steps > maxSteps) {
+                                m_complete = false;
+                                break;
+                            }
+                            addStep(normalize(QString(r).replace(index.aliases[from], index.aliases[to])), depth + 1);
+                        }
+                    }
+                }
+            }
+        }
+        const auto note = [&](const QString &text, int depth) {
             m_aliases |= aliasesIn(text);
             noteEnds(text);
-            if (modelOnly && !isAsciiWord(text))
-                continue;
-            if (insert(text, depth) && m_compactForms.size() <= maxListedForms)
-                m_compactForms.append(text);
-        }
+            const QString c = stripSpaces(text);
+            if (modelOnly && !isAsciiWord(c))
+                return;
+            if (insert(c, depth) && m_compactForms.size() <= maxListedForms)
+                m_compactForms.append(c);
+        };
+        for (const auto &[numbers, depth] : variants)
+            note(textOf(numbers), depth);
+        for (const QString &text : texts)
+            note(text, textDepth.value(text));
     }
 
     struct Node {
@@ -954,6 +1061,7 @@ private:
     QSet<quint64> m_shortForms; // whole variants some alias holds
     std::shared_ptr<const KeywordForms> m_forms; // kept when the part can be expanded with others
     std::vector<PartPointer> m_slots;            // the parts this one was expanded together from
+    std::vector<bool> m_slotBlanks;              // whether a blank comes before each of them
 };
 
 // Parts recur from keystroke to keystroke (the title typed so far keeps its parts): they are kept per text.
@@ -982,13 +1090,14 @@ PartPointer partVariants(const QString &text, bool modelOnly)
 }
 
 // Parts expanded together, kept under their text like the others (either way of expanding gives the same forms).
-PartPointer cachedTogether(const QString &text, const std::vector<PartPointer> &range, bool modelOnly)
+PartPointer cachedTogether(const QString &text, const std::vector<PartPointer> &range,
+                           const std::vector<bool> &blankBefore, bool modelOnly)
 {
     QHash<QString, PartPointer> &parts = keywordCaches().parts[modelOnly ? 1 : 0];
     const auto found = parts.constFind(text);
     if (found != parts.constEnd())
         return *found;
-    PartPointer part = PartVariants::together(range, modelOnly);
+    PartPointer part = PartVariants::together(range, blankBefore, modelOnly);
     if (!part)
         return nullptr;
     if (parts.size() > 1023)
@@ -1051,34 +1160,52 @@ public:
                 text += parts[i]->text();
             PartPointer joined;
             if (apart) {
-                const std::vector<PartPointer> range(parts.begin() + std::ptrdiff_t(from), parts.begin() + std::ptrdiff_t(to) + 1);
-                if (std::none_of(range.begin(), range.end(), isSpace))
-                    joined = cachedTogether(text, range, modelOnly);
+                // The parts, each with whether a blank comes before it.
+                std::vector<PartPointer> range;
+                std::vector<bool> blankBefore;
+                bool blank = false;
+                for (std::size_t i = from; i <= to; ++i) {
+                    if (isSpace(parts[i])) {
+                        blank = true;
+                        continue;
+                    }
+                    range.push_back(parts[i]);
+                    blankBefore.push_back(std::exchange(blank, false));
+                }
+                joined = cachedTogether(text, range, blankBefore, modelOnly);
             }
             parts.erase(parts.begin() + std::ptrdiff_t(from) + 1, parts.begin() + std::ptrdiff_t(to) + 1);
             parts[from] = joined ? joined : partVariants(text, modelOnly);
         };
+        enum class Across { nothing, aliasWithBlank, step };
         const auto actAcross = [](const PartVariants &left, const PartVariants &right, bool spaceBetween) {
-            // A blank between disappears in the compact forms, which put the two parts side by side.
+            // A blank between disappears in the compact forms, which put the two parts side by side: the
+            // shorthand patterns' blanks ("15 pm") and word boundaries are read there too.
             if (left.aliasMayLieAcross(right))
-                return true;
+                return Across::step;
             for (const char16_t l : left.lastChars()) {
-                if (spaceBetween && mayActAcross(l, u' '))
-                    return true;
                 for (const char16_t r : right.firstChars()) {
-                    if (mayActAcross(l, r) || (spaceBetween && mayActAcross(u' ', r)))
-                        return true;
+                    if (mayActAcross(l, r))
+                        return Across::step;
                 }
             }
-            return false;
+            // Kept with the blank, only an alias with a blank reaches across it ("ch a" over "iwatch apple"):
+            // the two can still be expanded together, which takes such a step on their text.
+            if (spaceBetween && left.aliasMayLieAcross(right, true))
+                return Across::aliasWithBlank;
+            return Across::nothing;
         };
         for (bool joined = true; joined;) {
             joined = false;
             for (std::size_t i = 0; i + 1 < parts.size();) {
                 const bool spaceBetween = isSpace(parts[i + 1]);
                 const std::size_t next = spaceBetween ? i + 2 : i + 1;
-                if (!isSpace(parts[i]) && next < parts.size() && actAcross(*parts[i], *parts[next], spaceBetween)) {
-                    join(i, next, false); // the joined part may act across its new neighbour: looked at again
+                const Across across = !isSpace(parts[i]) && next < parts.size()
+                                          ? actAcross(*parts[i], *parts[next], spaceBetween)
+                                          : Across::nothing;
+                if (across != Across::nothing) {
+                    // The joined part may act across its new neighbour: looked at again.
+                    join(i, next, across == Across::aliasWithBlank);
                     joined = true;
                     continue;
                 }
