@@ -1229,6 +1229,19 @@ public:
                 m_parts.push_back(std::move(part));
         }
         m_modelOnly = modelOnly;
+        // Every part is found where the keyword is: the part of fewest variants, when they are few and all
+        // listed, rules most texts out in one pass before the walk (one variant of it must be in the text).
+        const PartVariants *rarest = nullptr;
+        for (const PartPointer &part : m_parts) {
+            if (std::size_t(part->compactForms().size()) == part->formCount()
+                && (!rarest || part->formCount() < rarest->formCount()))
+                rarest = part.get();
+        }
+        if (m_parts.size() > 1 && rarest) {
+            const QStringList needles = minimalNeedles(rarest->compactForms());
+            if (!needles.isEmpty() && needles.size() <= 64)
+                m_filter = NeedleSet(needles);
+        }
     }
 
     const std::vector<PartPointer> &parts() const { return m_parts; }
@@ -1245,6 +1258,8 @@ public:
     bool foundIn(std::u16string_view text) const
     {
         if (m_parts.empty())
+            return false;
+        if (m_filter.size() > 0 && !m_filter.foundIn(text))
             return false;
         const std::size_t partCount = m_parts.size();
         const PartVariants &first = *m_parts.front();
@@ -1314,6 +1329,7 @@ private:
 
     std::vector<PartPointer> m_parts;
     bool m_modelOnly = false;
+    NeedleSet m_filter; // empty: none
 };
 
 // One token's test (or, for a model keyword, the whole keyword's): a needle set when the keyword is one part of
