@@ -193,13 +193,14 @@ bool mayActAcross(char16_t left, char16_t right)
 // its head must end some variant of the first part (or a whole short variant must end that head) and its tail
 // begin some variant of the second (or a whole short variant begin that tail). The pieces are held by their
 // 64-bit hashes: two pieces with one hash only make two parts count as acting on each other, which is safe.
+// A polynomial hash, so that a piece grown by one character at either end is hashed from the piece's own hash.
+constexpr quint64 pieceHashBase = 1099511628211ULL;
+
 quint64 pieceHash(QStringView text)
 {
-    quint64 h = 1469598103934665603ULL;
-    for (const QChar c : text) {
-        h ^= c.unicode();
-        h *= 1099511628211ULL;
-    }
+    quint64 h = 0;
+    for (const QChar c : text)
+        h = h * pieceHashBase + c.unicode() + 1;
     return h;
 }
 
@@ -420,13 +421,35 @@ private:
         m_firstChars.insert(c0);
         m_lastChars.insert(form.back().unicode());
         const AliasPieces &pieces = aliasPieces();
-        for (qsizetype length = 1; length < pieces.longest && length <= form.size(); ++length) {
-            const quint64 ending = pieceHash(form.last(length));
-            if (pieces.heads.contains(ending))
-                m_endings.insert(ending);
-            const quint64 beginning = pieceHash(form.first(length));
-            if (pieces.tails.contains(beginning))
-                m_beginnings.insert(beginning);
+        // The endings and beginnings up to the longest alias, each hashed from the one before; most variants
+        // share theirs with another (the same last or first part), so the whole run is looked up once.
+        const qsizetype reach = std::min(pieces.longest - 1, form.size());
+        std::array<quint64, 64> endings{};
+        std::array<quint64, 64> beginnings{};
+        quint64 ending = 0;
+        quint64 beginning = 0;
+        quint64 power = 1;
+        for (qsizetype length = 1; length <= reach && length <= 64; ++length) {
+            ending += power * (quint64(form[form.size() - length].unicode()) + 1);
+            power *= pieceHashBase;
+            beginning = beginning * pieceHashBase + form[length - 1].unicode() + 1;
+            endings[std::size_t(length - 1)] = ending;
+            beginnings[std::size_t(length - 1)] = beginning;
+        }
+        const qsizetype counted = std::min<qsizetype>(reach, 64);
+        if (counted > 0 && !m_seenEndings.contains(ending)) {
+            m_seenEndings.insert(ending);
+            for (qsizetype k = 0; k < counted; ++k) {
+                if (pieces.heads.contains(endings[std::size_t(k)]))
+                    m_endings.insert(endings[std::size_t(k)]);
+            }
+        }
+        if (counted > 0 && !m_seenBeginnings.contains(beginning)) {
+            m_seenBeginnings.insert(beginning);
+            for (qsizetype k = 0; k < counted; ++k) {
+                if (pieces.tails.contains(beginnings[std::size_t(k)]))
+                    m_beginnings.insert(beginnings[std::size_t(k)]);
+            }
         }
         if (form.size() < pieces.longest) {
             const quint64 whole = pieceHash(form);
@@ -487,6 +510,7 @@ private:
             if (index.aliases[id].contains(QLatin1Char(' ')))
                 withBlank.set(id);
         }
+        AliasSet acrossBlanks;
         int steps = 0;
         const int maxSteps = 60000;
         std::u32string start(count + 1, U'\0'); // each part's own text is its first form
@@ -510,6 +534,7 @@ private:
             if (numbers[count] != U'\0') {
                 spacedText = textOf(numbers);
                 across = aliasesIn(spacedText) & withBlank;
+                acrossBlanks |= across;
             }
             for (const auto &[first, end] : index.groups) {
                 for (std::size_t from = first; from < end && m_complete; ++from) {
@@ -563,8 +588,14 @@ private:
                 }
             }
         }
-        const auto note = [&](const QString &text, int depth) {
-            m_aliases |= aliasesIn(text);
+        // The aliases the variants hold: each part's, as no alias lies across two parts put side by side, and
+        // those found across a blank (the texts reached from them are scanned as they are).
+        for (const PartVariants *slot : slots)
+            m_aliases |= slot->m_aliases;
+        m_aliases |= acrossBlanks;
+        const auto note = [&](const QString &text, int depth, bool scan) {
+            if (scan)
+                m_aliases |= aliasesIn(text);
             noteEnds(text);
             const QString c = stripSpaces(text);
             if (modelOnly && !isAsciiWord(c))
@@ -573,9 +604,9 @@ private:
                 m_compactForms.append(c);
         };
         for (const auto &[numbers, depth] : variants)
-            note(textOf(numbers), depth);
+            note(textOf(numbers), depth, false);
         for (const QString &text : texts)
-            note(text, textDepth.value(text));
+            note(text, textDepth.value(text), true);
     }
 
     struct Node {
@@ -633,6 +664,7 @@ private:
     QSet<quint64> m_endings;    // endings of variants that begin some alias
     QSet<quint64> m_beginnings; // beginnings of variants that end some alias
     QSet<quint64> m_shortForms; // whole variants some alias holds
+    QSet<quint64> m_seenEndings, m_seenBeginnings; // the longest ending and beginning of each variant noted
     std::shared_ptr<const KeywordForms> m_forms; // kept when the part can be expanded with others
     std::vector<PartPointer> m_slots;            // the parts this one was expanded together from
     std::vector<bool> m_slotBlanks;              // whether a blank comes before each of them
