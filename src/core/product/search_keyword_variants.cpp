@@ -810,8 +810,19 @@ public:
                                           ? actAcross(*parts[i], *parts[next], spaceBetween)
                                           : Across::nothing;
                 if (across != Across::nothing) {
-                    // The joined part may act across its new neighbour: looked at again.
-                    join(i, next, across == Across::aliasWithBlank);
+                    // A run of neighbours that each act across the next is joined at once: a joined part ends in
+                    // its last part's variants, so it would act across the next part too, and the texts between
+                    // are not expanded on the way. The joined part may act across its new neighbour: looked at
+                    // again.
+                    std::size_t end = next;
+                    while (across == Across::step) {
+                        const bool blank = end + 1 < parts.size() && isSpace(parts[end + 1]);
+                        const std::size_t after = blank ? end + 2 : end + 1;
+                        if (after >= parts.size() || actAcross(*parts[end], *parts[after], blank) != Across::step)
+                            break;
+                        end = after;
+                    }
+                    join(i, end, across == Across::aliasWithBlank);
                     joined = true;
                     continue;
                 }

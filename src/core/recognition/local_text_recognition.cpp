@@ -233,8 +233,27 @@ QString normalizeDigitLookalikes(const QString &text)
     return replaceDigitLookalikes(normalizeOcrText(text));
 }
 
+// Whether the text holds 15 characters that can read as digits (the digits, their look-alikes, in half or full
+// width): an IMEI, exact or loose, needs that many. Most sections after a label hold far fewer.
+bool mayHoldImeiDigits(const QString &text)
+{
+    int count = 0;
+    for (const QChar c : text) {
+        char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            u = char16_t(u - 0xFEE0);
+        if ((u >= u'0' && u <= u'9') || QStringView(u"OoIiLlSsZzBb").contains(QChar(u))) {
+            if (++count >= 15)
+                return true;
+        }
+    }
+    return false;
+}
+
 QString extractLooseImei(const QString &text)
 {
+    if (!mayHoldImeiDigits(text))
+        return {};
     const QString t = normalizeOcrText(text);
     if (t.isEmpty())
         return {};
