@@ -90,11 +90,14 @@ KeywordForms expandKeywordForms(const QString &text, int maxSteps)
                             result.complete = false;
                             return result;
                         }
-                        const QString ns = normalize(QString(r).replace(a, index.aliases[to]));
+                        // A normalised text with one normalised alias put for another is normalised already.
+                        const QString ns = QString(r).replace(a, index.aliases[to]);
                         result.next.insert(stepKey(rId, at, to), add(ns, depth));
                         add(stripSpaces(ns), depth);
-                        for (const QString &form : expandModelShorthand(ns))
-                            add(form, depth);
+                        if (mayHoldModelShorthand(ns)) { // else its only form is the compact one, just added
+                            for (const QString &form : expandModelShorthand(ns))
+                                add(form, depth);
+                        }
                     }
                 }
             }
@@ -501,8 +504,10 @@ private:
         const auto addStep = [&](const QString &ns, int depth) {
             addText(ns, depth);
             addText(stripSpaces(ns), depth);
-            for (const QString &form : expandModelShorthand(ns))
-                addText(form, depth);
+            if (mayHoldModelShorthand(ns)) {
+                for (const QString &form : expandModelShorthand(ns))
+                    addText(form, depth);
+            }
         };
         // The aliases with a blank: only they can lie across one.
         AliasSet withBlank;
