@@ -134,10 +134,30 @@ bool isAsciiDigit(QChar c)
     return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
 
+// Already normalised and of the characters that no step of normalising changes (ASCII lower-case letters and
+// digits, CJK ideographs, single inner spaces): the variants are made of such texts, normalised again and again.
+bool isPlainNormalized(const QString &text)
+{
+    if (text.front() == QLatin1Char(' ') || text.back() == QLatin1Char(' '))
+        return false;
+    char16_t previous = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool plain = (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || (u >= 0x4E00 && u <= 0x9FFF)
+                           || (u == u' ' && previous != u' ');
+        if (!plain)
+            return false;
+        previous = u;
+    }
+    return true;
+}
+
 QString normalize(const QString &text)
 {
     if (text.isEmpty())
         return {};
+    if (isPlainNormalized(text))
+        return text;
     const QString lowered = foldFullWidth(text).toLower();
     QString out;
     out.reserve(lowered.size());
