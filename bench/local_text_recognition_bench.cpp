@@ -1,5 +1,7 @@
 // Picking the IMEI out of a long recognised text (a box label or an About screen read whole: ~2,000 characters
-// of noise, labels and look-alike letters) runs once per photo on the UI thread.
+// of noise, labels and look-alike letters) runs once per photo on the UI thread. The label reader is also run
+// on 256 KB of labels without a value (IMEI lines, and "IMEI: " over and over) beside the same reader on 256 KB
+// of plain text: each within 10x of its baseline.
 #include "core/recognition/local_text_recognition.h"
 
 #include <benchmark/benchmark.h>
@@ -42,7 +44,28 @@ void pickImeiFromRecognitionResult(benchmark::State &state)
     }
 }
 
+QString labelsWithoutValue(const QString &piece)
+{
+    QString text;
+    text.reserve(256 * 1024 + piece.size());
+    while (text.size() < 256 * 1024)
+        text += piece;
+    return text;
+}
+
+void pickImeiAfterLabels(benchmark::State &state, const QString &piece)
+{
+    const LocalTextRecognitionResult result(labelsWithoutValue(piece), {});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LocalTextRecognition::bestCandidate(result, LocalTextRecognitionValueKind::imeiDigitsOnly));
+    state.counters["chars"] = double(result.text().size());
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(pickImeiAfterLabels, imei_lines, QStringLiteral("IMEI x\n"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(pickImeiAfterLabels, repeated_labels, QStringLiteral("IMEI: "))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(pickImeiAfterLabels, plain_text_baseline, QStringLiteral("型号名称 iPhone 容量 颜色 钛金属\n"))
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(extractImeiFromLongText)->Unit(benchmark::kMicrosecond);
 BENCHMARK(pickImeiFromRecognitionResult)->Unit(benchmark::kMicrosecond);

@@ -63,8 +63,31 @@ json::array sharedMatcherTree()
     return smart_entry::normalizeCategoryTree(categoryReply());
 }
 
+// 1 MB of text made of `piece` over and over.
+QString megabyteOf(const QString &piece)
+{
+    QString text;
+    text.reserve(1024 * 1024 + piece.size());
+    while (text.size() < 1024 * 1024)
+        text += piece;
+    return text;
+}
+
 } // namespace smart_entry_bench
 } // namespace
+
+// The About-page fallback counts the IMEI-like numbers of the whole text: 1 MB of them (16 digits each, so
+// every one is a candidate) beside 1 MB of plain text, within 10x.
+static void smartEntryCountImeiCandidates(benchmark::State &state, const QString &piece)
+{
+    const QString text = smart_entry_bench::megabyteOf(piece);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(smart_entry::countPossibleImeiCandidates(text));
+}
+BENCHMARK_CAPTURE(smartEntryCountImeiCandidates, imei_like_numbers, QStringLiteral("3569380356438091 "))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(smartEntryCountImeiCandidates, plain_text_baseline, QStringLiteral("型号名称 iPhone 容量 "))
+    ->Unit(benchmark::kMillisecond);
 
 static void smartEntryExtractInfo(benchmark::State &state)
 {

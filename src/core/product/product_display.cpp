@@ -581,7 +581,7 @@ public:
             spacesEnd[i] = isEcmaWhiteSpace(c) ? spacesEnd[i + 1] : i;
             wordEnd[i] = isWordPart(c) ? wordEnd[i + 1] : i;
             nextClose[i] = c == u'\u3011' ? i : nextClose[i + 1];
-            m_nextBreak[i] = isLineBreak(c) ? i : m_nextBreak[i + 1];
+            m_nextBreak[i] = isEcmaLineTerminator(c) ? i : m_nextBreak[i + 1];
         }
         const auto bracketedAt = [&](qsizetype at) {
             // "【", at least one character that is not "】", then "】".
@@ -632,7 +632,7 @@ public:
                 while (blanksEnd < n && isEcmaWhiteSpace(m_text.at(blanksEnd)))
                     ++blanksEnd;
                 for (qsizetype start = blanksEnd; start >= after; --start) {
-                    if (start >= n || isLineBreak(m_text.at(start)))
+                    if (start >= n || isEcmaLineTerminator(m_text.at(start)))
                         continue;
                     const qsizetype end = m_nextEnd[start + 1];
                     if (end <= m_nextBreak[start])
@@ -644,10 +644,6 @@ public:
     }
 
 private:
-    static bool isLineBreak(QChar c)
-    {
-        return c == u'\n' || c == u'\r' || c == u'\u2028' || c == u'\u2029';
-    }
     static bool isWordStart(QChar c)
     {
         const char16_t u = c.unicode();
@@ -1638,19 +1634,13 @@ QString combineProductNameParts(const QStringList &parts)
 namespace {
 namespace product_display {
 
-bool isLineTerminator(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029;
-}
-
 // Where a sale-list suffix may start when it is to reach the last line (it ends in ".*$", and "." stops at a
 // line break): only its blanks join lines, so the words before the blanks that end at the last line are, from
 // the last to the first, among the unit, the count, "出库" and the opening bracket, with blanks between.
 qsizetype saleListSuffixSearchStart(const QString &text)
 {
     qsizetype i = text.size();
-    while (i > 0 && !isLineTerminator(text.at(i - 1)))
+    while (i > 0 && !isEcmaLineTerminator(text.at(i - 1)))
         --i;
     const auto skipBlanks = [&] {
         while (i > 0 && isEcmaWhiteSpace(text.at(i - 1)))
@@ -1689,9 +1679,15 @@ QString stripSaleListSuffix(const QString &value)
     if (!text.contains(QStringLiteral("出库"))) // both suffix forms need it; skips the patterns for most names
         return ecmaTrim(product_display::collapseWhiteSpace(text));
     for (const QRegularExpression *suffix : {&bracketed, &plain}) {
+        // Each pattern reads the text the one before left: its last line may be an earlier one of the name.
         const QRegularExpressionMatch match = suffix->match(text, product_display::saleListSuffixSearchStart(text));
-        if (match.hasMatch())
+        if (match.hasMatch()) {
             text.truncate(match.capturedStart());
+            // The blanks (line breaks too) the pattern's leading "\s*" took: the next one must see where the
+            // line before now ends.
+            while (!text.isEmpty() && isEcmaWhiteSpace(text.back()))
+                text.chop(1);
+        }
     }
     return ecmaTrim(product_display::collapseWhiteSpace(text));
 }

@@ -134,11 +134,17 @@ bool isAsciiUpperOrDigit(QChar c)
 QString firstHitAfterLabels(const QString &text, const QRegularExpression &label, const QRegularExpression &boundary,
                             const std::function<QString(const QString &)> &extract)
 {
+    // Qt checks the whole subject for valid UTF-16 on every match it is asked for, from the offset to the end:
+    // a search per label would read the rest of the text once per label. The text is checked once here.
+    const QRegularExpression::MatchOptions checked = text.isValidUtf16()
+                                                         ? QRegularExpression::DontCheckSubjectStringMatchOption
+                                                         : QRegularExpression::NoMatchOption;
     qsizetype searchedFrom = -1;
     qsizetype boundaryAt = -1; // the first section label at or after searchedFrom; text.size() for none
     const auto nextBoundary = [&](qsizetype from) {
         if (searchedFrom < 0 || from < searchedFrom || boundaryAt < from) {
-            const QRegularExpressionMatch found = boundary.match(text, from);
+            const QRegularExpressionMatch found =
+                boundary.match(text, from, QRegularExpression::NormalMatch, checked);
             boundaryAt = found.hasMatch() ? found.capturedStart() : text.size();
             searchedFrom = from;
         }
@@ -149,9 +155,14 @@ QString firstHitAfterLabels(const QString &text, const QRegularExpression &label
     while (current.hasMatch()) {
         const QRegularExpressionMatch next = matches.hasNext() ? matches.next() : QRegularExpressionMatch();
         const qsizetype from = current.capturedEnd();
-        qsizetype to = nextBoundary(from);
-        if (next.hasMatch())
-            to = std::min(to, next.capturedStart());
+        const qsizetype until = next.hasMatch() ? next.capturedStart() : text.size();
+        // Blanks up to the next label: nothing to read, and no section label to look for.
+        const QStringView ahead = QStringView(text).sliced(from, until - from);
+        if (std::all_of(ahead.begin(), ahead.end(), isEcmaWhiteSpace)) {
+            current = next;
+            continue;
+        }
+        const qsizetype to = std::min(until, nextBoundary(from));
         const QString section = text.mid(from, to - from);
         if (!ecmaTrim(section).isEmpty()) {
             const QString found = extract(section);
@@ -222,8 +233,27 @@ QString normalizeDigitLookalikes(const QString &text)
     return replaceDigitLookalikes(normalizeOcrText(text));
 }
 
+// Whether the text holds 15 characters that can read as digits (the digits, their look-alikes, in half or full
+// width): an IMEI, exact or loose, needs that many. Most sections after a label hold far fewer.
+bool mayHoldImeiDigits(const QString &text)
+{
+    int count = 0;
+    for (const QChar c : text) {
+        char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            u = char16_t(u - 0xFEE0);
+        if ((u >= u'0' && u <= u'9') || QStringView(u"OoIiLlSsZzBb").contains(QChar(u))) {
+            if (++count >= 15)
+                return true;
+        }
+    }
+    return false;
+}
+
 QString extractLooseImei(const QString &text)
 {
+    if (!mayHoldImeiDigits(text))
+        return {};
     const QString t = normalizeOcrText(text);
     if (t.isEmpty())
         return {};

@@ -16,6 +16,12 @@ bool isEcmaWhiteSpace(QChar c)
            || u == 0x205F || u == 0x3000 || u == 0xFEFF;
 }
 
+bool isEcmaLineTerminator(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 0x0A || u == 0x0D || u == 0x2028 || u == 0x2029;
+}
+
 QString ecmaTrim(const QString &text)
 {
     qsizetype begin = 0;

@@ -24,3 +24,5 @@ QRegularExpression ecmaRegex(const QString &pattern, EcmaRegexOptions options = 
 // (QString::trimmed() misses U+FEFF and does not agree on every space character).
 QString ecmaTrim(const QString &text);
 bool isEcmaWhiteSpace(QChar c);
+// ECMAScript's LineTerminator: where "." stops and a line ends (\n, \r, U+2028, U+2029).
+bool isEcmaLineTerminator(QChar c);

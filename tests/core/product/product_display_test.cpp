@@ -452,10 +452,21 @@ TEST(ProductNames, TitlesOfTitlesInCombinedNames)
 TEST(ProductNames, SaleListSuffix)
 {
     using product_display_test::q;
-    EXPECT_EQ(stripSaleListSuffix(product_display_test::q("iPhone 15（出库 2 台）")), QStringLiteral("iPhone 15"));
-    EXPECT_EQ(stripSaleListSuffix(product_display_test::q("iPhone 15 (出库3件) 备注")), QStringLiteral("iPhone 15"));
-    EXPECT_EQ(stripSaleListSuffix(product_display_test::q("壳 出库 2 个x")), product_display_test::q("壳"));
-    EXPECT_EQ(stripSaleListSuffix(product_display_test::q("  iPhone   15  ")), QStringLiteral("iPhone 15"));
+    const struct {
+        const char *name;
+        const char *stripped;
+    } table[] = {
+        {"iPhone 15（出库 2 台）", "iPhone 15"},
+        {"iPhone 15 (出库3件) 备注", "iPhone 15"},
+        {"壳 出库 2 个x", "壳"},
+        {"  iPhone   15  ", "iPhone 15"},
+        // The bracketed suffix on the last line goes with the line break before it; the plain one then ends
+        // the line before, now the last.
+        {"iPhone 出库1台a\n(出库 1 台)", "iPhone"},
+        {"iPhone 出库1台a\u2028\u3000(出库 1 台) x", "iPhone"},
+    };
+    for (const auto &c : table)
+        EXPECT_EQ(stripSaleListSuffix(q(c.name)), q(c.stripped)) << c.name;
 
     // As the two patterns with their leading blanks, tried from the start, cut: on generated names over several
     // lines, including suffixes that start lines before the last one.
@@ -476,10 +487,12 @@ TEST(ProductNames, SaleListSuffix)
                                 q("x（出库 2 台）\ny")};
     for (const QString &name : spanning)
         EXPECT_EQ(stripSaleListSuffix(name), byPatterns(name)) << name.toStdString();
+    // Whole suffixes too, so that several meet on one name, and every kind of line break and blank.
     static const char *const pieces[] = {"（", "(", "）", ")", "出库", "出", "库", "2", "12", "台", "件", "个", " ",
-                                         "\n", "\r", "\t", "a", "iPhone"};
+                                         "\n", "\r", "\t", "a", "iPhone", "出库1台a", "(出库 1 台)", "（出库2件）",
+                                         "\r\n", "\u2028", "\u2029", "\u3000", "\u00a0", "\f", "\v", ""};
     std::mt19937 random(64);
-    for (int round = 0; round < 6000; ++round) {
+    for (int round = 0; round < 20000; ++round) {
         QString name;
         const int count = 1 + int(random() % 14);
         for (int i = 0; i < count; ++i)

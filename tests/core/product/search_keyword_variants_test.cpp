@@ -327,6 +327,10 @@ TEST(SearchKeywordVariants, AnswerAsTheFullExpansionOnTheSearchTables)
         // Model keywords of two parts whose only letters are a storage size's: the variant without them
         // ("25612") holds no letter, so it is no model keyword and finds nothing.
         u"256g12"_s, u"12256g"_s,
+        // Model keywords with blanks: an alias with a blank may lie across one after steps ("ch a" in "iwatch
+        // apple", two parts of one alias group), or a blank stands between shorthand and storage.
+        u"iwatch apple 15"_s, u"iwatch a15"_s, u"apple iphone 15"_s, u"iphone 15 pm 256g"_s, u"ch a15"_s,
+        u"zp a1"_s, u"15 pm 1t"_s,
     };
     const QList<QStringList> items = {
         {u"iPhone 15 Pro Max"_s}, {u"iPhone 15 Pro"_s}, {u"15 Pro"_s}, {u"iPhone 15"_s}, {u"CH/A"_s}, {u"国行"_s},
@@ -337,7 +341,8 @@ TEST(SearchKeywordVariants, AnswerAsTheFullExpansionOnTheSearchTables)
         {u"亮黑1"_s}, {u"雅黑x亮黑"_s}, {u"红色 粉色 128g 国版"_s}, {u"红色 粉色 128g 国行"_s},
         {u"小米 15 Pro Max"_s}, {u"5 pro max 5 pro max"_s}, {u"iPhone 15 Pro Max mini"_s}, {u"黑色 雅黑"_s},
         {u"1TB 1024GB"_s}, {u"128G 128GB"_s}, {u"ch a 国版"_s}, {u"iPhone15 pro max 256GB"_s}, {u"25612"_s},
-        {u"12256"_s},
+        {u"12256"_s}, {u"iwatch iwatch 15"_s}, {u"iwat国行pple15"_s}, {u"ipad ipad 15"_s}, {u"iPhone 15 Pro Max 256G"_s},
+        {u"国行15"_s}, {u"ch/a 1"_s}, {u"15 pro max 1tb"_s}, {u"15promax1024gb"_s},
     };
     expectSameAnswers(keywords, items);
 }

@@ -52,6 +52,20 @@ TEST(SearchMatcher, MatchesKeywordsAgainstItemValues)
     }
 }
 
+// An English name typed with blanks is a model keyword, searched as one whole with its shorthand and storage
+// steps ("pm" read as "pro max", "256g" as "256gb"); as a brand-plus-model keyword, matchesKeyword asks for its
+// model text as typed in one value.
+TEST(SearchMatcher, EnglishNamesTypedWithBlanks)
+{
+    const QString keyword = u"apple iphone 15 pm 256g 512g"_s;
+    const QStringList hit = {u"Apple iPhone 15 Pro Max 256GB 512GB"_s};
+    const QStringList miss = {u"Apple iPhone 14 Pro Max 256GB 512GB"_s};
+    EXPECT_TRUE(SearchMatcher::matchesPreparedHaystack(keyword, SearchMatcher::prepareHaystack(hit)));
+    EXPECT_FALSE(SearchMatcher::matchesPreparedHaystack(keyword, SearchMatcher::prepareHaystack(miss)));
+    EXPECT_FALSE(SearchMatcher::matchesKeyword(keyword, hit));
+    EXPECT_TRUE(SearchMatcher::matchesKeyword(keyword, QStringList{u"Apple iPhone 15pm256g512g"_s}));
+}
+
 TEST(SearchMatcher, JsonValuesAreCollectedRecursively)
 {
     const json::array values = {nullptr, json::array{"Galaxy", json::array{256}}, 12.5};

@@ -252,6 +252,12 @@ TEST(LocalTextRecognition, LabelsByTheThousandAreReadInOneWalk)
          Kind::imeiDigitsOnly, imei1},
         {"a value after labels that run on", u"IMEI_ IMEI_ 356938035643809"_s, Kind::imeiDigitsOnly, imei1},
         {"SN lines", u"SN x\n"_s.repeated(2'000) + u"SN DDH325X29T"_s, Kind::serialNumberOnly, u"DDH325X29T"_s},
+        // 2 MB of labels: a section-label search from each label had Qt check the rest of the text for valid
+        // UTF-16 every time (256 KB took 17 s; this size runs past the suite's bound), and an invalid text
+        // (a lone surrogate half) is still read safely, with the check on.
+        {"2 MB of labels", u"IMEI: "_s.repeated(350'000) + u"IMEI 356938035643809"_s, Kind::imeiDigitsOnly, imei1},
+        {"2 MB of labels and a lone surrogate", u"IMEI: "_s.repeated(350'000) + QChar(0xD800) + u"IMEI 356938035643809"_s,
+         Kind::imeiDigitsOnly, QString()},
     };
     for (const auto &c : cases)
         EXPECT_EQ(LocalTextRecognition::bestCandidate(LocalTextRecognitionResult(c.text, {}), c.kind), c.value) << c.name;

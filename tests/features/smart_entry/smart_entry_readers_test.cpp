@@ -278,6 +278,23 @@ TEST(SmartEntryReaders, ModelTailsAreCutAsByTheirPatterns)
 
 // Many candidates for a tail before a line break, or one long number: each was once read to the end of its line,
 // or of the number, once per candidate (a few hundred kilobytes took seconds to minutes).
+// 10 MB of IMEI-like numbers, each a distinct 16-digit run: a match per run from an offset had the whole rest of
+// the text checked each time (1 MB took 10 s, this size past the suite's bound); one global match reads it once.
+// Every run counts (the separator is two characters: the first ends one match, the second starts the next).
+TEST(SmartEntryReaders, ImeiLikeNumbersOfALongTextAreCountedInOneWalk)
+{
+    QString text;
+    text.reserve(10 * 1024 * 1024 + 32);
+    int runs = 0;
+    while (text.size() < 10 * 1024 * 1024) {
+        text += QStringLiteral("%1, ").arg(1000000000000000LL + qint64(runs) * 10, 16, 10, QLatin1Char('0'));
+        ++runs;
+    }
+    // Two 15-digit windows per run, all distinct (the ten-step keeps the second window of one run from being
+    // the first of the next).
+    EXPECT_EQ(countPossibleImeiCandidates(text), 2 * runs);
+}
+
 TEST(SmartEntryReaders, LongTextsOfTailCandidatesAreCutInOneWalk)
 {
     const QList<Case> cases = {

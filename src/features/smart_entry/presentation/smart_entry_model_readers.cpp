@@ -1,6 +1,7 @@
 // Brand and model reading: the brand alias table, the canonical model form and the model readers of About
 // screen lines.
 #include "core/product/smart_brand_category.h"
+#include "core/utils/ecma_regex.h"
 #include "features/smart_entry/presentation/smart_entry_reader_support.h"
 #include "features/smart_entry/presentation/smart_entry_readers.h"
 
@@ -134,12 +135,6 @@ const QList<NormalizedAlias> &normalizedAliases()
         return out;
     }();
     return aliases;
-}
-
-bool isLineTerminator(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029;
 }
 
 // Where a storage tail written with blanks ("8 GB / 256 GB") may start when it is to reach the last line. Only a
@@ -307,7 +302,7 @@ QString stripModelNoise(const QString &text)
             && std::none_of(tail.needed.begin(), tail.needed.end(), [&out](QChar c) { return out.contains(c); }))
             continue;
         qsizetype lastLine = out.size();
-        while (lastLine > 0 && !smart_entry_model_readers::isLineTerminator(out.at(lastLine - 1)))
+        while (lastLine > 0 && !isEcmaLineTerminator(out.at(lastLine - 1)))
             --lastLine;
         qsizetype from = lastLine;
         if (tail.from == From::beforeLastLine)

@@ -239,15 +239,13 @@ int countPossibleImeiCandidates(const QString &text)
     static const QRegularExpression re = ecmaRegex(uR"((?:\D|^)(\d{15,17})(?:\D|$))"_s);
     const QString s = normalizeDigitLookalikes(text);
     QSet<QString> windows;
-    qsizetype from = 0;
-    while (from <= s.size()) {
-        const QRegularExpressionMatch m = re.match(s, from);
-        if (!m.hasMatch())
-            break;
-        const QString run = m.captured(1);
+    // One global match: it checks the text once, where a match per run from an offset checks the whole rest
+    // of it each time. The matches are never empty, so each one starts where the last ended, as before.
+    QRegularExpressionMatchIterator runs = re.globalMatch(s);
+    while (runs.hasNext()) {
+        const QString run = runs.next().captured(1);
         for (qsizetype i = 0; i + 15 <= run.size(); ++i)
             windows.insert(run.mid(i, 15));
-        from = std::max(m.capturedEnd(0), m.capturedStart(0) + 1);
     }
     return int(windows.size());
 }

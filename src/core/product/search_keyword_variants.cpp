@@ -1,0 +1,1038 @@
+// The variants of a keyword without making them all: a keyword is cut into parts that no alias step or
+// shorthand acts across, each part's variants (up to three alias steps) go into a small trie, parts that share
+// aliases are expanded together from their own steps, and a text is searched for the parts one after the other
+// with the steps added up (the ring matcher). The design is in this folder's README.
+#include "core/product/search_keyword_variants.h"
+
+#include "core/product/search_text.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace search_variants {
+
+using namespace search_text;
+
+namespace {
+
+// The forms a keyword's variants are made of: the text itself, its compact form and its shorthand forms, then
+// up to three alias steps (an alias found in a form replaced everywhere by each alias of its group, the result
+// with its compact and shorthand forms). Each form keeps the fewest steps it takes. The steps are taken from
+// the newest forms only: a form's steps give the same results whenever they are taken.
+//
+// The count of steps grows with the cube of the aliases in the text, so a whole typed title is never expanded
+// here: KeywordParts cuts it into parts that do not act on each other, and each part is expanded on its own.
+// `maxSteps` bounds a part that is still too large (a text repeating one alias group over and over): what was
+// expanded by then is kept, so such a part misses variants but never matches more than the full expansion.
+struct KeywordForms {
+    QList<std::pair<QString, int>> forms; // form, fewest steps; the text's own forms first
+    bool complete = true;
+    // Of every form the steps were taken from: the aliases it holds, and where each step leads (stepKey).
+    QHash<int, AliasSet> aliasesOf;
+    QHash<quint64, int> next;
+};
+
+quint64 stepKey(int form, std::size_t from, std::size_t to)
+{
+    return quint64(form) << 16 | quint64(from) << 8 | quint64(to);
+}
+
+KeywordForms expandKeywordForms(const QString &text, int maxSteps)
+{
+    KeywordForms result;
+    const QString n = normalize(text);
+    if (n.isEmpty())
+        return result;
+    QHash<QString, int> seen; // form: its place in result.forms
+    QList<int> frontier;
+    const auto add = [&](const QString &form, int depth) {
+        if (form.isEmpty())
+            return -1;
+        const auto found = seen.constFind(form);
+        if (found != seen.constEnd())
+            return *found;
+        const int id = int(result.forms.size());
+        seen.insert(form, id);
+        result.forms.append({form, depth});
+        frontier.append(id);
+        return id;
+    };
+    add(n, 0);
+    add(stripSpaces(n), 0);
+    for (const QString &form : expandModelShorthand(n))
+        add(form, 0);
+
+    int steps = 0;
+    for (int depth = 1; depth <= 3 && !frontier.isEmpty(); ++depth) {
+        const QList<int> current = std::exchange(frontier, {});
+        const AliasIndex &index = aliasIndex();
+        for (const int rId : current) {
+            const QString r = result.forms.at(rId).first;
+            const AliasSet present = aliasesIn(r);
+            result.aliasesOf.insert(rId, present);
+            if (present.none())
+                continue;
+            for (const auto &[first, end] : index.groups) {
+                for (std::size_t at = first; at < end; ++at) {
+                    if (!present.test(at))
+                        continue;
+                    const QString &a = index.aliases[at];
+                    for (std::size_t to = first; to < end; ++to) {
+                        if (++steps > maxSteps) {
+                            result.complete = false;
+                            return result;
+                        }
+                        // A normalised text with one normalised alias put for another is normalised already.
+                        const QString ns = QString(r).replace(a, index.aliases[to]);
+                        result.next.insert(stepKey(rId, at, to), add(ns, depth));
+                        add(stripSpaces(ns), depth);
+                        if (mayHoldModelShorthand(ns)) { // else its only form is the compact one, just added
+                            for (const QString &form : expandModelShorthand(ns))
+                                add(form, depth);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return result;
+}
+
+// A needle list reduced to the needles that hold no other needle: when a longer needle is found in a text,
+// any needle inside it is found too, so the longer one adds nothing to a "contains any" test.
+QStringList minimalNeedles(QStringList needles)
+{
+    needles.removeAll(QString());
+    needles.removeDuplicates();
+    std::stable_sort(needles.begin(), needles.end(),
+                     [](const QString &a, const QString &b) { return a.size() < b.size(); });
+    QStringList kept;
+    for (const QString &needle : std::as_const(needles)) {
+        const bool covered = std::any_of(kept.cbegin(), kept.cend(),
+                                         [&needle](const QString &k) { return needle.contains(k); });
+        if (!covered)
+            kept.append(needle);
+    }
+    return kept;
+}
+
+// Needles that are looked for together: one pass over a text tries, at each position whose character starts
+// some needle, the needles that start with it. "Contains any of them" is the answer the needles one by one give.
+class NeedleSet
+{
+public:
+    NeedleSet() = default;
+    explicit NeedleSet(const QStringList &needles)
+    {
+        for (const QString &needle : needles) {
+            m_needles.emplace_back(reinterpret_cast<const char16_t *>(needle.constData()), std::size_t(needle.size()));
+            const char16_t first = m_needles.back().front(); // minimalNeedles keeps no empty needle
+            m_firsts[(first >> 6) & (bitmapWords - 1)] |= std::uint64_t(1) << (first & 63);
+        }
+    }
+
+    std::size_t size() const { return m_needles.size(); }
+
+    bool foundIn(std::u16string_view text) const
+    {
+        if (m_needles.size() == 1)
+            return text.find(m_needles.front()) != std::u16string_view::npos;
+        const char16_t *data = text.data();
+        const std::size_t size = text.size();
+        for (std::size_t i = 0; i < size; ++i) {
+            const char16_t c = data[i];
+            if (!(m_firsts[(c >> 6) & (bitmapWords - 1)] & (std::uint64_t(1) << (c & 63))))
+                continue;
+            for (const std::u16string &needle : m_needles) {
+                const std::size_t length = needle.size();
+                if (needle[0] == c && length <= size - i
+                    && std::char_traits<char16_t>::compare(data + i + 1, needle.data() + 1, length - 1) == 0)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr std::size_t bitmapWords = 16; // first characters folded onto 1,024 bits
+
+    std::vector<std::u16string> m_needles;
+    std::array<std::uint64_t, bitmapWords> m_firsts{};
+};
+
+// ---- keyword parts -----------------------------------------------------------------------------------------
+//
+// A keyword's variants are the keyword with up to three alias steps taken. A step acts on every place of one
+// alias and nowhere else, so a keyword made of parts that no step can reach across (no alias spans two parts,
+// now or after any step; no alias can turn up in two parts; the shorthand patterns read one part only) has as
+// its variants the parts' own variants put together, with their steps added up. The parts are expanded one by
+// one (a part holds one or a few aliases, so a few hundred forms) and a haystack is searched for the parts one
+// after the other with at most three steps between them, which gives what searching it for every variant of the
+// whole keyword would, without making them.
+
+// Two characters next to each other that a shorthand pattern holds as neighbours, or reads as a word
+// boundary: where the last character of one part and the first of the next form such a pair, a step could act
+// across them. (Aliases are looked at whole: PartVariants::aliasMayLieAcross.)
+bool mayActAcross(char16_t left, char16_t right)
+{
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const auto isWord = [&](char16_t c) { return isDigit(c) || (c >= u'a' && c <= u'z') || c == u'_'; };
+    // The shorthand patterns: digits, white space, "p", and the word boundary after "p", "pm" or "promax". A
+    // blank between two parts goes in their compact forms, which put them side by side: "15 pm" is read there.
+    if (isDigit(left) && right == u'p')
+        return true;
+    return (left == u'p' || left == u'm' || left == u'x') && isWord(right);
+}
+
+// Where an alias can lie across the end of one part and the start of the next: split in two at each place,
+// its head must end some variant of the first part (or a whole short variant must end that head) and its tail
+// begin some variant of the second (or a whole short variant begin that tail). The pieces are held by their
+// 64-bit hashes: two pieces with one hash only make two parts count as acting on each other, which is safe.
+// A polynomial hash, so that a piece grown by one character at either end is hashed from the piece's own hash.
+constexpr quint64 pieceHashBase = 1099511628211ULL;
+
+quint64 pieceHash(QStringView text)
+{
+    quint64 h = 0;
+    for (const QChar c : text)
+        h = h * pieceHashBase + c.unicode() + 1;
+    return h;
+}
+
+struct AliasPieces {
+    struct Split {
+        quint64 head;                 // the alias up to the place
+        quint64 tail;                 // the rest
+        std::vector<quint64> headEnds;  // the head's proper endings
+        std::vector<quint64> tailStarts; // the tail's proper beginnings
+    };
+    QSet<quint64> heads;  // every proper beginning of an alias
+    QSet<quint64> tails;  // every proper ending
+    QSet<quint64> inner;  // every piece an alias holds inside it or at an end
+    std::vector<Split> splits;
+    // The aliases with a blank, split at it (head and tail without the blank): where two parts have a blank
+    // between them, such an alias lies across it when its head ends the one and its tail begins the other.
+    std::vector<Split> blankSplits;
+    qsizetype longest = 0;
+};
+
+const AliasPieces &aliasPieces()
+{
+    static const AliasPieces pieces = [] {
+        AliasPieces out;
+        for (const QString &alias : aliasIndex().aliases) {
+            const QStringView w(alias);
+            out.longest = std::max(out.longest, w.size());
+            for (qsizetype from = 0; from < w.size(); ++from) {
+                for (qsizetype to = from + 1; to <= w.size(); ++to)
+                    out.inner.insert(pieceHash(w.sliced(from, to - from)));
+            }
+            for (qsizetype at = 1; at < w.size(); ++at) {
+                AliasPieces::Split split;
+                split.head = pieceHash(w.first(at));
+                split.tail = pieceHash(w.sliced(at));
+                out.heads.insert(split.head);
+                out.tails.insert(split.tail);
+                for (qsizetype from = 1; from < at; ++from)
+                    split.headEnds.push_back(pieceHash(w.sliced(from, at - from)));
+                for (qsizetype to = at + 1; to < w.size(); ++to)
+                    split.tailStarts.push_back(pieceHash(w.sliced(at, to - at)));
+                out.splits.push_back(std::move(split));
+            }
+            for (qsizetype at = 1; at + 1 < w.size(); ++at) {
+                if (w[at] != QLatin1Char(' '))
+                    continue;
+                AliasPieces::Split split;
+                split.head = pieceHash(w.first(at));
+                split.tail = pieceHash(w.sliced(at + 1));
+                for (qsizetype from = 1; from < at; ++from)
+                    split.headEnds.push_back(pieceHash(w.sliced(from, at - from)));
+                for (qsizetype to = at + 2; to < w.size(); ++to)
+                    split.tailStarts.push_back(pieceHash(w.sliced(at + 1, to - at - 1)));
+                out.blankSplits.push_back(std::move(split));
+            }
+        }
+        return out;
+    }();
+    return pieces;
+}
+
+bool holdsModelShorthand(const QString &text)
+{
+    return mayHoldModelShorthand(text)
+           && (proMaxShorthandPattern().match(text).hasMatch() || proShorthandPattern().match(text).hasMatch());
+}
+
+// Every variant of one keyword part, in compact form, in a trie: a haystack is walked from a position along it.
+class PartVariants;
+using PartPointer = std::shared_ptr<const PartVariants>;
+
+class PartVariants
+{
+public:
+    PartVariants(const QString &text, bool modelOnly)
+        : m_text(text)
+    {
+        // About 4 million characters of replacing at most, however long the part.
+        const int maxSteps = int(std::min<qsizetype>(60000, 4000000 / std::max<qsizetype>(1, text.size())));
+        auto expanded = std::make_shared<KeywordForms>(expandKeywordForms(text, maxSteps));
+        m_complete = expanded->complete;
+        m_nodes.emplace_back();
+        bool spaced = false;
+        for (const auto &[form, depth] : std::as_const(expanded->forms)) {
+            spaced = spaced || form.contains(QLatin1Char(' '));
+            m_shorthand = m_shorthand || holdsModelShorthand(form);
+            m_aliases |= aliasesIn(form);
+            noteEnds(form); // every form, also those a model keyword cannot use: a step may act across its ends
+            const QString c = stripSpaces(form);
+            if (modelOnly && !isAsciiWord(c))
+                continue;
+            if (insert(c, depth) && m_compactForms.size() <= maxListedForms)
+                m_compactForms.append(c);
+        }
+        // A part whose forms are its variants as they stand (no blank, no shorthand, all made) can be one of
+        // several that are expanded together from their own steps (see the other constructor).
+        if (m_complete && !spaced && !m_shorthand && !expanded->forms.isEmpty())
+            m_forms = std::move(expanded);
+    }
+
+    // Parts no step acts across (no alias or shorthand spans two of them) that share aliases, so that one step
+    // may act on several of them: their variants together. A variant of the whole is each part's form after the
+    // same steps, one after the other: a step acts on every part that holds its alias and moves it to the form
+    // that part's own expansion found for that step. The steps are thus taken on lists of form numbers, not on
+    // texts, and only what they reach is made into text. Null when some part is not such a part.
+    //
+    // A model keyword's parts may have a blank between them (`blankBefore`, one flag per part). Its variants
+    // are then the parts' forms put together with those blanks, and the same with none (a step's result comes
+    // with its compact form); only an alias with a blank can act across a blank (an alias without one, or a
+    // shorthand pattern, acting across the parts put side by side keeps them from being expanded together), and
+    // it is found in the text of the forms with their blanks. Such a step is taken on that text, and what
+    // follows it by the steps on texts of a single part.
+    static PartPointer together(const std::vector<PartPointer> &parts, const std::vector<bool> &blankBefore,
+                                bool modelOnly)
+    {
+        std::vector<const PartVariants *> slots;
+        std::vector<bool> blanks;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const PartPointer &part = parts[i];
+            if (!part->m_slots.empty()) {
+                for (std::size_t j = 0; j < part->m_slots.size(); ++j) {
+                    slots.push_back(part->m_slots[j].get());
+                    blanks.push_back(j == 0 ? blankBefore[i] : part->m_slotBlanks[j]);
+                }
+            } else if (part->m_forms) {
+                slots.push_back(part.get());
+                blanks.push_back(blankBefore[i]);
+            } else {
+                return nullptr;
+            }
+        }
+        if (!blanks.empty())
+            blanks.front() = false;
+        auto joined = std::make_shared<PartVariants>();
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            if (i > 0 && blankBefore[i])
+                joined->m_text += QLatin1Char(' ');
+            joined->m_text += parts[i]->m_text;
+        }
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const PartPointer &part = parts[i];
+            if (!part->m_slots.empty()) {
+                joined->m_slots.insert(joined->m_slots.end(), part->m_slots.begin(), part->m_slots.end());
+            } else {
+                joined->m_slots.push_back(part);
+            }
+        }
+        joined->m_slotBlanks = blanks;
+        joined->expandTogether(slots, blanks, modelOnly);
+        return joined;
+    }
+
+    PartVariants() = default;
+
+    const QString &text() const { return m_text; }
+    bool complete() const { return m_complete; }
+    bool holdsShorthand() const { return m_shorthand; }
+    const QSet<char16_t> &firstChars() const { return m_firstChars; }
+    const QSet<char16_t> &lastChars() const { return m_lastChars; }
+    bool sharesAliasWith(const PartVariants &other) const
+    {
+        return (m_aliases & other.m_aliases).any();
+    }
+    bool mayStartWith(char16_t c) const { return m_startBits[(c >> 6) & 15] & (std::uint64_t(1) << (c & 63)); }
+    // Whether some alias could lie across this part's end and the start of `next`: read just after it, or
+    // (`blankBetween`) an alias with a blank, read with one blank between them.
+    bool aliasMayLieAcross(const PartVariants &next, bool blankBetween = false) const
+    {
+        const AliasPieces &pieces = aliasPieces();
+        for (const AliasPieces::Split &split : blankBetween ? pieces.blankSplits : pieces.splits) {
+            const bool before = m_endings.contains(split.head)
+                                || std::any_of(split.headEnds.cbegin(), split.headEnds.cend(),
+                                               [this](quint64 h) { return m_shortForms.contains(h); });
+            if (!before)
+                continue;
+            if (next.m_beginnings.contains(split.tail)
+                || std::any_of(split.tailStarts.cbegin(), split.tailStarts.cend(),
+                               [&next](quint64 h) { return next.m_shortForms.contains(h); }))
+                return true;
+        }
+        return false;
+    }
+    // Every variant in compact form, each once (listed up to a few hundred: formCount says how many there are).
+    const QStringList &compactForms() const { return m_compactForms; }
+    std::size_t formCount() const { return m_formCount; }
+    std::size_t longestForm() const { return m_longest; }
+
+    // Calls `found(end, depth, letters, digits)` for every variant that starts at `start` in `text`.
+    template<typename Found>
+    bool walk(std::u16string_view text, std::size_t start, Found &&found) const
+    {
+        std::uint32_t node = 0;
+        for (std::size_t i = start; i < text.size(); ++i) {
+            node = child(node, text[i]);
+            if (node == 0)
+                return false;
+            const Node &n = m_nodes[node];
+            if (n.depth <= 3 && found(i + 1, int(n.depth), n.letters, n.digits))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    static constexpr qsizetype maxListedForms = 1024;
+
+    static bool isAsciiWord(QStringView text)
+    {
+        return std::all_of(text.cbegin(), text.cend(), [](QChar ch) { return isAsciiLetter(ch) || isAsciiDigit(ch); });
+    }
+
+    void noteEnds(QStringView form)
+    {
+        if (form.isEmpty())
+            return;
+        const char16_t c0 = form.front().unicode();
+        m_startBits[(c0 >> 6) & 15] |= std::uint64_t(1) << (c0 & 63);
+        m_firstChars.insert(c0);
+        m_lastChars.insert(form.back().unicode());
+        const AliasPieces &pieces = aliasPieces();
+        // The endings and beginnings up to the longest alias, each hashed from the one before; most variants
+        // share theirs with another (the same last or first part), so the whole run is looked up once.
+        const qsizetype reach = std::min(pieces.longest - 1, form.size());
+        std::array<quint64, 64> endings{};
+        std::array<quint64, 64> beginnings{};
+        quint64 ending = 0;
+        quint64 beginning = 0;
+        quint64 power = 1;
+        for (qsizetype length = 1; length <= reach && length <= 64; ++length) {
+            ending += power * (quint64(form[form.size() - length].unicode()) + 1);
+            power *= pieceHashBase;
+            beginning = beginning * pieceHashBase + form[length - 1].unicode() + 1;
+            endings[std::size_t(length - 1)] = ending;
+            beginnings[std::size_t(length - 1)] = beginning;
+        }
+        const qsizetype counted = std::min<qsizetype>(reach, 64);
+        if (counted > 0 && !m_seenEndings.contains(ending)) {
+            m_seenEndings.insert(ending);
+            for (qsizetype k = 0; k < counted; ++k) {
+                if (pieces.heads.contains(endings[std::size_t(k)]))
+                    m_endings.insert(endings[std::size_t(k)]);
+            }
+        }
+        if (counted > 0 && !m_seenBeginnings.contains(beginning)) {
+            m_seenBeginnings.insert(beginning);
+            for (qsizetype k = 0; k < counted; ++k) {
+                if (pieces.tails.contains(beginnings[std::size_t(k)]))
+                    m_beginnings.insert(beginnings[std::size_t(k)]);
+            }
+        }
+        if (form.size() < pieces.longest) {
+            const quint64 whole = pieceHash(form);
+            if (pieces.inner.contains(whole))
+                m_shortForms.insert(whole);
+        }
+    }
+
+    void expandTogether(const std::vector<const PartVariants *> &slots, const std::vector<bool> &blankBefore,
+                        bool modelOnly)
+    {
+        const std::size_t count = slots.size();
+        const AliasIndex &index = aliasIndex();
+        const bool blanks = std::find(blankBefore.begin(), blankBefore.end(), true) != blankBefore.end();
+        // A variant: the form number of each part, then whether the blanks between parts are kept (1) or not
+        // (0), kept as a text of numbers for hashing.
+        QHash<std::u32string, int> seen;
+        std::vector<std::pair<std::u32string, int>> variants; // numbers, fewest steps
+        const auto add = [&](std::u32string numbers, int depth) {
+            if (seen.contains(numbers))
+                return;
+            seen.insert(numbers, depth);
+            variants.emplace_back(std::move(numbers), depth);
+        };
+        const auto textOf = [&](const std::u32string &numbers) {
+            QString text;
+            const bool spaced = numbers[count] != U'\0';
+            for (std::size_t slot = 0; slot < count; ++slot) {
+                if (spaced && blankBefore[slot])
+                    text += QLatin1Char(' ');
+                text += slots[slot]->m_forms->forms.at(int(numbers[slot])).first;
+            }
+            return text;
+        };
+        // Texts reached by a step across a blank, with their fewest steps, expanded as texts.
+        QHash<QString, int> textDepth;
+        std::vector<QString> texts;
+        const auto addText = [&](const QString &text, int depth) {
+            if (text.isEmpty())
+                return;
+            const auto found = textDepth.find(text);
+            if (found != textDepth.end()) {
+                *found = std::min(*found, depth);
+                return;
+            }
+            textDepth.insert(text, depth);
+            texts.push_back(text);
+        };
+        const auto addStep = [&](const QString &ns, int depth) {
+            addText(ns, depth);
+            addText(stripSpaces(ns), depth);
+            if (mayHoldModelShorthand(ns)) {
+                for (const QString &form : expandModelShorthand(ns))
+                    addText(form, depth);
+            }
+        };
+        // The aliases with a blank: only they can lie across one.
+        AliasSet withBlank;
+        for (std::size_t id = 0; id < index.aliases.size(); ++id) {
+            if (index.aliases[id].contains(QLatin1Char(' ')))
+                withBlank.set(id);
+        }
+        AliasSet acrossBlanks;
+        int steps = 0;
+        const int maxSteps = 60000;
+        std::u32string start(count + 1, U'\0'); // each part's own text is its first form
+        add(start, 0);
+        if (blanks) {
+            start[count] = U'\1';
+            add(start, 0);
+        }
+        m_nodes.emplace_back();
+        for (std::size_t at = 0; at < variants.size() && m_complete; ++at) {
+            const std::u32string numbers = variants[at].first;
+            const int depth = variants[at].second;
+            if (depth >= 3)
+                continue;
+            AliasSet present;
+            for (std::size_t slot = 0; slot < count; ++slot)
+                present |= slots[slot]->m_forms->aliasesOf.value(int(numbers[slot]));
+            // The parts' forms hold no blank: an alias with a blank in the spaced text lies across one.
+            AliasSet across;
+            QString spacedText;
+            if (numbers[count] != U'\0') {
+                spacedText = textOf(numbers);
+                across = aliasesIn(spacedText) & withBlank;
+                acrossBlanks |= across;
+            }
+            for (const auto &[first, end] : index.groups) {
+                for (std::size_t from = first; from < end && m_complete; ++from) {
+                    if (!present.test(from) && !across.test(from))
+                        continue;
+                    for (std::size_t to = first; to < end && m_complete; ++to) {
+                        if (++steps > maxSteps) {
+                            m_complete = false; // what was reached is kept, as for a single part
+                            break;
+                        }
+                        if (across.test(from)) {
+                            addStep(normalize(QString(spacedText).replace(index.aliases[from], index.aliases[to])),
+                                    depth + 1);
+                            continue;
+                        }
+                        std::u32string moved = numbers;
+                        for (std::size_t slot = 0; slot < count; ++slot) {
+                            const KeywordForms &forms = *slots[slot]->m_forms;
+                            if (forms.aliasesOf.value(int(numbers[slot])).test(from))
+                                moved[slot] = char32_t(forms.next.value(stepKey(int(numbers[slot]), from, to)));
+                        }
+                        if (moved[count] != U'\0') {
+                            add(moved, depth + 1);
+                            moved[count] = U'\0'; // and its compact form
+                        }
+                        add(std::move(moved), depth + 1);
+                    }
+                }
+            }
+        }
+        // The texts, by the steps on a text, in the order of their steps (a text reached again by fewer steps
+        // than first is taken again).
+        for (int depth = 1; depth < 3 && m_complete; ++depth) {
+            for (std::size_t at = 0; at < texts.size() && m_complete; ++at) {
+                const QString r = texts[at];
+                if (textDepth.value(r) != depth)
+                    continue;
+                const AliasSet present = aliasesIn(r);
+                for (const auto &[first, end] : index.groups) {
+                    for (std::size_t from = first; from < end && m_complete; ++from) {
+                        if (!present.test(from))
+                            continue;
+                        for (std::size_t to = first; to < end; ++to) {
+                            if (++steps > maxSteps) {
+                                m_complete = false;
+                                break;
+                            }
+                            addStep(normalize(QString(r).replace(index.aliases[from], index.aliases[to])), depth + 1);
+                        }
+                    }
+                }
+            }
+        }
+        // The aliases the variants hold: each part's, as no alias lies across two parts put side by side, and
+        // those found across a blank (the texts reached from them are scanned as they are).
+        for (const PartVariants *slot : slots)
+            m_aliases |= slot->m_aliases;
+        m_aliases |= acrossBlanks;
+        const auto note = [&](const QString &text, int depth, bool scan) {
+            if (scan)
+                m_aliases |= aliasesIn(text);
+            noteEnds(text);
+            const QString c = stripSpaces(text);
+            if (modelOnly && !isAsciiWord(c))
+                return;
+            if (insert(c, depth) && m_compactForms.size() <= maxListedForms)
+                m_compactForms.append(c);
+        };
+        for (const auto &[numbers, depth] : variants)
+            note(textOf(numbers), depth, false);
+        for (const QString &text : texts)
+            note(text, textDepth.value(text), true);
+    }
+
+    struct Node {
+        std::vector<std::pair<char16_t, std::uint32_t>> children;
+        std::uint8_t depth = 255;
+        bool letters = false;
+        bool digits = false;
+    };
+
+    std::uint32_t child(std::uint32_t node, char16_t c) const
+    {
+        for (const auto &[key, next] : m_nodes[node].children) {
+            if (key == c)
+                return next;
+        }
+        return 0;
+    }
+
+    bool insert(const QString &form, int depth)
+    {
+        if (form.isEmpty())
+            return false;
+        std::uint32_t node = 0;
+        for (const QChar ch : form) {
+            std::uint32_t next = child(node, ch.unicode());
+            if (next == 0) {
+                next = std::uint32_t(m_nodes.size());
+                m_nodes[node].children.emplace_back(ch.unicode(), next);
+                m_nodes.emplace_back();
+            }
+            node = next;
+        }
+        m_longest = std::max(m_longest, std::size_t(form.size()));
+        Node &end = m_nodes[node];
+        const bool added = end.depth == 255;
+        if (added)
+            ++m_formCount;
+        end.depth = std::uint8_t(std::min<int>(end.depth, depth));
+        end.letters = std::any_of(form.cbegin(), form.cend(), isAsciiLetter);
+        end.digits = std::any_of(form.cbegin(), form.cend(), isAsciiDigit);
+        return added;
+    }
+
+    QString m_text;
+    bool m_complete = true;
+    bool m_shorthand = false;
+    QSet<char16_t> m_firstChars;
+    QSet<char16_t> m_lastChars;
+    AliasSet m_aliases; // every alias any variant holds
+    std::vector<Node> m_nodes;
+    std::array<std::uint64_t, 16> m_startBits{};
+    QStringList m_compactForms;
+    std::size_t m_formCount = 0;
+    std::size_t m_longest = 0;
+    QSet<quint64> m_endings;    // endings of variants that begin some alias
+    QSet<quint64> m_beginnings; // beginnings of variants that end some alias
+    QSet<quint64> m_shortForms; // whole variants some alias holds
+    QSet<quint64> m_seenEndings, m_seenBeginnings; // the longest ending and beginning of each variant noted
+    std::shared_ptr<const KeywordForms> m_forms; // kept when the part can be expanded with others
+    std::vector<PartPointer> m_slots;            // the parts this one was expanded together from
+    std::vector<bool> m_slotBlanks;              // whether a blank comes before each of them
+};
+
+// Parts recur from keystroke to keystroke (the title typed so far keeps its parts): they are kept per text.
+struct KeywordCaches {
+    QHash<QString, PartPointer> parts[2];                        // by part text; [1]: model keywords
+    QHash<QString, KeywordTestPointer> tests[2]; // by normalised token or keyword
+};
+
+KeywordCaches &keywordCaches()
+{
+    thread_local KeywordCaches caches;
+    return caches;
+}
+
+PartPointer partVariants(const QString &text, bool modelOnly)
+{
+    QHash<QString, PartPointer> &parts = keywordCaches().parts[modelOnly ? 1 : 0];
+    const auto found = parts.constFind(text);
+    if (found != parts.constEnd())
+        return *found;
+    if (parts.size() > 1023)
+        parts.clear();
+    PartPointer part = std::make_shared<const PartVariants>(text, modelOnly);
+    parts.insert(text, part);
+    return part;
+}
+
+// Parts expanded together, kept under their text like the others (either way of expanding gives the same forms).
+PartPointer cachedTogether(const QString &text, const std::vector<PartPointer> &range,
+                           const std::vector<bool> &blankBefore, bool modelOnly)
+{
+    QHash<QString, PartPointer> &parts = keywordCaches().parts[modelOnly ? 1 : 0];
+    const auto found = parts.constFind(text);
+    if (found != parts.constEnd())
+        return *found;
+    PartPointer part = PartVariants::together(range, blankBefore, modelOnly);
+    if (!part)
+        return nullptr;
+    if (parts.size() > 1023)
+        parts.clear();
+    parts.insert(text, part);
+    return part;
+}
+
+// A normalised keyword (or one token of it) cut into parts that no step acts across, spaces left out.
+class KeywordParts
+{
+public:
+    KeywordParts() = default;
+    KeywordParts(const QString &normalized, bool modelOnly)
+    {
+        // First cut: each run of overlapping alias places is a part, each run of other characters between them
+        // another, a space on its own.
+        std::vector<std::pair<qsizetype, qsizetype>> places; // [start, end)
+        for (const QStringList &group : searchAliasGroups()) {
+            for (const QString &alias : group) {
+                for (qsizetype at = normalized.indexOf(alias); at >= 0; at = normalized.indexOf(alias, at + 1))
+                    places.emplace_back(at, at + alias.size());
+            }
+        }
+        std::sort(places.begin(), places.end());
+        std::vector<std::pair<qsizetype, qsizetype>> spans;
+        std::size_t next = 0;
+        for (qsizetype i = 0; i < normalized.size();) {
+            if (next < places.size() && places[next].first == i) {
+                qsizetype end = places[next].second;
+                while (next < places.size() && places[next].first < end)
+                    end = std::max(end, places[next++].second);
+                spans.emplace_back(i, end);
+                i = end;
+                continue;
+            }
+            const qsizetype until = next < places.size() ? places[next].first : normalized.size();
+            if (normalized.at(i) == QLatin1Char(' ')) {
+                spans.emplace_back(i, i + 1);
+                ++i;
+                continue;
+            }
+            qsizetype end = i;
+            while (end < until && normalized.at(end) != QLatin1Char(' '))
+                ++end;
+            spans.emplace_back(i, end);
+            i = end;
+        }
+
+        // Then the parts a step could act across are joined, until none is left.
+        std::vector<PartPointer> parts;
+        for (const auto &[from, to] : spans)
+            parts.push_back(partVariants(normalized.mid(from, to - from), modelOnly));
+        const auto isSpace = [](const PartPointer &part) { return part->text() == QStringLiteral(" "); };
+        // Parts [from, to], both not spaces. Parts that only share aliases (no step acts across any two
+        // neighbours among them, `apart`) are expanded together from their own steps when they allow it.
+        const auto join = [&](std::size_t from, std::size_t to, bool apart) {
+            QString text;
+            for (std::size_t i = from; i <= to; ++i)
+                text += parts[i]->text();
+            PartPointer joined;
+            if (apart) {
+                // The parts, each with whether a blank comes before it.
+                std::vector<PartPointer> range;
+                std::vector<bool> blankBefore;
+                bool blank = false;
+                for (std::size_t i = from; i <= to; ++i) {
+                    if (isSpace(parts[i])) {
+                        blank = true;
+                        continue;
+                    }
+                    range.push_back(parts[i]);
+                    blankBefore.push_back(std::exchange(blank, false));
+                }
+                joined = cachedTogether(text, range, blankBefore, modelOnly);
+            }
+            parts.erase(parts.begin() + std::ptrdiff_t(from) + 1, parts.begin() + std::ptrdiff_t(to) + 1);
+            parts[from] = joined ? joined : partVariants(text, modelOnly);
+        };
+        enum class Across { nothing, aliasWithBlank, step };
+        const auto actAcross = [](const PartVariants &left, const PartVariants &right, bool spaceBetween) {
+            // A blank between disappears in the compact forms, which put the two parts side by side: the
+            // shorthand patterns' blanks ("15 pm") and word boundaries are read there too.
+            if (left.aliasMayLieAcross(right))
+                return Across::step;
+            for (const char16_t l : left.lastChars()) {
+                for (const char16_t r : right.firstChars()) {
+                    if (mayActAcross(l, r))
+                        return Across::step;
+                }
+            }
+            // Kept with the blank, only an alias with a blank reaches across it ("ch a" over "iwatch apple"):
+            // the two can still be expanded together, which takes such a step on their text.
+            if (spaceBetween && left.aliasMayLieAcross(right, true))
+                return Across::aliasWithBlank;
+            return Across::nothing;
+        };
+        for (bool joined = true; joined;) {
+            joined = false;
+            for (std::size_t i = 0; i + 1 < parts.size();) {
+                const bool spaceBetween = isSpace(parts[i + 1]);
+                const std::size_t next = spaceBetween ? i + 2 : i + 1;
+                const Across across = !isSpace(parts[i]) && next < parts.size()
+                                          ? actAcross(*parts[i], *parts[next], spaceBetween)
+                                          : Across::nothing;
+                if (across != Across::nothing) {
+                    // A run of neighbours that each act across the next is joined at once: a joined part ends in
+                    // its last part's variants, so it would act across the next part too, and the texts between
+                    // are not expanded on the way. The joined part may act across its new neighbour: looked at
+                    // again.
+                    std::size_t end = next;
+                    while (across == Across::step) {
+                        const bool blank = end + 1 < parts.size() && isSpace(parts[end + 1]);
+                        const std::size_t after = blank ? end + 2 : end + 1;
+                        if (after >= parts.size() || actAcross(*parts[end], *parts[after], blank) != Across::step)
+                            break;
+                        end = after;
+                    }
+                    join(i, end, across == Across::aliasWithBlank);
+                    joined = true;
+                    continue;
+                }
+                ++i;
+            }
+            for (std::size_t i = 0; i < parts.size() && !joined; ++i) {
+                for (std::size_t j = parts.size(); j-- > i + 1 && !joined;) {
+                    if (isSpace(parts[i]) || isSpace(parts[j]))
+                        continue;
+                    // One step acts on every place of its alias, and the shorthand patterns on every match.
+                    if (parts[i]->sharesAliasWith(*parts[j])
+                        || (parts[i]->holdsShorthand() && parts[j]->holdsShorthand())) {
+                        join(i, j, true);
+                        joined = true;
+                    }
+                }
+            }
+        }
+        for (PartPointer &part : parts) {
+            if (!isSpace(part))
+                m_parts.push_back(std::move(part));
+        }
+        m_modelOnly = modelOnly;
+        // Every part is found where the keyword is: the part of fewest variants, when they are few and all
+        // listed, rules most texts out in one pass before the walk (one variant of it must be in the text).
+        const PartVariants *rarest = nullptr;
+        for (const PartPointer &part : m_parts) {
+            if (std::size_t(part->compactForms().size()) == part->formCount()
+                && (!rarest || part->formCount() < rarest->formCount()))
+                rarest = part.get();
+        }
+        if (m_parts.size() > 1 && rarest) {
+            const QStringList needles = minimalNeedles(rarest->compactForms());
+            if (!needles.isEmpty() && needles.size() <= 64)
+                m_filter = NeedleSet(needles);
+        }
+    }
+
+    const std::vector<PartPointer> &parts() const { return m_parts; }
+
+    // Whether the text holds the parts one after the other, each as one of its variants, with three steps at
+    // most between them (and, for a model keyword, letters and digits somewhere in what was found).
+    //
+    // One pass over the text: at each position, the parts that may start there (the first one anywhere, a
+    // later one where the one before it ended) are walked once along their tries, and where a variant ends the
+    // next part is marked as started there, with the steps left and whether letters and digits were seen. A
+    // mark lies at most one variant's length ahead, so the marks are kept in a ring of that many positions: the
+    // work is the text's length times the parts times the longest variant, and the memory the parts times the
+    // longest variant, whatever the text.
+    bool foundIn(std::u16string_view text) const
+    {
+        if (m_parts.empty())
+            return false;
+        if (m_filter.size() > 0 && !m_filter.foundIn(text))
+            return false;
+        const std::size_t partCount = m_parts.size();
+        const PartVariants &first = *m_parts.front();
+        if (partCount == 1) {
+            // One part: any variant of it, anywhere.
+            for (std::size_t at = 0; at < text.size(); ++at) {
+                if (first.mayStartWith(text[at])
+                    && first.walk(text, at, [this](std::size_t, int, bool l, bool d) { return !m_modelOnly || (l && d); }))
+                    return true;
+            }
+            return false;
+        }
+        std::size_t window = 1;
+        for (const PartPointer &part : m_parts)
+            window = std::max(window, part->longestForm() + 1);
+        // Per position in the ring and part: one bit per (steps left, letters seen, digits seen). Most keywords
+        // fit in a buffer on the stack (the matcher runs per item of a list).
+        std::array<std::uint16_t, 1024> small{};
+        std::vector<std::uint16_t> large;
+        std::uint16_t *marks = small.data();
+        if (window * partCount > small.size()) {
+            large.assign(window * partCount, 0);
+            marks = large.data();
+        }
+        const std::uint16_t startMark = std::uint16_t(1) << stateBit(3, false, false);
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            std::uint16_t *slot = marks + (at % window) * partCount;
+            if (first.mayStartWith(text[at]))
+                slot[0] |= startMark;
+            for (std::size_t part = 0; part < partCount; ++part) {
+                const std::uint16_t states = std::exchange(slot[part], std::uint16_t(0));
+                if (states == 0)
+                    continue;
+                const bool last = part + 1 == partCount;
+                const bool found = m_parts[part]->walk(text, at, [&](std::size_t end, int depth, bool l, bool d) {
+                    for (int bit = 0; bit < 16; ++bit) {
+                        if (!(states & (1 << bit)))
+                            continue;
+                        const int budget = bit >> 2;
+                        if (depth > budget)
+                            continue;
+                        // Only a model keyword asks for letters and digits: other searches keep no flags.
+                        const bool letters = m_modelOnly && ((bit & 2) || l);
+                        const bool digits = m_modelOnly && ((bit & 1) || d);
+                        if (last) {
+                            if (!m_modelOnly || (letters && digits))
+                                return true;
+                            continue;
+                        }
+                        marks[(end % window) * partCount + part + 1] |=
+                            std::uint16_t(1) << stateBit(budget - depth, letters, digits);
+                    }
+                    return false;
+                });
+                if (found)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr int stateBit(int budget, bool letters, bool digits)
+    {
+        return budget * 4 + (letters ? 2 : 0) + (digits ? 1 : 0);
+    }
+
+    std::vector<PartPointer> m_parts;
+    bool m_modelOnly = false;
+    NeedleSet m_filter; // empty: none
+};
+
+} // namespace
+
+// One token's test (or, for a model keyword, the whole keyword's): a needle set when the keyword is one part of
+// few variants, else the parts one after the other.
+class KeywordTest
+{
+public:
+    KeywordTest(const QString &normalized, bool modelOnly)
+    {
+        if (normalized.size() > maxExpandedLength) {
+            // Longer than any name typed or scanned: searched as it stands.
+            m_needles = NeedleSet(QStringList{stripSpaces(normalized)});
+            m_byNeedles = true;
+            return;
+        }
+        m_parts = KeywordParts(normalized, modelOnly);
+        const std::vector<PartPointer> &parts = m_parts.parts();
+        // One part of up to a thousand variants (a brand's name: "苹果" has 742) is searched for the few that hold
+        // no other, when they are few: one pass over a text tries them together.
+        if (parts.size() != 1 || parts.front()->formCount() > 1024)
+            return;
+        QStringList needles;
+        for (const QString &form : parts.front()->compactForms()) {
+            if (!modelOnly || looksLikeCompactModelKeyword(form))
+                needles.append(form);
+        }
+        needles = minimalNeedles(needles);
+        if (needles.size() > 256)
+            return;
+        m_needles = NeedleSet(needles);
+        m_byNeedles = true;
+    }
+
+    bool foundIn(std::u16string_view text) const
+    {
+        return m_byNeedles ? m_needles.foundIn(text) : m_parts.foundIn(text);
+    }
+    // How soon a test is likely to rule an item out: fewer needles first.
+    std::size_t weight() const { return m_byNeedles ? m_needles.size() : std::size_t(-1); }
+
+private:
+    static constexpr qsizetype maxExpandedLength = 256;
+
+    KeywordParts m_parts;
+    NeedleSet m_needles;
+    bool m_byNeedles = false;
+};
+
+// Per token, as typed keystroke after keystroke (a cache of 256, emptied wholesale at its limit).
+KeywordTestPointer cachedKeywordTest(const QString &normalized, bool modelOnly)
+{
+    QHash<QString, KeywordTestPointer> &tests = keywordCaches().tests[modelOnly ? 1 : 0];
+    const auto found = tests.constFind(normalized);
+    if (found != tests.constEnd())
+        return *found;
+    if (tests.size() > 255)
+        tests.clear();
+    KeywordTestPointer test = std::make_shared<const KeywordTest>(normalized, modelOnly);
+    tests.insert(normalized, test);
+    return test;
+}
+
+bool foundIn(const KeywordTest &test, std::u16string_view compactText)
+{
+    return test.foundIn(compactText);
+}
+
+std::size_t weight(const KeywordTest &test)
+{
+    return test.weight();
+}
+
+void clearKeywordCaches()
+{
+    KeywordCaches &caches = keywordCaches();
+    for (int i = 0; i < 2; ++i) {
+        caches.parts[i].clear();
+        caches.tests[i].clear();
+    }
+}
+
+} // namespace search_variants

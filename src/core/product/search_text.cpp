@@ -1,0 +1,346 @@
+// The text forms of the search (normalised, compact), the alias tables and the model shorthand, shared by the
+// matcher (search_matcher.cpp) and the keyword variants (search_keyword_variants.cpp).
+#include "core/product/search_text.h"
+
+#include "core/utils/ecma_regex.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace search_text {
+namespace {
+
+bool isSearchPunctuation(char16_t u)
+{
+    switch (u) {
+    case u'_': case u'-': case 0x2014: case 0x2013: case u'/': case u'\\': case u'|': case 0x00B7: case 0x2022:
+    case u',': case u'.': case 0xFF0C: case 0x3002: case u':': case 0xFF1A: case u';': case 0xFF1B:
+    case u'"': case u'\'': case 0x201C: case 0x201D: case 0x2018: case 0x2019: case u'!': case u'?':
+    case 0xFF01: case 0xFF1F: case u'(': case u')': case u'[': case u']': case u'{': case u'}': case u'<':
+    case u'>': case 0x300A: case 0x300B: case 0x3010: case 0x3011: case u'+': case u'*': case u'=': case u'~':
+    case u'`': case u'@': case u'#': case u'$': case u'%': case u'^': case u'&':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// U+3000 to a space, U+FF01..U+FF5E to ASCII. Both ranges are in the BMP, so surrogate halves pass unchanged.
+QString foldFullWidth(const QString &text)
+{
+    QString out = text;
+    QChar *data = nullptr;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        char16_t folded = u;
+        if (u == 0x3000)
+            folded = u' ';
+        else if (u >= 0xFF01 && u <= 0xFF5E)
+            folded = char16_t(u - 0xFEE0);
+        if (folded != u) {
+            if (!data)
+                data = out.data();
+            data[i] = QChar(folded);
+        }
+    }
+    return out;
+}
+
+// ---- alias tables ------------------------------------------------------------------------------------------
+
+const QList<QStringList> &aliasTable()
+{
+    static const QList<QStringList> table = {
+        {u"苹果"_s, u"apple"_s, u"iphone"_s, u"苹果手机"_s, u"ipad"_s, u"苹果平板"_s, u"macbook"_s, u"mac"_s,
+         u"苹果电脑"_s, u"airpods"_s, u"苹果耳机"_s, u"applewatch"_s, u"iwatch"_s, u"苹果手表"_s},
+        {u"华为"_s, u"huawei"_s},
+        {u"荣耀"_s, u"honor"_s},
+        {u"小米"_s, u"xiaomi"_s, u"mi"_s},
+        {u"红米"_s, u"redmi"_s},
+        {u"oppo"_s},
+        {u"vivo"_s, u"iqoo"_s},
+        {u"一加"_s, u"oneplus"_s},
+        {u"真我"_s, u"realme"_s},
+        {u"三星"_s, u"samsung"_s, u"galaxy"_s},
+        {u"魅族"_s, u"meizu"_s},
+        {u"摩托罗拉"_s, u"motorola"_s, u"moto"_s},
+        {u"诺基亚"_s, u"nokia"_s},
+        {u"谷歌"_s, u"google"_s},
+        {u"索尼"_s, u"sony"_s},
+        {u"pro max"_s, u"promax"_s, u"pm"_s},
+        {u"plus"_s, u"+"_s},
+        {u"mini"_s, u"迷你"_s},
+        {u"ultra"_s, u"至尊"_s, u"至臻"_s},
+        {u"黑"_s, u"黑色"_s, u"雅黑"_s, u"午夜色"_s, u"玄黑"_s, u"亮黑"_s},
+        {u"白"_s, u"白色"_s, u"银白"_s, u"星光色"_s},
+        {u"金"_s, u"金色"_s, u"香槟金"_s},
+        {u"蓝"_s, u"蓝色"_s, u"远峰蓝"_s, u"海蓝"_s},
+        {u"紫"_s, u"紫色"_s, u"暗紫"_s},
+        {u"红"_s, u"红色"_s},
+        {u"绿"_s, u"绿色"_s, u"苍岭绿"_s},
+        {u"粉"_s, u"粉色"_s},
+        {u"灰"_s, u"灰色"_s, u"钛灰"_s, u"深空灰"_s},
+        {u"128"_s, u"128g"_s, u"128gb"_s},
+        {u"256"_s, u"256g"_s, u"256gb"_s},
+        {u"512"_s, u"512g"_s, u"512gb"_s},
+        {u"1t"_s, u"1tb"_s, u"1024g"_s, u"1024gb"_s},
+        {u"国行"_s, u"国版"_s, u"大陆版"_s, u"ch/a"_s},
+        {u"美版"_s, u"ll/a"_s},
+        {u"日版"_s, u"j/a"_s},
+        {u"港版"_s, u"zp/a"_s},
+        {u"全新"_s, u"新机"_s, u"未激活"_s},
+        {u"二手"_s, u"旧机"_s, u"已激活"_s},
+        {u"无锁"_s, u"无网络锁"_s},
+        {u"有锁"_s, u"网络锁"_s},
+    };
+    return table;
+}
+
+constexpr int brandGroupCount = 15;
+
+QList<QStringList> prepareGroups(int count, bool stripWhiteSpace)
+{
+    QList<QStringList> prepared;
+    const QList<QStringList> &table = aliasTable();
+    for (int g = 0; g < count && g < table.size(); ++g) {
+        QStringList group;
+        for (const QString &alias : table.at(g)) {
+            QString n = normalize(alias);
+            if (stripWhiteSpace)
+                n = stripSpaces(n);
+            if (!n.isEmpty() && !group.contains(n))
+                group.append(n);
+        }
+        std::stable_sort(group.begin(), group.end(),
+                         [](const QString &a, const QString &b) { return a.size() > b.size(); });
+        if (!group.isEmpty())
+            prepared.append(group);
+    }
+    return prepared;
+}
+
+
+} // namespace
+
+bool isAsciiLetter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// Already normalised and of the characters that no step of normalising changes (ASCII lower-case letters and
+// digits, CJK ideographs, single inner spaces): the variants are made of such texts, normalised again and again.
+bool isPlainNormalized(const QString &text)
+{
+    if (text.front() == QLatin1Char(' ') || text.back() == QLatin1Char(' '))
+        return false;
+    char16_t previous = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool plain = (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || (u >= 0x4E00 && u <= 0x9FFF)
+                           || (u == u' ' && previous != u' ');
+        if (!plain)
+            return false;
+        previous = u;
+    }
+    return true;
+}
+
+QString normalize(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    if (isPlainNormalized(text))
+        return text;
+    const QString lowered = foldFullWidth(text).toLower();
+    QString out;
+    out.reserve(lowered.size());
+    bool pendingSpace = false;
+    for (const QChar c : lowered) {
+        if (isEcmaWhiteSpace(c) || isSearchPunctuation(c.unicode())) {
+            pendingSpace = !out.isEmpty();
+            continue;
+        }
+        if (pendingSpace) {
+            out += QLatin1Char(' ');
+            pendingSpace = false;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// A normalised text holds no white space but single ASCII spaces.
+QString stripSpaces(const QString &normalized)
+{
+    if (!normalized.contains(QLatin1Char(' ')))
+        return normalized;
+    QString out = normalized;
+    out.remove(QLatin1Char(' '));
+    return out;
+}
+
+QString compact(const QString &text)
+{
+    return stripSpaces(normalize(text));
+}
+
+bool isBlank(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return isEcmaWhiteSpace(c); });
+}
+
+bool hasWhiteSpace(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return isEcmaWhiteSpace(c); });
+}
+
+const QList<QStringList> &searchAliasGroups()
+{
+    static const QList<QStringList> groups = prepareGroups(int(aliasTable().size()), false);
+    return groups;
+}
+
+const AliasIndex &aliasIndex()
+{
+    static const AliasIndex index = [] {
+        AliasIndex out;
+        for (const QStringList &group : searchAliasGroups()) {
+            const std::size_t first = out.aliases.size();
+            for (const QString &alias : group) {
+                if (out.aliases.size() == maxAliasCount)
+                    break; // the table holds about 110: never reached
+                const char16_t c = alias.front().unicode();
+                out.firsts[(c >> 6) & 15] |= std::uint64_t(1) << (c & 63);
+                out.byFirst[c].push_back(out.aliases.size());
+                out.aliases.push_back(alias);
+            }
+            out.groups.emplace_back(first, out.aliases.size());
+        }
+        return out;
+    }();
+    return index;
+}
+
+// Which aliases the text holds (as substrings, overlapping ones too).
+AliasSet aliasesIn(const QString &text)
+{
+    const AliasIndex &index = aliasIndex();
+    AliasSet found;
+    const QStringView view(text);
+    for (qsizetype i = 0; i < view.size(); ++i) {
+        const char16_t c = view[i].unicode();
+        if (!(index.firsts[(c >> 6) & 15] & (std::uint64_t(1) << (c & 63))))
+            continue;
+        const auto candidates = index.byFirst.constFind(c);
+        if (candidates == index.byFirst.constEnd())
+            continue;
+        for (const std::size_t id : *candidates) {
+            if (view.mid(i).startsWith(index.aliases[id]))
+                found.set(id);
+        }
+    }
+    return found;
+}
+
+const QList<QStringList> &brandAliasGroups()
+{
+    static const QList<QStringList> groups = prepareGroups(brandGroupCount, true);
+    return groups;
+}
+
+const QList<QStringList> &serverSearchAliasGroups()
+{
+    static const QList<QStringList> groups = prepareGroups(brandGroupCount, false);
+    return groups;
+}
+
+const QRegularExpression &proMaxShorthandPattern()
+{
+    static const QRegularExpression pattern = ecmaRegex(QStringLiteral(R"((\d{1,2})\s*(?:pm|promax)\b)"));
+    return pattern;
+}
+
+const QRegularExpression &proShorthandPattern()
+{
+    static const QRegularExpression pattern = ecmaRegex(QStringLiteral(R"((\d{1,2})\s*p\b)"));
+    return pattern;
+}
+
+// A digit, then white space or nothing, then "p": the only place either shorthand pattern can match. Most
+// texts have none, and the patterns are then not run at all.
+bool mayHoldModelShorthand(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isAsciiDigit(text.at(i)))
+            continue;
+        qsizetype j = i + 1;
+        while (j < text.size() && isEcmaWhiteSpace(text.at(j)))
+            ++j;
+        if (j < text.size() && text.at(j) == QLatin1Char('p'))
+            return true;
+    }
+    return false;
+}
+
+QStringList expandModelShorthand(const QString &text)
+{
+    const QString n = normalize(text);
+    if (n.isEmpty())
+        return {};
+    const QString c = stripSpaces(n);
+    if (!mayHoldModelShorthand(n)) {
+        // Neither pattern matches: the forms are n and c, and only c can differ from n.
+        if (c != n)
+            return {c};
+        return {};
+    }
+    OrderedTexts set;
+    set.add(n);
+    set.add(c);
+    for (const QString &start : {n, c}) {
+        QString a = start;
+        a.replace(proMaxShorthandPattern(), QStringLiteral("\\1 pro max"));
+        QString b = start;
+        b.replace(proShorthandPattern(), QStringLiteral("\\1 pro"));
+        set.add(a);
+        set.add(compact(a));
+        set.add(b);
+        set.add(compact(b));
+    }
+    QStringList forms;
+    for (const QString &s : set.items()) {
+        const QString t = normalize(s);
+        if (!t.isEmpty() && t != n)
+            forms.append(t);
+        const QString u = stripSpaces(t);
+        if (!u.isEmpty() && u != c)
+            forms.append(u);
+    }
+    return forms;
+}
+
+bool looksLikeCompactModelKeyword(const QString &compactKeyword)
+{
+    if (compactKeyword.isEmpty())
+        return false;
+    bool letter = false;
+    bool digit = false;
+    for (const QChar c : compactKeyword) {
+        if (isAsciiLetter(c))
+            letter = true;
+        else if (isAsciiDigit(c))
+            digit = true;
+        else
+            return false;
+    }
+    return letter && digit;
+}
+
+} // namespace search_text

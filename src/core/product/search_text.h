@@ -1,0 +1,79 @@
+// The text forms of the search, the alias tables and the model shorthand ("15pm" for "15 pro max"): what the
+// matcher and the keyword variants both read. Tables are built at first use and never change.
+#pragma once
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace search_text {
+
+bool isAsciiLetter(QChar c);
+bool isAsciiDigit(QChar c);
+// Lower case, full-width folded, punctuation and white-space runs turned into single spaces, trimmed.
+QString normalize(const QString &text);
+// A normalised text holds no white space but single ASCII spaces: those removed.
+QString stripSpaces(const QString &normalized);
+QString compact(const QString &text);
+bool isBlank(const QString &text);
+bool hasWhiteSpace(const QString &text);
+
+// An insertion-ordered set of texts.
+class OrderedTexts
+{
+public:
+    bool add(const QString &text)
+    {
+        if (m_seen.contains(text))
+            return false;
+        m_seen.insert(text);
+        m_items.append(text);
+        return true;
+    }
+    const QStringList &items() const { return m_items; }
+
+private:
+    QStringList m_items;
+    QSet<QString> m_seen;
+};
+
+// The alias groups, normalised, each longest first; the brand groups with their aliases' blanks removed; the
+// brand groups as they are (the server keyword).
+const QList<QStringList> &searchAliasGroups();
+const QList<QStringList> &brandAliasGroups();
+const QList<QStringList> &serverSearchAliasGroups();
+
+// The aliases of searchAliasGroups() numbered in table order, for finding all of them in a text in one pass: at
+// each position only the aliases that begin with its character are compared.
+constexpr std::size_t maxAliasCount = 256;
+using AliasSet = std::bitset<maxAliasCount>;
+
+struct AliasIndex {
+    std::vector<QString> aliases;                       // by number
+    std::vector<std::pair<std::size_t, std::size_t>> groups; // [first, end) numbers of each group
+    std::array<std::uint64_t, 16> firsts{};             // first characters folded onto 1,024 bits
+    QHash<char16_t, std::vector<std::size_t>> byFirst;
+};
+
+const AliasIndex &aliasIndex();
+// Which aliases the text holds (as substrings, overlapping ones too).
+AliasSet aliasesIn(const QString &text);
+
+const QRegularExpression &proMaxShorthandPattern();
+const QRegularExpression &proShorthandPattern();
+// A digit, then white space or nothing, then "p": the only place either shorthand pattern can match.
+bool mayHoldModelShorthand(const QString &text);
+// The forms the shorthand patterns make of a text (without the text and its compact form).
+QStringList expandModelShorthand(const QString &text);
+// Letters and digits only, at least one of each.
+bool looksLikeCompactModelKeyword(const QString &compactKeyword);
+
+} // namespace search_text
