@@ -487,7 +487,7 @@ void DesktopReferralWorkbench::render()
     m_inviteBox->setText(code.isEmpty() ? QStringLiteral("登录后自动生成专属邀请码")
                                         : AppScope::literal(this, QStringLiteral("你的邀请码：")) + code);
     if (m_recordsCount)
-        m_recordsCount->setText(QString::number(m_state.referralCount) + AppScope::literal(this, QStringLiteral(" 人")));
+        m_recordsCount->setText(AppScope::counted(this, m_state.referralCount, QStringLiteral(" 人")));
     // Only a new list resets the table, so a poster or share step keeps the list where it was scrolled.
     if (m_shownList != m_state.referralList) {
         m_shownList = m_state.referralList;
