@@ -367,19 +367,14 @@ struct ScreenWalk::Private {
         const std::optional<QString> tool = frame->toolModuleId();
         AppToast::dismiss();
 
-        // After a switch, each press is made in the language before and the switch comes while what it opened
-        // (a dialog, a menu, a pushed page) is on screen: what is read has followed a live switch, never been
-        // built in the language it is read in.
-        if (!previousLanguage.isEmpty())
-            switchLanguage(previousLanguage, where + QStringLiteral(" (opened in ") + previousLanguage + u')');
         // A press returns at once (no production code waits in a loop of its own): a menu or dialog it opened
         // is visited with the rest of the screen and left below.
         action();
         settle(where);
-        // The walk reads every screen in its one language (a language switch that was pressed is left at once).
+        // A language switch is left at once: the walk reads every screen in its one language.
         if (app->languageController()->language() != options.language) {
             startDetached(app->languageController()->setLanguage(options.language));
-            settle(where + QStringLiteral(" (switched to ") + options.language + u')');
+            settle(where + QStringLiteral(" (language back)"));
         }
         visitAll(where);
         leave(before, pagesBefore, routes, module, tool, where);

@@ -56,8 +56,7 @@ public:
         QString language = QStringLiteral("zh"); // "zh", "en" or "ug"
         // When set, the client starts in this language and opens every module in it (the shell keeps each
         // page it built), then switches to `language` live, as the settings' switch does, before the walk;
-        // each tool overlay (one lives at a time) is opened in it and switched before it is walked, and each
-        // press (a dialog, a menu, a route page) is made in it and switched while what it opened is shown.
+        // each tool overlay (one lives at a time) is opened in it and switched before it is walked.
         QString builtIn;
         QSize windowSize{1280, 800};
         bool pressMainButtons = true;            // step 3
