@@ -16,10 +16,10 @@
 // the name of Chinese in Chinese, which the language switches show so that a Chinese reader finds it. The
 // screens the walk does not reach use the same check of one window.
 //
-// In English, at the main window's size (1280 x 800, also its smallest on a screen that holds it), no text of
-// any screen is cut mid-word (tests/support/cut_labels.h): a label grows, wraps, or elides with its whole text
-// as its tooltip, and a button's, tab's or chip's text is drawn whole inside what is shown of it, on pages that
-// were built in Chinese.
+// In English and in Uyghur, at the main window's size (1280 x 800, also its smallest on a screen that holds it),
+// no text of any screen is cut mid-word (tests/support/cut_labels.h): a label grows, wraps, or elides with its
+// whole text as its tooltip, and a button's, tab's or chip's text is drawn whole inside what is shown of it, on
+// pages that were built in another language, and in dialogs and pages that were open during the switch.
 //
 // In English and in Uyghur, each checkable control shown (a switch, a check box, a chip or tab that stays pressed) looks
 // different on and off: it is drawn in its state and in the other one, with its signals held so nothing it drives
@@ -165,8 +165,7 @@ const TypedWordsShop &typedShop()
 // What a walk in `language` keeps of each window it shows, into `seen`.
 ScreenWalk::Visitor recorder(ScreenWalk &walk, const QString &language, Walked &seen)
 {
-    const bool checkWidths = language == QLatin1String("en");
-    return [&walk, language, &seen, checkWidths](const QString &where, QWidget *window) {
+    return [&walk, language, &seen](const QString &where, QWidget *window) {
         const QList<ShownText> texts = shownTexts(window);
         for (const ShownText &text : texts) {
             if (hanRuns(text.text).isEmpty())
@@ -187,7 +186,7 @@ ScreenWalk::Visitor recorder(ScreenWalk &walk, const QString &language, Walked &
         for (const QString &typed : typedShop().anywhere)
             if (showsAsTyped(texts, typed))
                 seen.typedSeen.insert(typed);
-        if (checkWidths) {
+        {
             QElapsedTimer check;
             check.start();
             for (const QString &fault : cutLabels(window, texts))
@@ -240,9 +239,7 @@ const Walked &walked(const QString &language)
             seen.walkMs = clock.elapsed();
             std::cout << "walk in " << shown.toStdString() << ": " << seen.places << " places in " << seen.walkMs
                       << " ms";
-            if (shown == QLatin1String("en"))
-                std::cout << ", of which " << seen.cutCheckMs << " ms for the widths";
-            std::cout << std::endl;
+            std::cout << ", of which " << seen.cutCheckMs << " ms for the widths" << std::endl;
         }
     }
     return walks[language];
@@ -351,15 +348,18 @@ TEST(WalkedScreens, EveryCheckableControlLooksDifferentOnAndOff)
     }
 }
 
-TEST(WalkedScreens, NoTextIsCutInEnglish)
+TEST(WalkedScreens, NoTextIsCutInEnglishOrUyghur)
 {
-    const Walked &seen = walked(QStringLiteral("en"));
-    expectWalkedEverything(seen);
-    // Walked at 1280 x 800, which is also the window's smallest size on a screen that holds it (the test's screen
-    // is smaller, and lowers the floor): one walk covers both.
-    EXPECT_EQ(seen.windowSize, QSize(1280, 800));
-    QStringList report;
-    for (auto it = seen.cut.cbegin(); it != seen.cut.cend(); ++it)
-        report << it.key() + QStringLiteral(" at ") + it.value();
-    EXPECT_TRUE(report.isEmpty()) << report.size() << " cut texts in English:\n" << report.join(u'\n').toStdString();
+    for (const QString language : {QStringLiteral("en"), QStringLiteral("ug")}) {
+        const Walked &seen = walked(language);
+        expectWalkedEverything(seen);
+        // Walked at 1280 x 800, which is also the window's smallest size on a screen that holds it (the test's
+        // screen is smaller, and lowers the floor): one walk covers both.
+        EXPECT_EQ(seen.windowSize, QSize(1280, 800));
+        QStringList report;
+        for (auto it = seen.cut.cbegin(); it != seen.cut.cend(); ++it)
+            report << it.key() + QStringLiteral(" at ") + it.value();
+        EXPECT_TRUE(report.isEmpty()) << report.size() << " cut texts in " << language.toStdString() << ":\n"
+                                      << report.join(u'\n').toStdString();
+    }
 }

@@ -14,9 +14,47 @@ QString AppI18n::language() const
     return m_controller ? m_controller->language() : QStringLiteral("zh");
 }
 
+namespace {
+namespace app_i18n {
+
+bool countsOne(const I18nParams &params)
+{
+    for (const auto &[name, value] : params)
+        if (name == QLatin1String("count"))
+            return value.trimmed() == QLatin1String("1");
+    return false;
+}
+
+} // namespace app_i18n
+} // namespace
+
 QString AppI18n::t(const QString &key, const I18nParams &params) const
 {
-    return fill(m_catalog->lookup(language(), key).value_or(key), params);
+    const QString lang = language();
+    if (lang == QLatin1String("en") && app_i18n::countsOne(params)) {
+        if (std::optional<QString> one = m_catalog->lookup(lang, key + QStringLiteral(".one")))
+            return fill(*std::move(one), params);
+    }
+    return fill(m_catalog->lookup(lang, key).value_or(key), params);
+}
+
+QString AppI18n::counted(qint64 count, const QString &chineseNoun) const
+{
+    const QString bare = chineseNoun.trimmed();
+    QString noun = literal(chineseNoun);
+    if (noun == chineseNoun && bare != chineseNoun && !bare.isEmpty()) {
+        // A row for the noun alone: the spaces around it stay as written (" 款" reads " models").
+        const qsizetype at = chineseNoun.indexOf(bare);
+        noun = chineseNoun.left(at) + literal(bare) + chineseNoun.mid(at + bare.size());
+    }
+    if (count == 1 && language() == QLatin1String("en")) {
+        const QString plural = noun.trimmed();
+        if (const std::optional<QString> singular =
+                m_catalog->lookup(language(), QStringLiteral("countNoun.") + plural);
+            singular && !plural.isEmpty())
+            noun.replace(noun.indexOf(plural), plural.size(), *singular);
+    }
+    return QString::number(count) + noun;
 }
 
 bool AppI18n::has(const QString &key) const

@@ -27,7 +27,8 @@ public:
     QString language() const;
 
     // The key's text in the current language (then Chinese core, then Chinese full; else the key itself), with
-    // every "{name}" of `params` replaced. Unknown placeholders stay as written.
+    // every "{name}" of `params` replaced. Unknown placeholders stay as written. In English a "{count}" of 1
+    // reads the key's singular row "<key>.one" where there is one ("Up to 1 image", not "Up to 1 images").
     QString t(const QString &key, const I18nParams &params = {}) const;
     // Whether any table of the current language's road holds the key (t() would not answer the key itself).
     bool has(const QString &key) const;
@@ -40,6 +41,11 @@ public:
     QString literal(const QString &text) const;
     // `sentence` in the current language: its row with each part filled in, the client's words translated.
     QString rendered(const ComposedSentence &sentence) const;
+
+    // A count joined with the noun it counts, in the current language: the count, then the noun's literal row
+    // (" 张" reads " images"); in English a count of one takes the singular the "countNoun.<plural>" row gives
+    // (" image"). Every place that joins a count and a noun goes through here.
+    QString counted(qint64 count, const QString &chineseNoun) const;
 
     bool isRtl() const;
     bool isUyghur() const { return isRtl(); }

@@ -24,7 +24,27 @@ struct ComposedSentence {
     QList<Part> parts;
 };
 
-// Remembers how `chinese` was composed. The most recent sentences are kept (a bounded number); a sentence that
-// has been forgotten reads in Chinese, as it was composed. Safe from any thread.
+// Remembers how `chinese` was composed. Of the sentences nothing holds, the most recent are kept (a bounded
+// number); a sentence that has been forgotten reads in Chinese, as it was composed. Safe from any thread.
 void rememberComposedSentence(const QString &chinese, ComposedSentence sentence);
 std::optional<ComposedSentence> composedSentence(const QString &chinese);
+
+// Keeps a composed sentence remembered for as long as it lives: the element that shows a text holds it, so a
+// sentence on screen reads in the language of every later switch however many others were composed meanwhile.
+// The sentences its parts were composed from are held with it. Holding a text that was not composed (or already
+// forgotten) holds nothing. Copies hold the sentence again.
+class ComposedSentenceHold
+{
+public:
+    ComposedSentenceHold() = default;
+    explicit ComposedSentenceHold(const QString &chinese);
+    ComposedSentenceHold(const ComposedSentenceHold &other);
+    ComposedSentenceHold(ComposedSentenceHold &&other) noexcept;
+    ComposedSentenceHold &operator=(ComposedSentenceHold other) noexcept;
+    ~ComposedSentenceHold();
+
+    bool holds() const { return !m_held.isEmpty(); }
+
+private:
+    QList<QString> m_held; // the sentence and the composed sentences of its parts; empty when nothing is held
+};

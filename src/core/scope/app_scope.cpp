@@ -57,6 +57,12 @@ QString AppScope::t(const QObject *context, const QString &key, const QString &c
     return AppI18n::fill(chineseFallback, params);
 }
 
+QString AppScope::counted(const QObject *context, qint64 count, const QString &chineseNoun)
+{
+    const AppScope *scope = maybeOf(context);
+    return scope ? scope->i18n().counted(count, chineseNoun) : QString::number(count) + chineseNoun;
+}
+
 AppScope &AppScope::of(const QObject *context)
 {
     if (AppScope *scope = maybeOf(context))

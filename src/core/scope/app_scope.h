@@ -51,6 +51,9 @@ public:
     // screen shown outside the main window, or a key not yet in the tables, never shows the bare key.
     static QString t(const QObject *context, const QString &key, const QString &chineseFallback,
                      const I18nParams &params = {});
+    // A count and the noun it counts in the language of the nearest scope (AppI18n::counted); Chinese, as
+    // written, without a scope.
+    static QString counted(const QObject *context, qint64 count, const QString &chineseNoun);
 
 Q_SIGNALS:
     // The language differs from the one dependants last saw (a switch between left-to-right and right-to-left

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace file_dialogs {
@@ -33,6 +34,23 @@ std::shared_ptr<FileDialogs> &replacement()
 {
     static std::shared_ptr<FileDialogs> dialogs;
     return dialogs;
+}
+
+// The folder a chooser opens in: `path` when it is a folder, else the nearest folder above it. Qt takes a path
+// that is no folder for a file in the folder above and types its last name into the file-name box (a home
+// without a Pictures folder showed "Pictures" there).
+QString existingFolder(const QString &path)
+{
+    if (path.trimmed().isEmpty())
+        return {};
+    QString folder = QDir::cleanPath(path);
+    while (!QFileInfo(folder).isDir()) {
+        const QString above = QFileInfo(folder).path();
+        if (above == folder)
+            return {};
+        folder = above;
+    }
+    return folder;
 }
 
 // Shows `dialog` and answers its selected files once it has finished (empty when rejected or destroyed).
@@ -88,7 +106,8 @@ QString FileDialogs::nameFilter(const QString &label, const QStringList &extensi
 
 QCoro::Task<QStringList> QtFileDialogs::chooseFilesToOpen(QWidget *parent, FileOpenOptions options)
 {
-    auto *dialog = new file_dialogs::ChooserDialog(parent, options.title, options.directory,
+    auto *dialog = new file_dialogs::ChooserDialog(parent, options.title,
+                                                    file_dialogs::existingFolder(options.directory),
                                                     nameFilter(options.filterLabel, options.extensions));
     dialog->setFileMode(options.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -106,7 +125,8 @@ QCoro::Task<std::optional<QString>> QtFileDialogs::chooseFileToSave(QWidget *par
         if (!filter.isEmpty())
             filters << filter;
     }
-    auto *dialog = new file_dialogs::ChooserDialog(parent, options.title, options.directory);
+    auto *dialog =
+        new file_dialogs::ChooserDialog(parent, options.title, file_dialogs::existingFolder(options.directory));
     if (!filters.isEmpty())
         dialog->setNameFilters(filters);
     dialog->setFileMode(QFileDialog::AnyFile);

@@ -2,6 +2,7 @@
 
 #include "core/scope/app_scope.h"
 #include "core/localization/app_i18n.h"
+#include "core/localization/qt_translations.h"
 #include "core/theme/bundled_resources.h"
 
 #include <QApplication>
@@ -241,6 +242,7 @@ void applyAppTheme(QApplication &app, const AppI18n &i18n)
     QApplication::setPalette(theme.palette());
     app.setStyleSheet(theme.styleSheet());
     QApplication::setLayoutDirection(i18n.isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+    followQtTranslations(i18n.language());
 }
 
 void followAppLanguage(QApplication &app, AppScope *scope)

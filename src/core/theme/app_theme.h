@@ -93,8 +93,9 @@ void prepareAppFontDatabase();
 // Registers the bundled Uyghur font and maps the family "UKIJ" to it. Safe to call more than once.
 bool registerBundledFonts();
 
-// Makes the application follow `i18n`'s language: the theme's palette, style sheet and font, and a mirrored
-// (right-to-left) layout for Uyghur. Open windows change in place.
+// Makes the application follow `i18n`'s language: the theme's palette, style sheet and font, a mirrored
+// (right-to-left) layout for Uyghur, and Qt's own texts in the language where Qt has them. Open windows change
+// in place.
 void applyAppTheme(QApplication &app, const AppI18n &i18n);
 
 // Applies the theme now and again whenever the scope's language changes.

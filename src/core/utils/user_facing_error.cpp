@@ -633,3 +633,48 @@ QString sanitizeUserFacingMessage(const QString &text, const QString &fallback, 
     }
     return user_facing_error::shortened(t);
 }
+
+QString stepFailureSentence(const QString &step, const QString &reason)
+{
+    const QString sentence = step + QStringLiteral("失败：") + reason;
+    ComposedSentence composed{.key = QStringLiteral("userFacingError.actionFailed"),
+                              .parts = {user_facing_error::actionPart(step),
+                                        {.name = QStringLiteral("reason"),
+                                         .text = reason,
+                                         .clientWords = composedSentence(reason).has_value()
+                                                        || isClientFailureSentence(reason)}}};
+    // "发布同行圈失败：发布失败：<why>" says the failure twice: in the other languages the step's failure reads once,
+    // with the inner sentence's reason or as the step's own fallback.
+    if (const std::optional<ComposedSentence> inner = composedSentence(reason); inner && !inner->parts.isEmpty()) {
+        if (inner->key == QLatin1String("userFacingError.actionFailed") && inner->parts.size() == 2)
+            composed.parts[1] = inner->parts[1];
+        else if (inner->key == QLatin1String("userFacingError.actionRetry"))
+            composed = {.key = inner->key, .parts = {user_facing_error::actionPart(step)}};
+    }
+    rememberComposedSentence(sentence, std::move(composed));
+    return sentence;
+}
+
+QString stockedInButSentence(const QStringList &lines)
+{
+    // The lines joined from the last: each join is "{first}；{rest}", so every line is looked up on its own.
+    QString rest;
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        if (rest.isEmpty()) {
+            rest = lines[i];
+            continue;
+        }
+        const QString joined = lines[i] + QStringLiteral("；") + rest;
+        rememberComposedSentence(joined, {.key = QStringLiteral("userFacingError.clauses"),
+                                          .parts = {{.name = QStringLiteral("first"), .text = lines[i],
+                                                     .clientWords = true},
+                                                    {.name = QStringLiteral("rest"), .text = rest,
+                                                     .clientWords = true}}});
+        rest = joined;
+    }
+    const QString sentence = QStringLiteral("商品已入库，但") + rest;
+    rememberComposedSentence(sentence, {.key = QStringLiteral("userFacingError.stockedInBut"),
+                                        .parts = {{.name = QStringLiteral("lines"), .text = rest,
+                                                   .clientWords = true}}});
+    return sentence;
+}

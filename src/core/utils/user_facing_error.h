@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <boost/json.hpp>
 
 #include <exception>
@@ -37,6 +38,14 @@ QString userFacingActionErrorMessage(const std::exception &error, const QString 
 QString userFacingActionErrorMessage(const boost::json::value &error, const QString &action,
                                      const QString &fallback = {});
 QString userFacingActionErrorMessage(const QString &message, const QString &action, const QString &fallback = {});
+
+// The failure line of one step of a larger action that went through: `step` + "失败：" + `reason` ("上架小店失败：" and
+// why). The reason is a sentence composed here (its parts then read in the user's language; a reason that is itself
+// "<step's action>失败：<why>" reads once, not with the failure twice), a client sentence, or the backend's own
+// text, kept as it came.
+QString stepFailureSentence(const QString &step, const QString &reason);
+// "商品已入库，但" followed by the lines joined with "；", every line read in the user's language.
+QString stockedInButSentence(const QStringList &lines);
 
 // Cleans a text before it is shown. A text that is nothing but a technical prefix comes back empty unless a
 // status rule applies (the toast then shows nothing); the two functions above give the fallback instead.

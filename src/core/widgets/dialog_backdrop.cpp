@@ -1,5 +1,7 @@
 #include "core/widgets/dialog_backdrop.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QWidget>
@@ -73,8 +75,15 @@ void DialogBackdrop::capture()
         return;
     QWidget *parent = m_dialog->parentWidget();
     QWidget *below = parent ? parent->window() : nullptr;
-    if (below && below != m_dialog && below->isVisible())
-        m_copy = below->grab();
+    if (!below || below == m_dialog || !below->isVisible())
+        return;
+    // Texts that changed just before (a live switch of the language, then this dialog at once) have asked for
+    // new layouts that have not run yet; the screen runs them before it paints, the copy must too, or it keeps
+    // the old sizes with the new words ("Add Cu" in a button sized for "添加客户"). Each nested layout asks for
+    // its parent's only when it runs, hence a pass per level.
+    for (int pass = 0; pass < 8; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    m_copy = below->grab();
 }
 
 void DialogBackdrop::paint(QPainter &painter, const QColor &dim) const

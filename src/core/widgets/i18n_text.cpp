@@ -59,6 +59,7 @@ Text::Text(QWidget *parent)
 Text::Text(const QString &text, QWidget *parent)
     : QLabel(parent)
     , m_source(text)
+    , m_sentence(text)
 {
     setTextFormat(Qt::PlainText);
     bindScope();
@@ -75,6 +76,7 @@ Text::Text(const TextSpan &span, QWidget *parent)
 void Text::setText(const QString &text)
 {
     m_source = text;
+    m_sentence = ComposedSentenceHold(text);
     m_span.reset();
     markShopText(this, false);
     setTextFormat(Qt::PlainText);
@@ -84,6 +86,7 @@ void Text::setText(const QString &text)
 void Text::setShopText(const QString &text)
 {
     m_source = text;
+    m_sentence = {};
     m_span.reset();
     markShopText(this, true);
     setTextFormat(Qt::PlainText);
@@ -93,6 +96,7 @@ void Text::setShopText(const QString &text)
 void Text::setSpan(const TextSpan &span)
 {
     m_span = span;
+    m_sentence = {};
     markShopText(this, false);
     setTextFormat(Qt::RichText);
     refresh();
@@ -166,9 +170,14 @@ void Text::refresh()
     // right-to-left layout a text that holds right-to-left letters is a sentence of the interface's language
     // and reads as the layout does; a right-to-left mark in front makes it so. A text without any (a code, an
     // amount, a Latin name) keeps its own direction unless the label asked to follow the layout.
-    if (layoutDirection() == Qt::RightToLeft && !shown.isEmpty() && !shown.isRightToLeft()
-        && (m_paragraphFollowsLayout || i18n_text::holdsRightToLeftLetter(shown)))
+    // The shop's own text (a store name, a phone, a note the backend wrote) stands where the page's texts do:
+    // it is set in a right-to-left paragraph too, its characters embedded left to right so that they keep
+    // their order ("128 GB" would otherwise read "GB 128").
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft && !shown.isEmpty() && !shown.isRightToLeft();
+    if (rightToLeft && (m_paragraphFollowsLayout || i18n_text::holdsRightToLeftLetter(shown)))
         shown.prepend(QChar(0x200F));
+    else if (rightToLeft && showsShopText(this))
+        shown = QChar(0x200F) + (QChar(0x202A) + shown) + QChar(0x202C);
     QLabel::setText(shown);
 }
 

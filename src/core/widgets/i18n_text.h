@@ -3,6 +3,8 @@
 // locale of the language and refreshes in place when the language changes.
 #pragma once
 
+#include "core/localization/composed_sentence.h"
+
 #include <QColor>
 #include <QLabel>
 #include <QList>
@@ -88,6 +90,7 @@ private:
     void refresh();
 
     QString m_source;
+    ComposedSentenceHold m_sentence; // a composed source text stays remembered while it is shown
     std::optional<TextSpan> m_span;
     QPointer<AppScope> m_scope;
     QMetaObject::Connection m_scopeConnection;

@@ -1,5 +1,6 @@
 #include "core/widgets/literal_texts.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/scope/app_scope.h"
 #include "core/widgets/wrapped_label.h"
 #include "core/scope/app_scope_binding.h"
@@ -69,7 +70,7 @@ void LiteralTexts::addToolTip(QWidget *widget, const QString &chinese)
 
 void LiteralTexts::addLabel(WrappedLabel *label, const QString &chinese)
 {
-    add([label = QPointer<WrappedLabel>(label), chinese](const AppScope *scope) {
+    add([label = QPointer<WrappedLabel>(label), chinese, held = ComposedSentenceHold(chinese)](const AppScope *scope) {
         if (label)
             label->setFullText(literal_texts::inLanguageOf(scope, chinese));
         return !label.isNull();

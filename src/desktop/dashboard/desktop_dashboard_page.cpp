@@ -757,12 +757,13 @@ QWidget *DesktopDashboardPage::buildToolbar(bool isStaff)
     buttonRow->addWidget(publish);
 
     // One row only when the chips and buttons leave the title some room (English captions are wider).
-    const int needed = chips->sizeHint().width() + 12 + buttons->sizeHint().width() + 260 + 32;
+    const int needed = chips->sizeHint().width() + 24 + buttons->sizeHint().width() + 260 + 32;
     if (wide && needed <= contentWidth()) {
         auto *row = new QHBoxLayout(toolbar);
         row->setContentsMargins(16, 12, 16, 14);
         row->setSpacing(0);
         row->addWidget(titleBlock, 1);
+        row->addSpacing(12); // the title never touches the chips, however long it reads
         row->addWidget(chips);
         row->addSpacing(12);
         row->addWidget(buttons);

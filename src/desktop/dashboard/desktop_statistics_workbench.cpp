@@ -1063,8 +1063,8 @@ QWidget *DesktopStatisticsWorkbench::buildFinance(bool cost)
                                                                money(&totalValue));
     donutLayout->addWidget(ring, 0, Qt::AlignHCenter);
     auto *caption = desktop_statistics_workbench::label(rows.empty() ? QStringLiteral("暂无分类数据")
-                                       : AppScope::literal(this, QStringLiteral("共 ")) + QString::number(rows.size())
-                                             + AppScope::literal(this, QStringLiteral(" 个分类")),
+                                       : AppScope::literal(this, QStringLiteral("共 "))
+                                             + AppScope::counted(this, qint64(rows.size()), QStringLiteral(" 个分类")),
                           desktop_statistics_workbench::lightGrey, 12, QFont::Normal);
     caption->setObjectName(QStringLiteral("statsFinanceCaption"));
     caption->setAlignment(Qt::AlignCenter);

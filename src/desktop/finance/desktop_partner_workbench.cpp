@@ -440,7 +440,7 @@ DesktopPartnerWorkbench::DesktopPartnerWorkbench(PartnerKind kind, int refreshTo
         m_loadMore->setObjectName(m_spec.list.objectPrefix + QStringLiteral("LoadMore"));
         m_loadMore->setFlat(true);
         m_loadMore->setCursor(Qt::PointingHandCursor);
-        m_loadMore->setStyleSheet(QStringLiteral("QPushButton { color: #2563EB; font-weight: 700; border: none; }"
+        m_loadMore->setStyleSheet(QStringLiteral("QPushButton { color: #2563EB; font-weight: 700; border: none; padding: 2px 8px; }"
                                                  "QPushButton:disabled { color: #9CA3AF; }"));
         frame.body->addWidget(m_loadMore, 0, Qt::AlignHCenter);
         connect(m_loadMore, &QPushButton::clicked, this, [this] { startDetached(load(false)); });

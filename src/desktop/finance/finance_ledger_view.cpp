@@ -269,7 +269,7 @@ QWidget *FinanceLedgerView::buildBody()
     m_clearCategory->setObjectName(QStringLiteral("financeClearCategory"));
     m_clearCategory->setFlat(true);
     m_clearCategory->setCursor(Qt::PointingHandCursor);
-    m_clearCategory->setStyleSheet(QStringLiteral("QPushButton { color: #2563EB; font-weight: 700; border: none; }"));
+    m_clearCategory->setStyleSheet(QStringLiteral("QPushButton { color: #2563EB; font-weight: 700; border: none; padding: 2px 8px; }"));
     categoryRow->addWidget(m_clearCategory);
     column->addWidget(m_categoryLine);
 
@@ -309,7 +309,7 @@ QWidget *FinanceLedgerView::buildBody()
     m_loadMore->setObjectName(QStringLiteral("financeLoadMore"));
     m_loadMore->setFlat(true);
     m_loadMore->setCursor(Qt::PointingHandCursor);
-    m_loadMore->setStyleSheet(QStringLiteral("QPushButton { color: #2563EB; font-weight: 700; border: none; }"
+    m_loadMore->setStyleSheet(QStringLiteral("QPushButton { color: #2563EB; font-weight: 700; border: none; padding: 2px 8px; }"
                                              "QPushButton:disabled { color: #9CA3AF; }"));
     footerRow->addWidget(m_loadMore);
     column->addWidget(footer);

@@ -489,7 +489,7 @@ void DesktopReferralWorkbench::render()
     m_inviteBox->setText(code.isEmpty() ? QStringLiteral("登录后自动生成专属邀请码")
                                         : AppScope::literal(this, QStringLiteral("你的邀请码：")) + code);
     if (m_recordsCount)
-        m_recordsCount->setText(QString::number(m_state.referralCount) + AppScope::literal(this, QStringLiteral(" 人")));
+        m_recordsCount->setText(AppScope::counted(this, m_state.referralCount, QStringLiteral(" 人")));
     // Only a new list resets the table, so a poster or share step keeps the list where it was scrolled.
     if (m_shownList != m_state.referralList) {
         m_shownList = m_state.referralList;
@@ -868,8 +868,6 @@ QCoro::Task<void> DesktopReferralWorkbench::showQrPreviewDialog(QString source)
         dialog->cardLayout()->addWidget(image);
     }
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
     auto *save = new DesktopSecondaryButton(t(QStringLiteral("homePage.poster.save"), QStringLiteral("保存到相册")),
                                             appIcon(QStringLiteral("download"), QColor(0x374151)), card);
     save->setObjectName(QStringLiteral("referralPosterSave"));
@@ -877,6 +875,10 @@ QCoro::Task<void> DesktopReferralWorkbench::showQrPreviewDialog(QString source)
     auto *copy = new DesktopPrimaryButton(QStringLiteral("复制朋友圈文案"), appIcon(QStringLiteral("copy"), QColor(0x111827)), card);
     copy->setObjectName(QStringLiteral("referralPosterCopy"));
     copy->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Side by side where both captions fit in the card's 412 (a long language's stack, each whole).
+    const bool sideBySide = save->sizeHint().width() + 10 + copy->sizeHint().width() <= 412;
+    QBoxLayout *buttons = sideBySide ? static_cast<QBoxLayout *>(new QHBoxLayout) : new QVBoxLayout;
+    buttons->setSpacing(10);
     buttons->addWidget(save, 1);
     buttons->addWidget(copy, 1);
     dialog->cardLayout()->addLayout(buttons);

@@ -11,8 +11,10 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCache>
+#include <QCursor>
 #include <QHash>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -55,12 +57,29 @@ QList<DesktopChipSpec> chipsOf(const QModelIndex &index)
     return value.canConvert<QList<DesktopChipSpec>>() ? value.value<QList<DesktopChipSpec>>() : QList<DesktopChipSpec>();
 }
 
-// Where a cell's chips go: side by side, 5 apart, aligned centre right, scaled down (never up) to fit.
+// Where a cell's chips go: side by side, 5 apart, aligned centre right, scaled down (never up) to fit, but never
+// so far that their text falls below 11 px: the chips that do not fit then go into a menu behind a last chip
+// "更多" (the texts of a long language stay readable; in Chinese all chips fit).
 struct ChipLayout {
     QList<QRectF> rects;
     QStringList labels;
+    QList<qsizetype> chips;  // the chip each rect shows, by its index; moreChip for the "更多" chip
+    QList<qsizetype> hidden; // the chips behind "更多", in order
     qreal scale = 1.0;
+    static constexpr qsizetype moreChip = -1;
 };
+
+constexpr int kSmallestChipPixelSize = 11;
+const QString &moreChipId()
+{
+    static const QString id = QStringLiteral("\x1f" "more");
+    return id;
+}
+const QString &moreChipLabel()
+{
+    static const QString label = QStringLiteral("更多");
+    return label;
+}
 
 Qt::Alignment cellAlignment(const QModelIndex &index, Qt::Alignment fallback)
 {
@@ -72,17 +91,44 @@ ChipLayout layoutChips(const QRect &cell, const QList<DesktopChipSpec> &chips, c
                        const DesktopDataTable *table, Qt::Alignment alignment)
 {
     ChipLayout layout;
-    qreal total = 0;
     QList<int> widths;
+    QStringList shown;
     for (const DesktopChipSpec &chip : chips) {
-        const QString shown = table->translate(chip.label);
-        layout.labels.append(shown);
-        widths.append(DesktopActionChip::chipWidth(metrics, shown));
-        total += widths.last();
+        shown.append(table->translate(chip.label));
+        widths.append(DesktopActionChip::chipWidth(metrics, shown.last()));
     }
-    total += kChipGap * std::max<qsizetype>(0, chips.size() - 1);
+    const auto span = [&widths](qsizetype count, int extra) {
+        qreal total = extra;
+        for (qsizetype i = 0; i < count; ++i)
+            total += widths[i];
+        const qsizetype gaps = count + (extra > 0 ? 1 : 0) - 1;
+        return total + kChipGap * std::max<qsizetype>(0, gaps);
+    };
+    const int chipPixelSize = DesktopActionChip::chipFont(QFont()).pixelSize();
+    const qreal smallest = qreal(kSmallestChipPixelSize) / std::max(1, chipPixelSize);
+    qsizetype kept = chips.size();
+    int moreWidth = 0;
+    if (span(kept, 0) * smallest > cell.width() && chips.size() > 1) {
+        moreWidth = DesktopActionChip::chipWidth(metrics, table->translate(moreChipLabel()));
+        kept = chips.size() - 1;
+        while (kept > 0 && span(kept, moreWidth) * smallest > cell.width())
+            --kept;
+    }
+    const qreal total = span(kept, moreWidth);
     if (total <= 0)
         return layout;
+    for (qsizetype i = 0; i < kept; ++i) {
+        layout.labels.append(shown[i]);
+        layout.chips.append(i);
+    }
+    if (moreWidth > 0) {
+        widths.resize(kept);
+        widths.append(moreWidth);
+        layout.labels.append(table->translate(moreChipLabel()));
+        layout.chips.append(ChipLayout::moreChip);
+        for (qsizetype i = kept; i < chips.size(); ++i)
+            layout.hidden.append(i);
+    }
     layout.scale = std::min<qreal>(1.0, qreal(cell.width()) / total);
     const qreal height = DesktopActionChip::chipHeight * layout.scale;
     qreal x = cell.right() + 1 - total * layout.scale;
@@ -91,7 +137,8 @@ ChipLayout layoutChips(const QRect &cell, const QList<DesktopChipSpec> &chips, c
     else if (alignment & Qt::AlignHCenter)
         x = cell.left() + (cell.width() - total * layout.scale) / 2;
     const qreal y = cell.top() + (cell.height() - height) / 2;
-    for (int w : widths) {
+    for (qsizetype i = 0; i < layout.chips.size(); ++i) {
+        const int w = widths[i];
         layout.rects.append(QRectF(x, y, w * layout.scale, height));
         x += (w + kChipGap) * layout.scale;
     }
@@ -337,6 +384,8 @@ public:
             if (key.pressed < 0 && !pressedId.isEmpty() && chip.id == pressedId)
                 key.pressed = int(i);
         }
+        if (pressedId == moreChipId())
+            key.pressed = int(key.chips.size());
         if (const QPixmap *cached = m_chipCells.object(key)) {
             painter->drawPixmap(content.topLeft(), *cached);
             return;
@@ -351,10 +400,14 @@ public:
             const ChipLayout layout = layoutChips(local, chips, QFontMetrics(font), m_table, alignment);
             QFont scaled = font;
             scaled.setPixelSize(std::max(6, qRound(font.pixelSize() * layout.scale)));
-            for (qsizetype i = 0; i < chips.size(); ++i) {
-                const bool pressed = !pressedId.isEmpty() && pressedId == chips[i].id;
-                DesktopActionChip::paintChip(cell, layout.rects[i], layout.labels[i], chips[i].background,
-                                             chips[i].textColor, scaled, pressed);
+            for (qsizetype i = 0; i < layout.rects.size(); ++i) {
+                const qsizetype chip = layout.chips[i];
+                const bool more = chip == ChipLayout::moreChip;
+                const QString &id = more ? moreChipId() : chips[chip].id;
+                const bool pressed = !pressedId.isEmpty() && pressedId == id;
+                DesktopActionChip::paintChip(cell, layout.rects[i], layout.labels[i],
+                                             more ? QColor(0xF3F4F6) : chips[chip].background,
+                                             more ? QColor(0x374151) : chips[chip].textColor, scaled, pressed);
             }
         }
         painter->drawPixmap(content.topLeft(), *pixmap);
@@ -443,6 +496,10 @@ public:
         const bool fire = !id.isEmpty() && m_pressed == QPersistentModelIndex(index) && m_pressedId == id;
         m_pressed = QPersistentModelIndex();
         m_pressedId.clear();
+        if (fire && id == moreChipId()) {
+            showMoreChips(option, index);
+            return true;
+        }
         if (fire) {
             Q_EMIT m_table->actionTriggered(index.row(), id);
             return true;
@@ -450,22 +507,54 @@ public:
         return false;
     }
 
-    QString chipAt(const QStyleOptionViewItem &option, const QModelIndex &index, const QPointF &pos) const
+    ChipLayout chipLayoutOf(const QStyleOptionViewItem &option, const QModelIndex &index,
+                            const QList<DesktopChipSpec> &chips) const
     {
-        const QList<DesktopChipSpec> chips = chipsOf(index);
-        if (chips.isEmpty())
-            return {};
         const int columns = index.model()->columnCount(index.parent());
         QRect content =
             option.rect.adjusted(leftPadding(index.column()), 0, -rightPadding(index.column(), columns), -1);
         if (index.data(DesktopDataTable::ThumbnailRole).isValid())
             content.setLeft(content.left() + std::min(m_table->thumbnailSide(), content.width()) + kThumbnailGap);
-        const ChipLayout layout = layoutChips(content, chips, QFontMetrics(DesktopActionChip::chipFont(option.font)),
-                                              m_table, cellAlignment(index, Qt::AlignRight));
-        for (qsizetype i = 0; i < chips.size(); ++i)
+        return layoutChips(content, chips, QFontMetrics(DesktopActionChip::chipFont(option.font)), m_table,
+                           cellAlignment(index, Qt::AlignRight));
+    }
+
+    QString chipAt(const QStyleOptionViewItem &option, const QModelIndex &index, const QPointF &pos) const
+    {
+        const QList<DesktopChipSpec> chips = chipsOf(index);
+        if (chips.isEmpty())
+            return {};
+        const ChipLayout layout = chipLayoutOf(option, index, chips);
+        for (qsizetype i = 0; i < layout.rects.size(); ++i) {
             if (layout.rects[i].contains(pos))
-                return chips[i].id;
+                return layout.chips[i] == ChipLayout::moreChip ? moreChipId() : chips[layout.chips[i]].id;
+        }
         return {};
+    }
+
+    // The menu of the chips behind "更多", under that chip; an entry reports its chip as a press of it would.
+    void showMoreChips(const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        const QList<DesktopChipSpec> chips = chipsOf(index);
+        const ChipLayout layout = chipLayoutOf(option, index, chips);
+        const qsizetype more = layout.chips.indexOf(ChipLayout::moreChip);
+        if (more < 0)
+            return;
+        auto *menu = new QMenu(m_table);
+        menu->setObjectName(QStringLiteral("desktopTableMoreActions"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        const int row = index.row();
+        for (const qsizetype hidden : layout.hidden) {
+            const QString id = chips[hidden].id;
+            QAction *action = menu->addAction(m_table->translate(chips[hidden].label));
+            QObject::connect(action, &QAction::triggered, m_table,
+                             [table = m_table, row, id] { Q_EMIT table->actionTriggered(row, id); });
+        }
+        const QWidget *view = option.widget;
+        const auto *itemView = qobject_cast<const QAbstractItemView *>(view);
+        const QWidget *surface = itemView ? itemView->viewport() : view;
+        const QPointF below = layout.rects[more].bottomLeft();
+        menu->popup(surface ? surface->mapToGlobal(below.toPoint()) : QCursor::pos());
     }
 
 private:
@@ -530,8 +619,16 @@ protected:
         painter->setPen(kHeaderText);
         const QRect content = rect.adjusted(leftPadding(logicalIndex), 0, -rightPadding(logicalIndex, count), -1);
         const QString shown = m_table->translate(label);
-        painter->drawText(content, int((alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter),
-                          QFontMetrics(font).elidedText(shown, Qt::ElideRight, content.width()));
+        const QFontMetrics metrics(font);
+        const int flags = int((alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+        // A caption longer than its column (a long language's) takes a second line where the row has room for
+        // it ("Retail price" in Uyghur); only a caption that does not fit in two is elided.
+        if (metrics.horizontalAdvance(shown) > content.width()
+            && metrics.boundingRect(content, flags | Qt::TextWordWrap, shown).height() <= content.height()
+            && metrics.boundingRect(content, flags | Qt::TextWordWrap, shown).width() <= content.width())
+            painter->drawText(content, flags | Qt::TextWordWrap, shown);
+        else
+            painter->drawText(content, flags, metrics.elidedText(shown, Qt::ElideRight, content.width()));
         painter->restore();
     }
 

@@ -3,10 +3,16 @@
 #include "core/share/file_dialogs.h"
 
 #include "core/images/file_dialog_image_picker.h"
+#include "core/localization/qt_translations.h"
 #include "support/async_test.h"
+#include "support/test_shots.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -98,4 +104,62 @@ TEST(FileDialogs, AReplacementServesEveryChooserUntilRestored)
 
     FileDialogs::setSharedForTesting(nullptr);
     EXPECT_EQ(dynamic_cast<ScriptedFileDialogs *>(FileDialogs::shared().get()), nullptr);
+}
+
+// The photo chooser over a home without a Pictures folder opens in the home with an empty file-name box (it used
+// to read "Pictures"), and Qt's own words in it read in the user's language where Qt has them: Chinese from Qt's
+// translations, English as Qt's own; Qt has none in Uyghur, which shows Qt's English (picture kept as
+// photo_chooser_zh_<window system>.png).
+TEST(FileDialogs, TheChooserOfAMissingFolderStartsAboveItWithQtsWordsInTheLanguage)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+    FileOpenOptions options;
+    options.title = QStringLiteral("选择图片");
+    options.extensions = FileDialogImagePicker::extensions();
+    options.filterLabel = QStringLiteral("图片");
+    options.directory = QDir(home.path()).filePath(QStringLiteral("Pictures"));
+    struct Seen {
+        QString fileName;
+        QString directory;
+        QString lookIn;
+        QString cancel;
+    };
+    const auto open = [&](const QString &shot) {
+        Seen seen;
+        QTimer::singleShot(0, [&] {
+            QFileDialog *dialog = visibleFileDialog();
+            ASSERT_NE(dialog, nullptr);
+            dialog->resize(760, 480);
+            seen.fileName = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            seen.directory = dialog->directory().absolutePath();
+            seen.lookIn = dialog->findChild<QLabel *>(QStringLiteral("lookInLabel"))->text();
+            for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                if (button->isVisible() && !button->isDefault())
+                    seen.cancel = button->text();
+            if (!shot.isEmpty())
+                test_shots::keep(dialog, shot + QStringLiteral("_") + QGuiApplication::platformName());
+            dialog->reject();
+        });
+        EXPECT_TRUE(runTask(FileDialogs::shared()->chooseFilesToOpen(nullptr, options)).isEmpty());
+        return seen;
+    };
+
+    ASSERT_TRUE(followQtTranslations(QStringLiteral("zh"))) << "Qt's Chinese translation (qt6-translations-l10n)";
+    const Seen chinese = open(QStringLiteral("photo_chooser_zh"));
+    EXPECT_EQ(chinese.fileName, QString());
+    EXPECT_EQ(chinese.directory, QDir(home.path()).absolutePath());
+    EXPECT_EQ(chinese.cancel, QStringLiteral("取消"));
+    EXPECT_NE(chinese.lookIn, QStringLiteral("Look in:"));
+
+    EXPECT_FALSE(followQtTranslations(QStringLiteral("ug")));
+    const Seen uyghur = open(QString());
+    EXPECT_EQ(uyghur.lookIn, QStringLiteral("Look in:"));
+    EXPECT_TRUE(followQtTranslations(QStringLiteral("en")));
+    const Seen english = open(QString());
+    EXPECT_EQ(english.lookIn, QStringLiteral("Look in:"));
+    EXPECT_EQ(english.cancel, QStringLiteral("Cancel"));
+    EXPECT_EQ(english.fileName, QString());
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false);
 }

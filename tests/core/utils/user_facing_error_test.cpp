@@ -410,3 +410,35 @@ TEST(UserFacingError, AShownFailureFollowsALiveLanguageSwitch)
                                                                    QStringLiteral("删除客户"), given)),
               "Save failed. Please try again later");
 }
+
+// A line on screen keeps its sentence however many others were composed while it was shown; a sentence nothing
+// shows any more is let go like the others.
+TEST(UserFacingError, AShownFailureOutlivesAThousandOthers)
+{
+    auto store = std::make_shared<FakeLanguageStore>();
+    LanguageController controller(store);
+    QWidget window;
+    (new AppScope(&controller))->attachTo(&window);
+    const auto failure = [](int n) {
+        return userFacingActionErrorMessage(ApiException(QStringLiteral("串码 K-%1 已存在").arg(n), 400),
+                                            QStringLiteral("保存"));
+    };
+    auto *line = new Text(&window);
+    // A composed sentence of composed lines: the lines are kept with it.
+    line->setText(stockedInButSentence({stepFailureSentence(QStringLiteral("上架小店"), failure(0))}));
+    const QString letGo = failure(1);
+    for (int n = 2; n <= 1001; ++n)
+        (void)failure(n);
+
+    runTask(controller.setLanguage("en"));
+    EXPECT_EQ(line->text(), "Stocked in, but not everything went through. Listing in the shop failed: 串码 K-0 已存在");
+    EXPECT_EQ(AppScope::literal(line, letGo), letGo);
+    runTask(controller.setLanguage("ug"));
+    EXPECT_EQ(line->text(), "ئامبارغا كىرگۈزۈلدى، ئەمما ھەممىسى ئوڭۇشلۇق بولمىدى. دۇكانغا قويۇش مەغلۇپ بولدى: 串码 K-0 已存在");
+
+    const QString shown = line->sourceText();
+    line->setText(QStringLiteral("取消"));
+    for (int n = 1002; n <= 2001; ++n)
+        (void)failure(n);
+    EXPECT_EQ(AppScope::literal(line, shown), shown);
+}

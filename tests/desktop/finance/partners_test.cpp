@@ -2,6 +2,7 @@
 #include "core/storage/app_storage_keys.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_toast.h"
+#include "core/widgets/dialog_backdrop.h"
 #include "desktop/finance/desktop_customer_picker.h"
 #include "desktop/finance/desktop_partner_workbench.h"
 #include "desktop/finance/desktop_supplier_picker.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -70,6 +72,20 @@ bool toastIsSeen(const QImage &screen, const QImage &drawn, const QRect &box)
     return dark * 2 > pixels && bright > 0 && differ * 50 < pixels;
 }
 
+// The pixels of `box` whose grey differs by more than a shade between the two pictures.
+int differingPixels(const QImage &a, const QImage &b, const QRect &box)
+{
+    int differ = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            differ += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 24;
+    return differ;
+}
+
+struct OpaqueDialogs {
+    OpaqueDialogs() { DialogBackdrop::setTranslucentWindowsShowForTesting(false); }
+    ~OpaqueDialogs() { DialogBackdrop::setTranslucentWindowsShowForTesting(std::nullopt); }
+};
 
 // The screen's picture of `window` once it shows what the window draws now: a real X server shows a window
 // switched to another language a few turns of the loop later.
@@ -81,10 +97,7 @@ QImage screenOnceDrawn(QWidget *window)
         const QImage drawn = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
         if (screen.size() != drawn.size())
             return false;
-        qsizetype differ = 0;
-        for (int y = 0; y < screen.height(); ++y)
-            for (int x = 0; x < screen.width(); ++x)
-                differ += std::abs(qGray(screen.pixel(x, y)) - qGray(drawn.pixel(x, y))) > 24;
+        const qsizetype differ = differingPixels(screen, drawn, screen.rect());
         return differ * 200 < qsizetype(screen.width()) * screen.height();
     });
     return screen;
@@ -166,6 +179,56 @@ TEST_F(Partners, TheInvalidPhoneToastIsSeenOverTheAddDialog)
         EXPECT_TRUE(seen);
         EXPECT_EQ(backend.countTo("/api/add-customer.php"), 0);
         AppToast::dismiss();
+        waitForVisibleWidget<QPushButton>("desktopFormCancel")->click();
+        ASSERT_TRUE(waitUntil([&] { return !name || !name->isVisible(); }));
+    }
+}
+
+// A dialog opened right after a live switch of the language shows the window behind it as the window is now laid
+// out, where the dialog paints its own copy of it (an X desktop without a compositor): the header's add button
+// and count read whole in the new language, not "Add Cu" in a button sized for Chinese (pictures kept as
+// customer_header_after_switch_<language>_<window system>.png; the desktop_x11 test runs it on a real X server).
+TEST_F(Partners, TheHeaderBehindADialogOpenedRightAfterALiveSwitchReadsWhole)
+{
+    backend.on("GET", "/api/get-customers.php", partners_test::ok(R"({"customers":[{"id":1,"name":"现金"}]})"));
+    const partners_test::OpaqueDialogs opaque;
+    auto *workbench = new DesktopPartnerWorkbench(PartnerKind::customer, 1, true, window.get());
+    workbench->setGeometry(window->rect());
+    workbench->show();
+    ASSERT_TRUE(waitUntil([&] { return !workbench->isLoading(); }));
+    QWidget *toolbar = workbench->findChild<QWidget *>("customerAdd")->parentWidget();
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("ug")}) {
+        SCOPED_TRACE(language.toStdString());
+        pumpEvents(50); // the screen is settled in the language before
+        runTask(languages->setLanguage(language));
+        startDetached(workbench->showEditor());
+        QPointer<QLineEdit> name = waitForVisibleWidget<QLineEdit>("partnerFormName");
+        ASSERT_NE(name, nullptr);
+        QWidget *dialog = name->window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        // The window as it is laid out now, under the dialog's dim.
+        test_shots::runPostedLayouts();
+        QImage expected = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        {
+            QPainter dim(&expected);
+            dim.fillRect(expected.rect(), QColor(0, 0, 0, 0x66));
+        }
+        // The count and the buttons (the search field beside them gives its focus to the dialog).
+        QRect header(toolbar->mapTo(window.get(), QPoint(0, 0)), toolbar->size());
+        const QWidget *search = workbench->findChild<QWidget *>("customerSearch");
+        header.setLeft(search->mapTo(window.get(), QPoint(search->width(), 0)).x() + 1);
+        QImage seen;
+        int differ = 0;
+        const bool whole = waitUntil(
+            [&] {
+                seen = test_shots::screenOf(window.get()).convertToFormat(QImage::Format_RGB32);
+                differ = seen.size() == expected.size() ? partners_test::differingPixels(seen, expected, header)
+                                                        : header.width() * header.height();
+                return differ * 100 < header.width() * header.height();
+            },
+            5000);
+        test_shots::keep(seen, "customer_header_after_switch_" + language + "_" + QGuiApplication::platformName());
+        EXPECT_TRUE(whole) << differ << " pixels of the header differ from the window as laid out";
         waitForVisibleWidget<QPushButton>("desktopFormCancel")->click();
         ASSERT_TRUE(waitUntil([&] { return !name || !name->isVisible(); }));
     }

@@ -12,9 +12,11 @@
 #include "support/widget_fixture.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QPushButton>
 #include <QScrollArea>
@@ -422,4 +424,70 @@ TEST_F(DesktopButtonLanguage, HeaderActionsTakeTheWidthOfEachLanguage)
             EXPECT_TRUE(wholeInView().isEmpty()) << wholeInView().join(u' ').toStdString();
         }
     }
+}
+
+// Five row actions in a column sized for their Chinese captions: in Chinese each is a chip of its own; in English
+// they would shrink below a readable size, so those that do not fit go behind "More", whose menu reports them as
+// their chips would.
+TEST_F(DesktopButtonLanguage, RowChipsThatWouldShrinkUnreadablyGoBehindMore)
+{
+    class FiveActions : public QAbstractTableModel
+    {
+    public:
+        int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 3; }
+        int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 2; }
+        QVariant data(const QModelIndex &index, int role) const override
+        {
+            if (role == DesktopDataTable::ActionsRole && index.column() == 1)
+                return QVariant::fromValue(QList<DesktopChipSpec>{
+                    DesktopChipSpec::details("details", "详情"), DesktopChipSpec::edit("edit", "编辑"),
+                    DesktopChipSpec::edit("sell", "出库"), DesktopChipSpec::details("print", "打印"),
+                    DesktopChipSpec::remove("delete", "删除")});
+            return role == Qt::DisplayRole && index.column() == 0 ? QVariant(QStringLiteral("iPhone 15")) : QVariant();
+        }
+    } model;
+    auto *layout = new QVBoxLayout(window.get());
+    auto *table = new DesktopDataTable({{QStringLiteral("商品"), 1, Qt::AlignLeft}, {QStringLiteral("操作"), 1, Qt::AlignRight}},
+                                       window.get());
+    table->setModel(&model);
+    layout->addWidget(table);
+    window->resize(560, 400);
+    settleEvents();
+    QSignalSpy actions(table, &DesktopDataTable::actionTriggered);
+    QWidget *viewport = table->view()->viewport();
+    const auto pressLast = [&] {
+        const QRect cell = table->view()->visualRect(model.index(1, 1));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(cell.right() - DesktopDataTable::sidePadding - 6,
+                                                               cell.center().y()));
+    };
+    const auto openMenu = [] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *menu = qobject_cast<QMenu *>(top); menu && menu->isVisible()
+                && menu->objectName() == QLatin1String("desktopTableMoreActions"))
+                return menu;
+        return static_cast<QMenu *>(nullptr);
+    };
+
+    pressLast();
+    ASSERT_EQ(actions.count(), 1);
+    EXPECT_EQ(actions.at(0).at(1).toString(), QStringLiteral("delete"));
+    EXPECT_EQ(openMenu(), nullptr);
+
+    runTask(languages->setLanguage(QStringLiteral("en")));
+    settleEvents();
+    pressLast();
+    EXPECT_EQ(actions.count(), 1) << "the last place is the More chip";
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = openMenu()) != nullptr; }));
+    QStringList entries;
+    for (QAction *action : menu->actions())
+        entries << action->text();
+    ASSERT_FALSE(entries.isEmpty());
+    EXPECT_EQ(entries.last(), QStringLiteral("Delete"));
+    EXPECT_FALSE(entries.contains(QStringLiteral("Details"))) << "the first actions keep their chips";
+    menu->actions().last()->trigger();
+    ASSERT_EQ(actions.count(), 2);
+    EXPECT_EQ(actions.at(1).at(0).toInt(), 1);
+    EXPECT_EQ(actions.at(1).at(1).toString(), QStringLiteral("delete"));
+    menu->close();
 }

@@ -9,6 +9,7 @@
 #include "features/smart_entry/presentation/smart_entry_category_picker.h"
 #include "features/smart_entry/presentation/smart_entry_attributes.h"
 #include "support/async_test.h"
+#include "support/qstring_print.h"
 #include "support/widget_fixture.h"
 
 #include <QDir>
@@ -311,6 +312,37 @@ TEST_F(SmartEntryFlowTest, PublishingFailuresBecomeWarningsOfASuccessfulStockIn)
     EXPECT_EQ(valueText(peer.at("user_id")), u"10001"_s);
     EXPECT_EQ(bodyOf(u"/api/update-product-list-status.php"_s)->at("is_listed"), json::value(1));
     EXPECT_TRUE(toasts.last().startsWith(u"商品已入库，但上架小店失败："_s)) << toasts.last().toStdString();
+}
+
+// Both publishing steps fail: the toast is one sentence in every language, each step's failure said once.
+TEST_F(SmartEntryFlowTest, ThePublishFailureToastReadsWholeInEveryLanguage)
+{
+    replies.insert(u"/api/add-inventory.php"_s, jsonObj(R"({"success":true,"data":{"id":501}})"));
+    failing.insert(u"/api/update-product-list-status.php"_s);
+    failing.insert(u"/api/publish-to-tonghangquan-complete.php"_s);
+    auto state = open();
+    addPhoto(*state);
+    state->setText(SmartEntryField::brand, u"华为"_s);
+    state->setText(SmartEntryField::model, u"Mate 60"_s);
+    settle();
+    runTask(state->matchCategoryFromCurrentTextAsync());
+    settle();
+    state->setText(SmartEntryField::costPrice, u"3000"_s);
+    state->setText(SmartEntryField::peerPrice, u"3300"_s);
+    state->changePublishToShop(true);
+    state->changePublishToTonghangquan(true);
+    EXPECT_TRUE(runTask(state->submit()));
+
+    // The backend's own reason ("网络异常") stands as it wrote it in every language; the rest is the client's.
+    const QString toast = toasts.last();
+    EXPECT_EQ(toast, u"商品已入库，但发布同行圈失败：发布失败：网络异常；上架小店失败：发布失败：网络异常"_s);
+    runTask(languages->setLanguage(u"en"_s));
+    EXPECT_EQ(scope->i18n().literal(toast), u"Stocked in, but not everything went through. Posting to the peer circle "
+                                            u"failed: 网络异常; Listing in the shop failed: 网络异常"_s);
+    runTask(languages->setLanguage(u"ug"_s));
+    EXPECT_EQ(scope->i18n().literal(toast),
+              u"ئامبارغا كىرگۈزۈلدى، ئەمما ھەممىسى ئوڭۇشلۇق بولمىدى. كەسىپداشلار چەمبىرىكىگە ئېلان قىلىش مەغلۇپ "
+              u"بولدى: 网络异常؛ دۇكانغا قويۇش مەغلۇپ بولدى: 网络异常"_s);
 }
 
 TEST_F(SmartEntryFlowTest, StopsBeforeAnyRequestWhenTheFormIsIncomplete)

@@ -216,6 +216,9 @@ const TranslationRow zhFull_withdrawalRecordsPage[] = {
 const TranslationRow zhFull_xianyuPage[] = {
 #include "core/localization/dictionaries_b/zh_full/xianyu_page.inc"
 };
+const TranslationRow enFull_countNoun[] = {
+#include "core/localization/dictionaries_b/en_full/count_noun.inc"
+};
 const TranslationRow enFull_langName[] = {
 #include "core/localization/dictionaries_b/en_full/lang_name.inc"
 };
@@ -594,6 +597,7 @@ std::vector<TranslationRows> translationRowsPartB(DictionaryId id)
         };
     case DictionaryId::enFull:
         return {
+            QNZ_BLOCK(enFull_countNoun),
             QNZ_BLOCK(enFull_langName),
             QNZ_BLOCK(enFull_languagePage),
             QNZ_BLOCK(enFull_loginPage),

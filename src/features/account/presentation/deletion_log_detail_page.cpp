@@ -349,7 +349,7 @@ QWidget *DeletionLogDetailPage::buildContent()
         auto *stripHead = new QHBoxLayout;
         auto *stripTitle = new Text(QStringLiteral("商品图片"), content);
         stripTitle->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 700; color: #4E5969;"));
-        auto *count = new QLabel(QString::number(photos.size()) + AppScope::literal(this, QStringLiteral("张")), content);
+        auto *count = new QLabel(AppScope::counted(this, photos.size(), QStringLiteral("张")), content);
         count->setObjectName(QStringLiteral("deletionDetailPhotoCount"));
         stripHead->addWidget(stripTitle);
         stripHead->addStretch(1);

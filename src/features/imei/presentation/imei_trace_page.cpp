@@ -867,7 +867,7 @@ QWidget *ImeiTracePage::buildTimelineCard(const QString &title, const QString &t
     layout->setContentsMargins(14, 14, 14, 14);
     auto *head = new QHBoxLayout;
     head->addWidget(label(title, QStringLiteral("font-weight: 700; font-size: 15px; border: none;")), 1);
-    auto *count = label(QString::number(m_timeline.size()) + lit(QStringLiteral(" 条记录")),
+    auto *count = label(AppScope::counted(this, m_timeline.size(), QStringLiteral(" 条记录")),
                         QStringLiteral("color: #9CA3AF; font-size: 12px; border: none;"));
     count->setWordWrap(false);
     head->addWidget(count);

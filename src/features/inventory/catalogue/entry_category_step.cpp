@@ -1,6 +1,7 @@
 #include "features/inventory/catalogue/entry_category_step.h"
 
 #include "core/lists/debouncer.h"
+#include "core/scope/app_scope.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/i18n_text.h"
@@ -261,7 +262,7 @@ QWidget *seriesTile(InventoryOperationPage &page, const json::object &group, con
     row->addWidget(dataLabel(memberText(series, "seriesName"),
                              QStringLiteral("font-size: 14px; font-weight: 600; color: #222222;"), header),
                    1);
-    auto *count = new QLabel(QStringLiteral("%1 %2").arg(items.size()).arg(page.literal(QStringLiteral("款"))), header);
+    auto *count = new QLabel(AppScope::counted(&page, items.size(), QStringLiteral(" 款")), header);
     count->setStyleSheet(QStringLiteral("font-size: 12px; color: #888888;"));
     row->addWidget(count);
     // The chevron points to the side while folded and turns a quarter down while expanded.

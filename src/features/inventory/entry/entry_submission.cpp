@@ -51,7 +51,7 @@ QCoro::Task<void> showAlert(QPointer<InventoryOperationPage> page, QString title
     co_await showAppAlertDialog(page.data(), button, text, title);
 }
 
-QCoro::Task<QString> publishOne(QString endpoint, json::object body, QString prefix)
+QCoro::Task<QString> publishOne(QString endpoint, json::object body, QString step)
 {
     std::exception_ptr failure;
     try {
@@ -61,12 +61,12 @@ QCoro::Task<QString> publishOne(QString endpoint, json::object body, QString pre
     } catch (...) {
         failure = std::current_exception();
     }
-    co_return failure ? prefix + entry_submit::errorMessage(failure) : QString();
+    co_return failure ? stepFailureSentence(step, entry_submit::errorMessage(failure)) : QString();
 }
 
-QCoro::Task<void> publishInto(std::shared_ptr<QStringList> failures, QString endpoint, json::object body, QString prefix)
+QCoro::Task<void> publishInto(std::shared_ptr<QStringList> failures, QString endpoint, json::object body, QString step)
 {
-    const QString line = co_await publishOne(std::move(endpoint), std::move(body), std::move(prefix));
+    const QString line = co_await publishOne(std::move(endpoint), std::move(body), std::move(step));
     if (!line.isEmpty())
         failures->append(line);
 }
@@ -257,14 +257,14 @@ QCoro::Task<QStringList> EntrySubmission::publishCreatedInventory(json::object r
         if (const json::value *store = body.if_contains("store_id"))
             listing["store_id"] = *store;
         shop.emplace(entry_submission::publishInto(failures, u"/api/update-product-list-status.php"_s,
-                                                   std::move(listing), u"上架小店失败："_s));
+                                                   std::move(listing), u"上架小店"_s));
     }
     if (toTonghangquan) {
         json::object published = body;
         published["user_id"] = toJsonString(userId);
         published["product_id"] = toJsonString(id);
         peer.emplace(entry_submission::publishInto(failures, u"/api/publish-to-tonghangquan-complete.php"_s,
-                                                   std::move(published), u"发布同行圈失败："_s));
+                                                   std::move(published), u"发布同行圈"_s));
     }
     if (shop)
         co_await std::move(*shop);
@@ -415,7 +415,7 @@ QCoro::Task<void> EntrySubmission::submitEntry(QPointer<InventoryOperationPage> 
     if (!page)
         co_return;
 
-    const QString partial = publishLines.isEmpty() ? QString() : u"商品已入库，但"_s + publishLines.join(u"；"_s);
+    const QString partial = publishLines.isEmpty() ? QString() : stockedInButSentence(publishLines);
     const QString outcome = editing ? u"保存成功"_s : (partial.isEmpty() ? u"入库成功"_s : partial);
     AppToast::show(page, page->literal(outcome));
     page->showTransientInlineMessage(outcome);

@@ -400,7 +400,7 @@ void ToolProductSharePage::rebuildCard()
                                        QStringLiteral("点击图片可预览，长按可保存")),
                                  QStringLiteral("font-size: 12px; color: #9CA3AF;"), m_card),
                        1);
-    auto *badge = textLabel(QString::number(m_data.images.size()) + AppScope::literal(this, QStringLiteral(" 张")),
+    auto *badge = textLabel(AppScope::counted(this, m_data.images.size(), QStringLiteral(" 张")),
                             QStringLiteral("font-size: 12px; color: #92400E; background: #FEF3C7; border-radius: 8px; padding: 1px 8px;"),
                             m_card);
     badge->setWordWrap(false);

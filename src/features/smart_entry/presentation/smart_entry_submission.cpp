@@ -66,7 +66,7 @@ QString createdCategoryId(const json::object &reply)
 
 // Waits for a detached write and reports its failure as text (empty when it went through).
 QCoro::Task<QString> publishOne(std::function<QCoro::Task<json::object>(QString, json::object)> post, QString endpoint,
-                                json::object body, QString prefix)
+                                json::object body, QString step)
 {
     std::exception_ptr error;
     try {
@@ -74,7 +74,7 @@ QCoro::Task<QString> publishOne(std::function<QCoro::Task<json::object>(QString,
     } catch (...) {
         error = std::current_exception();
     }
-    co_return error ? prefix + userFacingActionErrorMessage(error, u"发布"_s) : QString();
+    co_return error ? stepFailureSentence(step, userFacingActionErrorMessage(error, u"发布"_s)) : QString();
 }
 
 } // namespace smart_entry_submission
@@ -393,7 +393,7 @@ QCoro::Task<void> SmartEntryController::submitValidated(bool *stockedIn)
         if (!self)
             co_return;
         *stockedIn = true;
-        Q_EMIT toastRequested(warnings.isEmpty() ? u"入库成功"_s : u"商品已入库，但"_s + warnings.join(u"；"_s));
+        Q_EMIT toastRequested(warnings.isEmpty() ? u"入库成功"_s : stockedInButSentence(warnings));
         co_return;
     } catch (const smart_entry_submission::Stop &stop) {
         stopMessage = stop.message();
@@ -425,7 +425,7 @@ QCoro::Task<QStringList> SmartEntryController::handlePostPublish(json::object re
         body["user_id"] = toJsonString(userId);
         body["product_id"] = toJsonString(id);
         peer.emplace(smart_entry_submission::publishOne(m_services.post, u"/api/publish-to-tonghangquan-complete.php"_s,
-                                                        std::move(body), u"发布同行圈失败："_s));
+                                                        std::move(body), u"发布同行圈"_s));
     }
     if (m_publishToShop) {
         json::object body;
@@ -434,7 +434,7 @@ QCoro::Task<QStringList> SmartEntryController::handlePostPublish(json::object re
         body["is_listed"] = 1;
         body["store_id"] = payload.contains("store_id") ? payload.at("store_id") : json::value("");
         shop.emplace(smart_entry_submission::publishOne(m_services.post, u"/api/update-product-list-status.php"_s,
-                                                        std::move(body), u"上架小店失败："_s));
+                                                        std::move(body), u"上架小店"_s));
     }
     if (peer) {
         const QString failure = co_await std::move(*peer);
