@@ -3,9 +3,12 @@
 // token one of those logins handed out - the staff member's token with the staff member's own record. The
 // stock is paged and filtered as the client asks, a sale, a stock-in or a delete shows on the next read, writes
 // need a signed-in account with the right to them, and the product pictures and uploads are served.
+#include "core/images/app_image_url.h"
 #include "core/network/image_upload_client.h"
 #include "core/utils/json_value.h"
+#include "desktop/inventory/inventory_rows.h"
 #include "e2e/sample_backend_process.h"
+#include "features/smart_entry/presentation/smart_entry_controller.h"
 #include "support/async_test.h"
 
 #include <QDate>
@@ -673,12 +676,46 @@ TEST_F(SampleShop, ServesTheProductPicturesAndKeepsUploads)
     const QByteArray png = file.readAll();
     const Answer uploaded = upload(png, staffToken);
     ASSERT_TRUE(succeeded(uploaded)) << uploaded.bytes.toStdString();
-    const QString url = firstNonEmptyText(dataOf(uploaded), {"url"});
-    ASSERT_TRUE(url.startsWith(backend.baseUrl() + QStringLiteral("/images/uploads/"))) << url.toStdString();
-    const Answer back = send(url.mid(backend.baseUrl().size()));
+    EXPECT_FALSE(succeeded(upload("not a picture", staffToken)));
+
+    // The uploaded picture goes into a stock-in as smart entry keeps it, and the stock list's item shows it: the
+    // address resolves under the image base this backend serves over plain HTTP.
+    const QString url = SmartEntryController::normalizeUrl(firstNonEmptyText(dataOf(uploaded), {"url"}));
+    ASSERT_FALSE(url.isEmpty());
+    const json::object stockIn{{"store_id", "store_user_10001"}, {"category_id", "2011"}, {"name", "iPhone 13 苍岭绿"},
+                               {"brand", "Apple"}, {"model", "iPhone 13"}, {"product_type", "used"},
+                               {"imei", "356789012345680"}, {"cost_price", 2800}, {"retail_price", 3199}, {"quantity", 1},
+                               {"images", json::array{toJsonString(url)}}};
+    const Answer added = send(QStringLiteral("/api/add-inventory.php"), jsonBody(stockIn), staffToken);
+    ASSERT_TRUE(succeeded(added)) << json::serialize(added.body);
+    const json::array stock = wholeStock();
+    ASSERT_FALSE(stock.empty());
+    ASSERT_EQ(firstNonEmptyText(stock.front(), {"product_id"}), firstNonEmptyText(dataOf(added), {"product_id"}));
+    AppImageUrl::setImageHostForTesting(backend.baseUrl() + QStringLiteral("/images"));
+    const QString shown = AppImageUrl::displayUrl(InventoryRows::imageOf(stock.front().as_object()));
+    AppImageUrl::setImageHostForTesting(QString());
+    ASSERT_TRUE(shown.startsWith(backend.baseUrl() + QStringLiteral("/"))) << shown.toStdString();
+    const Answer back = send(shown.mid(backend.baseUrl().size()));
     EXPECT_EQ(back.status, 200);
     EXPECT_EQ(back.bytes, png);
-    EXPECT_FALSE(succeeded(upload("not a picture", staffToken)));
+}
+
+TEST_F(SampleShop, NewRepairNumbersArePaddedAndUniqueInTheirDay)
+{
+    const QString day = QStringLiteral("WX") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    QStringList numbers;
+    for (int i = 0; i < 3; ++i) {
+        const Answer added = send(QStringLiteral("/api/add-repair.php"),
+                                  jsonBody({{"store_id", "store_user_10001"}, {"customer_name", "张先生"},
+                                            {"customer_phone", "13912345678"}, {"device_model", "iPhone 13"},
+                                            {"fault_desc", "屏幕碎裂"}}),
+                                  bossToken);
+        ASSERT_TRUE(succeeded(added)) << json::serialize(added.body);
+        const json::value *repair = member(dataOf(added), "repair");
+        ASSERT_TRUE(repair);
+        numbers << firstNonEmptyText(*repair, {"repair_no"});
+    }
+    EXPECT_EQ(numbers, (QStringList{day + QStringLiteral("001"), day + QStringLiteral("002"), day + QStringLiteral("003")}));
 }
 
 } // namespace
