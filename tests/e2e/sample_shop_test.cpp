@@ -10,6 +10,7 @@
 #include "e2e/sample_backend_process.h"
 #include "features/smart_entry/presentation/smart_entry_controller.h"
 #include "support/async_test.h"
+#include "support/qstring_print.h"
 
 #include <QDate>
 #include <QFile>

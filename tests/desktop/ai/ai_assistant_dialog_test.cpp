@@ -430,8 +430,9 @@ TEST_F(AiAssistantDialogScreen, TodaysSalesAnswerTheHomePagesFigures)
     runTask(ApiClient::instance().post(u"/api/add-sale.php"_s, post));
     ApiGetOptions today;
     today.query["period"] = "today";
-    const json::object home = runTask(ApiClient::instance().get(u"/api/get-dashboard-stats.php"_s, today));
-    const json::value &figures = *member(json::value(home), "data");
+    const json::value home = runTask(ApiClient::instance().get(u"/api/get-dashboard-stats.php"_s, today));
+    ASSERT_TRUE(member(home, "data"));
+    const json::value &figures = *member(home, "data");
     ASSERT_GE(firstNonEmptyText(figures, {"sales"}).toDouble(), 1);
 
     DesktopAiAssistantDialog *dialog = openDialog();
