@@ -6,9 +6,13 @@
 #include "core/images/app_image_url.h"
 #include "core/network/image_upload_client.h"
 #include "core/utils/json_value.h"
+#include "core/widgets/app_number_field.h"
+#include "desktop/finance/finance_rules.h"
+#include "desktop/inventory/desktop_product_edit_save.h"
 #include "desktop/inventory/inventory_rows.h"
 #include "e2e/sample_backend_process.h"
 #include "features/smart_entry/presentation/smart_entry_controller.h"
+#include "features/store/data/store_profile_service.h"
 #include "support/async_test.h"
 #include "support/qstring_print.h"
 
@@ -720,3 +724,91 @@ TEST_F(SampleShop, NewRepairNumbersArePaddedAndUniqueInTheirDay)
 }
 
 } // namespace
+
+namespace {
+
+// The list of a reply: its data when that is a list, else the first list among the data's members.
+json::array listIn(const Answer &answer)
+{
+    const json::value &data = dataOf(answer);
+    if (data.is_array())
+        return data.as_array();
+    if (data.is_object())
+        for (const auto &member : data.as_object())
+            if (member.value().is_array())
+                return member.value().as_array();
+    return {};
+}
+
+bool isDateTime(const QString &text)
+{
+    return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid()
+           || QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
+}
+
+} // namespace
+
+// Every record the sample shop answers passes the client's own rules for the form that would save it unchanged:
+// the store settings, the partner forms, the product edit, and the phones, amounts and dates of sales, repairs
+// and trade-ins.
+TEST_F(SampleShop, EveryRecordPassesTheRulesOfTheFormThatSavesIt)
+{
+    const Answer store = send(QStringLiteral("/api/get-store-simple.php?user_id=10001"), {}, bossToken);
+    ASSERT_TRUE(store.body.is_object());
+    StoreProfileForm form;
+    StoreProfile::applyStoreMap(form, StoreProfile::extractStoreMap(store.body.as_object()), false);
+    EXPECT_EQ(StoreProfileService::saveProblem(form), QString()) << form.phone.toStdString();
+
+    const auto mobile = [](const QString &phone) { return finance::isValidMobile(phone); };
+    const auto emptyOrMobile = [](const QString &phone) { return phone.isEmpty() || finance::isValidMobile(phone); };
+    const auto amount = [](const QString &text) { return AppNumberField::moneyValue(text).has_value(); };
+    const auto emptyOrAmount = [](const QString &text) { return text.isEmpty() || AppNumberField::moneyValue(text); };
+    struct Rule {
+        const char *key;
+        std::function<bool(const QString &)> passes;
+    };
+    struct ListCase {
+        QString path;
+        std::vector<Rule> rules;
+    };
+    const ListCase lists[] = {
+        {QStringLiteral("/api/get-suppliers.php?store_id=store_user_10001"), {{"phone", mobile}}},
+        {QStringLiteral("/api/get-customers.php?page=1&limit=100"), {{"phone", mobile}}},
+        {QStringLiteral("/api/get-staff-list-v3-with-boss.php"), {{"phone", mobile}}},
+        {QStringLiteral("/api/get-repairs.php?store_id=store_user_10001"),
+         {{"customer_phone", emptyOrMobile}, {"estimated_cost", emptyOrAmount}, {"created_at", isDateTime}}},
+        {QStringLiteral("/api/get-recycles.php?store_id=store_user_10001"),
+         {{"phone", mobile}, {"price", amount}, {"created_at", isDateTime}}},
+        {stockPath + QStringLiteral("&page=1&limit=100&status=sold"),
+         {{"customer_phone", emptyOrMobile}, {"sale_price", amount}, {"sale_date", isDateTime}}},
+    };
+    for (const ListCase &list : lists) {
+        SCOPED_TRACE(list.path.toStdString());
+        const json::array rows = listIn(send(list.path, {}, bossToken));
+        EXPECT_FALSE(rows.empty());
+        for (const json::value &row : rows)
+            for (const Rule &rule : list.rules) {
+                const QString value = firstNonEmptyText(row, {rule.key});
+                EXPECT_TRUE(rule.passes(value)) << rule.key << " " << value.toStdString() << " in " << json::serialize(row);
+            }
+    }
+
+    // The stock, each product as the edit form takes it in and would save it unchanged.
+    const json::array stock = wholeStock();
+    ASSERT_FALSE(stock.empty());
+    for (const json::value &row : stock) {
+        const json::object &product = row.as_object();
+        SCOPED_TRACE(firstNonEmptyText(product, {"product_id"}).toStdString());
+        const QString type = firstNonEmptyText(product, {"product_type"});
+        ProductEditDraft draft;
+        draft.texts = DesktopProductEdit::initialTexts(product);
+        draft.productId = firstNonEmptyText(product, {"product_id"});
+        draft.productType = type;
+        draft.isNewPhone = type == QLatin1String("new");
+        draft.isAccessory = type == QLatin1String("accessory");
+        draft.canViewCost = true;
+        draft.specsLoaded = true;
+        EXPECT_EQ(DesktopProductEdit::formProblem(draft), QString());
+        EXPECT_TRUE(isDateTime(firstNonEmptyText(product, {"created_at"})));
+    }
+}
