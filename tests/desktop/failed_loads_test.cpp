@@ -1,6 +1,6 @@
 // Every workbench opened while the backend is stopped: its load fails, and the screen says so once, offers its
 // retry, and shows no money figure it never loaded ("¥0" of a load that did not happen). Grabs of each screen in
-// Chinese and English are kept (failed_load_<module>_<language>.png).
+// Chinese, English and Uyghur are kept (failed_load_<module>_<language>.png).
 #include "app/area_registrations.h"
 #include "core/network/api_client.h"
 #include "desktop/dashboard/desktop_statistics_workbench.h"
@@ -28,16 +28,16 @@ struct FailedScreen {
     bool retryShown = false;
 };
 
-// A text that carries a failure: it names a failure or a time-out in the shown language.
-bool isFailureLine(const QString &text, const QStringList &failureWords)
+// Whether `text` holds one of `words` (a failure or a time-out, or a retry, in the shown language).
+bool holdsAny(const QString &text, const QStringList &words)
 {
-    for (const QString &word : failureWords)
+    for (const QString &word : words)
         if (text.contains(word, Qt::CaseInsensitive))
             return true;
     return false;
 }
 
-FailedScreen readScreen(QWidget *page, const QStringList &failureWords, const QString &retryWord)
+FailedScreen readScreen(QWidget *page, const QStringList &failureWords, const QStringList &retryWords)
 {
     static const QRegularExpression zero(QStringLiteral("(^|[^\\d.,])¥\\s?0(\\.0+)?($|[^\\d.,])"));
     FailedScreen screen;
@@ -45,9 +45,9 @@ FailedScreen readScreen(QWidget *page, const QStringList &failureWords, const QS
     for (const ShownText &shown : shownTexts(page)) {
         if (shown.source == ShownText::Source::toolTip || shown.source == ShownText::Source::placeholder)
             continue;
-        if (isFailureLine(shown.text, failureWords))
+        if (holdsAny(shown.text, failureWords))
             screen.failureLines << shown.text;
-        else if (shown.text.contains(retryWord, Qt::CaseInsensitive) && shown.widget && shown.widget->isEnabled())
+        else if (holdsAny(shown.text, retryWords) && shown.widget && shown.widget->isEnabled())
             screen.retryShown = true;
         if (zero.match(shown.text).hasMatch())
             screen.zeroMoney << shown.text + QStringLiteral(" (") + describeWidget(shown.widget) + QStringLiteral(")");
@@ -58,14 +58,14 @@ FailedScreen readScreen(QWidget *page, const QStringList &failureWords, const QS
     for (QLabel *label : page->findChildren<QLabel *>()) {
         if (read.contains(label) || !label->isVisibleTo(page))
             continue;
-        if (isFailureLine(label->text(), failureWords))
+        if (holdsAny(label->text(), failureWords))
             screen.failureLines << label->text();
-        else if (label->text().contains(retryWord, Qt::CaseInsensitive)) // a button's caption of its own
+        else if (holdsAny(label->text(), retryWords)) // a button's caption of its own
             screen.retryShown = true;
     }
     for (QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
         if (!read.contains(button) && button->isVisibleTo(page) && button->isEnabled()
-            && button->text().contains(retryWord, Qt::CaseInsensitive))
+            && holdsAny(button->text(), retryWords))
             screen.retryShown = true;
     }
     return screen;
@@ -89,12 +89,16 @@ TEST_F(FailedLoads, EachWorkbenchSaysItsFailureOnceWithItsRetryAndNoFigureItDidN
                               QStringLiteral("finance"),   QStringLiteral("debts"),      QStringLiteral("customers"),
                               QStringLiteral("suppliers"), QStringLiteral("repairs"),    QStringLiteral("recycles"),
                               QStringLiteral("staff"),     QStringLiteral("deletion")};
-    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en")}) {
+    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en"), QStringLiteral("ug")}) {
         runTask(languages->setLanguage(language));
-        const QStringList failureWords = language == QLatin1String("zh")
-                                             ? QStringList{QStringLiteral("失败"), QStringLiteral("超时")}
-                                             : QStringList{QStringLiteral("failed"), QStringLiteral("timed out")};
-        const QString retryWord = AppScope::literal(window.get(), QStringLiteral("重试"));
+        // Uyghur: the connection failure every sentence here ends with, and the stock list's own sentence.
+        const QStringList failureWords =
+            language == QLatin1String("zh")   ? QStringList{QStringLiteral("失败"), QStringLiteral("超时")}
+            : language == QLatin1String("en") ? QStringList{QStringLiteral("failed"), QStringLiteral("timed out")}
+                                              : QStringList{AppScope::literal(window.get(), QStringLiteral("网络连接失败，请检查网络后重试")),
+                                                            AppScope::literal(window.get(), QStringLiteral("库存加载失败，请重试"))};
+        const QStringList retryWords{AppScope::literal(window.get(), QStringLiteral("重试")),
+                                     AppScope::literal(window.get(), QStringLiteral("重试加载"))};
         for (const QString &module : modules) {
             SCOPED_TRACE((module + QLatin1Char(' ') + language).toStdString());
             std::unique_ptr<QWidget> page(registry.buildWorkbench(module, window.get()));
@@ -108,7 +112,7 @@ TEST_F(FailedLoads, EachWorkbenchSaysItsFailureOnceWithItsRetryAndNoFigureItDidN
             const bool failed = waitUntil([&] {
                 if (ApiClient::instance().runningRequests() > 0)
                     return false;
-                screen = readScreen(page.get(), failureWords, retryWord);
+                screen = readScreen(page.get(), failureWords, retryWords);
                 return !screen.failureLines.isEmpty();
             }, 60000); // the home page gives up on its figures after its own time limit
             EXPECT_TRUE(failed) << "no failure shown";
@@ -123,7 +127,7 @@ TEST_F(FailedLoads, EachWorkbenchSaysItsFailureOnceWithItsRetryAndNoFigureItDidN
                     statistics->setTab(tab);
                 waitUntil([&] { return ApiClient::instance().runningRequests() == 0; });
                 settleEvents();
-                screen = readScreen(page.get(), failureWords, retryWord);
+                screen = readScreen(page.get(), failureWords, retryWords);
                 const QString name = module + (tab.isEmpty() ? QString() : QLatin1Char('_') + tab);
                 test_shots::keep(page.get(), QStringLiteral("failed_load_%1_%2").arg(name, language));
                 EXPECT_EQ(screen.failureLines.size(), 1) << screen.failureLines.join(QStringLiteral(" | ")).toStdString();
