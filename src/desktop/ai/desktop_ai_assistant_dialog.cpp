@@ -617,12 +617,12 @@ std::optional<DesktopAiAssistantDialog::NamedRecord> DesktopAiAssistantDialog::n
     return product(id);
 }
 
-QCoro::Task<bool> DesktopAiAssistantDialog::recordLoads(NamedRecord record)
+QCoro::Task<bool> DesktopAiAssistantDialog::recordLoads(QString endpoint, QString queryKey, QString id)
 {
     ApiGetOptions options;
-    options.query[record.queryKey.toStdString()] = toJsonString(record.id);
+    options.query[queryKey.toStdString()] = toJsonString(id);
     try {
-        const json::object reply = co_await ApiClient::instance().get(record.endpoint, options);
+        const json::object reply = co_await ApiClient::instance().get(endpoint, options);
         const json::value *data = reply.if_contains("data");
         co_return data && data->is_object() && !data->as_object().empty();
     } catch (...) {
@@ -649,13 +649,18 @@ QCoro::Task<void> DesktopAiAssistantDialog::openAction(AiAssistantAction action)
     }
     // An action that names a record opens only once the record loads: a page of a record that is gone would show
     // an empty form that the backend then refuses. The chat says why nothing opened.
+    // The texts are named locals: no value with owning members is built inside the awaited call.
     const std::optional<NamedRecord> record = namedRecord(path);
     if (record) {
-        const bool loaded = co_await recordLoads(*record);
+        const QString endpoint = record->endpoint;
+        const QString queryKey = record->queryKey;
+        const QString id = record->id;
+        const QString note = t(record->noteKey, record->noteChinese).arg(id);
+        const bool loaded = co_await recordLoads(endpoint, queryKey, id);
         if (!self || m_closed)
             co_return;
         if (!loaded) {
-            m_conversation->addAssistantNote(t(record->noteKey, record->noteChinese).arg(record->id));
+            m_conversation->addAssistantNote(note);
             co_return;
         }
     }

@@ -52,7 +52,8 @@ private:
         QString noteChinese;
     };
     static std::optional<NamedRecord> namedRecord(const QString &path);
-    static QCoro::Task<bool> recordLoads(NamedRecord record);
+    // Whether `endpoint` answers the record `id` (asked as `queryKey`) with a record.
+    static QCoro::Task<bool> recordLoads(QString endpoint, QString queryKey, QString id);
 
     void buildHeaderRow();
     QWidget *buildSidePane();
