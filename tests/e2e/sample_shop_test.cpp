@@ -3,10 +3,18 @@
 // token one of those logins handed out - the staff member's token with the staff member's own record. The
 // stock is paged and filtered as the client asks, a sale, a stock-in or a delete shows on the next read, writes
 // need a signed-in account with the right to them, and the product pictures and uploads are served.
+#include "core/images/app_image_url.h"
 #include "core/network/image_upload_client.h"
 #include "core/utils/json_value.h"
+#include "core/widgets/app_number_field.h"
+#include "desktop/finance/finance_rules.h"
+#include "desktop/inventory/desktop_product_edit_save.h"
+#include "desktop/inventory/inventory_rows.h"
 #include "e2e/sample_backend_process.h"
+#include "features/smart_entry/presentation/smart_entry_controller.h"
+#include "features/store/data/store_profile_service.h"
 #include "support/async_test.h"
+#include "support/qstring_print.h"
 
 #include <QDate>
 #include <QFile>
@@ -673,12 +681,134 @@ TEST_F(SampleShop, ServesTheProductPicturesAndKeepsUploads)
     const QByteArray png = file.readAll();
     const Answer uploaded = upload(png, staffToken);
     ASSERT_TRUE(succeeded(uploaded)) << uploaded.bytes.toStdString();
-    const QString url = firstNonEmptyText(dataOf(uploaded), {"url"});
-    ASSERT_TRUE(url.startsWith(backend.baseUrl() + QStringLiteral("/images/uploads/"))) << url.toStdString();
-    const Answer back = send(url.mid(backend.baseUrl().size()));
+    EXPECT_FALSE(succeeded(upload("not a picture", staffToken)));
+
+    // The uploaded picture goes into a stock-in as smart entry keeps it, and the stock list's item shows it: the
+    // address resolves under the image base this backend serves over plain HTTP.
+    const QString url = SmartEntryController::normalizeUrl(firstNonEmptyText(dataOf(uploaded), {"url"}));
+    ASSERT_FALSE(url.isEmpty());
+    const json::object stockIn{{"store_id", "store_user_10001"}, {"category_id", "2011"}, {"name", "iPhone 13 苍岭绿"},
+                               {"brand", "Apple"}, {"model", "iPhone 13"}, {"product_type", "used"},
+                               {"imei", "356789012345680"}, {"cost_price", 2800}, {"retail_price", 3199}, {"quantity", 1},
+                               {"images", json::array{toJsonString(url)}}};
+    const Answer added = send(QStringLiteral("/api/add-inventory.php"), jsonBody(stockIn), staffToken);
+    ASSERT_TRUE(succeeded(added)) << json::serialize(added.body);
+    const json::array stock = wholeStock();
+    ASSERT_FALSE(stock.empty());
+    ASSERT_EQ(firstNonEmptyText(stock.front(), {"product_id"}), firstNonEmptyText(dataOf(added), {"product_id"}));
+    AppImageUrl::setImageHostForTesting(backend.baseUrl() + QStringLiteral("/images"));
+    const QString shown = AppImageUrl::displayUrl(InventoryRows::imageOf(stock.front().as_object()));
+    AppImageUrl::setImageHostForTesting(QString());
+    ASSERT_TRUE(shown.startsWith(backend.baseUrl() + QStringLiteral("/"))) << shown.toStdString();
+    const Answer back = send(shown.mid(backend.baseUrl().size()));
     EXPECT_EQ(back.status, 200);
     EXPECT_EQ(back.bytes, png);
-    EXPECT_FALSE(succeeded(upload("not a picture", staffToken)));
+}
+
+TEST_F(SampleShop, NewRepairNumbersArePaddedAndUniqueInTheirDay)
+{
+    const QString day = QStringLiteral("WX") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    QStringList numbers;
+    for (int i = 0; i < 3; ++i) {
+        const Answer added = send(QStringLiteral("/api/add-repair.php"),
+                                  jsonBody({{"store_id", "store_user_10001"}, {"customer_name", "张先生"},
+                                            {"customer_phone", "13912345678"}, {"device_model", "iPhone 13"},
+                                            {"fault_desc", "屏幕碎裂"}}),
+                                  bossToken);
+        ASSERT_TRUE(succeeded(added)) << json::serialize(added.body);
+        const json::value *repair = member(dataOf(added), "repair");
+        ASSERT_TRUE(repair);
+        numbers << firstNonEmptyText(*repair, {"repair_no"});
+    }
+    EXPECT_EQ(numbers, (QStringList{day + QStringLiteral("001"), day + QStringLiteral("002"), day + QStringLiteral("003")}));
 }
 
 } // namespace
+
+namespace {
+
+// The list of a reply: its data when that is a list, else the first list among the data's members.
+json::array listIn(const Answer &answer)
+{
+    const json::value &data = dataOf(answer);
+    if (data.is_array())
+        return data.as_array();
+    if (data.is_object())
+        for (const auto &member : data.as_object())
+            if (member.value().is_array())
+                return member.value().as_array();
+    return {};
+}
+
+bool isDateTime(const QString &text)
+{
+    return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid()
+           || QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
+}
+
+} // namespace
+
+// Every record the sample shop answers passes the client's own rules for the form that would save it unchanged:
+// the store settings, the partner forms, the product edit, and the phones, amounts and dates of sales, repairs
+// and trade-ins.
+TEST_F(SampleShop, EveryRecordPassesTheRulesOfTheFormThatSavesIt)
+{
+    const Answer store = send(QStringLiteral("/api/get-store-simple.php?user_id=10001"), {}, bossToken);
+    ASSERT_TRUE(store.body.is_object());
+    StoreProfileForm form;
+    StoreProfile::applyStoreMap(form, StoreProfile::extractStoreMap(store.body.as_object()), false);
+    EXPECT_EQ(StoreProfileService::saveProblem(form), QString()) << form.phone.toStdString();
+
+    const auto mobile = [](const QString &phone) { return finance::isValidMobile(phone); };
+    const auto emptyOrMobile = [](const QString &phone) { return phone.isEmpty() || finance::isValidMobile(phone); };
+    const auto amount = [](const QString &text) { return AppNumberField::moneyValue(text).has_value(); };
+    const auto emptyOrAmount = [](const QString &text) { return text.isEmpty() || AppNumberField::moneyValue(text); };
+    struct Rule {
+        const char *key;
+        std::function<bool(const QString &)> passes;
+    };
+    struct ListCase {
+        QString path;
+        std::vector<Rule> rules;
+    };
+    const ListCase lists[] = {
+        {QStringLiteral("/api/get-suppliers.php?store_id=store_user_10001"), {{"phone", mobile}}},
+        {QStringLiteral("/api/get-customers.php?page=1&limit=100"), {{"phone", mobile}}},
+        {QStringLiteral("/api/get-staff-list-v3-with-boss.php"), {{"phone", mobile}}},
+        {QStringLiteral("/api/get-repairs.php?store_id=store_user_10001"),
+         {{"customer_phone", emptyOrMobile}, {"estimated_cost", emptyOrAmount}, {"created_at", isDateTime}}},
+        {QStringLiteral("/api/get-recycles.php?store_id=store_user_10001"),
+         {{"phone", mobile}, {"price", amount}, {"created_at", isDateTime}}},
+        {stockPath + QStringLiteral("&page=1&limit=100&status=sold"),
+         {{"customer_phone", emptyOrMobile}, {"sale_price", amount}, {"sale_date", isDateTime}}},
+    };
+    for (const ListCase &list : lists) {
+        SCOPED_TRACE(list.path.toStdString());
+        const json::array rows = listIn(send(list.path, {}, bossToken));
+        EXPECT_FALSE(rows.empty());
+        for (const json::value &row : rows)
+            for (const Rule &rule : list.rules) {
+                const QString value = firstNonEmptyText(row, {rule.key});
+                EXPECT_TRUE(rule.passes(value)) << rule.key << " " << value.toStdString() << " in " << json::serialize(row);
+            }
+    }
+
+    // The stock, each product as the edit form takes it in and would save it unchanged.
+    const json::array stock = wholeStock();
+    ASSERT_FALSE(stock.empty());
+    for (const json::value &row : stock) {
+        const json::object &product = row.as_object();
+        SCOPED_TRACE(firstNonEmptyText(product, {"product_id"}).toStdString());
+        const QString type = firstNonEmptyText(product, {"product_type"});
+        ProductEditDraft draft;
+        draft.texts = DesktopProductEdit::initialTexts(product);
+        draft.productId = firstNonEmptyText(product, {"product_id"});
+        draft.productType = type;
+        draft.isNewPhone = type == QLatin1String("new");
+        draft.isAccessory = type == QLatin1String("accessory");
+        draft.canViewCost = true;
+        draft.specsLoaded = true;
+        EXPECT_EQ(DesktopProductEdit::formProblem(draft), QString());
+        EXPECT_TRUE(isDateTime(firstNonEmptyText(product, {"created_at"})));
+    }
+}

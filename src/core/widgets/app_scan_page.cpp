@@ -333,17 +333,7 @@ AppScanPage::AppScanPage(AppCameraScanner *scanner, QString tip, AppScanProfile 
     m_cameraView = m_scanner->createView(this);
 
     m_retryTimer.setSingleShot(true);
-    connect(&m_retryTimer, &QTimer::timeout, this, [this] {
-        if (m_completed)
-            return;
-        // A start this page gave up on may still be under way in the camera, and a start is never begun
-        // beside it: look again after the same delay instead of letting the retries end here.
-        if (m_scanner->isStarting() && !m_scanner->isRunning()) {
-            m_retryTimer.start(m_timings.retryDelayMs);
-            return;
-        }
-        startScanner();
-    });
+    connect(&m_retryTimer, &QTimer::timeout, this, &AppScanPage::retryStart);
     m_zoomResetTimer.setSingleShot(true);
     connect(&m_zoomResetTimer, &QTimer::timeout, this, [this] {
         m_lastSmartZoomText.clear();
@@ -456,6 +446,34 @@ void AppScanPage::showEvent(QShowEvent *event)
         m_lineAnimation->start();
         startScanner();
     }
+}
+
+void AppScanPage::retryStart()
+{
+    if (m_completed)
+        return;
+    // A start this page gave up on may still be under way in the camera, and a start is never begun beside it:
+    // look again after the same delay instead of letting the retries end here.
+    if (m_scanner->isStarting() && !m_scanner->isRunning()) {
+        m_retryTimer.start(m_timings.retryDelayMs);
+        return;
+    }
+    startScanner();
+}
+
+std::optional<int> AppScanPage::pendingRetryDelayMsForTesting() const
+{
+    if (!m_retryTimer.isActive())
+        return std::nullopt;
+    return m_retryTimer.interval();
+}
+
+void AppScanPage::fireRetryForTesting()
+{
+    if (!m_retryTimer.isActive())
+        return;
+    m_retryTimer.stop();
+    retryStart();
 }
 
 void AppScanPage::startScanner()

@@ -76,9 +76,11 @@ public:
     QString startErrorCode() const { return m_startErrorCode; }
     QString startErrorText() const { return m_startErrorMessage; }
     bool isStartingScanner() const { return m_isStartingScanner; }
-    // The pending next try after a failed start: its tests read when it is due and fire it themselves, so the
-    // delay is checked without waiting on the clock.
-    QTimer &retryTimer() { return m_retryTimer; }
+    // The pending next try after a failed start, for the page's tests, so the delay is checked without waiting on
+    // the clock: its delay in milliseconds (none when no try is pending), and the try carried out now, as the
+    // delay's end would (nothing when none is pending). Neither can schedule a try the page did not.
+    std::optional<int> pendingRetryDelayMsForTesting() const;
+    void fireRetryForTesting();
 
     // Starts the camera (the page does it by itself when first shown).
     void startScanner();
@@ -99,6 +101,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The next try after a failed start, when the retry delay ends.
+    void retryStart();
     QCoro::Task<void> safeStartScanner();
     QCoro::Task<void> configureRunningScanner();
     void handleScannerStateChanged();

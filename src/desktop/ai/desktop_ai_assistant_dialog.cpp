@@ -1,6 +1,7 @@
 #include "desktop/ai/desktop_ai_assistant_dialog.h"
 
 #include "core/auth/staff_permission.h"
+#include "core/network/api_client.h"
 #include "core/routing/app_navigator.h"
 #include "core/routing/app_routes.h"
 #include "core/routing/desktop_module_request.h"
@@ -12,6 +13,7 @@
 #include "core/widgets/app_image_preview.h"
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/app_toast.h"
+#include "core/utils/json_value.h"
 #include "core/widgets/dialog_finished.h"
 
 #include <QEvent>
@@ -28,6 +30,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 
 namespace {
@@ -588,6 +591,45 @@ QCoro::Task<QString> DesktopAiAssistantDialog::actionRestriction(QString page)
     co_return QString();
 }
 
+std::optional<DesktopAiAssistantDialog::NamedRecord> DesktopAiAssistantDialog::namedRecord(const QString &path)
+{
+    const QString page = path.section(QLatin1Char('?'), 0, 0);
+    const QUrlQuery query(path.section(QLatin1Char('?'), 1));
+    const auto product = [](const QString &id) {
+        return NamedRecord{QStringLiteral("/api/get-product-detail.php"), QStringLiteral("product_id"), id,
+                           QStringLiteral("aiAssistant.productUnavailable"),
+                           QStringLiteral("无法加载编号为 %1 的商品，未能打开此操作。")};
+    };
+    QString id;
+    if (page == QLatin1String("/pages/add-sale/add-sale"))
+        id = query.queryItemValue(QStringLiteral("productId"), QUrl::FullyDecoded);
+    else if (page == QLatin1String("/pages/product-detail/product-detail"))
+        id = query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+    else if (page == QLatin1String("/pkg-tools/sale-detail/sale-detail"))
+        id = query.queryItemValue(QStringLiteral("saleRecordId"), QUrl::FullyDecoded);
+    id = id.trimmed();
+    if (id.isEmpty())
+        return std::nullopt;
+    if (page == QLatin1String("/pkg-tools/sale-detail/sale-detail"))
+        return NamedRecord{QStringLiteral("/api/get-sale-record.php"), QStringLiteral("sale_record_id"), id,
+                           QStringLiteral("aiAssistant.saleUnavailable"),
+                           QStringLiteral("无法加载编号为 %1 的销售记录，未能打开此操作。")};
+    return product(id);
+}
+
+QCoro::Task<bool> DesktopAiAssistantDialog::recordLoads(QString endpoint, QString queryKey, QString id)
+{
+    ApiGetOptions options;
+    options.query[queryKey.toStdString()] = toJsonString(id);
+    try {
+        const json::object reply = co_await ApiClient::instance().get(endpoint, options);
+        const json::value *data = reply.if_contains("data");
+        co_return data && data->is_object() && !data->as_object().empty();
+    } catch (...) {
+        co_return false;
+    }
+}
+
 QCoro::Task<void> DesktopAiAssistantDialog::openAction(AiAssistantAction action)
 {
     QPointer<DesktopAiAssistantDialog> self(this);
@@ -604,6 +646,23 @@ QCoro::Task<void> DesktopAiAssistantDialog::openAction(AiAssistantAction action)
     if (!restriction.isEmpty()) {
         AppToast::show(this, restriction);
         co_return;
+    }
+    // An action that names a record opens only once the record loads: a page of a record that is gone would show
+    // an empty form that the backend then refuses. The chat says why nothing opened.
+    // The texts are named locals: no value with owning members is built inside the awaited call.
+    const std::optional<NamedRecord> record = namedRecord(path);
+    if (record) {
+        const QString endpoint = record->endpoint;
+        const QString queryKey = record->queryKey;
+        const QString id = record->id;
+        const QString note = t(record->noteKey, record->noteChinese).arg(id);
+        const bool loaded = co_await recordLoads(endpoint, queryKey, id);
+        if (!self || m_closed)
+            co_return;
+        if (!loaded) {
+            m_conversation->addAssistantNote(note);
+            co_return;
+        }
     }
     const QString module = moduleForPage(page);
     if (!module.isEmpty()) {

@@ -10,6 +10,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <optional>
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -29,6 +31,8 @@ public:
     static QString moduleForPage(const QString &page);
 
     AiAssistantConversation *conversation() const { return m_conversation; }
+    // Opens a suggested action. One that names a product or a sale record opens only when that record loads;
+    // otherwise the chat gains a line saying it could not be loaded.
     QCoro::Task<void> openAction(AiAssistantAction action);
     // The sentence that forbids a staff account `page`, or "" (refreshes the staff rights first).
     QCoro::Task<QString> actionRestriction(QString page);
@@ -38,6 +42,19 @@ protected:
     void done(int result) override;
 
 private:
+    // The record an action's page shows: where it is read, by which id, and the sentence (a key and its Chinese,
+    // with the id as %1) that says it could not be loaded.
+    struct NamedRecord {
+        QString endpoint;
+        QString queryKey;
+        QString id;
+        QString noteKey;
+        QString noteChinese;
+    };
+    static std::optional<NamedRecord> namedRecord(const QString &path);
+    // Whether `endpoint` answers the record `id` (asked as `queryKey`) with a record.
+    static QCoro::Task<bool> recordLoads(QString endpoint, QString queryKey, QString id);
+
     void buildHeaderRow();
     QWidget *buildSidePane();
     QWidget *buildComposer(bool quickRow);

@@ -245,6 +245,7 @@ QCoro::Task<void> DesktopFinanceWorkbench::load(bool reset, bool force)
             m_totalCount.reset();
             m_incomeTotal = 0;
             m_expenseTotal = 0;
+            m_totalsLoaded = false;
         }
     } else {
         m_loadingMore = true;
@@ -300,6 +301,7 @@ QCoro::Task<void> DesktopFinanceWorkbench::loadFinance(bool force, quint64 gener
         setItems(std::move(result.records));
         m_incomeTotal = result.income;
         m_expenseTotal = result.expense;
+        m_totalsLoaded = true;
     } else {
         setItems(finance::appendNewById(m_items, result.records));
     }

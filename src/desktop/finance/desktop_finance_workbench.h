@@ -72,6 +72,9 @@ public:
     const std::optional<QString> &error() const { return m_error; }
     double incomeTotal() const { return m_incomeTotal; }
     double expenseTotal() const { return m_expenseTotal; }
+    // Whether the period totals are figures a load brought; false from a reset until its first page lands, so a
+    // failed or running load shows no totals rather than zeros.
+    bool totalsLoaded() const { return m_totalsLoaded; }
     bool isStatsLoading() const { return m_statsLoading; }
     bool isExporting() const { return m_exporting; }
     int unpaidCount() const { return m_unpaidCount; }
@@ -144,6 +147,7 @@ private:
     QStringList m_searchTexts; // one prepared search text per row of m_items
     double m_incomeTotal = 0;
     double m_expenseTotal = 0;
+    bool m_totalsLoaded = false;
     bool m_statsLoading = false;
     FinanceSection m_section = FinanceSection::detail;
     bool m_exporting = false;

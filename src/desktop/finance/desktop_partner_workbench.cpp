@@ -1,5 +1,7 @@
 #include "desktop/finance/desktop_partner_workbench.h"
 
+#include "desktop/widgets/desktop_load_failure.h"
+
 #include "core/auth/auth_context_resolver.h"
 #include "core/auth/staff_permission.h"
 #include "core/lists/debouncer.h"
@@ -433,6 +435,8 @@ DesktopPartnerWorkbench::DesktopPartnerWorkbench(PartnerKind kind, int refreshTo
     m_countPill = frame.countPill;
     m_refresh = frame.refresh;
     m_errorText = frame.errorText;
+    m_failure = frame.failure;
+    m_emptyText = frame.emptyText;
     m_table = frame.table;
     m_model = frame.model;
     if (m_spec.pageSize > 0) {
@@ -499,14 +503,16 @@ void DesktopPartnerWorkbench::showRows()
 void DesktopPartnerWorkbench::refresh()
 {
     m_searchField->setPlaceholderText(tr(m_spec.list.search));
-    m_countPill->setValue(QString::number(m_model->size()));
+    // A failed load with nothing listed says so once, with its retry: no count, no "no records", no "load more".
+    const bool nothingLoaded = m_error.has_value() && m_records.empty();
+    m_countPill->setValue(nothingLoaded ? DesktopLoadFailure::unknownFigure() : QString::number(m_model->size()));
     m_refresh->setToolTip(tr(QStringLiteral("刷新")));
     m_refresh->setEnabled(!m_loading);
-    m_errorText->setVisible(m_error.has_value());
-    m_errorText->setText(m_error.value_or(QString()));
+    m_failure->setFailure(m_error, m_loading);
+    m_emptyText->setVisible(!nothingLoaded);
     m_table->setLoading(m_loading && m_records.empty());
     if (m_loadMore) {
-        m_loadMore->setVisible(m_hasMore && !m_loading);
+        m_loadMore->setVisible(m_hasMore && !m_loading && !nothingLoaded);
         m_loadMore->setEnabled(!m_loadingMore);
         m_loadMore->setText(tr(m_loadingMore ? QStringLiteral("加载中…") : QStringLiteral("加载更多")));
     }

@@ -17,6 +17,7 @@
 
 #include <optional>
 
+class DesktopLoadFailureLine;
 class Debouncer;
 class DesktopDataTable;
 class DesktopMetricPill;
@@ -95,6 +96,8 @@ private:
     DesktopMetricPill *m_countPill = nullptr;
     QToolButton *m_refresh = nullptr;
     Text *m_errorText = nullptr;
+    DesktopLoadFailureLine *m_failure = nullptr;
+    Text *m_emptyText = nullptr;
     DesktopDataTable *m_table = nullptr;
     DesktopRecordTableModel *m_model = nullptr;
     QPushButton *m_loadMore = nullptr; // customers only

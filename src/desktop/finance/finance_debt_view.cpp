@@ -6,6 +6,7 @@
 #include "desktop/finance/desktop_finance_workbench.h"
 #include "desktop/widgets/desktop_data_table.h"
 #include "desktop/widgets/desktop_format.h"
+#include "desktop/widgets/desktop_load_failure.h"
 #include "desktop/widgets/desktop_form_fields.h"
 #include "desktop/widgets/desktop_metric_card.h"
 #include "desktop/widgets/desktop_paint.h"
@@ -164,10 +165,10 @@ FinanceDebtView::FinanceDebtView(DesktopFinanceWorkbench *workbench)
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    m_errorText = new Text(body);
-    m_errorText->setObjectName(QStringLiteral("debtError"));
-    styleDesktopLabel(m_errorText, QColor(0xDC2626), 13, 600);
-    column->addWidget(m_errorText);
+    m_failure = new DesktopLoadFailureLine(QStringLiteral("debt"), body);
+    m_errorText = m_failure->sentence();
+    column->addWidget(m_failure);
+    connect(m_failure, &DesktopLoadFailureLine::retryRequested, this, [this] { startDetached(m_wb->load(true, true)); });
     m_listStack = new QStackedWidget(body);
     auto *spinnerPage = new QWidget(m_listStack);
     auto *spinnerBox = new QVBoxLayout(spinnerPage);
@@ -176,10 +177,16 @@ FinanceDebtView::FinanceDebtView(DesktopFinanceWorkbench *workbench)
     m_table = new DesktopDataTable(m_model->tableColumns(), m_listStack);
     m_table->setObjectName(QStringLiteral("debtTable"));
     m_table->setModel(m_model);
-    auto *empty = new Text(QStringLiteral("暂无欠款记录"));
-    empty->setAlignment(Qt::AlignCenter);
-    styleDesktopLabel(empty, QColor(0x9AA3B5), 13, 600);
-    m_table->setEmptyPlaceholder(empty);
+    // The table shows its placeholder whenever it has no rows; after a failed load the text inside stays hidden,
+    // since the list is not known to be empty.
+    auto *placeholder = new QWidget;
+    auto *placeholderBox = new QVBoxLayout(placeholder);
+    placeholderBox->setContentsMargins(0, 0, 0, 0);
+    m_emptyText = new Text(QStringLiteral("暂无欠款记录"), placeholder);
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    styleDesktopLabel(m_emptyText, QColor(0x9AA3B5), 13, 600);
+    placeholderBox->addWidget(m_emptyText);
+    m_table->setEmptyPlaceholder(placeholder);
     m_listStack->addWidget(spinnerPage);
     m_listStack->addWidget(m_table);
     column->addWidget(m_listStack, 1);
@@ -217,9 +224,12 @@ void FinanceDebtView::setRows(const json::array &rows)
 void FinanceDebtView::refresh()
 {
     DesktopFinanceWorkbench *wb = m_wb;
-    m_unpaidCount->setText(QString::number(wb->unpaidCount()));
-    m_unpaidAmount->setText(desktopMoney(json::value(toJsonString(wb->unpaidAmount()))));
-    m_paidCount->setText(QString::number(wb->paidCount()));
+    // A failed load with no debts listed shows no counts or sum it never loaded.
+    const bool nothingLoaded = wb->error().has_value() && wb->items().empty();
+    const QString unknown = DesktopLoadFailure::unknownFigure();
+    m_unpaidCount->setText(nothingLoaded ? unknown : QString::number(wb->unpaidCount()));
+    m_unpaidAmount->setText(nothingLoaded ? unknown : desktopMoney(json::value(toJsonString(wb->unpaidAmount()))));
+    m_paidCount->setText(nothingLoaded ? unknown : QString::number(wb->paidCount()));
     for (QPushButton *tab : m_tabs) {
         const bool chosen = tab->property("tab").toString() == wb->type();
         tab->setText(wb->tr(tab->property("zh").toString()));
@@ -229,10 +239,10 @@ void FinanceDebtView::refresh()
                                .arg(chosen ? 800 : 600));
     }
     m_search->setPlaceholderText(wb->tr(QStringLiteral("客户 / 电话 / 金额")));
-    m_countPill->setValue(QString::number(m_visibleCount));
+    m_countPill->setValue(nothingLoaded ? unknown : QString::number(m_visibleCount));
     m_refresh->setToolTip(wb->tr(QStringLiteral("刷新")));
     m_refresh->setEnabled(!wb->isLoading());
-    m_errorText->setVisible(wb->error().has_value());
-    m_errorText->setText(wb->error().value_or(QString()));
+    m_failure->setFailure(wb->error(), wb->isLoading());
+    m_emptyText->setVisible(!nothingLoaded);
     m_listStack->setCurrentIndex(wb->isLoading() && wb->items().empty() ? 0 : 1);
 }

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class DesktopDataTable;
+class DesktopLoadFailureLine;
 class DesktopFinanceWorkbench;
 class DesktopMetricPill;
 class DesktopRecordTableModel;
@@ -41,6 +42,8 @@ private:
     QToolButton *m_refresh = nullptr;
     QStackedWidget *m_listStack = nullptr;
     Text *m_errorText = nullptr;
+    DesktopLoadFailureLine *m_failure = nullptr;
+    Text *m_emptyText = nullptr;
     DesktopDataTable *m_table = nullptr;
     DesktopRecordTableModel *m_model = nullptr;
     int m_visibleCount = 0;

@@ -2,7 +2,6 @@
 
 #include "core/auth/staff_permission.h"
 #include "core/utils/fire_and_forget.h"
-#include "core/utils/money_text.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/finance/desktop_finance_workbench.h"
@@ -405,8 +404,12 @@ void FinanceLedgerView::refresh()
     m_refresh->setEnabled(!wb->isLoading());
 
     m_periodText->setText(wb->periodLabel());
-    m_expenseValue->setText(yuanText(finance::formatAmountPlain(wb->expenseTotal())));
-    m_incomeValue->setText(yuanText(finance::formatAmountPlain(wb->incomeTotal())));
+    // "¥" and the amount's own text, its sign included; "--" until a load brought the totals.
+    const auto total = [wb](double amount) {
+        return wb->totalsLoaded() ? QStringLiteral("¥") + finance::formatAmountPlain(amount) : QStringLiteral("--");
+    };
+    m_expenseValue->setText(total(wb->expenseTotal()));
+    m_incomeValue->setText(total(wb->incomeTotal()));
     m_statsSpinner->setVisible(wb->isStatsLoading());
 
     m_categoryLine->setVisible(!wb->category().isEmpty());
@@ -428,9 +431,11 @@ void FinanceLedgerView::refresh()
         m_listStack->setCurrentIndex(3);
     }
 
+    // A failure with nothing listed is said once, in the list area; the footer keeps only its retry.
+    const bool errorInList = m_listStack->currentIndex() == 3;
     QString status;
     if (wb->error()) {
-        status = *wb->error();
+        status = errorInList ? QString() : *wb->error();
     } else if (wb->isLoading()) {
         status = wb->tr(QStringLiteral("正在加载账目…"));
     } else {

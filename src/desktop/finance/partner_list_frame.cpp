@@ -4,6 +4,7 @@
 #include "desktop/widgets/desktop_buttons.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/widgets/desktop_data_table.h"
+#include "desktop/widgets/desktop_load_failure.h"
 #include "desktop/widgets/desktop_form_fields.h"
 #include "desktop/widgets/desktop_metric_card.h"
 #include "desktop/widgets/desktop_paint.h"
@@ -50,10 +51,11 @@ PartnerListFrame PartnerListFrame::build(QWidget *owner, const PartnerListTexts 
     frame.body = new QVBoxLayout(body);
     frame.body->setContentsMargins(0, 0, 0, 0);
     frame.body->setSpacing(6);
-    frame.errorText = new Text(body);
-    named(frame.errorText, "Error");
+    frame.failure = new DesktopLoadFailureLine(texts.objectPrefix, body);
+    frame.errorText = frame.failure->sentence();
     styleDesktopLabel(frame.errorText, QColor(0xDC2626), 13, texts.errorWeight);
-    frame.body->addWidget(frame.errorText);
+    frame.body->addWidget(frame.failure);
+    QObject::connect(frame.failure, &DesktopLoadFailureLine::retryRequested, owner, actions.refresh);
     frame.model = new DesktopRecordTableModel(std::move(columns), owner);
     frame.model->setRowBackground([selectedId = actions.selectedId, idOf = actions.idOf](const json::object &record, int) {
         const QString selected = selectedId();
@@ -62,10 +64,16 @@ PartnerListFrame PartnerListFrame::build(QWidget *owner, const PartnerListTexts 
     frame.table = new DesktopDataTable(frame.model->tableColumns(), body);
     named(frame.table, "Table");
     frame.table->setModel(frame.model);
-    auto *empty = new Text(texts.empty);
-    empty->setAlignment(Qt::AlignCenter);
-    styleDesktopLabel(empty, QColor(0x9AA3B5), 13, 600);
-    frame.table->setEmptyPlaceholder(empty);
+    // The table shows its placeholder whenever it has no rows; after a failed load the workbench hides the text
+    // inside, since the list is not known to be empty.
+    auto *placeholder = new QWidget;
+    auto *placeholderBox = new QVBoxLayout(placeholder);
+    placeholderBox->setContentsMargins(0, 0, 0, 0);
+    frame.emptyText = new Text(texts.empty, placeholder);
+    frame.emptyText->setAlignment(Qt::AlignCenter);
+    styleDesktopLabel(frame.emptyText, QColor(0x9AA3B5), 13, 600);
+    placeholderBox->addWidget(frame.emptyText);
+    frame.table->setEmptyPlaceholder(placeholder);
     frame.body->addWidget(frame.table, 1);
 
     auto *layout = new QVBoxLayout(owner);

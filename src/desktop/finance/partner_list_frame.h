@@ -20,6 +20,7 @@ class QToolButton;
 class QVBoxLayout;
 class QWidget;
 class Text;
+class DesktopLoadFailureLine;
 struct DesktopRecordColumn;
 
 struct PartnerListTexts {
@@ -50,7 +51,9 @@ struct PartnerListFrame {
     DesktopSearchField *searchField = nullptr;
     DesktopMetricPill *countPill = nullptr;
     QToolButton *refresh = nullptr;
-    Text *errorText = nullptr;
+    Text *errorText = nullptr;          // the sentence of `failure`
+    DesktopLoadFailureLine *failure = nullptr; // the failure and its retry (the refresh action)
+    Text *emptyText = nullptr;          // "no records", inside the table's placeholder
     DesktopDataTable *table = nullptr;
     DesktopRecordTableModel *model = nullptr;
     QVBoxLayout *body = nullptr; // the column under the toolbar, for what a workbench adds below the table

@@ -424,7 +424,9 @@ void DesktopInventoryWorkbench::refreshPills()
 
 void DesktopInventoryWorkbench::refreshBanner()
 {
-    const bool shown = !m_needsLogin && !m_loadErrorText.trimmed().isEmpty();
+    // With nothing listed the table's placeholder says it, with its own retry; the banner is for a failure over
+    // rows that stay shown, so the sentence is never on screen twice.
+    const bool shown = !m_needsLogin && !m_loadErrorText.trimmed().isEmpty() && !m_rows.empty();
     m_banner->setVisible(shown);
     if (shown)
         m_bannerText->setText(m_loadErrorText.trimmed());

@@ -136,7 +136,8 @@ private:
     QString lit(const QString &text) const { return AppScope::literal(parentWidget(), text); }
 
     QLineEdit *makeField(const QString &name, const QString &hint);
-    QWidget *block(const QString &label, bool required, QWidget *field, QWidget *parent);
+    // A field under its label; `shopLabel`: the label is a name the shop gave, shown as written.
+    QWidget *block(const QString &label, bool required, QWidget *field, QWidget *parent, bool shopLabel = false);
     QHBoxLayout *pair(QWidget *left, QWidget *right);
     void showForm();
     QWidget *supplierPicker(QWidget *parent);
@@ -550,13 +551,13 @@ void ProductEditDialog::syncExtraSpecs(const json::object &map, const json::arra
     }
 }
 
-QWidget *ProductEditDialog::block(const QString &label, bool required, QWidget *field, QWidget *parent)
+QWidget *ProductEditDialog::block(const QString &label, bool required, QWidget *field, QWidget *parent, bool shopLabel)
 {
     auto *box = new QWidget(parent);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(desktopFieldLabel(label, required, box));
+    column->addWidget(desktopFieldLabel(label, required, box, shopLabel));
     column->addWidget(field);
     field->show();
     return box;
@@ -647,15 +648,7 @@ void ProductEditDialog::showForm()
         auto *wrap = new SpecWrap(section);
         for (const ProductSpecification &row : std::as_const(m_extraSpecs)) {
             if (QLineEdit *field = m_specFields.value(DesktopProductEdit::specKey(row))) {
-                QWidget *named = block(row.name, false, field, wrap);
-                if (auto *label = named->findChild<Text *>(u"desktopFieldLabel"_s)) {
-                    TextSpan name{row.name};
-                    name.shop = true;
-                    TextSpan shown = *label->span();
-                    shown.children.first() = name;
-                    label->setSpan(shown);
-                }
-                wrap->addBlock(named);
+                wrap->addBlock(block(row.name, false, field, wrap, true));
             }
         }
         sectionColumn->addWidget(wrap);

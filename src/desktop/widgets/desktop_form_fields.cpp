@@ -29,7 +29,7 @@ void desktopFieldDecoration(QLineEdit *field, const QString &hint, const QIcon &
         field->addAction(suffix, QLineEdit::TrailingPosition)->setObjectName(QStringLiteral("desktopFieldSuffix"));
 }
 
-Text *desktopFieldLabel(const QString &text, bool required, QWidget *parent)
+Text *desktopFieldLabel(const QString &text, bool required, QWidget *parent, bool shopText)
 {
     TextSpan span;
     span.color = QColor(0x666666);
@@ -37,6 +37,7 @@ Text *desktopFieldLabel(const QString &text, bool required, QWidget *parent)
     span.pixelSize = 14;
     TextSpan main;
     main.text = text;
+    main.shop = shopText;
     span.children.append(main);
     if (required) {
         TextSpan star;

@@ -8,6 +8,7 @@
 #include "core/widgets/i18n_text.h"
 #include "desktop/widgets/desktop_buttons.h"
 #include "desktop/widgets/desktop_data_table.h"
+#include "desktop/widgets/desktop_load_failure.h"
 #include "desktop/widgets/desktop_metric_card.h"
 #include "desktop/widgets/desktop_paint.h"
 #include "desktop/widgets/desktop_panel.h"
@@ -57,18 +58,25 @@ WorkshopListWorkbench::WorkshopListWorkbench(WorkshopListSpec spec, QList<Deskto
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    m_errorText = new Text(body);
-    named(m_errorText, "Error");
-    styleDesktopLabel(m_errorText, QColor(0xDC2626), 13, 600);
-    column->addWidget(m_errorText);
+    m_failure = new DesktopLoadFailureLine(m_spec.objectPrefix, body);
+    m_errorText = m_failure->sentence();
+    column->addWidget(m_failure);
+    connect(m_failure, &DesktopLoadFailureLine::retryRequested, this,
+            [this] { startDetached(load(true), m_spec.objectPrefix + QStringLiteral(" retry")); });
     m_model = new DesktopRecordTableModel(std::move(columns), this);
     m_table = new DesktopDataTable(m_model->tableColumns(), body);
     named(m_table, "Table");
     m_table->setModel(m_model);
-    auto *empty = new Text(m_spec.empty);
-    empty->setAlignment(Qt::AlignCenter);
-    styleDesktopLabel(empty, QColor(0x9AA3B5), 13, 600);
-    m_table->setEmptyPlaceholder(empty);
+    // The table shows its placeholder whenever it has no rows; after a failed load the text inside stays hidden,
+    // since the list is not known to be empty.
+    auto *placeholder = new QWidget;
+    auto *placeholderBox = new QVBoxLayout(placeholder);
+    placeholderBox->setContentsMargins(0, 0, 0, 0);
+    m_emptyText = new Text(m_spec.empty, placeholder);
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    styleDesktopLabel(m_emptyText, QColor(0x9AA3B5), 13, 600);
+    placeholderBox->addWidget(m_emptyText);
+    m_table->setEmptyPlaceholder(placeholder);
     column->addWidget(m_table, 1);
     connect(m_table, &DesktopDataTable::actionTriggered, this,
             [this](int row, const QString &id) { rowAction(m_model->recordAt(row), id); });
@@ -140,11 +148,12 @@ QCoro::Task<void> WorkshopListWorkbench::load(bool forceRefresh)
 
 void WorkshopListWorkbench::refresh()
 {
-    m_count->setValue(QString::number(m_model->size()));
+    const bool nothingLoaded = m_error.has_value() && m_model->size() == 0;
+    m_count->setValue(nothingLoaded ? DesktopLoadFailure::unknownFigure() : QString::number(m_model->size()));
     m_refresh->setToolTip(literal(QStringLiteral("刷新")));
     m_refresh->setEnabled(!m_loading);
-    m_errorText->setVisible(m_error.has_value());
-    m_errorText->setText(m_error.value_or(QString()));
+    m_failure->setFailure(m_error, m_loading);
+    m_emptyText->setVisible(!nothingLoaded);
     m_table->setLoading(m_loading && m_model->size() == 0);
     Q_EMIT stateChanged();
 }

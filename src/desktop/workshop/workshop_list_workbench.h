@@ -16,6 +16,7 @@
 
 #include <optional>
 
+class DesktopLoadFailureLine;
 class DesktopDataTable;
 class DesktopMetricPill;
 class DesktopRecordTableModel;
@@ -82,7 +83,9 @@ private:
     DesktopMetricPill *m_count = nullptr;
     QToolButton *m_refresh = nullptr;
     QPushButton *m_add = nullptr;
-    Text *m_errorText = nullptr;
+    Text *m_errorText = nullptr; // the sentence of m_failure
+    DesktopLoadFailureLine *m_failure = nullptr;
+    Text *m_emptyText = nullptr;
     DesktopDataTable *m_table = nullptr;
     DesktopRecordTableModel *m_model = nullptr;
 };

@@ -36,7 +36,7 @@ const NamespaceCounts expectedCounts[] = {
     {"addRepairPage", 20, 0, 0, 20, 20, 20, 0},
     {"addSalePage", 27, 0, 0, 27, 27, 27, 0}, // the two payment ways have their Uyghur too
     {"addStaffPage", 25, 0, 0, 25, 25, 25, 0},
-    {"aiAssistant", 32, 32, 32, 0, 0, 0, 32},
+    {"aiAssistant", 34, 34, 34, 0, 0, 0, 34},
     {"app", 1, 1, 1, 0, 0, 0, 0},
     {"appIntroPage", 37, 0, 0, 0, 37, 0, 0},
     {"auth", 8, 8, 8, 0, 0, 0, 0},

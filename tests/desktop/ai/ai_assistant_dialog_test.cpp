@@ -4,9 +4,11 @@
 #include "desktop/ai/desktop_ai_assistant_dialog.h"
 
 #include "core/auth/auth_session_cleanup.h"
+#include "core/network/api_client.h"
 #include "core/routing/app_navigator.h"
 #include "core/routing/desktop_module_request.h"
 #include "core/utils/fire_and_forget.h"
+#include "core/utils/json_value.h"
 #include "core/widgets/app_toast.h"
 #include "features/ai/data/ai_assistant_history_store.h"
 #include "features/ai/presentation/ai_assistant_conversation.h"
@@ -17,6 +19,7 @@
 
 #include <QDir>
 #include <QPushButton>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -387,5 +390,101 @@ TEST_F(AiAssistantDialogScreen, AnOpenedPageKeepsTheAssistantOpenBeneath)
         EXPECT_TRUE(dialog->isVisible());
         dialog->close();
         delete dialog;
+    }
+}
+
+namespace {
+namespace ai_assistant_dialog_test {
+
+// Signs the sample shop's owner in and returns the account's token.
+void signInSampleOwner(const SampleShop &shop)
+{
+    for (const SampleAccount &account : shop.accounts())
+        if (!account.isStaff())
+            runTask(AppStorage::saveAuth(QString::fromStdString(account.token), account.user, QStringLiteral("boss")));
+}
+
+// Asks `question` in the dialog and returns the answer's message.
+AiAssistantMessage askInDialog(DesktopAiAssistantDialog *dialog, const QString &question)
+{
+    AiAssistantConversation *conversation = dialog->conversation();
+    EXPECT_TRUE(QTest::qWaitFor([conversation] { return conversation->session().has_value(); }, 20000));
+    const qsizetype before = conversation->messages().size();
+    startDetached(conversation->send(question));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !conversation->isSending() && conversation->messages().size() >= before + 2; }, 20000));
+    return conversation->messages().constLast();
+}
+
+} // namespace ai_assistant_dialog_test
+} // namespace
+
+// The answer to "today's sales" is the home page's figure of today, after a sale made today.
+TEST_F(AiAssistantDialogScreen, TodaysSalesAnswerTheHomePagesFigures)
+{
+    installSampleShop(shop, backend);
+    signInSampleOwner(shop);
+    const json::object sale{{"store_id", "store_user_10001"}, {"product_id", "880049"}, {"sale_price", 4321.5},
+                            {"total_amount", 4321.5}, {"quantity", 1}, {"payment_method", "cash"}};
+    ApiPostOptions post;
+    post.body = sale;
+    runTask(ApiClient::instance().post(u"/api/add-sale.php"_s, post));
+    ApiGetOptions today;
+    today.query["period"] = "today";
+    const json::value home = runTask(ApiClient::instance().get(u"/api/get-dashboard-stats.php"_s, today));
+    ASSERT_TRUE(member(home, "data"));
+    const json::value &figures = *member(home, "data");
+    ASSERT_GE(firstNonEmptyText(figures, {"sales"}).toDouble(), 1);
+
+    DesktopAiAssistantDialog *dialog = openDialog();
+    const QString answer = askInDialog(dialog, u"今天卖了多少"_s).text;
+    static const QRegularExpression pattern(u"今天已售出 (\\d+) 件，销售额 ¥([\\d.]+)，毛利 ¥(-?[\\d.]+)。"_s);
+    const QRegularExpressionMatch match = pattern.match(answer);
+    ASSERT_TRUE(match.hasMatch()) << answer.toStdString();
+    EXPECT_DOUBLE_EQ(match.captured(1).toDouble(), firstNonEmptyText(figures, {"sales"}).toDouble());
+    EXPECT_DOUBLE_EQ(match.captured(2).toDouble(), firstNonEmptyText(figures, {"amount"}).toDouble());
+    EXPECT_DOUBLE_EQ(match.captured(3).toDouble(), firstNonEmptyText(figures, {"profit"}).toDouble());
+    dialog->close();
+    pumpEvents(50);
+}
+
+// The sale action names a product the shop has; once that product is gone, pressing it opens nothing and the chat
+// says, in the user's language, that the product could not be loaded.
+TEST_F(AiAssistantDialogScreen, AnActionWhoseProductIsGoneSaysSoInTheChat)
+{
+    installSampleShop(shop, backend);
+    signInSampleOwner(shop);
+    for (const QString &code : {u"zh"_s, u"en"_s}) {
+        SCOPED_TRACE(code.toStdString());
+        runTask(languages->setLanguage(code));
+        runTask(AiAssistantHistoryStore::clear());
+        DesktopAiAssistantDialog *dialog = openDialog();
+        const AiAssistantMessage answer = askInDialog(dialog, u"今天卖了多少"_s);
+        QString path;
+        for (const AiAssistantAction &action : answer.actions)
+            if (action.path.startsWith(u"/pages/add-sale/add-sale?productId="_s))
+                path = action.path;
+        ASSERT_FALSE(path.isEmpty());
+        const QString productId = path.section(u'=', 1);
+        ApiGetOptions detail;
+        detail.query["product_id"] = toJsonString(productId);
+        EXPECT_NO_THROW(runTask(ApiClient::instance().get(u"/api/get-product-detail.php"_s, detail)))
+            << "the action names a product of the shop";
+
+        ApiPostOptions removal;
+        removal.body = json::object{{"product_id", toJsonString(productId)}};
+        runTask(ApiClient::instance().post(u"/api/delete-product.php"_s, removal));
+        const qsizetype before = dialog->conversation()->messages().size();
+        runTask(dialog->openAction({u"去开单"_s, path}));
+        ASSERT_EQ(dialog->conversation()->messages().size(), before + 1);
+        const AiAssistantMessage note = dialog->conversation()->messages().constLast();
+        EXPECT_EQ(note.role, u"assistant"_s);
+        EXPECT_EQ(note.text, code == u"zh"_s ? u"无法加载编号为 %1 的商品，未能打开此操作。"_s.arg(productId)
+                                             : u"Product No. %1 could not be loaded, so this action was not opened."_s.arg(productId));
+        EXPECT_EQ(toast(), QString()) << "no page was tried";
+        EXPECT_TRUE(dialog->isVisible());
+        pumpEvents(50);
+        keep(dialog, u"ai_dialog_gone_product_"_s + code);
+        dialog->close();
+        pumpEvents(50);
     }
 }

@@ -109,9 +109,11 @@ TEST_F(FinanceWorkbench, LedgerLoadsAMonthPagesInNewRecordsAndTakesTheStatistics
         days.push_back(json::object{{"date", "2024-02-01"},
                                     {"records", json::array{json::object{{"id", i}, {"type", "income"}, {"amount", 10}}}}});
     backend.on("GET", "/api/get-finance-list.php", finance_workbench_test::ok(toJsonBytes(json::object{{"days", days}}).toStdString()));
-    backend.on("GET", "/api/get-finance-stats.php", finance_workbench_test::ok(R"({"total_income":"1,200.50","total_expense":0})"));
+    backend.on("GET", "/api/get-finance-stats.php", finance_workbench_test::ok(R"({"total_income":"1,200.50","total_expense":-300})"));
     DesktopFinanceWorkbench *workbench = make(DesktopFinanceMode::finance);
     ASSERT_TRUE(waitUntil([&] { return !workbench->isStatsLoading() && workbench->incomeTotal() == 1200.5; }));
+    // The period totals read "¥" and the amount's own text, its sign included.
+    EXPECT_EQ(workbench->findChild<QLabel *>("financeExpenseTotal")->text(), "¥-300");
     const auto stats = backend.requestsTo("/api/get-finance-stats.php");
     EXPECT_EQ(stats.front().queryValue("start_date"), "1000-01-01");
     EXPECT_EQ(stats.front().queryValue("end_date"), "9999-12-31");
@@ -155,6 +157,32 @@ TEST_F(FinanceWorkbench, StatisticsSpinnerStopsWhenTheReloadThatSupersededItFail
     settleEvents();
     EXPECT_FALSE(workbench->isStatsLoading());
     EXPECT_EQ(workbench->items().size(), 0u);
+}
+
+TEST_F(FinanceWorkbench, AFailedFirstPageIsSaidOnceWithItsRetryAndShowsNoTotals)
+{
+    backend.on("GET", "/api/get-finance-list.php", TestBackend::Response{500, R"({"success":false,"message":"坏了"})"});
+    DesktopFinanceWorkbench *workbench = make(DesktopFinanceMode::finance);
+    ASSERT_TRUE(workbench->error().has_value());
+    settleEvents();
+    auto *error = workbench->findChild<QLabel *>("financeListError");
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), *workbench->error());
+    EXPECT_EQ(workbench->findChild<QLabel *>("financeFooter")->text(), "");
+    auto *retry = workbench->findChild<QPushButton *>("financeLoadMore");
+    EXPECT_TRUE(retry->isVisible() && retry->isEnabled());
+    for (const char *total : {"financeExpenseTotal", "financeIncomeTotal"})
+        EXPECT_EQ(workbench->findChild<QLabel *>(total)->text(), "--") << total;
+
+    // The retry that succeeds brings the figures.
+    backend.on("GET", "/api/get-finance-list.php",
+               finance_workbench_test::ok(R"({"days":[{"date":"2024-02-01","records":[{"id":1,"type":"income","amount":5}]}]})"));
+    retry->click();
+    ASSERT_TRUE(waitUntil([&] { return !workbench->isLoading() && !workbench->isStatsLoading() && !workbench->error(); }));
+    settleEvents();
+    EXPECT_FALSE(error->isVisible());
+    EXPECT_EQ(workbench->findChild<QLabel *>("financeExpenseTotal")->text(), "¥0");
 }
 
 TEST_F(FinanceWorkbench, QueryTakeOverLeavesADebtQueryForTheDebtsAndShowsTheCategory)

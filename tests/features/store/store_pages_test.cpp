@@ -66,7 +66,7 @@ TEST_F(StorePagesTest, StorePageLoadsChecksThePhoneAndSavesThePickedPlace)
     ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading() && !page->form().name.isEmpty(); }, 20000))
         << page->loadNotice().toStdString() << " user " << page->resolvedUserId().toStdString() << " loading " << page->isLoading() << " gets " << backend.countTo("/api/get-store-simple.php") << " requests " << backend.requests().size();
     EXPECT_EQ(page->form().name, QStringLiteral("Quindaroz 演示店"));
-    EXPECT_EQ(page->form().phone, QStringLiteral("029-88886666"));
+    EXPECT_EQ(page->form().phone, QStringLiteral("18909186666"));
     ASSERT_TRUE(QTest::qWaitFor([page] { return !page->form().city.isEmpty(); }, 20000));
     settleEvents();
     keepShot(page, QStringLiteral("store_page_zh"));

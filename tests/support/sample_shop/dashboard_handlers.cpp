@@ -339,6 +339,11 @@ TestBackend::Response statsBundle(SampleShop &shop, const SampleCall &call)
 } // namespace dashboard_handlers
 } // namespace
 
+json::object sample::periodFigures(SampleShop &shop, const SampleCall &call, const std::string &period)
+{
+    return dashboard_handlers::periodFigures(shop, call, dashboard_handlers::rangeOf(call, period));
+}
+
 void installDashboardHandlers(SampleShopRoutes &routes)
 {
     using namespace dashboard_handlers;

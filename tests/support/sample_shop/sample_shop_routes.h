@@ -62,6 +62,9 @@ TestBackend::Response ok(json::value data, const std::string &message = "ok");
 TestBackend::Response failure(const std::string &message, int status = 200);
 // The reply to a request without a valid session (401).
 TestBackend::Response signedOut();
+// The figures of a period ("today", "month", "all") as the home page reads them from /api/get-dashboard-stats.php;
+// the assistant answers from the same figures. Defined with the dashboard's endpoints.
+json::object periodFigures(SampleShop &shop, const SampleCall &call, const std::string &period);
 
 } // namespace sample
 

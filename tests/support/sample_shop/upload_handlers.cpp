@@ -104,7 +104,9 @@ TestBackend::Response keepUpload(SampleShop &shop, const SampleCall &call)
         return sample::failure("仅支持 JPG、PNG、GIF、WEBP 图片");
     const std::string name = shop.keepUpload(image->content, kind->extension);
     json::object data;
-    data["url"] = call.baseUrl + kImagesPrefix + name;
+    // As the fixture products name their pictures: a path under the image base, which the client shows over the
+    // plain HTTP of this backend (an absolute "http://" address would be raised to "https://" and never load).
+    data["url"] = name;
     data["key"] = name;
     data["size"] = std::int64_t(image->content.size());
     return sample::ok(std::move(data), "上传成功");

@@ -58,6 +58,24 @@ TestBackend::Response list(SampleShop &shop, const SampleCall &call, const json:
     return sample::ok(std::move(data));
 }
 
+// "WX", the day and the day's order number, three digits at least: one past the highest number of the day, so
+// numbers never repeat within a day however many orders it has.
+std::string nextRepairNumber(const SampleShop &shop)
+{
+    const std::string prefix = "WX" + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toStdString();
+    long long highest = 0;
+    for (const json::value &repair : shop.repairs()) {
+        const std::string number = sample::text(repair.as_object(), "repair_no");
+        if (number.size() <= prefix.size() || number.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        bool ok = false;
+        const long long sequence = QString::fromStdString(number.substr(prefix.size())).toLongLong(&ok);
+        if (ok && sequence > highest)
+            highest = sequence;
+    }
+    return prefix + QStringLiteral("%1").arg(highest + 1, 3, 10, QLatin1Char('0')).toStdString();
+}
+
 TestBackend::Response addRepair(SampleShop &shop, Workshop &workshop, const SampleCall &call)
 {
     if (call.param("device_model").empty() || call.param("fault_desc").empty())
@@ -65,7 +83,7 @@ TestBackend::Response addRepair(SampleShop &shop, Workshop &workshop, const Samp
     const std::int64_t id = ++workshop.lastRepairId;
     json::object repair;
     repair["id"] = id;
-    repair["repair_no"] = "WX" + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toStdString() + std::to_string(id % 1000);
+    repair["repair_no"] = nextRepairNumber(shop);
     repair["store_id"] = shop.storeId();
     for (const char *key : {"customer_id", "customer_name", "customer_phone", "device_model", "fault_desc", "imei"})
         repair[key] = call.param(key);

@@ -175,11 +175,11 @@ TEST(ScanQtCamera, PageShowsItsNoCameraStateAndStillReadsTheGallery)
         // The retries keep failing the same way, and nothing breaks.
         // Each try is fired by hand; the next one is due a minute later again.
         const auto nextTryIsDue = [&] {
-            return !page.isStartingScanner() && page.retryTimer().isActive() && page.retryTimer().interval() == 60'000;
+            return !page.isStartingScanner() && page.pendingRetryDelayMsForTesting() == 60'000;
         };
         for (int retry = 0; retry < 2; ++retry) {
             ASSERT_TRUE(waitUntil(nextTryIsDue));
-            page.retryTimer().start(0);
+            page.fireRetryForTesting();
             ASSERT_TRUE(waitUntil(nextTryIsDue));
         }
         EXPECT_EQ(page.startErrorCode(), QStringLiteral("unsupported"));

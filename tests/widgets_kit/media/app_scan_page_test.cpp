@@ -230,23 +230,23 @@ TEST_F(ScanFixture, SlowStartShowsTimeoutAndRetries)
     scanner->hangingStarts = 2;
     auto page = open(timings);
     const auto retryIsDue = [&] {
-        return page->startErrorCode() == QStringLiteral("scannerStartTimeout") && page->retryTimer().isActive();
+        return page->startErrorCode() == QStringLiteral("scannerStartTimeout") && page->pendingRetryDelayMsForTesting();
     };
     ASSERT_TRUE(waitUntil(retryIsDue));
     settleEvents();
     EXPECT_EQ(scanner->starts, 1); // not before the retry delay
-    EXPECT_EQ(page->retryTimer().interval(), 60'000);
+    EXPECT_EQ(page->pendingRetryDelayMsForTesting(), 60'000);
     EXPECT_EQ(page->startErrorText(), QStringLiteral("相机启动超时，请检查相机权限后重试"));
     EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("scanPlaceholderTitle"))->text(), QStringLiteral("相机启动失败"));
     EXPECT_EQ(placeholderText(page.get()), QStringLiteral("相机启动超时，请检查相机权限后重试"));
     EXPECT_FALSE(page->isStartingScanner());
 
     // The second start hangs as well and is retried again; the third one runs.
-    page->retryTimer().start(0);
+    page->fireRetryForTesting();
     ASSERT_TRUE(waitUntil([&] { return scanner->starts == 2 && retryIsDue(); }));
     settleEvents();
     EXPECT_EQ(scanner->starts, 2);
-    page->retryTimer().start(0);
+    page->fireRetryForTesting();
     ASSERT_TRUE(waitUntil([&] { return scanner->running; }));
     EXPECT_EQ(scanner->starts, 3);
     EXPECT_TRUE(page->startErrorCode().isEmpty());
@@ -281,7 +281,7 @@ TEST_F(ScanFixture, FailedStartsAreRetriedUnlessPermissionIsRefused)
             ASSERT_TRUE(waitUntil([&] { return scanner->starts == 2; }));
         else
             settleEvents();
-        EXPECT_EQ(page->retryTimer().isActive(), false) << "no further try is due";
+        EXPECT_EQ(page->pendingRetryDelayMsForTesting(), std::nullopt) << "no further try is due";
         EXPECT_EQ(scanner->starts, c.retried ? 2 : 1);
         EXPECT_EQ(scanner->running, c.retried);
         if (!c.retried) {

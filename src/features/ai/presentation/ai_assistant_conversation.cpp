@@ -408,6 +408,11 @@ QString AiAssistantConversation::describeFailure(const QString &code, const QStr
     return text(QStringLiteral("aiAssistant.failure.generic"));
 }
 
+void AiAssistantConversation::addAssistantNote(const QString &text)
+{
+    appendMessage(QStringLiteral("assistant"), text);
+}
+
 void AiAssistantConversation::appendMessage(const QString &role, const QString &line,
                                             const QList<AiAssistantAction> &actions, const QString &imageUrl)
 {

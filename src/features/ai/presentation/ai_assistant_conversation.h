@@ -50,6 +50,8 @@ public:
     void setApplicationActive(bool active);
     // The dialog closes: every pending step drops its result, and an open session is stopped.
     void close();
+    // A line of the assistant's own (an action that could not be carried out), kept with the history.
+    void addAssistantNote(const QString &text);
 
     const QList<AiAssistantMessage> &messages() const { return m_messages; }
     const std::optional<AiAssistantSession> &session() const { return m_session; }

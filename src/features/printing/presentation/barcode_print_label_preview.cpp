@@ -366,7 +366,7 @@ BarcodeLabelPreview::BarcodeLabelPreview(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("barcodeLabelPreview"));
-    // The label draws the record's own texts (customer, fault, goods, store) among its captions.
+    // The label draws the product's own texts (name, specs, remark, IMEI, store name) among its captions.
     markShopText(this);
 }
 
