@@ -110,10 +110,11 @@ TEST(MessageCleaning, ThePassScansAsItsPatterns)
 }
 
 // A kind in brackets that never closes, or closes only at the end: each prefix's search for its "]" once cost a
-// walk to the end of the text (300 KB took seconds).
+// walk to the end of the text. At a megabyte that form takes about a minute, past the suite's bound on one test
+// (tests/support/test_time_bound.h); one walk takes a fraction of a second.
 TEST(MessageCleaning, OpenBracketsOfHundredsOfKilobytesCleanInOneWalk)
 {
-    const QString open = QStringLiteral("HttpClientError [").repeated(18'000);
+    const QString open = QStringLiteral("HttpClientError [").repeated(60'000);
     struct Case {
         QString text;
         QString cleaned;

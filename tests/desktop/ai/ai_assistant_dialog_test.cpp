@@ -251,7 +251,9 @@ TEST_F(AiAssistantFlow, ALogoutAbortsTheQuestionUnderWayAndNothingLeavesAfterIt)
     AiAssistantService service;
     std::optional<AiAssistantCall<AiAssistantReply>> direct;
     startDetached([](AiAssistantService &client, std::optional<AiAssistantCall<AiAssistantReply>> &out) -> QCoro::Task<void> {
-        out = co_await client.sendMessage(u"s1"_s, u"库存多少"_s, {});
+        const auto sessionId = u"s1"_s;
+        const auto question = u"库存多少"_s;
+        out = co_await client.sendMessage(sessionId, question, {});
     }(service, direct));
     ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo(messagePath) == 2; }, 20000));
 
@@ -370,7 +372,8 @@ TEST_F(AiAssistantDialogScreen, AnOpenedPageKeepsTheAssistantOpenBeneath)
         QPointer<DesktopAiAssistantDialog> guard(dialog);
         bool done = false;
         auto opening = [&]() -> QCoro::Task<void> {
-            co_await dialog->openAction({u"页面"_s, QString::fromLatin1(c.path)});
+            const AiAssistantAction action{u"页面"_s, QString::fromLatin1(c.path)};
+            co_await dialog->openAction(action);
             done = true;
         };
         startDetached(opening());
