@@ -1,5 +1,6 @@
 #include "support/test_time_bound.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -16,7 +17,11 @@ namespace test_time_bound {
 class TimeBound : public ::testing::EmptyTestEventListener
 {
 public:
-    explicit TimeBound(std::chrono::seconds bound) : m_bound(bound), m_watcher([this] { watch(); }) {}
+    explicit TimeBound(std::chrono::seconds bound)
+        : m_suiteBound(bound), m_bound(bound), m_watcher([this] { watch(); })
+    {
+        s_current = this;
+    }
     ~TimeBound() override
     {
         {
@@ -25,6 +30,15 @@ public:
         }
         m_wake.notify_all();
         m_watcher.join();
+        s_current = nullptr;
+    }
+
+    static TimeBound *current() { return s_current; }
+
+    void tighten(std::chrono::seconds bound)
+    {
+        std::lock_guard lock(m_mutex);
+        m_bound = std::min(bound, m_suiteBound);
     }
 
     void OnTestStart(const ::testing::TestInfo &info) override
@@ -32,6 +46,7 @@ public:
         std::lock_guard lock(m_mutex);
         m_name = std::string(info.test_suite_name()) + "." + info.name();
         m_started = std::chrono::steady_clock::now();
+        m_bound = m_suiteBound;
         m_running = true;
     }
     void OnTestEnd(const ::testing::TestInfo &) override
@@ -55,7 +70,9 @@ private:
         }
     }
 
-    const std::chrono::seconds m_bound;
+    static inline TimeBound *s_current = nullptr;
+    const std::chrono::seconds m_suiteBound;
+    std::chrono::seconds m_bound;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::string m_name;
@@ -70,7 +87,7 @@ private:
 
 void installTestTimeBound()
 {
-    long long seconds = 60;
+    long long seconds = 300;
     if (const char *text = std::getenv("QNZ_TEST_BOUND_SECONDS")) {
         char *end = nullptr;
         const long long parsed = std::strtoll(text, &end, 10);
@@ -79,4 +96,10 @@ void installTestTimeBound()
     }
     ::testing::UnitTest::GetInstance()->listeners().Append(
         new test_time_bound::TimeBound(std::chrono::seconds(seconds)));
+}
+
+void boundThisTest(std::chrono::seconds bound)
+{
+    if (test_time_bound::TimeBound *watching = test_time_bound::TimeBound::current())
+        watching->tighten(bound);
 }

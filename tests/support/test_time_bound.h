@@ -1,10 +1,18 @@
-// The suite's bound on one test: a test still running after QNZ_TEST_BOUND_SECONDS (60 by default) stops the
-// binary with its name. Like the bound of a wait, it counts only when broken: a test never waits for it, and a
-// test on a fast path stays far below it. It is what makes a guard against quadratic work on a long text fail
-// when that work comes back (a second of linear work against a minute of quadratic work at 1 MB).
+// The suite's bound on one test: a test still running after QNZ_TEST_BOUND_SECONDS (300 by default: the longest
+// tests, walking every screen under the sanitizers or the checking allocator, take a few minutes) stops the binary
+// with its name. Like the bound of a wait, it counts only when broken: a test never waits for it.
+//
+// A test whose work is linear by construction may set a tighter bound for itself, far above what that work
+// costs: the guards against quadratic work on a long hostile text (a megabyte is a fraction of a second in one
+// walk, about a minute when a search per place tried comes back) fail on that fault instead of passing slowly.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 // Registers the bound with gtest's listeners; call once after InitGoogleTest.
 void installTestTimeBound();
+
+// The bound of the running test, from now until it ends (never above the suite's bound).
+void boundThisTest(std::chrono::seconds bound);

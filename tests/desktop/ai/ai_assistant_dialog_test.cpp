@@ -230,7 +230,9 @@ TEST_F(AiAssistantFlow, ClosingDuringAQuestionStopsTheSessionAndAddsNoAnswer)
     EXPECT_TRUE(QTest::qWaitFor([&] { return backend.countTo(messagePath) == 1; }, 20000));
     conversation->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return backend.countTo(stopPath) == 1; }, 20000));
-    pumpEvents(500);
+    // The late answer has gone out to the client, which had closed: nothing is added for it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backend.answeredTo(messagePath) == 1; }, 20000));
+    settleEvents();
     EXPECT_EQ(texts(*conversation).last(), u"今天卖了多少"_s);
     const auto stop = parseJson(backend.requestsTo(stopPath).front().body);
     EXPECT_EQ(valueText(member(*stop, "reason")), u"page_dispose"_s);

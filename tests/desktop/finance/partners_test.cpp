@@ -195,8 +195,7 @@ TEST_F(Partners, FailuresWithTheBackendStoppedReadInTheUsersLanguage)
             [&] {
                 return partners_test::toastIsSeen(screen = test_shots::screenOf(window.get()),
                                                   dialog->grab().toImage(), area);
-            },
-            5000);
+            });
         test_shots::keep(screen, "customer_offline_save_" + c.language + "_" + QGuiApplication::platformName());
         EXPECT_TRUE(seen);
         EXPECT_EQ(name->text(), "张三"); // the input stays
