@@ -87,7 +87,7 @@ private:
 
 void installTestTimeBound()
 {
-    long long seconds = 300;
+    long long seconds = 900;
     if (const char *text = std::getenv("QNZ_TEST_BOUND_SECONDS")) {
         char *end = nullptr;
         const long long parsed = std::strtoll(text, &end, 10);

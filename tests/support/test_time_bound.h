@@ -1,6 +1,6 @@
-// The suite's bound on one test: a test still running after QNZ_TEST_BOUND_SECONDS (300 by default: the longest
-// tests, walking every screen under the sanitizers or the checking allocator, take a few minutes) stops the binary
-// with its name. Like the bound of a wait, it counts only when broken: a test never waits for it.
+// The suite's bound on one test: a test still running after QNZ_TEST_BOUND_SECONDS (900 by default, CTest's
+// bound on a whole binary: the walk of every screen takes minutes under the sanitizers) stops the binary with
+// its name. Like the bound of a wait, it counts only when broken: a test never waits for it.
 //
 // A test whose work is linear by construction may set a tighter bound for itself, far above what that work
 // costs: the guards against quadratic work on a long hostile text (a megabyte is a fraction of a second in one
