@@ -1,7 +1,9 @@
 # The README's two commands: `make run` and `make test`. `make bench` runs the benchmarks; `make fuzz` builds the
 # libFuzzer targets with clang and runs each for FUZZ_SECONDS (scripts/fuzz; not part of `make test`).
 # `make run` and `make bench` use the optimised build in $(BUILD_DIR); `make test` builds the tests with
-# AddressSanitizer and UndefinedBehaviorSanitizer in their own folder, $(TEST_BUILD_DIR).
+# AddressSanitizer and UndefinedBehaviorSanitizer in their own folder, $(TEST_BUILD_DIR), runs them, then runs the
+# same suite on the optimised build that `make run` ships, under glibc's checking allocator (CMake sets it in the
+# tests' environment there): faults of the optimised code alone, such as a double free, stop a test there.
 BUILD_DIR ?= build
 TEST_BUILD_DIR ?= build-test
 BACKEND_PORT ?= 18080
@@ -15,7 +17,7 @@ export CCACHE_NOHASHDIR := 1
 # The targets use precompiled headers; ccache caches such compiles only with this sloppiness.
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: all deps configure configure-test build build-test run test run-tests bench fuzz clean
+.PHONY: all deps configure configure-test build build-test run test run-tests run-shipped-tests bench fuzz clean
 
 all: build
 
@@ -47,10 +49,16 @@ run: build
 	QNZ_API_BASE_URL=http://127.0.0.1:$(BACKEND_PORT) QNZ_IMAGE_BASE_URL=http://127.0.0.1:$(BACKEND_PORT)/images \
 	$(BUILD_DIR)/quindaroz
 
-test: build-test run-tests
+# The sanitized suite first, then the shipped build's suite: both run even when the first fails.
+test: build-test build
+	@status=0; $(MAKE) --no-print-directory run-tests || status=$$?; \
+	$(MAKE) --no-print-directory run-shipped-tests || status=$$?; exit $$status
 
 run-tests:
 	cd $(TEST_BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+run-shipped-tests:
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # BENCH_ARGS go to Google Benchmark, e.g. a pair interleaved with its baseline on a noisy machine:
 #   make bench BENCH_ARGS="--benchmark_filter=filterProducts --benchmark_repetitions=15 \

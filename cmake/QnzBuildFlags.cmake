@@ -29,6 +29,21 @@ if(QNZ_SANITIZE)
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 endif()
 
+# Without the sanitizers (the build that ships), the tests run under glibc's checking allocator: a double free or a
+# write past a block stops the test that made it, where the plain allocator would go on with a broken heap and
+# crash later, or never. ASan has its own allocator, so only the unsanitized build gets it.
+set(QNZ_MALLOC_CHECK_TEST_ENV "")
+if(NOT QNZ_SANITIZE AND NOT QNZ_FUZZ)
+  find_file(QNZ_MALLOC_DEBUG_LIBRARY libc_malloc_debug.so.0
+    PATHS /lib/${CMAKE_LIBRARY_ARCHITECTURE} /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE} /lib64 /usr/lib64 /lib /usr/lib
+    NO_DEFAULT_PATH)
+  if(QNZ_MALLOC_DEBUG_LIBRARY)
+    set(QNZ_MALLOC_CHECK_TEST_ENV "LD_PRELOAD=${QNZ_MALLOC_DEBUG_LIBRARY}" "GLIBC_TUNABLES=glibc.malloc.check=3")
+  else()
+    message(WARNING "libc_malloc_debug.so.0 not found: the tests of this build run on the plain allocator")
+  endif()
+endif()
+
 # The fuzzing build (`make fuzz`, clang only): every target carries libFuzzer's coverage hooks, and the targets
 # under fuzz/ are built beside the rest. Meant together with QNZ_SANITIZE.
 option(QNZ_FUZZ "Build the libFuzzer targets under fuzz/ (clang)" OFF)

@@ -169,8 +169,10 @@ void QuindarozApp::attach()
 QCoro::Task<void> QuindarozApp::persistDesktopPrivacyAccepted()
 {
     try {
-        co_await AppStorage::setBool(QStringLiteral("privacy_consent_accepted"), true);
-        co_await AppStorage::setString(QStringLiteral("privacy_consent_version"), QLatin1String(privacyVersion));
+        const auto privacyConsentAcceptedKey = QStringLiteral("privacy_consent_accepted");
+        co_await AppStorage::setBool(privacyConsentAcceptedKey, true);
+        const auto privacyConsentVersionKey = QStringLiteral("privacy_consent_version");
+        co_await AppStorage::setString(privacyConsentVersionKey, QLatin1String(privacyVersion));
     } catch (...) {
         // Recorded again at the next start.
     }
@@ -255,7 +257,8 @@ QCoro::Task<void> QuindarozApp::handleSessionExpiry(SessionExpiryEvent event)
     QPointer<QuindarozApp> self(this);
     std::exception_ptr failure;
     try {
-        co_await showSessionExpiryDialogWhenReady(event, serial, 0, SessionExpiryCoordinator::instance().generation());
+        const auto generation2 = SessionExpiryCoordinator::instance().generation();
+        co_await showSessionExpiryDialogWhenReady(event, serial, 0, generation2);
     } catch (...) {
         failure = std::current_exception();
     }

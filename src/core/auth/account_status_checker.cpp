@@ -142,7 +142,8 @@ QCoro::Task<void> AccountStatusChecker::checkNow(bool force, std::optional<std::
     options.dedupe = false;
     options.sessionInvalidHint = QStringLiteral("logged_in_elsewhere");
     try {
-        co_await client.get(QStringLiteral("/api/check-user-status.php"), std::move(options));
+        const auto checkUserStatusPath = QStringLiteral("/api/check-user-status.php");
+        co_await client.get(checkUserStatusPath, std::move(options));
     } catch (const std::exception &error) {
         // An invalid session has already become an event inside the client; anything else waits for the
         // next check.

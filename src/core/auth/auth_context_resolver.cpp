@@ -159,7 +159,8 @@ QCoro::Task<void> AuthContextResolver::refreshUserInfoFromServer()
         options.query["t"] = QDateTime::currentMSecsSinceEpoch();
         options.dedupe = false;
         const QString sessionToken = AppStorage::token().value_or(QString());
-        const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-user-info.php"),
+        const auto userInfoPath = QStringLiteral("/api/get-user-info.php");
+        const json::object reply = co_await ApiClient::instance().get(userInfoPath,
                                                                       std::move(options));
         // A logout or another login while the request was out: its answer belongs to a session that is gone.
         if (AppStorage::token().value_or(QString()) != sessionToken)

@@ -26,7 +26,8 @@ QCoro::Task<bool> AuthSessionCleanup::performLocalLogout(bool markJustLoggedOut)
     if (markJustLoggedOut) {
         for (QLatin1StringView key : {StorageKeys::justLoggedOut, StorageKeys::needRefreshInventory, StorageKeys::needRefreshHome}) {
             try {
-                co_await AppStorage::setBool(QString(key), true);
+                const auto key2 = QString(key);
+                co_await AppStorage::setBool(key2, true);
             } catch (...) {
                 if (!failure)
                     failure = std::current_exception();

@@ -287,7 +287,8 @@ QCoro::Task<bool> refreshStaffPermissions()
         options.query["t"] = nowMs();
         options.dedupe = false;
         const QString sessionToken = AppStorage::token().value_or(QString());
-        const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-user-info.php"),
+        const auto userInfoPath = QStringLiteral("/api/get-user-info.php");
+        const json::object reply = co_await ApiClient::instance().get(userInfoPath,
                                                                       std::move(options));
         // A logout or another login while the request was out: its answer belongs to a session that is gone.
         if (AppStorage::token().value_or(QString()) != sessionToken)
@@ -307,8 +308,10 @@ QCoro::Task<bool> refreshStaffPermissions()
             co_return false;
 
         const json::object rights = fetchedRights(fetched);
-        co_await AppStorage::upsertUserInfo(buildUpdatedUserInfo(staff, user, fetched, rights));
-        co_await AppStorage::upsertStaffInfo(buildUpdatedStaffInfo(staff, user, fetched, rights));
+        const auto patch = buildUpdatedUserInfo(staff, user, fetched, rights);
+        co_await AppStorage::upsertUserInfo(patch);
+        const auto patch2 = buildUpdatedStaffInfo(staff, user, fetched, rights);
+        co_await AppStorage::upsertStaffInfo(patch2);
         refreshState().lastSuccessAt = nowMs();
         co_await syncHomeWidgetSummaryFromCacheIfPossible(false);
         co_return true;

@@ -126,7 +126,9 @@ QCoro::Task<void> persistMarker(const QString &stage)
             std::chrono::system_clock::now().time_since_epoch());
         const QDateTime now = QDateTime::fromMSecsSinceEpoch(sinceEpoch.count() / 1000);
         const int microsecond = int(sinceEpoch.count() % 1000);
-        co_await AppStorage::setString(QString(StorageKeys::bootTraceLast), markerText(now, microsecond, stage));
+        const auto bootTraceLastKey = QString(StorageKeys::bootTraceLast);
+        const auto value = markerText(now, microsecond, stage);
+        co_await AppStorage::setString(bootTraceLastKey, value);
     } catch (...) {
         // A diagnostic marker is not worth a failure.
     }

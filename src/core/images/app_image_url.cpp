@@ -302,10 +302,13 @@ QCoro::Task<void> AppImageUrl::rememberQiniuCdnDomain(QString domain)
         const QString host = hostOf(domain);
         if (host.isEmpty())
             co_return;
-        co_await AppStorage::setString(QString(StorageKeys::qiniuCdnDomain), host);
+        const auto qiniuCdnDomainKey = QString(StorageKeys::qiniuCdnDomain);
+        co_await AppStorage::setString(qiniuCdnDomainKey, host);
         QStringList hosts = qiniuHosts();
         addHost(hosts, host);
-        co_await AppStorage::setString(QString(StorageKeys::qiniuCdnDomains), hosts.join(QLatin1Char(',')));
+        const auto qiniuCdnDomainsKey = QString(StorageKeys::qiniuCdnDomains);
+        const auto value = hosts.join(QLatin1Char(','));
+        co_await AppStorage::setString(qiniuCdnDomainsKey, value);
     } catch (const std::exception &error) {
         qCDebug(lcImageUrl) << "CDN domain not remembered:" << error.what();
     } catch (...) {

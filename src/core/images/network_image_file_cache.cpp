@@ -302,7 +302,8 @@ QHash<QString, QSet<QString>> &bindingGroups()
 QCoro::Task<void> writeIndex(json::object snapshot)
 {
     try {
-        co_await AppStorage::setJson(QString(StorageKeys::networkImageCachePathIndex), snapshot);
+        const auto networkImageCachePathKey = QString(StorageKeys::networkImageCachePathIndex);
+        co_await AppStorage::setJson(networkImageCachePathKey, snapshot);
     } catch (const std::exception &error) {
         // The in-memory index stays authoritative; the next change writes again.
         qCDebug(lcImageCache) << "image cache index not saved:" << error.what();
@@ -1151,7 +1152,8 @@ QCoro::Task<void> NetworkImageFileCache::clearAll()
             qCWarning(lcImageCache) << "image cache folder not fully removed; cleaning up instead";
             co_await cleanup(true);
         }
-        co_await AppStorage::remove(QString(StorageKeys::networkImageCachePathIndex));
+        const auto networkImageCachePathKey2 = QString(StorageKeys::networkImageCachePathIndex);
+        co_await AppStorage::remove(networkImageCachePathKey2);
     } catch (const std::exception &error) {
         qCDebug(lcImageCache) << "image cache not fully cleared:" << error.what();
     }

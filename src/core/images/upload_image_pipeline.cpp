@@ -54,8 +54,9 @@ AppImagePickerOptions AppImageUploadPipeline::pickerOptions(bool requestFullMeta
 QCoro::Task<std::optional<AppPickedImage>> AppImageUploadPipeline::pickSingleImage(
     std::shared_ptr<AppImagePicker> picker, AppImagePickerSource source, bool requestFullMetadata, bool resizeForPicker)
 {
+    const auto singleOptions = pickerOptions(requestFullMetadata, resizeForPicker);
     const std::optional<AppPickedFile> file
-        = co_await picker->pickImage(source, pickerOptions(requestFullMetadata, resizeForPicker));
+        = co_await picker->pickImage(source, singleOptions);
     if (!file)
         co_return std::nullopt;
     co_return AppPickedImage{*file, source == AppImagePickerSource::camera ? AppImageSourceType::camera
@@ -67,8 +68,9 @@ QCoro::Task<QList<AppPickedImage>> AppImageUploadPipeline::pickMultiImages(std::
                                                                           bool resizeForPicker)
 {
     const int wanted = std::max(limit, 1);
+    const auto multipleOptions = pickerOptions(requestFullMetadata, resizeForPicker);
     const QList<AppPickedFile> files
-        = co_await picker->pickMultiImage(std::max(wanted, 2), pickerOptions(requestFullMetadata, resizeForPicker));
+        = co_await picker->pickMultiImage(std::max(wanted, 2), multipleOptions);
     QList<AppPickedImage> images;
     for (const AppPickedFile &file : files) {
         if (images.size() >= wanted)

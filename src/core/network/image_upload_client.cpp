@@ -452,7 +452,8 @@ QCoro::Task<AppImageUploadResult> uploadLegacy(QString clientUploadId, json::obj
             qCInfo(lcImageUpload) << "legacy upload attempt" << attempt << "failed:"
                                   << HttpClientError::kindName(transportFailure->kind()) << "- retrying";
         }
-        co_await QCoro::sleepFor(limits().retryStep * attempt);
+        const auto retryPause = limits().retryStep * attempt;
+        co_await QCoro::sleepFor(retryPause);
         stop->throwIfStopped();
     }
 }

@@ -209,9 +209,12 @@ QCoro::Task<void> PrivacyConsentGate::agree()
     QPointer<PrivacyConsentGate> self(this);
     setSubmitting(true);
     try {
-        co_await AppStorage::setBool(QString(StorageKeys::privacyConsentAccepted), true);
-        co_await AppStorage::setString(QString(StorageKeys::privacyConsentVersion),
-                                       QString::fromLatin1(currentVersion));
+        const auto privacyConsentAcceptedKey = QString(StorageKeys::privacyConsentAccepted);
+        co_await AppStorage::setBool(privacyConsentAcceptedKey, true);
+        const auto privacyConsentVersionKey = QString(StorageKeys::privacyConsentVersion);
+        const auto value = QString::fromLatin1(currentVersion);
+        co_await AppStorage::setString(privacyConsentVersionKey,
+                                       value);
     } catch (const std::exception &e) {
         qCWarning(lcPrivacy) << "could not record the consent:" << e.what();
         if (self) {
@@ -235,8 +238,10 @@ QCoro::Task<void> PrivacyConsentGate::disagree()
     QPointer<PrivacyConsentGate> self(this);
     auto leave = m_leaveApplication;
     try {
-        co_await AppStorage::setBool(QString(StorageKeys::privacyConsentAccepted), false);
-        co_await AppStorage::remove(QString(StorageKeys::privacyConsentVersion));
+        const auto privacyConsentAcceptedKey2 = QString(StorageKeys::privacyConsentAccepted);
+        co_await AppStorage::setBool(privacyConsentAcceptedKey2, false);
+        const auto privacyConsentVersionKey2 = QString(StorageKeys::privacyConsentVersion);
+        co_await AppStorage::remove(privacyConsentVersionKey2);
     } catch (const std::exception &e) {
         qCWarning(lcPrivacy) << "could not withdraw the consent:" << e.what();
     }

@@ -55,7 +55,8 @@ std::optional<QString> AppQuickActions::routeForType(const QString &type) const
 
 QCoro::Task<void> AppQuickActions::clearPendingType()
 {
-    co_await AppStorage::remove(QString(StorageKeys::pendingQuickActionType));
+    const auto pendingQuickActionTypeKey = QString(StorageKeys::pendingQuickActionType);
+    co_await AppStorage::remove(pendingQuickActionTypeKey);
 }
 
 QCoro::Task<std::optional<QString>> AppQuickActions::consumePendingRoute()

@@ -159,8 +159,10 @@ QCoro::Task<std::optional<WechatShareResponse>> waitForShareResponse()
                 state().pending.reset();
         }
     } clear{pending};
-    if (!pending->response)
-        co_await qCoro(pending.get(), &PendingResponse::arrived, state().responseWait);
+    if (!pending->response) {
+        const auto responseWait = state().responseWait;
+        co_await qCoro(pending.get(), &PendingResponse::arrived, responseWait);
+    }
     const std::optional<WechatShareResponse> &response = pending->response;
     co_return response;
 }

@@ -183,14 +183,16 @@ QCoro::Task<void> AppStorage::init()
     if (app_storage::state().settings)
         co_return;
     if (app_storage::state().openingGate) {
-        co_await qCoro(app_storage::state().openingGate.data(), &QObject::destroyed);
+        const auto text2 = app_storage::state().openingGate.data();
+        co_await qCoro(text2, &QObject::destroyed);
         if (!app_storage::state().settings)
             throw AppStorageError("the preferences store could not be opened");
         co_return;
     }
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     const QString service = QCoreApplication::organizationName() + QLatin1Char('/') + QCoreApplication::applicationName();
-    co_await open(folder, std::make_unique<KeychainSecretStore>(service));
+    std::unique_ptr<SecretStore> keychain = std::make_unique<KeychainSecretStore>(service);
+    co_await open(folder, std::move(keychain));
 }
 
 QCoro::Task<void> AppStorage::open(const QString &folder, std::unique_ptr<SecretStore> secrets)
@@ -456,7 +458,8 @@ std::optional<json::object> AppStorage::getJson(const QString &key)
 
 QCoro::Task<void> AppStorage::setJson(const QString &key, const json::object &value)
 {
-    co_await writeText(key, toJsonText(value));
+    const auto value2 = toJsonText(value);
+    co_await writeText(key, value2);
 }
 
 std::optional<json::array> AppStorage::getJsonList(const QString &key)
@@ -474,7 +477,8 @@ std::optional<json::array> AppStorage::getJsonList(const QString &key)
 
 QCoro::Task<void> AppStorage::setJsonList(const QString &key, const json::array &value)
 {
-    co_await writeText(key, toJsonText(value));
+    const auto value3 = toJsonText(value);
+    co_await writeText(key, value3);
 }
 
 QCoro::Task<void> AppStorage::remove(const QString &key)
@@ -506,7 +510,8 @@ bool AppStorage::hasLanguage()
 
 QCoro::Task<void> AppStorage::setLanguage(const QString &code)
 {
-    co_await setString(QString(StorageKeys::appLang), code);
+    const auto appLangKey = QString(StorageKeys::appLang);
+    co_await setString(appLangKey, code);
 }
 
 // ---- grouped writes ---------------------------------------------------------------------------------------

@@ -50,10 +50,11 @@ void setText(json::object &record, std::string_view key, const QString &value)
 // "when non-empty, write the key; otherwise remove it"
 QCoro::Task<void> setOrRemove(QLatin1StringView key, const QString &value)
 {
+    const QString name(key);
     if (value.isEmpty())
-        co_await AppStorage::remove(QString(key));
+        co_await AppStorage::remove(name);
     else
-        co_await AppStorage::setString(QString(key), value);
+        co_await AppStorage::setString(name, value);
 }
 
 } // namespace app_storage_session
@@ -337,7 +338,8 @@ QCoro::Task<void> AppStorage::persistLoginSnapshot(const QString &tokenArg, cons
         snapshot["staff_info"] = *staff;
         snapshot["staffInfo"] = *staff;
     }
-    co_await setJson(QString(StorageKeys::loginInfo), snapshot);
+    const auto loginInfoKey = QString(StorageKeys::loginInfo);
+    co_await setJson(loginInfoKey, snapshot);
 }
 
 QCoro::Task<void> AppStorage::saveAuth(const QString &token, const json::object &user, const QString &userTypeArg)
@@ -373,16 +375,22 @@ QCoro::Task<void> AppStorage::saveAuth(const QString &token, const json::object 
     if (!storeId.isEmpty())
         app_storage_session::setText(record, "store_id", storeId);
 
-    co_await setString(QString(StorageKeys::token), token);
-    co_await setString(QString(StorageKeys::userType), type);
-    co_await setJson(QString(StorageKeys::userInfo), record);
+    const auto tokenKey = QString(StorageKeys::token);
+    co_await setString(tokenKey, token);
+    const auto userTypeKey = QString(StorageKeys::userType);
+    co_await setString(userTypeKey, type);
+    const auto userInfoKey = QString(StorageKeys::userInfo);
+    co_await setJson(userInfoKey, record);
     co_await app_storage_session::setOrRemove(StorageKeys::userId, userId);
     co_await app_storage_session::setOrRemove(StorageKeys::storeId, storeId);
     const QString staffId = firstNonEmptyText(record, {"staff_id", "staffId"}, EmptyTexts::blankOrNull);
     co_await app_storage_session::setOrRemove(StorageKeys::staffId, staffId);
+    const auto staffInfoKey = QString(StorageKeys::staffInfo);
     if (!isStaffType(type))
-        co_await remove(QString(StorageKeys::staffInfo));
-    co_await setBool(QString(StorageKeys::isLoggedIn), !token.trimmed().isEmpty() && !userId.isEmpty());
+        co_await remove(staffInfoKey);
+    const auto isLoggedInKey = QString(StorageKeys::isLoggedIn);
+    const auto value2 = !token.trimmed().isEmpty() && !userId.isEmpty();
+    co_await setBool(isLoggedInKey, value2);
     co_await persistLoginSnapshot(token, record, type);
     Q_EMIT StoredUserEvents::instance().userInfoChanged();
 }
@@ -402,15 +410,20 @@ QCoro::Task<void> AppStorage::upsertUserInfo(const json::object &patch)
                             EmptyTexts::blankOrNull);
     const QString type = firstNonEmptyText(record, {"user_type", "type"}, EmptyTexts::blankOrNull);
 
-    co_await setJson(QString(StorageKeys::userInfo), record);
+    const auto userInfoKey2 = QString(StorageKeys::userInfo);
+    co_await setJson(userInfoKey2, record);
     co_await app_storage_session::setOrRemove(StorageKeys::userId, userId);
     co_await app_storage_session::setOrRemove(StorageKeys::storeId, storeId);
+    const auto userTypeKey2 = QString(StorageKeys::userType);
     if (!type.isEmpty())
-        co_await setString(QString(StorageKeys::userType), type);
+        co_await setString(userTypeKey2, type);
+    const auto staffInfoKey2 = QString(StorageKeys::staffInfo);
     if (!isStaffType(type))
-        co_await remove(QString(StorageKeys::staffInfo));
+        co_await remove(staffInfoKey2);
     const QString token = AppStorage::token().value_or(QString());
-    co_await setBool(QString(StorageKeys::isLoggedIn), !token.trimmed().isEmpty() && !userId.isEmpty());
+    const auto isLoggedInKey2 = QString(StorageKeys::isLoggedIn);
+    const auto value3 = !token.trimmed().isEmpty() && !userId.isEmpty();
+    co_await setBool(isLoggedInKey2, value3);
     co_await persistLoginSnapshot(token, record, type);
     Q_EMIT StoredUserEvents::instance().userInfoChanged();
 }
@@ -422,10 +435,14 @@ QCoro::Task<void> AppStorage::upsertStaffInfo(const json::object &patch)
         merged[field.key()] = field.value();
     const json::object record = normalizeStaffInfo(merged);
 
-    co_await setJson(QString(StorageKeys::staffInfo), record);
+    const auto staffInfoKey3 = QString(StorageKeys::staffInfo);
+    co_await setJson(staffInfoKey3, record);
     const QString staffId = firstNonEmptyText(record, {"staff_id", "staffId", "id"}, EmptyTexts::blankOrNull);
     co_await app_storage_session::setOrRemove(StorageKeys::staffId, staffId);
-    co_await persistLoginSnapshot(token().value_or(QString()), userInfo().value_or(json::object()), userType(), record);
+    const auto token2 = token().value_or(QString());
+    const auto user2 = userInfo().value_or(json::object());
+    const auto userType2 = userType();
+    co_await persistLoginSnapshot(token2, user2, userType2, record);
 }
 
 QCoro::Task<void> AppStorage::clearAuth()
@@ -437,7 +454,8 @@ QCoro::Task<void> AppStorage::clearAuth()
                                   StorageKeys::userType, StorageKeys::storeId, StorageKeys::userId, StorageKeys::staffId,
                                   StorageKeys::loginInfo}) {
         try {
-            co_await remove(QString(key));
+            const auto record2 = QString(key);
+            co_await remove(record2);
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
@@ -510,20 +528,25 @@ QCoro::Task<void> AppStorage::migrateLegacyAuthSnapshot()
         EmptyTexts::blankOrNull);
     const QString staffId = text(record, "staff_id");
 
-    co_await setJson(QString(StorageKeys::userInfo), record);
+    const auto userInfoKey3 = QString(StorageKeys::userInfo);
+    co_await setJson(userInfoKey3, record);
     inTime();
     co_await app_storage_session::setOrRemove(StorageKeys::userId, userId);
     inTime();
     co_await app_storage_session::setOrRemove(StorageKeys::storeId, storeId);
     inTime();
+    const auto userTypeKey3 = QString(StorageKeys::userType);
     if (!type.isEmpty())
-        co_await setString(QString(StorageKeys::userType), type);
+        co_await setString(userTypeKey3, type);
     inTime();
+    const auto staffIdKey = QString(StorageKeys::staffId);
     if (!staffId.isEmpty() && staffId != QLatin1String("null"))
-        co_await setString(QString(StorageKeys::staffId), staffId);
+        co_await setString(staffIdKey, staffId);
     inTime();
     const QString token = AppStorage::token().value_or(QString());
-    co_await setBool(QString(StorageKeys::isLoggedIn), !token.trimmed().isEmpty() && !userId.isEmpty());
+    const auto isLoggedInKey3 = QString(StorageKeys::isLoggedIn);
+    const auto value4 = !token.trimmed().isEmpty() && !userId.isEmpty();
+    co_await setBool(isLoggedInKey3, value4);
     inTime();
     co_await persistLoginSnapshot(token, record, type);
 }

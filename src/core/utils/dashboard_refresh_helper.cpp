@@ -28,5 +28,6 @@ bool DashboardRefreshHelper::hasPendingRefresh()
 
 QCoro::Task<void> DashboardRefreshHelper::clearPendingRefresh()
 {
-    co_await AppStorage::remove(QString(StorageKeys::needRefreshHome));
+    const auto needRefreshHomeKey = QString(StorageKeys::needRefreshHome);
+    co_await AppStorage::remove(needRefreshHomeKey);
 }

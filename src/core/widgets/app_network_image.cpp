@@ -514,7 +514,8 @@ QCoro::Task<void> AppNetworkImage::loadDirect(quint64 generation, QString addres
     const QByteArray bytes = reply->readAll();
     QImage image;
     if (isLargeImageBytes(bytes)) {
-        image = co_await decodeImageOffThread(QString(), bytes, decodeSize());
+        const auto wantedSize = decodeSize();
+        image = co_await decodeImageOffThread(QString(), bytes, wantedSize);
         if (!self || !m_generation.isCurrent(generation) || key != m_wantedKey)
             co_return;
     } else {

@@ -559,12 +559,13 @@ QCoro::Task<void> AppScanPage::safeStartScanner()
 QCoro::Task<void> AppScanPage::configureRunningScanner()
 {
     const double initialZoom = m_profile == AppScanProfile::inventorySearch ? 0.1 : 0.0;
-    if (initialZoom > 0)
-        co_await ignoreFailure(m_scanner->setZoomScale(initialZoom));
-    else
-        co_await ignoreFailure(m_scanner->resetZoom());
-    if (m_scanner->isRunning())
-        co_await ignoreFailure(m_scanner->setFocusPoint(QPointF(0.5, scanLineFactor(m_ocrValueKind))));
+    QCoro::Task<void> zoom = initialZoom > 0 ? m_scanner->setZoomScale(initialZoom) : m_scanner->resetZoom();
+    co_await ignoreFailure(std::move(zoom));
+    if (m_scanner->isRunning()) {
+        const QPointF focusPoint(0.5, scanLineFactor(m_ocrValueKind));
+        QCoro::Task<void> focus = m_scanner->setFocusPoint(focusPoint);
+        co_await ignoreFailure(std::move(focus));
+    }
     m_pinchBaseZoom = initialZoom;
     m_lastAppliedZoom = initialZoom;
 }
@@ -698,7 +699,8 @@ QCoro::Task<void> AppScanPage::lockMultipleCandidates(QList<AppScanCandidate> ca
         m_isLockingMultiCode = false;
         co_return;
     }
-    co_await ignoreFailure(m_scanner->stop());
+    QCoro::Task<void> stop = m_scanner->stop();
+    co_await ignoreFailure(std::move(stop));
     if (!self)
         co_return;
     if (m_completed) {
@@ -757,7 +759,8 @@ QCoro::Task<void> AppScanPage::finishScanResult(QString result)
     m_zoomResetTimer.stop();
     m_retryTimer.stop();
     QPointer<AppScanPage> self(this);
-    co_await ignoreFailure(m_scanner->stop());
+    QCoro::Task<void> stop = m_scanner->stop();
+    co_await ignoreFailure(std::move(stop));
     if (self)
         finishWith(result);
 }
@@ -842,7 +845,8 @@ QCoro::Task<void> AppScanPage::captureCurrentFrameForText()
     QString framePath;
     bool failed = false;
     try {
-        co_await ignoreFailure(m_scanner->setFocusPoint(QPointF(0.5, scanLineFactor(m_ocrValueKind))));
+        QCoro::Task<void> focus = m_scanner->setFocusPoint(QPointF(0.5, scanLineFactor(m_ocrValueKind)));
+        co_await ignoreFailure(std::move(focus));
         co_await sleepMs(m_timings.captureSettleMs);
         const QByteArray bytes = co_await m_scanner->captureStill();
         if (!self)
@@ -887,7 +891,8 @@ QCoro::Task<void> AppScanPage::pickFromGallery()
     rebuild();
     bool failed = false;
     try {
-        co_await ignoreFailure(m_scanner->stop());
+        QCoro::Task<void> stop = m_scanner->stop();
+        co_await ignoreFailure(std::move(stop));
         QString path;
         if (m_picker) {
             path = co_await m_picker(this);

@@ -1076,7 +1076,8 @@ QCoro::Task<void> DesktopAuthPage::warmInventoryPage(InventoryService *service)
         co_return;
     try {
         // The answer is not used; the request only fills the read cache. The client's own time limit ends it.
-        co_await inventory->fetchInventory(1, 20, QStringLiteral("available"), auth.storeId, auth.userId);
+        const auto availableText = QStringLiteral("available");
+        co_await inventory->fetchInventory(1, 20, availableText, auth.storeId, auth.userId);
     } catch (...) {
         qCInfo(lcDesktopAuth) << "inventory warm-up failed";
     }
@@ -1115,7 +1116,8 @@ QCoro::Task<void> DesktopAuthPage::sendRegisterSms()
     std::exception_ptr failure;
     boost::json::object reply;
     try {
-        reply = co_await m_authService->sendSmsCode(phone, QStringLiteral("register"));
+        const auto registerText = QStringLiteral("register");
+        reply = co_await m_authService->sendSmsCode(phone, registerText);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -388,6 +388,9 @@ QCoro::Task<void> DashboardLoadCycle::load(DashboardLoadRequest request)
     }
 
     if (failure) {
+        // The read may fail after the cycle has gone (its page closed while the read was out).
+        if (!self)
+            co_return;
         stopWatchdog(generation);
         if (request.attempt == 0 && !oneBundle) {
             auto wait = dashboard_load_cycle::pause(m_options.errorRetry, m_pauses);

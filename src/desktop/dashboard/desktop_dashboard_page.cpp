@@ -981,7 +981,8 @@ QCoro::Task<void> DesktopDashboardPage::pushRoute(QString route)
 
 QCoro::Task<void> DesktopDashboardPage::openLoginForGuest()
 {
-    co_await pushRoute(QStringLiteral("/pages/login/login"));
+    const auto pagesLoginLoginPath = QStringLiteral("/pages/login/login");
+    co_await pushRoute(pagesLoginLoginPath);
 }
 
 void DesktopDashboardPage::openDesktopModule(const QString &key)
@@ -1096,7 +1097,8 @@ QCoro::Task<void> DesktopDashboardPage::openRecentList(bool isSale)
     json::object filter;
     filter["source"] = "dashboard_recent";
     filter["status"] = isSale ? "sold" : "available";
-    co_await AppStorage::setJson(QStringLiteral("pendingInventoryFilter"), filter);
+    const auto pendingInventoryFilterKey = QStringLiteral("pendingInventoryFilter");
+    co_await AppStorage::setJson(pendingInventoryFilterKey, filter);
     if (self)
         openDesktopModule(QStringLiteral("inventory"));
 }
@@ -1107,7 +1109,8 @@ QCoro::Task<void> DesktopDashboardPage::openStoreSettings()
         AppToast::show(this, QStringLiteral("暂无权限"), 4000);
         co_return;
     }
-    co_await pushRoute(QStringLiteral("/pkg-tools/store/store"));
+    const auto pkgToolsStoreStorePath = QStringLiteral("/pkg-tools/store/store");
+    co_await pushRoute(pkgToolsStoreStorePath);
 }
 
 QCoro::Task<void> DesktopDashboardPage::showQrCode()
@@ -1147,7 +1150,8 @@ QCoro::Task<void> DesktopDashboardPage::showPosterTypeSelector(QString shopName,
     const int choice = co_await finished;
     if (!self || (choice != PosterTypeDialog::customer && choice != PosterTypeDialog::peer))
         co_return;
-    co_await generateShopPoster(choice == PosterTypeDialog::peer ? QStringLiteral("peer") : QStringLiteral("customer"), shopName, userId);
+    const auto peerText = choice == PosterTypeDialog::peer ? QStringLiteral("peer") : QStringLiteral("customer");
+    co_await generateShopPoster(peerText, shopName, userId);
 }
 
 QCoro::Task<void> DesktopDashboardPage::generateShopPoster(QString shareType, QString shopName, QString userId)

@@ -315,7 +315,8 @@ QCoro::Task<json::object> DesktopStatisticsWorkbench::fetchAllSoldInventory(QStr
         query["fields"] = "list";
         query["start_date"] = toJsonString(dayText(range.first));
         query["end_date"] = toJsonString(dayText(range.second));
-        const json::object reply = co_await safeGet(QStringLiteral("/api/get-inventory.php"), std::move(query), trace);
+        const auto inventoryPath = QStringLiteral("/api/get-inventory.php");
+        const json::object reply = co_await safeGet(inventoryPath, std::move(query), trace);
         if (reply.empty())
             break;
         const json::array rows = ResponseParser::extractList(reply, {"products", "list", "items", "records", "data"});
@@ -414,9 +415,11 @@ QCoro::Task<void> DesktopStatisticsWorkbench::load()
         json::object soldResult;
         soldResult["products"] = json::array();
         if (!byType) {
-            soldResult = co_await fetchAllSoldInventory(auth.storeId, auth.userId, trace, [self, this, full, salesGeneration] {
+            // The task is built on its own line: the lambda must not be a temporary of the awaited expression.
+            auto sold = fetchAllSoldInventory(auth.storeId, auth.userId, trace, [self, this, full, salesGeneration] {
                 return self && m_fullGeneration.isCurrent(full) && m_salesGeneration.isCurrent(salesGeneration);
             });
+            soldResult = co_await std::move(sold);
             if (!self || !m_fullGeneration.isCurrent(full))
                 co_return;
         }
@@ -426,8 +429,9 @@ QCoro::Task<void> DesktopStatisticsWorkbench::load()
             allQuery["user_id"] = toJsonString(auth.userId);
             allQuery["store_id"] = toJsonString(auth.storeId);
             allQuery["period"] = "all";
+            const auto dashboardStatsPath = QStringLiteral("/api/get-dashboard-stats.php");
             const json::object allTime =
-                co_await safeGet(QStringLiteral("/api/get-dashboard-stats.php"), std::move(allQuery), trace);
+                co_await safeGet(dashboardStatsPath, std::move(allQuery), trace);
             if (!self || !m_fullGeneration.isCurrent(full))
                 co_return;
             inventory = normalizeInventory(allTime);
@@ -502,7 +506,8 @@ QCoro::Task<void> DesktopStatisticsWorkbench::loadSalesOnly()
         json::object bundleQuery = periodQuery(auth.userId, auth.storeId);
         bundleQuery["include"] = "sales,staff_ranking,category_ranking";
         bundleQuery["include_sales_by_type"] = 1;
-        const json::object bundle = co_await safeGet(QStringLiteral("/api/get-stats-bundle.php"), bundleQuery, trace);
+        const auto statsBundlePath = QStringLiteral("/api/get-stats-bundle.php");
+        const json::object bundle = co_await safeGet(statsBundlePath, bundleQuery, trace);
         std::optional<json::object> salesBlock, staffBlock, categoryBlock;
         if (statsBundleUsable(bundle)) {
             salesBlock = bundleBlockOrNull(bundle, "sales");
@@ -531,9 +536,10 @@ QCoro::Task<void> DesktopStatisticsWorkbench::loadSalesOnly()
         json::object soldResult;
         soldResult["products"] = json::array();
         if (!byType) {
-            soldResult = co_await fetchAllSoldInventory(auth.storeId, auth.userId, trace, [self, this, generation] {
+            auto sold = fetchAllSoldInventory(auth.storeId, auth.userId, trace, [self, this, generation] {
                 return self && m_salesGeneration.isCurrent(generation);
             });
+            soldResult = co_await std::move(sold);
             if (!self || !m_salesGeneration.isCurrent(generation))
                 co_return;
         }

@@ -293,7 +293,8 @@ QCoro::Task<void> DesktopFinanceWorkbench::loadFinance(bool force, quint64 gener
     ApiGetOptions options;
     options.query = std::move(query);
     options.cacheTtl = force ? 0ms : 8000ms;
-    json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-finance-list.php"), options);
+    const auto financeListPath = QStringLiteral("/api/get-finance-list.php");
+    json::object reply = co_await ApiClient::instance().get(financeListPath, options);
     if (!self || !m_loadGeneration.isCurrent(generation))
         co_return;
     finance::LedgerPage result = finance::readLedgerPage(std::move(reply), page);
@@ -332,7 +333,8 @@ QCoro::Task<void> DesktopFinanceWorkbench::loadMonthStats(QString userId)
     bool failed = false;
     json::object reply;
     try {
-        reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-finance-stats.php"), options);
+        const auto financeStatsPath = QStringLiteral("/api/get-finance-stats.php");
+        reply = co_await ApiClient::instance().get(financeStatsPath, options);
     } catch (...) {
         failed = true;
     }
@@ -354,7 +356,8 @@ QCoro::Task<void> DesktopFinanceWorkbench::loadDebts(QString storeId, bool force
     ApiGetOptions options;
     options.query = json::object{{"store_id", toJsonString(storeId)}, {"status", "all"}};
     options.cacheTtl = force ? 0ms : 10000ms;
-    const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-debts-simple.php"), options);
+    const auto debtsSimplePath = QStringLiteral("/api/get-debts-simple.php");
+    const json::object reply = co_await ApiClient::instance().get(debtsSimplePath, options);
     if (!self || !m_loadGeneration.isCurrent(generation))
         co_return;
     finance::DebtList debts = finance::readDebts(reply, m_type);
@@ -414,8 +417,11 @@ QCoro::Task<void> DesktopFinanceWorkbench::pickCustomRange()
     const QDate today = now().date();
     const QDate start = m_period.customStart.isValid() ? m_period.customStart : QDate(today.year(), today.month(), 1);
     const QDate end = m_period.customEnd.isValid() ? m_period.customEnd : today;
-    const auto range = co_await showDesktopDateRangePicker(this, tr(QStringLiteral("选择时间范围")), start, end,
-                                                           QDate(2020, 1, 1), QDate(today.year() + 1, 12, 31));
+    const auto titleText = tr(QStringLiteral("选择时间范围"));
+    const auto min = QDate(2020, 1, 1);
+    const auto max = QDate(today.year() + 1, 12, 31);
+    const auto range = co_await showDesktopDateRangePicker(this, titleText, start, end,
+                                                           min, max);
     if (!self || !range)
         co_return;
     m_period.mode = QStringLiteral("custom");
@@ -481,7 +487,8 @@ QCoro::Task<void> DesktopFinanceWorkbench::exportLedger()
     try {
         ApiPostOptions options;
         options.body = finance::exportBody(m_type, m_category, m_period, m_search);
-        const json::object reply = co_await ApiClient::instance().post(QStringLiteral("/api/export-finance.php"), options);
+        const auto exportFinancePath = QStringLiteral("/api/export-finance.php");
+        const json::object reply = co_await ApiClient::instance().post(exportFinancePath, options);
         const json::value *success = reply.if_contains("success");
         const bool ok = success && ((success->is_bool() && success->as_bool()) ||
                                     (success->is_number() && success->to_number<double>() == 1));
@@ -595,7 +602,8 @@ QCoro::Task<void> DesktopFinanceWorkbench::deleteRecord(json::object record)
             body["user_id"] = toJsonString(context.userId);
         ApiPostOptions options;
         options.body = std::move(body);
-        co_await ApiClient::instance().post(QStringLiteral("/api/delete-finance-record.php"), options);
+        const auto deleteFinanceRecordPath = QStringLiteral("/api/delete-finance-record.php");
+        co_await ApiClient::instance().post(deleteFinanceRecordPath, options);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -629,7 +637,8 @@ QCoro::Task<void> DesktopFinanceWorkbench::toggleDebtStatus(json::object record)
     try {
         ApiPostOptions options;
         options.body = json::object{{"id", toJsonString(id)}, {"status", toPaid ? "paid" : "pending"}};
-        co_await ApiClient::instance().post(QStringLiteral("/api/debt-update-simple.php"), options);
+        const auto debtUpdateSimplePath = QStringLiteral("/api/debt-update-simple.php");
+        co_await ApiClient::instance().post(debtUpdateSimplePath, options);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -667,7 +676,8 @@ QCoro::Task<void> DesktopFinanceWorkbench::deleteDebtRecord(json::object record)
     try {
         ApiPostOptions options;
         options.body = json::object{{"id", toJsonString(id)}};
-        co_await ApiClient::instance().post(QStringLiteral("/api/delete-debt.php"), options);
+        const auto deleteDebtPath = QStringLiteral("/api/delete-debt.php");
+        co_await ApiClient::instance().post(deleteDebtPath, options);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -225,8 +225,9 @@ public:
             ApiGetOptions options;
             options.query = json::object{{"user_id", toJsonString(context.userId)},
                                          {"_t", QDateTime::currentMSecsSinceEpoch()}};
+            const auto financeCategoriesPath = QStringLiteral("/api/get-finance-categories.php");
             const json::object reply =
-                co_await ApiClient::instance().get(QStringLiteral("/api/get-finance-categories.php"), options);
+                co_await ApiClient::instance().get(financeCategoriesPath, options);
             if (!self)
                 co_return;
             const json::value data = ResponseParser::unwrapDataMap(reply);
@@ -341,8 +342,11 @@ public:
 
     static QCoro::Task<void> pickDate(QPointer<Editor> self)
     {
-        const auto day = co_await showDesktopDatePicker(self, self->tr(QStringLiteral("日期")), self->m_date,
-                                                        QDate(2020, 1, 1), QDate(2100, 1, 1));
+        const auto titleText = self->tr(QStringLiteral("日期"));
+        const auto min2 = QDate(2020, 1, 1);
+        const auto max2 = QDate(2100, 1, 1);
+        const auto day = co_await showDesktopDatePicker(self, titleText, self->m_date,
+                                                        min2, max2);
         if (!self || !day)
             co_return;
         self->m_date = *day;

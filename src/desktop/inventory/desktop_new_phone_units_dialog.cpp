@@ -589,7 +589,8 @@ QCoro::Task<void> UnitsDialog::deleteUnit(json::object unit)
         auto request = ApiClient::instance().post(u"/api/delete-product.php"_s, std::move(post));
         co_await std::move(request);
         co_await DashboardRefreshHelper::markDirty();
-        co_await AppStorage::setBool(QString(StorageKeys::needRefreshInventory), true);
+        const auto needRefreshInventoryKey = QString(StorageKeys::needRefreshInventory);
+        co_await AppStorage::setBool(needRefreshInventoryKey, true);
     } catch (const std::exception &error) {
         failure = userFacingActionErrorMessage(error, u"删除"_s);
     }

@@ -258,7 +258,8 @@ QCoro::Task<json::array> ProductDialogKit::fetchNewPhoneUnitRows(QString storeId
     }
     options.cacheTtl = 8s;
     options.dedupe = false;
-    const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-inventory.php"), options);
+    const auto inventoryPath = QStringLiteral("/api/get-inventory.php");
+    const json::object reply = co_await ApiClient::instance().get(inventoryPath, options);
     static const ResponseParser::Keys keys{"products", "items", "list", "inventory", "data"};
     co_return ResponseParser::extractList(reply, keys);
 }

@@ -343,7 +343,8 @@ private:
         post.body = buildSaleRequestBody(SaleSender::desktopDialog, input);
         std::exception_ptr failure;
         try {
-            co_await ApiClient::instance().post(desktopSaleEndpoint(editing), post);
+            const auto endpoint = desktopSaleEndpoint(editing);
+            co_await ApiClient::instance().post(endpoint, post);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -205,8 +205,10 @@ QCoro::Task<void> InventoryRowActions::openNewPhoneDetail(json::object row, bool
                 co_await self->promoteProduct(owner, anchor, u);
         };
         args.onSell = [self, row](json::object u) -> QCoro::Task<void> {
-            if (self)
-                co_await self->showSaleDialog(InventorySale::buildNewPhoneSalePayload(row, u), false);
+            if (!self)
+                co_return;
+            json::object sale = InventorySale::buildNewPhoneSalePayload(row, u);
+            co_await self->showSaleDialog(std::move(sale), false);
         };
         const json::value result = co_await showDesktopNewPhoneWorkbench(m_page, std::move(args));
         if (!self)
@@ -214,7 +216,8 @@ QCoro::Task<void> InventoryRowActions::openNewPhoneDetail(json::object row, bool
         if (result.is_object() && firstNonEmptyText(result, {"action"}) == QLatin1String("edit")) {
             const json::object *picked = memberObject(result, "unit");
             if (picked && !picked->empty()) {
-                co_await openNewPhoneEditPage(InventorySale::buildNewPhoneSalePayload(row, *picked));
+                const auto unit2 = InventorySale::buildNewPhoneSalePayload(row, *picked);
+                co_await openNewPhoneEditPage(unit2);
                 co_return;
             }
         }
@@ -242,7 +245,8 @@ QCoro::Task<void> InventoryRowActions::openNewPhoneEditPage(json::object unit)
     const QString category = InventoryRows::firstNonEmpty(unit, {"category_id", "categoryId"});
     if (!category.isEmpty())
         route += QStringLiteral("&category_id=") + inventory_row_actions::percentEncoded(category);
-    co_await openRouteAndReload(inventory_row_actions::withPreview(route, unit));
+    const auto route2 = inventory_row_actions::withPreview(route, unit);
+    co_await openRouteAndReload(route2);
 }
 
 QCoro::Task<void> InventoryRowActions::openRouteAndReload(QString route)
@@ -293,7 +297,8 @@ QCoro::Task<void> InventoryRowActions::showSaleDialog(json::object row, bool edi
         toast(QStringLiteral("该商品库存不足，无法进行出售操作"));
         co_return;
     }
-    const bool done = co_await showDesktopSaleDialog(m_page, row, editing, inventoryCostShown());
+    const auto canViewCost2 = inventoryCostShown();
+    const bool done = co_await showDesktopSaleDialog(m_page, row, editing, canViewCost2);
     if (!self || !done)
         co_return;
     toast(editing ? QStringLiteral("更新成功") : QStringLiteral("出库成功"));
@@ -376,7 +381,8 @@ QCoro::Task<void> InventoryRowActions::editProduct(json::object row)
         toast(QStringLiteral("未找到商品ID，无法编辑"));
         co_return;
     }
-    const bool saved = co_await showDesktopProductEditDialog(m_page, row, inventoryCostShown(), false);
+    const auto canViewCost3 = inventoryCostShown();
+    const bool saved = co_await showDesktopProductEditDialog(m_page, row, canViewCost3, false);
     if (self && saved)
         co_await m_host.reload();
 }
@@ -410,7 +416,8 @@ QCoro::Task<void> InventoryRowActions::deleteProduct(json::object row)
     try {
         ApiPostOptions post;
         post.body["product_id"] = toJsonString(id);
-        co_await ApiClient::instance().post(QStringLiteral("/api/delete-product.php"), post);
+        const auto deleteProductPath = QStringLiteral("/api/delete-product.php");
+        co_await ApiClient::instance().post(deleteProductPath, post);
         co_await DashboardRefreshHelper::markDirty();
     } catch (...) {
         failure = std::current_exception();
@@ -453,7 +460,8 @@ QCoro::Task<void> InventoryRowActions::returnProduct(json::object row)
         if (!userId.isEmpty())
             post.body["user_id"] = toJsonString(userId);
         post.body["sale_record_id"] = toJsonString(InventoryRows::firstNonEmpty({InventoryRows::firstNonEmpty(row, {"sale_record_id", "sale_id", "record_id"}), record}));
-        co_await ApiClient::instance().post(QStringLiteral("/api/return-product.php"), post);
+        const auto returnProductPath = QStringLiteral("/api/return-product.php");
+        co_await ApiClient::instance().post(returnProductPath, post);
         co_await DashboardRefreshHelper::markDirty();
     } catch (...) {
         failure = std::current_exception();
@@ -494,7 +502,8 @@ QCoro::Task<void> InventoryRowActions::settleCredit(json::object row)
         ApiPostOptions post;
         post.body["sale_record_id"] = toJsonString(sale);
         post.body["id"] = toJsonString(sale);
-        co_await ApiClient::instance().post(QStringLiteral("/api/settle-credit.php"), post);
+        const auto settleCreditPath = QStringLiteral("/api/settle-credit.php");
+        co_await ApiClient::instance().post(settleCreditPath, post);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -526,7 +535,8 @@ QCoro::Task<void> InventoryRowActions::printSaleReceipt(json::object row)
     record["product_id"] = toJsonString(product);
     record["timestamp"] = QDateTime::currentMSecsSinceEpoch();
     try {
-        co_await AppStorage::setJson(QString(StorageKeys::receiptPrintData), record);
+        const auto receiptPrintDataKey = QString(StorageKeys::receiptPrintData);
+        co_await AppStorage::setJson(receiptPrintDataKey, record);
     } catch (...) {
     }
     if (!self || !m_page->isVisible())
@@ -543,7 +553,8 @@ QCoro::Task<void> InventoryRowActions::printSaleReceipt(json::object row)
 
 QCoro::Task<void> InventoryRowActions::printProduct(json::object row)
 {
-    co_await openRouteAndReload(inventory_row_actions::withPreview(QStringLiteral("/pkg-tools/barcode-print/barcode-print"), row));
+    const auto pkgToolsBarcodePrintPath = inventory_row_actions::withPreview(QStringLiteral("/pkg-tools/barcode-print/barcode-print"), row);
+    co_await openRouteAndReload(pkgToolsBarcodePrintPath);
 }
 
 QCoro::Task<void> InventoryRowActions::promoteProduct(QWidget *anchorOwner, QRect anchor, json::object row)
@@ -556,14 +567,16 @@ QCoro::Task<void> InventoryRowActions::promoteProduct(QWidget *anchorOwner, QRec
     const std::optional<QString> chosen = co_await showInventoryAnchoredMenu(anchorOwner ? anchorOwner : m_page, anchor, items, QString(), 128);
     if (!self || !chosen)
         co_return;
+    const auto pkgAccountTonghangquanTonghangquanPath = QStringLiteral("/pkg-account/tonghangquan/tonghangquan");
     if (*chosen == QLatin1String("tonghangquan"))
-        co_await openRouteAndReload(QStringLiteral("/pkg-account/tonghangquan/tonghangquan"));
+        co_await openRouteAndReload(pkgAccountTonghangquanTonghangquanPath);
     else
         co_await openSharePage(row);
 }
 
 QCoro::Task<void> InventoryRowActions::openSharePage(json::object row)
 {
-    co_await openRouteAndReload(QStringLiteral("/pkg-tools/product-share/product-share?productData=")
-                                + inventory_row_actions::percentEncoded(toJsonText(json::value(row))));
+    const QString pkgToolsProductSharePath = QStringLiteral("/pkg-tools/product-share/product-share?productData=")
+                                + inventory_row_actions::percentEncoded(toJsonText(json::value(row)));
+    co_await openRouteAndReload(pkgToolsProductSharePath);
 }

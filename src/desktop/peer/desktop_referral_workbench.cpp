@@ -134,7 +134,8 @@ QCoro::Task<json::object> postInviteCode(QString userId)
 {
     ApiPostOptions options;
     options.body = userBody(userId);
-    co_return co_await ApiClient::instance().post(QStringLiteral("/api/referral/generate-invite-code.php"), options);
+    const auto referralGenerateInviteCodePath = QStringLiteral("/api/referral/generate-invite-code.php");
+    co_return co_await ApiClient::instance().post(referralGenerateInviteCodePath, options);
 }
 
 Text *styled(const QString &text, const QString &css, QWidget *parent)
@@ -530,8 +531,9 @@ QCoro::Task<bool> DesktopReferralWorkbench::ensureLogin()
         co_return false;
     if (!cleared)
         toast(AppScope::literal(this, AuthSessionCleanup::storeNotClearedMessage()));
+    const auto pagesLoginLoginPath = QStringLiteral("/pages/login/login");
     if (AppNavigator *navigator = AppNavigator::of(this))
-        co_await navigator->push(QStringLiteral("/pages/login/login"));
+        co_await navigator->push(pagesLoginLoginPath);
     co_return false;
 }
 
@@ -591,7 +593,9 @@ QCoro::Task<void> DesktopReferralWorkbench::loadReferralData()
 QCoro::Task<void> DesktopReferralWorkbench::saveCache()
 {
     try {
-        co_await AppStorage::setJson(QString::fromLatin1(referral::cacheKey), referral::cacheRecord(m_state, desktop_referral_workbench::nowMs()));
+        const auto key2 = QString::fromLatin1(referral::cacheKey);
+        const auto value2 = referral::cacheRecord(m_state, desktop_referral_workbench::nowMs());
+        co_await AppStorage::setJson(key2, value2);
     } catch (const std::exception &error) {
         qWarning("referral cache not written: %s", error.what());
     }
@@ -601,7 +605,9 @@ QCoro::Task<void> DesktopReferralWorkbench::saveCache()
 
 QCoro::Task<void> DesktopReferralWorkbench::showInfoModal(QString title, QString content)
 {
-    co_await showReferralConfirmModal(this, title, content, t(QStringLiteral("common.gotIt"), QStringLiteral("我知道了")), QString(), false);
+    const auto commonGotItText = t(QStringLiteral("common.gotIt"), QStringLiteral("我知道了"));
+    const auto cancelText2 = QString();
+    co_await showReferralConfirmModal(this, title, content, commonGotItText, cancelText2, false);
 }
 
 DesktopReferralWorkbench::ModalTexts DesktopReferralWorkbench::withdrawTexts(referral::WithdrawStep step) const
@@ -661,7 +667,8 @@ QCoro::Task<void> DesktopReferralWorkbench::submitWithdrawRequest(double amount)
     try {
         ApiPostOptions options;
         options.body = referral::withdrawRequestBody(userId, amount);
-        co_await ApiClient::instance().post(QStringLiteral("/api/referral/apply-withdraw.php"), options);
+        const auto referralApplyWithdrawPath = QStringLiteral("/api/referral/apply-withdraw.php");
+        co_await ApiClient::instance().post(referralApplyWithdrawPath, options);
         sent = true;
     } catch (...) {
         failure = std::current_exception();

@@ -863,7 +863,8 @@ QCoro::Task<void> DesktopShopWorkbench::showPosterMenu()
 {
     QPointer<DesktopShopWorkbench> self(this);
     if (isViewingOtherStore()) {
-        co_await openPoster(QStringLiteral("customer"));
+        const auto customerText = QStringLiteral("customer");
+        co_await openPoster(customerText);
         co_return;
     }
     const std::optional<QString> chosen = co_await peer_links::choosePosterType(this);

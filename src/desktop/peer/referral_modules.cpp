@@ -11,6 +11,7 @@ void registerReferralModules(DesktopModuleRegistry &modules)
         return new DesktopReferralWorkbench(std::move(onClose), parent);
     });
     AppStorage::addClearAuthStep([]() -> QCoro::Task<void> {
-        co_await AppStorage::remove(QString::fromLatin1(referral::cacheKey));
+        const auto record2 = QString::fromLatin1(referral::cacheKey);
+        co_await AppStorage::remove(record2);
     });
 }

@@ -231,7 +231,8 @@ QCoro::Task<void> DesktopProfileWorkbench::load(bool bypassCaches)
     }
     if (!self || !m_generation.isCurrent(generation))
         co_return;
-    const json::object stats = co_await m_service->fetchMiniStats(AppStorage::userId());
+    const auto userId2 = AppStorage::userId();
+    const json::object stats = co_await m_service->fetchMiniStats(userId2);
     if (!self || !m_generation.isCurrent(generation))
         co_return;
     m_figures = ProfileFigures::read(stats);

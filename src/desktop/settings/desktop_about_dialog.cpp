@@ -320,9 +320,11 @@ private:
             if (!self)
                 co_return;
             if (!result.hasUpdate) {
-                co_await showAppAlertDialog(m_dialog, known, currentVersionText(installed),
-                                            AppScope::t(this, QStringLiteral("profile.update.latestTitle"),
-                                                    QStringLiteral("已是最新版")));
+                const auto profileUpdateLatestTitleText = AppScope::t(this, QStringLiteral("profile.update.latestTitle"),
+                                                    QStringLiteral("已是最新版"));
+                const auto message2 = currentVersionText(installed);
+                co_await showAppAlertDialog(m_dialog, known, message2,
+                                            profileUpdateLatestTitleText);
             } else {
                 const QString message =
                     AppScope::t(this, QStringLiteral("profile.update.currentVersion"), QStringLiteral("当前版本"))
@@ -340,22 +342,26 @@ private:
                 const bool confirmed = co_await showAppConfirmDialog(m_dialog, update);
                 if (confirmed && self) {
                     QGuiApplication::clipboard()->setText(AppUpdateHelper::resolveStoreUrl());
+                    const auto profileUpdateLinkCopiedText = AppScope::t(this, QStringLiteral("profile.update.linkCopiedDesc"),
+                                QStringLiteral("更新链接已复制，请在浏览器中打开"));
+                    const auto profileUpdateLinkCopiedText2 = AppScope::t(this, QStringLiteral("profile.update.linkCopiedTitle"), QStringLiteral("已复制链接"));
                     co_await showAppAlertDialog(
                         m_dialog, known,
-                        AppScope::t(this, QStringLiteral("profile.update.linkCopiedDesc"),
-                                QStringLiteral("更新链接已复制，请在浏览器中打开")),
-                        AppScope::t(this, QStringLiteral("profile.update.linkCopiedTitle"), QStringLiteral("已复制链接")));
+                        profileUpdateLinkCopiedText,
+                        profileUpdateLinkCopiedText2);
                 }
             }
         } catch (...) {
             failed = true;
         }
         if (failed && self) {
+            const auto profileUpdateFailDescText = AppScope::t(this, QStringLiteral("profile.update.failDesc"),
+                                                    QStringLiteral("无法获取 App Store 最新版本，请稍后重试"));
+            const auto profileUpdateFailTitleText = AppScope::t(this, QStringLiteral("profile.update.failTitle"),
+                                                    QStringLiteral("检查失败"));
             co_await showAppAlertDialog(m_dialog, known,
-                                            AppScope::t(this, QStringLiteral("profile.update.failDesc"),
-                                                    QStringLiteral("无法获取 App Store 最新版本，请稍后重试")),
-                                            AppScope::t(this, QStringLiteral("profile.update.failTitle"),
-                                                    QStringLiteral("检查失败")));
+                                            profileUpdateFailDescText,
+                                            profileUpdateFailTitleText);
         }
         if (!self)
             co_return;

@@ -384,7 +384,8 @@ private:
             ApiGetOptions options;
             options.query = query;
             options.dedupe = false;
-            const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-user-info.php"), options);
+            const auto userInfoPath = QStringLiteral("/api/get-user-info.php");
+            const json::object reply = co_await ApiClient::instance().get(userInfoPath, options);
             const json::object server =
                 ResponseParser::extractSingleMap(reply, {"user", "userInfo", "profile", "item", "detail", "data"})
                     .value_or(json::object());
@@ -457,7 +458,8 @@ private:
             body["type"] = "change_phone";
             ApiPostOptions postOptions;
             postOptions.body = body;
-            reply = co_await ApiClient::instance().post(QStringLiteral("/api/send-sms.php"), postOptions);
+            const auto sendSmsPath = QStringLiteral("/api/send-sms.php");
+            reply = co_await ApiClient::instance().post(sendSmsPath, postOptions);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -514,7 +516,8 @@ private:
                 body["sms_code"] = toJsonString(code);
             ApiPostOptions postOptions;
             postOptions.body = body;
-            co_await ApiClient::instance().post(QStringLiteral("/api/update-profile.php"), postOptions);
+            const auto updateProfilePath = QStringLiteral("/api/update-profile.php");
+            co_await ApiClient::instance().post(updateProfilePath, postOptions);
             json::object patch;
             patch["nickname"] = toJsonString(nickname);
             patch["phone"] = toJsonString(phone);

@@ -114,7 +114,8 @@ void fillOwnHooks(DesktopRootShellHooks &hooks)
     }
     if (!hooks.cacheAvatar) {
         hooks.cacheAvatar = [](QString key, QString url, QString version) -> QCoro::Task<QString> {
-            co_return co_await NetworkImageFileCache::ensureCached(key, url, QStringLiteral("profile_avatar"), version,
+            const auto profileAvatarText = QStringLiteral("profile_avatar");
+            co_return co_await NetworkImageFileCache::ensureCached(key, url, profileAvatarText, version,
                                                                    NetworkImageLoadPriority::critical);
         };
     }
@@ -342,7 +343,9 @@ QCoro::Task<void> DesktopRootShell::switchModule(QString id)
     }
     if (id == desktop_root_shell::inventoryId) {
         try {
-            co_await AppStorage::setString(QStringLiteral("inventory_entry_source_v1"), QStringLiteral("normal"));
+            const auto inventoryEntrySourceVKey = QStringLiteral("inventory_entry_source_v1");
+            const auto normalKey = QStringLiteral("normal");
+            co_await AppStorage::setString(inventoryEntrySourceVKey, normalKey);
         } catch (const std::exception &error) {
             qCWarning(lcDesktopShell) << "could not store the inventory entry source:" << error.what();
         }
@@ -559,7 +562,8 @@ QCoro::Task<void> DesktopRootShell::handleQuickActionTap(QString id)
     } else if (id == QLatin1String("smart")) {
         co_await m_hooks.showSmartEntryDialog(this, QString());
     } else if (id == QLatin1String("imei")) {
-        co_await m_hooks.pushRoute(QStringLiteral("/pkg-tools/imei-entry/imei-entry?autoScan=1"));
+        const auto pkgToolsImeiEntryPath = QStringLiteral("/pkg-tools/imei-entry/imei-entry?autoScan=1");
+        co_await m_hooks.pushRoute(pkgToolsImeiEntryPath);
     } else if (id == QLatin1String("new") || id == QLatin1String("used") || id == QLatin1String("accessory")) {
         co_await m_hooks.showSmartEntryDialog(this, id);
     } else if (id == QLatin1String("recycle")) {
@@ -571,7 +575,8 @@ QCoro::Task<void> DesktopRootShell::handleQuickActionTap(QString id)
         if (self && saved)
             toast(QStringLiteral("新增成功"));
     } else if (id == QLatin1String("customer")) {
-        co_await switchModule(QStringLiteral("customers"));
+        const auto customersText = QStringLiteral("customers");
+        co_await switchModule(customersText);
     } else {
         const QList<DesktopQuickAction> actions = desktopQuickActions(true, true, false);
         for (const DesktopQuickAction &action : actions) {
@@ -624,9 +629,11 @@ QCoro::Task<void> DesktopRootShell::handleUserMenuAction(DesktopUserMenuAction a
             rebuild();
         co_return;
     }
-    case DesktopUserMenuAction::profile:
-        co_await switchModule(QStringLiteral("profile"));
+    case DesktopUserMenuAction::profile: {
+        const QString profileModule = QStringLiteral("profile");
+        co_await switchModule(profileModule);
         co_return;
+    }
     case DesktopUserMenuAction::systemSettings:
         co_await switchModule(desktop_root_shell::settingsId);
         co_return;

@@ -35,7 +35,8 @@ RootTabScaffold::RootTabScaffold(int initialIndex, QWidget *parent, Hooks hooks)
 {
     if (!m_hooks.cacheAvatar) {
         m_hooks.cacheAvatar = [](QString key, QString url, QString version) -> QCoro::Task<QString> {
-            co_return co_await NetworkImageFileCache::ensureCached(key, url, QStringLiteral("profile_avatar"), version,
+            const auto profileAvatarText = QStringLiteral("profile_avatar");
+            co_return co_await NetworkImageFileCache::ensureCached(key, url, profileAvatarText, version,
                                                                    NetworkImageLoadPriority::critical);
         };
     }

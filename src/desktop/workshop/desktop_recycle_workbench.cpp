@@ -30,7 +30,8 @@ QCoro::Task<json::array> DesktopRecycleWorkbench::fetchRows(bool forceRefresh)
     ApiGetOptions options;
     options.cacheTtl = forceRefresh ? 0ms : 12000ms;
     options.dedupe = !forceRefresh;
-    json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-recycles.php"), options);
+    const auto recyclesPath = QStringLiteral("/api/get-recycles.php");
+    json::object reply = co_await ApiClient::instance().get(recyclesPath, options);
     co_return workshop::recycleRowsOf(std::move(reply));
 }
 

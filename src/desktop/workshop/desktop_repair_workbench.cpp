@@ -38,7 +38,8 @@ QCoro::Task<json::array> DesktopRepairWorkbench::fetchRows(bool forceRefresh)
     ApiGetOptions options;
     options.cacheTtl = forceRefresh ? 0ms : 12000ms;
     options.dedupe = !forceRefresh;
-    json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-repairs.php"), options);
+    const auto repairsPath = QStringLiteral("/api/get-repairs.php");
+    json::object reply = co_await ApiClient::instance().get(repairsPath, options);
     co_return workshop::repairRowsOf(std::move(reply));
 }
 

@@ -235,8 +235,9 @@ QCoro::Task<json::object> InventoryService::fetchInventory(int page, int limit, 
     for (Attempt &attempt : attempts) {
         std::exception_ptr failure;
         try {
+            const auto attemptOptions = inventory_service::readOptions(std::move(attempt.query), cacheTtl, dedupe);
             json::object reply =
-                co_await client->get(attempt.path, inventory_service::readOptions(std::move(attempt.query), cacheTtl, dedupe));
+                co_await client->get(attempt.path, attemptOptions);
             if (hasPayload(reply))
                 co_return reply;
             last = std::move(reply);
@@ -262,7 +263,8 @@ QCoro::Task<json::object> InventoryService::fetchInventoryCategoryFacets(QString
     query["store_id"] = toJsonString(storeId);
     query["status"] = toJsonString(normalizedInventoryStatus(status));
     query["product_type"] = toJsonString(type);
-    co_return co_await client->get(inventory_service::facetsPath, inventory_service::readOptions(std::move(query), 0ms, !forceRefresh));
+    const auto facetOptions = inventory_service::readOptions(std::move(query), 0ms, !forceRefresh);
+    co_return co_await client->get(inventory_service::facetsPath, facetOptions);
 }
 
 QCoro::Task<json::object> InventoryService::fetchCategoriesWithStock(QString storeId, QString productType,
@@ -301,8 +303,9 @@ QCoro::Task<json::object> InventoryService::fetchCategoryList(QString endpoint, 
             query["product_type"] = toJsonString(type);
         std::exception_ptr failure;
         try {
+            const auto listOptions = inventory_service::readOptions(std::move(query), forceRefresh ? 0ms : 120'000ms, !forceRefresh);
             json::object reply = co_await client->get(
-                endpoint, inventory_service::readOptions(std::move(query), forceRefresh ? 0ms : 120'000ms, !forceRefresh));
+                endpoint, listOptions);
             if (!ResponseParser::extractList(reply, categoryKeys).empty())
                 co_return reply;
             last = std::move(reply);

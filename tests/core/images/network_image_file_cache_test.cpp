@@ -7,6 +7,7 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
 #include "core/utils/stable_hash.h"
+#include "support/held_reply.h"
 #include "support/test_backend.h"
 
 #include <QDir>
@@ -256,7 +257,12 @@ TEST_F(DiskCacheTest, FailedDownloadsLeaveNothing)
     backend.on("GET", "/500.png", TestBackend::Response{500, "oops", "text/plain", {}, 0});
     backend.on("GET", "/redirect.png", TestBackend::Response{302, "", "text/plain", {{"Location", "/404.png"}}, 0});
     backend.on("GET", "/empty.png", TestBackend::Response{200, "", "image/png", {}, 0});
-    backend.on("GET", "/slow.png", TestBackend::Response{200, "late", "image/png", {}, 600});
+    // Held until the transfer limit has given up on it (released when the test ends).
+    auto heldSlow = std::make_shared<HeldReply>();
+    const auto releaseSlow = HeldReply::releasedAtExit(heldSlow);
+    backend.on("GET", "/slow.png", HeldReply::route(heldSlow, [](const TestBackend::Request &) {
+                   return TestBackend::Response{200, "late", "image/png", {}, 0};
+               }));
     TestBackend closed;
     closed.start();
     const QString refused = closed.baseUrl() + QStringLiteral("/x.png");

@@ -295,16 +295,20 @@ TEST_F(ImageUploadClientTest, TimeOutsFailTheTokenRequestAndAreRetriedOnTheLegac
 TEST_F(ImageUploadClientTest, TimeLimitAndAbortStopTheRequestUnderWay)
 {
     backend.on("POST", kTokenPath, TestBackend::json(R"({"message":"七牛配置不完整"})", 400));
-    TestBackend::Response slowLegacy = TestBackend::json(R"({"code":0,"data":{"url":"u"}})");
-    slowLegacy.delayMs = 2000;
-    backend.on("POST", kLegacyPath, slowLegacy);
+    // The legacy road's answer is held until the time limit has given up on it.
+    auto heldLegacy = std::make_shared<HeldReply>();
+    const auto releaseLegacy = HeldReply::releasedAtExit(heldLegacy);
+    backend.on("POST", kLegacyPath, HeldReply::route(heldLegacy, [](const TestBackend::Request &) {
+                   return TestBackend::json(R"({"code":0,"data":{"url":"u"}})");
+               }));
 
-    // The time limit: a TimeoutException well before the slow reply, and the copy goes once the request let go.
+    // The time limit: a TimeoutException while the reply is still held, and the copy goes once the request let go.
     PreparedUploadImage image = temporaryImage();
     AppImageUploadOptions limited;
     limited.timeLimit = std::chrono::milliseconds(150);
     EXPECT_THROW(runTask(AppImageUploadClient::upload(image, {}, limited)), TimeoutException);
-    EXPECT_EQ(backend.answeredTo(kLegacyPath), 0) << "the upload waited for the slow answer";
+    EXPECT_EQ(backend.answeredTo(kLegacyPath), 0) << "the upload waited for the held answer";
+    heldLegacy->release();
     EXPECT_TRUE(waitUntil([&] { return !QFile::exists(image.path); }));
 
     // An abort while the direct road asks for its token: a cancel failure (not the direct road's own), and

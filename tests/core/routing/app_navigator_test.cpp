@@ -80,7 +80,8 @@ TEST(AppNavigator, PushCompletesWithThePoppedValue)
     navigator.pushNamed(QStringLiteral("/a"));
     std::optional<QVariant> result;
     startDetached([](AppNavigator *nav, std::optional<QVariant> *out) -> QCoro::Task<void> {
-        *out = co_await nav->push(QStringLiteral("/b"));
+        const auto bPath = QStringLiteral("/b");
+        *out = co_await nav->push(bPath);
     }(&navigator, &result));
     EXPECT_EQ(navigator.host()->currentWidget(), navigator.currentRoute()->frame());
     EXPECT_FALSE(result);
@@ -137,7 +138,8 @@ TEST(AppNavigator, DialogHostCompletesWithTheDialogsAnswerAndClosesItsRoute)
     navigator.pushNamed(QStringLiteral("/a"));
     std::optional<QVariant> picked;
     startDetached([](AppNavigator *nav, std::optional<QVariant> *out) -> QCoro::Task<void> {
-        *out = co_await nav->push(QStringLiteral("/host"));
+        const auto hostPath = QStringLiteral("/host");
+        *out = co_await nav->push(hostPath);
     }(&navigator, &picked));
     QDialog *dialog = openTestDialog();
     ASSERT_TRUE(dialog);
@@ -148,7 +150,8 @@ TEST(AppNavigator, DialogHostCompletesWithTheDialogsAnswerAndClosesItsRoute)
 
     picked.reset();
     startDetached([](AppNavigator *nav, std::optional<QVariant> *out) -> QCoro::Task<void> {
-        *out = co_await nav->push(QStringLiteral("/host"));
+        const auto hostPath2 = QStringLiteral("/host");
+        *out = co_await nav->push(hostPath2);
     }(&navigator, &picked));
     dialog = openTestDialog();
     ASSERT_TRUE(dialog);

@@ -308,6 +308,9 @@ TEST_F(AppRouterTest, RegisteredRowsBuildTheirRealPages)
         EXPECT_STREQ(page->metaObject()->className(), c.className) << c.route;
         EXPECT_NE(page->objectName(), QStringLiteral("unregisteredRoutePage")) << c.route;
     }
+    // The pages started their reads as they were built; those reads and their retries end here, not in a
+    // later test.
+    EXPECT_TRUE(waitUntil([] { return ApiClient::instance().runningRequests() == 0; }));
 }
 
 TEST_F(AppRouterTest, EveryManifestRouteHasARowOfItsOwn)

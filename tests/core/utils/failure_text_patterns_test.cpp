@@ -1,7 +1,8 @@
 // The patterns of the failure sentences that once went quadratic on a long hostile body, against the patterns
-// themselves on small texts and on hundreds of kilobytes against what they must give.
+// themselves on small texts and on a megabyte against what they must give.
 #include "core/utils/ecma_regex.h"
 #include "core/utils/user_facing_error.h"
+#include "support/test_time_bound.h"
 
 #include <gtest/gtest.h>
 
@@ -37,14 +38,16 @@ TEST(FailureTextPatterns, AQueryAddressIsFoundAsByItsPattern)
     }
 }
 
-// A broken or hostile backend's body of several hundred kilobytes: the sentence comes in one walk (these took
-// seconds to minutes once the pattern engine's shortcut for long texts stopped).
+// A broken or hostile backend's body of a megabyte: the sentence comes in one walk, a fraction of a second. The
+// size makes the guard: a search per place tried (the pattern engine once it gave up its shortcut for long texts)
+// takes minutes on these and runs past this test's bound (tests/support/test_time_bound.h).
 TEST(FailureTextPatterns, HostileBodiesOfHundredsOfKilobytesGiveTheirSentence)
 {
+    boundThisTest(std::chrono::seconds(20));
     const auto cut = [](const QString &text) { return text.left(237) + QStringLiteral("..."); };
-    const QString openQueries = QStringLiteral("http://a?").repeated(40'000);
-    const QString questions = QStringLiteral("http://") + QString(350'000, QChar(u'?'));
-    const QString openBrackets = QStringLiteral("HttpClientError [").repeated(20'000);
+    const QString openQueries = QStringLiteral("http://a?").repeated(112'000);
+    const QString questions = QStringLiteral("http://") + QString(1'000'000, QChar(u'?'));
+    const QString openBrackets = QStringLiteral("HttpClientError [").repeated(60'000);
     struct Case {
         const char *name;
         QString text;

@@ -1,6 +1,7 @@
 #include "core/utils/message_cleaning.h"
 
 #include "support/message_cleaning_oracle.h"
+#include "support/test_time_bound.h"
 
 #include <gtest/gtest.h>
 
@@ -110,10 +111,12 @@ TEST(MessageCleaning, ThePassScansAsItsPatterns)
 }
 
 // A kind in brackets that never closes, or closes only at the end: each prefix's search for its "]" once cost a
-// walk to the end of the text (300 KB took seconds).
+// walk to the end of the text. At a megabyte that form takes about a minute, past this test's bound
+// (tests/support/test_time_bound.h); one walk takes a fraction of a second.
 TEST(MessageCleaning, OpenBracketsOfHundredsOfKilobytesCleanInOneWalk)
 {
-    const QString open = QStringLiteral("HttpClientError [").repeated(18'000);
+    boundThisTest(std::chrono::seconds(20));
+    const QString open = QStringLiteral("HttpClientError [").repeated(60'000);
     struct Case {
         QString text;
         QString cleaned;

@@ -233,7 +233,9 @@ TEST_F(AiAssistantFlow, ClosingDuringAQuestionStopsTheSessionAndAddsNoAnswer)
     EXPECT_TRUE(QTest::qWaitFor([&] { return backend.countTo(messagePath) == 1; }, 20000));
     conversation->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return backend.countTo(stopPath) == 1; }, 20000));
-    pumpEvents(500);
+    // The late answer has gone out to the client, which had closed: nothing is added for it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backend.answeredTo(messagePath) == 1; }, 20000));
+    settleEvents();
     EXPECT_EQ(texts(*conversation).last(), u"今天卖了多少"_s);
     const auto stop = parseJson(backend.requestsTo(stopPath).front().body);
     EXPECT_EQ(valueText(member(*stop, "reason")), u"page_dispose"_s);
@@ -254,7 +256,9 @@ TEST_F(AiAssistantFlow, ALogoutAbortsTheQuestionUnderWayAndNothingLeavesAfterIt)
     AiAssistantService service;
     std::optional<AiAssistantCall<AiAssistantReply>> direct;
     startDetached([](AiAssistantService &client, std::optional<AiAssistantCall<AiAssistantReply>> &out) -> QCoro::Task<void> {
-        out = co_await client.sendMessage(u"s1"_s, u"库存多少"_s, {});
+        const auto sessionId = u"s1"_s;
+        const auto question = u"库存多少"_s;
+        out = co_await client.sendMessage(sessionId, question, {});
     }(service, direct));
     ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo(messagePath) == 2; }, 20000));
 
@@ -373,7 +377,8 @@ TEST_F(AiAssistantDialogScreen, AnOpenedPageKeepsTheAssistantOpenBeneath)
         QPointer<DesktopAiAssistantDialog> guard(dialog);
         bool done = false;
         auto opening = [&]() -> QCoro::Task<void> {
-            co_await dialog->openAction({u"页面"_s, QString::fromLatin1(c.path)});
+            const AiAssistantAction action{u"页面"_s, QString::fromLatin1(c.path)};
+            co_await dialog->openAction(action);
             done = true;
         };
         startDetached(opening());

@@ -309,7 +309,7 @@ TEST_F(DesktopAuthPageTest, DismissingTheAccountTypeQuestionSendsNothing)
     AppDialogFrame *chooser = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (chooser = window->findChild<AppDialogFrame *>(QStringLiteral("accountTypeChooser"))); }));
     chooser->reject();
-    pumpEvents(20);
+    settleEvents();
     EXPECT_EQ(backend.countTo(desktop_auth_page_test::smsPath), 1);
     EXPECT_EQ(page->forgotSmsCountdown(), 0);
     EXPECT_TRUE(page->forgotAccountType().isEmpty());

@@ -4,6 +4,8 @@
 #include "core/storage/app_storage.h"
 #include "desktop/dashboard/dashboard_load_cycle.h"
 #include "features/dashboard/data/dashboard_service.h"
+#include "core/utils/fire_and_forget.h"
+#include "support/held_reply.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -153,6 +155,27 @@ TEST_F(DashboardLoadCycleTest, TheWatchdogKeepsTheShownDataAndDropsTheLateReply)
     runTask(c->load(request));
     EXPECT_EQ(c->loadError().value_or(QString()), QStringLiteral("数据更新超时，当前显示上次首页数据"));
     EXPECT_EQ(shownStore(c), QStringLiteral("Cached"));
+}
+
+// The page goes (and its cycle with it) while the bundle's reads are out, and the session store closes (the
+// next test, or the end of the process): the load then fails, and nothing of the cycle is touched after it has
+// gone.
+TEST_F(DashboardLoadCycleTest, AReadThatFailsAfterTheCycleWentTouchesNothing)
+{
+    auto held = std::make_shared<HeldReply>();
+    const auto release = HeldReply::releasedAtExit(held);
+    backend.on("GET", "/api/get-dashboard-stats.php", HeldReply::route(held, [](const TestBackend::Request &) {
+                   return TestBackend::json(R"({"success":false,"message":"服务暂不可用"})", 500);
+               }));
+    DashboardLoadOptions options = fast();
+    options.watchdog = 20000ms;
+    startDetached(cycle(options)->load());
+    ASSERT_TRUE(waitUntil([&] { return held->hasArrived(); }));
+    owned.reset();
+    AppStorage::resetForTesting();
+    held->release();
+    ASSERT_TRUE(waitUntil([&] { return backend.idle() && ApiClient::instance().runningRequests() == 0; }));
+    settleEvents();
 }
 
 TEST_F(DashboardLoadCycleTest, LoggedOutEmptiesEverything)

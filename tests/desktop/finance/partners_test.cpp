@@ -280,8 +280,7 @@ TEST_F(Partners, FailuresWithTheBackendStoppedReadInTheUsersLanguage)
             [&] {
                 return partners_test::toastIsSeen(screen = test_shots::screenOf(window.get()),
                                                   dialog->grab().toImage(), area);
-            },
-            5000);
+            });
         test_shots::keep(screen, "customer_offline_save_" + c.language + "_" + QGuiApplication::platformName());
         EXPECT_TRUE(seen);
         EXPECT_EQ(name->text(), "张三"); // the input stays
@@ -317,7 +316,10 @@ TEST_F(Partners, SupplierPickerResolvesTheChosenRowForTheCaller)
     backend.on("GET", "/api/get-suppliers.php",
                partners_test::ok(R"({"suppliers":[{"supplier_id":7,"supplier_name":"华强北数码","phone":"13712345678"},{"id":8,"name":"配件城"}]})"));
     std::optional<std::optional<json::object>> result;
-    auto pick = [&]() -> QCoro::Task<void> { result = co_await showDesktopSupplierPickerDialog(window.get(), "smart-entry"); };
+    auto pick = [&]() -> QCoro::Task<void> {
+        const QString from = QStringLiteral("smart-entry");
+        result = co_await showDesktopSupplierPickerDialog(window.get(), from);
+    };
     startDetached(pick());
     ASSERT_TRUE(waitUntil([&] { return waitForVisibleWidget<QWidget>("partnerPickerRow") != nullptr; }));
     QList<QWidget *> rows = waitForVisibleWidget<QWidget>("partnerPickerRow")->window()->findChildren<QWidget *>("partnerPickerRow");
@@ -460,7 +462,9 @@ TEST_F(Partners, TheAddAndChooseFormStaysWhileItsSaveRuns)
         co_return true;
     };
     auto open = [&]() -> QCoro::Task<void> {
-        result = co_await showKeepOpenFormDialog<bool>(window.get(), "新增并选择", body, [] { return true; }, submit, options);
+        const QString title = QStringLiteral("新增并选择");
+        std::function<bool()> validate = [] { return true; };
+        result = co_await showKeepOpenFormDialog<bool>(window.get(), title, body, validate, submit, options);
     };
     startDetached(open());
     auto *confirm = waitForVisibleWidget<QPushButton>("desktopFormConfirm");
@@ -555,7 +559,10 @@ TEST_F(Partners, SupplierPickerAddsAndChoosesTheNewSupplier)
     backend.on("GET", "/api/get-suppliers.php", partners_test::ok(R"({"suppliers":[]})"));
     backend.on("POST", "/api/add-supplier.php", partners_test::ok(R"({"supplier_id":"88"})"));
     std::optional<std::optional<json::object>> result;
-    auto pick = [&]() -> QCoro::Task<void> { result = co_await showDesktopSupplierPickerDialog(window.get(), ""); };
+    auto pick = [&]() -> QCoro::Task<void> {
+        const QString from;
+        result = co_await showDesktopSupplierPickerDialog(window.get(), from);
+    };
     startDetached(pick());
     auto *add = waitForVisibleWidget<QPushButton>("partnerPickerAdd");
     ASSERT_NE(add, nullptr);
@@ -626,8 +633,9 @@ TEST_F(Partners, PickerCardsTakeTheirSizeFromTheWindow)
                                         << c.window.height());
         window->resize(c.window);
         auto open = [&]() -> QCoro::Task<void> {
+            const QString from;
             if (c.supplier)
-                co_await showDesktopSupplierPickerDialog(window.get(), "");
+                co_await showDesktopSupplierPickerDialog(window.get(), from);
             else
                 co_await showDesktopCustomerPickerDialog(window.get());
         };

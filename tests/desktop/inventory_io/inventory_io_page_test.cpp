@@ -341,8 +341,9 @@ TEST_F(InventoryIoPageTest, TheOpenerShowsThePreviewAndEndsWhenItCloses)
         SCOPED_TRACE(asDialog);
         bool closed = false;
         auto opener = [&]() -> QCoro::Task<void> {
+            const auto dataText = jsonObj(R"({"headers":["品牌"],"rows":[["Apple"],["vivo"]]})");
             co_await openExportPreviewPage(window.get(), asDialog,
-                                           jsonObj(R"({"headers":["品牌"],"rows":[["Apple"],["vivo"]]})"));
+                                           dataText);
             closed = true;
         };
         startDetached(opener());

@@ -99,7 +99,9 @@ TEST(AccountToolDialog, ShowsTheFactorysPageWhoseCloseHostEndsTheDialog)
     };
     bool closed = false;
     auto opener = [&]() -> QCoro::Task<void> {
-        co_await showAccountToolDialog(window.get(), QStringLiteral("库存导入导出"), QStringLiteral("说明"),
+        const auto titleText = QStringLiteral("库存导入导出");
+        const auto subtitle = QStringLiteral("说明");
+        co_await showAccountToolDialog(window.get(), titleText, subtitle,
                                        QSize(1080, 820), factory);
         closed = true;
     };

@@ -309,9 +309,8 @@ TEST_F(Workshop, AFailedRepairSaveKeepsTheDialogOpenWithItsInput)
     backend.on("POST", "/api/add-repair.php", TestBackend::json(R"({"success":false,"message":"门店已停用"})"));
     std::optional<bool> saved;
     startDetached([](QWidget *parent, std::optional<bool> *out) -> QCoro::Task<void> {
-        *out = co_await showDesktopAddRepairDialog(parent, [](QWidget *) -> QCoro::Task<std::optional<json::object>> {
-            co_return std::nullopt;
-        });
+        PickCustomer noCustomer = [](QWidget *) -> QCoro::Task<std::optional<json::object>> { co_return std::nullopt; };
+        *out = co_await showDesktopAddRepairDialog(parent, noCustomer);
     }(window.get(), &saved));
     ASSERT_NE(waitForVisibleTopLevel<DesktopFormDialog>(), nullptr);
     waitForVisibleWidget<QLineEdit>("addRepairModel")->setText("iPhone 13");

@@ -40,6 +40,24 @@ QImage bandedImage(int width, int height)
 class CropPageTest : public ::testing::Test
 {
 protected:
+    // The page writes its crops into the temporary folder. Each test gets one of its own, so that the crops a
+    // test counts are its own even when another run of this binary works beside it.
+    void SetUp() override
+    {
+        ASSERT_TRUE(tempFolder.isValid());
+        m_tempBefore = qgetenv("TMPDIR");
+        m_hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+        qputenv("TMPDIR", tempFolder.path().toLocal8Bit());
+        ASSERT_EQ(QDir(QDir::tempPath()), QDir(tempFolder.path()));
+    }
+    void TearDown() override
+    {
+        if (m_hadTemp)
+            qputenv("TMPDIR", m_tempBefore);
+        else
+            qunsetenv("TMPDIR");
+    }
+
     QString writeImage(const QImage &image, const QString &name = QStringLiteral("photo.png"))
     {
         const QString path = dir.filePath(name);
@@ -54,7 +72,10 @@ protected:
         waitUntil([&] { return page->isLoaded() || page->hasLoadError(); });
         return page;
     }
+    QTemporaryDir tempFolder;
     QTemporaryDir dir;
+    QByteArray m_tempBefore;
+    bool m_hadTemp = false;
 };
 
 } // namespace
@@ -253,7 +274,8 @@ TEST_F(CropPageTest, ShowFunctionAnswersNothingWhenTheWindowGoesAway)
     std::optional<QString> answer = QStringLiteral("not answered");
     // A named lambda: the coroutine refers to its captures after the first suspension.
     auto open = [&]() -> QCoro::Task<void> {
-        answer = co_await showAppImageCropPage(window.get(), source, QStringLiteral("调整头像"), 1.0);
+        const auto title = QStringLiteral("调整头像");
+        answer = co_await showAppImageCropPage(window.get(), source, title, 1.0);
         completed = true;
     };
     QCoro::Task<void> crop = open();

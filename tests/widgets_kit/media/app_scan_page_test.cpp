@@ -84,7 +84,8 @@ public:
             --hangingStarts;
             // Hangs until the scanner goes away, then fails as a closed camera does (this object is gone by
             // then: nothing below touches it). A start that never ends would keep its frame forever.
-            co_await Hang{&m_hung};
+            Hang hang{&m_hung};
+            co_await hang;
             throw AppScannerException(QStringLiteral("controllerDisposed"), QStringLiteral("the camera was closed"));
         }
         if (failingStarts > 0) {

@@ -622,7 +622,8 @@ QCoro::Task<bool> ClearDataTargetPage::ensureOwner()
 QCoro::Task<void> ClearDataTargetPage::blockAndClose(QString text, QString title)
 {
     QPointer<ClearDataTargetPage> self(this);
-    co_await showAppAlertDialog(this, QStringLiteral("确定"), text, title);
+    const auto buttonText = QStringLiteral("确定");
+    co_await showAppAlertDialog(this, buttonText, text, title);
     if (self)
         closePage(false);
 }
@@ -747,7 +748,8 @@ QCoro::Task<void> ClearDataTargetPage::markBusinessStale(bool includeStaff)
         flags << StorageKeys::needRefreshStaff;
     for (QLatin1StringView flag : flags) {
         try {
-            co_await AppStorage::setBool(QString(flag), true);
+            const auto key2 = QString(flag);
+            co_await AppStorage::setBool(key2, true);
         } catch (...) {
             // A flag that cannot be written only means one list reloads later than it could.
         }
@@ -769,7 +771,8 @@ QCoro::Task<void> ClearDataTargetPage::performPartial()
     std::exception_ptr error;
     json::object reply;
     try {
-        reply = co_await ApiClient::instance().post(QStringLiteral("/api/clear-store-data.php"), options);
+        const auto clearStoreDataPath = QStringLiteral("/api/clear-store-data.php");
+        reply = co_await ApiClient::instance().post(clearStoreDataPath, options);
         co_await markBusinessStale(false);
     } catch (...) {
         error = std::current_exception();
@@ -778,7 +781,9 @@ QCoro::Task<void> ClearDataTargetPage::performPartial()
         co_return;
     if (error) {
         const QString text = friendlyError(error, QStringLiteral("清理失败，请稍后重试"));
-        co_await showAppAlertDialog(this, QStringLiteral("确定"), text, QStringLiteral("清理失败"));
+        const auto buttonText2 = QStringLiteral("确定");
+        const auto titleText = QStringLiteral("清理失败");
+        co_await showAppAlertDialog(this, buttonText2, text, titleText);
         if (self) {
             m_submitting = false;
             refresh();
@@ -789,7 +794,9 @@ QCoro::Task<void> ClearDataTargetPage::performPartial()
     const int deleted = parseInt(data.if_contains("total_deleted_records"));
     const QString text = clear_data_page::lit(this, QStringLiteral("所选经营数据已清理，账号保留可继续登录。本次清理 %1 条记录。"))
                              .arg(deleted);
-    co_await showAppAlertDialog(this, QStringLiteral("确定"), text, QStringLiteral("清理完成"));
+    const auto buttonText3 = QStringLiteral("确定");
+    const auto titleText2 = QStringLiteral("清理完成");
+    co_await showAppAlertDialog(this, buttonText3, text, titleText2);
     if (!self)
         co_return;
     m_submitting = false;
@@ -807,7 +814,8 @@ QCoro::Task<void> ClearDataTargetPage::performFactory()
     options.body["sms_code"] = toJsonString(m_sms->code());
     std::exception_ptr error;
     try {
-        co_await ApiClient::instance().post(QStringLiteral("/api/factory-reset-store.php"), options);
+        const auto factoryResetStorePath = QStringLiteral("/api/factory-reset-store.php");
+        co_await ApiClient::instance().post(factoryResetStorePath, options);
         co_await markBusinessStale(true);
     } catch (...) {
         error = std::current_exception();
@@ -816,15 +824,20 @@ QCoro::Task<void> ClearDataTargetPage::performFactory()
         co_return;
     if (error) {
         const QString text = friendlyError(error, QStringLiteral("恢复初始失败，请稍后重试"));
-        co_await showAppAlertDialog(this, QStringLiteral("确定"), text, QStringLiteral("恢复失败"));
+        const auto buttonText4 = QStringLiteral("确定");
+        const auto titleText3 = QStringLiteral("恢复失败");
+        co_await showAppAlertDialog(this, buttonText4, text, titleText3);
         if (self) {
             m_submitting = false;
             refresh();
         }
         co_return;
     }
-    co_await showAppAlertDialog(this, QStringLiteral("确定"), QStringLiteral("门店已恢复为刚注册时的初始状态。"),
-                                QStringLiteral("恢复完成"));
+    const auto buttonText5 = QStringLiteral("确定");
+    const auto messageText = QStringLiteral("门店已恢复为刚注册时的初始状态。");
+    const auto titleText4 = QStringLiteral("恢复完成");
+    co_await showAppAlertDialog(this, buttonText5, messageText,
+                                titleText4);
     if (!self)
         co_return;
     m_submitting = false;

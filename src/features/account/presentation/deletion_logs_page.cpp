@@ -449,8 +449,9 @@ QCoro::Task<void> DeletionLogsPage::openDetail(int row)
     }
     QPointer<DeletionLogsPage> self(this);
     const QVariantMap arguments{{QStringLiteral("id"), id}};
+    const auto pkgAccountDeletionLogPath = QStringLiteral("/pkg-account/deletion-log-detail/deletion-log-detail");
     const QVariant result =
-        co_await navigator->push(QStringLiteral("/pkg-account/deletion-log-detail/deletion-log-detail"), arguments);
+        co_await navigator->push(pkgAccountDeletionLogPath, arguments);
     if (self)
         co_await softRefresh(result.typeId() == QMetaType::Bool && result.toBool());
 }

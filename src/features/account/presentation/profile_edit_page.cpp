@@ -449,7 +449,8 @@ QCoro::Task<void> ProfileEditPage::loadUserInfoFromServer()
     std::exception_ptr error;
     json::object reply;
     try {
-        reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-user-info.php"), options);
+        const auto userInfoPath = QStringLiteral("/api/get-user-info.php");
+        reply = co_await ApiClient::instance().get(userInfoPath, options);
     } catch (...) {
         error = std::current_exception();
     }
@@ -458,7 +459,8 @@ QCoro::Task<void> ProfileEditPage::loadUserInfoFromServer()
         co_await QCoro::sleepFor(std::chrono::milliseconds(260));
         error = nullptr;
         try {
-            reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-user-info.php"), options);
+            const auto userInfoPath2 = QStringLiteral("/api/get-user-info.php");
+            reply = co_await ApiClient::instance().get(userInfoPath2, options);
         } catch (...) {
             error = std::current_exception();
         }
@@ -523,7 +525,8 @@ QCoro::Task<void> ProfileEditPage::sendChangePhoneSms()
         ApiPostOptions options;
         options.body["phone"] = toJsonString(old);
         options.body["type"] = "change_phone";
-        const json::object reply = co_await ApiClient::instance().post(QStringLiteral("/api/send-sms.php"), options);
+        const auto sendSmsPath = QStringLiteral("/api/send-sms.php");
+        const json::object reply = co_await ApiClient::instance().post(sendSmsPath, options);
         if (self) {
             const json::value *success = reply.if_contains("success");
             const bool ok = success && ((success->is_bool() && success->get_bool())
@@ -586,7 +589,8 @@ QCoro::Task<void> ProfileEditPage::saveProfile()
         options.body["phone"] = toJsonString(phone);
         if (changed)
             options.body["sms_code"] = toJsonString(m_code->text().trimmed());
-        co_await ApiClient::instance().post(QStringLiteral("/api/update-profile.php"), options);
+        const auto updateProfilePath = QStringLiteral("/api/update-profile.php");
+        co_await ApiClient::instance().post(updateProfilePath, options);
         json::object patch;
         if (AppStorage::isStaff())
             patch["name"] = toJsonString(nickname);

@@ -163,7 +163,8 @@ QCoro::Task<void> XianyuPage::checkAuthStatus(bool showLoading)
     std::exception_ptr error;
     json::object reply;
     try {
-        reply = co_await ApiClient::instance().get(QStringLiteral("/api/xianyu/get-auth-status.php"), options);
+        const auto xianyuAuthStatusPath = QStringLiteral("/api/xianyu/get-auth-status.php");
+        reply = co_await ApiClient::instance().get(xianyuAuthStatusPath, options);
     } catch (...) {
         error = std::current_exception();
     }
@@ -203,8 +204,9 @@ QCoro::Task<void> XianyuPage::bind()
     try {
         ApiGetOptions options;
         options.dedupe = false;
+        const auto xianyuOauthUrlPath = QStringLiteral("/api/xianyu/get-oauth-url.php");
         const json::object reply =
-            co_await ApiClient::instance().get(QStringLiteral("/api/xianyu/get-oauth-url.php"), options);
+            co_await ApiClient::instance().get(xianyuOauthUrlPath, options);
         const json::object fields = xianyu_page::fieldsOf(reply);
         const QString link = firstNonEmptyText(fields, {"auth_url", "url"}, EmptyTexts::blankOrNull);
         if (link.isEmpty()) {
@@ -214,10 +216,13 @@ QCoro::Task<void> XianyuPage::bind()
         } else {
             // The link is only copied: the user opens it in a browser of their choice.
             QGuiApplication::clipboard()->setText(link);
+            const auto buttonText = QStringLiteral("知道了");
+            const auto messageText = QStringLiteral("请打开浏览器粘贴访问，完成闲鱼授权后返回本页刷新状态。");
+            const auto titleText2 = QStringLiteral("授权链接已复制");
             if (self)
-                co_await showAppAlertDialog(this, QStringLiteral("知道了"),
-                                            QStringLiteral("请打开浏览器粘贴访问，完成闲鱼授权后返回本页刷新状态。"),
-                                            QStringLiteral("授权链接已复制"));
+                co_await showAppAlertDialog(this, buttonText,
+                                            messageText,
+                                            titleText2);
         }
     } catch (...) {
         if (self)
@@ -244,7 +249,8 @@ QCoro::Task<void> XianyuPage::unbind()
     rebuild();
     std::exception_ptr error;
     try {
-        co_await ApiClient::instance().post(QStringLiteral("/api/xianyu/unbind.php"));
+        const auto xianyuUnbindPath = QStringLiteral("/api/xianyu/unbind.php");
+        co_await ApiClient::instance().post(xianyuUnbindPath);
     } catch (...) {
         error = std::current_exception();
     }

@@ -201,26 +201,30 @@ QCoro::Task<AuthResult> AuthService::loginByPassword(QString phone, QString pass
     std::exception_ptr bossError;
     std::optional<json::object> bossReply;
     try {
-        bossReply = co_await client().post(QStringLiteral("/api/auth/login.php"), options);
+        const auto authLoginPath = QStringLiteral("/api/auth/login.php");
+        bossReply = co_await client().post(authLoginPath, options);
     } catch (...) {
         bossError = std::current_exception();
     }
+    const auto bossText = QStringLiteral("boss");
     if (bossReply && looksLikeAuthSuccess(*bossReply))
-        co_return co_await persistAuthResult(std::move(*bossReply), QStringLiteral("boss"));
+        co_return co_await persistAuthResult(std::move(*bossReply), bossText);
     const QString bossMessage = bossReply ? messageOf(*bossReply) : QString();
     qCInfo(lcAuthService) << "boss login refused, trying the staff login";
 
     std::exception_ptr staffError;
     std::optional<json::object> staffReply;
     try {
-        staffReply = co_await client().post(QStringLiteral("/api/staff-login-v2.php"), options);
+        const auto staffLoginV2Path = QStringLiteral("/api/staff-login-v2.php");
+        staffReply = co_await client().post(staffLoginV2Path, options);
     } catch (...) {
         staffError = std::current_exception();
     }
     if (staffError)
         co_return auth_service::failure(userFacingErrorMessage(bossError ? bossError : staffError, auth_service::loginFailedRetry));
+    const auto staffText = QStringLiteral("staff");
     if (looksLikeAuthSuccess(*staffReply))
-        co_return co_await persistAuthResult(std::move(*staffReply), QStringLiteral("staff"));
+        co_return co_await persistAuthResult(std::move(*staffReply), staffText);
     co_return auth_service::failure(firstNonEmptyText({messageOf(*staffReply), bossMessage, auth_service::loginFailed}, EmptyTexts::blankOrNull));
 }
 
@@ -364,8 +368,9 @@ QCoro::Task<AuthResult> AuthService::persistAuth(json::object reply, QString typ
     const json::object staffSnapshot = staff ? auth_service::buildStaffInfoSnapshot(data, user) : json::object();
     // A new login replaces the staff record of any session still stored; merging would hand rights of the
     // previous staff member to this one wherever the new reply is silent.
+    const auto staffInfoKey = QString(StorageKeys::staffInfo);
     if (staff)
-        co_await AppStorage::remove(QString(StorageKeys::staffInfo));
+        co_await AppStorage::remove(staffInfoKey);
     co_await AppStorage::saveAuth(token, user, accountType);
     AccountStatusChecker::instance().resetLastCheck();
     if (!staffSnapshot.empty())
@@ -395,7 +400,8 @@ QCoro::Task<AuthResult> AuthService::registerAccount(QString phone, QString smsC
     try {
         ApiPostOptions options;
         options.body = std::move(body);
-        reply = co_await client().post(QStringLiteral("/api/auth/register.php"), std::move(options));
+        const auto authRegisterPath = QStringLiteral("/api/auth/register.php");
+        reply = co_await client().post(authRegisterPath, std::move(options));
     } catch (...) {
         error = std::current_exception();
     }
@@ -412,8 +418,9 @@ QCoro::Task<AuthResult> AuthService::registerAccount(QString phone, QString smsC
                                              firstNonEmptyText(data, {"access_token"}, EmptyTexts::blankOrNull),
                                              firstNonEmptyText(reply, {"access_token"}, EmptyTexts::blankOrNull)},
                                             EmptyTexts::blankOrNull);
+    const auto bossText2 = QStringLiteral("boss");
     if (!token.isEmpty())
-        co_return co_await persistAuthResult(reply, QStringLiteral("boss"));
+        co_return co_await persistAuthResult(reply, bossText2);
     co_return AuthResult{true, message ? valueText(*message) : QStringLiteral("注册成功"), {}};
 }
 
@@ -426,7 +433,8 @@ QCoro::Task<json::object> AuthService::sendSmsCode(QString phone, QString type, 
         auth_service::setText(body, "account_type", accountType);
     ApiPostOptions options;
     options.body = std::move(body);
-    co_return co_await client().post(QStringLiteral("/api/send-sms.php"), std::move(options));
+    const auto sendSmsPath = QStringLiteral("/api/send-sms.php");
+    co_return co_await client().post(sendSmsPath, std::move(options));
 }
 
 QCoro::Task<json::object> AuthService::resetPassword(QString phone, QString smsCode, QString newPassword,
@@ -445,5 +453,6 @@ QCoro::Task<json::object> AuthService::resetPassword(QString phone, QString smsC
     auth_service::setText(body, "password", newPassword);
     ApiPostOptions options;
     options.body = std::move(body);
-    co_return co_await client().post(QStringLiteral("/api/reset-password-wechat.php"), std::move(options));
+    const auto resetPasswordWechatPath = QStringLiteral("/api/reset-password-wechat.php");
+    co_return co_await client().post(resetPasswordWechatPath, std::move(options));
 }

@@ -759,7 +759,8 @@ QCoro::Task<void> ImeiEntryPage::lookup()
         ApiPostOptions options;
         options.body["identifier"] = toJsonString(identifier);
         options.body["brand_code"] = toJsonString(ImeiEntry::lookupBrandCode(identifier));
-        const json::object reply = co_await ApiClient::instance().post(u"/api/imei-entry-lookup.php"_s, std::move(options));
+        const auto imeiEntryLookupPath = u"/api/imei-entry-lookup.php"_s;
+        const json::object reply = co_await ApiClient::instance().post(imeiEntryLookupPath, std::move(options));
         if (!self)
             co_return;
         if (!imei_entry_page::replySucceeded(reply)) {
@@ -894,7 +895,8 @@ QCoro::Task<void> ImeiEntryPage::loadCategories()
         ApiGetOptions options;
         options.query["store_id"] = toJsonString(context.storeId);
         options.cacheTtl = std::chrono::seconds(120);
-        const json::object reply = co_await ApiClient::instance().get(u"/api/get-categories.php"_s, std::move(options));
+        const auto categoriesPath = u"/api/get-categories.php"_s;
+        const json::object reply = co_await ApiClient::instance().get(categoriesPath, std::move(options));
         if (!self)
             co_return;
         const json::array list = ResponseParser::extractList(reply, {"categories", "list", "items", "data"});
@@ -1016,8 +1018,11 @@ QCoro::Task<void> ImeiEntryPage::changeEntryType(QString type)
     if (!self)
         co_return;
     if (!m_recognizedBrand.isEmpty() || !m_recognizedModel.isEmpty()) {
-        co_await applyCategoryMatch(m_recognizedBrand, m_texts.value(u"color"_s), m_texts.value(u"imei"_s), m_recognizedModel,
-                                    m_texts.value(u"storage"_s));
+        const auto colorText = m_texts.value(u"color"_s);
+        const auto imeiText = m_texts.value(u"imei"_s);
+        const auto storageText = m_texts.value(u"storage"_s);
+        co_await applyCategoryMatch(m_recognizedBrand, colorText, imeiText, m_recognizedModel,
+                                    storageText);
         co_return;
     }
     const std::optional<json::object> &current = m_subCategory ? m_subCategory : m_mainCategory;
@@ -1077,7 +1082,8 @@ QCoro::Task<void> ImeiEntryPage::loadCategorySpecs(std::optional<json::object> m
         });
         if (rows.size() <= 2 && !twins.isEmpty()) {
             const json::object twin = twins.first();
-            json::array twinRows = co_await requestSpecs(ImeiEntry::textOf(member(twin, "id")), mainId);
+            const auto idText = ImeiEntry::textOf(member(twin, "id"));
+            json::array twinRows = co_await requestSpecs(idText, mainId);
             if (!current())
                 co_return;
             if (twinRows.size() > rows.size()) {
@@ -1375,7 +1381,8 @@ QCoro::Task<void> ImeiEntryPage::submit()
             photos.push_back(json::object{{"url", toJsonString(imageUrls.at(i))}, {"isMain", i == 0}});
         body["photos"] = std::move(photos);
         body["备注"] = toJsonString(remark);
-        const json::object reply = co_await ApiClient::instance().post(u"/api/add-inventory.php"_s, std::move(options));
+        const auto addInventoryPath = u"/api/add-inventory.php"_s;
+        const json::object reply = co_await ApiClient::instance().post(addInventoryPath, std::move(options));
         if (!self)
             co_return;
         if (!imei_entry_page::replySucceeded(reply)) {
@@ -1398,7 +1405,10 @@ QCoro::Task<void> ImeiEntryPage::submit()
     }
     if (!self)
         co_return;
-    co_await showAppAlertDialog(this, lit(u"知道了"_s), lit(failure), lit(u"入库失败"_s));
+    const auto buttonText = lit(u"知道了"_s);
+    const auto titleText = lit(u"入库失败"_s);
+    const auto message2 = lit(failure);
+    co_await showAppAlertDialog(this, buttonText, message2, titleText);
     if (!self)
         co_return;
     m_submitting = false;
@@ -1421,7 +1431,8 @@ QCoro::Task<json::object> ImeiEntryPage::ensureSubmitCategory(QString storeId)
         main = m_catalogue.findMatchingMainCategory(brandName, modelName);
     if (!main || ImeiEntry::textOf(member(*main, "id")).isEmpty())
         main = co_await createCategory(brandName, QString(), storeId);
-    const json::object sub = co_await createCategory(modelName, ImeiEntry::textOf(member(*main, "id")), storeId);
+    const auto idText2 = ImeiEntry::textOf(member(*main, "id"));
+    const json::object sub = co_await createCategory(modelName, idText2, storeId);
     if (self) {
         m_mainCategory = main;
         m_subCategory = sub;
@@ -1443,7 +1454,8 @@ QCoro::Task<json::object> ImeiEntryPage::createCategory(QString name, QString pa
     options.body["for_new_phone"] = m_entryType == u"new"_s;
     if (!parentId.isEmpty())
         options.body["parent_id"] = toJsonString(parentId);
-    const json::object reply = co_await ApiClient::instance().post(u"/api/add-category.php"_s, std::move(options));
+    const auto addCategoryPath = u"/api/add-category.php"_s;
+    const json::object reply = co_await ApiClient::instance().post(addCategoryPath, std::move(options));
     if (!imei_entry_page::replySucceeded(reply)) {
         const QString message = ImeiEntry::textOf(member(reply, "message"));
         throw imei_entry_page::PageError(message.isEmpty() ? u"创建分类失败"_s : message);

@@ -52,7 +52,8 @@ QCoro::Task<void> drain(QString laneKey, json::object body, QPointer<InventoryOp
         try {
             ApiPostOptions post;
             post.body = body;
-            (void)co_await ApiClient::instance().post(QStringLiteral("/api/update-category-order.php"), post);
+            const auto updateCategoryOrderPath = QStringLiteral("/api/update-category-order.php");
+            (void)co_await ApiClient::instance().post(updateCategoryOrderPath, post);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -221,7 +222,8 @@ QCoro::Task<void> EntryCategoryOrder::saveLocally(QString storeId, QString scope
     payload["version"] = 1;
     payload["groups"] = entry_category_order::toJson(groups);
     payload["children"] = std::move(children);
-    co_await AppStorage::setJson(EntryCategoryGroups::customOrderStorageKey(storeId, scope), payload);
+    const auto key = EntryCategoryGroups::customOrderStorageKey(storeId, scope);
+    co_await AppStorage::setJson(key, payload);
 }
 
 QCoro::Task<void> EntryCategoryOrder::sync(QPointer<InventoryOperationPage> page, EntryCategoryOrderChange change)

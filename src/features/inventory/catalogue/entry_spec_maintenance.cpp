@@ -150,7 +150,8 @@ QCoro::Task<void> EntrySpecMaintenance::renameSpec(QPointer<InventoryOperationPa
     post.body["description"] = toJsonString(name);
     std::exception_ptr failure;
     try {
-        co_await ApiClient::instance().post(QStringLiteral("/api/update-spec.php"), post);
+        const auto updateSpecPath = QStringLiteral("/api/update-spec.php");
+        co_await ApiClient::instance().post(updateSpecPath, post);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -193,7 +194,8 @@ QCoro::Task<void> EntrySpecMaintenance::confirmDelete(QPointer<InventoryOperatio
     post.body["store_id"] = toJsonString(storeId);
     std::exception_ptr failure;
     try {
-        co_await ApiClient::instance().post(QStringLiteral("/api/delete-spec.php"), post);
+        const auto deleteSpecPath = QStringLiteral("/api/delete-spec.php");
+        co_await ApiClient::instance().post(deleteSpecPath, post);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -623,7 +623,8 @@ QCoro::Task<void> EntrySpecRows::saveEntrySpec(QPointer<InventoryOperationPage> 
     json::object reply;
     std::exception_ptr failure;
     try {
-        reply = co_await ApiClient::instance().post(QStringLiteral("/api/add-spec.php"), post);
+        const auto addSpecPath = QStringLiteral("/api/add-spec.php");
+        reply = co_await ApiClient::instance().post(addSpecPath, post);
     } catch (...) {
         failure = std::current_exception();
     }

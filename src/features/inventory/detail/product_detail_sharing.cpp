@@ -345,7 +345,8 @@ QCoro::Task<void> ProductDetailSharing::openProductDownloadPage(InventoryOperati
     if (!self)
         co_return;
     const json::object payload = buildProductSharePayload(*self);
-    co_await AppStorage::setJson(QStringLiteral("shareProductData"), payload);
+    const auto shareProductDataKey = QStringLiteral("shareProductData");
+    co_await AppStorage::setJson(shareProductDataKey, payload);
     if (!self)
         co_return;
     AppNavigator *navigator = self->navigator();

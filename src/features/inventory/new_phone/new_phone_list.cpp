@@ -550,7 +550,8 @@ QCoro::Task<void> deleteProduct(QPointer<InventoryOperationPage> page, QString p
         post.body["product_id"] = toJsonString(productId);
         auto request = ApiClient::instance().post(u"/api/delete-product.php"_s, std::move(post));
         co_await std::move(request);
-        co_await AppStorage::setBool(QString(StorageKeys::needRefreshInventory), true);
+        const auto needRefreshInventoryKey = QString(StorageKeys::needRefreshInventory);
+        co_await AppStorage::setBool(needRefreshInventoryKey, true);
     } catch (const std::exception &error) {
         failure = userFacingActionErrorMessage(error, u"删除"_s);
     }
@@ -600,7 +601,8 @@ QCoro::Task<void> promote(QPointer<InventoryOperationPage> page, json::object un
     payload["name"] = toJsonString(name);
     payload["display_name"] = toJsonString(name);
     payload["code"] = toJsonString(firstNonEmptyText(unit, {"imei", "barcode", "id"}, EmptyTexts::blankOrNull));
-    co_await AppStorage::setJson(u"shareProductData"_s, payload);
+    const auto shareProductDataKey = u"shareProductData"_s;
+    co_await AppStorage::setJson(shareProductDataKey, payload);
     if (!page || !page->navigator())
         co_return;
     auto pushed = page->navigator()->push(u"/pkg-tools/product-share/product-share?productData="_s

@@ -711,7 +711,8 @@ QCoro::Task<void> submit(QPointer<InventoryOperationPage> page)
         options.body = buildSaleRequestBody(SaleSender::newPhoneDrawer, input);
         auto request = ApiClient::instance().post(u"/api/add-sale.php"_s, std::move(options));
         co_await std::move(request);
-        co_await AppStorage::setBool(QString(StorageKeys::needRefreshInventory), true);
+        const auto needRefreshInventoryKey = QString(StorageKeys::needRefreshInventory);
+        co_await AppStorage::setBool(needRefreshInventoryKey, true);
     } catch (const std::exception &error) {
         failure = userFacingActionErrorMessage(error, u"出库"_s);
     }

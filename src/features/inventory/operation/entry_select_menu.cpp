@@ -120,13 +120,15 @@ QCoro::Task<void> EntrySelectMenu::showScanOutDialog(InventoryOperationPage *pag
     if (!self || !self->scanFunction())
         co_return;
     const InventoryOperationPage::ScanFunction scan = self->scanFunction();
-    const std::optional<QString> scanned = co_await scan(self.data(), QStringLiteral("扫码出库"));
+    const auto text = QStringLiteral("扫码出库");
+    const std::optional<QString> scanned = co_await scan(self.data(), text);
     const QString keyword = scanned.value_or(QString()).trimmed();
     if (keyword.isEmpty())
         co_return;
     json::object record;
     record["keyword"] = toJsonString(keyword);
-    co_await AppStorage::setJson(QString(StorageKeys::pendingScanOutbound), record);
+    const auto pendingScanOutboundKey = QString(StorageKeys::pendingScanOutbound);
+    co_await AppStorage::setJson(pendingScanOutboundKey, record);
     if (self)
         self->pushNamed(QStringLiteral("/pages/inventory/inventory"));
 }

@@ -85,7 +85,8 @@ QCoro::Task<QList<BlePrinterDevice>> StubBlePrintService::scan()
     ChannelValue answer;
     std::exception_ptr failure;
     try {
-        answer = co_await channel.invokeMethod(QStringLiteral("scan"));
+        const auto scanText = QStringLiteral("scan");
+        answer = co_await channel.invokeMethod(scanText);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -121,7 +122,9 @@ QCoro::Task<void> StubBlePrintService::connect(BlePrinterDevice device)
                                 {QStringLiteral("brand"), device.brand}};
     std::exception_ptr failure;
     try {
-        co_await channel.invokeMethod(QStringLiteral("connect"), ChannelValue(arguments));
+        const auto connectText = QStringLiteral("connect");
+        const auto arguments2 = ChannelValue(arguments);
+        co_await channel.invokeMethod(connectText, arguments2);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -135,7 +138,8 @@ QCoro::Task<bool> StubBlePrintService::isConnected()
     const MethodChannel channel(QString::fromLatin1(blePrintChannelName));
     ChannelValue answer;
     try {
-        answer = co_await channel.invokeMethod(QStringLiteral("isConnected"));
+        const auto isConnectedText = QStringLiteral("isConnected");
+        answer = co_await channel.invokeMethod(isConnectedText);
     } catch (...) {
         co_return print_ble_service::connectedRecord().has_value();
     }
@@ -149,7 +153,8 @@ QCoro::Task<void> StubBlePrintService::disconnect()
 {
     const MethodChannel channel(QString::fromLatin1(blePrintChannelName));
     try {
-        co_await channel.invokeMethod(QStringLiteral("disconnect"));
+        const auto disconnectText = QStringLiteral("disconnect");
+        co_await channel.invokeMethod(disconnectText);
     } catch (...) {
         // Disconnecting never fails: the record is cleared whatever the native side says.
     }
@@ -179,7 +184,9 @@ QCoro::Task<void> StubBlePrintService::print(BlePrintJob job, int darkness)
     const MethodChannel channel(QString::fromLatin1(blePrintChannelName));
     std::exception_ptr failure;
     try {
-        co_await channel.invokeMethod(QStringLiteral("print"), ChannelValue(arguments));
+        const auto printText = QStringLiteral("print");
+        const auto arguments3 = ChannelValue(arguments);
+        co_await channel.invokeMethod(printText, arguments3);
     } catch (...) {
         failure = std::current_exception();
     }

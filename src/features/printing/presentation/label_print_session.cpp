@@ -102,8 +102,12 @@ QCoro::Task<void> LabelPrintSession::scan()
     // Ordered before the call: a conditional's temporary inside the awaited call is destroyed twice by GCC 12.
     if (m_setup.supvanFirst)
         found = sortedPrinters(std::move(found));
+    const auto emptyTip = t(texts.scanTip);
+    const auto emptyTitle2 = t(texts.emptyTitle);
+    const auto actionHint = t(texts.tapToConnect);
+    const auto title = t(texts.chooseTitle);
     const std::optional<BlePrinterDevice> picked = co_await showPrinterSelectionDialog(
-        m_page, t(texts.scanTip), t(texts.emptyTitle), found, t(texts.tapToConnect), t(texts.chooseTitle));
+        m_page, emptyTip, emptyTitle2, found, actionHint, title);
     if (picked && self)
         co_await connectPrinter(*picked);
 }
@@ -223,9 +227,11 @@ QCoro::Task<void> LabelPrintSession::print(LabelPrintRequest request)
         const double ratio = std::clamp(screen ? screen->devicePixelRatio() : 1.0, 2.0, 4.0);
         const int dpi = StubBlePrintService::rasterDpiFor(device);
         QPointer<QWidget> preview(request.preview);
+        const auto targetWidthPx = estimatePrinterDots(size.widthMm, dpi);
+        const auto targetHeightPx = estimatePrinterDots(size.heightMm, dpi);
         const std::optional<QByteArray> picture =
-            co_await capturePrintPreviewBytes(preview, ratio, estimatePrinterDots(size.widthMm, dpi),
-                                              estimatePrinterDots(size.heightMm, dpi), m_setup.captureWaits);
+            co_await capturePrintPreviewBytes(preview, ratio, targetWidthPx,
+                                              targetHeightPx, m_setup.captureWaits);
         if (!picture || picture->isEmpty())
             throw std::runtime_error("未生成打印预览");
         if (!self)

@@ -213,7 +213,8 @@ QCoro::Task<void> ToolReceiptPrintPage::loadBySaleRecordId(QString id)
         ApiGetOptions options;
         options.query["sale_record_id"] = toJsonString(id);
         options.query["store_id"] = toJsonString(store);
-        const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-sale-record.php"), options);
+        const auto saleRecordPath = QStringLiteral("/api/get-sale-record.php");
+        const json::object reply = co_await ApiClient::instance().get(saleRecordPath, options);
         json::object record = ResponseParser::extractSingleMap(reply).value_or(
             ResponseParser::asMap(ResponseParser::unwrapDataMap(reply)));
         if (record.empty())
@@ -263,7 +264,8 @@ QCoro::Task<json::object> ToolReceiptPrintPage::fetchProduct(QString id)
     const QString store = AppStorage::storeId();
     if (!store.isEmpty())
         options.query["store_id"] = toJsonString(store);
-    const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-product-detail.php"), options);
+    const auto productDetailPath = QStringLiteral("/api/get-product-detail.php");
+    const json::object reply = co_await ApiClient::instance().get(productDetailPath, options);
     json::object product =
         ResponseParser::extractSingleMap(reply).value_or(ResponseParser::asMap(ResponseParser::unwrapDataMap(reply)));
     if (product.empty())
@@ -301,7 +303,8 @@ QCoro::Task<QString> ToolReceiptPrintPage::resolveStoreNameFromApi(json::object 
         ApiGetOptions options;
         options.query["user_id"] = toJsonString(uid);
         options.cacheTtl = std::chrono::seconds(300);
-        const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-store-simple.php"), options);
+        const auto storeSimplePath = QStringLiteral("/api/get-store-simple.php");
+        const json::object reply = co_await ApiClient::instance().get(storeSimplePath, options);
         const json::object store = ResponseParser::extractSingleMap(reply).value_or(
             ResponseParser::asMap(ResponseParser::unwrapDataMap(reply)));
         const QString name = firstNonEmptyText(store, {"name", "shop_name", "store_name"});
@@ -364,11 +367,15 @@ QCoro::Task<std::optional<QByteArray>> ToolReceiptPrintPage::makePicture(bool fo
 {
     if (isInvoice()) {
         QPointer<QWidget> preview(m_invoice);
-        if (forSaving)
-            co_return co_await capturePrintPreviewBytes(preview, receipt_print_page::screenRatio(2.5, 4.0), {}, {},
-                                                        m_options.captureWaits);
-        co_return co_await capturePrintPreviewBytes(preview, receipt_print_page::screenRatio(2.0, 4.0),
-                                                    estimatePrinterDots(240), estimatePrinterDots(140),
+        if (forSaving) {
+            const auto savingRatio = receipt_print_page::screenRatio(2.5, 4.0);
+            co_return co_await capturePrintPreviewBytes(preview, savingRatio, {}, {}, m_options.captureWaits);
+        }
+        const auto pixelRatio = receipt_print_page::screenRatio(2.0, 4.0);
+        const auto targetWidthPx = estimatePrinterDots(240);
+        const auto targetHeightPx = estimatePrinterDots(140);
+        co_return co_await capturePrintPreviewBytes(preview, pixelRatio,
+                                                    targetWidthPx, targetHeightPx,
                                                     m_options.captureWaits);
     }
     const AppScope *scope = AppScope::maybeOf(this);

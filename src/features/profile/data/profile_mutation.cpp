@@ -202,8 +202,9 @@ QCoro::Task<QString> uploadProfileAvatar(ProfileAvatarAttempt attempt)
     std::exception_ptr failure;
     QString address;
     try {
+        const auto filename = QFileInfo(attempt.file).fileName();
         const PreparedUploadImage prepared = co_await AppImageUploadPipeline::preparePath(
-            QFileInfo(attempt.file).fileName(), attempt.file, attempt.sourceType, 320, true, 88);
+            filename, attempt.file, attempt.sourceType, 320, true, 88);
         const QString uploadPath = ecmaTrim(prepared.path).isEmpty() ? attempt.file : prepared.path;
         previewPath = co_await AvatarCacheHelper::persistLocalAvatarPreview(uploadPath, attempt.userId, version);
         const QString localPath = !previewPath.isEmpty() ? previewPath : uploadPath;
@@ -244,7 +245,8 @@ QCoro::Task<QString> uploadProfileAvatar(ProfileAvatarAttempt attempt)
             ApiPostOptions options;
             options.body = context;
             options.body["avatar"] = toJsonString(address);
-            co_await ApiClient::instance().post(QStringLiteral("/api/update-avatar.php"), options);
+            const auto updateAvatarPath = QStringLiteral("/api/update-avatar.php");
+            co_await ApiClient::instance().post(updateAvatarPath, options);
         }
         if (!previousLocal.isEmpty() && previousLocal != previewPath)
             co_await AvatarCacheHelper::deleteCachedAvatar(previousLocal);

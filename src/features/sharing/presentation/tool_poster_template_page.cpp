@@ -256,8 +256,11 @@ QCoro::Task<void> ToolPosterTemplatePage::selectTemplate(std::int64_t id, QStrin
     QPointer<ToolPosterTemplatePage> self(this);
     m_selectedId = id;
     rebuild();
-    co_await AppStorage::setString(QStringLiteral("selected_template_id"), QString::number(id));
-    co_await AppStorage::setString(QStringLiteral("selected_template_name"), name);
+    const auto selectedTemplateIdKey = QStringLiteral("selected_template_id");
+    const auto value2 = QString::number(id);
+    co_await AppStorage::setString(selectedTemplateIdKey, value2);
+    const auto selectedTemplateNameKey = QStringLiteral("selected_template_name");
+    co_await AppStorage::setString(selectedTemplateNameKey, name);
     if (self) {
         toast(tr(QStringLiteral("模板已选择")));
         Q_EMIT changed();
@@ -468,8 +471,10 @@ QCoro::Task<void> ToolPosterTemplatePage::sharePreviewImage()
             toast(tr(QStringLiteral("未获取到海报图片，请检查网络后重试")));
             co_return;
         }
-        const bool shared = co_await WechatShareService::shareImageToSession(*file, QStringLiteral("来自Quindaroz的海报分享"),
-                                                                             QStringLiteral("Quindaroz海报"));
+        const auto quindarozText = QStringLiteral("来自Quindaroz的海报分享");
+        const auto quindarozText2 = QStringLiteral("Quindaroz海报");
+        const bool shared = co_await WechatShareService::shareImageToSession(*file, quindarozText,
+                                                                             quindarozText2);
         if (!shared && self) {
             StubShareMediaService *share = m_share.get();
             co_await share->shareImage(*file);
@@ -491,8 +496,10 @@ QCoro::Task<void> ToolPosterTemplatePage::sharePreviewTimeline()
             toast(tr(QStringLiteral("未获取到海报图片，请检查网络后重试")));
             co_return;
         }
-        const bool shared = co_await WechatShareService::shareImageToTimeline(*file, QStringLiteral("来自Quindaroz的海报分享"),
-                                                                              QStringLiteral("Quindaroz海报"));
+        const auto quindarozText3 = QStringLiteral("来自Quindaroz的海报分享");
+        const auto quindarozText4 = QStringLiteral("Quindaroz海报");
+        const bool shared = co_await WechatShareService::shareImageToTimeline(*file, quindarozText3,
+                                                                              quindarozText4);
         if (!shared && self)
             toast(tr(QStringLiteral("微信朋友圈分享未完成，请确认已安装微信后重试")));
     } catch (...) {

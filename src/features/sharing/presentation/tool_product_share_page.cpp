@@ -243,7 +243,8 @@ QCoro::Task<void> ToolProductSharePage::loadPayload()
     if (record.empty())
         record = ProductShare::sampleProduct(labels);
     try {
-        co_await AppStorage::remove(QStringLiteral("shareProductData"));
+        const auto shareProductDataKey = QStringLiteral("shareProductData");
+        co_await AppStorage::remove(shareProductDataKey);
     } catch (...) {
     }
     if (!self)
@@ -561,7 +562,8 @@ QCoro::Task<void> ToolProductSharePage::sharePoster()
         } else {
             const QString firstLine = m_data.shareText.section(QLatin1Char('\n'), 0, 0);
             const QString title = m_data.shareText.isEmpty() ? QStringLiteral("Quindaroz商品分享") : firstLine;
-            const bool shared = co_await WechatShareService::shareImageToSession(*file, QStringLiteral("来自Quindaroz的商品分享"), title);
+            const auto quindarozText = QStringLiteral("来自Quindaroz的商品分享");
+            const bool shared = co_await WechatShareService::shareImageToSession(*file, quindarozText, title);
             if (!shared && self) {
                 StubShareMediaService *share = m_share.get();
                 co_await share->shareImage(*file);

@@ -108,7 +108,8 @@ QCoro::Task<void> writeCache(QString token, QString type, QString url, QString u
     record["qrcode_url"] = toJsonString(normalized);
     record["updated_at"] = QDateTime::currentMSecsSinceEpoch();
     try {
-        co_await AppStorage::setJson(ShopQrCodeService::cacheKey(userId, type, token), record);
+        const auto key2 = ShopQrCodeService::cacheKey(userId, type, token);
+        co_await AppStorage::setJson(key2, record);
     } catch (...) {
         // A cache that cannot be written only costs a request next time.
     }

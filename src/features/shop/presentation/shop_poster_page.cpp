@@ -305,8 +305,9 @@ void ShopPosterPage::showEvent(QShowEvent *event)
         }, Qt::QueuedConnection);
         if (!m_storefront.isEmpty()) {
             auto loadStorefront = [](QPointer<ShopPosterPage> page, QString url, QString key) -> QCoro::Task<void> {
+                const auto shopStorefrontText = QStringLiteral("shop_storefront");
                 const NetworkImageCacheDisplayData data = co_await NetworkImageFileCache::loadForDisplay(
-                    key, url, QStringLiteral("shop_storefront"), NetworkImageLoadPriority::foreground, url);
+                    key, url, shopStorefrontText, NetworkImageLoadPriority::foreground, url);
                 if (!page)
                     co_return;
                 QImage image;
@@ -484,8 +485,10 @@ QCoro::Task<QByteArray> ShopPosterPage::downloadQrImageBytes(QString url)
         co_return co_await loader(url);
     const QString hash = QString::number(stableHashValue(url));
     try {
+        const QString shopQrText = QStringLiteral("shop_qr_") + hash;
+        const auto shopPosterQrText = QStringLiteral("shop_poster_qr");
         const NetworkImageCacheDisplayData cached = co_await NetworkImageFileCache::loadForDisplay(
-            QStringLiteral("shop_qr_") + hash, url, QStringLiteral("shop_poster_qr"), NetworkImageLoadPriority::critical);
+            shopQrText, url, shopPosterQrText, NetworkImageLoadPriority::critical);
         if (cached.bytes && !cached.bytes->isEmpty())
             co_return *cached.bytes;
         if (!cached.path.isEmpty()) {

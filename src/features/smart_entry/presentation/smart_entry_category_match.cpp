@@ -269,7 +269,8 @@ QCoro::Task<void> SmartEntryController::addSpec(QString name)
             body["store_id"] = toJsonString(context.storeId);
             body["name"] = toJsonString(label);
             body["description"] = toJsonString(label);
-            const json::object reply = co_await services.post(u"/api/add-spec.php"_s, body);
+            const auto addSpecPath = u"/api/add-spec.php"_s;
+            const json::object reply = co_await services.post(addSpecPath, body);
             if (!self)
                 co_return;
             if (services.clearCache)
@@ -363,7 +364,8 @@ QCoro::Task<void> SmartEntryController::deleteSpec(json::object row)
             json::object body;
             body["id"] = toJsonString(id);
             body["store_id"] = toJsonString(context.storeId);
-            co_await services.post(u"/api/delete-spec.php"_s, body);
+            const auto deleteSpecPath = u"/api/delete-spec.php"_s;
+            co_await services.post(deleteSpecPath, body);
             if (!self)
                 co_return;
             if (services.clearCache)

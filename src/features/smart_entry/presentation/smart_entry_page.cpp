@@ -980,7 +980,8 @@ QCoro::Task<void> SmartEntryPage::scanIntoSpec(json::object row)
     if (!m_hooks.scanCode)
         co_return;
     QPointer<SmartEntryPage> self(this);
-    const std::optional<QString> code = co_await m_hooks.scanCode(this, u"扫码或录入条码"_s, false);
+    const auto scanPrompt = u"扫码或录入条码"_s;
+    const std::optional<QString> code = co_await m_hooks.scanCode(this, scanPrompt, false);
     if (!self)
         co_return;
     const QString value = code ? code->trimmed() : QString();

@@ -51,8 +51,10 @@ QCoro::Task<void> SmartEntryController::recognizePendingImages()
         if (!image.path.isEmpty() && image.ocrText.isEmpty() && image.ocrStatus != u"failed"_s && pending.size() < maxImages)
             pending.append(image);
     }
-    if (!pending.isEmpty())
-        co_await recognizeImages(pending, false, m_imageGeneration.current(), false);
+    if (!pending.isEmpty()) {
+        const auto generation = m_imageGeneration.current();
+        co_await recognizeImages(pending, false, generation, false);
+    }
 }
 
 QCoro::Task<void> SmartEntryController::recognizeAllImages()
@@ -68,8 +70,10 @@ QCoro::Task<void> SmartEntryController::recognizeAllImages()
         if (!image.path.isEmpty())
             all.append(image);
     }
-    if (!all.isEmpty())
-        co_await recognizeImages(all, true, m_imageGeneration.current(), true);
+    if (!all.isEmpty()) {
+        const auto generation = m_imageGeneration.current();
+        co_await recognizeImages(all, true, generation, true);
+    }
 }
 
 void SmartEntryController::setImageOcr(const QString &id, const QString &text, const QString &status,

@@ -372,7 +372,8 @@ QCoro::Task<void> SmartEntryController::submitValidated(bool *stockedIn)
                 urls.append(image.url);
         }
         const json::object payload = buildSubmitPayload(context, urls, categoryId);
-        const json::object reply = co_await services.post(u"/api/add-inventory.php"_s, payload);
+        const auto addInventoryPath = u"/api/add-inventory.php"_s;
+        const json::object reply = co_await services.post(addInventoryPath, payload);
         if (!self)
             co_return;
         const QStringList warnings = co_await handlePostPublish(reply, payload, context.userId);
@@ -544,7 +545,8 @@ QCoro::Task<json::object> SmartEntryController::requestAddCategory(QString name,
     if (!parentId.isEmpty())
         body["parent_id"] = toJsonString(parentId);
     const SmartEntryServices services = m_services;
-    const json::object reply = co_await services.post(u"/api/add-category.php"_s, body);
+    const auto addCategoryPath = u"/api/add-category.php"_s;
+    const json::object reply = co_await services.post(addCategoryPath, body);
     clearCategoryReadCaches(services);
     co_return categoryReplyRecord(reply);
 }

@@ -215,7 +215,8 @@ QCoro::Task<std::vector<AddressResult>> DeviceLocationService::searchLocations(Q
         arguments.insert(QStringLiteral("longitude"), center->longitude);
     }
     const MethodChannel channel(channelName);
-    const ChannelValue answer = co_await channel.invokeMethod(QStringLiteral("searchLocations"), arguments);
+    const auto searchLocationsText = QStringLiteral("searchLocations");
+    const ChannelValue answer = co_await channel.invokeMethod(searchLocationsText, arguments);
     co_return device_location_service::placesOf(answer);
 }
 
@@ -225,7 +226,8 @@ QCoro::Task<std::vector<AddressResult>> DeviceLocationService::nearbyLocations(G
     arguments.insert(QStringLiteral("latitude"), point.latitude);
     arguments.insert(QStringLiteral("longitude"), point.longitude);
     const MethodChannel channel(channelName);
-    const ChannelValue answer = co_await channel.invokeMethod(QStringLiteral("nearbyLocations"), arguments);
+    const auto nearbyLocationsText = QStringLiteral("nearbyLocations");
+    const ChannelValue answer = co_await channel.invokeMethod(nearbyLocationsText, arguments);
     co_return device_location_service::placesOf(answer);
 }
 

@@ -72,8 +72,10 @@ QCoro::Task<void> StoreProfileService::saveCache(StoreProfileForm form, QString 
     if (userId.isEmpty())
         co_return;
     try {
-        co_await AppStorage::setJson(StoreProfile::cacheKey(userId),
-                                     StoreProfile::cacheRecord(form, userId, store_profile_service::now()));
+        const auto key2 = StoreProfile::cacheKey(userId);
+        const auto value2 = StoreProfile::cacheRecord(form, userId, store_profile_service::now());
+        co_await AppStorage::setJson(key2,
+                                     value2);
     } catch (...) {
     }
 }
@@ -101,7 +103,8 @@ QCoro::Task<json::object> StoreProfileService::fetchStoreRecord(QString userId)
 {
     json::object query;
     query["user_id"] = toJsonString(userId);
-    const json::object reply = co_await getWithRetry(QStringLiteral("/api/get-store-simple.php"), query, true);
+    const auto storeSimplePath = QStringLiteral("/api/get-store-simple.php");
+    const json::object reply = co_await getWithRetry(storeSimplePath, query, true);
     co_return StoreProfile::extractStoreMap(reply);
 }
 
@@ -109,8 +112,10 @@ QCoro::Task<QString> StoreProfileService::defaultCityByIp()
 {
     using store_profile_service::text;
     try {
-        const json::object reply = co_await getWithRetry(QStringLiteral("/api/ip-location.php"),
-                                                         store_profile_service::timeQuery(), false);
+        const auto ipLocationPath = QStringLiteral("/api/ip-location.php");
+        const auto query2 = store_profile_service::timeQuery();
+        const json::object reply = co_await getWithRetry(ipLocationPath,
+                                                         query2, false);
         const json::value data = ResponseParser::unwrapDataMap(reply);
         co_return formatCommunityCityName(firstNonEmptyText(
             {text(data, "full_city_name"), text(reply, "full_city_name"), text(reply, "city"), text(data, "city")},
@@ -131,8 +136,10 @@ QCoro::Task<QString> StoreProfileService::determineCity(StoreProfileForm form)
     if (!resolved.isEmpty())
         co_return resolved;
     try {
-        const json::object reply = co_await getWithRetry(QStringLiteral("/api/ip-location.php"),
-                                                         store_profile_service::timeQuery(), false);
+        const auto ipLocationPath2 = QStringLiteral("/api/ip-location.php");
+        const auto query3 = store_profile_service::timeQuery();
+        const json::object reply = co_await getWithRetry(ipLocationPath2,
+                                                         query3, false);
         const json::value data = ResponseParser::unwrapDataMap(reply);
         const QString city =
             formatCommunityCityName(firstNonEmptyText({text(reply, "city"), text(data, "city")}, EmptyTexts::blankOrNull));
@@ -172,9 +179,12 @@ QCoro::Task<StoreProfileForm> StoreProfileService::save(StoreProfileForm form, Q
     form.latitude = latitude;
     form.longitude = longitude;
     body["city"] = toJsonString(city);
-    co_await AppStorage::setJson(QStringLiteral("storeInfo"), body);
-    co_await AppStorage::setJson(QStringLiteral("store_info"), body);
-    co_await AppStorage::setBool(QStringLiteral("storeInfoUpdated"), true);
+    const auto storeInfoKey = QStringLiteral("storeInfo");
+    co_await AppStorage::setJson(storeInfoKey, body);
+    const auto storeInfoKey2 = QStringLiteral("store_info");
+    co_await AppStorage::setJson(storeInfoKey2, body);
+    const auto storeInfoUpdatedKey = QStringLiteral("storeInfoUpdated");
+    co_await AppStorage::setBool(storeInfoUpdatedKey, true);
     // The top bar, the profile card and the receipts read the store's name from the stored user record: a rename
     // shows there at once, not only after the next sign-in.
     const QString renamed = form.name.trimmed();
@@ -206,9 +216,13 @@ QCoro::Task<void> StoreProfileService::clearPosterCache(QString userId, QString 
     } catch (...) {
     }
     try {
-        for (const char *key : {"poster_cache_key", "last_poster_url", "combined_poster_cache", "shop_poster_cache", "storefront_cache"})
-            co_await AppStorage::remove(QString::fromLatin1(key));
-        co_await AppStorage::setString(QStringLiteral("local_cache_cleared_at"), QString::number(store_profile_service::now()));
+        for (const char *key : {"poster_cache_key", "last_poster_url", "combined_poster_cache", "shop_poster_cache", "storefront_cache"}) {
+            const QString name = QString::fromLatin1(key);
+            co_await AppStorage::remove(name);
+        }
+        const auto localCacheClearedAtKey = QStringLiteral("local_cache_cleared_at");
+        const auto value3 = QString::number(store_profile_service::now());
+        co_await AppStorage::setString(localCacheClearedAtKey, value3);
     } catch (...) {
     }
 }
@@ -224,7 +238,8 @@ QCoro::Task<AddressResult> StoreProfileService::completePlace(AddressResult plac
         json::object query;
         query["lat"] = place.point.latitude;
         query["lng"] = place.point.longitude;
-        const json::object reply = co_await getWithRetry(QStringLiteral("/api/geocoder-proxy.php"), query, false);
+        const auto geocoderProxyPath = QStringLiteral("/api/geocoder-proxy.php");
+        const json::object reply = co_await getWithRetry(geocoderProxyPath, query, false);
         const json::value data = ResponseParser::unwrapDataMap(reply);
         address = firstNonEmptyText({text(data, "address"), text(reply, "address")}, EmptyTexts::blankOrNull);
         city = formatCommunityCityName(

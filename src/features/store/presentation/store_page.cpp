@@ -424,7 +424,8 @@ QCoro::Task<bool> StorePage::ensureLogin()
     m_redirectingToLogin = true;
     if (AppNavigator *navigator = AppNavigator::of(this)) {
         try {
-            co_await navigator->push(QStringLiteral("/pages/login/login"));
+            const auto pagesLoginLoginPath = QStringLiteral("/pages/login/login");
+            co_await navigator->push(pagesLoginLoginPath);
         } catch (...) {
             if (self)
                 m_redirectingToLogin = false;
@@ -491,7 +492,8 @@ QCoro::Task<void> StorePage::loadStoreInfo()
 
 QCoro::Task<void> StorePage::saveCache()
 {
-    co_await StoreProfileService::saveCache(m_form, resolvedUserId());
+    const auto text2 = resolvedUserId();
+    co_await StoreProfileService::saveCache(m_form, text2);
 }
 
 QCoro::Task<void> StorePage::fillDefaultCityByIp()
@@ -555,7 +557,8 @@ QCoro::Task<void> StorePage::saveStoreInfo()
 
 QCoro::Task<void> StorePage::clearPosterCache(QString reason)
 {
-    co_await StoreProfileService::clearPosterCache(resolvedUserId(), reason);
+    const auto reason2 = resolvedUserId();
+    co_await StoreProfileService::clearPosterCache(reason2, reason);
 }
 
 QCoro::Task<void> StorePage::markStorefrontChanged(QString url)
@@ -563,11 +566,16 @@ QCoro::Task<void> StorePage::markStorefrontChanged(QString url)
     const QString userId = resolvedUserId().trimmed();
     if (userId.isEmpty())
         co_return;
-    co_await AppStorage::setString(StoreProfile::perUserKey(QStringLiteral("shop_storefront_changed_at_v1"), userId),
-                                   QString::number(store_page::now()));
-    co_await AppStorage::setString(StoreProfile::perUserKey(QStringLiteral("shop_storefront_changed_url_v1"), userId),
-                                   StoreProfile::httpsImageUrl(url));
-    co_await AppStorage::setBool(QStringLiteral("storeInfoUpdated"), true);
+    const auto shopStorefrontChangedAtKey = StoreProfile::perUserKey(QStringLiteral("shop_storefront_changed_at_v1"), userId);
+    const auto value2 = QString::number(store_page::now());
+    co_await AppStorage::setString(shopStorefrontChangedAtKey,
+                                   value2);
+    const auto shopStorefrontChangedUrlKey = StoreProfile::perUserKey(QStringLiteral("shop_storefront_changed_url_v1"), userId);
+    const auto value3 = StoreProfile::httpsImageUrl(url);
+    co_await AppStorage::setString(shopStorefrontChangedUrlKey,
+                                   value3);
+    const auto storeInfoUpdatedKey = QStringLiteral("storeInfoUpdated");
+    co_await AppStorage::setBool(storeInfoUpdatedKey, true);
     for (const QString &key : {QStringLiteral("cache_shop_display_v2"), StoreProfile::perUserKey(QStringLiteral("cache_shop_display_v2"), userId),
                                QStringLiteral("cache_dashboard_v1"), StoreProfile::perUserKey(QStringLiteral("cache_dashboard_v1"), userId)})
         co_await AppStorage::remove(key);
@@ -641,7 +649,8 @@ QCoro::Task<void> StorePage::applyCityAction(QString code)
         try {
             json::object query;
             query["t"] = store_page::now();
-            const json::object reply = co_await StoreProfileService::getWithRetry(QStringLiteral("/api/ip-location.php"), query, false);
+            const auto ipLocationPath = QStringLiteral("/api/ip-location.php");
+            const json::object reply = co_await StoreProfileService::getWithRetry(ipLocationPath, query, false);
             if (!self)
                 co_return;
             const json::value data = ResponseParser::unwrapDataMap(reply);
@@ -719,7 +728,8 @@ QCoro::Task<void> StorePage::openLocationPicker()
                     arguments.insert(QStringLiteral("latitude"), start->latitude);
                     arguments.insert(QStringLiteral("longitude"), start->longitude);
                 }
-                const QVariant result = co_await navigator->push(QStringLiteral("/pkg-tools/store/location-picker"), arguments);
+                const auto pkgToolsStoreLocationPath = QStringLiteral("/pkg-tools/store/location-picker");
+                const QVariant result = co_await navigator->push(pkgToolsStoreLocationPath, arguments);
                 const QVariantMap map = result.toMap();
                 if (!map.isEmpty()) {
                     AddressResult picked;
@@ -781,7 +791,8 @@ QCoro::Task<void> StorePage::pickUploadImage(QString kind)
     QString name = picked->file.name;
     QString crop;
     if (kind == QLatin1String("storefront")) {
-        const std::optional<QString> cropped = co_await showAppImageCropPage(this, path, tr(QStringLiteral("调整门牌图")), 1.1);
+        const auto titleText = tr(QStringLiteral("调整门牌图"));
+        const std::optional<QString> cropped = co_await showAppImageCropPage(this, path, titleText, 1.1);
         if (!self || !cropped || cropped->isEmpty())
             co_return;
         crop = *cropped;

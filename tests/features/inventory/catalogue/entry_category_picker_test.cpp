@@ -227,7 +227,8 @@ TEST_F(EntryCategoryPickerTest, TheSheetSelectsBrandsInsideItselfAndAnswersChoic
         answer->reset();
         startDetached([](InventoryOperationPage *p, json::array list,
                          std::shared_ptr<std::optional<std::optional<EntryCategoryPickerAnswer>>> out) -> QCoro::Task<void> {
-            std::optional<EntryCategoryPickerAnswer> got = co_await EntryCategoryPicker::showSheet(*p, list, 0, QStringLiteral("12"));
+            const auto selectedCategoryIdText = QStringLiteral("12");
+            std::optional<EntryCategoryPickerAnswer> got = co_await EntryCategoryPicker::showSheet(*p, list, 0, selectedCategoryIdText);
             *out = std::move(got);
         }(page, groups, answer));
     };
