@@ -1,5 +1,7 @@
 #include "support/test_shots.h"
 
+#include "support/async_test.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -11,6 +13,8 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+
+#include <cstdlib>
 
 namespace test_shots {
 
@@ -93,6 +97,23 @@ QImage screenOf(QWidget *window)
     for (QWidget *top : over)
         painter.drawPixmap(top->mapToGlobal(QPoint(0, 0)) - area.topLeft(), top->grab());
     return picture;
+}
+
+QImage screenOnceDrawn(QWidget *window)
+{
+    QImage screen;
+    waitUntil([&] {
+        screen = screenOf(window).convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (screen.size() != drawn.size())
+            return false;
+        qsizetype differ = 0;
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x)
+                differ += std::abs(qGray(screen.pixel(x, y)) - qGray(drawn.pixel(x, y))) > 24;
+        return differ * 200 < qsizetype(screen.width()) * screen.height();
+    });
+    return screen;
 }
 
 } // namespace test_shots

@@ -31,5 +31,8 @@ void waitForPictures(QWidget *root);
 // the screen's own picture; offscreen, where windows are not put together, the window's picture with every
 // window shown over it (its dialogs) painted in, the topmost modal one last.
 QImage screenOf(QWidget *window);
+// `screenOf(window)` once the screen shows what the window draws now (at most 20 s, then the last picture): a
+// real X server shows a window switched to another language a few turns of the loop later.
+QImage screenOnceDrawn(QWidget *window);
 
 } // namespace test_shots

@@ -87,21 +87,6 @@ struct OpaqueDialogs {
     ~OpaqueDialogs() { DialogBackdrop::setTranslucentWindowsShowForTesting(std::nullopt); }
 };
 
-// The screen's picture of `window` once it shows what the window draws now: a real X server shows a window
-// switched to another language a few turns of the loop later.
-QImage screenOnceDrawn(QWidget *window)
-{
-    QImage screen;
-    waitUntil([&] {
-        screen = test_shots::screenOf(window).convertToFormat(QImage::Format_RGB32);
-        const QImage drawn = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        if (screen.size() != drawn.size())
-            return false;
-        const qsizetype differ = differingPixels(screen, drawn, screen.rect());
-        return differ * 200 < qsizetype(screen.width()) * screen.height();
-    });
-    return screen;
-}
 
 } // namespace partners_test
 } // namespace
@@ -403,7 +388,7 @@ TEST_F(Partners, TheShopsOwnWordsReadAsTypedInEveryLanguage)
         EXPECT_EQ(untypedShopTexts(list, typed), QStringList());
         if (language != QLatin1String("zh"))
             EXPECT_EQ(untranslatedTexts(window.get(), data, ShopMarks::fromData), QStringList());
-        test_shots::keep(partners_test::screenOnceDrawn(window.get()), "customer_list_typed_" + language + "_" + QGuiApplication::platformName());
+        test_shots::keep(test_shots::screenOnceDrawn(window.get()), "customer_list_typed_" + language + "_" + QGuiApplication::platformName());
 
         std::optional<std::optional<json::object>> result;
         auto pick = [&]() -> QCoro::Task<void> { result = co_await showDesktopCustomerPickerDialog(window.get()); };

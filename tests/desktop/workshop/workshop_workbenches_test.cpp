@@ -59,24 +59,6 @@ protected:
 };
 
 
-// The screen's picture of `window` once it shows what the window draws now: a real X server shows a window
-// switched to another language a few turns of the loop later.
-QImage screenOnceDrawn(QWidget *window)
-{
-    QImage screen;
-    waitUntil([&] {
-        screen = test_shots::screenOf(window).convertToFormat(QImage::Format_RGB32);
-        const QImage drawn = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        if (screen.size() != drawn.size())
-            return false;
-        qsizetype differ = 0;
-        for (int y = 0; y < screen.height(); ++y)
-            for (int x = 0; x < screen.width(); ++x)
-                differ += std::abs(qGray(screen.pixel(x, y)) - qGray(drawn.pixel(x, y))) > 24;
-        return differ * 200 < qsizetype(screen.width()) * screen.height();
-    });
-    return screen;
-}
 
 } // namespace workshop_workbenches_test
 } // namespace
@@ -213,7 +195,7 @@ TEST_F(Workshop, TheShopsOwnWordsReadAsTypedInEveryLanguage)
             EXPECT_EQ(untypedShopTexts(shownTexts(window.get()), typed), QStringList());
             if (language != QLatin1String("zh"))
                 EXPECT_EQ(untranslatedTexts(window.get(), data, ShopMarks::fromData), QStringList());
-            test_shots::keep(workshop_workbenches_test::screenOnceDrawn(window.get()), name + "_typed_" + language + "_" + QGuiApplication::platformName());
+            test_shots::keep(test_shots::screenOnceDrawn(window.get()), name + "_typed_" + language + "_" + QGuiApplication::platformName());
             list->hide();
         }
         EXPECT_EQ(members->table()->cellText(members->table()->model()->index(1, 2)),

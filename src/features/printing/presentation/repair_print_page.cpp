@@ -119,8 +119,16 @@ void RepairLabelPreview::paintEvent(QPaintEvent *)
     painter.setFont(headFont);
     const QString head = QFontMetricsF(headFont).elidedText(m_inputs.prefix + m_inputs.deviceModel, Qt::ElideRight,
                                                             inner.width());
-    const double headH = QFontMetricsF(headFont).height();
-    painter.drawText(QRectF(inner.left(), y, inner.width(), headH), int(Qt::AlignHCenter | Qt::AlignTop), head);
+    // A line that mixes scripts takes its height from every font it falls back to (the shop's Chinese model after
+    // a Uyghur caption sits lower than the caption's font alone says), so the line's own layout gives its height.
+    const auto lineHeight = [&painter, &inner](const QFontMetricsF &metrics, int flags, const QString &text) {
+        return std::max(metrics.height(),
+                        painter.boundingRect(QRectF(inner.left(), 0, inner.width(), 4 * metrics.height()), flags, text)
+                            .height());
+    };
+    const int headFlags = int(Qt::AlignHCenter | Qt::AlignTop);
+    const double headH = lineHeight(QFontMetricsF(headFont), headFlags, head);
+    painter.drawText(QRectF(inner.left(), y, inner.width(), headH), headFlags, head);
     y += headH + 6 * s;
     painter.fillRect(QRectF(inner.left(), y, inner.width(), 1), Qt::black);
     y += 1 + 7 * s;
@@ -128,10 +136,12 @@ void RepairLabelPreview::paintEvent(QPaintEvent *)
     QFont bodyFont = font(11 * s, 400);
     painter.setFont(bodyFont);
     const QFontMetricsF body(bodyFont);
-    const QString customer = (m_inputs.customerName + QLatin1Char(' ') + m_inputs.customerPhone).trimmed();
-    painter.drawText(QRectF(inner.left(), y, inner.width(), body.height()), int(side | Qt::AlignTop),
-                     body.elidedText(customer, Qt::ElideRight, inner.width()));
-    y += body.height() + 6 * s;
+    const QString customer = body.elidedText(
+        (m_inputs.customerName + QLatin1Char(' ') + m_inputs.customerPhone).trimmed(), Qt::ElideRight, inner.width());
+    const int customerFlags = int(side | Qt::AlignTop);
+    const double customerH = lineHeight(body, customerFlags, customer);
+    painter.drawText(QRectF(inner.left(), y, inner.width(), customerH), customerFlags, customer);
+    y += customerH + 6 * s;
     const double lineH = 11 * s * (m_inputs.rtl ? 1.28 : 1.22);
     painter.drawText(QRectF(inner.left(), y, inner.width(), lineH * 2),
                      int(side | Qt::AlignTop | Qt::TextWordWrap), m_inputs.faultDesc);
