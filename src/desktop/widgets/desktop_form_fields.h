@@ -17,7 +17,8 @@ void desktopFieldDecoration(QLineEdit *field, const QString &hint, const QIcon &
 QString desktopFieldStyleSheet(const QString &selector);
 
 // A field's label: the translated text in #666666, followed by a red " *" when `required`; 8 of space below.
-// With `shopText` the text is a name the shop gave (a specification of its own) and is shown as written.
+// With `shopText` the text is a name the shop gave (an attribute of its own among the product's other attributes)
+// and is shown as written.
 Text *desktopFieldLabel(const QString &text, bool required = false, QWidget *parent = nullptr, bool shopText = false);
 
 // One line of a form column: the field's label, then a decorated line edit named `objectName` showing `hint`,

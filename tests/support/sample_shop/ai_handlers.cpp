@@ -67,6 +67,16 @@ std::string count(const json::object &figures, const char *key)
     return std::to_string(std::llround(sample::number(figures, key).value_or(0)));
 }
 
+// The answer on a period's sales: `opening` ("今天已售出 "), the count, the amount and, when the figures hold it,
+// the profit.
+std::string salesAnswer(const json::object &figures, const char *opening)
+{
+    std::string reply = opening + count(figures, "sales") + " 件，销售额 " + yuan(figures, "amount");
+    if (figures.contains("profit"))
+        reply += "，毛利 " + yuan(figures, "profit");
+    return reply + "。";
+}
+
 // The newest product still in stock that is a phone, else any in stock; null when the shop has none.
 const json::object *productToSell(SampleShop &shop)
 {
@@ -143,18 +153,10 @@ TestBackend::Response message(SampleShop &shop, const SampleCall &call)
     json::object data;
     json::array actions;
     if (has({"利润", "毛利", "profit", "Profit"})) {
-        const json::object month = sample::periodFigures(shop, call, "month");
-        std::string reply = "本月已售出 " + count(month, "sales") + " 件，销售额 " + yuan(month, "amount");
-        if (month.contains("profit"))
-            reply += "，毛利 " + yuan(month, "profit");
-        data["reply"] = reply + "。";
+        data["reply"] = salesAnswer(sample::periodFigures(shop, call, "month"), "本月已售出 ");
         actions.push_back(action("查看统计", "/pages/statistics/statistics"));
     } else if (has({"卖", "销售", "sales", "Sales"})) {
-        const json::object today = sample::periodFigures(shop, call, "today");
-        std::string reply = "今天已售出 " + count(today, "sales") + " 件，销售额 " + yuan(today, "amount");
-        if (today.contains("profit"))
-            reply += "，毛利 " + yuan(today, "profit");
-        data["reply"] = reply + "。";
+        data["reply"] = salesAnswer(sample::periodFigures(shop, call, "today"), "今天已售出 ");
         actions.push_back(action("查看库存", "/pages/inventory/inventory"));
         if (const json::object *product = productToSell(shop)) {
             const std::string id = sample::text(*product, "product_id");

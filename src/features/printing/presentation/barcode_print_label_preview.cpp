@@ -380,7 +380,8 @@ void BarcodeLabelPreview::setInputs(const BarcodeLabelInputs &inputs)
     m_model = computeBarcodeLabel(inputs, [self](const QString &text) {
         return AppScope::maybeOf(self.data()) ? AppScope::literal(self.data(), text) : text;
     });
-    // The record's own texts; the prefixes, the spec captions and the price sign are the label's.
+    // The product's own texts as the shop wrote them; the prefixes, the captions of colour and storage and the price
+    // sign are the label's own words.
     markPaintedShopTexts(this, {inputs.title, inputs.spec, inputs.remark, inputs.code, inputs.imei, inputs.price, inputs.storeName});
     const QSize size(int(std::round(m_model.size.width())), int(std::round(m_model.size.height())));
     setFixedSize(size);
