@@ -66,7 +66,9 @@ TestBackend::Response qrCode(SampleShop &shop, const SampleCall &call)
                              + (call.param("share_token").empty() ? "" : "&s=" + call.param("share_token"));
     ShopState &state = stateOf(shop);
     std::string &name = state.qrPictures[page];
-    if (name.empty())
+    // The state is kept by the shop's address, which a later shop of the same process can take over: a picture
+    // that this shop does not hold is made again.
+    if (name.empty() || !shop.upload(name))
         name = shop.keepUpload(pngOf(BarcodeImages::qrCode(QString::fromStdString(page), 430)), "png");
     json::object data;
     data["qrcode_url"] = pictureUrl(call, name);
