@@ -108,14 +108,18 @@ TEST_F(FailedLoads, EachWorkbenchSaysItsFailureOnceWithItsRetryAndNoFigureItDidN
             // As the main window starts a module: its first arguments, shown.
             if (auto *modulePage = dynamic_cast<DesktopModulePage *>(page.get()))
                 modulePage->updateModuleArgs(DesktopModuleArgs{0, true, false});
+            // A page that keeps retrying on its own (the home page's quiet retries) greys its retry while a
+            // round runs, pauses between its steps included, when no request is out: its screen is read at a
+            // moment a user could press the retry, with no request out.
             FailedScreen screen;
-            const bool failed = waitUntil([&] {
+            const auto failureWithRetryShown = [&] {
                 if (ApiClient::instance().runningRequests() > 0)
                     return false;
                 screen = readScreen(page.get(), failureWords, retryWords);
-                return !screen.failureLines.isEmpty();
-            }, 60000); // the home page gives up on its figures after its own time limit
-            EXPECT_TRUE(failed) << "no failure shown";
+                return !screen.failureLines.isEmpty() && screen.retryShown;
+            };
+            const bool failed = waitUntil(failureWithRetryShown, 60000); // the home page gives up on its figures after its own time limit
+            EXPECT_TRUE(failed) << "no failure with its retry shown";
             // Statistics: each of its tabs in turn (the finance tab among them).
             auto *statistics = qobject_cast<DesktopStatisticsWorkbench *>(page.get());
             const QStringList tabs = statistics ? QStringList{QStringLiteral("inventory"), QStringLiteral("sales"),
@@ -123,11 +127,11 @@ TEST_F(FailedLoads, EachWorkbenchSaysItsFailureOnceWithItsRetryAndNoFigureItDidN
                                                 : QStringList{QString()};
             for (const QString &tab : tabs) {
                 SCOPED_TRACE(tab.toStdString());
-                if (statistics)
+                if (statistics) {
                     statistics->setTab(tab);
-                waitUntil([&] { return ApiClient::instance().runningRequests() == 0; });
-                settleEvents();
-                screen = readScreen(page.get(), failureWords, retryWords);
+                    settleEvents(); // the tab is built, and its loads sent, on the next turn of the event loop
+                    waitUntil(failureWithRetryShown, 60000);
+                }
                 const QString name = module + (tab.isEmpty() ? QString() : QLatin1Char('_') + tab);
                 test_shots::keep(page.get(), QStringLiteral("failed_load_%1_%2").arg(name, language));
                 EXPECT_EQ(screen.failureLines.size(), 1) << screen.failureLines.join(QStringLiteral(" | ")).toStdString();

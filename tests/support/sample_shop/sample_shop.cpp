@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -164,6 +165,8 @@ std::string SampleAccount::name() const
 SampleShop::SampleShop(std::string fixturesDir)
     : m_fixturesDir(std::move(fixturesDir))
 {
+    static std::atomic<std::uint64_t> lastSerial{0};
+    m_serial = ++lastSerial;
     const std::string shop = m_fixturesDir + "/shop/";
     m_products = readArray(shop + "products.json");
     m_sales = readArray(shop + "sales.json");

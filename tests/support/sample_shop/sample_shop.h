@@ -52,6 +52,9 @@ public:
 
     const std::string &fixturesDir() const { return m_fixturesDir; }
     std::mutex &mutex() { return m_mutex; }
+    // A number no other shop of this process had: state kept beside a shop is found by it, not by the shop's
+    // address, which a later shop can take over.
+    std::uint64_t serial() const { return m_serial; }
 
     // The shop's own store id, and whether a store id a client sends names this shop (the store id itself, or
     // the "store_user_<id>" form of one of its accounts).
@@ -104,6 +107,7 @@ public:
 
 private:
     std::string m_fixturesDir;
+    std::uint64_t m_serial = 0;
     std::mutex m_mutex;
     std::string m_storeId;
     json::array m_products;

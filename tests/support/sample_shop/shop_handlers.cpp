@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include <map>
+#include <mutex>
 
 namespace {
 namespace shop_handlers {
@@ -26,8 +27,11 @@ struct ShopState {
 
 ShopState &stateOf(const SampleShop &shop)
 {
-    static std::map<const SampleShop *, ShopState> states;
-    return states[&shop];
+    // Two shops of one process may answer at once, each under its own lock only.
+    static std::mutex mutex;
+    static std::map<std::uint64_t, ShopState> states;
+    std::lock_guard lock(mutex);
+    return states[shop.serial()];
 }
 
 std::string pngOf(const QImage &image)
@@ -66,9 +70,7 @@ TestBackend::Response qrCode(SampleShop &shop, const SampleCall &call)
                              + (call.param("share_token").empty() ? "" : "&s=" + call.param("share_token"));
     ShopState &state = stateOf(shop);
     std::string &name = state.qrPictures[page];
-    // The state is kept by the shop's address, which a later shop of the same process can take over: a picture
-    // that this shop does not hold is made again.
-    if (name.empty() || !shop.upload(name))
+    if (name.empty())
         name = shop.keepUpload(pngOf(BarcodeImages::qrCode(QString::fromStdString(page), 430)), "png");
     json::object data;
     data["qrcode_url"] = pictureUrl(call, name);
