@@ -193,8 +193,9 @@ TEST_F(Workshop, TheShopsOwnWordsReadAsTypedInEveryLanguage)
             ASSERT_NE(table, nullptr);
             ASSERT_TRUE(waitUntil([&] { return table->model() && table->model()->rowCount() > 0; }));
             EXPECT_EQ(untypedShopTexts(shownTexts(window.get()), typed), QStringList());
-            if (language != QLatin1String("zh"))
+            if (language != QLatin1String("zh")) {
                 EXPECT_EQ(untranslatedTexts(window.get(), data, ShopMarks::fromData), QStringList());
+            }
             test_shots::keep(test_shots::screenOnceDrawn(window.get()), name + "_typed_" + language + "_" + QGuiApplication::platformName());
             list->hide();
         }
