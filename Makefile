@@ -8,8 +8,9 @@ BUILD_DIR ?= build
 TEST_BUILD_DIR ?= build-test
 BACKEND_PORT ?= 18080
 JOBS ?= $(shell nproc)
-# How the test build is configured; scripts/build-cost configures its scratch folder with the same line.
-TEST_CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQNZ_SANITIZE=ON
+# How the test build is configured; scripts/build-cost configures its scratch folder with the same line. The
+# benchmarks run on the optimised build only: the sanitized folder does not build them.
+TEST_CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQNZ_SANITIZE=ON -DQNZ_BUILD_BENCH=OFF
 # Lets ccache reuse objects between checkouts in different folders (CI clones afresh).
 export CCACHE_BASEDIR := $(CURDIR)
 # The test build carries debug lines; without this ccache keys them by the build folder and no other checkout hits.
