@@ -1,7 +1,8 @@
 // The variants of a keyword without making them all: a keyword is cut into parts that no alias step or
 // shorthand acts across, each part's variants (up to three alias steps) go into a small trie, parts that share
-// aliases are expanded together from their own steps, and a text is searched for the parts one after the other
-// with the steps added up (the ring matcher). The design is in this folder's README.
+// aliases are walked along their own tries with the steps they take together worked out only for the forms a
+// text holds, and a text is searched for the parts one after the other with the steps added up (the ring
+// matcher). The design is in this folder's README.
 #include "core/product/search_keyword_variants.h"
 
 #include "core/product/search_text.h"
@@ -277,8 +278,10 @@ private:
 
 // Two characters next to each other that a shorthand pattern holds as neighbours, or reads as a word
 // boundary: where the last character of one part and the first of the next form such a pair, a step could act
-// across them. (Aliases are looked at whole: PartVariants::aliasMayLieAcross.)
-bool mayActAcross(char16_t left, char16_t right)
+// across them. The boundary only counts after a part some variant of which ends in a shorthand (`shorthandEnd`:
+// a digit, then "p", "pm" or "promax"): "pro max" before "512g" is no shorthand whatever follows. (Aliases are
+// looked at whole: PartVariants::aliasMayLieAcross.)
+bool mayActAcross(char16_t left, char16_t right, bool shorthandEnd)
 {
     const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
     const auto isWord = [&](char16_t c) { return isDigit(c) || (c >= u'a' && c <= u'z') || c == u'_'; };
@@ -286,7 +289,22 @@ bool mayActAcross(char16_t left, char16_t right)
     // blank between two parts goes in their compact forms, which put them side by side: "15 pm" is read there.
     if (isDigit(left) && right == u'p')
         return true;
-    return (left == u'p' || left == u'm' || left == u'x') && isWord(right);
+    return shorthandEnd && (left == u'p' || left == u'm' || left == u'x') && isWord(right);
+}
+
+// A digit, blanks or none, then "p", "pm" or "promax" at the end: a shorthand whose word boundary is the end.
+bool formEndsInShorthand(const QString &form)
+{
+    for (const QLatin1StringView tail : {QLatin1StringView("promax"), QLatin1StringView("pm"), QLatin1StringView("p")}) {
+        if (!form.endsWith(tail))
+            continue;
+        qsizetype at = form.size() - tail.size();
+        while (at > 0 && form.at(at - 1) == QLatin1Char(' '))
+            --at;
+        if (at > 0 && isAsciiDigit(form.at(at - 1)))
+            return true;
+    }
+    return false;
 }
 
 // Where an alias can lie across the end of one part and the start of the next: split in two at each place,
@@ -388,6 +406,7 @@ public:
             const auto &[form, depth] = expanded->forms.at(id);
             spaced = spaced || form.contains(QLatin1Char(' '));
             m_shorthand = m_shorthand || holdsModelShorthand(form);
+            m_shorthandEnd = m_shorthandEnd || formEndsInShorthand(form);
             m_aliases |= aliasesIn(form);
             noteEnds(form); // every form, also those a model keyword cannot use: a step may act across its ends
             const QString c = stripSpaces(form);
@@ -411,7 +430,7 @@ public:
     // there one after the other is asked about: the fewest steps that take every part to its form at once
     // (stepsTo), worked out once per list. A part that shares no alias with any other (the "64g1m" between two
     // "apple") takes its own steps, added to the others'. Null when a part that shares aliases has no steps of
-    // its own (a blank, a shorthand, an expansion cut short), or when there are more than eight parts.
+    // its own (a blank, a shorthand, an expansion cut short), or when there are more than twelve parts.
     //
     // A model keyword's parts may have a blank between them (`blankBefore`, one flag per part). Its variants
     // are then the parts' forms put together with those blanks, and the same with none, which are one compact
@@ -480,6 +499,7 @@ public:
     const QString &text() const { return m_text; }
     bool complete() const { return m_complete; }
     bool holdsShorthand() const { return m_shorthand; }
+    bool endsInShorthand() const { return m_shorthandEnd; }
     const QSet<char16_t> &firstChars() const { return m_firstChars; }
     const QSet<char16_t> &lastChars() const { return m_lastChars; }
     bool sharesAliasWith(const PartVariants &other) const
@@ -545,7 +565,7 @@ public:
 
 private:
     static constexpr qsizetype maxListedForms = 1024;
-    static constexpr std::size_t maxSlots = 8;
+    static constexpr std::size_t maxSlots = 12;
 
     struct Node {
         std::vector<std::pair<char16_t, std::uint32_t>> children;
@@ -807,6 +827,7 @@ private:
             m_startBits[w] |= first.m_startBits[w];
         m_firstChars.unite(first.m_firstChars);
         m_lastChars.unite(last.m_lastChars);
+        m_shorthandEnd = m_shorthandEnd || last.m_shorthandEnd || m_formCount > 0; // the texts across a blank: any
         for (const PartPointer &slot : m_slots)
             m_aliases |= slot->m_aliases;
         const AliasPieces &pieces = aliasPieces();
@@ -1058,6 +1079,7 @@ private:
     QString m_text;
     bool m_complete = true;
     bool m_shorthand = false;
+    bool m_shorthandEnd = false; // some variant ends in a shorthand
     QSet<char16_t> m_firstChars;
     QSet<char16_t> m_lastChars;
     AliasSet m_aliases; // every alias any variant holds
@@ -1206,7 +1228,7 @@ public:
                 return Across::step;
             for (const char16_t l : left.lastChars()) {
                 for (const char16_t r : right.firstChars()) {
-                    if (mayActAcross(l, r))
+                    if (mayActAcross(l, r, left.endsInShorthand()))
                         return Across::step;
                 }
             }
