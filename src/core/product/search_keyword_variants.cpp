@@ -108,6 +108,49 @@ KeywordForms expandKeywordForms(const QString &text, int maxSteps)
     return result;
 }
 
+// A trie of texts by UTF-16 unit: each node's children in a short list (a few each), the root node 0, and a
+// payload on every node (what ends there).
+template<typename Payload>
+class Trie
+{
+public:
+    Trie() : m_nodes(1) {}
+
+    // The child of `node` by `c`; 0 (the root, no one's child) when there is none.
+    std::uint32_t child(std::uint32_t node, char16_t c) const
+    {
+        for (const auto &[key, next] : m_nodes[node].children) {
+            if (key == c)
+                return next;
+        }
+        return 0;
+    }
+    // The node where `text` ends, made as needed.
+    std::uint32_t add(QStringView text)
+    {
+        std::uint32_t node = 0;
+        for (const QChar ch : text) {
+            std::uint32_t next = child(node, ch.unicode());
+            if (next == 0) {
+                next = std::uint32_t(m_nodes.size());
+                m_nodes[node].children.emplace_back(ch.unicode(), next);
+                m_nodes.emplace_back();
+            }
+            node = next;
+        }
+        return node;
+    }
+    Payload &operator[](std::uint32_t node) { return m_nodes[node].payload; }
+    const Payload &operator[](std::uint32_t node) const { return m_nodes[node].payload; }
+
+private:
+    struct Node {
+        std::vector<std::pair<char16_t, std::uint32_t>> children;
+        Payload payload{};
+    };
+    std::vector<Node> m_nodes;
+};
+
 // A needle list reduced to the needles that hold no other needle: when a longer needle is found in a text,
 // any needle inside it is found too, so the longer one adds nothing to a "contains any" test. The needles are
 // taken shortest first, each looked for in a trie of those kept so far (a brand's name has several hundred).
@@ -117,49 +160,28 @@ QStringList minimalNeedles(QStringList needles)
     needles.removeDuplicates();
     std::stable_sort(needles.begin(), needles.end(),
                      [](const QString &a, const QString &b) { return a.size() < b.size(); });
-    struct Node {
-        std::vector<std::pair<char16_t, std::uint32_t>> children;
-        bool end = false;
-    };
-    std::vector<Node> nodes(1);
-    const auto child = [&nodes](std::uint32_t node, char16_t c) -> std::uint32_t {
-        for (const auto &[key, next] : nodes[node].children) {
-            if (key == c)
-                return next;
-        }
-        return 0;
-    };
-    const auto holdsKept = [&](const QString &needle) {
+    Trie<bool> kept; // a needle ends here
+    const auto holdsKept = [&kept](const QString &needle) {
         for (qsizetype i = 0; i < needle.size(); ++i) {
             std::uint32_t node = 0;
             for (qsizetype j = i; j < needle.size(); ++j) {
-                node = child(node, needle.at(j).unicode());
+                node = kept.child(node, needle.at(j).unicode());
                 if (node == 0)
                     break;
-                if (nodes[node].end)
+                if (kept[node])
                     return true;
             }
         }
         return false;
     };
-    QStringList kept;
+    QStringList minimal;
     for (const QString &needle : std::as_const(needles)) {
         if (holdsKept(needle))
             continue;
-        kept.append(needle);
-        std::uint32_t node = 0;
-        for (const QChar ch : needle) {
-            std::uint32_t next = child(node, ch.unicode());
-            if (next == 0) {
-                next = std::uint32_t(nodes.size());
-                nodes[node].children.emplace_back(ch.unicode(), next);
-                nodes.emplace_back();
-            }
-            node = next;
-        }
-        nodes[node].end = true;
+        minimal.append(needle);
+        kept[kept.add(needle)] = true;
     }
-    return kept;
+    return minimal;
 }
 
 // Needles that are looked for together, in a trie: one pass over a text walks it from each position whose
@@ -170,26 +192,13 @@ class NeedleSet
 {
 public:
     NeedleSet() = default;
+    // `needles` hold no other needle (minimalNeedles): the walk stops at the first that ends.
     explicit NeedleSet(const QStringList &needles)
     {
-        m_nodes.emplace_back();
         for (const QString &needle : needles) {
             if (needle.isEmpty())
                 continue;
-            std::uint32_t node = 0;
-            for (const QChar ch : needle) {
-                if (m_nodes[node].end)
-                    break; // a shorter needle already ends here: this one adds nothing
-                std::uint32_t next = child(node, ch.unicode());
-                if (next == 0) {
-                    next = std::uint32_t(m_nodes.size());
-                    m_nodes[node].children.emplace_back(ch.unicode(), next);
-                    m_nodes.emplace_back();
-                }
-                node = next;
-            }
-            m_nodes[node].end = true;
-            m_nodes[node].children.clear(); // ... and longer ones beyond it neither
+            m_trie[m_trie.add(needle)] = true;
             if (m_size++ == 0)
                 m_single = needle.toStdU16String();
             const char16_t first = needle.front().unicode();
@@ -218,10 +227,10 @@ public:
                 continue;
             std::uint32_t node = 0;
             for (std::size_t j = i; j < size; ++j) {
-                node = child(node, data[j]);
+                node = m_trie.child(node, data[j]);
                 if (node == 0)
                     break;
-                if (m_nodes[node].end)
+                if (m_trie[node])
                     return true;
             }
         }
@@ -230,20 +239,6 @@ public:
 
 private:
     static constexpr std::size_t bitmapWords = 16; // first characters folded onto 1,024 bits
-
-    struct Node {
-        std::vector<std::pair<char16_t, std::uint32_t>> children;
-        bool end = false;
-    };
-
-    std::uint32_t child(std::uint32_t node, char16_t c) const
-    {
-        for (const auto &[key, next] : m_nodes[node].children) {
-            if (key == c)
-                return next;
-        }
-        return 0;
-    }
 
     // The first two characters of the needles, folded onto 4,096 bits.
     static std::size_t pairBit(char16_t first, char16_t second) { return (first * 31u + second) & 4095u; }
@@ -258,7 +253,7 @@ private:
         return m_pairs[bit >> 6] & (std::uint64_t(1) << (bit & 63));
     }
 
-    std::vector<Node> m_nodes;
+    Trie<bool> m_trie; // a needle ends here
     std::size_t m_size = 0;
     std::u16string m_single;
     std::array<std::uint64_t, bitmapWords> m_firsts{};
@@ -400,7 +395,6 @@ public:
         const int maxSteps = int(std::min<qsizetype>(60000, 4000000 / std::max<qsizetype>(1, text.size())));
         auto expanded = std::make_shared<KeywordForms>(expandKeywordForms(text, maxSteps));
         m_complete = expanded->complete;
-        m_nodes.emplace_back();
         bool spaced = false;
         for (int id = 0; id < expanded->forms.size(); ++id) {
             const auto &[form, depth] = expanded->forms.at(id);
@@ -486,7 +480,6 @@ public:
         joined->m_slots = slots;
         joined->m_slotBlanks = blanks;
         joined->m_coupled = coupled;
-        joined->m_nodes.emplace_back();
         joined->expandCoupled();
         if (acrossBlank)
             joined->expandAcrossBlanks(modelOnly);
@@ -567,8 +560,8 @@ private:
     static constexpr qsizetype maxListedForms = 1024;
     static constexpr std::size_t maxSlots = 12;
 
+    // What ends at a node of the part's trie: 255 steps when no variant does.
     struct Node {
-        std::vector<std::pair<char16_t, std::uint32_t>> children;
         std::uint32_t form = 0; // the first form of the part's own expansion that ends here
         std::uint8_t depth = 255;
         bool letters = false;
@@ -586,10 +579,10 @@ private:
     {
         std::uint32_t node = 0;
         for (std::size_t i = start; i < text.size(); ++i) {
-            node = child(node, text[i]);
+            node = m_trie.child(node, text[i]);
             if (node == 0)
                 return false;
-            const Node &n = m_nodes[node];
+            const Node &n = m_trie[node];
             if (n.depth <= 3 && found(i + 1, n))
                 return true;
         }
@@ -1040,31 +1033,13 @@ private:
         }
     }
 
-    std::uint32_t child(std::uint32_t node, char16_t c) const
-    {
-        for (const auto &[key, next] : m_nodes[node].children) {
-            if (key == c)
-                return next;
-        }
-        return 0;
-    }
-
     bool insert(const QString &form, int depth, std::uint32_t formId)
     {
         if (form.isEmpty())
             return false;
-        std::uint32_t node = 0;
-        for (const QChar ch : form) {
-            std::uint32_t next = child(node, ch.unicode());
-            if (next == 0) {
-                next = std::uint32_t(m_nodes.size());
-                m_nodes[node].children.emplace_back(ch.unicode(), next);
-                m_nodes.emplace_back();
-            }
-            node = next;
-        }
+        const std::uint32_t node = m_trie.add(form);
         m_longest = std::max(m_longest, std::size_t(form.size()));
-        Node &end = m_nodes[node];
+        Node &end = m_trie[node];
         const bool added = end.depth == 255;
         if (added) {
             ++m_formCount;
@@ -1083,7 +1058,7 @@ private:
     QSet<char16_t> m_firstChars;
     QSet<char16_t> m_lastChars;
     AliasSet m_aliases; // every alias any variant holds
-    std::vector<Node> m_nodes;
+    Trie<Node> m_trie;
     std::array<std::uint64_t, 16> m_startBits{};
     QStringList m_compactForms;
     std::size_t m_formCount = 0;
