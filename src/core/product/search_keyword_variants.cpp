@@ -391,8 +391,10 @@ public:
     PartVariants(const QString &text, bool modelOnly)
         : m_text(text)
     {
-        // About 4 million characters of replacing at most, however long the part.
-        const int maxSteps = int(std::min<qsizetype>(60000, 4000000 / std::max<qsizetype>(1, text.size())));
+        // Half a million characters of replacing at most, however long the part: a name's parts take a few
+        // thousand steps; a long run of one alias group and shorthands that cannot be cut (a scanned or pasted
+        // text of a hundred characters and more) stops there, some tens of milliseconds.
+        const int maxSteps = int(std::min<qsizetype>(60000, 500000 / std::max<qsizetype>(1, text.size())));
         auto expanded = std::make_shared<KeywordForms>(expandKeywordForms(text, maxSteps));
         m_complete = expanded->complete;
         bool spaced = false;
@@ -640,13 +642,31 @@ private:
         int steps = 4;
         std::vector<std::vector<int>> before(count);
         std::u32string candidate(count, U'\0');
-        // Every list of one form before each part's, one part after the other.
-        const std::function<bool(std::size_t)> anyNear = [&](std::size_t i) {
+        // Some list of one form before each part's among those two steps reach: the lists of such forms made one
+        // after the other, or the lists two steps reach looked through, whichever are fewer.
+        const std::function<bool(std::size_t)> anyListed = [&](std::size_t i) {
             if (i == count)
                 return m_near.contains(candidate);
             for (const int form : before[i]) {
                 candidate[i] = char32_t(form);
-                if (anyNear(i + 1))
+                if (anyListed(i + 1))
+                    return true;
+            }
+            return false;
+        };
+        const auto anyNear = [&] {
+            std::size_t lists = 1;
+            for (const std::vector<int> &forms : before)
+                lists = std::min<std::size_t>(lists * forms.size(), std::size_t(m_near.size()) + 1);
+            if (lists <= std::size_t(m_near.size()))
+                return anyListed(0);
+            for (auto it = m_near.cbegin(); it != m_near.cend(); ++it) {
+                bool all = true;
+                for (std::size_t i = 0; i < count && all; ++i) {
+                    const std::vector<int> &forms = before[i];
+                    all = std::find(forms.cbegin(), forms.cend(), int(it.key()[i])) != forms.cend();
+                }
+                if (all)
                     return true;
             }
             return false;
@@ -671,7 +691,7 @@ private:
                         before[j].push_back(target); // the step leaves this part as it is
                     possible = !before[j].empty();
                 }
-                if (possible && anyNear(0)) {
+                if (possible && anyNear()) {
                     steps = 3;
                     break;
                 }
