@@ -1,7 +1,8 @@
 // The variants of a keyword without making them all: a keyword is cut into parts that no alias step or
 // shorthand acts across, each part's variants (up to three alias steps) go into a small trie, parts that share
-// aliases are expanded together from their own steps, and a text is searched for the parts one after the other
-// with the steps added up (the ring matcher). The design is in this folder's README.
+// aliases are walked along their own tries with the steps they take together worked out only for the forms a
+// text holds, and a text is searched for the parts one after the other with the steps added up (the ring
+// matcher). The design is in this folder's README.
 #include "core/product/search_keyword_variants.h"
 
 #include "core/product/search_text.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -106,55 +108,129 @@ KeywordForms expandKeywordForms(const QString &text, int maxSteps)
     return result;
 }
 
+// A trie of texts by UTF-16 unit: each node's children in a short list (a few each), the root node 0, and a
+// payload on every node (what ends there).
+template<typename Payload>
+class Trie
+{
+public:
+    Trie() : m_nodes(1) {}
+
+    // The child of `node` by `c`; 0 (the root, no one's child) when there is none.
+    std::uint32_t child(std::uint32_t node, char16_t c) const
+    {
+        for (const auto &[key, next] : m_nodes[node].children) {
+            if (key == c)
+                return next;
+        }
+        return 0;
+    }
+    // The node where `text` ends, made as needed.
+    std::uint32_t add(QStringView text)
+    {
+        std::uint32_t node = 0;
+        for (const QChar ch : text) {
+            std::uint32_t next = child(node, ch.unicode());
+            if (next == 0) {
+                next = std::uint32_t(m_nodes.size());
+                m_nodes[node].children.emplace_back(ch.unicode(), next);
+                m_nodes.emplace_back();
+            }
+            node = next;
+        }
+        return node;
+    }
+    Payload &operator[](std::uint32_t node) { return m_nodes[node].payload; }
+    const Payload &operator[](std::uint32_t node) const { return m_nodes[node].payload; }
+
+private:
+    struct Node {
+        std::vector<std::pair<char16_t, std::uint32_t>> children;
+        Payload payload{};
+    };
+    std::vector<Node> m_nodes;
+};
+
 // A needle list reduced to the needles that hold no other needle: when a longer needle is found in a text,
-// any needle inside it is found too, so the longer one adds nothing to a "contains any" test.
+// any needle inside it is found too, so the longer one adds nothing to a "contains any" test. The needles are
+// taken shortest first, each looked for in a trie of those kept so far (a brand's name has several hundred).
 QStringList minimalNeedles(QStringList needles)
 {
     needles.removeAll(QString());
     needles.removeDuplicates();
     std::stable_sort(needles.begin(), needles.end(),
                      [](const QString &a, const QString &b) { return a.size() < b.size(); });
-    QStringList kept;
+    Trie<bool> kept; // a needle ends here
+    const auto holdsKept = [&kept](const QString &needle) {
+        for (qsizetype i = 0; i < needle.size(); ++i) {
+            std::uint32_t node = 0;
+            for (qsizetype j = i; j < needle.size(); ++j) {
+                node = kept.child(node, needle.at(j).unicode());
+                if (node == 0)
+                    break;
+                if (kept[node])
+                    return true;
+            }
+        }
+        return false;
+    };
+    QStringList minimal;
     for (const QString &needle : std::as_const(needles)) {
-        const bool covered = std::any_of(kept.cbegin(), kept.cend(),
-                                         [&needle](const QString &k) { return needle.contains(k); });
-        if (!covered)
-            kept.append(needle);
+        if (holdsKept(needle))
+            continue;
+        minimal.append(needle);
+        kept[kept.add(needle)] = true;
     }
-    return kept;
+    return minimal;
 }
 
-// Needles that are looked for together: one pass over a text tries, at each position whose character starts
-// some needle, the needles that start with it. "Contains any of them" is the answer the needles one by one give.
+// Needles that are looked for together, in a trie: one pass over a text walks it from each position whose
+// character starts some needle, and stops at the first needle that ends. "Contains any of them" is the answer
+// the needles one by one give, and the work is the text's length times the longest needle however many there
+// are (a brand's name has a few hundred, most of them starting with the same few characters).
 class NeedleSet
 {
 public:
     NeedleSet() = default;
+    // `needles` hold no other needle (minimalNeedles): the walk stops at the first that ends.
     explicit NeedleSet(const QStringList &needles)
     {
         for (const QString &needle : needles) {
-            m_needles.emplace_back(reinterpret_cast<const char16_t *>(needle.constData()), std::size_t(needle.size()));
-            const char16_t first = m_needles.back().front(); // minimalNeedles keeps no empty needle
+            if (needle.isEmpty())
+                continue;
+            m_trie[m_trie.add(needle)] = true;
+            if (m_size++ == 0)
+                m_single = needle.toStdU16String();
+            const char16_t first = needle.front().unicode();
             m_firsts[(first >> 6) & (bitmapWords - 1)] |= std::uint64_t(1) << (first & 63);
+            if (needle.size() == 1)
+                m_oneCharacter = true;
+            else
+                setPair(first, needle.at(1).unicode());
         }
     }
 
-    std::size_t size() const { return m_needles.size(); }
+    std::size_t size() const { return m_size; }
 
     bool foundIn(std::u16string_view text) const
     {
-        if (m_needles.size() == 1)
-            return text.find(m_needles.front()) != std::u16string_view::npos;
+        if (m_size == 1)
+            return text.find(m_single) != std::u16string_view::npos;
         const char16_t *data = text.data();
         const std::size_t size = text.size();
         for (std::size_t i = 0; i < size; ++i) {
             const char16_t c = data[i];
             if (!(m_firsts[(c >> 6) & (bitmapWords - 1)] & (std::uint64_t(1) << (c & 63))))
                 continue;
-            for (const std::u16string &needle : m_needles) {
-                const std::size_t length = needle.size();
-                if (needle[0] == c && length <= size - i
-                    && std::char_traits<char16_t>::compare(data + i + 1, needle.data() + 1, length - 1) == 0)
+            // Most places where a needle's first character stands are no needle's first two.
+            if (!m_oneCharacter && (i + 1 == size || !hasPair(c, data[i + 1])))
+                continue;
+            std::uint32_t node = 0;
+            for (std::size_t j = i; j < size; ++j) {
+                node = m_trie.child(node, data[j]);
+                if (node == 0)
+                    break;
+                if (m_trie[node])
                     return true;
             }
         }
@@ -164,8 +240,25 @@ public:
 private:
     static constexpr std::size_t bitmapWords = 16; // first characters folded onto 1,024 bits
 
-    std::vector<std::u16string> m_needles;
+    // The first two characters of the needles, folded onto 4,096 bits.
+    static std::size_t pairBit(char16_t first, char16_t second) { return (first * 31u + second) & 4095u; }
+    void setPair(char16_t first, char16_t second)
+    {
+        const std::size_t bit = pairBit(first, second);
+        m_pairs[bit >> 6] |= std::uint64_t(1) << (bit & 63);
+    }
+    bool hasPair(char16_t first, char16_t second) const
+    {
+        const std::size_t bit = pairBit(first, second);
+        return m_pairs[bit >> 6] & (std::uint64_t(1) << (bit & 63));
+    }
+
+    Trie<bool> m_trie; // a needle ends here
+    std::size_t m_size = 0;
+    std::u16string m_single;
     std::array<std::uint64_t, bitmapWords> m_firsts{};
+    std::array<std::uint64_t, 64> m_pairs{};
+    bool m_oneCharacter = false; // some needle is one character long: every first character is a find
 };
 
 // ---- keyword parts -----------------------------------------------------------------------------------------
@@ -180,8 +273,10 @@ private:
 
 // Two characters next to each other that a shorthand pattern holds as neighbours, or reads as a word
 // boundary: where the last character of one part and the first of the next form such a pair, a step could act
-// across them. (Aliases are looked at whole: PartVariants::aliasMayLieAcross.)
-bool mayActAcross(char16_t left, char16_t right)
+// across them. The boundary only counts after a part some variant of which ends in a shorthand (`shorthandEnd`:
+// a digit, then "p", "pm" or "promax"): "pro max" before "512g" is no shorthand whatever follows. (Aliases are
+// looked at whole: PartVariants::aliasMayLieAcross.)
+bool mayActAcross(char16_t left, char16_t right, bool shorthandEnd)
 {
     const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
     const auto isWord = [&](char16_t c) { return isDigit(c) || (c >= u'a' && c <= u'z') || c == u'_'; };
@@ -189,7 +284,22 @@ bool mayActAcross(char16_t left, char16_t right)
     // blank between two parts goes in their compact forms, which put them side by side: "15 pm" is read there.
     if (isDigit(left) && right == u'p')
         return true;
-    return (left == u'p' || left == u'm' || left == u'x') && isWord(right);
+    return shorthandEnd && (left == u'p' || left == u'm' || left == u'x') && isWord(right);
+}
+
+// A digit, blanks or none, then "p", "pm" or "promax" at the end: a shorthand whose word boundary is the end.
+bool formEndsInShorthand(const QString &form)
+{
+    for (const QLatin1StringView tail : {QLatin1StringView("promax"), QLatin1StringView("pm"), QLatin1StringView("p")}) {
+        if (!form.endsWith(tail))
+            continue;
+        qsizetype at = form.size() - tail.size();
+        while (at > 0 && form.at(at - 1) == QLatin1Char(' '))
+            --at;
+        if (at > 0 && isAsciiDigit(form.at(at - 1)))
+            return true;
+    }
+    return false;
 }
 
 // Where an alias can lie across the end of one part and the start of the next: split in two at each place,
@@ -281,21 +391,24 @@ public:
     PartVariants(const QString &text, bool modelOnly)
         : m_text(text)
     {
-        // About 4 million characters of replacing at most, however long the part.
-        const int maxSteps = int(std::min<qsizetype>(60000, 4000000 / std::max<qsizetype>(1, text.size())));
+        // Half a million characters of replacing at most, however long the part: a name's parts take a few
+        // thousand steps; a long run of one alias group and shorthands that cannot be cut (a scanned or pasted
+        // text of a hundred characters and more) stops there, some tens of milliseconds.
+        const int maxSteps = int(std::min<qsizetype>(60000, 500000 / std::max<qsizetype>(1, text.size())));
         auto expanded = std::make_shared<KeywordForms>(expandKeywordForms(text, maxSteps));
         m_complete = expanded->complete;
-        m_nodes.emplace_back();
         bool spaced = false;
-        for (const auto &[form, depth] : std::as_const(expanded->forms)) {
+        for (int id = 0; id < expanded->forms.size(); ++id) {
+            const auto &[form, depth] = expanded->forms.at(id);
             spaced = spaced || form.contains(QLatin1Char(' '));
             m_shorthand = m_shorthand || holdsModelShorthand(form);
+            m_shorthandEnd = m_shorthandEnd || formEndsInShorthand(form);
             m_aliases |= aliasesIn(form);
             noteEnds(form); // every form, also those a model keyword cannot use: a step may act across its ends
             const QString c = stripSpaces(form);
             if (modelOnly && !isAsciiWord(c))
                 continue;
-            if (insert(c, depth) && m_compactForms.size() <= maxListedForms)
+            if (insert(c, depth, std::uint32_t(id)) && m_compactForms.size() <= maxListedForms)
                 m_compactForms.append(c);
         }
         // A part whose forms are its variants as they stand (no blank, no shorthand, all made) can be one of
@@ -304,55 +417,75 @@ public:
             m_forms = std::move(expanded);
     }
 
-    // Parts no step acts across (no alias or shorthand spans two of them) that share aliases, so that one step
-    // may act on several of them: their variants together. A variant of the whole is each part's form after the
-    // same steps, one after the other: a step acts on every part that holds its alias and moves it to the form
-    // that part's own expansion found for that step. The steps are thus taken on lists of form numbers, not on
-    // texts, and only what they reach is made into text. Null when some part is not such a part.
+    // Parts no step acts across (no alias or shorthand spans two of them), some of which share aliases, so that
+    // one step may act on several of them: their variants together. A variant of the whole is each part's form
+    // after the same steps, one after the other: a step acts on every part that holds its alias and moves it to
+    // the form that part's own expansion found for that step. These variants are never made: their number is the
+    // product of the parts' (for "apple iphone", 2,254 forms each, some 20,000), while a text holds only a few
+    // of them. A text is walked along the parts' own tries one after the other, and only a list of forms found
+    // there one after the other is asked about: the fewest steps that take every part to its form at once
+    // (stepsTo), worked out once per list. A part that shares no alias with any other (the "64g1m" between two
+    // "apple") takes its own steps, added to the others'. Null when a part that shares aliases has no steps of
+    // its own (a blank, a shorthand, an expansion cut short), or when there are more than twelve parts.
     //
     // A model keyword's parts may have a blank between them (`blankBefore`, one flag per part). Its variants
-    // are then the parts' forms put together with those blanks, and the same with none (a step's result comes
-    // with its compact form); only an alias with a blank can act across a blank (an alias without one, or a
-    // shorthand pattern, acting across the parts put side by side keeps them from being expanded together), and
-    // it is found in the text of the forms with their blanks. Such a step is taken on that text, and what
-    // follows it by the steps on texts of a single part.
+    // are then the parts' forms put together with those blanks, and the same with none, which are one compact
+    // text; only an alias with a blank can act across a blank (an alias without one, or a shorthand pattern,
+    // acting across the parts put side by side keeps them from being expanded together), and it is found in the
+    // text of the forms with their blanks. Where one may lie across a blank, the lists of forms reached in two
+    // steps at most are made to find them (each part's forms then needs steps of its own), such a step is taken
+    // on that text, and what follows it by the steps on texts of a single part; those texts go into the part's
+    // own trie.
     static PartPointer together(const std::vector<PartPointer> &parts, const std::vector<bool> &blankBefore,
                                 bool modelOnly)
     {
-        std::vector<const PartVariants *> slots;
+        std::vector<PartPointer> slots;
         std::vector<bool> blanks;
         for (std::size_t i = 0; i < parts.size(); ++i) {
             const PartPointer &part = parts[i];
             if (!part->m_slots.empty()) {
                 for (std::size_t j = 0; j < part->m_slots.size(); ++j) {
-                    slots.push_back(part->m_slots[j].get());
+                    slots.push_back(part->m_slots[j]);
                     blanks.push_back(j == 0 ? blankBefore[i] : part->m_slotBlanks[j]);
                 }
-            } else if (part->m_forms) {
-                slots.push_back(part.get());
-                blanks.push_back(blankBefore[i]);
             } else {
-                return nullptr;
+                slots.push_back(part);
+                blanks.push_back(blankBefore[i]);
             }
         }
+        if (slots.size() > maxSlots)
+            return nullptr;
         if (!blanks.empty())
             blanks.front() = false;
+        std::vector<bool> coupled(slots.size(), false);
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            for (std::size_t j = 0; j < slots.size(); ++j) {
+                if (i != j && slots[i]->sharesAliasWith(*slots[j]))
+                    coupled[i] = true;
+            }
+            if (coupled[i] && !slots[i]->m_forms)
+                return nullptr;
+        }
+        // Whether an alias with a blank may lie across some blank between two parts.
+        bool acrossBlank = false;
+        for (std::size_t i = 1; i < slots.size(); ++i)
+            acrossBlank = acrossBlank || (blanks[i] && slots[i - 1]->aliasMayLieAcross(*slots[i], true));
+        if (acrossBlank && std::any_of(slots.cbegin(), slots.cend(), [](const PartPointer &s) { return !s->m_forms; }))
+            return nullptr;
+
         auto joined = std::make_shared<PartVariants>();
         for (std::size_t i = 0; i < parts.size(); ++i) {
             if (i > 0 && blankBefore[i])
                 joined->m_text += QLatin1Char(' ');
             joined->m_text += parts[i]->m_text;
         }
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            const PartPointer &part = parts[i];
-            if (!part->m_slots.empty()) {
-                joined->m_slots.insert(joined->m_slots.end(), part->m_slots.begin(), part->m_slots.end());
-            } else {
-                joined->m_slots.push_back(part);
-            }
-        }
+        joined->m_slots = slots;
         joined->m_slotBlanks = blanks;
-        joined->expandTogether(slots, blanks, modelOnly);
+        joined->m_coupled = coupled;
+        joined->expandCoupled();
+        if (acrossBlank)
+            joined->expandAcrossBlanks(modelOnly);
+        joined->noteSlotEnds();
         return joined;
     }
 
@@ -361,6 +494,7 @@ public:
     const QString &text() const { return m_text; }
     bool complete() const { return m_complete; }
     bool holdsShorthand() const { return m_shorthand; }
+    bool endsInShorthand() const { return m_shorthandEnd; }
     const QSet<char16_t> &firstChars() const { return m_firstChars; }
     const QSet<char16_t> &lastChars() const { return m_lastChars; }
     bool sharesAliasWith(const PartVariants &other) const
@@ -386,33 +520,253 @@ public:
         }
         return false;
     }
-    // Every variant in compact form, each once (listed up to a few hundred: formCount says how many there are).
+    // Every variant in compact form, each once (listed up to a few hundred: formCount says how many there are;
+    // parts expanded together list none).
     const QStringList &compactForms() const { return m_compactForms; }
-    std::size_t formCount() const { return m_formCount; }
+    std::size_t formCount() const { return m_slots.empty() ? m_formCount : std::size_t(-1); }
+    // Lists of variants one of which every variant of this part holds, when they are all listed: its own, or
+    // those of the parts it was expanded together from (unless a step across a blank made texts of its own).
+    std::vector<const QStringList *> listedForms() const
+    {
+        std::vector<const QStringList *> lists;
+        const auto listed = [](const PartVariants &part) {
+            return part.m_slots.empty() && std::size_t(part.m_compactForms.size()) == part.m_formCount;
+        };
+        if (m_slots.empty()) {
+            if (listed(*this))
+                lists.push_back(&m_compactForms);
+        } else if (m_formCount == 0) {
+            for (const PartPointer &slot : m_slots) {
+                if (listed(*slot))
+                    lists.push_back(&slot->m_compactForms);
+            }
+        }
+        return lists;
+    }
     std::size_t longestForm() const { return m_longest; }
 
     // Calls `found(end, depth, letters, digits)` for every variant that starts at `start` in `text`.
     template<typename Found>
     bool walk(std::u16string_view text, std::size_t start, Found &&found) const
     {
+        const bool hit = walkNodes(text, start, [&](std::size_t end, const Node &n) {
+            return found(end, int(n.depth), n.letters, n.digits);
+        });
+        if (hit || m_slots.empty())
+            return hit;
+        std::array<std::uint32_t, maxSlots> forms{};
+        return walkSlots(0, text, start, forms, 0, false, false, found);
+    }
+
+private:
+    static constexpr qsizetype maxListedForms = 1024;
+    static constexpr std::size_t maxSlots = 12;
+
+    // What ends at a node of the part's trie: 255 steps when no variant does.
+    struct Node {
+        std::uint32_t form = 0; // the first form of the part's own expansion that ends here
+        std::uint8_t depth = 255;
+        bool letters = false;
+        bool digits = false;
+    };
+
+    static bool isAsciiWord(QStringView text)
+    {
+        return std::all_of(text.cbegin(), text.cend(), [](QChar ch) { return isAsciiLetter(ch) || isAsciiDigit(ch); });
+    }
+
+    // Calls `found(end, node)` for every variant of the part's own trie that starts at `start`.
+    template<typename Found>
+    bool walkNodes(std::u16string_view text, std::size_t start, Found &&found) const
+    {
         std::uint32_t node = 0;
         for (std::size_t i = start; i < text.size(); ++i) {
-            node = child(node, text[i]);
+            node = m_trie.child(node, text[i]);
             if (node == 0)
                 return false;
-            const Node &n = m_nodes[node];
-            if (n.depth <= 3 && found(i + 1, int(n.depth), n.letters, n.digits))
+            const Node &n = m_trie[node];
+            if (n.depth <= 3 && found(i + 1, n))
                 return true;
         }
         return false;
     }
 
-private:
-    static constexpr qsizetype maxListedForms = 1024;
-
-    static bool isAsciiWord(QStringView text)
+    // The parts' forms one after the other from `at`: `forms` holds the forms found for the parts before
+    // `slot`, `own` the steps the parts that share no alias took.
+    template<typename Found>
+    bool walkSlots(std::size_t slot, std::u16string_view text, std::size_t at,
+                   std::array<std::uint32_t, maxSlots> &forms, int own, bool letters, bool digits, Found &found) const
     {
-        return std::all_of(text.cbegin(), text.cend(), [](QChar ch) { return isAsciiLetter(ch) || isAsciiDigit(ch); });
+        const PartVariants &part = *m_slots[slot];
+        return part.walkNodes(text, at, [&](std::size_t end, const Node &n) {
+            // A part that shares aliases takes at least its own steps to its form, with the others or not.
+            const int steps = m_coupled[slot] ? 0 : int(n.depth);
+            if (own + int(n.depth) > 3)
+                return false;
+            forms[slot] = n.form;
+            const bool l = letters || n.letters;
+            const bool d = digits || n.digits;
+            if (slot + 1 < m_slots.size())
+                return walkSlots(slot + 1, text, end, forms, own + steps, l, d, found);
+            const int depth = own + steps + stepsTo(forms);
+            return depth <= 3 && found(end, depth, l, d);
+        });
+    }
+
+    // The fewest steps (up to three; 4 when more) that take each part that shares aliases to its form in
+    // `forms` at once, worked out once per list: the lists of forms two steps reach (made when the parts are
+    // put together) hold it, or else one step more takes one of them to it. That step is one that leads to
+    // some part's form in that part's own expansion; each part then stands before it at a form that step takes
+    // to its form, or at its form itself when the step does not act on it.
+    int stepsTo(const std::array<std::uint32_t, maxSlots> &forms) const
+    {
+        std::u32string key;
+        for (std::size_t slot = 0; slot < m_slots.size(); ++slot) {
+            if (m_coupled[slot])
+                key += char32_t(forms[slot]);
+        }
+        if (key.empty())
+            return 0;
+        const auto near = m_near.constFind(key);
+        if (near != m_near.constEnd())
+            return *near;
+        const auto found = m_stepsTo.constFind(key);
+        if (found != m_stepsTo.constEnd())
+            return *found;
+        std::vector<const PartVariants *> parts;
+        for (std::size_t slot = 0; slot < m_slots.size(); ++slot) {
+            if (m_coupled[slot])
+                parts.push_back(m_slots[slot].get());
+        }
+        const std::size_t count = parts.size();
+        int steps = 4;
+        std::vector<std::vector<int>> before(count);
+        std::u32string candidate(count, U'\0');
+        // Some list of one form before each part's among those two steps reach: the lists of such forms made one
+        // after the other, or the lists two steps reach looked through, whichever are fewer.
+        const std::function<bool(std::size_t)> anyListed = [&](std::size_t i) {
+            if (i == count)
+                return m_near.contains(candidate);
+            for (const int form : before[i]) {
+                candidate[i] = char32_t(form);
+                if (anyListed(i + 1))
+                    return true;
+            }
+            return false;
+        };
+        const auto anyNear = [&] {
+            std::size_t lists = 1;
+            for (const std::vector<int> &forms : before)
+                lists = std::min<std::size_t>(lists * forms.size(), std::size_t(m_near.size()) + 1);
+            if (lists <= std::size_t(m_near.size()))
+                return anyListed(0);
+            for (auto it = m_near.cbegin(); it != m_near.cend(); ++it) {
+                bool all = true;
+                for (std::size_t i = 0; i < count && all; ++i) {
+                    const std::vector<int> &forms = before[i];
+                    all = std::find(forms.cbegin(), forms.cend(), int(it.key()[i])) != forms.cend();
+                }
+                if (all)
+                    return true;
+            }
+            return false;
+        };
+        QSet<quint64> tried;
+        for (std::size_t i = 0; i < count && steps == 4; ++i) {
+            for (const Step &step : parts[i]->stepsInto(int(key[i]))) {
+                const quint64 label = quint64(step.from) << 8 | step.to;
+                if (tried.contains(label))
+                    continue;
+                tried.insert(label);
+                bool possible = true;
+                for (std::size_t j = 0; j < count && possible; ++j) {
+                    const int target = int(key[j]);
+                    before[j].clear();
+                    for (const Step &into : parts[j]->stepsInto(target)) {
+                        if (into.from == step.from && into.to == step.to)
+                            before[j].push_back(into.source);
+                    }
+                    const auto aliases = parts[j]->m_forms->aliasesOf.constFind(target);
+                    if (aliases != parts[j]->m_forms->aliasesOf.constEnd() && !aliases->test(step.from))
+                        before[j].push_back(target); // the step leaves this part as it is
+                    possible = !before[j].empty();
+                }
+                if (possible && anyNear()) {
+                    steps = 3;
+                    break;
+                }
+            }
+        }
+        if (m_stepsTo.size() > 4095)
+            m_stepsTo.clear();
+        m_stepsTo.insert(key, steps);
+        return steps;
+    }
+
+    // The parts that share aliases, with the steps taken together, as far as two steps reach.
+    void expandCoupled()
+    {
+        std::vector<const KeywordForms *> parts;
+        for (std::size_t slot = 0; slot < m_slots.size(); ++slot) {
+            if (m_coupled[slot])
+                parts.push_back(m_slots[slot]->m_forms.get());
+        }
+        const std::size_t count = parts.size();
+        if (count == 0)
+            return;
+        const AliasIndex &index = aliasIndex();
+        std::vector<std::pair<std::u32string, int>> lists;
+        const auto add = [&](std::u32string numbers, int depth) {
+            if (m_near.contains(numbers))
+                return;
+            m_near.insert(numbers, depth);
+            lists.emplace_back(std::move(numbers), depth);
+        };
+        add(std::u32string(count, U'\0'), 0); // each part's own text is its first form
+        for (std::size_t at = 0; at < lists.size(); ++at) {
+            const std::u32string numbers = lists[at].first;
+            const int depth = lists[at].second;
+            if (depth >= 2)
+                continue;
+            AliasSet present;
+            for (std::size_t i = 0; i < count; ++i)
+                present |= parts[i]->aliasesOf.value(int(numbers[i]));
+            for (const auto &[first, end] : index.groups) {
+                for (std::size_t from = first; from < end; ++from) {
+                    if (!present.test(from))
+                        continue;
+                    for (std::size_t to = first; to < end; ++to) {
+                        std::u32string moved = numbers;
+                        for (std::size_t i = 0; i < count; ++i) {
+                            if (parts[i]->aliasesOf.value(int(numbers[i])).test(from))
+                                moved[i] = char32_t(parts[i]->next.value(stepKey(int(numbers[i]), from, to)));
+                        }
+                        add(std::move(moved), depth + 1);
+                    }
+                }
+            }
+        }
+    }
+
+    struct Step {
+        int source;
+        std::uint8_t from;
+        std::uint8_t to;
+    };
+
+    // The steps of this part's own expansion that lead to `target` from another form.
+    const std::vector<Step> &stepsInto(int target) const
+    {
+        if (m_into.empty()) {
+            m_into.resize(std::size_t(m_forms->forms.size()));
+            for (auto it = m_forms->next.cbegin(); it != m_forms->next.cend(); ++it) {
+                const int source = int(it.key() >> 16);
+                if (it.value() >= 0 && it.value() != source)
+                    m_into[std::size_t(it.value())].push_back(
+                        Step{source, std::uint8_t((it.key() >> 8) & 0xFF), std::uint8_t(it.key() & 0xFF)});
+            }
+        }
+        return m_into[std::size_t(target)];
     }
 
     void noteEnds(QStringView form)
@@ -443,47 +797,155 @@ private:
         if (counted > 0 && !m_seenEndings.contains(ending)) {
             m_seenEndings.insert(ending);
             for (qsizetype k = 0; k < counted; ++k) {
-                if (pieces.heads.contains(endings[std::size_t(k)]))
-                    m_endings.insert(endings[std::size_t(k)]);
+                const quint64 h = endings[std::size_t(k)];
+                if (pieces.heads.contains(h))
+                    m_endings.insert(h);
+                if (pieces.inner.contains(h) && !m_innerEndings.contains(h)) {
+                    m_innerEndings.insert(h);
+                    m_innerEndingList.emplace_back(h, int(k + 1));
+                }
             }
         }
         if (counted > 0 && !m_seenBeginnings.contains(beginning)) {
             m_seenBeginnings.insert(beginning);
             for (qsizetype k = 0; k < counted; ++k) {
-                if (pieces.tails.contains(beginnings[std::size_t(k)]))
-                    m_beginnings.insert(beginnings[std::size_t(k)]);
+                const quint64 h = beginnings[std::size_t(k)];
+                if (pieces.tails.contains(h))
+                    m_beginnings.insert(h);
+                if (pieces.inner.contains(h) && !m_innerBeginnings.contains(h)) {
+                    m_innerBeginnings.insert(h);
+                    m_innerBeginningList.emplace_back(h, int(k + 1));
+                }
             }
         }
         if (form.size() < pieces.longest) {
             const quint64 whole = pieceHash(form);
-            if (pieces.inner.contains(whole))
+            if (pieces.inner.contains(whole) && !m_shortForms.contains(whole)) {
                 m_shortForms.insert(whole);
+                m_shortFormList.emplace_back(whole, int(form.size()));
+            }
         }
     }
 
-    void expandTogether(const std::vector<const PartVariants *> &slots, const std::vector<bool> &blankBefore,
-                        bool modelOnly)
+    // The ends of parts expanded together, without their variants: the first characters of the first part,
+    // the last of the last, and the pieces of an alias that a variant may end or begin with or be, put together
+    // from the parts' own (a piece over several parts is some of the first's end, the whole of those between
+    // and some of the last's beginning, with the blank between where there is one). Every list of forms counts,
+    // not only those the steps reach together: that can only make a neighbour be read as acting on it.
+    void noteSlotEnds()
     {
-        const std::size_t count = slots.size();
+        const PartVariants &first = *m_slots.front();
+        const PartVariants &last = *m_slots.back();
+        for (std::size_t w = 0; w < m_startBits.size(); ++w)
+            m_startBits[w] |= first.m_startBits[w];
+        m_firstChars.unite(first.m_firstChars);
+        m_lastChars.unite(last.m_lastChars);
+        m_shorthandEnd = m_shorthandEnd || last.m_shorthandEnd || m_formCount > 0; // the texts across a blank: any
+        for (const PartPointer &slot : m_slots)
+            m_aliases |= slot->m_aliases;
+        const AliasPieces &pieces = aliasPieces();
+        using Pieces = std::vector<std::pair<quint64, int>>;
+        const auto power = [](int length) {
+            quint64 p = 1;
+            for (int i = 0; i < length; ++i)
+                p *= pieceHashBase;
+            return p;
+        };
+        const quint64 blank = quint64(u' ') + 1;
+        // `left` then, where `spaced`, a blank, then `right`, as far as the result is a piece of some alias.
+        const auto join = [&](const Pieces &left, const Pieces &right, bool spaced, Pieces &out, QSet<quint64> &seen) {
+            for (const auto &[lh, ll] : left) {
+                for (const auto &[rh, rl] : right) {
+                    for (int withBlank = 0; withBlank <= (spaced ? 1 : 0); ++withBlank) {
+                        const int length = ll + withBlank + rl;
+                        if (length >= pieces.longest)
+                            continue;
+                        quint64 h = lh;
+                        if (withBlank)
+                            h = h * pieceHashBase + blank;
+                        h = h * power(rl) + rh;
+                        if (pieces.inner.contains(h) && !seen.contains(h)) {
+                            seen.insert(h);
+                            out.emplace_back(h, length);
+                        }
+                    }
+                }
+            }
+        };
+        const std::size_t count = m_slots.size();
+        // Endings: the last part's, then over the parts before it while whole forms can be inside a piece.
+        Pieces endings = last.m_innerEndingList;
+        QSet<quint64> endingSeen = last.m_innerEndings;
+        Pieces whole = last.m_shortFormList;
+        for (std::size_t i = count - 1; i-- > 0 && !whole.empty();) {
+            join(m_slots[i]->m_innerEndingList, whole, m_slotBlanks[i + 1], endings, endingSeen);
+            Pieces wider;
+            QSet<quint64> widerSeen;
+            join(m_slots[i]->m_shortFormList, whole, m_slotBlanks[i + 1], wider, widerSeen);
+            whole = std::move(wider);
+        }
+        // Beginnings, the same way from the first part on.
+        Pieces beginnings = first.m_innerBeginningList;
+        QSet<quint64> beginningSeen = first.m_innerBeginnings;
+        Pieces leading = first.m_shortFormList;
+        for (std::size_t i = 1; i < count && !leading.empty(); ++i) {
+            join(leading, m_slots[i]->m_innerBeginningList, m_slotBlanks[i], beginnings, beginningSeen);
+            Pieces wider;
+            QSet<quint64> widerSeen;
+            join(leading, m_slots[i]->m_shortFormList, m_slotBlanks[i], wider, widerSeen);
+            leading = std::move(wider);
+        }
+        // Added to what the texts across a blank, if any, noted.
+        for (const auto &[h, length] : endings) {
+            if (pieces.heads.contains(h))
+                m_endings.insert(h);
+            if (!m_innerEndings.contains(h)) {
+                m_innerEndings.insert(h);
+                m_innerEndingList.emplace_back(h, length);
+            }
+        }
+        for (const auto &[h, length] : beginnings) {
+            if (pieces.tails.contains(h))
+                m_beginnings.insert(h);
+            if (!m_innerBeginnings.contains(h)) {
+                m_innerBeginnings.insert(h);
+                m_innerBeginningList.emplace_back(h, length);
+            }
+        }
+        for (const auto &[h, length] : whole) { // every part's whole form, all inside one piece
+            if (!m_shortForms.contains(h)) {
+                m_shortForms.insert(h);
+                m_shortFormList.emplace_back(h, length);
+            }
+        }
+        std::size_t longest = 0;
+        for (const PartPointer &slot : m_slots)
+            longest += slot->m_longest;
+        m_longest = std::max(m_longest, longest);
+    }
+
+    // The parts' forms with their blanks where an alias with a blank lies across one: the lists of forms
+    // reached in two steps at most (the steps across a blank are taken from them), and the texts those steps
+    // make, expanded as texts, in the part's own trie.
+    void expandAcrossBlanks(bool modelOnly)
+    {
+        const std::size_t count = m_slots.size();
         const AliasIndex &index = aliasIndex();
-        const bool blanks = std::find(blankBefore.begin(), blankBefore.end(), true) != blankBefore.end();
-        // A variant: the form number of each part, then whether the blanks between parts are kept (1) or not
-        // (0), kept as a text of numbers for hashing.
         QHash<std::u32string, int> seen;
-        std::vector<std::pair<std::u32string, int>> variants; // numbers, fewest steps
+        std::vector<std::pair<std::u32string, int>> variants; // form numbers, fewest steps
         const auto add = [&](std::u32string numbers, int depth) {
-            if (seen.contains(numbers))
+            const auto found = seen.constFind(numbers);
+            if (found != seen.constEnd())
                 return;
             seen.insert(numbers, depth);
             variants.emplace_back(std::move(numbers), depth);
         };
-        const auto textOf = [&](const std::u32string &numbers) {
+        const auto spacedTextOf = [&](const std::u32string &numbers) {
             QString text;
-            const bool spaced = numbers[count] != U'\0';
             for (std::size_t slot = 0; slot < count; ++slot) {
-                if (spaced && blankBefore[slot])
+                if (m_slotBlanks[slot])
                     text += QLatin1Char(' ');
-                text += slots[slot]->m_forms->forms.at(int(numbers[slot])).first;
+                text += m_slots[slot]->m_forms->forms.at(int(numbers[slot])).first;
             }
             return text;
         };
@@ -518,28 +980,18 @@ private:
         AliasSet acrossBlanks;
         int steps = 0;
         const int maxSteps = 60000;
-        std::u32string start(count + 1, U'\0'); // each part's own text is its first form
-        add(start, 0);
-        if (blanks) {
-            start[count] = U'\1';
-            add(start, 0);
-        }
-        m_nodes.emplace_back();
+        add(std::u32string(count, U'\0'), 0); // each part's own text is its first form
         for (std::size_t at = 0; at < variants.size() && m_complete; ++at) {
             const std::u32string numbers = variants[at].first;
             const int depth = variants[at].second;
-            if (depth >= 3)
-                continue;
-            AliasSet present;
-            for (std::size_t slot = 0; slot < count; ++slot)
-                present |= slots[slot]->m_forms->aliasesOf.value(int(numbers[slot]));
             // The parts' forms hold no blank: an alias with a blank in the spaced text lies across one.
-            AliasSet across;
-            QString spacedText;
-            if (numbers[count] != U'\0') {
-                spacedText = textOf(numbers);
-                across = aliasesIn(spacedText) & withBlank;
-                acrossBlanks |= across;
+            const QString spacedText = spacedTextOf(numbers);
+            const AliasSet across = aliasesIn(spacedText) & withBlank;
+            acrossBlanks |= across;
+            AliasSet present;
+            if (depth < 2) {
+                for (std::size_t slot = 0; slot < count; ++slot)
+                    present |= m_slots[slot]->m_forms->aliasesOf.value(int(numbers[slot]));
             }
             for (const auto &[first, end] : index.groups) {
                 for (std::size_t from = first; from < end && m_complete; ++from) {
@@ -557,13 +1009,9 @@ private:
                         }
                         std::u32string moved = numbers;
                         for (std::size_t slot = 0; slot < count; ++slot) {
-                            const KeywordForms &forms = *slots[slot]->m_forms;
+                            const KeywordForms &forms = *m_slots[slot]->m_forms;
                             if (forms.aliasesOf.value(int(numbers[slot])).test(from))
                                 moved[slot] = char32_t(forms.next.value(stepKey(int(numbers[slot]), from, to)));
-                        }
-                        if (moved[count] != U'\0') {
-                            add(moved, depth + 1);
-                            moved[count] = U'\0'; // and its compact form
                         }
                         add(std::move(moved), depth + 1);
                     }
@@ -593,62 +1041,30 @@ private:
                 }
             }
         }
-        // The aliases the variants hold: each part's, as no alias lies across two parts put side by side, and
-        // those found across a blank (the texts reached from them are scanned as they are).
-        for (const PartVariants *slot : slots)
-            m_aliases |= slot->m_aliases;
+        // The aliases found across a blank, and those of the texts reached from them (scanned as they are).
         m_aliases |= acrossBlanks;
-        const auto note = [&](const QString &text, int depth, bool scan) {
-            if (scan)
-                m_aliases |= aliasesIn(text);
+        for (const QString &text : texts) {
+            m_aliases |= aliasesIn(text);
             noteEnds(text);
             const QString c = stripSpaces(text);
             if (modelOnly && !isAsciiWord(c))
-                return;
-            if (insert(c, depth) && m_compactForms.size() <= maxListedForms)
-                m_compactForms.append(c);
-        };
-        for (const auto &[numbers, depth] : variants)
-            note(textOf(numbers), depth, false);
-        for (const QString &text : texts)
-            note(text, textDepth.value(text), true);
-    }
-
-    struct Node {
-        std::vector<std::pair<char16_t, std::uint32_t>> children;
-        std::uint8_t depth = 255;
-        bool letters = false;
-        bool digits = false;
-    };
-
-    std::uint32_t child(std::uint32_t node, char16_t c) const
-    {
-        for (const auto &[key, next] : m_nodes[node].children) {
-            if (key == c)
-                return next;
+                continue;
+            insert(c, textDepth.value(text), 0);
         }
-        return 0;
     }
 
-    bool insert(const QString &form, int depth)
+    bool insert(const QString &form, int depth, std::uint32_t formId)
     {
         if (form.isEmpty())
             return false;
-        std::uint32_t node = 0;
-        for (const QChar ch : form) {
-            std::uint32_t next = child(node, ch.unicode());
-            if (next == 0) {
-                next = std::uint32_t(m_nodes.size());
-                m_nodes[node].children.emplace_back(ch.unicode(), next);
-                m_nodes.emplace_back();
-            }
-            node = next;
-        }
+        const std::uint32_t node = m_trie.add(form);
         m_longest = std::max(m_longest, std::size_t(form.size()));
-        Node &end = m_nodes[node];
+        Node &end = m_trie[node];
         const bool added = end.depth == 255;
-        if (added)
+        if (added) {
             ++m_formCount;
+            end.form = formId;
+        }
         end.depth = std::uint8_t(std::min<int>(end.depth, depth));
         end.letters = std::any_of(form.cbegin(), form.cend(), isAsciiLetter);
         end.digits = std::any_of(form.cbegin(), form.cend(), isAsciiDigit);
@@ -658,10 +1074,11 @@ private:
     QString m_text;
     bool m_complete = true;
     bool m_shorthand = false;
+    bool m_shorthandEnd = false; // some variant ends in a shorthand
     QSet<char16_t> m_firstChars;
     QSet<char16_t> m_lastChars;
     AliasSet m_aliases; // every alias any variant holds
-    std::vector<Node> m_nodes;
+    Trie<Node> m_trie;
     std::array<std::uint64_t, 16> m_startBits{};
     QStringList m_compactForms;
     std::size_t m_formCount = 0;
@@ -670,9 +1087,19 @@ private:
     QSet<quint64> m_beginnings; // beginnings of variants that end some alias
     QSet<quint64> m_shortForms; // whole variants some alias holds
     QSet<quint64> m_seenEndings, m_seenBeginnings; // the longest ending and beginning of each variant noted
+    // The endings, beginnings and whole variants that are a piece of some alias, with their lengths: the ends of
+    // parts expanded together are put together from them.
+    QSet<quint64> m_innerEndings, m_innerBeginnings;
+    std::vector<std::pair<quint64, int>> m_innerEndingList, m_innerBeginningList, m_shortFormList;
     std::shared_ptr<const KeywordForms> m_forms; // kept when the part can be expanded with others
-    std::vector<PartPointer> m_slots;            // the parts this one was expanded together from
-    std::vector<bool> m_slotBlanks;              // whether a blank comes before each of them
+    // Parts expanded together: the parts, whether a blank comes before each, whether each shares aliases with
+    // another, and the fewest steps of the lists of their forms asked about.
+    std::vector<PartPointer> m_slots;
+    std::vector<bool> m_slotBlanks;
+    std::vector<bool> m_coupled;
+    QHash<std::u32string, int> m_near;         // the lists of their forms two steps reach, with their steps
+    mutable QHash<std::u32string, int> m_stepsTo; // the others asked about
+    mutable std::vector<std::vector<Step>> m_into; // a part's own: the steps into each of its forms
 };
 
 // Parts recur from keystroke to keystroke (the title typed so far keeps its parts): they are kept per text.
@@ -796,7 +1223,7 @@ public:
                 return Across::step;
             for (const char16_t l : left.lastChars()) {
                 for (const char16_t r : right.firstChars()) {
-                    if (mayActAcross(l, r))
+                    if (mayActAcross(l, r, left.endsInShorthand()))
                         return Across::step;
                 }
             }
@@ -851,18 +1278,32 @@ public:
                 m_parts.push_back(std::move(part));
         }
         m_modelOnly = modelOnly;
-        // Every part is found where the keyword is: the part of fewest variants, when they are few and all
-        // listed, rules most texts out in one pass before the walk (one variant of it must be in the text).
-        const PartVariants *rarest = nullptr;
+        // Every part is found where the keyword is, and so is every part of those expanded together: the ones
+        // whose variants are few and all listed rule texts out in a pass each before the walk (one variant of each
+        // must be in the text), fewest needles first, and of as many the one whose shortest needle is longest (a
+        // single letter is in most texts).
+        std::vector<QStringList> filters;
         for (const PartPointer &part : m_parts) {
-            if (std::size_t(part->compactForms().size()) == part->formCount()
-                && (!rarest || part->formCount() < rarest->formCount()))
-                rarest = part.get();
+            for (const QStringList *forms : part->listedForms()) {
+                QStringList needles = minimalNeedles(*forms);
+                if (!needles.isEmpty() && needles.size() <= 64)
+                    filters.push_back(std::move(needles));
+            }
         }
-        if (m_parts.size() > 1 && rarest) {
-            const QStringList needles = minimalNeedles(rarest->compactForms());
-            if (!needles.isEmpty() && needles.size() <= 64)
-                m_filter = NeedleSet(needles);
+        const auto shortest = [](const QStringList &needles) {
+            qsizetype length = needles.constFirst().size();
+            for (const QString &needle : needles)
+                length = std::min(length, needle.size());
+            return length;
+        };
+        std::stable_sort(filters.begin(), filters.end(), [&](const QStringList &a, const QStringList &b) {
+            if (a.size() != b.size())
+                return a.size() < b.size();
+            return shortest(a) > shortest(b);
+        });
+        if (m_parts.size() > 1 || !m_parts.front()->listedForms().empty()) {
+            for (std::size_t i = 0; i < filters.size() && i < maxFilters; ++i)
+                m_filters.emplace_back(filters[i]);
         }
     }
 
@@ -881,8 +1322,15 @@ public:
     {
         if (m_parts.empty())
             return false;
-        if (m_filter.size() > 0 && !m_filter.foundIn(text))
-            return false;
+        for (std::size_t i = 0; i < m_filters.size(); ++i) {
+            if (!m_filters[i].foundIn(text)) {
+                // The one that ruled the text out moves a place ahead: the texts of one list are alike, and the
+                // filters that rule most of them out come first after a few.
+                if (i > 0)
+                    std::swap(m_filters[i], m_filters[i - 1]);
+                return false;
+            }
+        }
         const std::size_t partCount = m_parts.size();
         const PartVariants &first = *m_parts.front();
         if (partCount == 1) {
@@ -951,7 +1399,8 @@ private:
 
     std::vector<PartPointer> m_parts;
     bool m_modelOnly = false;
-    NeedleSet m_filter; // empty: none
+    static constexpr std::size_t maxFilters = 4;
+    mutable std::vector<NeedleSet> m_filters;
 };
 
 } // namespace

@@ -273,18 +273,24 @@ const QRegularExpression &proShorthandPattern()
     return pattern;
 }
 
-// A digit, then white space or nothing, then "p": the only place either shorthand pattern can match. Most
-// texts have none, and the patterns are then not run at all.
+// A digit, then white space or nothing, then "p", "pm" or "promax" with a word boundary after it: where either
+// shorthand pattern matches, and nowhere else. Most texts have none ("15 pro max" has "p" before "r"), and the
+// patterns are then not run at all.
 bool mayHoldModelShorthand(const QString &text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!isAsciiDigit(text.at(i)))
+    const auto isWord = [](QChar c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == QLatin1Char('_'); };
+    const QStringView view(text);
+    for (qsizetype i = 0; i < view.size(); ++i) {
+        if (!isAsciiDigit(view.at(i)))
             continue;
         qsizetype j = i + 1;
-        while (j < text.size() && isEcmaWhiteSpace(text.at(j)))
+        while (j < view.size() && isEcmaWhiteSpace(view.at(j)))
             ++j;
-        if (j < text.size() && text.at(j) == QLatin1Char('p'))
-            return true;
+        for (const QLatin1StringView word : {QLatin1StringView("p"), QLatin1StringView("pm"), QLatin1StringView("promax")}) {
+            const qsizetype end = j + word.size();
+            if (view.sliced(j).startsWith(word) && (end == view.size() || !isWord(view.at(end))))
+                return true;
+        }
     }
     return false;
 }

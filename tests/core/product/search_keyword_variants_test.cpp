@@ -331,6 +331,12 @@ TEST(SearchKeywordVariants, AnswerAsTheFullExpansionOnTheSearchTables)
         // apple", two parts of one alias group), or a blank stands between shorthand and storage.
         u"iwatch apple 15"_s, u"iwatch a15"_s, u"apple iphone 15"_s, u"iphone 15 pm 256g"_s, u"ch a15"_s,
         u"zp a1"_s, u"15 pm 1t"_s,
+        // Parts that share aliases, matched together: one step moves every part that holds its alias (the two
+        // "apple" stay alike), three steps take some lists of forms the parts reach in two one step further, and
+        // a part between that shares none takes its own steps.
+        u"appleapple"_s, u"apple mac15"_s, u"mac apple 1"_s, u"apple 64g 512gapple"_s, u"512g 1 512g"_s,
+        u"pro max 512g 512g"_s, u"苹果iphonemac"_s, u"apple 512g mac15"_s,
+        u"15poppo"_s, // "p" before a letter is no shorthand: "15p" is one part with "oppo"
     };
     const QList<QStringList> items = {
         {u"iPhone 15 Pro Max"_s}, {u"iPhone 15 Pro"_s}, {u"15 Pro"_s}, {u"iPhone 15"_s}, {u"CH/A"_s}, {u"国行"_s},
@@ -343,6 +349,12 @@ TEST(SearchKeywordVariants, AnswerAsTheFullExpansionOnTheSearchTables)
         {u"1TB 1024GB"_s}, {u"128G 128GB"_s}, {u"ch a 国版"_s}, {u"iPhone15 pro max 256GB"_s}, {u"25612"_s},
         {u"12256"_s}, {u"iwatch iwatch 15"_s}, {u"iwat国行pple15"_s}, {u"ipad ipad 15"_s}, {u"iPhone 15 Pro Max 256G"_s},
         {u"国行15"_s}, {u"ch/a 1"_s}, {u"15 pro max 1tb"_s}, {u"15promax1024gb"_s},
+        {u"appleiphone"_s}, {u"iphoneiphone"_s}, {u"iphonewatchiphonewatch"_s}, {u"ipad mac15"_s},
+        {u"macbook iphone15"_s}, {u"mac ipad 1"_s}, {u"iphone mac 1"_s}, {u"apple 64g 512apple"_s},
+        {u"iphone 64g 512gbiphone"_s}, {u"apple 64g 512gbiphone"_s}, {u"512 1 512gb"_s}, {u"512gb1512gb"_s},
+        {u"pm 512 512"_s}, {u"promax512gb512g"_s}, {u"iphone苹果mac"_s}, {u"apple苹果macbook"_s},
+        {u"macbook苹果手机iphone"_s}, {u"mac apple15"_s}, {u"mac 512g apple15"_s}, {u"mac 512gb apple15"_s},
+        {u"15 pro oppo"_s},
     };
     expectSameAnswers(keywords, items);
 }
