@@ -210,6 +210,15 @@ TEST(LocalTextRecognition, FindsSerialNumbersAndSkipsLookalikes)
                                                     LocalTextRecognitionLine(u"GHT77QWE12"_s, Rect{0.5, 0.20, 0.9, 0.24}),
                                                     LocalTextRecognitionLine(u"DDH325X29T"_s, Rect{0.3, 0.41, 0.7, 0.45})});
     EXPECT_EQ(serial(paired), u"DDH325X29T"_s);
+    // Of the boxes beside a label, the leftmost that reads as a serial wins wherever it stands in the list (one
+    // reaching 0.04 back over the label still counts); a label with none beside it gives way to the next label.
+    const LocalTextRecognitionResult besides(
+        u""_s, {LocalTextRecognitionLine(u"SN"_s, Rect{0.05, 0.10, 0.12, 0.14}),
+                LocalTextRecognitionLine(u"GHT77QWE12"_s, Rect{0.5, 0.60, 0.9, 0.64}),
+                LocalTextRecognitionLine(u"Serial"_s, Rect{0.05, 0.60, 0.2, 0.64}),
+                LocalTextRecognitionLine(u"---"_s, Rect{0.17, 0.60, 0.3, 0.64}),
+                LocalTextRecognitionLine(u"DDH325X29T"_s, Rect{0.18, 0.61, 0.45, 0.65})});
+    EXPECT_EQ(serial(besides), u"DDH325X29T"_s);
 
     const std::pair<QString, bool> manual[] = {
         {u"DDH325X29T"_s, true}, {u"ddh 325 x29t"_s, true}, {u"356938035643809"_s, false}, {u"DDH325X"_s, false},
