@@ -3,6 +3,7 @@
 #include "core/utils/ecma_regex.h"
 #include "core/utils/json_value.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -19,8 +20,17 @@ using Lines = QList<LocalTextRecognitionLine>;
 
 // ---- shared text rules -------------------------------------------------------------------------------------
 
+bool isFullWidth(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 0x3000 || (u >= 0xFF01 && u <= 0xFF5E);
+}
+
 QString toHalfWidth(const QString &text)
 {
+    // A text without full-width characters (most of them) is given back as it is, not copied.
+    if (std::none_of(text.cbegin(), text.cend(), isFullWidth))
+        return text;
     QString out = text;
     for (QChar &c : out) {
         const char16_t u = c.unicode();
@@ -127,12 +137,59 @@ bool isAsciiUpperOrDigit(QChar c)
     return isAsciiDigit(c) || (c.unicode() >= u'A' && c.unicode() <= u'Z');
 }
 
+using Span = std::pair<qsizetype, qsizetype>; // a label's start and end
+
+// What one pick has read so far. The pickers try the same texts again and again: the primary labels of the
+// result, then of the lines in focus, then of every line and of the result's text joined with them; a line as it
+// is and trimmed; each line scored and then read. Each text is walked once for each kind of value and the answer
+// serves every picker after it (the readers are plain functions of their text). Keys are the texts as read.
+struct Readings {
+    QHash<QString, QString> primaryImei; // after a primary label, by normalised text
+    QHash<QString, QString> genericImei; // after any IMEI label, by normalised text
+    QHash<QString, QList<Span>> imeiLabels; // where every IMEI label is, once a walk over all of them found nothing
+    QHash<QString, QString> looseImei;
+    QHash<QString, QString> labelledSerial; // by normalised text
+    QHash<QString, QString> looseSerial;
+    QHash<QString, int> serialScore;
+};
+
+template<typename Value, typename Read>
+Value remembered(QHash<QString, Value> &seen, const QString &text, Read &&read)
+{
+    const auto known = seen.constFind(text);
+    if (known != seen.cend())
+        return *known;
+    const Value value = read();
+    seen.insert(text, value);
+    return value;
+}
+
+// Whether a section label may start in `view`: each one (an IMEI label, SN, S/N, serial, MEID, EID, 序列号)
+// starts with i, m, e or s in either case, or with 序. Other ASCII characters start none; anything else is
+// searched.
+bool maySectionLabelStartIn(QStringView view)
+{
+    for (const QChar c : view) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return true;
+        switch (u | 0x20) {
+        case u'i': case u'm': case u'e': case u's': return true;
+        default: break;
+        }
+    }
+    return false;
+}
+
 // For each match of `label` in `text`, the text after it up to the next section label (or the next `label`,
 // which starts a section of its own), read by `extract`; the first value found. The sections do not overlap and
 // the search for the next section label is shared by the labels before it, so a text of many labels is read in
-// one walk.
+// one walk. `mayHold` (when given) says whether a section can hold a value at all: most sections of a text of
+// many labels are a few characters that cannot, and are then neither copied nor read. `labels` (when given)
+// collects where each label stands.
 QString firstHitAfterLabels(const QString &text, const QRegularExpression &label, const QRegularExpression &boundary,
-                            const std::function<QString(const QString &)> &extract)
+                            const std::function<QString(const QString &)> &extract,
+                            bool (*mayHold)(QStringView) = nullptr, QList<Span> *labels = nullptr)
 {
     // Qt checks the whole subject for valid UTF-16 on every match it is asked for, from the offset to the end:
     // a search per label would read the rest of the text once per label. The text is checked once here.
@@ -153,23 +210,26 @@ QString firstHitAfterLabels(const QString &text, const QRegularExpression &label
     QRegularExpressionMatchIterator matches = label.globalMatch(text);
     QRegularExpressionMatch current = matches.hasNext() ? matches.next() : QRegularExpressionMatch();
     while (current.hasMatch()) {
-        const QRegularExpressionMatch next = matches.hasNext() ? matches.next() : QRegularExpressionMatch();
+        QRegularExpressionMatch next = matches.hasNext() ? matches.next() : QRegularExpressionMatch();
         const qsizetype from = current.capturedEnd();
         const qsizetype until = next.hasMatch() ? next.capturedStart() : text.size();
+        if (labels)
+            labels->append({current.capturedStart(), from});
         // Blanks up to the next label: nothing to read, and no section label to look for.
         const QStringView ahead = QStringView(text).sliced(from, until - from);
         if (std::all_of(ahead.begin(), ahead.end(), isEcmaWhiteSpace)) {
-            current = next;
+            current = std::move(next);
             continue;
         }
-        const qsizetype to = std::min(until, nextBoundary(from));
-        const QString section = text.mid(from, to - from);
-        if (!ecmaTrim(section).isEmpty()) {
-            const QString found = extract(section);
+        // No section label can start before the next label: the section runs to it, unsearched.
+        const qsizetype to = maySectionLabelStartIn(ahead) ? std::min(until, nextBoundary(from)) : until;
+        const QStringView section = ahead.first(to - from);
+        if (!std::all_of(section.begin(), section.end(), isEcmaWhiteSpace) && (!mayHold || mayHold(section))) {
+            const QString found = extract(section.toString());
             if (!found.isEmpty())
                 return found;
         }
-        current = next;
+        current = std::move(next);
     }
     return {};
 }
@@ -235,22 +295,43 @@ QString normalizeDigitLookalikes(const QString &text)
 
 // Whether the text holds 15 characters that can read as digits (the digits, their look-alikes, in half or full
 // width): an IMEI, exact or loose, needs that many. Most sections after a label hold far fewer.
-bool mayHoldImeiDigits(const QString &text)
+bool mayHoldImeiDigits(QStringView text)
 {
     int count = 0;
     for (const QChar c : text) {
         char16_t u = c.unicode();
         if (u >= 0xFF01 && u <= 0xFF5E)
             u = char16_t(u - 0xFEE0);
-        if ((u >= u'0' && u <= u'9') || QStringView(u"OoIiLlSsZzBb").contains(QChar(u))) {
+        switch (u) {
+        case u'0': case u'1': case u'2': case u'3': case u'4': case u'5': case u'6': case u'7': case u'8': case u'9':
+        case u'O': case u'o': case u'I': case u'i': case u'L': case u'l': case u'S': case u's': case u'Z': case u'z':
+        case u'B': case u'b':
             if (++count >= 15)
                 return true;
+            break;
+        default: break;
         }
     }
     return false;
 }
 
-QString extractLooseImei(const QString &text)
+// The text with each of the spans (in order, apart) replaced by one blank.
+QString blankedAt(const QString &text, const QList<Span> &spans)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype at = 0;
+    for (const auto &[start, end] : spans) {
+        out += QStringView(text).sliced(at, start - at);
+        out += QLatin1Char(' ');
+        at = end;
+    }
+    out += QStringView(text).sliced(at);
+    return out;
+}
+
+// `labels`, when given, holds where the IMEI labels of the text are, found by a walk over it.
+QString extractLooseImei(const QString &text, const QHash<QString, QList<Span>> *labels = nullptr)
 {
     if (!mayHoldImeiDigits(text))
         return {};
@@ -261,8 +342,14 @@ QString extractLooseImei(const QString &text)
     if (!exact.isEmpty() && LocalTextRecognition::isValidImei(exact))
         return exact;
     // Labels blanked first, so that the I of "IMEI" is not read as a 1.
-    QString unlabeled = t;
-    unlabeled.replace(genericImeiLabelPattern(), QStringLiteral(" "));
+    QString unlabeled;
+    const auto walked = labels ? labels->constFind(t) : QHash<QString, QList<Span>>::const_iterator();
+    if (labels && walked != labels->cend()) {
+        unlabeled = blankedAt(t, *walked);
+    } else {
+        unlabeled = t;
+        unlabeled.replace(genericImeiLabelPattern(), QStringLiteral(" "));
+    }
     const QString chunk = firstMatch(imeiLooseChunkPattern(), unlabeled);
     if (chunk.isEmpty())
         return {};
@@ -274,31 +361,51 @@ QString extractLooseImei(const QString &text)
     return digits.left(15);
 }
 
-QString extractLabeledImei(const QString &text, bool primaryOnly)
+QString looseImeiOfSection(const QString &section)
+{
+    return extractLooseImei(section);
+}
+
+QString looseImei(const QString &text, Readings &seen)
+{
+    return remembered(seen.looseImei, text, [&] { return extractLooseImei(text, &seen.imeiLabels); });
+}
+
+QString extractLabeledImei(const QString &text, bool primaryOnly, Readings &seen)
 {
     const QString t = normalizeOcrText(text);
     if (t.isEmpty())
         return {};
-    const QString primary = firstHitAfterLabels(t, primaryImeiLabelPattern(), imeiSectionBoundaryPattern(),
-                                                extractLooseImei);
+    const QString primary = remembered(seen.primaryImei, t, [&] {
+        return firstHitAfterLabels(t, primaryImeiLabelPattern(), imeiSectionBoundaryPattern(), looseImeiOfSection,
+                                   mayHoldImeiDigits);
+    });
     if (!primary.isEmpty() || primaryOnly)
         return primary;
-    return firstHitAfterLabels(t, genericImeiLabelPattern(), imeiSectionBoundaryPattern(), extractLooseImei);
+    // The walk over every generic label also tells the loose reader where to blank them.
+    return remembered(seen.genericImei, t, [&] {
+        QList<Span> labels;
+        const QString found = firstHitAfterLabels(t, genericImeiLabelPattern(), imeiSectionBoundaryPattern(),
+                                                  looseImeiOfSection, mayHoldImeiDigits, &labels);
+        if (found.isEmpty())
+            seen.imeiLabels.insert(t, labels);
+        return found;
+    });
 }
 
-QString bestImeiInText(const QString &text)
+QString bestImeiInText(const QString &text, Readings &seen)
 {
     const QString t = normalizeOcrText(text);
     if (t.isEmpty())
         return {};
-    const QString labeled = extractLabeledImei(t, false);
-    return labeled.isEmpty() ? extractLooseImei(t) : labeled;
+    const QString labeled = extractLabeledImei(t, false, seen);
+    return labeled.isEmpty() ? looseImei(t, seen) : labeled;
 }
 
-QString bestImeiInLines(const Lines &lines)
+QString bestImeiInLines(const Lines &lines, Readings &seen)
 {
     for (const Line &line : lines) {
-        const QString found = extractLabeledImei(line.text(), true);
+        const QString found = extractLabeledImei(line.text(), true, seen);
         if (!found.isEmpty())
             return found;
     }
@@ -306,7 +413,7 @@ QString bestImeiInLines(const Lines &lines)
         const QString trimmed = ecmaTrim(line.text());
         if (trimmed.isEmpty())
             continue;
-        const QString found = extractLabeledImei(trimmed, false);
+        const QString found = extractLabeledImei(trimmed, false, seen);
         if (!found.isEmpty())
             return found;
     }
@@ -314,7 +421,7 @@ QString bestImeiInLines(const Lines &lines)
         const QString trimmed = ecmaTrim(line.text());
         if (trimmed.isEmpty())
             continue;
-        const QString found = extractLooseImei(trimmed);
+        const QString found = looseImei(trimmed, seen);
         if (!found.isEmpty())
             return found;
     }
@@ -329,16 +436,16 @@ QString joinedText(const LocalTextRecognitionResult &result)
     return parts.join(QLatin1Char('\n'));
 }
 
-QString bestImei(const LocalTextRecognitionResult &result)
+QString bestImei(const LocalTextRecognitionResult &result, Readings &seen)
 {
-    const QString inLines = bestImeiInLines(result.lines());
-    return inLines.isEmpty() ? bestImeiInText(joinedText(result)) : inLines;
+    const QString inLines = bestImeiInLines(result.lines(), seen);
+    return inLines.isEmpty() ? bestImeiInText(joinedText(result), seen) : inLines;
 }
 
-QString bestPrimaryImei(const LocalTextRecognitionResult &result)
+QString bestPrimaryImei(const LocalTextRecognitionResult &result, Readings &seen)
 {
     for (const Line &line : result.lines()) {
-        const QString found = extractLabeledImei(line.text(), true);
+        const QString found = extractLabeledImei(line.text(), true, seen);
         if (!found.isEmpty())
             return found;
     }
@@ -350,7 +457,7 @@ QString bestPrimaryImei(const LocalTextRecognitionResult &result)
             texts.append(candidate);
     }
     for (const QString &candidate : std::as_const(texts)) {
-        const QString found = extractLabeledImei(candidate, true);
+        const QString found = extractLabeledImei(candidate, true, seen);
         if (!found.isEmpty())
             return found;
     }
@@ -520,12 +627,35 @@ QString extractLooseSerialNumber(const QString &text)
     return {};
 }
 
-QString extractLabeledSerialNumber(const QString &text)
+// Whether the text may hold the 8 letters or digits of a serial number: an ASCII text needs 8 of them (its other
+// characters are dropped), any other character may become some once half-width and upper-cased.
+bool mayHoldSerialCharacters(QStringView text)
+{
+    int count = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return true;
+        if (((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z')) && ++count >= 8)
+            return true;
+    }
+    return false;
+}
+
+QString looseSerial(const QString &text, Readings &seen)
+{
+    return remembered(seen.looseSerial, text, [&] { return extractLooseSerialNumber(text); });
+}
+
+QString extractLabeledSerialNumber(const QString &text, Readings &seen)
 {
     const QString t = normalizeOcrText(text);
     if (t.isEmpty())
         return {};
-    return firstHitAfterLabels(t, serialLabelPattern(), serialSectionBoundaryPattern(), extractLooseSerialNumber);
+    return remembered(seen.labelledSerial, t, [&] {
+        return firstHitAfterLabels(t, serialLabelPattern(), serialSectionBoundaryPattern(), extractLooseSerialNumber,
+                                   mayHoldSerialCharacters);
+    });
 }
 
 // An About screen: the label on one line, the value on one of the next three.
@@ -552,7 +682,7 @@ QString extractSerialNumberNearLabel(const QStringList &texts)
     return {};
 }
 
-int serialLineScore(const QString &text)
+int serialLineScore(const QString &text, Readings &seen)
 {
     const QString t = normalizeOcrText(text);
     if (t.isEmpty())
@@ -564,7 +694,7 @@ int serialLineScore(const QString &text)
         score -= 24;
     if (looksLikeModelDescriptorLine(t))
         score -= 80;
-    const QString serial = extractLooseSerialNumber(t);
+    const QString serial = looseSerial(t, seen);
     if (!serial.isEmpty()) {
         score += int(serial.size()) + 40;
         if (looksLikeLikelyAppleSerial(serial))
@@ -574,7 +704,7 @@ int serialLineScore(const QString &text)
 }
 
 // The texts ordered by their serial score, highest first; equal scores longer first, then in list order.
-QStringList byLineScore(const QStringList &texts)
+QStringList byLineScore(const QStringList &texts, Readings &seen)
 {
     struct Keyed {
         QString text;
@@ -582,7 +712,7 @@ QStringList byLineScore(const QStringList &texts)
     };
     QList<Keyed> keyed;
     for (const QString &text : texts)
-        keyed.append({text, serialLineScore(text)});
+        keyed.append({text, remembered(seen.serialScore, text, [&] { return serialLineScore(text, seen); })});
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
         if (a.score != b.score)
             return a.score > b.score;
@@ -594,64 +724,78 @@ QStringList byLineScore(const QStringList &texts)
     return out;
 }
 
-QString firstLooseSerial(const QStringList &texts)
+QString firstLooseSerial(const QStringList &texts, Readings &seen)
 {
     for (const QString &text : texts) {
-        const QString serial = extractLooseSerialNumber(text);
+        const QString serial = looseSerial(text, seen);
         if (!serial.isEmpty())
             return serial;
     }
     return {};
 }
 
-QString bestSerialNumberInText(const QString &text)
+QString bestSerialNumberInText(const QString &text, Readings &seen)
 {
     const QString t = normalizeOcrText(text);
     if (t.isEmpty())
         return {};
-    const QString labeled = extractLabeledSerialNumber(t);
+    const QString labeled = extractLabeledSerialNumber(t, seen);
     if (!labeled.isEmpty())
         return labeled;
     const QStringList pieces = splitLines(t);
     if (pieces.size() < 2)
-        return extractLooseSerialNumber(t);
+        return looseSerial(t, seen);
     const QString near = extractSerialNumberNearLabel(pieces);
     if (!near.isEmpty())
         return near;
-    return firstLooseSerial(byLineScore(pieces));
+    return firstLooseSerial(byLineScore(pieces, seen), seen);
 }
 
-// Label and value recognised as separate boxes side by side.
-QString extractPairedSerialNumber(const Lines &lines)
+// Label and value recognised as separate boxes side by side: for each label box in list order, the boxes beside
+// it (at its height, starting to its right) leftmost first, earlier in the list first at the same left; the
+// first one that reads as a serial number. Only boxes that read as one can win, so each label looks at those
+// alone (read once each), not at every box: a page of many label boxes is not read once per label.
+QString extractPairedSerialNumber(const Lines &lines, Readings &seen)
 {
+    struct Valued {
+        qsizetype index;
+        QString serial;
+    };
+    QList<qsizetype> labels;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const Line &label = lines.at(i);
-        if (!label.rect() || !matches(serialLabelPattern(), normalizeOcrText(label.text())))
+        if (lines.at(i).rect() && matches(serialLabelPattern(), normalizeOcrText(lines.at(i).text())))
+            labels.append(i);
+    }
+    if (labels.isEmpty())
+        return {};
+    QList<Valued> valued;
+    for (qsizetype j = 0; j < lines.size(); ++j) {
+        if (!lines.at(j).rect())
             continue;
-        const LocalTextRecognitionRect &box = *label.rect();
-        QList<const Line *> candidates;
-        for (qsizetype j = 0; j < lines.size(); ++j) {
-            const Line &other = lines.at(j);
-            if (j == i || !other.rect())
+        const QString serial = looseSerial(lines.at(j).text(), seen);
+        if (!serial.isEmpty())
+            valued.append({j, serial});
+    }
+    for (const qsizetype i : std::as_const(labels)) {
+        const LocalTextRecognitionRect &box = *lines.at(i).rect();
+        const Valued *best = nullptr;
+        for (const Valued &candidate : std::as_const(valued)) {
+            const LocalTextRecognitionRect &r = *lines.at(candidate.index).rect();
+            const bool beside = r.bottom >= box.top && r.top <= box.bottom && r.left >= box.right - 0.04;
+            if (candidate.index == i || !beside)
                 continue;
-            const LocalTextRecognitionRect &r = *other.rect();
-            if (r.bottom >= box.top && r.top <= box.bottom && r.left >= box.right - 0.04)
-                candidates.append(&other);
+            if (!best || r.left < lines.at(best->index).rect()->left)
+                best = &candidate;
         }
-        std::stable_sort(candidates.begin(), candidates.end(),
-                         [](const Line *a, const Line *b) { return a->rect()->left < b->rect()->left; });
-        for (const Line *candidate : std::as_const(candidates)) {
-            const QString serial = extractLooseSerialNumber(candidate->text());
-            if (!serial.isEmpty())
-                return serial;
-        }
+        if (best)
+            return best->serial;
     }
     return {};
 }
 
-QString bestSerialNumberInLines(const Lines &lines)
+QString bestSerialNumberInLines(const Lines &lines, Readings &seen)
 {
-    const QString paired = extractPairedSerialNumber(lines);
+    const QString paired = extractPairedSerialNumber(lines, seen);
     if (!paired.isEmpty())
         return paired;
     QStringList allTexts;
@@ -663,20 +807,20 @@ QString bestSerialNumberInLines(const Lines &lines)
             nonEmpty.append(trimmed);
     }
     for (const QString &text : std::as_const(nonEmpty)) {
-        const QString serial = extractLabeledSerialNumber(text);
+        const QString serial = extractLabeledSerialNumber(text, seen);
         if (!serial.isEmpty())
             return serial;
     }
     const QString near = extractSerialNumberNearLabel(allTexts);
     if (!near.isEmpty())
         return near;
-    return firstLooseSerial(byLineScore(nonEmpty));
+    return firstLooseSerial(byLineScore(nonEmpty, seen), seen);
 }
 
-QString bestSerialNumber(const LocalTextRecognitionResult &result)
+QString bestSerialNumber(const LocalTextRecognitionResult &result, Readings &seen)
 {
-    const QString inLines = bestSerialNumberInLines(result.lines());
-    return inLines.isEmpty() ? bestSerialNumberInText(joinedText(result)) : inLines;
+    const QString inLines = bestSerialNumberInLines(result.lines(), seen);
+    return inLines.isEmpty() ? bestSerialNumberInText(joinedText(result), seen) : inLines;
 }
 
 // ---- the most telling line ---------------------------------------------------------------------------------
@@ -869,16 +1013,18 @@ QString LocalTextRecognition::bestCandidate(const LocalTextRecognitionResult &re
                                             std::optional<double> preferredCenterY, std::optional<double>)
 {
     const local_text_recognition::Lines focused = preferredCenterY ? local_text_recognition::focusedLines(result.lines(), *preferredCenterY) : local_text_recognition::Lines();
+    local_text_recognition::Readings seen;
     const auto serial = [&]() {
-        const QString inFocus = local_text_recognition::bestSerialNumberInLines(focused);
-        return inFocus.isEmpty() ? local_text_recognition::bestSerialNumber(result) : inFocus;
+        const QString inFocus = local_text_recognition::bestSerialNumberInLines(focused, seen);
+        return inFocus.isEmpty() ? local_text_recognition::bestSerialNumber(result, seen) : inFocus;
     };
     if (kind == LocalTextRecognitionValueKind::serialNumberOnly)
         return serial();
 
     for (const auto &pick : std::initializer_list<std::function<QString()>>{
-             [&] { return local_text_recognition::bestPrimaryImei(result); }, [&] { return local_text_recognition::bestImeiInLines(focused); },
-             [&] { return local_text_recognition::bestImei(result); }}) {
+             [&] { return local_text_recognition::bestPrimaryImei(result, seen); },
+             [&] { return local_text_recognition::bestImeiInLines(focused, seen); },
+             [&] { return local_text_recognition::bestImei(result, seen); }}) {
         const QString imei = pick();
         if (!imei.isEmpty())
             return imei;
@@ -916,8 +1062,9 @@ QString LocalTextRecognition::extractBestImei(const QString &text)
     local_text_recognition::Lines lines;
     for (const QString &piece : local_text_recognition::splitLines(t))
         lines.append(local_text_recognition::Line(piece));
-    const QString inLines = local_text_recognition::bestImeiInLines(lines);
-    return inLines.isEmpty() ? local_text_recognition::bestImeiInText(t) : inLines;
+    local_text_recognition::Readings seen;
+    const QString inLines = local_text_recognition::bestImeiInLines(lines, seen);
+    return inLines.isEmpty() ? local_text_recognition::bestImeiInText(t, seen) : inLines;
 }
 
 QString LocalTextRecognition::normalizeSerialIdentifierInput(const QString &text)

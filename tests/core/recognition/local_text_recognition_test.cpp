@@ -1,6 +1,7 @@
 #include "core/recognition/local_text_recognition.h"
 
 #include "support/async_test.h"
+#include "support/test_time_bound.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,10 @@ TEST(LocalTextRecognition, ExtractsTheBestImei)
         {u"356938035643808 490154203237518"_s, u"356938035643808"_s}, // the first run, check digit or not
         {u"490154203237518 356938035643808"_s, imei2},
         {u"12345678901234567"_s, u"123456789012345"_s},                // 17 digits: the first 15
+        // No label has a value after it: the loose reading blanks each label first, so the digits around
+        // them join into one run and the I of a label is never read as a 1.
+        {u"1234 IMEI 5678 IMEI2 9012 imei 1 3456"_s, u"123456789012345"_s},
+        {u"1 2 3 4 5 6 7 8 9 0 1 2 3 4 IMEI"_s, u""_s},
         {u"IMEI"_s, u""_s},
         {u"  "_s, u""_s},
         {u"型号 A2849 序列号 DDH325X29T"_s, u""_s},
@@ -205,6 +210,15 @@ TEST(LocalTextRecognition, FindsSerialNumbersAndSkipsLookalikes)
                                                     LocalTextRecognitionLine(u"GHT77QWE12"_s, Rect{0.5, 0.20, 0.9, 0.24}),
                                                     LocalTextRecognitionLine(u"DDH325X29T"_s, Rect{0.3, 0.41, 0.7, 0.45})});
     EXPECT_EQ(serial(paired), u"DDH325X29T"_s);
+    // Of the boxes beside a label, the leftmost that reads as a serial wins wherever it stands in the list (one
+    // reaching 0.04 back over the label still counts); a label with none beside it gives way to the next label.
+    const LocalTextRecognitionResult besides(
+        u""_s, {LocalTextRecognitionLine(u"SN"_s, Rect{0.05, 0.10, 0.12, 0.14}),
+                LocalTextRecognitionLine(u"GHT77QWE12"_s, Rect{0.5, 0.60, 0.9, 0.64}),
+                LocalTextRecognitionLine(u"Serial"_s, Rect{0.05, 0.60, 0.2, 0.64}),
+                LocalTextRecognitionLine(u"---"_s, Rect{0.17, 0.60, 0.3, 0.64}),
+                LocalTextRecognitionLine(u"DDH325X29T"_s, Rect{0.18, 0.61, 0.45, 0.65})});
+    EXPECT_EQ(serial(besides), u"DDH325X29T"_s);
 
     const std::pair<QString, bool> manual[] = {
         {u"DDH325X29T"_s, true}, {u"ddh 325 x29t"_s, true}, {u"356938035643809"_s, false}, {u"DDH325X"_s, false},
@@ -240,6 +254,7 @@ TEST(LocalTextRecognitionImei, ValidImeiIsFifteenDigitsPassingLuhn)
 // is still found, a text without one gives nothing, and a label's section stops at the next label.
 TEST(LocalTextRecognition, LabelsByTheThousandAreReadInOneWalk)
 {
+    boundThisTest(std::chrono::seconds(60));
     const struct {
         const char *name;
         QString text;
@@ -252,11 +267,14 @@ TEST(LocalTextRecognition, LabelsByTheThousandAreReadInOneWalk)
          Kind::imeiDigitsOnly, imei1},
         {"a value after labels that run on", u"IMEI_ IMEI_ 356938035643809"_s, Kind::imeiDigitsOnly, imei1},
         {"SN lines", u"SN x\n"_s.repeated(2'000) + u"SN DDH325X29T"_s, Kind::serialNumberOnly, u"DDH325X29T"_s},
-        // 2 MB of labels: a section-label search from each label had Qt check the rest of the text for valid
-        // UTF-16 every time (256 KB took 17 s; this size runs past the suite's bound), and an invalid text
-        // (a lone surrogate half) is still read safely, with the check on.
+        // 2 MB of labels whose sections hold a letter that may start a section label, so each section is
+        // searched for one: a search from each label had Qt check the rest of the text for valid UTF-16 every
+        // time (256 KB took 17 s; this size takes minutes, past this test's bound), and an invalid text (a lone
+        // surrogate half) is still read safely, with the check on.
         {"2 MB of labels", u"IMEI: "_s.repeated(350'000) + u"IMEI 356938035643809"_s, Kind::imeiDigitsOnly, imei1},
-        {"2 MB of labels and a lone surrogate", u"IMEI: "_s.repeated(350'000) + QChar(0xD800) + u"IMEI 356938035643809"_s,
+        {"2 MB of labels, each section searched", u"IMEI: e "_s.repeated(262'144) + u"IMEI 356938035643809"_s,
+         Kind::imeiDigitsOnly, imei1},
+        {"2 MB of labels and a lone surrogate", u"IMEI: e "_s.repeated(262'144) + QChar(0xD800) + u"IMEI 356938035643809"_s,
          Kind::imeiDigitsOnly, QString()},
     };
     for (const auto &c : cases)
