@@ -1,10 +1,13 @@
 #include "core/localization/app_i18n.h"
+#include "core/localization/composed_sentence.h"
 #include "core/localization/language_controller.h"
 #include "fake_language_store.h"
 #include "i18n_fixture.h"
 #include "support/async_test.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -130,4 +133,60 @@ TEST(AppI18n, BuiltInDictionariesGiveTheTellingRows)
     }
     runTask(controller.setLanguage("en"));
     EXPECT_EQ(i18n.t("about.currentVersion", {{"version", "1.1.80"}}), "Current v1.1.80");
+}
+
+// A count reads with its noun in each language: one image, two images; a noun shown apart from its count takes the
+// count's number too; a sentence composed with a count reads whole, its ".one" row in English for a count of one,
+// and again in the language of the moment after a switch (each sentence is composed once, before the switches).
+TEST(AppI18n, CountsJoinTheirNounsInEachLanguage)
+{
+    auto store = std::make_shared<FakeLanguageStore>();
+    LanguageController controller(store);
+    AppI18n i18n(&controller);
+    struct CountCase {
+        std::function<QString()> shown;
+        const char *zh, *en, *ug;
+    };
+    const auto counted = [&i18n](qint64 count, const char *noun) {
+        return [&i18n, count, noun] { return i18n.counted(count, QString::fromUtf8(noun)); };
+    };
+    const auto noun = [&i18n](qint64 count, const char *chinese) {
+        return [&i18n, count, chinese] { return i18n.countNoun(count, QString::fromUtf8(chinese)); };
+    };
+    const auto sentence = [&i18n](const char *key, const char *chinese, qint64 count) {
+        const QString composed = countSentence(QString::fromUtf8(key), QString::fromUtf8(chinese), count);
+        return [&i18n, composed] { return i18n.literal(composed); };
+    };
+    const CountCase cases[] = {
+        {counted(1, " 张"), "1 张", "1 image", "1 رەسىم"},
+        {counted(2, " 张"), "2 张", "2 images", "2 رەسىم"},
+        {counted(0, " 张"), "0 张", "0 images", "0 رەسىم"},
+        {counted(1, " 条记录"), "1 条记录", "1 record", "1 خاتىرە"},
+        {counted(11, " 人"), "11 人", "11 people", "11 كىشى"},
+        {counted(1, " 人"), "1 人", "1 person", "1 كىشى"},
+        {noun(1, "条"), "条", "row", "قۇر"},
+        {noun(3, "条"), "条", "rows", "قۇر"},
+        {sentence("sentence.exportRows", "导出 {count} 条", 1), "导出 1 条", "Export 1 row", "1 قۇر چىقىرىش"},
+        {sentence("sentence.exportRows", "导出 {count} 条", 21), "导出 21 条", "Export 21 rows", "21 قۇر چىقىرىش"},
+        {sentence("sentence.records", "{count} 条", 1), "1 条", "1 record", "1 خاتىرە"},
+        {sentence("sentence.records", "{count} 条", 4), "4 条", "4 records", "4 خاتىرە"},
+        {sentence("sentence.purchases", "购{count}", 1), "购1", "1 purchase", "1 قېتىم"},
+        {sentence("sentence.purchases", "购{count}", 12), "购12", "12 purchases", "12 قېتىم"},
+        {sentence("sentence.uploadingImages", "上传中 {count} 张", 2), "上传中 2 张", "Uploading 2 photos",
+         "2 رەسىم يۈكلەۋاتىدۇ"},
+        {sentence("sentence.imagesStillUploading", "还有 {count} 张图片正在上传，请稍等上传完成后再提交", 1),
+         "还有 1 张图片正在上传，请稍等上传完成后再提交", "1 photo is still uploading; submit once it is done",
+         "يەنە 1 رەسىم يۈكلىنىۋاتىدۇ، يۈكلەش تاماملانغاندىن كېيىن تاپشۇرۇڭ"},
+        {sentence("sentence.importConfirm", "将新增 {count} 条在库商品（只新增，不覆盖已有 IMEI）。确定吗？", 1),
+         "将新增 1 条在库商品（只新增，不覆盖已有 IMEI）。确定吗？",
+         "1 item will be added to stock (adds only, never overwrites existing IMEIs). Continue?",
+         "ئامبارغا 1 مەھسۇلات يېڭىدىن قوشۇلىدۇ (پەقەت يېڭى قوشىدۇ، بار IMEI نى قاپلىمايدۇ). جەزملەمسىز؟"},
+    };
+    for (const char *lang : {"zh", "en", "ug", "en"}) {
+        runTask(controller.setLanguage(QString::fromUtf8(lang)));
+        for (const CountCase &c : cases) {
+            const char *expected = lang[0] == 'z' ? c.zh : lang[0] == 'e' ? c.en : c.ug;
+            EXPECT_EQ(c.shown(), QString::fromUtf8(expected)) << lang << " " << c.zh;
+        }
+    }
 }

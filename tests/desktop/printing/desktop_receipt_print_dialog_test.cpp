@@ -4,17 +4,23 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/system_image_print_io.h"
 #include "core/widgets/app_toast.h"
+#include "features/printing/presentation/barcode_print_label_preview.h"
+#include "features/printing/presentation/receipt_previews.h"
 #include "features/printing/presentation/receipt_print_page.h"
+#include "features/printing/presentation/repair_print_page.h"
 #include "support/cut_labels.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
 #include "support/test_shots.h"
+#include "support/untranslated_texts.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+
+#include <functional>
 
 namespace {
 namespace desktop_receipt_print_dialog_test {
@@ -254,5 +260,80 @@ TEST_F(ReceiptPrintScreen, TheHandOffRowBuildsTheReceiptUnlessItLacksTheSalesper
             EXPECT_NE(page->receipt().productName, QStringLiteral("交接机"));
         EXPECT_FALSE(AppStorage::getJson(QStringLiteral("receipt_print_data")).has_value()) << "the hand-off is used once";
         delete page;
+    }
+}
+
+// Each preview that paints a record's texts among its own captions names those texts: in English and Uyghur the
+// record's Chinese (the sample sale's goods, staff member and shop, a repair's customer and fault, a product's name)
+// passes the untranslated-text check, while in Chinese every caption still counts as the client's, though a reply
+// carried each word the preview shows.
+TEST_F(ReceiptPrintScreen, PreviewsNameTheShopTextsTheyPaint)
+{
+    struct PreviewCase {
+        const char *name;
+        std::function<QWidget *(QWidget *window)> make;
+    };
+    const auto receipt = [this](int size) {
+        return [this, size](QWidget *) -> QWidget * {
+            ToolReceiptPrintPage *page = openPage({{QStringLiteral("saleRecordId"), QStringLiteral("770008")}});
+            page->selectSize(size);
+            if (size == 0)
+                return page->findChild<ThermalTicketPreview *>();
+            return page->findChild<InvoiceTicketPreview *>();
+        };
+    };
+    const PreviewCase cases[] = {
+        {"thermal receipt", receipt(0)},
+        {"invoice sheet", receipt(1)},
+        {"repair label",
+         [](QWidget *window) -> QWidget * {
+             const QString handed = QString::fromUtf8(QUrl::toPercentEncoding(QStringLiteral(
+                 R"({"order_no":"WX-1","device_model":"华为 P60","customer_name":"张老板","fault_desc":"屏幕碎了"})")));
+             auto *page = new RepairPrintPage({{QStringLiteral("repair"), handed}}, {}, window);
+             page->resize(520, 720);
+             page->show();
+             EXPECT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 20000));
+             return page->findChild<RepairLabelPreview *>();
+         }},
+        {"barcode label",
+         [](QWidget *window) -> QWidget * {
+             auto *preview = new BarcodeLabelPreview(window);
+             BarcodeLabelInputs inputs;
+             inputs.title = QStringLiteral("华为 P60 国行");
+             inputs.spec = QStringLiteral("曜金黑 256G");
+             inputs.remark = QStringLiteral("屏幕完好");
+             inputs.code = QStringLiteral("690123456789");
+             inputs.imei = QStringLiteral("358035247431921");
+             inputs.storeName = QStringLiteral("老街手机店");
+             // The prefix as the barcode page hands it over, in the language of the moment.
+             inputs.remarkPrefix = AppScope::t(window, QStringLiteral("barcodePrintPage.preview.remarkPrefix"),
+                                               QStringLiteral("备注："));
+             preview->setInputs(inputs);
+             preview->show();
+             return preview;
+         }},
+    };
+    for (const char *language : {"en", "ug", "zh"}) {
+        runTask(languages->setLanguage(QString::fromLatin1(language)));
+        for (const PreviewCase &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in " + language);
+            QWidget *preview = c.make(window.get());
+            ASSERT_NE(preview, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([preview] { return preview->isVisible(); }, 20000));
+            if (QLatin1String(language) != QLatin1String("zh")) {
+                const QStringList faults = untranslatedTexts(preview, {}, ShopMarks::fromData);
+                EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+            } else {
+                QStringList everyText;
+                for (const ShownText &shown : shownTexts(preview))
+                    everyText << shown.text;
+                EXPECT_FALSE(untranslatedTexts(preview, everyText, ShopMarks::fromData).isEmpty())
+                    << everyText.join(u'\n').toStdString();
+            }
+            QWidget *made = preview;
+            while (made->parentWidget() && made->parentWidget() != window.get())
+                made = made->parentWidget();
+            delete made;
+        }
     }
 }

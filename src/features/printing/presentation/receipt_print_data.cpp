@@ -182,6 +182,19 @@ std::pair<QString, QString> receiptPaymentParts(const QString &method, const QSt
     return {translate(QStringLiteral("receiptPrintPage.payment.credit")), creditText};
 }
 
+QStringList receiptShopTexts(const ReceiptData &receipt, const ReceiptTranslate &translate)
+{
+    QStringList texts{receipt.productName, receipt.specText, receipt.imei, receipt.customerName, receipt.customerPhone,
+                      receipt.operatorName, receipt.saleTime, receipt.saleDate, receipt.orderNo, receipt.creditText,
+                      receipt.unitPrice, receipt.amount, receipt.amountInWords};
+    if (translate && receipt.storeName != translate(QStringLiteral("receiptPrintPage.preview.storeFallback")))
+        texts << receipt.storeName;
+    if (receipt.productName == unknownProductName())
+        texts.removeFirst();
+    texts.removeAll(QString());
+    return texts;
+}
+
 QString receiptSpecText(const json::object &product)
 {
     QStringList parts;

@@ -700,6 +700,10 @@ void ToolReceiptPrintPage::refresh()
     m_thermal->setLayout(thermalReceiptLayout(m_receipt, translator()), layoutDirection(),
                          scope ? scope->i18n().fontFamily() : QString());
     m_invoice->setData(m_receipt, translator());
+    // The sale's own texts; the captions, the stand-ins and the way of payment are the receipt's words.
+    const QStringList shopTexts = receiptShopTexts(m_receipt, translator());
+    markPaintedShopTexts(m_thermal, shopTexts);
+    markPaintedShopTexts(m_invoice, shopTexts);
     m_thermal->setVisible(!isInvoice());
     m_invoice->setVisible(isInvoice());
     placePreview();
