@@ -202,7 +202,8 @@ QCoro::Task<std::optional<json::object>> showDesktopCustomerPickerDialog(QWidget
     config.title = QStringLiteral("选择客户");
     config.searchHint = QStringLiteral("搜索客户姓名 / 手机号");
     config.emptyText = QStringLiteral("暂无客户");
-    config.footerPattern = QStringLiteral("共 %1 位客户");
+    config.footerKey = QStringLiteral("sentence.customers");
+    config.footerPattern = QStringLiteral("共 {count} 位客户");
     config.loadAction = QStringLiteral("加载客户");
     config.invalidToast = QStringLiteral("客户数据无效");
     config.pageSize = 20;

@@ -533,8 +533,12 @@ void MockInventoryPage::rebuildGroupSection()
         auto *title = new Text((group.brand + QLatin1Char(' ') + group.model).trimmed());
         title->setObjectName(QStringLiteral("mockInventoryGroupTitle"));
         texts->addWidget(title);
-        auto *subtitle = mock_inventory_page::styledText(QStringLiteral("在库 ") + QString::number(group.inStockCount)
-                                        + QStringLiteral(" 台  成本 ¥") + money(group.totalCost),
+        auto *subtitle = mock_inventory_page::styledText(composeSentence(QStringLiteral("sentence.inStockUnitsCost"),
+                                                                        QStringLiteral("在库 {count} 台  成本 ¥{cost}"),
+                                                                        {{.name = QStringLiteral("count"),
+                                                                          .text = QString::number(group.inStockCount)},
+                                                                         {.name = QStringLiteral("cost"),
+                                                                          .text = money(group.totalCost)}}),
                                     QStringLiteral("color: %1; font-size: 12px;").arg(mock_inventory_page::greyText.name()));
         subtitle->setObjectName(QStringLiteral("mockInventoryGroupSubtitle"));
         texts->addWidget(subtitle);
