@@ -190,6 +190,7 @@ TEST(AppI18n, CountsJoinTheirNounsInEachLanguage)
          "ئامبارغا 1 مەھسۇلات يېڭىدىن قوشۇلىدۇ (پەقەت يېڭى قوشىدۇ، بار IMEI نى قاپلىمايدۇ). جەزملەمسىز؟"},
         {counted(1, " 件"), "1 件", "1 pc", "1 دانە"},
         {counted(3, " 件"), "3 件", "3 pcs", "3 دانە"},
+        {counted(1, " 台"), "1 台", "1 pc", "1 دانە"},
         {sentence("sentence.imagesUploaded", "已上传{count}张图片", 1), "已上传1张图片", "1 photo uploaded",
          "1 رەسىم يوللاندى"},
         {sentence("sentence.aboutRecords", "约 {count} 条", 1), "约 1 条", "About 1 record", "تەخمىنەن 1 خاتىرە"},

@@ -1409,7 +1409,7 @@ void BatchSalePage::refreshFigures()
 {
     if (!m_settle)
         return;
-    const QString quantityText = QString::number(totalQuantity()) + lit(QStringLiteral(" 件"));
+    const QString quantityText = AppScope::counted(this, totalQuantity(), QStringLiteral(" 件"));
     const QString amountText = yuanText(BatchSale::money(totalAmount()));
     if (m_cartCount)
         m_cartCount->setText(quantityText);
