@@ -40,6 +40,11 @@ QString AppI18n::t(const QString &key, const I18nParams &params) const
 
 QString AppI18n::counted(qint64 count, const QString &chineseNoun) const
 {
+    return QString::number(count) + countNoun(count, chineseNoun);
+}
+
+QString AppI18n::countNoun(qint64 count, const QString &chineseNoun) const
+{
     const QString bare = chineseNoun.trimmed();
     QString noun = literal(chineseNoun);
     if (noun == chineseNoun && bare != chineseNoun && !bare.isEmpty()) {
@@ -54,7 +59,7 @@ QString AppI18n::counted(qint64 count, const QString &chineseNoun) const
             singular && !plural.isEmpty())
             noun.replace(noun.indexOf(plural), plural.size(), *singular);
     }
-    return QString::number(count) + noun;
+    return noun;
 }
 
 bool AppI18n::has(const QString &key) const

@@ -46,6 +46,9 @@ public:
     // (" 张" reads " images"); in English a count of one takes the singular the "countNoun.<plural>" row gives
     // (" image"). Every place that joins a count and a noun goes through here.
     QString counted(qint64 count, const QString &chineseNoun) const;
+    // The noun alone as counted() joins it to `count`, for a count shown apart from its noun ("1" large, "row"
+    // beside it).
+    QString countNoun(qint64 count, const QString &chineseNoun) const;
 
     bool isRtl() const;
     bool isUyghur() const { return isRtl(); }

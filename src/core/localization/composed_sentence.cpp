@@ -93,6 +93,21 @@ std::optional<ComposedSentence> composedSentence(const QString &chinese)
     return it->sentence;
 }
 
+QString composeSentence(const QString &key, const QString &chinese, QList<ComposedSentence::Part> parts)
+{
+    // Filled in the parts' order, as the translator fills the row's other languages.
+    QString sentence = chinese;
+    for (const ComposedSentence::Part &part : std::as_const(parts))
+        sentence.replace(QLatin1Char('{') + part.name + QLatin1Char('}'), part.text);
+    rememberComposedSentence(sentence, {.key = key, .parts = std::move(parts)});
+    return sentence;
+}
+
+QString countSentence(const QString &key, const QString &chinese, qint64 count)
+{
+    return composeSentence(key, chinese, {{.name = QStringLiteral("count"), .text = QString::number(count)}});
+}
+
 ComposedSentenceHold::ComposedSentenceHold(const QString &chinese)
 {
     if (chinese.isEmpty())

@@ -29,6 +29,14 @@ struct ComposedSentence {
 void rememberComposedSentence(const QString &chinese, ComposedSentence sentence);
 std::optional<ComposedSentence> composedSentence(const QString &chinese);
 
+// A sentence of the client's own with values in it ("导出 {count} 条", "{name}  开通：{since}"): `chinese`, the Chinese
+// text of the row `key`, with each part's text put in for its "{name}", remembered as composed from the row and the
+// parts. Shown through the translator it reads whole in the language of the moment (a "{count}" of 1 takes the row
+// "<key>.one" in English), again after a live switch.
+QString composeSentence(const QString &key, const QString &chinese, QList<ComposedSentence::Part> parts);
+// composeSentence with one part, the count: "上传中 {count} 张" with 3 gives "上传中 3 张".
+QString countSentence(const QString &key, const QString &chinese, qint64 count);
+
 // Keeps a composed sentence remembered for as long as it lives: the element that shows a text holds it, so a
 // sentence on screen reads in the language of every later switch however many others were composed meanwhile.
 // The sentences its parts were composed from are held with it. Holding a text that was not composed (or already

@@ -63,6 +63,12 @@ QString AppScope::counted(const QObject *context, qint64 count, const QString &c
     return scope ? scope->i18n().counted(count, chineseNoun) : QString::number(count) + chineseNoun;
 }
 
+QString AppScope::countNoun(const QObject *context, qint64 count, const QString &chineseNoun)
+{
+    const AppScope *scope = maybeOf(context);
+    return scope ? scope->i18n().countNoun(count, chineseNoun) : chineseNoun;
+}
+
 AppScope &AppScope::of(const QObject *context)
 {
     if (AppScope *scope = maybeOf(context))

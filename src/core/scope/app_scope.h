@@ -54,6 +54,8 @@ public:
     // A count and the noun it counts in the language of the nearest scope (AppI18n::counted); Chinese, as
     // written, without a scope.
     static QString counted(const QObject *context, qint64 count, const QString &chineseNoun);
+    // The noun alone, as counted() joins it (AppI18n::countNoun).
+    static QString countNoun(const QObject *context, qint64 count, const QString &chineseNoun);
 
 Q_SIGNALS:
     // The language differs from the one dependants last saw (a switch between left-to-right and right-to-left

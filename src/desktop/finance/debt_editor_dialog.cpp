@@ -1,5 +1,6 @@
 #include "desktop/finance/debt_editor_dialog.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/auth/auth_context_resolver.h"
 #include "core/images/file_dialog_image_picker.h"
 #include "core/network/api_client.h"
@@ -389,7 +390,7 @@ QString debtUploadMessage(int added, int failed, const std::function<QString(con
 {
     auto text = [&tr](const QString &zh) { return tr ? tr(zh) : zh; };
     if (added > 0 && failed == 0)
-        return text(QStringLiteral("已上传%1张图片")).arg(added);
+        return text(countSentence(QStringLiteral("sentence.imagesUploaded"), QStringLiteral("已上传{count}张图片"), added));
     if (added > 0)
         return text(QStringLiteral("已上传%1张，失败%2张")).arg(added).arg(failed);
     if (failed > 0)

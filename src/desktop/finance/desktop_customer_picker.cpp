@@ -1,5 +1,6 @@
 #include "desktop/finance/desktop_customer_picker.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/network/response_parser.h"
 #include "core/scope/app_scope.h"
 #include "core/storage/app_storage_keys.h"
@@ -76,7 +77,8 @@ QWidget *buildRow(const json::object &row, QWidget *parent)
     nameRow->addWidget(nameText);
     const int count = purchaseCountOf(row);
     if (count > 0) {
-        auto *badge = new Text(AppScope::literal(parent, QStringLiteral("购%1")).arg(count), box);
+        // Composed, so the badge reads in the language of the moment and again after a switch.
+        auto *badge = new Text(countSentence(QStringLiteral("sentence.purchases"), QStringLiteral("购{count}"), count), box);
         badge->setStyleSheet(QStringLiteral("background: #FEF3C7; color: #B45309; border-radius: 8px; padding: 1px 6px;"
                                             " font-size: 11px; font-weight: 700;"));
         nameRow->addWidget(badge);
@@ -200,7 +202,8 @@ QCoro::Task<std::optional<json::object>> showDesktopCustomerPickerDialog(QWidget
     config.title = QStringLiteral("选择客户");
     config.searchHint = QStringLiteral("搜索客户姓名 / 手机号");
     config.emptyText = QStringLiteral("暂无客户");
-    config.footerPattern = QStringLiteral("共 %1 位客户");
+    config.footerKey = QStringLiteral("sentence.customers");
+    config.footerPattern = QStringLiteral("共 {count} 位客户");
     config.loadAction = QStringLiteral("加载客户");
     config.invalidToast = QStringLiteral("客户数据无效");
     config.pageSize = 20;

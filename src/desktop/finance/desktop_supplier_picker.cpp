@@ -136,7 +136,8 @@ QCoro::Task<std::optional<json::object>> showDesktopSupplierPickerDialog(QWidget
     config.title = QStringLiteral("选择供应商");
     config.searchHint = QStringLiteral("搜索名称 / 手机号 / 地址");
     config.emptyText = QStringLiteral("暂无供应商");
-    config.footerPattern = QStringLiteral("共 %1 家供应商");
+    config.footerKey = QStringLiteral("sentence.suppliers");
+    config.footerPattern = QStringLiteral("共 {count} 家供应商");
     config.loadAction = QStringLiteral("加载供应商");
     config.invalidToast = QStringLiteral("供应商数据无效");
     config.pageSize = 20;

@@ -1,5 +1,6 @@
 #include "desktop/finance/finance_ledger_view.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/auth/staff_permission.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_icon.h"
@@ -439,9 +440,11 @@ void FinanceLedgerView::refresh()
     } else if (wb->isLoading()) {
         status = wb->tr(QStringLiteral("正在加载账目…"));
     } else {
-        status = wb->tr(QStringLiteral("已加载 %1 笔")).arg(wb->totalCount()
-                                                             ? QStringLiteral("%1 / %2").arg(wb->items().size()).arg(*wb->totalCount())
-                                                             : QString::number(wb->items().size()));
+        // "1 record loaded" for one row alone; "1 / 5" reads with the plural.
+        const QString loaded = wb->totalCount() ? QStringLiteral("%1 / %2").arg(wb->items().size()).arg(*wb->totalCount())
+                                                : QString::number(wb->items().size());
+        status = wb->tr(composeSentence(QStringLiteral("sentence.recordsLoaded"), QStringLiteral("已加载 {count} 笔"),
+                                        {{.name = QStringLiteral("count"), .text = loaded}}));
         if (!wb->hasMore())
             status += wb->tr(QStringLiteral(" · 已全部加载"));
     }

@@ -1,5 +1,6 @@
 #include "desktop/finance/partner_picker_dialog.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/auth/auth_context_resolver.h"
 #include "core/lists/paged_list_loader.h"
 #include "core/network/api_client.h"
@@ -395,7 +396,7 @@ void PartnerPickerDialog::refresh()
         m_footer->setText(tr(QStringLiteral("加载中…")));
         return;
     }
-    QString text = tr(m_config.footerPattern).arg(m_visibleCount);
+    QString text = tr(countSentence(m_config.footerKey, m_config.footerPattern, m_visibleCount));
     if (m_hasMore && m_query.isEmpty())
         text += tr(QStringLiteral("（可继续下拉加载）"));
     m_footer->setText(text);

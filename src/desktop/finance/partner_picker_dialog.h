@@ -56,7 +56,8 @@ struct PartnerPickerConfig {
     QString title;
     QString searchHint;
     QString emptyText;
-    QString footerPattern;   // "共 %1 位客户"
+    QString footerKey;       // the sentence row of the footer, "sentence.customers"
+    QString footerPattern;   // its Chinese, "共 {count} 位客户"
     QString loadAction;      // "加载客户"
     QString invalidToast;    // a row without a name
     int pageSize = 20;

@@ -1,5 +1,6 @@
 #include "desktop/inventory/desktop_new_phone_units_dialog.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/auth/auth_context_resolver.h"
 #include "core/utils/dashboard_refresh_helper.h"
 #include "core/network/api_client.h"
@@ -475,7 +476,7 @@ void UnitsDialog::render()
 {
     const QList<int> visible = m_search.visible(m_searchField->text());
     if (auto *caption = findChild<Text *>(u"desktopDialogCaption"_s)) {
-        QString text = lit(u"在库"_s) + u' ' + QString::number(visible.size()) + u' ' + lit(u"台"_s);
+        QString text = lit(countSentence(u"sentence.inStockUnits"_s, u"在库 {count} 台"_s, qint64(visible.size())));
         if (m_args.canViewCost) {
             const json::value total(m_search.totalCost(visible));
             text += u" · "_s + lit(u"成本合计"_s) + u' ' + ProductDialogKit::money(&total);

@@ -1,5 +1,6 @@
 #include "desktop/inventory_io/inventory_io_category_tree.h"
 
+#include "core/localization/composed_sentence.h"
 #include "desktop/inventory_io/inventory_io_rules.h"
 
 #include <QHash>
@@ -214,8 +215,9 @@ QString stockText(double count)
         return {};
     const double whole = std::round(count);
     if (std::abs(count - whole) < 0.0001)
-        return QString::number(int64OfNumber(whole).value_or(0)) + QStringLiteral("台");
-    return QString::number(count, 'f', 1) + QStringLiteral("台");
+        return countSentence(QStringLiteral("sentence.units"), QStringLiteral("{count}台"), int64OfNumber(whole).value_or(0));
+    return composeSentence(QStringLiteral("sentence.units"), QStringLiteral("{count}台"),
+                           {{.name = QStringLiteral("count"), .text = QString::number(count, 'f', 1)}});
 }
 
 CategoryTree mainsByStock(const CategoryTree &tree)

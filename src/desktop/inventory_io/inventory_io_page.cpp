@@ -1,5 +1,6 @@
 #include "desktop/inventory_io/inventory_io_page.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/lists/debouncer.h"
 #include "core/network/api_client.h"
 #include "core/network/api_exception.h"
@@ -540,8 +541,11 @@ void InventoryIoPage::refreshSummary()
         count->setObjectName(QStringLiteral("inventoryIoSummaryCount"));
         count->setStyleSheet(QStringLiteral("font-size: 44px; font-weight: 800; color: #111111;"));
         countRow->addWidget(count, 0, Qt::AlignBottom);
-        countRow->addWidget(io_page::text(QStringLiteral("条"), QStringLiteral("font-size: 15px; color: #5E6673;")), 0,
-                            Qt::AlignBottom);
+        // The noun as the count takes it ("1 row", "2 rows"); the binding sets it again after a switch.
+        auto *noun = io_page::text(m_summaryLoading ? QStringLiteral("条") : AppScope::countNoun(this, m_summary.count, QStringLiteral("条")),
+                                   QStringLiteral("font-size: 15px; color: #5E6673;"));
+        noun->setObjectName(QStringLiteral("inventoryIoSummaryNoun"));
+        countRow->addWidget(noun, 0, Qt::AlignBottom);
         if (m_summary.truncated) {
             auto *badge = io_page::text(QStringLiteral("已达上限"), QStringLiteral("background: #FFF3CD; color: #8A5A00;"
                                                                           " border-radius: 6px; padding: 2px 6px; font-size: 11px;"));
@@ -571,9 +575,7 @@ void InventoryIoPage::refreshSummary()
         }
         m_summaryFigures->addLayout(stats);
     }
-    m_exportButton->setText(m_exporting || !m_summary.loaded
-                                ? AppScope::literal(this, exportButtonText())
-                                : AppScope::literal(this, QStringLiteral("导出 %1 条")).arg(m_summary.count));
+    m_exportButton->setText(AppScope::literal(this, exportButtonText()));
     m_exportButton->setEnabled(exportButtonEnabled() && !m_exporting);
 }
 
@@ -584,7 +586,7 @@ QString InventoryIoPage::exportButtonText() const
     if (m_summaryLoading && !m_summary.loaded)
         return QStringLiteral("统计中…");
     if (m_summary.loaded)
-        return QStringLiteral("导出 %1 条").arg(m_summary.count);
+        return countSentence(QStringLiteral("sentence.exportRows"), QStringLiteral("导出 {count} 条"), m_summary.count);
     return QStringLiteral("导出预览");
 }
 
@@ -1155,13 +1157,16 @@ QCoro::Task<void> InventoryIoPage::runPreview()
 QString InventoryIoPage::commitConfirmation(const json::object &preview, const QObject *context)
 {
     const qint64 valid = inventory_io::wholeNumberOf(preview.if_contains("valid")).value_or(0);
-    return io_page::tr(context, QStringLiteral("将新增 %1 条在库商品（只新增，不覆盖已有 IMEI）。确定吗？")).arg(valid);
+    return io_page::tr(context, countSentence(QStringLiteral("sentence.importConfirm"),
+                                              QStringLiteral("将新增 {count} 条在库商品（只新增，不覆盖已有 IMEI）。确定吗？"), valid));
 }
 
 QString InventoryIoPage::commitReport(const json::object &data, const QObject *context)
 {
-    QString report = io_page::tr(context, QStringLiteral("成功新增 %1 条，请回库存列表下拉刷新。"))
-                         .arg(io_page::sentText(data, "inserted_count"));
+    QString report = io_page::tr(context, composeSentence(QStringLiteral("sentence.importDone"),
+                                                          QStringLiteral("成功新增 {count} 条，请回库存列表下拉刷新。"),
+                                                          {{.name = QStringLiteral("count"),
+                                                            .text = io_page::sentText(data, "inserted_count")}}));
     QStringList created;
     if (const json::value *list = data.if_contains("created_categories"); list && list->is_array()) {
         for (const json::value &entry : list->get_array()) {

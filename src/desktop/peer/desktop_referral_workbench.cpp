@@ -295,9 +295,11 @@ DesktopReferralWorkbench::DesktopReferralWorkbench(std::function<void()> onClose
                  if (name.isEmpty())
                      name = t(QStringLiteral("referralPage.records.newUser"), QStringLiteral("新用户"));
                  const QString since = firstNonEmptyText(r, {"memberTime", "member_time"}, EmptyTexts::blankOrNull);
-                 if (!since.isEmpty())
-                     name += QStringLiteral("  ") + AppScope::literal(this, QStringLiteral("开通：")) + since;
-                 return name;
+                 if (since.isEmpty())
+                     return name;
+                 // One sentence of the language the cell is drawn in, the name and the date as they came.
+                 return AppScope::t(this, QStringLiteral("sentence.memberSince"), QStringLiteral("{name}  开通：{since}"),
+                                    {{QStringLiteral("since"), since}, {QStringLiteral("name"), name}});
              },
              // Built in the language of the moment it is drawn: the nickname as the user wrote it.
              .shopText = true,

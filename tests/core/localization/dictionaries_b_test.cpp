@@ -48,7 +48,7 @@ const NamespaceCounts expectedCounts[] = {
     {"profile", 56, {36, 32, 25, 40, 25, 18}},
     {"profileEditPage", 19, {0, 0, 19, 19, 19, 0}},
     {"quickActions", 10, {0, 0, 10, 10, 10, 0}},
-    {"receiptPrintPage", 73, {0, 0, 73, 73, 73, 2}},
+    {"receiptPrintPage", 74, {0, 0, 74, 74, 74, 2}},
     {"recycleDetailPage", 20, {0, 0, 20, 20, 20, 0}},
     {"recyclePricePage", 3, {0, 0, 3, 3, 3, 0}},
     {"recycleRegisterPage", 6, {0, 0, 6, 6, 6, 0}},

@@ -44,7 +44,7 @@ std::string namespaceOf(const std::string &key)
 TEST(DictionaryKeys, EveryTableUsesOnlyListedKeysAndTogetherTheyHoldEveryListedKey)
 {
     const KeysByNamespace expected = expectedKeys();
-    ASSERT_EQ(expected.size(), 85u);
+    ASSERT_EQ(expected.size(), 86u);
 
     const struct {
         DictionaryId id;

@@ -326,8 +326,10 @@ TEST_F(Partners, SupplierPickerResolvesTheChosenRowForTheCaller)
     EXPECT_EQ(request.queryValue("limit"), "20");
 }
 
+// The picker in English: its footer counts the customers it shows, one of them read as "1 customer".
 TEST_F(Partners, CustomerPickerListsFrequentBuyersFirstAndFiltersLocally)
 {
+    runTask(languages->setLanguage(QStringLiteral("en")));
     backend.on("GET", "/api/get-customers.php",
                partners_test::ok(R"({"customers":[{"id":1,"name":"李四","purchase_count":1},{"customer_id":"3","customer_name":"张三","mobile":"139","purchase_count":4}]})"));
     std::optional<std::optional<json::object>> result;
@@ -345,9 +347,12 @@ TEST_F(Partners, CustomerPickerListsFrequentBuyersFirstAndFiltersLocally)
     };
     ASSERT_TRUE(waitUntil([&] { return rowsShown().size() == 2; }));
     EXPECT_EQ(rowsShown(), (QStringList{"张三", "李四"}));
+    const auto footer = [search] { return search->window()->findChild<QLabel *>("partnerPickerFooter")->text(); };
+    EXPECT_EQ(footer(), "2 customers");
     search->setText("李");
     Q_EMIT search->textEdited(search->text());
     ASSERT_TRUE(waitUntil([&] { return rowsShown() == QStringList{"李四"}; }));
+    EXPECT_EQ(footer(), "1 customer");
     EXPECT_EQ(backend.countTo("/api/get-customers.php"), 1);
     waitForVisibleWidget<QToolButton>("partnerPickerClear")->click();
     ASSERT_TRUE(waitUntil([&] { return rowsShown().size() == 2; }));

@@ -4,17 +4,25 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/system_image_print_io.h"
 #include "core/widgets/app_toast.h"
+#include "features/printing/presentation/barcode_print_label_preview.h"
+#include "features/printing/presentation/receipt_previews.h"
 #include "features/printing/presentation/receipt_print_page.h"
+#include "features/printing/presentation/repair_print_page.h"
+#include "features/shop/presentation/shop_poster_canvas.h"
 #include "support/cut_labels.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
 #include "support/test_shots.h"
+#include "support/untranslated_texts.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 namespace desktop_receipt_print_dialog_test {
@@ -254,5 +262,146 @@ TEST_F(ReceiptPrintScreen, TheHandOffRowBuildsTheReceiptUnlessItLacksTheSalesper
             EXPECT_NE(page->receipt().productName, QStringLiteral("交接机"));
         EXPECT_FALSE(AppStorage::getJson(QStringLiteral("receipt_print_data")).has_value()) << "the hand-off is used once";
         delete page;
+    }
+}
+
+// Each preview that paints a record's texts among its own captions names those texts: in English and Uyghur the
+// record's Chinese (the sample sale's goods, staff member and shop, a repair's customer and fault, a product's name)
+// passes the untranslated-text check, while in Chinese every caption still counts as the client's, though a reply
+// carried each word the preview shows.
+TEST_F(ReceiptPrintScreen, PreviewsNameTheShopTextsTheyPaint)
+{
+    struct PreviewCase {
+        const char *name;
+        std::function<QWidget *(QWidget *window)> make;
+        // A text the preview must show in the language of the moment, when any.
+        std::function<QString()> mustShow = {};
+    };
+    const auto receipt = [this](int size) {
+        return [this, size](QWidget *) -> QWidget * {
+            ToolReceiptPrintPage *page = openPage({{QStringLiteral("saleRecordId"), QStringLiteral("770008")}});
+            page->selectSize(size);
+            if (size == 0)
+                return page->findChild<ThermalTicketPreview *>();
+            return page->findChild<InvoiceTicketPreview *>();
+        };
+    };
+    // A sale of goods without a name from a shop without one, opened in Chinese and shown after a switch: the
+    // client's stand-ins read in the language of the moment.
+    const auto unnamedSale = [this](int size) {
+        return [this, size](QWidget *) -> QWidget * {
+            const QString shown = languages->language();
+            runTask(languages->setLanguage(QStringLiteral("zh")));
+            json::object record;
+            record["timestamp"] = QDateTime::currentMSecsSinceEpoch();
+            record["sale_record_id"] = "770008";
+            record["product"] = json::object{{"id", 880069}, {"sale_record_id", "770008"},
+                                             {"sale_operator_name", "交接店员"}, {"sale_price", "999"}};
+            runTask(AppStorage::setJson(QStringLiteral("receipt_print_data"), record));
+            const json::object signedIn = AppStorage::userInfo().value_or(json::object{});
+            json::object nameless = signedIn;
+            for (const char *key : {"store_name", "shop_name", "storeName"})
+                nameless.erase(key);
+            const QString token = AppStorage::token().value_or(QString());
+            runTask(AppStorage::saveAuth(token, nameless, QStringLiteral("boss")));
+            backend.on("GET", "/api/get-store-simple.php", TestBackend::Response{.body = R"({"success":true,"data":{}})"});
+            ToolReceiptPrintPage *page = openPage({{QStringLiteral("saleRecordId"), QStringLiteral("770008")}});
+            runTask(AppStorage::saveAuth(token, signedIn, QStringLiteral("boss")));
+            page->selectSize(size);
+            runTask(languages->setLanguage(shown));
+            if (size == 0)
+                return page->findChild<ThermalTicketPreview *>();
+            return page->findChild<InvoiceTicketPreview *>();
+        };
+    };
+    const auto storeStandIn = [this] {
+        return AppScope::t(window.get(), QStringLiteral("receiptPrintPage.preview.storeFallback"), QString());
+    };
+    const PreviewCase cases[] = {
+        {"thermal receipt", receipt(0)},
+        {"invoice sheet", receipt(1)},
+        {"thermal receipt of a nameless sale", unnamedSale(0), storeStandIn},
+        {"invoice sheet of a nameless sale", unnamedSale(1), storeStandIn},
+        {"shop poster",
+         [this](QWidget *window) -> QWidget * {
+             auto *canvas = new ShopPosterCanvas(1, window);
+             ShopPosterContent content;
+             content.shopName = QStringLiteral("老街手机店");
+             content.ownerName = QStringLiteral("张老板");
+             content.phone = QStringLiteral("13800000000");
+             content.address = QStringLiteral("解放路12号");
+             content.english = languages->language() == QLatin1String("en");
+             canvas->setContent(content);
+             canvas->show();
+             return canvas;
+         }},
+        {"repair label",
+         [](QWidget *window) -> QWidget * {
+             const QString handed = QString::fromUtf8(QUrl::toPercentEncoding(QStringLiteral(
+                 R"({"order_no":"WX-1","device_model":"华为 P60","customer_name":"张老板","fault_desc":"屏幕碎了"})")));
+             auto *page = new RepairPrintPage({{QStringLiteral("repair"), handed}}, {}, window);
+             page->resize(520, 720);
+             page->show();
+             EXPECT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 20000));
+             return page->findChild<RepairLabelPreview *>();
+         }},
+        {"barcode label",
+         [](QWidget *window) -> QWidget * {
+             auto *preview = new BarcodeLabelPreview(window);
+             BarcodeLabelInputs inputs;
+             inputs.title = QStringLiteral("华为 P60 国行");
+             inputs.spec = QStringLiteral("曜金黑 256G");
+             inputs.remark = QStringLiteral("屏幕完好");
+             inputs.code = QStringLiteral("690123456789");
+             inputs.imei = QStringLiteral("358035247431921");
+             inputs.storeName = QStringLiteral("老街手机店");
+             // The prefix as the barcode page hands it over, in the language of the moment.
+             inputs.remarkPrefix = AppScope::t(window, QStringLiteral("barcodePrintPage.preview.remarkPrefix"),
+                                               QStringLiteral("备注："));
+             preview->setInputs(inputs);
+             preview->show();
+             return preview;
+         }},
+    };
+    for (const char *language : {"en", "ug", "zh"}) {
+        runTask(languages->setLanguage(QString::fromLatin1(language)));
+        for (const PreviewCase &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in " + language);
+            QWidget *preview = c.make(window.get());
+            ASSERT_NE(preview, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([preview] { return preview->isVisible(); }, 20000));
+            if (c.mustShow) {
+                // Word by word: a painted line of two scripts is read in the order it is drawn.
+                const QStringList words = c.mustShow().split(u' ', Qt::SkipEmptyParts);
+                QStringList everyText;
+                bool shown = false;
+                for (const ShownText &text : shownTexts(preview)) {
+                    everyText << text.text;
+                    shown = shown || std::ranges::all_of(words, [&text](const QString &word) {
+                                return text.text.split(u' ', Qt::SkipEmptyParts).contains(word);
+                            });
+                }
+                EXPECT_TRUE(shown) << c.mustShow().toStdString() << " among\n" << everyText.join(u'\n').toStdString();
+            }
+            // The poster has no Uyghur of its own: in Uyghur it shows its Chinese, so only English is read there.
+            const bool posterInUyghur = QLatin1String(c.name) == QLatin1String("shop poster")
+                                        && QLatin1String(language) == QLatin1String("ug");
+            if (posterInUyghur) {
+                // nothing to read
+            } else if (QLatin1String(language) != QLatin1String("zh")) {
+                const QStringList faults = untranslatedTexts(preview, {}, ShopMarks::fromData);
+                EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+            } else {
+                QStringList everyText;
+                for (const ShownText &shown : shownTexts(preview))
+                    everyText << shown.text;
+                EXPECT_FALSE(untranslatedTexts(preview, everyText, ShopMarks::fromData).isEmpty())
+                    << everyText.join(u'\n').toStdString();
+            }
+            QWidget *made = preview;
+            while (made->parentWidget() && made->parentWidget() != window.get())
+                made = made->parentWidget();
+            delete made;
+        }
     }
 }

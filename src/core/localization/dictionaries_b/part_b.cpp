@@ -168,6 +168,9 @@ const TranslationRow zhFull_saleDetailPage[] = {
 const TranslationRow zhFull_saleSuccessPage[] = {
 #include "core/localization/dictionaries_b/zh_full/sale_success_page.inc"
 };
+const TranslationRow zhFull_sentence[] = {
+#include "core/localization/dictionaries_b/zh_full/sentence.inc"
+};
 const TranslationRow zhFull_shopDisplayPage[] = {
 #include "core/localization/dictionaries_b/zh_full/shop_display_page.inc"
 };
@@ -306,6 +309,9 @@ const TranslationRow enFull_saleDetailPage[] = {
 const TranslationRow enFull_saleSuccessPage[] = {
 #include "core/localization/dictionaries_b/en_full/sale_success_page.inc"
 };
+const TranslationRow enFull_sentence[] = {
+#include "core/localization/dictionaries_b/en_full/sentence.inc"
+};
 const TranslationRow enFull_shopDisplayPage[] = {
 #include "core/localization/dictionaries_b/en_full/shop_display_page.inc"
 };
@@ -434,6 +440,9 @@ const TranslationRow ugFull_saleDetailPage[] = {
 };
 const TranslationRow ugFull_saleSuccessPage[] = {
 #include "core/localization/dictionaries_b/ug_full/sale_success_page.inc"
+};
+const TranslationRow ugFull_sentence[] = {
+#include "core/localization/dictionaries_b/ug_full/sentence.inc"
 };
 const TranslationRow ugFull_shopDisplayPage[] = {
 #include "core/localization/dictionaries_b/ug_full/shop_display_page.inc"
@@ -578,6 +587,7 @@ std::vector<TranslationRows> translationRowsPartB(DictionaryId id)
             QNZ_BLOCK(zhFull_reportsPage),
             QNZ_BLOCK(zhFull_saleDetailPage),
             QNZ_BLOCK(zhFull_saleSuccessPage),
+            QNZ_BLOCK(zhFull_sentence),
             QNZ_BLOCK(zhFull_shopDisplayPage),
             QNZ_BLOCK(zhFull_staffDetailPage),
             QNZ_BLOCK(zhFull_staffManagementPage),
@@ -627,6 +637,7 @@ std::vector<TranslationRows> translationRowsPartB(DictionaryId id)
             QNZ_BLOCK(enFull_reportsPage),
             QNZ_BLOCK(enFull_saleDetailPage),
             QNZ_BLOCK(enFull_saleSuccessPage),
+            QNZ_BLOCK(enFull_sentence),
             QNZ_BLOCK(enFull_shopDisplayPage),
             QNZ_BLOCK(enFull_staffDetailPage),
             QNZ_BLOCK(enFull_staffManagementPage),
@@ -673,6 +684,7 @@ std::vector<TranslationRows> translationRowsPartB(DictionaryId id)
             QNZ_BLOCK(ugFull_reportsPage),
             QNZ_BLOCK(ugFull_saleDetailPage),
             QNZ_BLOCK(ugFull_saleSuccessPage),
+            QNZ_BLOCK(ugFull_sentence),
             QNZ_BLOCK(ugFull_shopDisplayPage),
             QNZ_BLOCK(ugFull_staffDetailPage),
             QNZ_BLOCK(ugFull_staffManagementPage),

@@ -1,5 +1,6 @@
 #include "features/account/presentation/clear_data_page.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/network/api_client.h"
 #include "core/network/api_exception.h"
 #include "core/network/response_parser.h"
@@ -495,7 +496,8 @@ void ClearDataTargetPage::refresh()
             estimate->setText(!known ? QString()
                               : m_estimating
                                   ? lit(this, QStringLiteral("预估中..."))
-                                  : lit(this, QStringLiteral("约 %1 条")).arg(m_targetEstimates.value(key)));
+                                  : lit(this, countSentence(QStringLiteral("sentence.aboutRecords"), QStringLiteral("约 {count} 条"),
+                                                            m_targetEstimates.value(key))));
         }
     }
 

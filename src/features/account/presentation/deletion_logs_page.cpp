@@ -1,5 +1,6 @@
 #include "features/account/presentation/deletion_logs_page.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/lists/debouncer.h"
 #include "core/lists/paged_list_loader.h"
 #include "core/network/response_parser.h"
@@ -511,8 +512,10 @@ void DeletionLogsPage::refresh()
     markShopText(m_retention, !m_retentionNote.isEmpty());
     m_retention->setText(!m_retentionNote.isEmpty()
                              ? m_retentionNote
-                             : lit(this, QStringLiteral("仅保留最近")) + QString::number(m_retentionDays)
-                                   + lit(this, QStringLiteral("天。彻底清理会物理删除数据快照和图片；超期由系统自动清理。")));
+                             : lit(this, countSentence(QStringLiteral("sentence.deletionRetention"),
+                                                       QStringLiteral("仅保留最近{count}天。彻底清理会物理删除数据快照和图片；"
+                                                                      "超期由系统自动清理。"),
+                                                       m_retentionDays)));
     for (QPushButton *chip : std::as_const(m_typeChips)) {
         const QString code = chip->objectName().mid(int(qstrlen("deletionType_")));
         const int count = typeCountOf(code);

@@ -1,5 +1,6 @@
 #include "features/imei/presentation/batch_sale_page.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/routing/app_page_back.h"
 #include "core/auth/staff_permission.h"
 #include "core/localization/language_controller.h"
@@ -273,33 +274,58 @@ QList<double> BatchSale::allocateExtraCost(const QList<double> &salePrices, doub
 
 QString BatchSale::successContent(int count, double amount, const QString &customerName)
 {
-    return QStringList{QStringLiteral("已成功出库 %1 件商品，总金额 ¥%2").arg(count).arg(money(amount)),
-                       QStringLiteral("客户：") + (customerName.isEmpty() ? QStringLiteral("散客") : customerName),
-                       QStringLiteral("付款方式：现金")}
-        .join(u'\n');
+    // One sentence of the client's, so the dialog reads it whole in the user's language; the customer as written.
+    return composeSentence(QStringLiteral("sentence.batchSaleDone"),
+                           QStringLiteral("已成功出库 {count} 件商品，总金额 ¥{amount}\n客户：{customer}\n付款方式：现金"),
+                           {{.name = QStringLiteral("count"), .text = QString::number(count)},
+                            {.name = QStringLiteral("amount"), .text = money(amount)},
+                            {.name = QStringLiteral("customer"),
+                             .text = customerName.isEmpty() ? QStringLiteral("散客") : customerName,
+                             .clientWords = customerName.isEmpty()}});
 }
 
 QString BatchSale::partialContent(int failCount, const json::array &failures, int successCount, double amount)
 {
     const json::object first = failures.empty() ? json::object{} : objectOrEmpty(failures.front());
     QString name = firstNonEmptyText(first, {"product_name", "display_name", "name"}, EmptyTexts::blankOrNull);
-    if (name.isEmpty())
-        name = QStringLiteral("未知商品");
+    const bool unnamed = name.isEmpty();
+    if (unnamed)
+        name = unknownProductName();
+    const QString fallback = QStringLiteral("出库失败，请稍后重试");
     const QString reason = sanitizeUserFacingMessage(firstNonEmptyText(first, {"message"}, EmptyTexts::blankOrNull),
-                                                     QStringLiteral("出库失败，请稍后重试"));
-    QStringList lines{QStringLiteral("已成功出库 %1 件，商品“%2”失败：%3").arg(successCount).arg(name, reason),
-                      QStringLiteral("出库成功：%1 件 / ¥%2").arg(successCount).arg(money(amount)),
-                      QStringLiteral("出库失败：%1 件").arg(failCount)};
-    if (failures.size() > 1)
-        lines << QStringLiteral("另有 %1 件商品出库失败").arg(failures.size() - 1);
-    return lines.join(u'\n');
+                                                     fallback);
+    // The goods and the backend's reason as they came; the client's stand-ins read in the user's language.
+    const QString partial = composeSentence(
+        QStringLiteral("sentence.batchSalePartial"),
+        QStringLiteral("已成功出库 {count} 件，商品“{name}”失败：{reason}\n出库成功：{count} 件 / ¥{amount}\n出库失败：{failed} 件"),
+        {{.name = QStringLiteral("count"), .text = QString::number(successCount)},
+         {.name = QStringLiteral("name"), .text = name, .clientWords = unnamed},
+         {.name = QStringLiteral("reason"), .text = reason,
+          .clientWords = reason == fallback || composedSentence(reason).has_value()},
+         {.name = QStringLiteral("amount"), .text = money(amount)},
+         {.name = QStringLiteral("failed"), .text = QString::number(failCount)}});
+    if (failures.size() <= 1)
+        return partial;
+    return composeSentence(QStringLiteral("sentence.batchSalePartialMore"), QStringLiteral("{partial}\n另有 {more} 件商品出库失败"),
+                           {{.name = QStringLiteral("partial"), .text = partial, .clientWords = true},
+                            {.name = QStringLiteral("more"), .text = QString::number(failures.size() - 1)}});
 }
 
 QString BatchSale::appendUnlistWarning(const QString &text, const QStringList &failedChannels)
 {
     if (failedChannels.isEmpty())
         return text;
-    return text + QStringLiteral("\n\n注意：") + failedChannels.join(QStringLiteral("、")) + QStringLiteral("自动下架失败，请手动下架。");
+    // The message before it is a sentence of the client's; the channels are the client's names for them.
+    const ComposedSentence::Part before{.name = QStringLiteral("text"), .text = text, .clientWords = true};
+    if (failedChannels.size() == 1)
+        return composeSentence(QStringLiteral("sentence.unlistWarning"), QStringLiteral("{text}\n\n注意：{channel}自动下架失败，请手动下架。"),
+                               {before, {.name = QStringLiteral("channel"), .text = failedChannels.first(), .clientWords = true}});
+    return composeSentence(QStringLiteral("sentence.unlistWarningTwo"),
+                           QStringLiteral("{text}\n\n注意：{first}、{second}自动下架失败，请手动下架。"),
+                           {before,
+                            {.name = QStringLiteral("first"), .text = failedChannels.value(0), .clientWords = true},
+                            {.name = QStringLiteral("second"), .text = failedChannels.mid(1).join(QStringLiteral("、")),
+                             .clientWords = true}});
 }
 
 BatchSaleItem BatchSaleItem::fromProduct(const json::object &product, const json::array &configuredSpecs)
@@ -1285,7 +1311,7 @@ QWidget *BatchSalePage::productCard(int index, const BatchSaleItem &line)
 
     // The metric tiles, 3 a row from 330 wide, else 2.
     QList<QWidget *> tiles;
-    tiles << metricTile(lit(QStringLiteral("库存")), QString::number(line.availableStock) + lit(QStringLiteral(" 件")),
+    tiles << metricTile(lit(QStringLiteral("库存")), AppScope::counted(this, line.availableStock, QStringLiteral(" 件")),
                         QStringLiteral("#374151"));
     if (m_canViewCost)
         tiles << metricTile(lit(QStringLiteral("进货价")), yuanText(BatchSale::money(line.costPrice)), QStringLiteral("#EA580C"));
@@ -1383,7 +1409,7 @@ void BatchSalePage::refreshFigures()
 {
     if (!m_settle)
         return;
-    const QString quantityText = QString::number(totalQuantity()) + lit(QStringLiteral(" 件"));
+    const QString quantityText = AppScope::counted(this, totalQuantity(), QStringLiteral(" 件"));
     const QString amountText = yuanText(BatchSale::money(totalAmount()));
     if (m_cartCount)
         m_cartCount->setText(quantityText);

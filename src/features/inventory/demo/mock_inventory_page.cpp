@@ -1,5 +1,6 @@
 #include "features/inventory/demo/mock_inventory_page.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/product/search_matcher.h"
 #include "core/scope/app_scope.h"
 #include "core/storage/app_storage.h"
@@ -532,8 +533,12 @@ void MockInventoryPage::rebuildGroupSection()
         auto *title = new Text((group.brand + QLatin1Char(' ') + group.model).trimmed());
         title->setObjectName(QStringLiteral("mockInventoryGroupTitle"));
         texts->addWidget(title);
-        auto *subtitle = mock_inventory_page::styledText(QStringLiteral("在库 ") + QString::number(group.inStockCount)
-                                        + QStringLiteral(" 台  成本 ¥") + money(group.totalCost),
+        auto *subtitle = mock_inventory_page::styledText(composeSentence(QStringLiteral("sentence.inStockUnitsCost"),
+                                                                        QStringLiteral("在库 {count} 台  成本 ¥{cost}"),
+                                                                        {{.name = QStringLiteral("count"),
+                                                                          .text = QString::number(group.inStockCount)},
+                                                                         {.name = QStringLiteral("cost"),
+                                                                          .text = money(group.totalCost)}}),
                                     QStringLiteral("color: %1; font-size: 12px;").arg(mock_inventory_page::greyText.name()));
         subtitle->setObjectName(QStringLiteral("mockInventoryGroupSubtitle"));
         texts->addWidget(subtitle);
@@ -552,9 +557,10 @@ void MockInventoryPage::rebuildGroupSection()
 void MockInventoryPage::rebuildSoldSection()
 {
     clearLayout(m_soldRows);
-    // The count with its unit, the unit read in the language of the scope the line comes under.
+    // The count with its noun, read whole in the language of the scope the line comes under ("1 record").
     TextSpan count;
-    count.children = {TextSpan{.text = QString::number(m_sold.size())}, TextSpan{.text = QStringLiteral(" 条")}};
+    count.children = {TextSpan{.text = countSentence(QStringLiteral("sentence.records"), QStringLiteral("{count} 条"),
+                                                     qint64(m_sold.size()))}};
     m_soldCountText->setSpan(count);
     if (m_sold.empty()) {
         m_soldRows->addWidget(mock_inventory_page::styledText(QStringLiteral("暂无出库记录"), QStringLiteral("color: %1;").arg(mock_inventory_page::greyText.name())));

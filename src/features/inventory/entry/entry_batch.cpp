@@ -1,5 +1,6 @@
 #include "features/inventory/entry/entry_batch.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/auth/staff_permission.h"
 #include "core/network/api_client.h"
 #include "core/product/product_display.h"
@@ -504,7 +505,7 @@ QCoro::Task<void> EntryBatch::submit(QPointer<InventoryOperationPage> page)
         co_await std::move(dialog);
         co_return;
     }
-    const QString done_ = QStringLiteral("批量入库成功，共 %1 台").arg(successes);
+    const QString done_ = countSentence(QStringLiteral("sentence.batchEntryDone"), QStringLiteral("批量入库成功，共 {count} 台"), successes);
     page->showTransientInlineMessage(done_);
     AppToast::show(page, page->literal(done_));
     s->update([&] { s->busy = false; });

@@ -1,5 +1,6 @@
 #include "features/inventory/entry/entry_batch_form.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_network_image.h"
@@ -161,7 +162,8 @@ QWidget *pendingSection(InventoryOperationPage &page, QWidget *parent)
     auto *title = new Text(QStringLiteral("待入库列表"), section);
     title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600; color: #222222;"));
     header->addWidget(title);
-    auto *badge = new QLabel(page.literal(QStringLiteral("%1 台")).arg(s.pendingBatchItems.size()), section);
+    auto *badge = new QLabel(page.literal(countSentence(QStringLiteral("sentence.phones"), QStringLiteral("{count} 台"),
+                                                        qint64(s.pendingBatchItems.size()))), section);
     badge->setObjectName(QStringLiteral("entryBatchPendingCount"));
     badge->setStyleSheet(QStringLiteral("background: #FFF3C4; color: #8A5A00; border-radius: 9px; padding: 1px 8px; font-size: 12px;"));
     header->addWidget(badge);
@@ -413,7 +415,10 @@ QWidget *EntryBatchForm::bottomBar(InventoryOperationPage &page)
     bar->setStyleSheet(QStringLiteral("#entryBatchBottomBar { background: #FFFFFF; border-top: 1px solid #EEEEEE; }"));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 10, 16, 10);
-    auto *summary = new QLabel(page.literal(QStringLiteral("%1 共 %2 台待提交")).arg(s.selectedCategoryName).arg(s.pendingBatchItems.size()),
+    auto *summary = new QLabel(page.literal(composeSentence(
+                                   QStringLiteral("sentence.phonesToSubmit"), QStringLiteral("{category} 共 {count} 台待提交"),
+                                   {{.name = QStringLiteral("category"), .text = s.selectedCategoryName},
+                                    {.name = QStringLiteral("count"), .text = QString::number(s.pendingBatchItems.size())}})),
                                bar);
     summary->setObjectName(QStringLiteral("entryBatchBarSummary"));
     summary->setWordWrap(true);

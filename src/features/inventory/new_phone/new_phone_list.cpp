@@ -5,6 +5,7 @@
 #include "core/product/product_preview_payload.h"
 #include "core/product/search_matcher.h"
 #include "core/routing/app_navigator.h"
+#include "core/scope/app_scope.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/app_storage_keys.h"
 #include "core/utils/fire_and_forget.h"
@@ -127,7 +128,7 @@ QWidget *header(InventoryOperationPage &page, bool canViewCost, QWidget *parent)
         title = u"全新机库存"_s;
     texts->addWidget(label(title, u"font-size: 17px; font-weight: 700; color: #222222;"_s, box, u"newPhoneHeaderTitle"_s));
     QString line = page.translate(u"newPhoneDetailPage.header.stockLabel"_s, u"库存"_s) + u' '
-                   + QString::number(model.index.size()) + u' ' + page.translate(u"common.unitTai"_s, u"台"_s);
+                   + AppScope::counted(&page, qint64(model.index.size()), u" 台"_s);
     if (canViewCost) {
         line += u"  "_s + page.translate(u"newPhoneDetailPage.header.totalCostLabel"_s, u"总成本"_s) + u" ￥"_s
                 + model.index.totalCostText();

@@ -196,7 +196,7 @@ QList<InvoiceSheetText> layoutInvoiceSheet(const ReceiptData &d, const ReceiptTr
                 true, -1, false);
     y += headRow;
     sheet.cells(y, itemRow,
-                {orDash(d.productName), orDash(d.specText), t("receiptPrintPage.invoice.unitPiece"),
+                {orDash(receiptProductName(d, translate)), orDash(d.specText), t("receiptPrintPage.invoice.unitPiece"),
                  QString::number(d.quantity), QStringLiteral("¥") + d.unitPrice, QStringLiteral("¥") + d.amount},
                 false, 5, false);
     y += itemRow;

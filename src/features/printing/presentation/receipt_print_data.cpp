@@ -182,6 +182,24 @@ std::pair<QString, QString> receiptPaymentParts(const QString &method, const QSt
     return {translate(QStringLiteral("receiptPrintPage.payment.credit")), creditText};
 }
 
+QStringList receiptShopTexts(const ReceiptData &receipt, const ReceiptTranslate &translate)
+{
+    QStringList texts{receipt.productName, receipt.specText, receipt.imei, receipt.customerName, receipt.customerPhone,
+                      receipt.operatorName, receipt.saleTime, receipt.saleDate, receipt.orderNo, receipt.creditText,
+                      receipt.unitPrice, receipt.amount, receipt.amountInWords, receipt.storeName};
+    if (receipt.productName == unknownProductName())
+        texts.removeFirst();
+    texts.removeAll(QString());
+    return texts;
+}
+
+QString receiptProductName(const ReceiptData &receipt, const ReceiptTranslate &translate)
+{
+    if (receipt.productName == unknownProductName() && translate)
+        return translate(QStringLiteral("receiptPrintPage.fallbacks.unknownProduct"));
+    return receipt.productName;
+}
+
 QString receiptSpecText(const json::object &product)
 {
     QStringList parts;
@@ -209,15 +227,13 @@ QString receiptSaleOperatorName(const json::object &product, const json::object 
                                  text(product, "staff_name")});
 }
 
-QString receiptStoreNameSync(const json::object &product, const json::object &sale,
-                             const ReceiptTranslate &translate)
+QString receiptStoreNameSync(const json::object &product, const json::object &sale)
 {
     using receipt_print_data::text;
     QStringList candidates{text(sale, "store_name"), text(sale, "shop_name"), text(product, "store_name"),
                            text(product, "shop_name"), text(product, "storeName")};
     if (const std::optional<json::object> user = AppStorage::userInfo())
         candidates << text(*user, "store_name") << text(*user, "shop_name") << text(*user, "storeName");
-    candidates << translate(QStringLiteral("receiptPrintPage.preview.storeFallback"));
     return receiptFirstNonEmpty(candidates);
 }
 
@@ -289,7 +305,7 @@ QList<ThermalReceiptLine> thermalReceiptLines(const ReceiptData &receipt, const 
                                               + receipt.orderNo,
                                           0.85)
           << ThermalReceiptLine::separator(rule)
-          << ThermalReceiptLine::field(t(QStringLiteral("receiptPrintPage.fields.product")), receipt.productName, 1,
+          << ThermalReceiptLine::field(t(QStringLiteral("receiptPrintPage.fields.product")), receiptProductName(receipt, t), 1,
                                        true)
           << ThermalReceiptLine::field(t(QStringLiteral("receiptPrintPage.fields.spec")), receipt.specText)
           << ThermalReceiptLine::field(QStringLiteral("IMEI/SN"), receipt.imei, 1, false, true)

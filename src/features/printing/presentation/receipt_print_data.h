@@ -49,11 +49,17 @@ QString receiptScanCode(const ReceiptData &receipt, const QString &saleId, const
 // (label, credit text)
 std::pair<QString, QString> receiptPaymentParts(const QString &method, const QString &creditAmount,
                                                 const ReceiptTranslate &translate);
+// The sale's own texts that a receipt form paints among its captions (the goods, the customer, the shop, the staff
+// member, the times and figures as recorded), the client's stand-ins for a missing one left out. The amount in
+// Chinese capital numerals counts among them: the figure as an invoice writes it, the same in every language.
+QStringList receiptShopTexts(const ReceiptData &receipt, const ReceiptTranslate &translate);
+// The goods' name as a form prints it: the client's stand-in for goods without a name in the user's language.
+QString receiptProductName(const ReceiptData &receipt, const ReceiptTranslate &translate);
 QString receiptSpecText(const boost::json::object &product);
 QString receiptSaleOperatorName(const boost::json::object &product, const boost::json::object &sale);
-// The store name known without a request (the fallback text when none).
-QString receiptStoreNameSync(const boost::json::object &product, const boost::json::object &sale,
-                             const ReceiptTranslate &translate);
+// The store name known without a request; empty when none (the forms paint their stand-in in the language of the
+// moment they paint).
+QString receiptStoreNameSync(const boost::json::object &product, const boost::json::object &sale);
 
 // The receipt of `product` with the sale record under extra's "saleRecord" / "sale_record".
 ReceiptData buildReceiptData(const boost::json::object &product, const boost::json::object &extra,

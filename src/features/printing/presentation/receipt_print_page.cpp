@@ -93,6 +93,24 @@ ToolReceiptPrintPage::ToolReceiptPrintPage(QVariantMap arguments, ReceiptPrintPa
 
 ToolReceiptPrintPage::~ToolReceiptPrintPage() = default;
 
+void ToolReceiptPrintPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    const AppScope *scope = AppScope::maybeOf(this);
+    if (!scope || scope == m_boundScope)
+        return;
+    if (m_boundScope)
+        disconnect(m_boundScope, nullptr, this, nullptr);
+    m_boundScope = scope;
+    // A live switch reads the receipt again in the new language: its captions and the client's words in it.
+    connect(scope, &AppScope::changed, this, [this] {
+        if (m_source)
+            m_receipt = buildReceiptData(m_source->product, m_source->extra, m_source->storeName, m_source->saleRecordId,
+                                         translator());
+        refresh();
+    });
+}
+
 const QList<ReceiptSizeOption> &ToolReceiptPrintPage::sizeOptions()
 {
     static const QList<ReceiptSizeOption> options{
@@ -294,7 +312,8 @@ QCoro::Task<void> ToolReceiptPrintPage::loadProductThenMerge(QString productId, 
 
 QCoro::Task<QString> ToolReceiptPrintPage::resolveStoreNameFromApi(json::object product)
 {
-    const QString fallback = t(QStringLiteral("receiptPrintPage.preview.storeFallback"));
+    // None known: empty, and each preview paints the stand-in in the language of the moment.
+    const QString fallback;
     const QString uid = receiptFirstNonEmpty(
         {AppStorage::userId(), valueText(product.if_contains("user_id")), valueText(product.if_contains("boss_user_id"))});
     if (uid.isEmpty())
@@ -322,11 +341,12 @@ QCoro::Task<void> ToolReceiptPrintPage::applyProductPayload(json::object product
         sale = record->get_object();
     else if (const json::value *other = extra.if_contains("sale_record"); other && other->is_object())
         sale = other->get_object();
-    QString storeName = receiptStoreNameSync(product, sale, translator());
-    if (storeName.isEmpty() || storeName == t(QStringLiteral("receiptPrintPage.preview.storeFallback")))
+    QString storeName = receiptStoreNameSync(product, sale);
+    if (storeName.isEmpty())
         storeName = co_await resolveStoreNameFromApi(product);
     if (!self)
         co_return;
+    m_source = ReceiptSource{.product = product, .extra = extra, .storeName = storeName, .saleRecordId = m_saleRecordId};
     m_receipt = buildReceiptData(product, extra, storeName, m_saleRecordId, translator());
     m_productId = receiptFirstNonEmpty(
         {valueText(product.if_contains("id")), valueText(product.if_contains("product_id")), m_productId});
@@ -700,6 +720,10 @@ void ToolReceiptPrintPage::refresh()
     m_thermal->setLayout(thermalReceiptLayout(m_receipt, translator()), layoutDirection(),
                          scope ? scope->i18n().fontFamily() : QString());
     m_invoice->setData(m_receipt, translator());
+    // The sale's own texts; the captions, the stand-ins and the way of payment are the receipt's words.
+    const QStringList shopTexts = receiptShopTexts(m_receipt, translator());
+    markPaintedShopTexts(m_thermal, shopTexts);
+    markPaintedShopTexts(m_invoice, shopTexts);
     m_thermal->setVisible(!isInvoice());
     m_invoice->setVisible(isInvoice());
     placePreview();

@@ -9,11 +9,13 @@
 #include "features/printing/presentation/print_page_common.h"
 #include "features/printing/presentation/receipt_print_data.h"
 
+#include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -68,6 +70,7 @@ Q_SIGNALS:
     void saveFinished();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -93,6 +96,16 @@ private:
     QVariantMap m_arguments;
     ReceiptPrintPageOptions m_options;
     ReceiptData m_receipt;
+    // What the receipt was built from, so a switch of language builds it again in the new one (the way of payment,
+    // the stand-ins).
+    struct ReceiptSource {
+        boost::json::object product;
+        boost::json::object extra;
+        QString storeName;
+        QString saleRecordId;
+    };
+    std::optional<ReceiptSource> m_source;
+    QPointer<const QObject> m_boundScope; // the scope whose switches it follows
     QString m_saleRecordId;
     QString m_productId;
     bool m_loading = true;

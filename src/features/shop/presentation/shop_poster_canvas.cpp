@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_icon.h"
 #include "core/widgets/fitted_text.h"
+#include "core/widgets/i18n_text.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -485,9 +486,19 @@ void ShopPosterCanvas::setPosterWidth(int width)
     update();
 }
 
+QString ShopPosterCanvas::standInShopName(bool english)
+{
+    return text(english, "Quindaroz小店", "Quindaroz Store");
+}
+
 void ShopPosterCanvas::setContent(const ShopPosterContent &content)
 {
     m_content = content;
+    // The shop's own texts among the design's captions; the stand-in for a missing name is the poster's.
+    QStringList shopTexts{content.shopName, content.ownerName, content.phone, content.address};
+    shopTexts.removeAll(standInShopName(content.english));
+    shopTexts.removeAll(QString());
+    markPaintedShopTexts(this, shopTexts);
     m_laid = {};
     update();
 }

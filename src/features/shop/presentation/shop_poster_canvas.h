@@ -50,6 +50,8 @@ public:
     QList<FittedText> texts() const;
 
     static QString text(bool english, const char *chinese, const char *englishText);
+    // The poster's own stand-in for a shop without a name.
+    static QString standInShopName(bool english);
 
 Q_SIGNALS:
     void retryRequested();

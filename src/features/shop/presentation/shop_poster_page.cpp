@@ -266,7 +266,7 @@ bool ShopPosterPage::isEnglish() const
 
 QString ShopPosterPage::shopName() const
 {
-    return m_shopName.isEmpty() ? tr2("Quindaroz小店", "Quindaroz Store") : m_shopName;
+    return m_shopName.isEmpty() ? ShopPosterCanvas::standInShopName(isEnglish()) : m_shopName;
 }
 
 QString ShopPosterPage::tr2(const char *chinese, const char *english) const

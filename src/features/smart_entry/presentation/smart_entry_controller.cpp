@@ -1,5 +1,6 @@
 #include "features/smart_entry/presentation/smart_entry_controller.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/auth/staff_permission.h"
 #include "core/images/file_dialog_image_picker.h"
 #include "core/network/response_parser.h"
@@ -644,7 +645,7 @@ QString SmartEntryController::imageWorkText() const
     if (uploading == 1)
         return u"上传中"_s;
     if (uploading > 1)
-        return u"上传中 "_s + QString::number(uploading) + u" 张"_s;
+        return countSentence(u"sentence.uploadingImages"_s, u"上传中 {count} 张"_s, uploading);
     if (!m_imageWorkText.isEmpty())
         return m_imageWorkText;
     return hasImageWork() ? u"处理中"_s : QString();

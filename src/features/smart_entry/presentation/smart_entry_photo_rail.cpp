@@ -557,12 +557,7 @@ void SmartEntryPhotoRail::refresh()
     m_recognize->setVisible(bool(m_hooks.recognizeAll) && count > 0 && !m_state->hasImageWork());
     m_showText->setText(AppScope::literal(this, u"查看文字"_s));
     m_showText->setVisible(bool(m_hooks.showText) && !m_state->ocrText().isEmpty());
-    const int uploading = m_state->uploadingImageCount();
-    QString work = m_state->imageWorkText();
-    if (uploading > 1)
-        work = AppScope::literal(this, u"上传中 %1 张"_s).arg(uploading);
-    else if (!work.isEmpty())
-        work = AppScope::literal(this, work);
+    const QString work = AppScope::literal(this, m_state->imageWorkText());
     m_work->setText(work);
     m_workRow->setVisible(!work.isEmpty());
 }

@@ -2,6 +2,7 @@
 // the record posted to add-inventory, the publishing that follows and the refresh flags.
 #include "features/smart_entry/presentation/smart_entry_controller.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/network/response_parser.h"
 #include "core/product/entry_category_type.h"
 #include "core/storage/app_storage.h"
@@ -348,7 +349,8 @@ QCoro::Task<void> SmartEntryController::submitValidated(bool *stockedIn)
         co_return;
     }
     if (uploadingImageCount() > 0) {
-        Q_EMIT toastRequested(u"还有 "_s + QString::number(uploadingImageCount()) + u" 张图片正在上传，请稍等上传完成后再提交"_s);
+        Q_EMIT toastRequested(countSentence(u"sentence.imagesStillUploading"_s,
+                                            u"还有 {count} 张图片正在上传，请稍等上传完成后再提交"_s, uploadingImageCount()));
         co_return;
     }
     m_submitting = true;
