@@ -3,5 +3,14 @@
 // libqnz_text_recognition.so, loaded by the first recognition, and each worker thread keeps its engines.
 #pragma once
 
+#include <QDeadlineTimer>
+
+#include <functional>
+
 // Start-up calls this once; it registers (or replaces) the channel's handler.
 void registerDesktopTextRecognition();
+
+// Tests: called on the worker thread once the recogniser has read a picture, before the reading is judged
+// against its time limit, with that limit (a test of the limit holds the reading there until it has passed).
+// Empty: nothing is called.
+void setDesktopTextRecognitionHoldForTesting(std::function<void(const QDeadlineTimer &deadline)> hold);
