@@ -79,6 +79,7 @@ void holdReading(const QDeadlineTimer &deadline)
 // Runs on a worker thread: the recogniser's library is loaded by the first call.
 TextRecognitionOutcome recognize(const TextRecognitionRequest &request)
 {
+    holdReading(request.deadline);
     TextRecognitionOutcome outcome;
     if (request.deadline.hasExpired()) {
         outcome.errorCode = QStringLiteral("TIMEOUT");
@@ -94,7 +95,6 @@ TextRecognitionOutcome recognize(const TextRecognitionRequest &request)
         return outcome;
     }
     engine(request, outcome);
-    holdReading(request.deadline);
     if (outcome.errorCode.isEmpty() && request.deadline.hasExpired()) {
         outcome = TextRecognitionOutcome();
         outcome.errorCode = QStringLiteral("TIMEOUT");

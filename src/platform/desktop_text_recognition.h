@@ -10,7 +10,6 @@
 // Start-up calls this once; it registers (or replaces) the channel's handler.
 void registerDesktopTextRecognition();
 
-// Tests: called on the worker thread once the recogniser has read a picture, before the reading is judged
-// against its time limit, with that limit (a test of the limit holds the reading there until it has passed).
-// Empty: nothing is called.
+// Tests: called on the worker thread as a reading starts there, with the reading's time limit (a test of the
+// limit holds the reading until it has passed, however fast the machine reads). Empty: nothing is called.
 void setDesktopTextRecognitionHoldForTesting(std::function<void(const QDeadlineTimer &deadline)> hold);

@@ -100,16 +100,17 @@ TEST_F(DesktopTextRecognition, ReportsFailuresAsPlatformErrors)
 TEST_F(DesktopTextRecognition, GivesUpAReadingPastItsTimeLimit)
 {
     const QString path = drawLabel(dir, u"slow.png"_s, {u"IMEI1: 356938035643809"_s, u"SN DDH325X29T"_s});
-    // However fast this machine reads, the reading is held on its worker until its limit has passed.
+    // However fast this machine reads, the reading is held on its worker until its limit has passed: it is
+    // given up there, and the worker is free again.
     setDesktopTextRecognitionHoldForTesting([](const QDeadlineTimer &deadline) {
-        while (!deadline.hasExpired())
+        while (!deadline.isForever() && !deadline.hasExpired())
             QThread::msleep(1);
     });
     struct Release {
         ~Release() { setDesktopTextRecognitionHoldForTesting({}); }
     } release;
     LocalTextRecognitionOptions options;
-    options.timeLimit = std::chrono::milliseconds(500);
+    options.timeLimit = std::chrono::milliseconds(1);
     try {
         runTask(LocalTextRecognition::recognizeText(path, options));
         ADD_FAILURE() << "a reading past its limit must fail";
