@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 Q_LOGGING_CATEGORY(lcTextRecognition, "qnz.platform.text_recognition")
 
@@ -57,9 +58,28 @@ TextRecognitionRequest readRequest(const ChannelValue &arguments)
     return request;
 }
 
+std::mutex holdMutex;
+std::function<void(const QDeadlineTimer &)> &heldReadings()
+{
+    static std::function<void(const QDeadlineTimer &)> hold;
+    return hold;
+}
+
+void holdReading(const QDeadlineTimer &deadline)
+{
+    std::function<void(const QDeadlineTimer &)> hold;
+    {
+        const std::lock_guard<std::mutex> lock(holdMutex);
+        hold = heldReadings();
+    }
+    if (hold)
+        hold(deadline);
+}
+
 // Runs on a worker thread: the recogniser's library is loaded by the first call.
 TextRecognitionOutcome recognize(const TextRecognitionRequest &request)
 {
+    holdReading(request.deadline);
     TextRecognitionOutcome outcome;
     if (request.deadline.hasExpired()) {
         outcome.errorCode = QStringLiteral("TIMEOUT");
@@ -135,4 +155,10 @@ QCoro::Task<ChannelValue> handleCall(QString method, ChannelValue arguments)
 void registerDesktopTextRecognition()
 {
     MethodChannelRegistry::setHandler(LocalTextRecognition::channelName, handleCall);
+}
+
+void setDesktopTextRecognitionHoldForTesting(std::function<void(const QDeadlineTimer &deadline)> hold)
+{
+    const std::lock_guard<std::mutex> lock(holdMutex);
+    heldReadings() = std::move(hold);
 }

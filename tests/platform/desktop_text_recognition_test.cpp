@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -99,14 +100,24 @@ TEST_F(DesktopTextRecognition, ReportsFailuresAsPlatformErrors)
 TEST_F(DesktopTextRecognition, GivesUpAReadingPastItsTimeLimit)
 {
     const QString path = drawLabel(dir, u"slow.png"_s, {u"IMEI1: 356938035643809"_s, u"SN DDH325X29T"_s});
+    // However fast this machine reads, the reading is held on its worker until its limit has passed: it is
+    // given up there, and the worker is free again.
+    setDesktopTextRecognitionHoldForTesting([](const QDeadlineTimer &deadline) {
+        while (!deadline.isForever() && !deadline.hasExpired())
+            QThread::msleep(1);
+    });
+    struct Release {
+        ~Release() { setDesktopTextRecognitionHoldForTesting({}); }
+    } release;
     LocalTextRecognitionOptions options;
     options.timeLimit = std::chrono::milliseconds(1);
     try {
         runTask(LocalTextRecognition::recognizeText(path, options));
-        FAIL() << "a reading past its limit must fail";
+        ADD_FAILURE() << "a reading past its limit must fail";
     } catch (const PlatformException &error) {
         EXPECT_EQ(error.code(), u"TIMEOUT"_s);
     }
+    setDesktopTextRecognitionHoldForTesting({});
     // The worker is free again at once: the next reading goes through.
     const LocalTextRecognitionResult result = runTask(LocalTextRecognition::recognizeText(path));
     EXPECT_TRUE(result.text().contains(u"DDH325X29T"_s)) << result.text().toStdString();

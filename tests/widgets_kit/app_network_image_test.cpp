@@ -5,10 +5,13 @@
 #include "support/image_cache_fixture.h"
 #include "core/images/image_memory_cache.h"
 #include "core/utils/stable_hash.h"
+#include "support/held_reply.h"
 #include "support/test_backend.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImage>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -169,6 +172,39 @@ TEST_F(AppNetworkImageTest, OnlyADirectlyLoadedPictureFadesIn)
         EXPECT_EQ(image.pictureOpacity() < 1, c.fades);
         EXPECT_TRUE(waitUntil([&] { return image.pictureOpacity() == 1; }, 20000));
     }
+    AppImageUrl::setImageHostForTesting(QString());
+}
+
+// The client's replies still under way for `path` (the display address may carry a style of the image host).
+int repliesUnderWay(const QString &path)
+{
+    int count = 0;
+    for (const QNetworkReply *reply : QCoreApplication::instance()->findChildren<QNetworkReply *>())
+        count += reply->isRunning() && reply->url().path() == path;
+    return count;
+}
+
+TEST_F(AppNetworkImageTest, APictureClosedDuringItsDirectLoadStopsTheDownload)
+{
+    AppImageUrl::setImageHostForTesting(backend.baseUrl() + QStringLiteral("/images"));
+    // The cache's download fails; the direct load that follows is held by the backend.
+    auto held = std::make_shared<HeldReply>();
+    const auto release = HeldReply::releasedAtExit(held);
+    const TestBackend::Handler heldPicture = HeldReply::route(held, [](const TestBackend::Request &) {
+        return TestBackend::Response{200, pngOf(Qt::green).toStdString(), "image/png"};
+    });
+    auto served = std::make_shared<std::atomic<int>>(0);
+    backend.on("GET", "/images/closed.png", [served, heldPicture](const TestBackend::Request &request) {
+        if ((*served)++ == 0)
+            return TestBackend::Response{404, "", "text/plain"};
+        return heldPicture(request);
+    });
+    const QString path = QStringLiteral("/images/closed.png");
+    auto image = std::make_unique<AppNetworkImage>(backend.baseUrl() + path, AppNetworkImageOptions());
+    ASSERT_TRUE(waitUntil([&] { return held->hasArrived() && repliesUnderWay(path) == 1; }, 20000))
+        << repliesUnderWay(path);
+    image.reset();
+    EXPECT_EQ(repliesUnderWay(path), 0) << "nothing downloads for a picture that is gone";
     AppImageUrl::setImageHostForTesting(QString());
 }
 

@@ -15,6 +15,7 @@
 #include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
@@ -32,6 +33,21 @@ public:
     bool done = false;
     std::optional<json::object> result;
     std::exception_ptr error;
+    // The objects the read's callers gave as its owners; a caller without one keeps the read wanted for good.
+    QList<QPointer<QObject>> owners;
+    bool ownerless = false;
+
+    void addCaller(QObject *owner)
+    {
+        if (owner)
+            owners.append(QPointer<QObject>(owner));
+        else
+            ownerless = true;
+    }
+    bool wanted() const
+    {
+        return ownerless || std::any_of(owners.cbegin(), owners.cend(), [](const QPointer<QObject> &o) { return !o.isNull(); });
+    }
 
 Q_SIGNALS:
     void finished();
@@ -398,12 +414,19 @@ QCoro::Task<json::object> ApiClient::get(QString endpoint, ApiGetOptions options
     }
 
     std::shared_ptr<ApiPendingRead> pending = options.dedupe ? m_inFlight.value(key) : nullptr;
-    if (!pending) {
+    if (pending) {
+        pending->addCaller(options.owner);
+    } else {
         pending = std::make_shared<ApiPendingRead>();
+        pending->addCaller(options.owner);
         m_inFlight.insert(key, pending);
         RequestSpec spec{QStringLiteral("GET"), normalized, std::move(options.query), {},
                          options.sessionInvalidHint, options.skipAuth, options.skipContext,
-                         options.suppressAuthFailureNotification, options.timeLimit, std::nullopt};
+                         options.suppressAuthFailureNotification, options.timeLimit, std::nullopt, {}};
+        spec.stillWanted = [read = std::weak_ptr<ApiPendingRead>(pending)] {
+            const std::shared_ptr<ApiPendingRead> shared = read.lock();
+            return shared && shared->wanted();
+        };
         startDetached(runSharedRead(pending, key, std::move(spec), generation, clearEpoch, options.cacheTtl),
                       QStringLiteral("api read"));
     }
@@ -509,7 +532,13 @@ QCoro::Task<json::object> ApiClient::request(RequestSpec spec)
         const std::chrono::milliseconds pause = m_limits.retryStep * (attempt + 1);
         if (deadline && deadline->remainingTime() <= pause.count())
             throw *failure;
+        // Nobody waits for the answer any more (the screen that asked has closed): no further try goes out.
+        const auto abandoned = [&spec] { return spec.stillWanted && !spec.stillWanted(); };
+        if (abandoned())
+            throw *failure;
         co_await QCoro::sleepFor(pause);
+        if (abandoned())
+            throw *failure;
     }
 }
 

@@ -50,6 +50,10 @@ struct ApiGetOptions {
     // exchange has the client's own limit (10 s). A read that joins an identical one in flight shares the
     // first caller's limit.
     std::optional<std::chrono::milliseconds> timeLimit;
+    // The screen (or other object) the read is for. Once it is destroyed, no further try of the read goes out:
+    // where the client would try again after a failure, the call ends with that failure. A read shared by
+    // several callers goes on while any of them has no owner or a living one.
+    QObject *owner = nullptr;
 };
 
 struct ApiPostOptions {
@@ -129,6 +133,8 @@ private:
         std::optional<std::chrono::milliseconds> timeLimit;
         // The session generation the request was asked under; none for the sign-in endpoints.
         std::optional<quint64> sessionGeneration;
+        // Whether anyone still waits for the answer; a retry goes out only while it says yes. Empty: always.
+        std::function<bool()> stillWanted;
     };
     struct CacheEntry {
         boost::json::object data;

@@ -503,6 +503,10 @@ QCoro::Task<void> AppNetworkImage::loadDirect(quint64 generation, QString addres
     QNetworkReply *reply = directLoader().get(request);
     boundImageDownload(reply);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    // The download is this picture's alone: once the picture is gone it stops, and this task ends at once (the
+    // guard is already cleared when `destroyed` comes). Left running, it would download for no one, and at
+    // exit, with its loader deleted before it finishes, its task would never end.
+    QObject::connect(this, &QObject::destroyed, reply, &QNetworkReply::abort);
     co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
     if (!self || !m_generation.isCurrent(generation) || key != m_wantedKey)
         co_return;

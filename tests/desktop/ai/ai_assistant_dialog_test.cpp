@@ -205,24 +205,31 @@ TEST_F(AiAssistantFlow, ThinkingHintTurnsWhileTheAnswerIsAwaited)
 
 TEST_F(AiAssistantFlow, KeepAliveStopsWhileInactiveAndGoesAtOnceOnResume)
 {
+    // Every keep-alive sent has been answered and read by the client: nothing of it is still under way.
+    const auto keepAlivesSettled = [&] {
+        return backend.answeredTo(heartbeatPath) == backend.countTo(heartbeatPath)
+               && ApiClient::instance().runningRequests() == 0;
+    };
     auto conversation = open();
     EXPECT_TRUE(QTest::qWaitFor([&] { return backend.countTo(heartbeatPath) >= 2; }, 20000)) << "every 5 units of 10 ms";
     conversation->setApplicationActive(false);
-    pumpEvents(30);
-    const int before = backend.countTo(heartbeatPath);
-    pumpEvents(200);
-    EXPECT_EQ(backend.countTo(heartbeatPath), before);
     EXPECT_FALSE(conversation->heartbeatRunning());
+    ASSERT_TRUE(waitUntil(keepAlivesSettled));
+    const int before = backend.countTo(heartbeatPath);
+    settleEvents();
+    EXPECT_EQ(backend.countTo(heartbeatPath), before);
 
+    // With a keep-alive due only after hours, the one sent on resuming is the immediate one.
     AiAssistantConversationOptions slow = fastOptions();
-    slow.heartbeatUnit = 1000ms;
+    slow.heartbeatUnit = 1h;
     auto resumed = open(slow);
     resumed->setApplicationActive(false);
-    pumpEvents(20);
+    ASSERT_TRUE(waitUntil(keepAlivesSettled));
     const int quiet = backend.countTo(heartbeatPath);
     resumed->setApplicationActive(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return backend.countTo(heartbeatPath) == quiet + 1; }, 20000));
     EXPECT_TRUE(resumed->heartbeatRunning());
+    EXPECT_TRUE(waitUntil(keepAlivesSettled));
 }
 
 TEST_F(AiAssistantFlow, ClosingDuringAQuestionStopsTheSessionAndAddsNoAnswer)

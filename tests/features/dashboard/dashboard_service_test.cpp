@@ -2,6 +2,7 @@
 // form of today and month, and the retry with its failure markers.
 #include "core/auth/session_fixture.h"
 #include "features/dashboard/data/dashboard_service.h"
+#include "support/held_reply.h"
 
 using namespace std::chrono_literals;
 
@@ -89,6 +90,24 @@ TEST_F(DashboardServiceTest, AnEmptyReplyIsAskedOnceMoreThenMarked)
     // The client raises a reply that states a failure: it is asked again and marked with the backend's words.
     EXPECT_EQ(backend.countTo("/api/get-store-simple.php"), 2);
     EXPECT_EQ(bundle.store, jsonObj(R"({"__load_failed":true,"__load_error":"店铺不存在"})"));
+}
+
+// The home page went away (its load cycle abandons the service's repeats) while a read was still out: that read
+// fails afterwards and is not asked again, in this test or against whatever backend the client talks to next.
+TEST_F(DashboardServiceTest, AReadAbandonedWhileItIsOutIsNotAskedAgain)
+{
+    auto held = std::make_shared<HeldReply>();
+    const auto release = HeldReply::releasedAtExit(held);
+    backend.on("GET", "/api/get-store-simple.php", HeldReply::route(held, [](const TestBackend::Request &) {
+        return TestBackend::json(R"({"success":false,"message":"店铺服务异常"})");
+    }));
+    QCoro::Task<DashboardBundle> fetching = service.fetchBundle(QStringLiteral("12"));
+    ASSERT_TRUE(waitUntil([&] { return held->hasArrived(); }));
+    service.abandonPending();
+    held->release();
+    const DashboardBundle bundle = runTask(std::move(fetching));
+    EXPECT_TRUE(DashboardService::isFailureMarker(bundle.store));
+    EXPECT_EQ(backend.countTo("/api/get-store-simple.php"), 1);
 }
 
 TEST_F(DashboardServiceTest, TakesTheBatchFormOnlyWhenBothHalvesHoldFigures)

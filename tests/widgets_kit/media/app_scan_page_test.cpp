@@ -12,6 +12,7 @@
 #include <QMetaObject>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QWheelEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -145,6 +146,17 @@ QCoro::Task<QString> pickedFile(QString path)
 
 // The scanner is made first, so that a test can set it up before the page starts it; the page owns it then.
 struct ScanFixture : ::testing::Test {
+    // The page stops the camera when the application is left and starts it when it comes back. The offscreen
+    // platform makes the application active only once a window holds the focus: in a process of its own the
+    // first page shown would bring that change itself, a start the test never asked for. A window that holds
+    // the focus from the start keeps the state as the test sets it.
+    void SetUp() override
+    {
+        focusHolder.show();
+        focusHolder.activateWindow();
+        ASSERT_TRUE(waitUntil([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
+        settleEvents();
+    }
     std::unique_ptr<AppScanPage> open(AppScanPageTimings timings = {},
                                       LocalTextRecognitionValueKind kind = LocalTextRecognitionValueKind::any,
                                       AppScanPage::ImagePicker picker = {},
@@ -162,6 +174,7 @@ struct ScanFixture : ::testing::Test {
     {
         return page->findChild<QLabel *>(QStringLiteral("scanPlaceholderText"))->text();
     }
+    QWidget focusHolder;
     std::unique_ptr<FakeScanner> pending = std::make_unique<FakeScanner>();
     FakeScanner *scanner = pending.get();
 };

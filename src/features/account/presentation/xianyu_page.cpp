@@ -160,6 +160,7 @@ QCoro::Task<void> XianyuPage::checkAuthStatus(bool showLoading)
     }
     ApiGetOptions options;
     options.dedupe = false;
+    options.owner = this; // no retry once the page has closed
     std::exception_ptr error;
     json::object reply;
     try {
@@ -204,6 +205,7 @@ QCoro::Task<void> XianyuPage::bind()
     try {
         ApiGetOptions options;
         options.dedupe = false;
+        options.owner = this;
         const auto xianyuOauthUrlPath = QStringLiteral("/api/xianyu/get-oauth-url.php");
         const json::object reply =
             co_await ApiClient::instance().get(xianyuOauthUrlPath, options);

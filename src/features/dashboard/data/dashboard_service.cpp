@@ -131,8 +131,10 @@ QCoro::Task<json::object> DashboardService::safeGet(ApiClient *client, std::chro
                                                     json::object query,
                                                     std::chrono::milliseconds cacheTtl, bool forceRefresh)
 {
-    // A read of a session that has ended meanwhile is not asked again.
+    // A read of a session that has ended meanwhile is not asked again, nor one abandoned while it was out (the
+    // page that wanted it has gone): the epoch is the one the read started under.
     const QString sessionToken = dashboard_service::storedToken();
+    const quint64 epoch = pending->epoch;
     try {
         ApiGetOptions options;
         options.query = query;
@@ -145,7 +147,8 @@ QCoro::Task<json::object> DashboardService::safeGet(ApiClient *client, std::chro
         qCInfo(lcDashboardService).noquote() << "read failed, asking again:" << endpoint << error.what();
     }
 
-    const quint64 epoch = pending->epoch;
+    if (pending->epoch != epoch)
+        co_return failureMarker(nullptr);
     QTimer pause;
     pause.setSingleShot(true);
     pause.start(retryPause);
