@@ -2,6 +2,7 @@
 
 #include "core/scope/app_scope.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLocale>
 
@@ -18,14 +19,84 @@ namespace i18n_text {
 
 constexpr const char *kShopText = "quindarozShopText";
 constexpr const char *kPaintedShopTexts = "quindarozPaintedShopTexts";
+// On a plain label showing the shop's text: the alignment its owner gave it, and the one it was given to stand on
+// the layout's side.
+constexpr const char *kOwnAlignment = "quindarozShopTextOwnAlignment";
+constexpr const char *kSideAlignment = "quindarozShopTextSideAlignment";
+
+// A plain label lays its text out by the text's own first strong character, so the shop's Chinese name, a phone
+// or a note the backend wrote would stand at the left of a right-to-left page, away from every text around it.
+// A label marked as showing the shop's text takes its side from the layout instead: a leading (or trailing)
+// alignment is made absolute for the label's direction, again whenever that direction changes. A centred or
+// absolute alignment stays as its owner set it, and an alignment the owner sets later is taken as its own.
+// (Text does the same for its shop's text with direction marks.)
+class ShopTextSide : public QObject
+{
+public:
+    static ShopTextSide *instance()
+    {
+        static auto *side = new ShopTextSide(QCoreApplication::instance());
+        return side;
+    }
+
+    static void place(QLabel *label)
+    {
+        const QVariant set = label->property(kSideAlignment);
+        const Qt::Alignment own = set.isValid() && Qt::Alignment(set.toInt()) == label->alignment()
+                                      ? Qt::Alignment(label->property(kOwnAlignment).toInt())
+                                      : label->alignment();
+        Qt::Alignment side = own;
+        const Qt::Alignment horizontal = own & Qt::AlignHorizontal_Mask;
+        if (showsShopText(label) && label->layoutDirection() == Qt::RightToLeft && !(own & Qt::AlignAbsolute)
+            && (horizontal == Qt::AlignLeft || horizontal == Qt::AlignRight))
+            side = (own & ~Qt::AlignHorizontal_Mask) | Qt::AlignAbsolute
+                   | (horizontal == Qt::AlignLeft ? Qt::AlignRight : Qt::AlignLeft);
+        label->setProperty(kOwnAlignment, int(own));
+        label->setProperty(kSideAlignment, int(side));
+        if (label->alignment() != side)
+            label->setAlignment(side);
+    }
+
+    static void restore(QLabel *label)
+    {
+        const QVariant set = label->property(kSideAlignment);
+        if (set.isValid() && Qt::Alignment(set.toInt()) == label->alignment())
+            label->setAlignment(Qt::Alignment(label->property(kOwnAlignment).toInt()));
+        label->setProperty(kOwnAlignment, QVariant());
+        label->setProperty(kSideAlignment, QVariant());
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::Polish)
+            if (auto *label = qobject_cast<QLabel *>(watched))
+                place(label);
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+};
 
 } // namespace i18n_text
 } // namespace
 
 void markShopText(QWidget *widget, bool shop)
 {
-    if (widget && showsShopText(widget) != shop)
-        widget->setProperty(i18n_text::kShopText, shop ? QVariant(true) : QVariant());
+    if (!widget || showsShopText(widget) == shop)
+        return;
+    widget->setProperty(i18n_text::kShopText, shop ? QVariant(true) : QVariant());
+    auto *label = qobject_cast<QLabel *>(widget);
+    if (!label || qobject_cast<Text *>(widget))
+        return;
+    if (shop) {
+        label->installEventFilter(i18n_text::ShopTextSide::instance());
+        i18n_text::ShopTextSide::place(label);
+    } else {
+        label->removeEventFilter(i18n_text::ShopTextSide::instance());
+        i18n_text::ShopTextSide::restore(label);
+    }
 }
 
 bool showsShopText(const QWidget *widget)

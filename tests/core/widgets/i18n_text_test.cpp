@@ -148,6 +148,40 @@ TEST(Text, ShowsTheShopsTextAsItStands)
     EXPECT_EQ(shown.children[2].text, "取消");
 }
 
+// A plain label marked as the shop's lays its Chinese or digits out from the layout's side, not from its text's
+// script: at the right under a right-to-left layout, back at the left after a switch to left-to-right. A centred
+// or absolute alignment, and the owner's own alignment once unmarked, stay as the owner set them.
+TEST(MarkShopText, APlainLabelStandsOnTheLayoutsSide)
+{
+    QWidget window;
+    window.setLayoutDirection(Qt::RightToLeft);
+    QLabel leading(QStringLiteral("我的店铺 13800001111"), &window);
+    QLabel trailing(QStringLiteral("保留 30 天"), &window);
+    trailing.setAlignment(Qt::AlignRight | Qt::AlignTop);
+    QLabel centred(QStringLiteral("我的店铺"), &window);
+    centred.setAlignment(Qt::AlignCenter);
+    for (QLabel *label : {&leading, &trailing, &centred})
+        markShopText(label);
+    EXPECT_EQ(leading.alignment(), Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
+    EXPECT_EQ(trailing.alignment(), Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignTop);
+    EXPECT_EQ(centred.alignment(), Qt::AlignCenter);
+
+    window.setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(leading.alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+    EXPECT_EQ(trailing.alignment(), Qt::AlignRight | Qt::AlignTop);
+    window.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(leading.alignment(), Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
+
+    // An alignment the owner sets after marking is its own from the next change of direction on.
+    leading.setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    window.setLayoutDirection(Qt::LeftToRight);
+    window.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(leading.alignment(), Qt::AlignHCenter | Qt::AlignBottom);
+
+    markShopText(&trailing, false);
+    EXPECT_EQ(trailing.alignment(), Qt::AlignRight | Qt::AlignTop);
+}
+
 TEST(AppTipLine, TheBulletAndTheParagraphFollowTheLayoutDirection)
 {
     const QString brandFirst = QStringLiteral("Supvan پرىنتېرى ئالدىن قوللىنىدۇ");
