@@ -117,8 +117,9 @@ QSize AuthPageNavBar::sizeHint() const
 
 bool AuthPageNavBar::event(QEvent *event)
 {
-    // The title asks for a new layout when its text changes; the bar has no layout of its own.
-    if (event->type() == QEvent::LayoutRequest)
+    // The title asks for a new layout when its text changes; the bar has no layout of its own. A bar that was
+    // hidden then (its page under another, the language switched) is not asked: it places its title as it shows.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
         place();
     return QWidget::event(event);
 }
