@@ -449,9 +449,13 @@ struct ScreenWalk::Private {
         for (QWidget *window : shownWindows()) {
             if (was.windows.contains(window))
                 continue;
-            if (qobject_cast<QDialog *>(window) && window->windowType() != Qt::Popup)
+            if (qobject_cast<QDialog *>(window) && window->windowType() != Qt::Popup) {
                 dialogs << window;
-            else if (window->windowType() == Qt::Popup || qobject_cast<QMenu *>(window))
+                // A modal dialog holds the window under it: no switch can happen while it is open, so it is
+                // opened again after the switch, as a user would open it.
+                if (window->isModal() || window->windowModality() != Qt::NonModal)
+                    waits = false;
+            } else if (window->windowType() == Qt::Popup || qobject_cast<QMenu *>(window))
                 waits = false; // a menu closes as soon as it hides
         }
         if (waits && !dialogs.isEmpty()) {
