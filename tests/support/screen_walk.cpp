@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 namespace screen_walk {
@@ -165,6 +166,12 @@ struct ScreenWalk::Private {
         qsizetype index = 0;                // its place among the page's buttons, and its class
         const QMetaObject *kind = nullptr;
         bool pressesButton = false; // `button` is what it presses
+        // A row's click (an empty `chip`) or one of its actions: `table` is what it presses, found again on the
+        // page by its object name and the actions its first row offers (`offers`) when the page rebuilt it.
+        QPointer<DesktopDataTable> table;
+        QString tableName;
+        std::optional<QString> chip;
+        QStringList offers;
         std::function<void()> action;
         QList<QPointer<QWidget>> windows;       // the dialogs it opened, oldest first
         std::shared_ptr<bool> finished;          // one of them finished while it waited
@@ -491,10 +498,27 @@ struct ScreenWalk::Private {
     }
 
     // After the switch: each gathered step of a page, in order. A kept step's dialogs are shown and visited, then
-    // left; any other step is pressed again (its button found again by its object name when the page rebuilt it).
+    // left; any other step is pressed again (its button found again by its object name when the page rebuilt it,
+    // a row's table by its object name and the actions its first row offers, once a press shows that table again).
     void replay(QList<Step> &steps, const std::function<QWidget *()> &pageOf)
     {
-        for (Step &step : steps) {
+        // Row steps whose table the page does not show now (another tab is open): pressed once a later press
+        // shows it again.
+        QList<qsizetype> waiting;
+        const auto pressWaiting = [&] {
+            for (qsizetype i = 0; i < waiting.size();) {
+                const Step &row = steps[waiting[i]];
+                const QPointer<DesktopDataTable> again = tableOffering(pageOf(), row.tableName, row.offers);
+                if (!again) {
+                    ++i;
+                    continue;
+                }
+                waiting.removeAt(i);
+                press(placeOf(steps, row), [again, chip = *row.chip] { pressRow(again, chip); });
+            }
+        };
+        for (qsizetype at = 0; at < steps.size(); ++at) {
+            Step &step = steps[at];
             const QString where = placeOf(steps, step);
             waitingDialogs.removeIf([&step](const QPointer<QWidget> &w) { return !w || step.windows.contains(w); });
             const bool alive = step.kept && !*step.finished
@@ -507,13 +531,21 @@ struct ScreenWalk::Private {
                         window->activateWindow();
                     }
                 });
+                pressWaiting();
                 continue;
             }
             for (const QPointer<QWidget> &window : step.windows)
                 if (window)
                     window->close();
             std::function<void()> action = step.action;
-            if (step.pressesButton && step.button.isNull()) {
+            if (step.chip && step.table.isNull()) {
+                QPointer<DesktopDataTable> again = tableOffering(pageOf(), step.tableName, step.offers);
+                if (!again) {
+                    waiting << at;
+                    continue;
+                }
+                action = [again, chip = *step.chip] { pressRow(again, chip); };
+            } else if (step.pressesButton && step.button.isNull()) {
                 // Found again by its object name, or by its name where that does not change with the language
                 // (the source text of its label).
                 QPointer<QAbstractButton> again;
@@ -541,24 +573,88 @@ struct ScreenWalk::Private {
                 };
             }
             press(where, action);
+            pressWaiting();
         }
+        for (qsizetype at : waiting)
+            lostSteps << placeOf(steps, steps[at]);
         steps.clear();
     }
 
     // A press that is not a page's button (a row, a quick action, an account menu entry): visited now, or
-    // gathered while the page is opened in the language before.
+    // gathered while the page is opened in the language before (`step` says what else there is to know of it).
     void pressOther(const QString &where, int parent, const QString &name, std::function<void()> action)
+    {
+        pressOther(where, parent, name, std::move(action), Step());
+    }
+    void pressOther(const QString &where, int parent, const QString &name, std::function<void()> action, Step step)
     {
         if (!gathered) {
             press(where + QStringLiteral(" > ") + name, action);
             return;
         }
-        Step step;
         step.prefix = where;
         step.parent = parent;
         step.name = name;
         step.action = std::move(action);
         gather(std::move(step));
+    }
+
+    // A click on the first row of `table` (an empty `chip`), or its action `chip`.
+    static void pressRow(const QPointer<DesktopDataTable> &table, const QString &chip)
+    {
+        if (!table || !table->model() || table->model()->rowCount() == 0)
+            return;
+        if (chip.isEmpty())
+            Q_EMIT table->rowClicked(0);
+        else
+            Q_EMIT table->actionTriggered(0, chip);
+    }
+
+    static QList<DesktopChipSpec> rowActions(const DesktopDataTable *table)
+    {
+        QList<DesktopChipSpec> chips;
+        if (!table->model() || table->model()->rowCount() == 0)
+            return chips;
+        for (int column = 0; column < table->model()->columnCount(); ++column) {
+            const QVariant cell = table->model()->index(0, column).data(DesktopDataTable::ActionsRole);
+            if (cell.canConvert<QList<DesktopChipSpec>>())
+                chips << cell.value<QList<DesktopChipSpec>>();
+        }
+        return chips;
+    }
+
+    static QStringList actionIds(const DesktopDataTable *table)
+    {
+        QStringList ids;
+        for (const DesktopChipSpec &chip : rowActions(table))
+            if (!chip.id.isEmpty())
+                ids << chip.id;
+        return ids;
+    }
+
+    // The shown table of `page` named `name` whose first row offers the actions `offers`: the one a row step
+    // pressed, when the page built it again (the sold tab's rows offer others than the stock's).
+    static DesktopDataTable *tableOffering(QWidget *page, const QString &name, const QStringList &offers)
+    {
+        if (!page)
+            return nullptr;
+        for (DesktopDataTable *table : page->findChildren<DesktopDataTable *>())
+            if (table->isVisible() && table->objectName() == name && table->model() && table->model()->rowCount() > 0
+                && actionIds(table) == offers)
+                return table;
+        return nullptr;
+    }
+
+    // A row's click or action, pressed or gathered.
+    void pressTableRow(const QString &where, int parent, const QString &name, const QPointer<DesktopDataTable> &table,
+                       const QString &chip)
+    {
+        Step step;
+        step.table = table;
+        step.tableName = table ? table->objectName() : QString();
+        step.chip = chip;
+        step.offers = table ? actionIds(table) : QStringList();
+        pressOther(where, parent, name, [table, chip] { pressRow(table, chip); }, std::move(step));
     }
 
     // `parent`: while gathering, the step whose place `where` is (the button that changed the table), or -1.
@@ -575,25 +671,13 @@ struct ScreenWalk::Private {
             if (signature.isEmpty() || seenTables.contains(signature))
                 continue;
             seenTables.insert(signature);
-            pressOther(where, parent, QStringLiteral("row"), [guard] {
-                if (guard)
-                    Q_EMIT guard->rowClicked(0);
-            });
-            if (!guard || !guard->model())
+            pressTableRow(where, parent, QStringLiteral("row"), guard, QString());
+            if (!guard)
                 continue;
-            QList<DesktopChipSpec> chips;
-            for (int column = 0; column < guard->model()->columnCount(); ++column) {
-                const QVariant cell = guard->model()->index(0, column).data(DesktopDataTable::ActionsRole);
-                if (cell.canConvert<QList<DesktopChipSpec>>())
-                    chips << cell.value<QList<DesktopChipSpec>>();
-            }
-            for (const DesktopChipSpec &chip : chips) {
+            for (const DesktopChipSpec &chip : rowActions(guard)) {
                 if (chip.id.isEmpty())
                     continue; // a status pill
-                pressOther(where, parent, QStringLiteral("row > ") + chip.label, [guard, id = chip.id] {
-                    if (guard && guard->model() && guard->model()->rowCount() > 0)
-                        Q_EMIT guard->actionTriggered(0, id);
-                });
+                pressTableRow(where, parent, QStringLiteral("row > ") + chip.label, guard, chip.id);
             }
         }
     }
