@@ -1,8 +1,8 @@
 // The checks that read every screen of the client, on one walk per language (tests/support/screen_walk.h opens
 // every module, tool, main-button dialog and route page on the sample shop; each walk takes a minute or two under
 // the sanitizers, so every check of a language reads the same walk, run once in this binary when a check first
-// asks for it). The client starts in Chinese and opens every module in it, then switches live to English and
-// walks, then live to Uyghur and walks again: every page is read in a language it was not built in.
+// asks for it). The client starts in Chinese, then switches live to English and walks, then live to Uyghur and
+// walks again: every page, dialog and route page is opened in the language before and read after the switch.
 //
 // In English and in Uyghur, no screen shows a Chinese text of its own: every text each shown window holds
 // (tests/support/shown_texts.h) is read, and a text fails when it holds a run of Chinese characters and is not
@@ -24,10 +24,14 @@
 // In English and in Uyghur, each checkable control shown (a switch, a check box, a chip or tab that stays pressed) looks
 // different on and off: it is drawn in its state and in the other one, with its signals held so nothing it drives
 // runs, and put back. A style sheet that takes a check box's indicator away fails here.
+//
+// In Uyghur, a label showing the shop's text (a store name, a phone, a note the backend wrote) stands at the
+// right like the page's texts: one that draws it against its left edge while it has room at the right fails.
 #include "app/quindaroz_app.h"
 #include "core/localization/translation_catalog.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/json_value.h"
+#include "core/widgets/i18n_text.h"
 #include "support/cut_labels.h"
 #include "support/screen_walk.h"
 #include "support/shown_texts.h"
@@ -37,6 +41,7 @@
 
 #include <QAbstractButton>
 #include <QImage>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QSignalBlocker>
 #include <QHash>
@@ -110,6 +115,33 @@ QStringList sameOnAndOff(QWidget *window)
     return faults;
 }
 
+// The labels of `window` that show the shop's text (a store name, a phone, a note the backend wrote) in a
+// right-to-left layout but draw it against their left edge while they leave room at the right: the page's texts
+// stand at the right there, and so does the shop's. A label centred, or as wide as its text, passes.
+QStringList shopTextsAtTheLeft(QWidget *window)
+{
+    QStringList faults;
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        if (!showsShopText(label) || label->layoutDirection() != Qt::RightToLeft || label->window() != window
+            || !label->isVisibleTo(window) || label->text().trimmed().isEmpty())
+            continue;
+        QRectF ink;
+        for (const QRectF &item : paintedTextInk(label))
+            ink |= item;
+        if (ink.isEmpty())
+            continue;
+        const QRect room = label->contentsRect();
+        const qreal left = ink.left() - room.left();
+        const qreal right = room.right() + 1 - ink.right();
+        if (right - left > 8)
+            faults << QStringLiteral("%1 \"%2\" (%3 px free at the right, %4 at the left)")
+                          .arg(describeWidget(label), label->text())
+                          .arg(qRound(right))
+                          .arg(qRound(left));
+    }
+    return faults;
+}
+
 struct Seen {
     ShownText shown; // its widget is not kept
     QString widget;
@@ -145,6 +177,7 @@ struct Walked {
     QList<Seen> chinese;  // every shown text with a Chinese character
     QMap<QString, QString> cut; // every cut text (English only), with the first place it showed
     QMap<QString, QString> sameOnAndOff; // every checkable control that looks the same on and off, with its place
+    QMap<QString, QString> shopTextsAtTheLeft; // every shop's text drawn at the left of a right-to-left label, with its place
     QSet<QString> kept;
     QList<std::pair<QString, QString>> toasts; // the place, and the toast a step there showed
     QMap<QString, QString> untyped; // every typed word of the shop shown otherwise beside its record, with its place
@@ -197,6 +230,9 @@ ScreenWalk::Visitor recorder(ScreenWalk &walk, const QString &language, Walked &
         for (const QString &fault : sameOnAndOff(window))
             if (!seen.sameOnAndOff.contains(fault))
                 seen.sameOnAndOff.insert(fault, where);
+        for (const QString &fault : shopTextsAtTheLeft(window))
+            if (!seen.shopTextsAtTheLeft.contains(fault))
+                seen.shopTextsAtTheLeft.insert(fault, where);
         const bool mainWindow = window == walk.app()->window();
         if (mainWindow && seen.windowSize.isEmpty())
             seen.windowSize = window->size();
@@ -212,8 +248,8 @@ ScreenWalk::Visitor recorder(ScreenWalk &walk, const QString &language, Walked &
 
 // The walks, run the first time one is asked for: the client starts in Chinese and opens every module in it,
 // switches live to English and walks everything, then switches live to Uyghur and walks everything again, so
-// that every screen is read in a language it was not built in (each tool overlay, one at a time, is opened in
-// the language before and switched).
+// that every screen is read in a language it was not built in (opened in the language before, open during the
+// switch: ScreenWalk::switchAndRun).
 const Walked &walked(const QString &language)
 {
     static QMap<QString, Walked> walks;
@@ -239,7 +275,10 @@ const Walked &walked(const QString &language)
             seen.walkMs = clock.elapsed();
             std::cout << "walk in " << shown.toStdString() << ": " << seen.places << " places in " << seen.walkMs
                       << " ms";
-            std::cout << ", of which " << seen.cutCheckMs << " ms for the widths" << std::endl;
+            std::cout << ", of which " << seen.cutCheckMs << " ms for the widths";
+            if (const QStringList lost = walk.notPressedAgain(); !lost.isEmpty())
+                std::cout << "; not pressed again after the switch: " << lost.join(QStringLiteral(", ")).toStdString();
+            std::cout << std::endl;
         }
     }
     return walks[language];
@@ -362,4 +401,16 @@ TEST(WalkedScreens, NoTextIsCutInEnglishOrUyghur)
         EXPECT_TRUE(report.isEmpty()) << report.size() << " cut texts in " << language.toStdString() << ":\n"
                                       << report.join(u'\n').toStdString();
     }
+}
+
+// In Uyghur the shop's own texts stand where the page's do, at the right: a store name, a phone or a note the
+// backend wrote is Chinese or digits, which a plain label would lay out left to right at its left edge.
+TEST(WalkedScreens, TheShopsTextsStandAtTheRightInUyghur)
+{
+    const Walked &seen = walked(QStringLiteral("ug"));
+    expectWalkedEverything(seen);
+    QStringList report;
+    for (auto it = seen.shopTextsAtTheLeft.cbegin(); it != seen.shopTextsAtTheLeft.cend(); ++it)
+        report << it.key() + QStringLiteral(" at ") + it.value();
+    EXPECT_TRUE(report.isEmpty()) << report.size() << " shop's texts at the left in Uyghur:\n" << report.join(u'\n').toStdString();
 }

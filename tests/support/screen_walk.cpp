@@ -29,6 +29,8 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDialog>
+#include <QHash>
+#include <QMenu>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTableView>
@@ -36,7 +38,10 @@
 #include <QThread>
 #include <QTest>
 
+#include <algorithm>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 namespace screen_walk {
@@ -145,9 +150,39 @@ struct ScreenWalk::Private {
     QStringList places;
     QList<std::pair<QString, QString>> toasts;
     QSet<QString> seenTables;
-    // The language the client was in before this walk's (the tool overlays are built in it before the switch);
-    // empty when the walk started in its own.
+    // The language the client was in before this walk's (every page, dialog and route is opened in it before the
+    // switch); empty when the walk started in its own.
     QString previousLanguage;
+
+    // One press of a page opened in the language before the switch: what it opened (its dialogs, hidden until
+    // the switch is done), or, when it opened nothing that can wait hidden (a menu, another module, a route, a
+    // toast), how to press it again after the switch.
+    struct Step {
+        QString prefix; // the place of the page, when no step before names it
+        int parent = -1; // the step whose place this one's follows (a button whose press changed a table)
+        QString name;    // the press's own name, in the language it was pressed in
+        QPointer<QAbstractButton> button; // named again in the language shown, when it still lives
+        QString objectName;
+        qsizetype index = 0;                // its place among the page's buttons, and its class
+        const QMetaObject *kind = nullptr;
+        bool pressesButton = false; // `button` is what it presses
+        // A row's click (an empty `chip`) or one of its actions: `table` is what it presses, found again on the
+        // page by its object name and the actions its first row offers (`offers`) when the page rebuilt it.
+        QPointer<DesktopDataTable> table;
+        QString tableName;
+        std::optional<QString> chip;
+        QStringList offers;
+        std::function<void()> action;
+        QList<QPointer<QWidget>> windows;       // the dialogs it opened, oldest first
+        std::shared_ptr<bool> finished;          // one of them finished while it waited
+        bool kept = false;
+    };
+    // Where the pages' presses go while they are opened in the language before: gathered, not visited.
+    QList<Step> *gathered = nullptr;
+    // Steps whose button the page rebuilt without a name to find it by: pressed before the switch only.
+    QStringList lostSteps;
+    // The dialogs kept hidden until the switch is done.
+    QList<QPointer<QWidget>> waitingDialogs;
 
     QWidget *mainWindow() const { return app ? app->window() : nullptr; }
     AppNavigator *navigator() const { return app ? app->navigator() : nullptr; }
@@ -222,8 +257,11 @@ struct ScreenWalk::Private {
             return QStringLiteral("the backend answering");
         if (ApiClient::instance().runningRequests() > 0)
             return QStringLiteral("requests running");
-        // Under a modal dialog a spinner may wait for that dialog (a button busy while its dialog is open).
+        // Under a modal dialog a spinner may wait for that dialog (a button busy while its dialog is open), and
+        // so may one while such a dialog waits hidden for the switch.
         QWidget *modal = QApplication::activeModalWidget();
+        if (!modal && std::any_of(waitingDialogs.begin(), waitingDialogs.end(), [](const QPointer<QWidget> &w) { return w && !w->isVisible(); }))
+            return {};
         for (QWidget *window : modal ? QList<QWidget *>{modal} : shownWindows())
             for (DesktopSpinner *spinner : window->findChildren<DesktopSpinner *>())
                 if (spinner->isVisible())
@@ -354,17 +392,36 @@ struct ScreenWalk::Private {
             problems << where + QStringLiteral(": the session ended");
     }
 
+    // Where the walk stands before a step, to leave what the step opened.
+    struct Standing {
+        QSet<QWidget *> windows;
+        QSet<QWidget *> pages;
+        int routes = 0;
+        QString module;
+        std::optional<QString> tool;
+    };
+    Standing standing() const
+    {
+        return {shownWindowSet(), coveringPages(), int(navigator()->routes().size()), shell()->moduleId(), shell()->toolModuleId()};
+    }
+    // The same module, tool and pages over the window as `was`, `routesAdded` more routes, still signed in.
+    bool standsAsBefore(const Standing &was, int routesAdded) const
+    {
+        return shell() && shell()->moduleId() == was.module && shell()->toolModuleId() == was.tool
+               && navigator()->routes().size() == was.routes + routesAdded && coveringPages() == was.pages
+               && AppStorage::isLoggedIn();
+    }
+    void leave(const Standing &was, const QString &where)
+    {
+        leave(was.windows, was.pages, was.routes, was.module, was.tool, where);
+    }
+
     // One press: `action` run, the screen settled and visited, then everything it opened left again.
     void press(const QString &where, const std::function<void()> &action)
     {
-        DesktopRootShell *frame = shell();
-        if (!frame || !AppStorage::isLoggedIn())
+        if (!shell() || !AppStorage::isLoggedIn())
             return;
-        const QSet<QWidget *> before = shownWindowSet();
-        const QSet<QWidget *> pagesBefore = coveringPages();
-        const int routes = int(navigator()->routes().size());
-        const QString module = frame->moduleId();
-        const std::optional<QString> tool = frame->toolModuleId();
+        const Standing was = standing();
         AppToast::dismiss();
 
         // A press returns at once (no production code waits in a loop of its own): a menu or dialog it opened
@@ -377,10 +434,231 @@ struct ScreenWalk::Private {
             settle(where + QStringLiteral(" (language back)"));
         }
         visitAll(where);
-        leave(before, pagesBefore, routes, module, tool, where);
+        leave(was, where);
     }
 
-    void pressRows(QWidget *page, const QString &where)
+    // A press of a page opened in the language before the switch: the dialogs it opened are hidden and kept
+    // for after the switch; anything else it did is left as a user leaves it, to be pressed again then.
+    void gather(Step step)
+    {
+        if (!shell() || !AppStorage::isLoggedIn()) {
+            gathered->append(std::move(step)); // pressed again after the switch, where press() says why not
+            return;
+        }
+        const QString where = placeOf(*gathered, step) + QStringLiteral(" (opened in ") + app->languageController()->language() + u')';
+        const Standing was = standing();
+        const QString language = app->languageController()->language();
+        AppToast::dismiss();
+        step.action();
+        settle(where);
+        QList<QWidget *> dialogs;
+        bool waits = app->languageController()->language() == language && standsAsBefore(was, 0) && !AppToast::visible();
+        for (QWidget *window : shownWindows()) {
+            if (was.windows.contains(window))
+                continue;
+            if (qobject_cast<QDialog *>(window) && window->windowType() != Qt::Popup) {
+                dialogs << window;
+                // A modal dialog holds the window under it: no switch can happen while it is open, so it is
+                // opened again after the switch, as a user would open it.
+                if (window->isModal() || window->windowModality() != Qt::NonModal)
+                    waits = false;
+            } else if (window->windowType() == Qt::Popup || qobject_cast<QMenu *>(window))
+                waits = false; // a menu closes as soon as it hides
+        }
+        if (waits && !dialogs.isEmpty()) {
+            step.kept = true;
+            step.finished = std::make_shared<bool>(false);
+            for (QWidget *window : dialogs) {
+                step.windows << window;
+                QObject::connect(static_cast<QDialog *>(window), &QDialog::finished, window,
+                                 [finished = step.finished] { *finished = true; });
+            }
+            for (qsizetype i = dialogs.size() - 1; i >= 0; --i) {
+                dialogs[i]->hide();
+                waitingDialogs << dialogs[i];
+            }
+            turn();
+        }
+        if (app->languageController()->language() != language) {
+            startDetached(app->languageController()->setLanguage(language));
+            settle(where + QStringLiteral(" (language back)"));
+        }
+        leave(was, where);
+        // What it said belongs to the language before: it is said again, if at all, when it is pressed again.
+        AppToast::dismiss();
+        gathered->append(std::move(step));
+    }
+
+    // A step's place in the language shown now.
+    static QString placeOf(const QList<Step> &steps, const Step &step)
+    {
+        const QString name = step.button ? buttonName(step.button) : step.name;
+        const QString prefix = step.parent >= 0 && step.parent < steps.size() ? placeOf(steps, steps[step.parent]) : step.prefix;
+        return prefix + QStringLiteral(" > ") + name;
+    }
+
+    // After the switch: each gathered step of a page, in order. A kept step's dialogs are shown and visited, then
+    // left; any other step is pressed again (its button found again by its object name when the page rebuilt it,
+    // a row's table by its object name and the actions its first row offers, once a press shows that table again).
+    void replay(QList<Step> &steps, const std::function<QWidget *()> &pageOf)
+    {
+        // Row steps whose table the page does not show now (another tab is open): pressed once a later press
+        // shows it again.
+        QList<qsizetype> waiting;
+        const auto pressWaiting = [&] {
+            for (qsizetype i = 0; i < waiting.size();) {
+                const Step &row = steps[waiting[i]];
+                const QPointer<DesktopDataTable> again = tableOffering(pageOf(), row.tableName, row.offers);
+                if (!again) {
+                    ++i;
+                    continue;
+                }
+                waiting.removeAt(i);
+                press(placeOf(steps, row), [again, chip = *row.chip] { pressRow(again, chip); });
+            }
+        };
+        for (qsizetype at = 0; at < steps.size(); ++at) {
+            Step &step = steps[at];
+            const QString where = placeOf(steps, step);
+            waitingDialogs.removeIf([&step](const QPointer<QWidget> &w) { return !w || step.windows.contains(w); });
+            const bool alive = step.kept && !*step.finished
+                               && std::all_of(step.windows.begin(), step.windows.end(), [](const QPointer<QWidget> &w) { return !w.isNull(); });
+            if (alive) {
+                // Shown as a press would open it: read with the screen around it, then left.
+                press(where, [&step] {
+                    for (const QPointer<QWidget> &window : step.windows) {
+                        window->show();
+                        window->activateWindow();
+                    }
+                });
+                pressWaiting();
+                continue;
+            }
+            for (const QPointer<QWidget> &window : step.windows)
+                if (window)
+                    window->close();
+            std::function<void()> action = step.action;
+            if (step.chip && step.table.isNull()) {
+                QPointer<DesktopDataTable> again = tableOffering(pageOf(), step.tableName, step.offers);
+                if (!again) {
+                    waiting << at;
+                    continue;
+                }
+                action = [again, chip = *step.chip] { pressRow(again, chip); };
+            } else if (step.pressesButton && step.button.isNull()) {
+                // Found again by its object name, or by its name where that does not change with the language
+                // (the source text of its label).
+                QPointer<QAbstractButton> again;
+                const QList<QAbstractButton *> buttons = pressableButtons(pageOf());
+                QList<QAbstractButton *> named;
+                for (QAbstractButton *button : buttons) {
+                    if (buttonName(button) == step.name && (step.objectName.isEmpty() || button->objectName() == step.objectName))
+                        again = button;
+                    else if (!step.objectName.isEmpty() && button->objectName() == step.objectName)
+                        named << button;
+                }
+                if (!again && named.size() == 1)
+                    again = named.first();
+                // A page built again in the new language holds its buttons in the same order.
+                if (!again && step.index < buttons.size() && buttons[step.index]->objectName() == step.objectName
+                    && buttons[step.index]->metaObject() == step.kind)
+                    again = buttons[step.index];
+                if (!again) {
+                    lostSteps << where;
+                    continue;
+                }
+                action = [again] {
+                    if (again)
+                        again->click();
+                };
+            }
+            press(where, action);
+            pressWaiting();
+        }
+        for (qsizetype at : waiting)
+            lostSteps << placeOf(steps, steps[at]);
+        steps.clear();
+    }
+
+    // A press that is not a page's button (a row, a quick action, an account menu entry): visited now, or
+    // gathered while the page is opened in the language before (`step` says what else there is to know of it).
+    void pressOther(const QString &where, int parent, const QString &name, std::function<void()> action)
+    {
+        pressOther(where, parent, name, std::move(action), Step());
+    }
+    void pressOther(const QString &where, int parent, const QString &name, std::function<void()> action, Step step)
+    {
+        if (!gathered) {
+            press(where + QStringLiteral(" > ") + name, action);
+            return;
+        }
+        step.prefix = where;
+        step.parent = parent;
+        step.name = name;
+        step.action = std::move(action);
+        gather(std::move(step));
+    }
+
+    // A click on the first row of `table` (an empty `chip`), or its action `chip`.
+    static void pressRow(const QPointer<DesktopDataTable> &table, const QString &chip)
+    {
+        if (!table || !table->model() || table->model()->rowCount() == 0)
+            return;
+        if (chip.isEmpty())
+            Q_EMIT table->rowClicked(0);
+        else
+            Q_EMIT table->actionTriggered(0, chip);
+    }
+
+    static QList<DesktopChipSpec> rowActions(const DesktopDataTable *table)
+    {
+        QList<DesktopChipSpec> chips;
+        if (!table->model() || table->model()->rowCount() == 0)
+            return chips;
+        for (int column = 0; column < table->model()->columnCount(); ++column) {
+            const QVariant cell = table->model()->index(0, column).data(DesktopDataTable::ActionsRole);
+            if (cell.canConvert<QList<DesktopChipSpec>>())
+                chips << cell.value<QList<DesktopChipSpec>>();
+        }
+        return chips;
+    }
+
+    static QStringList actionIds(const DesktopDataTable *table)
+    {
+        QStringList ids;
+        for (const DesktopChipSpec &chip : rowActions(table))
+            if (!chip.id.isEmpty())
+                ids << chip.id;
+        return ids;
+    }
+
+    // The shown table of `page` named `name` whose first row offers the actions `offers`: the one a row step
+    // pressed, when the page built it again (the sold tab's rows offer others than the stock's).
+    static DesktopDataTable *tableOffering(QWidget *page, const QString &name, const QStringList &offers)
+    {
+        if (!page)
+            return nullptr;
+        for (DesktopDataTable *table : page->findChildren<DesktopDataTable *>())
+            if (table->isVisible() && table->objectName() == name && table->model() && table->model()->rowCount() > 0
+                && actionIds(table) == offers)
+                return table;
+        return nullptr;
+    }
+
+    // A row's click or action, pressed or gathered.
+    void pressTableRow(const QString &where, int parent, const QString &name, const QPointer<DesktopDataTable> &table,
+                       const QString &chip)
+    {
+        Step step;
+        step.table = table;
+        step.tableName = table ? table->objectName() : QString();
+        step.chip = chip;
+        step.offers = table ? actionIds(table) : QStringList();
+        pressOther(where, parent, name, [table, chip] { pressRow(table, chip); }, std::move(step));
+    }
+
+    // `parent`: while gathering, the step whose place `where` is (the button that changed the table), or -1.
+    void pressRows(QWidget *page, const QString &where, int parent = -1)
     {
         // A press may rebuild the page and its tables with it: each table is held by a guard.
         QList<QPointer<DesktopDataTable>> tables;
@@ -393,27 +671,26 @@ struct ScreenWalk::Private {
             if (signature.isEmpty() || seenTables.contains(signature))
                 continue;
             seenTables.insert(signature);
-            press(where + QStringLiteral(" > row"), [guard] {
-                if (guard)
-                    Q_EMIT guard->rowClicked(0);
-            });
-            if (!guard || !guard->model())
+            pressTableRow(where, parent, QStringLiteral("row"), guard, QString());
+            if (!guard)
                 continue;
-            QList<DesktopChipSpec> chips;
-            for (int column = 0; column < guard->model()->columnCount(); ++column) {
-                const QVariant cell = guard->model()->index(0, column).data(DesktopDataTable::ActionsRole);
-                if (cell.canConvert<QList<DesktopChipSpec>>())
-                    chips << cell.value<QList<DesktopChipSpec>>();
-            }
-            for (const DesktopChipSpec &chip : chips) {
+            for (const DesktopChipSpec &chip : rowActions(guard)) {
                 if (chip.id.isEmpty())
                     continue; // a status pill
-                press(where + QStringLiteral(" > row > ") + chip.label, [guard, id = chip.id] {
-                    if (guard && guard->model() && guard->model()->rowCount() > 0)
-                        Q_EMIT guard->actionTriggered(0, id);
-                });
+                pressTableRow(where, parent, QStringLiteral("row > ") + chip.label, guard, chip.id);
             }
         }
+    }
+
+    // The buttons of `page` the walk presses, in the page's order.
+    static QList<QAbstractButton *> pressableButtons(QWidget *page)
+    {
+        QList<QAbstractButton *> buttons;
+        if (page)
+            for (QAbstractButton *button : page->findChildren<QAbstractButton *>())
+                if (button->isVisible() && button->isEnabled() && !insideTable(button, page) && !switchesLanguage(button))
+                    buttons << button;
+        return buttons;
     }
 
     // The page's buttons, each pressed once, and its tables' first rows (again whenever a press changed
@@ -430,12 +707,12 @@ struct ScreenWalk::Private {
                 return;
             QAbstractButton *next = nullptr;
             QString name;
-            for (QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
-                if (!button->isVisible() || !button->isEnabled() || insideTable(button, page) || switchesLanguage(button))
-                    continue;
-                name = buttonName(button);
+            const QList<QAbstractButton *> buttons = pressableButtons(page);
+            qsizetype index = 0;
+            for (; index < buttons.size(); ++index) {
+                name = buttonName(buttons[index]);
                 if (!pressed.contains(name)) {
-                    next = button;
+                    next = buttons[index];
                     break;
                 }
             }
@@ -443,10 +720,26 @@ struct ScreenWalk::Private {
                 return;
             pressed.insert(name);
             QPointer<QAbstractButton> button(next);
-            press(where + QStringLiteral(" > ") + name, [button] {
+            const auto click = [button] {
                 if (button)
                     button->click();
-            });
+            };
+            if (gathered) {
+                Step step;
+                step.prefix = where;
+                step.name = name;
+                step.button = button;
+                step.objectName = next->objectName();
+                step.index = index;
+                step.kind = next->metaObject();
+                step.pressesButton = true;
+                step.action = click;
+                gather(std::move(step));
+                if (QWidget *now = pageOf())
+                    pressRows(now, where, int(gathered->size()) - 1);
+                continue;
+            }
+            press(where + QStringLiteral(" > ") + name, click);
             if (QWidget *now = pageOf())
                 pressRows(now, where + QStringLiteral(" > ") + name);
         }
@@ -470,21 +763,41 @@ struct ScreenWalk::Private {
         for (const DesktopNavItem &item : shell()->navItems())
             ids << item.id;
         ids << QStringLiteral("settings") << QStringLiteral("debts");
-        for (const QString &id : ids) {
-            const QString where = QStringLiteral("module ") + id;
+        const auto currentPage = [this] { return shell() ? shell()->currentPage() : nullptr; };
+        const auto open = [this](const QString &id, const QString &where) {
             closeStray(where);
             if (DesktopRootShell *frame = shell())
                 startDetached(frame->switchModule(id));
             settle(where);
-            if (!shell() || shell()->moduleId() != id) {
-                problems << where + QStringLiteral(": did not open");
-                continue;
+            if (shell() && shell()->moduleId() == id)
+                return true;
+            problems << where + QStringLiteral(": did not open");
+            return false;
+        };
+        // With a language before: every module and the dialogs its presses open are opened in it (the shell keeps
+        // each page it built, and the dialogs wait hidden), then one switch, then each is read.
+        QHash<QString, QList<Step>> steps;
+        if (visit && !previousLanguage.isEmpty()) {
+            switchLanguage(previousLanguage, QStringLiteral("modules (opened in ") + previousLanguage + u')');
+            for (const QString &id : ids) {
+                const QString where = QStringLiteral("module ") + id;
+                if (!open(id, where + QStringLiteral(" (opened in ") + previousLanguage + u')') || !options.pressMainButtons)
+                    continue;
+                gathered = &steps[id];
+                pressMainButtons(currentPage, where);
+                gathered = nullptr;
             }
-            if (!visit)
+            switchLanguage(options.language, QStringLiteral("modules (switched to ") + options.language + u')');
+        }
+        for (const QString &id : ids) {
+            const QString where = QStringLiteral("module ") + id;
+            if (!open(id, where) || !visit)
                 continue;
             visitAll(where);
-            if (options.pressMainButtons)
-                pressMainButtons([this] { return shell() ? shell()->currentPage() : nullptr; }, where);
+            if (!previousLanguage.isEmpty())
+                replay(steps[id], currentPage);
+            else if (options.pressMainButtons)
+                pressMainButtons(currentPage, where);
         }
         startDetached(shell()->switchModule(QStringLiteral("dashboard")));
         settle(QStringLiteral("module dashboard"));
@@ -492,23 +805,43 @@ struct ScreenWalk::Private {
 
     void walkTools()
     {
+        const auto overlay = [this] { return shell() ? shell()->toolOverlay() : nullptr; };
         for (const QString &id : DesktopRootShell::toolIds()) {
             const QString where = QStringLiteral("tool ") + id;
             closeStray(where);
-            // Only one overlay lives at a time: each is built in the language before and seen after the switch.
+            // Only one overlay lives at a time: each is opened in the language before, with the dialogs its
+            // presses open, and read after the switch.
             if (!previousLanguage.isEmpty())
                 switchLanguage(previousLanguage, where + QStringLiteral(" (built in ") + previousLanguage + u')');
             startDetached(shell()->openToolModule(id));
             settle(where);
-            if (!previousLanguage.isEmpty())
-                switchLanguage(options.language, where + QStringLiteral(" (switched to ") + options.language + u')');
             if (!shell() || shell()->toolModuleId() != id || !shell()->toolOverlay()) {
                 problems << where + QStringLiteral(": did not open");
                 continue;
             }
+            QList<Step> steps;
+            if (!previousLanguage.isEmpty()) {
+                if (options.pressMainButtons) {
+                    gathered = &steps;
+                    pressMainButtons(overlay, where);
+                    gathered = nullptr;
+                }
+                // A press may have closed the overlay and its leaving opened it again, as a new one.
+                if (shell() && shell()->toolModuleId() != id) {
+                    startDetached(shell()->openToolModule(id));
+                    settle(where + QStringLiteral(" (again)"));
+                }
+                switchLanguage(options.language, where + QStringLiteral(" (switched to ") + options.language + u')');
+                if (!shell() || shell()->toolModuleId() != id || !shell()->toolOverlay()) {
+                    problems << where + QStringLiteral(": closed by the switch (") + shell()->toolModuleId().value_or(QStringLiteral("no tool")) + QStringLiteral(", module ") + shell()->moduleId() + u')';
+                    continue;
+                }
+            }
             visitAll(where);
-            if (options.pressMainButtons)
-                pressMainButtons([this] { return shell() ? shell()->toolOverlay() : nullptr; }, where);
+            if (!previousLanguage.isEmpty())
+                replay(steps, overlay);
+            else if (options.pressMainButtons)
+                pressMainButtons(overlay, where);
             if (shell())
                 shell()->closeToolModule();
             settle(where + QStringLiteral(" (closed)"));
@@ -517,11 +850,27 @@ struct ScreenWalk::Private {
 
     void walkShellMenus()
     {
+        QList<Step> steps;
+        if (!previousLanguage.isEmpty()) {
+            switchLanguage(previousLanguage, QStringLiteral("shell menus (opened in ") + previousLanguage + u')');
+            gathered = &steps;
+            pressShellMenus();
+            gathered = nullptr;
+            switchLanguage(options.language, QStringLiteral("shell menus (switched to ") + options.language + u')');
+        }
         startDetached(shell()->toggleQuickPanel());
         settle(QStringLiteral("quick actions"));
         visitAll(QStringLiteral("quick actions"));
+        if (!previousLanguage.isEmpty())
+            replay(steps, [] { return nullptr; });
+        else
+            pressShellMenus();
+    }
+
+    void pressShellMenus()
+    {
         for (const DesktopQuickAction &action : shell()->quickActions()) {
-            press(QStringLiteral("quick actions > ") + action.label, [this, id = action.id] {
+            pressOther(QStringLiteral("quick actions"), -1, action.label, [this, id = action.id] {
                 if (DesktopRootShell *frame = shell())
                     startDetached(frame->handleQuickActionTap(id));
             });
@@ -533,7 +882,7 @@ struct ScreenWalk::Private {
             {DesktopUserMenuAction::systemSettings, QStringLiteral("system settings")},
             {DesktopUserMenuAction::logout, QStringLiteral("log out")}};
         for (const auto &[action, name] : menu) {
-            press(QStringLiteral("account menu > ") + name, [this, action = action] {
+            pressOther(QStringLiteral("account menu"), -1, name, [this, action = action] {
                 if (DesktopRootShell *frame = shell())
                     startDetached(frame->handleUserMenuAction(action));
             });
@@ -542,24 +891,92 @@ struct ScreenWalk::Private {
 
     void walkAll();
 
+    // The pages are pushed over a quiet page of their own: the home page reloads its figures every time a page
+    // above it closes, which would double the walk's requests. A page may replace the whole stack (the sign-up
+    // page of a signed-in user goes home): the quiet page goes back on top first.
+    static QString quietRoute() { return QStringLiteral("/pkg-tools/note-list/note-list"); }
+    void pushQuietRoute(const QList<QPointer<AppRoute>> &over = {})
+    {
+        AppRoute *top = navigator() ? navigator()->currentRoute() : nullptr;
+        if (!top || top->name() == quietRoute() || over.contains(top))
+            return;
+        navigator()->pushNamed(quietRoute());
+        settle(QStringLiteral("route ") + quietRoute());
+    }
+
+    void pressRoute(const QString &name)
+    {
+        pushQuietRoute();
+        closeStray(QStringLiteral("route ") + name);
+        press(QStringLiteral("route ") + name, [this, name] {
+            if (navigator())
+                navigator()->pushNamed(name);
+        });
+    }
+
+    // Pushed in the language before the switch and kept on the stack over the ones before it; false (and the
+    // page left again) when it did more than show itself: a dialog, a toast, a page over the window, another
+    // stack.
+    QPointer<AppRoute> pushKept(const QString &name, const QList<QPointer<AppRoute>> &kept)
+    {
+        const QString where = QStringLiteral("route ") + name + QStringLiteral(" (opened in ") + previousLanguage + u')';
+        pushQuietRoute(kept);
+        closeStray(where);
+        if (!shell() || !AppStorage::isLoggedIn())
+            return nullptr;
+        const Standing was = standing();
+        AppToast::dismiss();
+        AppRoute *pushed = navigator()->pushNamed(name);
+        settle(where);
+        const bool stays = pushed && navigator()->currentRoute() == pushed && standsAsBefore(was, 1)
+                           && shownWindowSet() == was.windows && !AppToast::visible()
+                           && app->languageController()->language() == previousLanguage;
+        if (stays)
+            return pushed;
+        leave(was, where);
+        return nullptr;
+    }
+
     void walkRoutes()
     {
-        // The pages are pushed over a quiet page of their own: the home page reloads its figures every time a
-        // page above it closes, which would double the walk's requests.
-        const QString base = QStringLiteral("/pkg-tools/note-list/note-list");
-        for (const MiniappRouteSpec &spec : miniappRouteManifest()) {
-            // A page may replace the whole stack (the sign-up page of a signed-in user goes home): the quiet
-            // page goes back on top first.
-            if (navigator() && navigator()->currentRoute() && navigator()->currentRoute()->name() != base) {
-                navigator()->pushNamed(base);
-                settle(QStringLiteral("route ") + base);
+        const QList<MiniappRouteSpec> &specs = miniappRouteManifest();
+        if (previousLanguage.isEmpty()) {
+            for (const MiniappRouteSpec &spec : specs)
+                pressRoute(u'/' + spec.route);
+        }
+        // With a language before: the pages are pushed in it a batch at a time, one over the other, then the
+        // switch, then each is read from the top of the stack down and popped.
+        constexpr qsizetype kRoutesPerSwitch = 20;
+        for (qsizetype first = 0; !previousLanguage.isEmpty() && first < specs.size(); first += kRoutesPerSwitch) {
+            switchLanguage(previousLanguage, QStringLiteral("routes (opened in ") + previousLanguage + u')');
+            QStringList names;
+            QList<QPointer<AppRoute>> kept;
+            for (qsizetype i = first; i < std::min(specs.size(), first + kRoutesPerSwitch); ++i) {
+                names << u'/' + specs[i].route;
+                kept << pushKept(names.last(), kept);
             }
-            const QString name = u'/' + spec.route;
-            closeStray(QStringLiteral("route ") + name);
-            press(QStringLiteral("route ") + name, [this, name] {
-                if (navigator())
-                    navigator()->pushNamed(name);
-            });
+            switchLanguage(options.language, QStringLiteral("routes (switched to ") + options.language + u')');
+            QSet<qsizetype> read;
+            while (navigator() && navigator()->currentRoute()) {
+                const qsizetype at = kept.indexOf(navigator()->currentRoute());
+                if (at < 0 || read.contains(at))
+                    break;
+                const QString where = QStringLiteral("route ") + names[at];
+                read.insert(at);
+                closeStray(where);
+                AppToast::dismiss();
+                test_shots::runPostedLayouts();
+                visitAll(where);
+                if (!navigator()->pop()) {
+                    problems << where + QStringLiteral(": a route would not pop");
+                    break;
+                }
+                settle(where + QStringLiteral(" (back)"));
+            }
+            // A page pushed later took the stack away, or one did more than show itself: pushed again now.
+            for (qsizetype i = 0; i < names.size(); ++i)
+                if (!read.contains(i))
+                    pressRoute(names[i]);
         }
         while (navigator() && navigator()->canPop())
             navigator()->pop();
@@ -650,11 +1067,8 @@ void ScreenWalk::run(const Visitor &visitor)
         return;
     }
     d->settle(QStringLiteral("start"));
-    if (!d->options.builtIn.isEmpty()) {
-        d->walkModules(false);
+    if (!d->options.builtIn.isEmpty())
         d->previousLanguage = d->options.builtIn;
-        d->switchLanguage(d->options.language, QStringLiteral("switched to ") + d->options.language);
-    }
     d->walkAll();
     d->visitor = nullptr;
 }
@@ -669,11 +1083,11 @@ void ScreenWalk::switchAndRun(const QString &language, const Visitor &visitor)
     d->previousLanguage = d->options.language;
     d->options.language = language;
     d->problems.clear();
+    d->lostSteps.clear();
     d->places.clear();
     d->toasts.clear();
     d->seenTables.clear();
     d->closeStray(QStringLiteral("switched to ") + language);
-    d->switchLanguage(language, QStringLiteral("switched to ") + language);
     d->walkAll();
     d->visitor = nullptr;
 }
@@ -706,6 +1120,11 @@ QStringList ScreenWalk::places() const
 QList<std::pair<QString, QString>> ScreenWalk::toasts() const
 {
     return d->toasts;
+}
+
+QStringList ScreenWalk::notPressedAgain() const
+{
+    return d->lostSteps;
 }
 
 QuindarozApp *ScreenWalk::app() const

@@ -58,9 +58,8 @@ public:
     struct Options {
         QString fixturesDir;                     // the sample shop's folder (QNZ_FIXTURES_DIR "/sample_shop")
         QString language = QStringLiteral("zh"); // "zh", "en" or "ug"
-        // When set, the client starts in this language and opens every module in it (the shell keeps each
-        // page it built), then switches to `language` live, as the settings' switch does, before the walk;
-        // each tool overlay (one lives at a time) is opened in it and switched before it is walked.
+        // When set, the client starts in this language, and every page is opened in the language before the
+        // switch and read after it (see switchAndRun).
         QString builtIn;
         QSize windowSize{1280, 800};
         bool pressMainButtons = true;            // step 3
@@ -80,9 +79,15 @@ public:
 
     // Walks every step above; returns once everything opened has been left again.
     void run(const Visitor &visitor);
-    // After run(): switches the running client to `language` live and walks every step again, on the pages the
-    // walk before built (each tool overlay opened in the language before, then switched). problems(),
-    // places() and toasts() are this walk's from then on.
+    // After run(): walks every step again in `language`, switched to live on the pages the walk before built.
+    // What the walk reads is open during a switch: every module and the dialogs its presses open are opened in
+    // the language before (each dialog hidden as it opens, so the next press finds its page), then one switch,
+    // then each module is read and each dialog shown, read and left; a press that opened something that cannot
+    // wait hidden (a menu, another module or tool, a route, a toast) is pressed again after the switch. Each tool
+    // overlay (one lives at a time) is opened with its dialogs the same way around its own switch; the quick
+    // actions and the account menu likewise; the route pages are pushed a batch at a time one over the other,
+    // then the switch, then each is read from the top down and popped. problems(), places() and toasts() are this
+    // walk's from then on.
     void switchAndRun(const QString &language, const Visitor &visitor);
 
     // What the walk could not do as it should: a screen that never settled, a window that would not close, a
@@ -95,6 +100,10 @@ public:
     // Each place where a toast showed, with its text. The tests hold a toast for minutes, so the walk takes the
     // toast of one step away before the next (where its own time would have ended it): each toast is the step's.
     QList<std::pair<QString, QString>> toasts() const;
+
+    // The presses made before a switch that could not be made again after it (their button rebuilt under
+    // another name): what they opened was not read.
+    QStringList notPressedAgain() const;
 
     QuindarozApp *app() const;
 

@@ -321,6 +321,19 @@ void readTree(QWidget *widget, RecordingDevice &device, QList<ShownText> &out)
 } // namespace shown_texts
 } // namespace
 
+QList<QRectF> paintedTextInk(QWidget *widget)
+{
+    QList<QRectF> ink;
+    if (!widget || widget->size().isEmpty())
+        return ink;
+    shown_texts::RecordingDevice device;
+    device.setSize(widget->size());
+    widget->render(&device, QPoint(), QRegion(), {});
+    for (const shown_texts::TextItem &item : device.engine().take())
+        ink << item.ink;
+    return ink;
+}
+
 QList<ShownText> shownTexts(QWidget *window)
 {
     QList<ShownText> out;

@@ -52,6 +52,9 @@ struct ShownText {
 // to their own call).
 QList<ShownText> shownTexts(QWidget *window);
 
+// Where `widget` itself draws its texts (its children left out): the ink of each text item, in its coordinates.
+QList<QRectF> paintedTextInk(QWidget *widget);
+
 // "painted", "label", ... for a report.
 QString sourceName(ShownText::Source source);
 // The widget's class and object name, with its nearest named ancestors: "DesktopProductDetailDialog >
