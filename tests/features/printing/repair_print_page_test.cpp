@@ -59,6 +59,28 @@ TEST_F(RepairPrintPageScreen, WithoutAnIdShowsTheSampleLabel)
     EXPECT_FALSE(page->device().has_value());
 }
 
+// The page's note and the sample label's stand-ins follow a switch made while the page is open.
+TEST_F(RepairPrintPageScreen, TheNoteFollowsALiveLanguageSwitch)
+{
+    RepairPrintPage *page = openPage({});
+    auto *note = page->findChild<QLabel *>(QStringLiteral("repairPrintMessage"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), QStringLiteral("缺少维修单ID"));
+    runTask(languages->setLanguage(QStringLiteral("en")));
+    EXPECT_TRUE(QTest::qWaitFor([note] { return note->text() == QStringLiteral("Missing repair order ID"); }, 20000))
+        << note->text().toStdString();
+    EXPECT_EQ(page->message(), QStringLiteral("Missing repair order ID"));
+
+    FakeBlePrinter fake;
+    runTask(page->connectPrinter({"p1", "NIIMBOT M2", "jingchen", "精臣"}));
+    runTask(page->startPrint());
+    const QList<FakeBlePrinter::Call> prints = fake.callsTo(QStringLiteral("print"));
+    ASSERT_EQ(prints.size(), 1);
+    const ChannelValue payload = prints[0].arguments.value(QStringLiteral("payload"));
+    EXPECT_EQ(payload.value(QStringLiteral("deviceModel")).toString(), QStringLiteral("Device model"));
+    EXPECT_EQ(payload.value(QStringLiteral("customerName")).toString(), QStringLiteral("Customer name"));
+}
+
 TEST_F(RepairPrintPageScreen, ReadsTheOrderFromTheRouteOrTheShop)
 {
     const QString handed = QString::fromUtf8(QUrl::toPercentEncoding(

@@ -5,6 +5,7 @@
 #include "features/sharing/presentation/tool_product_share_page.h"
 
 #include "core/utils/fire_and_forget.h"
+#include "core/widgets/i18n_text.h"
 #include "core/widgets/app_image_preview_slide.h"
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/app_toast.h"
@@ -51,9 +52,29 @@ protected:
     QStringList labelTexts(QWidget *root)
     {
         QStringList texts;
-        for (QLabel *label : root->findChildren<QLabel *>())
-            texts << label->text();
+        for (QLabel *label : root->findChildren<QLabel *>()) {
+            const auto *text = qobject_cast<Text *>(label);
+            texts << (text && text->span() ? Text::translateSpan(AppScope::maybeOf(label) ? &AppScope::maybeOf(label)->i18n() : nullptr,
+                                                                 *text->span()).plainText()
+                                           : label->text());
+        }
         return texts;
+    }
+    // Each attribute line of the card as shown, with the runs shown as the shop's.
+    static std::vector<std::pair<QString, QStringList>> specLines(QWidget *card)
+    {
+        std::vector<std::pair<QString, QStringList>> lines;
+        for (Text *line : card->findChildren<Text *>(QStringLiteral("productShareSpec"))) {
+            if (!line->span())
+                continue;
+            QStringList shop;
+            for (const TextSpan &run : line->span()->children)
+                if (run.shop)
+                    shop << run.text;
+            const AppScope *scope = AppScope::maybeOf(line);
+            lines.emplace_back(Text::translateSpan(scope ? &scope->i18n() : nullptr, *line->span()).plainText(), shop);
+        }
+        return lines;
     }
 };
 
@@ -107,6 +128,44 @@ TEST_F(ShareToolsPagesTest, ProductShareOfASampleProductWithPicturesInEnglish)
     const std::optional<QString> saved = runTask(page->resolveFile(backend.baseUrl() + QStringLiteral("/images/products/p01.png?x=1")));
     ASSERT_TRUE(saved.has_value());
     EXPECT_TRUE(saved->endsWith(QStringLiteral(".png")));
+}
+
+// A switch while the card is open: its captions read in the new language, the record's model as typed and
+// marked as the shop's; the fixed sample, the client's own words, reads in the new language too.
+TEST_F(ShareToolsPagesTest, ProductShareCardFollowsALiveLanguageSwitch)
+{
+    using Lines = std::vector<std::pair<QString, QStringList>>;
+    auto *typed = new ToolProductSharePage({{QStringLiteral("productData"), QStringLiteral(R"({"model":"测试型号","retail":"1299"})")}},
+                                           window.get());
+    typed->resize(520, 760);
+    typed->show();
+    ASSERT_TRUE(QTest::qWaitFor([typed] { return !typed->isLoading(); }, 20000));
+    auto *sample = new ToolProductSharePage({}, window.get());
+    sample->resize(520, 760);
+    sample->show();
+    ASSERT_TRUE(QTest::qWaitFor([sample] { return !sample->isLoading(); }, 20000));
+    EXPECT_EQ(specLines(typed->card()), (Lines{{QStringLiteral("【型号】测试型号"), {QStringLiteral("测试型号")}},
+                                              {QStringLiteral("【价格】￥1299"), {QStringLiteral("￥1299")}}}));
+    EXPECT_TRUE(labelTexts(typed->card()).contains(QStringLiteral("暂无商品图片")));
+
+    setEnglish(true);
+    const Lines english{{QStringLiteral("【Model】测试型号"), {QStringLiteral("测试型号")}}, {QStringLiteral("【Price】￥1299"), {QStringLiteral("￥1299")}}};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return specLines(typed->card()) == english; }, 20000)) << specLines(typed->card()).front().first.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !labelTexts(typed->card()).contains(QStringLiteral("暂无商品图片")); }, 20000));
+    EXPECT_TRUE(labelTexts(typed->card()).contains(QStringLiteral("No product images")));
+    auto *identity = typed->card()->findChild<QLabel *>(QStringLiteral("productShareIdentity"));
+    ASSERT_NE(identity, nullptr);
+    EXPECT_EQ(identity->text(), QStringLiteral("测试型号"));
+    EXPECT_TRUE(showsShopText(identity));
+    EXPECT_EQ(typed->findChild<QLabel *>(QStringLiteral("productShareTitle"))->text(), QStringLiteral("Share Product"));
+
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return specLines(sample->card()) == Lines{{QStringLiteral("【Model】Sample model"), {}}, {QStringLiteral("【Price】￥1299"), {}}};
+    }, 20000)) << specLines(sample->card()).front().first.toStdString();
+    auto *sampleIdentity = sample->card()->findChild<QLabel *>(QStringLiteral("productShareIdentity"));
+    ASSERT_NE(sampleIdentity, nullptr);
+    EXPECT_FALSE(sampleIdentity->text().contains(QStringLiteral("测试"))) << sampleIdentity->text().toStdString();
+    EXPECT_FALSE(showsShopText(sampleIdentity));
 }
 
 TEST_F(ShareToolsPagesTest, PosterTemplatesSelectDeleteAndPreview)

@@ -222,14 +222,14 @@ json::object RepairPrintPage::normalizeRepair(const json::object &source)
     return repair;
 }
 
-json::object RepairPrintPage::sampleRepair(const QObject *context)
+json::object RepairPrintPage::sampleRepair()
 {
     json::object repair;
     repair["repair_no"] = "R20260318001";
-    repair["customer_name"] = toJsonString(printText(context, QStringLiteral("repairPrintPage.preview.customerNameFallback")));
+    repair["customer_name"] = "";
     repair["customer_phone"] = "";
-    repair["device_model"] = toJsonString(printText(context, QStringLiteral("repairPrintPage.preview.deviceModelFallback")));
-    repair["fault_desc"] = toJsonString(printText(context, QStringLiteral("repairPrintPage.preview.faultFallback")));
+    repair["device_model"] = "";
+    repair["fault_desc"] = "";
     return repair;
 }
 
@@ -242,6 +242,13 @@ QString RepairPrintPage::field(std::initializer_list<std::string_view> keys, con
 {
     const QString value = PrintTexts::firstField(m_repair, keys);
     return value.isEmpty() && !fallbackKey.isEmpty() ? t(fallbackKey) : value;
+}
+
+QString RepairPrintPage::message() const
+{
+    if (m_loadFailure)
+        return t(QStringLiteral("common.loadFailed")) + QStringLiteral(": ") + printErrorText(this, m_loadFailure);
+    return m_messageKey.isEmpty() ? QString() : t(m_messageKey);
 }
 
 QString RepairPrintPage::repairNo() const
@@ -263,8 +270,8 @@ QCoro::Task<json::object> RepairPrintPage::resolveRepair()
         co_return normalizeRepair(handed);
     const QString id = PrintTexts::firstNonEmpty({m_query.value(QStringLiteral("id"))});
     if (id.isEmpty()) {
-        m_message = t(QStringLiteral("repairPrintPage.error.missingId"));
-        co_return sampleRepair(this);
+        m_messageKey = QStringLiteral("repairPrintPage.error.missingId");
+        co_return sampleRepair();
     }
     std::exception_ptr failure;
     try {
@@ -278,27 +285,28 @@ QCoro::Task<json::object> RepairPrintPage::resolveRepair()
         const json::object reply = co_await ApiClient::instance().get(repairDetailPath, options);
         const std::optional<json::object> record = ResponseParser::extractSingleMap(reply);
         if (!self)
-            co_return sampleRepair(nullptr);
+            co_return sampleRepair();
         if (!record || record->empty()) {
-            m_message = t(QStringLiteral("repairPrintPage.error.notFound"));
-            co_return sampleRepair(this);
+            m_messageKey = QStringLiteral("repairPrintPage.error.notFound");
+            co_return sampleRepair();
         }
         co_return normalizeRepair(*record);
     } catch (...) {
         failure = std::current_exception();
     }
     if (self) {
-        m_message = t(QStringLiteral("common.loadFailed")) + QStringLiteral(": ") + printErrorText(this, failure);
-        AppToast::show(this, m_message);
+        m_loadFailure = failure;
+        AppToast::show(this, message());
     }
-    co_return sampleRepair(self);
+    co_return sampleRepair();
 }
 
 QCoro::Task<void> RepairPrintPage::bootstrap()
 {
     QPointer<RepairPrintPage> self(this);
     m_loading = true;
-    m_message.clear();
+    m_messageKey.clear();
+    m_loadFailure = nullptr;
     const json::object repair = co_await resolveRepair();
     if (!self)
         co_return;
@@ -454,8 +462,9 @@ void RepairPrintPage::refresh()
                                      field({"fault_desc", "faultDesc", "fault_description", "problem"})});
     m_preview->setVisible(!m_loading);
     m_session->showProgress(m_progressCard);
-    m_messageCard->setText(m_message);
-    m_messageCard->setVisible(!m_message.isEmpty());
+    const QString note = message();
+    m_messageCard->setText(note);
+    m_messageCard->setVisible(!note.isEmpty());
     m_session->showFooter(m_footer);
 }
 

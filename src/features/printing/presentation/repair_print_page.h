@@ -12,6 +12,7 @@
 #include <boost/json.hpp>
 
 #include <chrono>
+#include <exception>
 #include <optional>
 
 class PrintPageSectionHeader;
@@ -58,13 +59,16 @@ public:
 
     static const QList<PrintLabelSize> &sizes();
     static boost::json::object normalizeRepair(const boost::json::object &source);
-    static boost::json::object sampleRepair(const QObject *context);
+    // The sample order shown when none can be read: its number alone, so that the label's stand-ins for the
+    // customer, the device and the fault read in the language of the moment.
+    static boost::json::object sampleRepair();
 
     bool isLoading() const { return m_loading; }
     bool isPrinting() const { return m_session->isPrinting(); }
     int progress() const { return m_session->progress(); }
     int sizeIndex() const { return m_sizeIndex; }
-    QString message() const { return m_message; }
+    // The page's note about the order (none found, none named, the load failed) in the language of the moment.
+    QString message() const;
     const boost::json::object &repair() const { return m_repair; }
     const std::optional<BlePrinterDevice> &device() const { return m_session->device(); }
     QString repairNo() const;
@@ -98,7 +102,9 @@ private:
     LabelPrintSession *m_session = nullptr;
     int m_sizeIndex = 0;
     bool m_loading = true;
-    QString m_message;
+    // What the note says, kept as its row (or the load's failure) so that it reads in the current language.
+    QString m_messageKey;
+    std::exception_ptr m_loadFailure;
     boost::json::object m_repair;
 
     PrintPageConnectionBar *m_connectionBar = nullptr;

@@ -56,7 +56,13 @@ void appendAllOf(QStringList &images, const json::value *value)
 void addSpec(std::vector<ProductShare::SpecItem> &lines, const QString &name, const json::value *value,
              const ProductShare::Labels &labels)
 {
-    const QString label = ProductShare::displaySpecName(name, labels);
+    // A name the client has no caption for is the record's own.
+    bool captioned = false;
+    const ProductShare::Labels caption = [&](const QString &key, const QString &chinese) {
+        captioned = true;
+        return labels(key, chinese);
+    };
+    const QString label = ProductShare::displaySpecName(name, caption);
     const QString text = ProductShare::displaySpecValue(name, value);
     if (label.isEmpty() || text.isEmpty() || ProductShare::skipSpecName(label))
         return;
@@ -66,7 +72,7 @@ void addSpec(std::vector<ProductShare::SpecItem> &lines, const QString &name, co
             return;
         }
     }
-    lines.push_back({label, text});
+    lines.push_back({label, text, !captioned});
 }
 
 const QSet<QString> &hiddenNames()
@@ -377,18 +383,22 @@ QStringList storeImages(const json::object &record)
 
 std::vector<SpecItem> storeSpecs(const json::object &record, const Labels &labels)
 {
-    const auto orText = [](const QString &value, const QString &fallback) { return value.isEmpty() ? fallback : value; };
+    // A stand-in for a value the store left blank is the client's.
+    const auto line = [](const QString &caption, const QString &value, const QString &fallback) {
+        return SpecItem{caption, value.isEmpty() ? fallback : value, false, !value.isEmpty()};
+    };
     std::vector<SpecItem> lines{
-        {labels(QStringLiteral("storeSpecs.name"), QStringLiteral("店铺")),
-         orText(text({record.if_contains("name")}), labels(QStringLiteral("storeNameFallback"), QStringLiteral("店铺名称")))},
-        {labels(QStringLiteral("storeSpecs.owner"), QStringLiteral("店主")), orText(text({record.if_contains("owner")}), QStringLiteral("店主"))},
-        {labels(QStringLiteral("storeSpecs.phone"), QStringLiteral("电话")), orText(text({record.if_contains("phone")}), QStringLiteral("未设置"))},
-        {labels(QStringLiteral("storeSpecs.address"), QStringLiteral("地址")), orText(text({record.if_contains("address")}), QStringLiteral("未设置"))},
+        line(labels(QStringLiteral("storeSpecs.name"), QStringLiteral("店铺")), text({record.if_contains("name")}),
+             labels(QStringLiteral("storeNameFallback"), QStringLiteral("店铺名称"))),
+        line(labels(QStringLiteral("storeSpecs.owner"), QStringLiteral("店主")), text({record.if_contains("owner")}), QStringLiteral("店主")),
+        line(labels(QStringLiteral("storeSpecs.phone"), QStringLiteral("电话")), text({record.if_contains("phone")}), QStringLiteral("未设置")),
+        line(labels(QStringLiteral("storeSpecs.address"), QStringLiteral("地址")), text({record.if_contains("address")}), QStringLiteral("未设置")),
     };
     if (const json::array *products = tool_product_share_data::productsOf(record); products && !products->empty())
         lines.push_back({labels(QStringLiteral("storeSpecs.products"), QStringLiteral("商品")),
                          QString::number(products->size()) + QStringLiteral("+ ")
-                             + labels(QStringLiteral("storeProductsSuffix"), QStringLiteral("款商品"))});
+                             + labels(QStringLiteral("storeProductsSuffix"), QStringLiteral("款商品")),
+                         false, false});
     return lines;
 }
 

@@ -12,9 +12,14 @@
 
 namespace ProductShare {
 
+// An attribute line: its caption and its value. A caption of the client's ("型号") is in the labels' language;
+// a name the record gave its attribute is the shop's (`shopLabel`), as is a value the record carried
+// (`shopValue`), both shown as they stand.
 struct SpecItem {
     QString label;
     QString value;
+    bool shopLabel = false;
+    bool shopValue = true;
     bool operator==(const SpecItem &) const = default;
 };
 

@@ -6,8 +6,8 @@
 #include "core/network/api_client.h"
 #include "core/routing/app_page_back.h"
 #include "core/network/response_parser.h"
-#include "core/localization/language_controller.h"
 #include "core/scope/app_scope.h"
+#include "core/scope/app_scope_binding.h"
 #include "core/share/share_image_source.h"
 #include "core/share/share_media_service.h"
 #include "core/share/wechat_share_service.h"
@@ -116,6 +116,22 @@ QLabel *textLabel(const QString &text, const QString &style, QWidget *parent)
     return label;
 }
 
+// Empties `layout` and the layouts inside it. Their widgets leave the card at once, so that it holds only the
+// lines it shows now (a line in a nested row would otherwise stay behind on the card).
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        } else if (QLayout *inner = item->layout()) {
+            clearLayout(inner);
+        }
+        delete item;
+    }
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
@@ -183,6 +199,8 @@ ToolProductSharePage::ToolProductSharePage(QVariantMap arguments, QWidget *paren
     column->addWidget(bar);
     bar->hide();
     refreshAction();
+    // The page is built before the navigator places it under the scope: its texts follow once it is there.
+    new AppScopeBinding(this, [this] { retranslate(); });
 }
 
 ToolProductSharePage::~ToolProductSharePage() = default;
@@ -208,16 +226,34 @@ void ToolProductSharePage::toast(const QString &text)
 void ToolProductSharePage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (const AppScope *scope = AppScope::maybeOf(this); scope && scope != m_boundScope && scope->languageController()) {
-        m_boundScope = scope;
-        connect(scope->languageController(), &LanguageController::languageChanged, this, [this] { m_title->setText(label(QStringLiteral("title"), QStringLiteral("商品分享"))); refreshAction(); });
-    }
     m_title->setText(label(QStringLiteral("title"), QStringLiteral("商品分享")));
     refreshAction();
     if (!m_started) {
         m_started = true;
         startDetached(loadPayload(), QStringLiteral("product share load"));
     }
+}
+
+void ToolProductSharePage::retranslate()
+{
+    m_title->setText(label(QStringLiteral("title"), QStringLiteral("商品分享")));
+    refreshAction();
+    if (m_loading)
+        return;
+    if (m_sample) {
+        const ProductShare::Labels labels = [this](const QString &key, const QString &chinese) { return label(key, chinese); };
+        m_source = ProductShare::sampleProduct(labels);
+    }
+    showRecord(m_source);
+}
+
+void ToolProductSharePage::showRecord(json::object record)
+{
+    const ProductShare::Labels labels = [this](const QString &key, const QString &chinese) { return label(key, chinese); };
+    apply(ProductShare::isStoreRecord(record) ? ProductShare::deriveStore(record, labels)
+                                              : ProductShare::deriveProduct(record, labels));
+    m_source = std::move(record);
+    rebuildCard();
 }
 
 void ToolProductSharePage::refreshAction()
@@ -239,9 +275,11 @@ QCoro::Task<void> ToolProductSharePage::loadPayload()
                                  : m_arguments.value(QStringLiteral("product")).toString();
         record = ProductShare::decodeMap(text);
     }
-    const ProductShare::Labels labels = [this](const QString &key, const QString &chinese) { return label(key, chinese); };
-    if (record.empty())
+    m_sample = record.empty();
+    if (m_sample) {
+        const ProductShare::Labels labels = [this](const QString &key, const QString &chinese) { return label(key, chinese); };
         record = ProductShare::sampleProduct(labels);
+    }
     try {
         const auto shareProductDataKey = QStringLiteral("shareProductData");
         co_await AppStorage::remove(shareProductDataKey);
@@ -249,19 +287,12 @@ QCoro::Task<void> ToolProductSharePage::loadPayload()
     }
     if (!self)
         co_return;
-    if (ProductShare::isStoreRecord(record)) {
-        apply(ProductShare::deriveStore(record, labels));
-        m_loading = false;
-        rebuildCard();
-        maybeAutoShare();
-        Q_EMIT loaded();
-        co_return;
-    }
-    apply(ProductShare::deriveProduct(record, labels));
     m_loading = false;
-    rebuildCard();
+    showRecord(record);
     maybeAutoShare();
     Q_EMIT loaded();
+    if (ProductShare::isStoreRecord(record))
+        co_return;
     QString productId;
     for (const char *key : {"productId", "product_id"}) {
         const QString value = m_arguments.value(QString::fromLatin1(key)).toString().trimmed();
@@ -303,9 +334,8 @@ QCoro::Task<void> ToolProductSharePage::hydrateFromDetail(QString productId, jso
         const qsizetype count = ProductShare::extractImages(merged).size();
         if (count == 0 || count < m_data.images.size())
             co_return;
-        const ProductShare::Labels labels = [this](const QString &key, const QString &chinese) { return label(key, chinese); };
-        apply(ProductShare::deriveProduct(merged, labels));
-        rebuildCard();
+        m_sample = false;
+        showRecord(merged);
     } catch (...) {
         // The first derivation stays on screen.
     }
@@ -335,11 +365,7 @@ void ToolProductSharePage::rebuildCard()
     findChild<QScrollArea *>(QStringLiteral("productShareBody"))->setVisible(!m_loading);
     findChild<QWidget *>(QStringLiteral("productShareBar"))->setVisible(!m_loading);
     refreshAction();
-    while (QLayoutItem *item = m_cardLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    clearLayout(m_cardLayout);
     auto *strip = new QFrame(m_card);
     strip->setFixedHeight(5);
     strip->setStyleSheet(QStringLiteral("background: #FFDF18; border-top-left-radius: 14px; border-top-right-radius: 14px;"));
@@ -365,23 +391,35 @@ void ToolProductSharePage::rebuildCard()
         row->addWidget(mark);
         auto *line = textLabel(identity, QStringLiteral("font-size: 18px; font-weight: 700; color: #202124;"), m_card);
         line->setObjectName(QStringLiteral("productShareIdentity"));
-        markShopText(line, !m_data.storeMode || !ProductShare::text({m_data.record.if_contains("name")}).isEmpty());
+        markShopText(line, !m_sample && (!m_data.storeMode || !ProductShare::text({m_data.record.if_contains("name")}).isEmpty()));
         row->addWidget(line, 1);
         inner->addLayout(row);
     }
     if (m_data.specs.empty()) {
         QLabel *nameLine = textLabel(name, QStringLiteral("font-size: 15px; color: #374151;"), m_card);
-        markShopText(nameLine); // the product's name as the shop gave it
+        markShopText(nameLine, !m_sample); // the product's name as the shop gave it
         inner->addWidget(nameLine);
         inner->addWidget(textLabel(QStringLiteral("【") + label(QStringLiteral("specs.price"), QStringLiteral("价格")) + QStringLiteral("】￥0"),
                                    QStringLiteral("font-size: 17px; font-weight: 700; color: #111111;"), m_card));
     }
     for (const ProductShare::SpecItem &spec : m_data.specs) {
         const bool price = spec.label.contains(QStringLiteral("价格")) || spec.label.compare(QLatin1String("price"), Qt::CaseInsensitive) == 0;
-        auto *line = textLabel(QStringLiteral("【%1】%2").arg(spec.label, spec.value),
-                               price ? QStringLiteral("font-size: 17px; font-weight: 700; color: #D97706;")
-                                     : QStringLiteral("font-size: 15px; color: #374151;"),
-                               m_card);
+        // The caption is in the user's language, the record's own name and value as they stand.
+        TextSpan caption;
+        caption.text = spec.label;
+        caption.shop = spec.shopLabel && !m_sample;
+        TextSpan value;
+        value.text = spec.value;
+        value.shop = spec.shopValue && !m_sample;
+        TextSpan opening, closing;
+        opening.text = QStringLiteral("【");
+        closing.text = QStringLiteral("】");
+        TextSpan sentence;
+        sentence.children = {opening, caption, closing, value};
+        auto *line = new Text(sentence, m_card);
+        line->setWordWrap(true);
+        line->setStyleSheet(price ? QStringLiteral("font-size: 17px; font-weight: 700; color: #D97706;")
+                                  : QStringLiteral("font-size: 15px; color: #374151;"));
         line->setObjectName(QStringLiteral("productShareSpec"));
         inner->addWidget(line);
     }

@@ -61,6 +61,10 @@ private:
     QCoro::Task<int> saveImages();
     QCoro::Task<std::optional<QString>> captureShareCardFile();
     void apply(ProductShare::Derived derived);
+    // Derives the card, its lines and its text from `record` in the language of the moment and shows them.
+    void showRecord(boost::json::object record);
+    // The texts in the language just switched to: the card is derived again from the same record.
+    void retranslate();
     void maybeAutoShare();
     void rebuildCard();
     void refreshAction();
@@ -69,11 +73,14 @@ private:
 
     QVariantMap m_arguments;
     ProductShare::Derived m_data;
+    // The record the card was derived from; the fixed sample stands in when nothing was handed over, and is
+    // the client's own words rather than the shop's.
+    boost::json::object m_source;
+    bool m_sample = false;
     bool m_loading = true;
     bool m_busy = false;
     bool m_autoShareTaken = false;
     bool m_started = false;
-    const QObject *m_boundScope = nullptr;
     std::shared_ptr<QNetworkAccessManager> m_http;
     std::unique_ptr<StubShareMediaService> m_share;
 
