@@ -4,6 +4,7 @@
 #include "core/theme/bundled_resources.h"
 #include "core/widgets/app_toast.h"
 #include "core/widgets/plain_text_labels.h"
+#include "support/local_network_only.h"
 #include "support/test_time_bound.h"
 
 #include <QApplication>
@@ -37,6 +38,7 @@ int main(int argc, char **argv)
     setWidgetCaptureLimitFloorForTesting(std::chrono::seconds(60));
     ::testing::InitGoogleTest(&argc, argv);
     installTestTimeBound();
+    installLocalNetworkOnly();
     const int result = RUN_ALL_TESTS();
     // The leak check at exit stops every thread to scan it; a worker still winding down under it (an encoder,
     // a decoder, an idle pool thread expiring) can crash the check on a busy machine. Let them finish first.

@@ -1,5 +1,6 @@
 #include "core/widgets/app_network_image.h"
 
+#include "core/auth/session_generation.h"
 #include "core/images/image_download_bound.h"
 
 #include "support/image_cache_fixture.h"
@@ -206,6 +207,31 @@ TEST_F(AppNetworkImageTest, APictureClosedDuringItsDirectLoadStopsTheDownload)
     image.reset();
     EXPECT_EQ(repliesUnderWay(path), 0) << "nothing downloads for a picture that is gone";
     AppImageUrl::setImageHostForTesting(QString());
+}
+
+TEST_F(AppNetworkImageTest, TheEndOfTheSessionStopsItsPictureAndNothingLoadsItAgain)
+{
+    AppImageUrl::setImageHostForTesting(backend.baseUrl() + QStringLiteral("/images"));
+    const std::shared_ptr<void> restore(nullptr, [](void *) {
+        SessionGeneration::resetForTesting();
+        AppImageUrl::setImageHostForTesting(QString());
+    });
+    auto held = std::make_shared<HeldReply>();
+    const auto release = HeldReply::releasedAtExit(held);
+    backend.on("GET", "/images/ended.png", HeldReply::route(held, [](const TestBackend::Request &) {
+                   return TestBackend::Response{200, pngOf(Qt::green).toStdString(), "image/png"};
+               }));
+    const QString path = QStringLiteral("/images/ended.png");
+    AppNetworkImage image(backend.baseUrl() + path, AppNetworkImageOptions());
+    ASSERT_TRUE(waitUntil([&] { return held->hasArrived() && repliesUnderWay(path) == 1; }));
+
+    // A logout: the cache's download ends at once, empty, while the backend still holds the answer.
+    SessionGeneration::endSession();
+    ASSERT_TRUE(waitUntil([] { return NetworkImageFileCache::downloadQueueStateForTesting().running == 0; }));
+    settleEvents();
+    // The screen of the ended session keeps its placeholder: the picture does not go out again directly.
+    EXPECT_EQ(repliesUnderWay(path), 0);
+    EXPECT_EQ(image.display(), AppNetworkImage::Display::placeholder);
 }
 
 } // namespace

@@ -559,19 +559,25 @@ void cancelQueuedJobs()
     s.drainScheduled = false;
 }
 
-// Once the event loop has stopped, a download still running would keep its task suspended for ever (its reply
-// is deleted with the application and never finishes). Aborting finishes each one, empty, while the widgets that
-// wait for them still exist; queued and later requests are answered empty at once.
-void stopDownloadsForQuit()
+// Finishes every running download at once, empty: nothing is written or bound for it.
+void abortRunningDownloads()
 {
     CacheState &s = state();
-    s.quitting = true;
-    cancelQueuedJobs();
     if (!s.http)
         return;
     const QList<QNetworkReply *> replies = s.http->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
     for (QNetworkReply *reply : replies)
         reply->abort();
+}
+
+// Once the event loop has stopped, a download still running would keep its task suspended for ever (its reply
+// is deleted with the application and never finishes). Aborting finishes each one, empty, while the widgets that
+// wait for them still exist; queued and later requests are answered empty at once.
+void stopDownloadsForQuit()
+{
+    state().quitting = true;
+    cancelQueuedJobs();
+    abortRunningDownloads();
 }
 
 QNetworkAccessManager &httpClient()
@@ -637,14 +643,19 @@ bool sessionEnding()
     return SessionGeneration::ended() && !SessionGeneration::signedOut();
 }
 
-// The pictures the ended session's screens queued are dropped at its end, before anything can drain them.
+// The pictures the ended session's screens asked for are dropped at its end: the queued ones before anything
+// can drain them, the running ones aborted. Left running, a download would land its file in the cache that the
+// logout has just emptied, and bind the former account's picture in the index of the next one.
 void dropQueueAtEverySessionEnd()
 {
     static bool watching = false;
     if (watching || !QCoreApplication::instance())
         return;
     watching = true;
-    SessionGeneration::whenEnded(QCoreApplication::instance(), [] { cancelQueuedJobs(); });
+    SessionGeneration::whenEnded(QCoreApplication::instance(), [] {
+        cancelQueuedJobs();
+        abortRunningDownloads();
+    });
 }
 
 void drainDownloadQueue()
@@ -1142,7 +1153,7 @@ QCoro::Task<void> NetworkImageFileCache::clearAll()
         s.index = QHash<QString, QString>();
         s.groups = QHash<QString, QSet<QString>>();
 
-        // Queued downloads end empty; downloads already running finish on their own.
+        // Queued downloads end empty; the session's end has aborted those that were running.
         network_image_file_cache::cancelQueuedJobs();
         s.downloadingTasks.clear();
 

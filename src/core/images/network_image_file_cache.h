@@ -9,7 +9,8 @@
 // Downloads go through one queue per priority (critical before foreground before background), at most six at
 // once; requests for the same file share one download. Bytes are written to a ".part" file and renamed into
 // place. Clean-up deletes files unused for 30 days (14 for full-size preview images), holds the preview images
-// to 256 MiB and the whole cache to 1 GiB, oldest first. `clearAll` empties everything at logout.
+// to 256 MiB and the whole cache to 1 GiB, oldest first. `clearAll` empties everything at logout; the end of a session
+// first ends the downloads it asked for, queued or running, empty.
 //
 // A class of static members living on the UI thread. No public operation throws: every failure gives the
 // empty text or the empty display data, and callers fall back to loading the address directly.

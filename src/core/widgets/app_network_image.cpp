@@ -1,5 +1,6 @@
 #include "core/widgets/app_network_image.h"
 
+#include "core/auth/session_generation.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/images/image_download_bound.h"
 #include "core/images/image_decoding.h"
@@ -307,6 +308,7 @@ QCoro::Task<void> AppNetworkImage::resolveDiskCache(quint64 generation, QString 
     const QString key = effectiveCacheKey(canonical);
     const QString cacheNamespace = cacheNamespaceForCache();
     const QString version = effectiveCacheVersion(canonical);
+    const quint64 session = SessionGeneration::current();
     const NetworkImageCacheDisplayData data
         = co_await NetworkImageFileCache::loadForDisplay(key, address, cacheNamespace, m_options.priority, version);
     if (!self || !self->isCurrentCacheRequest(address, generation))
@@ -320,6 +322,10 @@ QCoro::Task<void> AppNetworkImage::resolveDiskCache(quint64 generation, QString 
         completeImageSource(address, generation, QString(), data.bytes);
         co_return;
     }
+    // The session ended while the cache was at it (its end drops the downloads of its screens): the screen is
+    // on its way out, so the placeholder stays rather than the picture going out again on the direct road.
+    if (SessionGeneration::current() != session)
+        co_return;
     // Nothing from the cache: the build loads the address directly.
     if (m_resolving) {
         m_resolving = false;

@@ -38,7 +38,9 @@ protected:
     }
     void TearDown() override
     {
-        pumpEvents(5); // lets detached work of the test finish against this store
+        // What the test left queued on the event loop (a store write after an answer) runs in its session;
+        // then the session's reads and downloads end, and what their ends queued runs against this store too.
+        settleEvents();
         EXPECT_TRUE(endSessionWork());
         SessionGeneration::resetForTesting();
         AppStorage::resetForTesting();

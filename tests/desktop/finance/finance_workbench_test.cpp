@@ -282,10 +282,14 @@ TEST_F(FinanceWorkbench, DebtEditorUploadsPhotosAndSavesTheRoundedAmount)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("png");
     }
-    AppImageUploadClient::setRoadForTesting([](PreparedUploadImage image, json::object, int) -> QCoro::Task<AppImageUploadResult> {
+    // The photos live on the test backend (a scheme-less address, as the upload service may answer, becomes
+    // HTTPS): no picture goes to a host outside this machine.
+    const std::string host = QUrl(backend.baseUrl()).authority().toStdString();
+    AppImageUploadClient::setRoadForTesting([host](PreparedUploadImage image, json::object, int) -> QCoro::Task<AppImageUploadResult> {
         if (image.filename.contains("bad"))
             co_return AppImageUploadResult(200, json::object{{"success", false}, {"message", "拒绝"}});
-        co_return AppImageUploadResult(200, json::object{{"success", true}, {"data", json::object{{"url", "//cdn/new.png"}}}});
+        co_return AppImageUploadResult(
+            200, json::object{{"success", true}, {"data", json::object{{"url", "//" + host + "/new.png"}}}});
     });
     backend.on("POST", "/api/update-debt.php", finance_workbench_test::ok("{}"));
     int pickLimit = 0;
@@ -295,8 +299,11 @@ TEST_F(FinanceWorkbench, DebtEditorUploadsPhotosAndSavesTheRoundedAmount)
         co_return QList<AppPickedImage>{{{files.filePath("good.png"), "good.png"}}, {{files.filePath("bad.png"), "bad.png"}}};
     };
     DesktopFinanceWorkbench *workbench = make(DesktopFinanceMode::debt, hooks);
+    std::string images;
+    for (const char *name : {"1", "2", "3", "4"})
+        images += (images.empty() ? "" : ",") + backend.baseUrl().toStdString() + "/" + name + ".png";
     const json::object debt{{"id", 9},          {"name", "张三"},    {"phone", "13912345678"},
-                            {"amount", "12.3456"}, {"images", "https://a/1.png,https://a/2.png,https://a/3.png,https://a/4.png"}};
+                            {"amount", "12.3456"}, {"images", images}};
     startDetached(workbench->showAddDebtDialog(debt));
     auto *add = waitForVisibleWidget<QPushButton>("debtEditorAddPhoto");
     ASSERT_NE(add, nullptr);
@@ -311,7 +318,7 @@ TEST_F(FinanceWorkbench, DebtEditorUploadsPhotosAndSavesTheRoundedAmount)
     const json::object body = bodyOf(backend.requestsTo("/api/update-debt.php").front());
     EXPECT_DOUBLE_EQ(body.at("amount").to_number<double>(), 12.35);
     EXPECT_EQ(body.at("images").as_array().size(), 5u);
-    EXPECT_EQ(valueText(body.at("images").as_array().back()), "https://cdn/new.png");
+    EXPECT_EQ(valueText(body.at("images").as_array().back()), QString::fromStdString("https://" + host + "/new.png"));
 }
 
 TEST_F(FinanceWorkbench, TheShellBuildsEachModeOnceAndStartsItWithTheFirstArguments)

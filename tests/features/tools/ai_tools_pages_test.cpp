@@ -331,9 +331,11 @@ TEST_F(AiToolsPages, HubAttributeListReloadsWhenPulledDownFromItsTop)
             for (int step = 1; step <= 4; ++step)
                 QTest::mouseMove(viewport, start + QPoint(0, dy * step / 4));
             QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + QPoint(0, dy));
-            pumpEvents(20);
+            settleEvents();
         };
         pull(2 * PullToRefresh::threshold - 10);
+        // A reload would be under way from the release on.
+        EXPECT_FALSE(page->isBusy()) << "short of the threshold";
         EXPECT_EQ(backend.countTo("/api/get-specs.php"), 0) << "short of the threshold";
 
         const QPoint start(viewport->width() / 2, 20);
@@ -348,8 +350,8 @@ TEST_F(AiToolsPages, HubAttributeListReloadsWhenPulledDownFromItsTop)
         EXPECT_TRUE(waitUntil([&] { return backend.countTo("/api/get-specs.php") == 1 && !page->isBusy(); }, 20000));
 
         QTest::keyClick(page->findChild<QLineEdit *>(), Qt::Key_F5);
-        EXPECT_TRUE(waitUntil([&] { return backend.countTo("/api/get-specs.php") == 2; }, 20000)) << "F5 reloads too";
-        pumpEvents(20);
+        EXPECT_TRUE(waitUntil([&] { return backend.countTo("/api/get-specs.php") == 2 && !page->isBusy(); }, 20000))
+            << "F5 reloads too";
         delete page;
         backend.clearRequests();
     }

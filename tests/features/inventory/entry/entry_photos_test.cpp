@@ -172,7 +172,9 @@ TEST_F(EntryPhotosTest, TheLimitCountsFailedRecordsAndTheGridSaysSo)
 {
     auto *p = page();
     InventoryOperationState &s = p->state();
-    s.entryImages = {u"https://x/1"_s, u"https://x/2"_s, u"https://x/3"_s, u"https://x/4"_s, u"https://x/5"_s};
+    // The grid shows its tiles' pictures: they come from the test backend, never from a host outside.
+    for (const char *name : {"1", "2", "3", "4", "5"})
+        s.entryImages << backend.baseUrl() + u'/' + QLatin1String(name);
     s.uploadingEntryImages.emplace_back(json::object{{"id", "1_f.png"}, {"path", ""}, {"status", "failed"},
                                                      {"name", "f.png"}, {"sourceType", "album"}, {"slotIndex", 5}});
     QWidget *grid = EntryPhotoGrid::entrySection(*p, false);
