@@ -216,6 +216,10 @@ TEST_F(AppNetworkImageTest, TheEndOfTheSessionStopsItsPictureAndNothingLoadsItAg
         SessionGeneration::resetForTesting();
         AppImageUrl::setImageHostForTesting(QString());
     });
+    // No transfer limit ends the download before the session does.
+    NetworkImageCacheLimits limits;
+    limits.transferTimeoutMs = 10 * 60 * 1000;
+    NetworkImageFileCache::setLimitsForTesting(limits);
     auto held = std::make_shared<HeldReply>();
     const auto release = HeldReply::releasedAtExit(held);
     backend.on("GET", "/images/ended.png", HeldReply::route(held, [](const TestBackend::Request &) {

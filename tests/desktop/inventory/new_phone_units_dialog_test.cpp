@@ -226,6 +226,8 @@ TEST_F(NewPhoneUnitsDialogTest, ADeleteUnderWayKeepsTheDialogOpenAndTheWorkbench
 {
     SampleShop shop{QNZ_FIXTURES_DIR "/sample_shop"};
     installSampleShop(shop, backend);
+    // The workbench shows the products' pictures: from the test backend, never from the build's image host.
+    AppImageUrl::setImageHostForTesting(backend.baseUrl() + QStringLiteral("/images"));
     runTask(AppStorage::saveAuth(QStringLiteral("sample-shop-session-10001"), jsonObj(R"({"id":10001,"user_id":10001,
         "store_id":"store_user_10001","nickname":"演示店主"})"), QStringLiteral("boss")));
     const auto gate = std::make_shared<HeldReply>();

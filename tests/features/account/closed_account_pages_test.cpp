@@ -6,6 +6,8 @@
 #include "features/account/presentation/xianyu_page.h"
 #include "features/account/account_fixture.h"
 
+#include <QTest>
+
 #include <functional>
 
 namespace {
@@ -35,6 +37,9 @@ TEST_F(ClosedAccountPagesTest, APageClosedWhileItsReadFailsSendsNothingMore)
         {"DeletionLogDetailPage", "POST", "/api/get-deletion-log-detail.php",
          [](QWidget *parent) { return new DeletionLogDetailPage(QStringLiteral("9"), parent); }},
     };
+    // The pages ask again when the application becomes active (the user is back from the browser). The window is
+    // active before the first page opens, whatever the test before left, so that each page asks once.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     for (const auto &c : cases) {
         // A failure the client tries again for a read (a server error).
         backend.on(c.method, c.path, TestBackend::json(R"({"success":false,"message":"busy"})", 503));

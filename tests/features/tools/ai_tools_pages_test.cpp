@@ -349,6 +349,10 @@ TEST_F(AiToolsPages, HubAttributeListReloadsWhenPulledDownFromItsTop)
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + QPoint(0, 160));
         EXPECT_TRUE(waitUntil([&] { return backend.countTo("/api/get-specs.php") == 1 && !page->isBusy(); }, 20000));
 
+        // The key reaches the page's shortcut only from within the page's active window, whatever the test
+        // before left active or focused.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        page->findChild<QLineEdit *>()->setFocus();
         QTest::keyClick(page->findChild<QLineEdit *>(), Qt::Key_F5);
         EXPECT_TRUE(waitUntil([&] { return backend.countTo("/api/get-specs.php") == 2 && !page->isBusy(); }, 20000))
             << "F5 reloads too";
