@@ -228,6 +228,12 @@ TEST_F(BarcodePrintPageScreen, AnUnnamedStoreIsAStandInOfTheClientsNeverPrintedA
     EXPECT_TRUE(QTest::qWaitFor([&] { return painted().contains(QStringLiteral("Store Name")); }, 20000))
         << painted().join(u'|').toStdString();
     EXPECT_FALSE(painted().contains(QStringLiteral("店铺名称")));
+    settleEvents();
+    test_shots::keep(page, QStringLiteral("barcode_page_unnamed_store_en"));
+    runTask(languages->setLanguage(QStringLiteral("ug")));
+    settleEvents();
+    test_shots::keep(page, QStringLiteral("barcode_page_unnamed_store_ug"));
+    runTask(languages->setLanguage(QStringLiteral("en")));
 
     runTask(page->connectPrinter({"p1", "T50", "supvan", "硕方"}));
     runTask(page->startPrint());

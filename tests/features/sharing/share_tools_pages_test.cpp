@@ -181,6 +181,7 @@ TEST_F(ShareToolsPagesTest, ProductShareCardFollowsALiveLanguageSwitch)
     }, 20000)) << specLines(typed->card()).back().first.toStdString();
     ASSERT_NE(priceLine(), nullptr);
     EXPECT_TRUE(priceLine()->styleSheet().contains(QStringLiteral("font-weight: 700"))) << priceLine()->styleSheet().toStdString();
+    settleEvents();
     keepShot(typed, QStringLiteral("product_share_ug"));
 }
 
@@ -209,6 +210,7 @@ TEST_F(ShareToolsPagesTest, StoreShareStandInsAreTheClientsWordsAndTheShopsValue
         << specLines(page->card())[2].first.toStdString();
     EXPECT_TRUE(page->derived().shareText.contains(QStringLiteral("【Phone】Not set\n"))) << page->derived().shareText.toStdString();
     EXPECT_TRUE(page->derived().shareText.contains(QStringLiteral("【Owner】未设置\n"))) << page->derived().shareText.toStdString();
+    settleEvents();
     keepShot(page, QStringLiteral("store_share_en"));
 
     runTask(languages->setLanguage(QStringLiteral("ug")));
@@ -217,6 +219,7 @@ TEST_F(ShareToolsPagesTest, StoreShareStandInsAreTheClientsWordsAndTheShopsValue
         return lines.size() == 4 && lines[2].first == QStringLiteral("【تېلېفون】تەڭشەلمىگەن")
                && lines[1].first == QStringLiteral("【دۇكان ئىگىسى】未设置");
     }, 20000)) << specLines(page->card())[2].first.toStdString();
+    settleEvents();
     keepShot(page, QStringLiteral("store_share_ug"));
 }
 
