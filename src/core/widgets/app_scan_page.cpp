@@ -1,4 +1,5 @@
 #include "core/widgets/app_scan_page.h"
+#include "core/scope/app_scope_binding.h"
 
 #include "core/scope/app_scope.h"
 #include "core/widgets/app_toast.h"
@@ -380,6 +381,7 @@ AppScanPage::AppScanPage(AppCameraScanner *scanner, QString tip, AppScanProfile 
     m_multiCaption->hide();
 
     m_tipLabel = new QLabel(this);
+    m_tipLabel->setObjectName(QStringLiteral("scanTip"));
     m_tipLabel->setAlignment(Qt::AlignCenter);
     m_tipLabel->setStyleSheet(QStringLiteral("color: white; font-size: 14px;"));
     m_tipLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -425,6 +427,8 @@ AppScanPage::AppScanPage(AppCameraScanner *scanner, QString tip, AppScanProfile 
             [this] { startDetached(pickFromGallery(), QStringLiteral("scan page: gallery")); });
 
     rebuild();
+    // The captions and the caller's tip (in Chinese) read in the language of the moment, again after a switch.
+    new AppScopeBinding(this, [this] { rebuild(); });
 }
 
 AppScanPage::~AppScanPage()
@@ -952,7 +956,7 @@ void AppScanPage::rebuild()
                                                                                        : QStringLiteral("torch_off"),
                                    Qt::white));
     setEnabledFaded(m_torchButton, !busy, 0.45);
-    m_tipLabel->setText(m_tip.trimmed());
+    m_tipLabel->setText(lit(m_tip.trimmed()));
     m_multiCaption->setText(lit(QStringLiteral("发现多个条码，已暂停识别，请轻触绿色按钮选择")));
 
     // The camera's own error view takes precedence over the start-error placeholder.

@@ -52,7 +52,8 @@ public:
     // Picks one picture file for the gallery button; "" when the user cancels.
     using ImagePicker = std::function<QCoro::Task<QString>(QWidget *page)>;
 
-    // The page takes ownership of `scanner`; without one it drives the real camera (AppQtCameraScanner).
+    // The page takes ownership of `scanner`; without one it drives the real camera (AppQtCameraScanner). `tip` is
+    // given in Chinese: the page shows it in the language of the moment.
     AppScanPage(AppCameraScanner *scanner, QString tip = {}, AppScanProfile profile = AppScanProfile::standard,
                 LocalTextRecognitionValueKind ocrValueKind = LocalTextRecognitionValueKind::any,
                 AppScanPageTimings timings = {}, ImagePicker picker = {}, QWidget *parent = nullptr);

@@ -203,6 +203,54 @@ TEST_F(BarcodePrintPageScreen, ShowsTheProductLabelInChineseAndEnglish)
     EXPECT_FALSE(labelOf(english).contains(QStringLiteral("¥4699")));
 }
 
+// A store the shop has not named: the preview shows the client's stand-in in the language of the moment, not as
+// the shop's text, and neither the print body nor its log carries it as the store's name.
+TEST_F(BarcodePrintPageScreen, AnUnnamedStoreIsAStandInOfTheClientsNeverPrintedAsTheShopsName)
+{
+    backend.on("GET", "/api/get-store-simple.php", TestBackend::json(R"({"success":true,"data":{"name":"","address":"x"}})"));
+    FakeBlePrinter fake;
+    ToolBarcodePrintPage *page = openPage({{QStringLiteral("id"), QStringLiteral("880001")}});
+    EXPECT_EQ(page->storeName(), QString());
+    auto *preview = page->findChild<BarcodeLabelPreview *>();
+    ASSERT_NE(preview, nullptr);
+    const auto painted = [&] {
+        QStringList lines;
+        for (const ShownText &shown : shownTexts(page))
+            if (shown.widget == preview)
+                lines << shown.text;
+        return lines;
+    };
+    EXPECT_TRUE(painted().contains(QStringLiteral("店铺名称"))) << painted().join(u'|').toStdString();
+    ASSERT_TRUE(paintedShopTexts(preview).has_value());
+    EXPECT_FALSE(paintedShopTexts(preview)->contains(QStringLiteral("店铺名称")));
+
+    runTask(languages->setLanguage(QStringLiteral("en")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return painted().contains(QStringLiteral("Store Name")); }, 20000))
+        << painted().join(u'|').toStdString();
+    EXPECT_FALSE(painted().contains(QStringLiteral("店铺名称")));
+    settleEvents();
+    test_shots::keep(page, QStringLiteral("barcode_page_unnamed_store_en"));
+    runTask(languages->setLanguage(QStringLiteral("ug")));
+    settleEvents();
+    test_shots::keep(page, QStringLiteral("barcode_page_unnamed_store_ug"));
+    runTask(languages->setLanguage(QStringLiteral("en")));
+
+    runTask(page->connectPrinter({"p1", "T50", "supvan", "硕方"}));
+    runTask(page->startPrint());
+    const QList<FakeBlePrinter::Call> prints = fake.callsTo(QStringLiteral("print"));
+    ASSERT_EQ(prints.size(), 1);
+    const ChannelValue payload = prints[0].arguments.value(QStringLiteral("payload"));
+    EXPECT_EQ(payload.value(QStringLiteral("storeName")).toString(), QString());
+    EXPECT_TRUE(payload.contains(QStringLiteral("storeName")));
+    std::optional<json::object> log;
+    for (const TestBackend::Request &request : backend.requests())
+        if (request.path == "/api/record-print-log.php")
+            log = bodyOf(request);
+    ASSERT_TRUE(log.has_value());
+    EXPECT_EQ(valueText(log->at("print_content").as_object().if_contains("storeName")), QString());
+    runTask(languages->setLanguage(QStringLiteral("zh")));
+}
+
 // The preview takes each label size's height; the size chips under it stay where the pointer left them, the
 // chosen one as big as the others, from the smallest label to the tallest and back.
 TEST_F(BarcodePrintPageScreen, TheSizeChipsStayInPlaceWhileThePreviewChangesSize)

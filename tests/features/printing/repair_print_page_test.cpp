@@ -137,6 +137,10 @@ TEST_F(RepairPrintPageScreen, ConnectingOnTheDesktopSaysThePlatformHasNoPrinter)
     RepairPrintPage *english = openPage({{QStringLiteral("id"), QStringLiteral("990001")}});
     settleEvents();
     test_shots::keep(english, QStringLiteral("repair_page_en"));
+    runTask(languages->setLanguage(QStringLiteral("ug")));
+    settleEvents();
+    test_shots::keep(english, QStringLiteral("repair_page_ug"));
+    runTask(languages->setLanguage(QStringLiteral("zh")));
 }
 
 TEST_F(RepairPrintPageScreen, PrintsTheSampleLabelWithoutALayout)

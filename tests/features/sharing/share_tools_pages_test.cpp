@@ -166,6 +166,61 @@ TEST_F(ShareToolsPagesTest, ProductShareCardFollowsALiveLanguageSwitch)
     ASSERT_NE(sampleIdentity, nullptr);
     EXPECT_FALSE(sampleIdentity->text().contains(QStringLiteral("测试"))) << sampleIdentity->text().toStdString();
     EXPECT_FALSE(showsShopText(sampleIdentity));
+
+    // Right to left the price line keeps its look, though its caption no longer reads "价格".
+    runTask(languages->setLanguage(QStringLiteral("ug")));
+    const auto priceLine = [&]() -> Text * {
+        for (Text *line : typed->card()->findChildren<Text *>(QStringLiteral("productShareSpec")))
+            if (line->span() && line->span()->plainText().contains(QStringLiteral("￥1299")))
+                return line;
+        return nullptr;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const Lines lines = specLines(typed->card());
+        return !lines.empty() && lines.back().first == QStringLiteral("【باھا】￥1299");
+    }, 20000)) << specLines(typed->card()).back().first.toStdString();
+    ASSERT_NE(priceLine(), nullptr);
+    EXPECT_TRUE(priceLine()->styleSheet().contains(QStringLiteral("font-weight: 700"))) << priceLine()->styleSheet().toStdString();
+    settleEvents();
+    keepShot(typed, QStringLiteral("product_share_ug"));
+}
+
+// A store's card: the stand-ins for what the store left blank are the client's words, in the language of every
+// switch, in the card and in the copied text; what the shop typed stays as typed, a dictionary word included.
+TEST_F(ShareToolsPagesTest, StoreShareStandInsAreTheClientsWordsAndTheShopsValuesStayAsTyped)
+{
+    using Lines = std::vector<std::pair<QString, QStringList>>;
+    auto *page = new ToolProductSharePage(
+        {{QStringLiteral("productData"), QStringLiteral(R"({"type":"store","name":"","owner":"未设置","address":"解放路 1 号"})")}},
+        window.get());
+    page->resize(520, 760);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 20000));
+    EXPECT_EQ(specLines(page->card()), (Lines{{QStringLiteral("【店铺】店铺名称"), {}},
+                                             {QStringLiteral("【店主】未设置"), {QStringLiteral("未设置")}},
+                                             {QStringLiteral("【电话】未设置"), {}},
+                                             {QStringLiteral("【地址】解放路 1 号"), {QStringLiteral("解放路 1 号")}}}));
+
+    setEnglish(true);
+    const Lines english{{QStringLiteral("【Store】Store name"), {}},
+                        {QStringLiteral("【Owner】未设置"), {QStringLiteral("未设置")}},
+                        {QStringLiteral("【Phone】Not set"), {}},
+                        {QStringLiteral("【Address】解放路 1 号"), {QStringLiteral("解放路 1 号")}}};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return specLines(page->card()) == english; }, 20000))
+        << specLines(page->card())[2].first.toStdString();
+    EXPECT_TRUE(page->derived().shareText.contains(QStringLiteral("【Phone】Not set\n"))) << page->derived().shareText.toStdString();
+    EXPECT_TRUE(page->derived().shareText.contains(QStringLiteral("【Owner】未设置\n"))) << page->derived().shareText.toStdString();
+    settleEvents();
+    keepShot(page, QStringLiteral("store_share_en"));
+
+    runTask(languages->setLanguage(QStringLiteral("ug")));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const Lines lines = specLines(page->card());
+        return lines.size() == 4 && lines[2].first == QStringLiteral("【تېلېفون】تەڭشەلمىگەن")
+               && lines[1].first == QStringLiteral("【دۇكان ئىگىسى】未设置");
+    }, 20000)) << specLines(page->card())[2].first.toStdString();
+    settleEvents();
+    keepShot(page, QStringLiteral("store_share_ug"));
 }
 
 TEST_F(ShareToolsPagesTest, PosterTemplatesSelectDeleteAndPreview)

@@ -722,3 +722,24 @@ TEST(ScanTexts, CaptionsReadInTheUsersLanguage)
     EXPECT_EQ(page->findChild<QPushButton *>(QStringLiteral("scanPlaceholderButton"))->text(), QStringLiteral("Retry"));
     delete page;
 }
+
+// The caller's tip comes in Chinese; the page shows it, and its own captions, in the language of every switch
+// while it is open.
+TEST(ScanTexts, TheTipAndCaptionsFollowALiveSwitch)
+{
+    app_scan_page_test::ScopedWindow w;
+    auto *scanner = new app_scan_page_test::FakeScanner;
+    auto *page = new AppScanPage(scanner, QStringLiteral("安卓对准 IMEI，苹果可识别序列号"), AppScanProfile::standard,
+                                 LocalTextRecognitionValueKind::imeiPreferredThenSerial, {}, {}, &w.window);
+    presentOverWindow(page, &w.window);
+    auto *tip = page->findChild<QLabel *>(QStringLiteral("scanTip"));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->text(), QStringLiteral("安卓对准 IMEI，苹果可识别序列号"));
+    runTask(w.controller.setLanguage(QStringLiteral("en")));
+    EXPECT_TRUE(waitUntil([&] { return tip->text() == QStringLiteral("Android: aim at the IMEI; Apple: the serial number works too"); }))
+        << tip->text().toStdString();
+    runTask(w.controller.setLanguage(QStringLiteral("ug")));
+    EXPECT_TRUE(waitUntil([&] { return tip->text() == QStringLiteral("ئاندرويىد IMEI غا توغرىلاڭ، ئالما رەت نومۇرىنى تونۇيالايدۇ"); }))
+        << tip->text().toStdString();
+    delete page;
+}

@@ -584,7 +584,7 @@ ImeiEntryServices ImeiEntryServices::defaults()
 {
     ImeiEntryServices services;
     services.scan = [](QWidget *page, QString purpose) {
-        return openAppScanPage(page, std::move(purpose), AppScope::literal(page, u"安卓对准 IMEI，苹果可识别序列号"_s),
+        return openAppScanPage(page, std::move(purpose), u"安卓对准 IMEI，苹果可识别序列号"_s,
                                AppScanProfile::standard, LocalTextRecognitionValueKind::imeiPreferredThenSerial);
     };
     services.picker = std::make_shared<FileDialogImagePicker>();

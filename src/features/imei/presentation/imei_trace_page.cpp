@@ -518,7 +518,8 @@ QCoro::Task<void> ImeiTracePage::scanImei()
 {
     QPointer<ImeiTracePage> self(this);
     const auto iMEIText = lit(QStringLiteral("拍照识别 IMEI"));
-    const auto iMEIText2 = lit(QStringLiteral("请对准机身条码或“关于手机”里的 IMEI 一行"));
+    // The tip goes in Chinese: the scan page shows it in the language of the moment.
+    const auto iMEIText2 = QStringLiteral("请对准机身条码或“关于手机”里的 IMEI 一行");
     const std::optional<QString> scanned = co_await openAppScanPage(
         this, iMEIText, iMEIText2,
         AppScanProfile::standard, LocalTextRecognitionValueKind::imeiDigitsOnly);

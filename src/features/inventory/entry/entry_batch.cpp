@@ -28,6 +28,19 @@
 namespace {
 namespace entry_batch {
 
+// The reason a phone's failure shows when the reply named none.
+QString fallbackReason()
+{
+    return QStringLiteral("入库失败，请稍后重试");
+}
+
+// A text of the client's own (its fallback, or a sentence it composed) reads in the user's language inside a
+// larger sentence; anything else is the backend's and stays as it came.
+bool isClientSentence(const QString &text)
+{
+    return text == fallbackReason() || composedSentence(text).has_value();
+}
+
 QString collapsed(const QString &text)
 {
     static const QRegularExpression blanks(QStringLiteral(R"(\s+)"));
@@ -369,9 +382,14 @@ json::object EntryBatch::requestBody(const json::object &item, const EntryBatchC
 
 QString EntryBatch::failureLine(const json::object &item, const QString &reason)
 {
+    // The phone's IMEI, colour and storage are the shop's; the reason is the backend's own words, or a sentence
+    // of the client's that reads in the user's language.
+    const ComposedSentence::Part why{.name = QStringLiteral("reason"), .text = reason,
+                                     .clientWords = entry_batch::isClientSentence(reason)};
     const QString imei = memberText(item, "imei").trimmed();
     if (!imei.isEmpty())
-        return QStringLiteral("串码 ") + imei + QStringLiteral("：") + reason;
+        return composeSentence(QStringLiteral("sentence.batchEntryImeiFailed"), QStringLiteral("串码 {imei}：{reason}"),
+                               {{.name = QStringLiteral("imei"), .text = imei}, why});
     QStringList parts;
     for (const char *key : {"color", "storage"}) {
         const QString part = memberText(item, key).trimmed();
@@ -379,7 +397,8 @@ QString EntryBatch::failureLine(const json::object &item, const QString &reason)
             parts << part;
     }
     if (!parts.isEmpty() && !reason.isEmpty())
-        return parts.join(QLatin1Char(' ')) + QStringLiteral("：") + reason;
+        return composeSentence(QStringLiteral("sentence.batchEntryItemFailed"), QStringLiteral("{item}：{reason}"),
+                               {{.name = QStringLiteral("item"), .text = parts.join(QLatin1Char(' '))}, why});
     return reason;
 }
 
@@ -440,7 +459,7 @@ QCoro::Task<void> EntryBatch::submit(QPointer<InventoryOperationPage> page)
             }
             QString reason = entry_submit::errorMessage(failure);
             if (reason.isEmpty())
-                reason = QStringLiteral("入库失败，请稍后重试");
+                reason = entry_batch::fallbackReason();
             reasons[i] = reason.trimmed();
             if (entry_submit::isNoPermission(failure)) {
                 noPermission = failure;
@@ -487,7 +506,13 @@ QCoro::Task<void> EntryBatch::submit(QPointer<InventoryOperationPage> page)
         co_return;
     }
     if (failures > 0) {
-        const QString summary = QStringLiteral("批量入库完成：成功 %1 台，失败 %2 台").arg(successes).arg(failures);
+        // Composed in Chinese from its parts, so that the line and the alert read whole in the user's language
+        // and follow a switch while they show; the counts each take their own noun.
+        const QString succeeded = countSentence(QStringLiteral("sentence.batchEntrySucceeded"), QStringLiteral("成功 {count} 台"), successes);
+        const QString failed = countSentence(QStringLiteral("sentence.batchEntryFailed"), QStringLiteral("失败 {count} 台"), failures);
+        const QString summary = composeSentence(QStringLiteral("sentence.batchEntrySummary"), QStringLiteral("批量入库完成：{succeeded}，{failed}"),
+                                                {{.name = QStringLiteral("succeeded"), .text = succeeded, .clientWords = true},
+                                                 {.name = QStringLiteral("failed"), .text = failed, .clientWords = true}});
         QString line;
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (const auto reason = reasons.find(i); reason != reasons.end()) {
@@ -495,10 +520,15 @@ QCoro::Task<void> EntryBatch::submit(QPointer<InventoryOperationPage> page)
                 break;
             }
         }
-        page->showTransientInlineMessage(summary + QStringLiteral("；") + line);
-        QString content = summary + QStringLiteral("\n\n") + line;
-        if (failures >= 2)
-            content += QStringLiteral("\n") + QStringLiteral("其余失败原因已标在待入库列表中");
+        const QList<ComposedSentence::Part> parts{
+            {.name = QStringLiteral("summary"), .text = summary, .clientWords = true},
+            {.name = QStringLiteral("line"), .text = line, .clientWords = entry_batch::isClientSentence(line)}};
+        page->showTransientInlineMessage(
+            composeSentence(QStringLiteral("sentence.batchEntryResultLine"), QStringLiteral("{summary}；{line}"), parts));
+        const QString content =
+            failures >= 2 ? composeSentence(QStringLiteral("sentence.batchEntryResultMore"),
+                                            QStringLiteral("{summary}\n\n{line}\n其余失败原因已标在待入库列表中"), parts)
+                          : composeSentence(QStringLiteral("sentence.batchEntryResult"), QStringLiteral("{summary}\n\n{line}"), parts);
         s->update([&] { s->busy = false; });
         const QString known = page->translate(QStringLiteral("inventory.entry.known"), QStringLiteral("知道了"));
         auto dialog = showAppAlertDialog(page, known, content, QStringLiteral("批量入库结果"));

@@ -382,7 +382,10 @@ void BarcodeLabelPreview::setInputs(const BarcodeLabelInputs &inputs)
     });
     // The product's own texts as the shop wrote them; the prefixes, the captions of colour and storage and the price
     // sign are the label's own words.
-    markPaintedShopTexts(this, {inputs.title, inputs.spec, inputs.remark, inputs.code, inputs.imei, inputs.price, inputs.storeName});
+    QStringList shopTexts{inputs.title, inputs.spec, inputs.remark, inputs.code, inputs.imei, inputs.price};
+    if (inputs.storeNameIsShops)
+        shopTexts << inputs.storeName;
+    markPaintedShopTexts(this, shopTexts);
     const QSize size(int(std::round(m_model.size.width())), int(std::round(m_model.size.height())));
     setFixedSize(size);
     update();

@@ -43,6 +43,8 @@ struct BarcodeLabelInputs {
     PrintLabelSize labelSize{QStringLiteral("50×30"), 50, 30};
     double availableWidth = 280;
     bool rtl = false;
+    // False while `storeName` is the client's stand-in for a store the shop has not named.
+    bool storeNameIsShops = true;
     QString remarkPrefix = QStringLiteral("备注：");
     QString imeiPrefix = QStringLiteral("IMEI：");
     bool operator==(const BarcodeLabelInputs &) const = default;

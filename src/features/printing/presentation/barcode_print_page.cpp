@@ -223,7 +223,9 @@ QCoro::Task<json::object> ToolBarcodePrintPage::enrichProductIfNeeded(json::obje
 QCoro::Task<QString> ToolBarcodePrintPage::resolveStoreName(json::object product)
 {
     using namespace BarcodePrintTexts;
-    const QString fallback = t(QStringLiteral("barcodePrintPage.preview.storeNameFallback"));
+    // Empty when the shop named no store: the preview then shows the client's stand-in in the language of the
+    // moment, and the print body and its log carry no made-up name.
+    const QString fallback;
     const QString userId =
         BarcodePrintTexts::firstNonEmpty({AppStorage::userId(), fieldText(product, "user_id"), fieldText(product, "boss_user_id")});
     if (userId.isEmpty())
@@ -505,6 +507,7 @@ void ToolBarcodePrintPage::refreshPreview()
     inputs.imei = productImei(m_product);
     inputs.price = productPrice(m_product);
     inputs.storeName = m_storeName.isEmpty() ? t(QStringLiteral("barcodePrintPage.preview.storeNameFallback")) : m_storeName;
+    inputs.storeNameIsShops = !m_storeName.isEmpty();
     inputs.showSpec = m_showSpec;
     inputs.showRemark = m_showRemark;
     inputs.showBarcode = m_showBarcode;

@@ -72,7 +72,9 @@ void addSpec(std::vector<ProductShare::SpecItem> &lines, const QString &name, co
             return;
         }
     }
-    lines.push_back({label, text, !captioned});
+    // A price line of the record's own ("价格", "price") is told by its name, before any caption translates it.
+    const bool price = name.contains(QStringLiteral("价格")) || name.trimmed().compare(QLatin1String("price"), Qt::CaseInsensitive) == 0;
+    lines.push_back({label, text, !captioned, true, price});
 }
 
 const QSet<QString> &hiddenNames()
@@ -353,7 +355,7 @@ std::vector<SpecItem> parseSpecs(const json::object &record, const Labels &label
                 || line.value.contains(QChar(0xFFE5)))
                 carriesPrice = true;
         if (!carriesPrice)
-            lines.push_back({labels(QStringLiteral("specs.price"), QStringLiteral("价格")), QStringLiteral("￥") + price});
+            lines.push_back({labels(QStringLiteral("specs.price"), QStringLiteral("价格")), QStringLiteral("￥") + price, false, true, true});
     }
     return lines;
 }
@@ -390,9 +392,12 @@ std::vector<SpecItem> storeSpecs(const json::object &record, const Labels &label
     std::vector<SpecItem> lines{
         line(labels(QStringLiteral("storeSpecs.name"), QStringLiteral("店铺")), text({record.if_contains("name")}),
              labels(QStringLiteral("storeNameFallback"), QStringLiteral("店铺名称"))),
-        line(labels(QStringLiteral("storeSpecs.owner"), QStringLiteral("店主")), text({record.if_contains("owner")}), QStringLiteral("店主")),
-        line(labels(QStringLiteral("storeSpecs.phone"), QStringLiteral("电话")), text({record.if_contains("phone")}), QStringLiteral("未设置")),
-        line(labels(QStringLiteral("storeSpecs.address"), QStringLiteral("地址")), text({record.if_contains("address")}), QStringLiteral("未设置")),
+        line(labels(QStringLiteral("storeSpecs.owner"), QStringLiteral("店主")), text({record.if_contains("owner")}),
+             labels(QString(), QStringLiteral("店主"))),
+        line(labels(QStringLiteral("storeSpecs.phone"), QStringLiteral("电话")), text({record.if_contains("phone")}),
+             labels(QString(), QStringLiteral("未设置"))),
+        line(labels(QStringLiteral("storeSpecs.address"), QStringLiteral("地址")), text({record.if_contains("address")}),
+             labels(QString(), QStringLiteral("未设置"))),
     };
     if (const json::array *products = tool_product_share_data::productsOf(record); products && !products->empty())
         lines.push_back({labels(QStringLiteral("storeSpecs.products"), QStringLiteral("商品")),

@@ -20,6 +20,8 @@ struct SpecItem {
     QString value;
     bool shopLabel = false;
     bool shopValue = true;
+    // Set larger and bold: told apart from its caption's words, which read in the user's language.
+    bool price = false;
     bool operator==(const SpecItem &) const = default;
 };
 

@@ -403,7 +403,7 @@ void ToolProductSharePage::rebuildCard()
                                    QStringLiteral("font-size: 17px; font-weight: 700; color: #111111;"), m_card));
     }
     for (const ProductShare::SpecItem &spec : m_data.specs) {
-        const bool price = spec.label.contains(QStringLiteral("价格")) || spec.label.compare(QLatin1String("price"), Qt::CaseInsensitive) == 0;
+        const bool price = spec.price;
         // The caption is in the user's language, the record's own name and value as they stand.
         TextSpan caption;
         caption.text = spec.label;

@@ -29,6 +29,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <functional>
+
 namespace {
 namespace entry_batch_test {
 
@@ -120,8 +122,10 @@ protected:
         return page->state().pendingBatchItems.at(index).as_object();
     }
 
-    // Starts the submission and closes the alert it ends with; the alert's title and message.
-    std::pair<QString, QString> submitAndCloseAlert(InventoryOperationPage *page)
+    // Starts the submission and closes the alert it ends with; the alert's title and message. `whileShown` runs
+    // with the alert's card before it is closed.
+    std::pair<QString, QString> submitAndCloseAlert(InventoryOperationPage *page,
+                                                    const std::function<void(QWidget *card)> &whileShown = {})
     {
         // Every inline message the submit shows, however briefly it stays.
         inlineMessages.clear();
@@ -130,13 +134,20 @@ protected:
             if (!shown.isEmpty() && (inlineMessages.isEmpty() || inlineMessages.last() != shown))
                 inlineMessages << shown;
         });
+        // An alert closed before may linger until its deferred deletion: only a new one counts.
+        QList<QPointer<QWidget>> earlier;
+        for (QWidget *candidate : QApplication::topLevelWidgets())
+            if (QWidget *old = candidate->findChild<QWidget *>(QStringLiteral("appDialogCard")))
+                earlier << old;
         startDetached(EntryBatch::submit(page), QStringLiteral("test batch submit"));
         std::pair<QString, QString> texts;
         QPointer<QWidget> card;
         (void)QTest::qWaitFor([&] {
             for (QWidget *candidate : QApplication::topLevelWidgets())
-                if (candidate->isVisible() && (card = candidate->findChild<QWidget *>(QStringLiteral("appDialogCard"))))
+                if (candidate->isVisible() && (card = candidate->findChild<QWidget *>(QStringLiteral("appDialogCard")))
+                    && !earlier.contains(card))
                     return true;
+            card = nullptr;
             return false;
         }, 20000);
         QObject::disconnect(watch);
@@ -144,6 +155,8 @@ protected:
             return texts;
         const QStringList shown = textsOf(card);
         texts = {shown.value(0), shown.value(1)};
+        if (whileShown)
+            whileShown(card);
         if (auto *button = card->window()->findChild<QPushButton *>(QStringLiteral("appDialogButton")))
             button->click();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !card || !card->isVisible(); }, 20000)) << "the alert stays";
@@ -327,12 +340,57 @@ TEST_F(EntryBatchTest, RejectedPhonesStayWithTheirReason)
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     test_shots::keep(window.get(), QStringLiteral("batch_rejected_zh"));
 
-    // Two rejections add the line that points at the list.
+    // Two rejections add the line that points at the list. The alert reads whole in the language of every switch
+    // while it shows: the summary and its counts in the user's words, the phone's colour and storage and the
+    // backend's reason as they came.
     compose(page, QStringLiteral("灰色"), QString(), QStringLiteral("1"));
     backend.on("POST", "/api/add-inventory.php", TestBackend::json(R"({"success":false,"message":"库存已满"})"));
-    const auto second = submitAndCloseAlert(page);
+    QStringList shownWhileSwitching;
+    const auto second = submitAndCloseAlert(page, [&](QWidget *card) {
+        const auto message = [card] {
+            QStringList labels;
+            for (QLabel *label : card->findChildren<QLabel *>())
+                labels << label->text();
+            return labels.join(u'|');
+        };
+        for (const char *language : {"en", "ug"}) {
+            runTask(languages->setLanguage(QString::fromLatin1(language)));
+            settleEvents();
+            shownWhileSwitching << message();
+        }
+    });
     EXPECT_TRUE(second.second.endsWith("其余失败原因已标在待入库列表中")) << second.second.toStdString();
     EXPECT_EQ(valueText(item(page, 1).at("submit_error")), "库存已满");
+    ASSERT_EQ(shownWhileSwitching.size(), 2);
+    EXPECT_TRUE(shownWhileSwitching[0].contains(
+        "Batch stock-in finished: 0 phones stocked in, 2 phones failed\n\nIMEI 86002: 库存已满\n"
+        "The other reasons are marked in the pending list")) << shownWhileSwitching[0].toStdString();
+    EXPECT_TRUE(shownWhileSwitching[0].contains("Batch stock-in result")) << shownWhileSwitching[0].toStdString();
+    EXPECT_TRUE(shownWhileSwitching[1].contains(
+        "تۈركۈملەپ ئامبارغا كىرگۈزۈش تاماملاندى: 0 دانە ئامبارغا كىرگۈزۈلدى، 2 دانە مەغلۇپ بولدى")) << shownWhileSwitching[1].toStdString();
+    for (const QString &shown : shownWhileSwitching)
+        EXPECT_FALSE(shown.contains(QStringLiteral("成功")) || shown.contains(QStringLiteral("台"))) << shown.toStdString();
+    runTask(languages->setLanguage(QStringLiteral("zh")));
+
+    // One phone of each: the singular in English, and a phone without an IMEI named by its colour and storage.
+    runTask(languages->setLanguage(QStringLiteral("en")));
+    page->state().update([&] { page->state().pendingBatchItems.clear(); });
+    compose(page, QStringLiteral("黑色"), QStringLiteral("86011"), QStringLiteral("1"));
+    compose(page, QStringLiteral("灰色"), QString(), QStringLiteral("1"));
+    backend.on("POST", "/api/add-inventory.php", [](const TestBackend::Request &request) {
+        return request.body.find("86011") != std::string::npos
+                   ? TestBackend::json(R"({"success":true,"data":{"inventory_id":2}})")
+                   : TestBackend::json(R"({"success":false,"message":"库存已满"})");
+    });
+    QString single;
+    (void)submitAndCloseAlert(page, [&](QWidget *card) {
+        for (QLabel *label : card->findChildren<QLabel *>())
+            single += label->text() + u'|';
+    });
+    EXPECT_TRUE(single.contains("Batch stock-in finished: 1 phone stocked in, 1 phone failed\n\n灰色 256G: 库存已满|"))
+        << single.toStdString();
+    EXPECT_TRUE(inlineMessages.contains("批量入库完成：成功 1 台，失败 1 台；灰色 256G：库存已满")) << inlineMessages.join(u'|').toStdString();
+    runTask(languages->setLanguage(QStringLiteral("zh")));
 }
 
 TEST_F(EntryBatchTest, NoPermissionOnTheFirstPhoneSendsNothingMore)
