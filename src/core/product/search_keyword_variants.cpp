@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +25,88 @@ namespace search_variants {
 using namespace search_text;
 
 namespace {
+
+// Sets and maps keyed by 64-bit numbers (piece hashes, step keys), open addressing with linear probing: a
+// part's expansion looks them up for every step and every form, a few dozen times each, where a QHash's
+// buckets and spans cost more than the rest of the work.
+template<typename Value>
+class FlatMap64
+{
+public:
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    bool contains(quint64 key) const { return find(key) != nullptr; }
+    const Value *find(quint64 key) const
+    {
+        if (m_size == 0)
+            return nullptr;
+        for (std::size_t i = slotOf(key);; i = (i + 1) & m_mask) {
+            const Entry &e = m_entries[i];
+            if (!e.used)
+                return nullptr;
+            if (e.key == key)
+                return &e.value;
+        }
+    }
+    Value value(quint64 key, Value fallback = Value{}) const
+    {
+        const Value *found = find(key);
+        return found ? *found : fallback;
+    }
+    // Adds `key` with `value` unless it is there; true when added.
+    bool insert(quint64 key, Value value = Value{})
+    {
+        if ((m_size + 1) * 2 > m_entries.size())
+            grow();
+        for (std::size_t i = slotOf(key);; i = (i + 1) & m_mask) {
+            Entry &e = m_entries[i];
+            if (!e.used) {
+                e = Entry{key, std::move(value), true};
+                ++m_size;
+                return true;
+            }
+            if (e.key == key)
+                return false;
+        }
+    }
+    // Calls `f(key, value)` for every entry.
+    template<typename F>
+    void forEach(F &&f) const
+    {
+        for (const Entry &e : m_entries) {
+            if (e.used)
+                f(e.key, e.value);
+        }
+    }
+
+private:
+    struct Entry {
+        quint64 key = 0;
+        Value value{};
+        bool used = false;
+    };
+    std::size_t slotOf(quint64 key) const { return std::size_t((key * 0x9E3779B97F4A7C15ULL) >> m_shift); }
+    void grow()
+    {
+        std::vector<Entry> old = std::exchange(m_entries, std::vector<Entry>(old_capacity_next()));
+        m_mask = m_entries.size() - 1;
+        m_shift = 64 - std::countr_zero(m_entries.size());
+        m_size = 0;
+        for (Entry &e : old) {
+            if (e.used)
+                insert(e.key, std::move(e.value));
+        }
+    }
+    std::size_t old_capacity_next() const { return m_entries.empty() ? 16 : m_entries.size() * 2; }
+
+    std::vector<Entry> m_entries;
+    std::size_t m_size = 0;
+    std::size_t m_mask = 0;
+    int m_shift = 60;
+};
+
+struct NoValue {};
+using FlatSet64 = FlatMap64<NoValue>;
 
 // The forms a keyword's variants are made of: the text itself, its compact form and its shorthand forms, then
 // up to three alias steps (an alias found in a form replaced everywhere by each alias of its group, the result
@@ -39,12 +122,35 @@ struct KeywordForms {
     bool complete = true;
     // Of every form the steps were taken from: the aliases it holds, and where each step leads (stepKey).
     QHash<int, AliasSet> aliasesOf;
-    QHash<quint64, int> next;
+    FlatMap64<int> next;
 };
 
 quint64 stepKey(int form, std::size_t from, std::size_t to)
 {
     return quint64(form) << 16 | quint64(from) << 8 | quint64(to);
+}
+
+// `text` with every `from` (left to right, not overlapping) put as `to`: the texts and aliases are short, where a
+// plain search beats QString::replace's matcher, made afresh for every call.
+QString replaced(const QString &text, const QString &from, const QString &to)
+{
+    const QStringView t(text);
+    const qsizetype n = from.size();
+    QString out;
+    out.reserve(text.size() + std::max<qsizetype>(0, to.size() - n) * (text.size() / std::max<qsizetype>(1, n)));
+    qsizetype at = 0;
+    for (qsizetype i = 0; i + n <= t.size();) {
+        if (t[i] == from.front() && t.sliced(i, n) == QStringView(from)) {
+            out.append(t.sliced(at, i - at));
+            out.append(to);
+            i += n;
+            at = i;
+        } else {
+            ++i;
+        }
+    }
+    out.append(t.sliced(at));
+    return out;
 }
 
 KeywordForms expandKeywordForms(const QString &text, int maxSteps)
@@ -93,9 +199,10 @@ KeywordForms expandKeywordForms(const QString &text, int maxSteps)
                             return result;
                         }
                         // A normalised text with one normalised alias put for another is normalised already.
-                        const QString ns = QString(r).replace(a, index.aliases[to]);
+                        const QString ns = replaced(r, a, index.aliases[to]);
                         result.next.insert(stepKey(rId, at, to), add(ns, depth));
-                        add(stripSpaces(ns), depth);
+                        if (ns.contains(QLatin1Char(' ')))
+                            add(stripSpaces(ns), depth);
                         if (mayHoldModelShorthand(ns)) { // else its only form is the compact one, just added
                             for (const QString &form : expandModelShorthand(ns))
                                 add(form, depth);
@@ -108,8 +215,9 @@ KeywordForms expandKeywordForms(const QString &text, int maxSteps)
     return result;
 }
 
-// A trie of texts by UTF-16 unit: each node's children in a short list (a few each), the root node 0, and a
-// payload on every node (what ends there).
+// A trie of texts by UTF-16 unit: each node's children in a list of edges (a few each), all edges in one array
+// (a part's trie has thousands of nodes: one allocation each cost more than the rest of making it), the root
+// node 0, and a payload on every node (what ends there).
 template<typename Payload>
 class Trie
 {
@@ -119,9 +227,9 @@ public:
     // The child of `node` by `c`; 0 (the root, no one's child) when there is none.
     std::uint32_t child(std::uint32_t node, char16_t c) const
     {
-        for (const auto &[key, next] : m_nodes[node].children) {
-            if (key == c)
-                return next;
+        for (std::uint32_t e = m_nodes[node].firstEdge; e != 0; e = m_edges[e].next) {
+            if (m_edges[e].c == c)
+                return m_edges[e].child;
         }
         return 0;
     }
@@ -133,7 +241,8 @@ public:
             std::uint32_t next = child(node, ch.unicode());
             if (next == 0) {
                 next = std::uint32_t(m_nodes.size());
-                m_nodes[node].children.emplace_back(ch.unicode(), next);
+                m_edges.push_back(Edge{ch.unicode(), next, m_nodes[node].firstEdge});
+                m_nodes[node].firstEdge = std::uint32_t(m_edges.size() - 1);
                 m_nodes.emplace_back();
             }
             node = next;
@@ -144,11 +253,17 @@ public:
     const Payload &operator[](std::uint32_t node) const { return m_nodes[node].payload; }
 
 private:
+    struct Edge {
+        char16_t c;
+        std::uint32_t child;
+        std::uint32_t next; // the next edge of the same node; 0 ends the list
+    };
     struct Node {
-        std::vector<std::pair<char16_t, std::uint32_t>> children;
+        std::uint32_t firstEdge = 0;
         Payload payload{};
     };
     std::vector<Node> m_nodes;
+    std::vector<Edge> m_edges = std::vector<Edge>(1); // edge 0 stands for none
 };
 
 // A needle list reduced to the needles that hold no other needle: when a longer needle is found in a text,
@@ -324,9 +439,12 @@ struct AliasPieces {
         std::vector<quint64> headEnds;  // the head's proper endings
         std::vector<quint64> tailStarts; // the tail's proper beginnings
     };
-    QSet<quint64> heads;  // every proper beginning of an alias
-    QSet<quint64> tails;  // every proper ending
-    QSet<quint64> inner;  // every piece an alias holds inside it or at an end
+    FlatSet64 heads;  // every proper beginning of an alias
+    FlatSet64 tails;  // every proper ending
+    FlatSet64 inner;  // every piece an alias holds inside it or at an end
+    // The same pieces, each with what it is (inner, head, tail), in one look-up.
+    static constexpr std::uint8_t innerPiece = 1, head = 2, tail = 4;
+    FlatMap64<std::uint8_t> kinds;
     std::vector<Split> splits;
     // The aliases with a blank, split at it (head and tail without the blank): where two parts have a blank
     // between them, such an alias lies across it when its head ends the one and its tail begins the other.
@@ -370,6 +488,10 @@ const AliasPieces &aliasPieces()
                 out.blankSplits.push_back(std::move(split));
             }
         }
+        out.inner.forEach([&out](quint64 h, NoValue) {
+            out.kinds.insert(h, std::uint8_t(AliasPieces::innerPiece | (out.heads.contains(h) ? AliasPieces::head : 0)
+                                             | (out.tails.contains(h) ? AliasPieces::tail : 0)));
+        });
         return out;
     }();
     return pieces;
@@ -671,7 +793,7 @@ private:
             }
             return false;
         };
-        QSet<quint64> tried;
+        FlatSet64 tried;
         for (std::size_t i = 0; i < count && steps == 4; ++i) {
             for (const Step &step : parts[i]->stepsInto(int(key[i]))) {
                 const quint64 label = quint64(step.from) << 8 | step.to;
@@ -759,12 +881,12 @@ private:
     {
         if (m_into.empty()) {
             m_into.resize(std::size_t(m_forms->forms.size()));
-            for (auto it = m_forms->next.cbegin(); it != m_forms->next.cend(); ++it) {
-                const int source = int(it.key() >> 16);
-                if (it.value() >= 0 && it.value() != source)
-                    m_into[std::size_t(it.value())].push_back(
-                        Step{source, std::uint8_t((it.key() >> 8) & 0xFF), std::uint8_t(it.key() & 0xFF)});
-            }
+            m_forms->next.forEach([this](quint64 key, int value) {
+                const int source = int(key >> 16);
+                if (value >= 0 && value != source)
+                    m_into[std::size_t(value)].push_back(
+                        Step{source, std::uint8_t((key >> 8) & 0xFF), std::uint8_t(key & 0xFF)});
+            });
         }
         return m_into[std::size_t(target)];
     }
@@ -794,28 +916,29 @@ private:
             beginnings[std::size_t(length - 1)] = beginning;
         }
         const qsizetype counted = std::min<qsizetype>(reach, 64);
-        if (counted > 0 && !m_seenEndings.contains(ending)) {
-            m_seenEndings.insert(ending);
+        // A piece no alias holds is in no longer piece either (heads and tails are pieces): the walk stops there.
+        if (counted > 0 && m_seenEndings.insert(ending)) {
             for (qsizetype k = 0; k < counted; ++k) {
                 const quint64 h = endings[std::size_t(k)];
-                if (pieces.heads.contains(h))
+                const std::uint8_t kind = pieces.kinds.value(h);
+                if (kind == 0)
+                    break;
+                if (kind & AliasPieces::head)
                     m_endings.insert(h);
-                if (pieces.inner.contains(h) && !m_innerEndings.contains(h)) {
-                    m_innerEndings.insert(h);
+                if (m_innerEndings.insert(h))
                     m_innerEndingList.emplace_back(h, int(k + 1));
-                }
             }
         }
-        if (counted > 0 && !m_seenBeginnings.contains(beginning)) {
-            m_seenBeginnings.insert(beginning);
+        if (counted > 0 && m_seenBeginnings.insert(beginning)) {
             for (qsizetype k = 0; k < counted; ++k) {
                 const quint64 h = beginnings[std::size_t(k)];
-                if (pieces.tails.contains(h))
+                const std::uint8_t kind = pieces.kinds.value(h);
+                if (kind == 0)
+                    break;
+                if (kind & AliasPieces::tail)
                     m_beginnings.insert(h);
-                if (pieces.inner.contains(h) && !m_innerBeginnings.contains(h)) {
-                    m_innerBeginnings.insert(h);
+                if (m_innerBeginnings.insert(h))
                     m_innerBeginningList.emplace_back(h, int(k + 1));
-                }
             }
         }
         if (form.size() < pieces.longest) {
@@ -853,7 +976,7 @@ private:
         };
         const quint64 blank = quint64(u' ') + 1;
         // `left` then, where `spaced`, a blank, then `right`, as far as the result is a piece of some alias.
-        const auto join = [&](const Pieces &left, const Pieces &right, bool spaced, Pieces &out, QSet<quint64> &seen) {
+        const auto join = [&](const Pieces &left, const Pieces &right, bool spaced, Pieces &out, FlatSet64 &seen) {
             for (const auto &[lh, ll] : left) {
                 for (const auto &[rh, rl] : right) {
                     for (int withBlank = 0; withBlank <= (spaced ? 1 : 0); ++withBlank) {
@@ -875,23 +998,23 @@ private:
         const std::size_t count = m_slots.size();
         // Endings: the last part's, then over the parts before it while whole forms can be inside a piece.
         Pieces endings = last.m_innerEndingList;
-        QSet<quint64> endingSeen = last.m_innerEndings;
+        FlatSet64 endingSeen = last.m_innerEndings;
         Pieces whole = last.m_shortFormList;
         for (std::size_t i = count - 1; i-- > 0 && !whole.empty();) {
             join(m_slots[i]->m_innerEndingList, whole, m_slotBlanks[i + 1], endings, endingSeen);
             Pieces wider;
-            QSet<quint64> widerSeen;
+            FlatSet64 widerSeen;
             join(m_slots[i]->m_shortFormList, whole, m_slotBlanks[i + 1], wider, widerSeen);
             whole = std::move(wider);
         }
         // Beginnings, the same way from the first part on.
         Pieces beginnings = first.m_innerBeginningList;
-        QSet<quint64> beginningSeen = first.m_innerBeginnings;
+        FlatSet64 beginningSeen = first.m_innerBeginnings;
         Pieces leading = first.m_shortFormList;
         for (std::size_t i = 1; i < count && !leading.empty(); ++i) {
             join(leading, m_slots[i]->m_innerBeginningList, m_slotBlanks[i], beginnings, beginningSeen);
             Pieces wider;
-            QSet<quint64> widerSeen;
+            FlatSet64 widerSeen;
             join(leading, m_slots[i]->m_shortFormList, m_slotBlanks[i], wider, widerSeen);
             leading = std::move(wider);
         }
@@ -1083,13 +1206,13 @@ private:
     QStringList m_compactForms;
     std::size_t m_formCount = 0;
     std::size_t m_longest = 0;
-    QSet<quint64> m_endings;    // endings of variants that begin some alias
-    QSet<quint64> m_beginnings; // beginnings of variants that end some alias
-    QSet<quint64> m_shortForms; // whole variants some alias holds
-    QSet<quint64> m_seenEndings, m_seenBeginnings; // the longest ending and beginning of each variant noted
+    FlatSet64 m_endings;    // endings of variants that begin some alias
+    FlatSet64 m_beginnings; // beginnings of variants that end some alias
+    FlatSet64 m_shortForms; // whole variants some alias holds
+    FlatSet64 m_seenEndings, m_seenBeginnings; // the longest ending and beginning of each variant noted
     // The endings, beginnings and whole variants that are a piece of some alias, with their lengths: the ends of
     // parts expanded together are put together from them.
-    QSet<quint64> m_innerEndings, m_innerBeginnings;
+    FlatSet64 m_innerEndings, m_innerBeginnings;
     std::vector<std::pair<quint64, int>> m_innerEndingList, m_innerBeginningList, m_shortFormList;
     std::shared_ptr<const KeywordForms> m_forms; // kept when the part can be expanded with others
     // Parts expanded together: the parts, whether a blank comes before each, whether each shares aliases with

@@ -218,11 +218,19 @@ const AliasIndex &aliasIndex()
                     break; // the table holds about 110: never reached
                 const char16_t c = alias.front().unicode();
                 out.firsts[(c >> 6) & 15] |= std::uint64_t(1) << (c & 63);
-                out.byFirst[c].push_back(out.aliases.size());
+                auto slot = std::find_if(out.byFirst.begin(), out.byFirst.end(),
+                                         [c](const auto &entry) { return entry.first == c; });
+                if (slot == out.byFirst.end()) {
+                    out.byFirst.emplace_back(c, std::vector<std::size_t>());
+                    slot = out.byFirst.end() - 1;
+                }
+                slot->second.push_back(out.aliases.size());
                 out.aliases.push_back(alias);
             }
             out.groups.emplace_back(first, out.aliases.size());
         }
+        std::sort(out.byFirst.begin(), out.byFirst.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
         return out;
     }();
     return index;
@@ -238,11 +246,18 @@ AliasSet aliasesIn(const QString &text)
         const char16_t c = view[i].unicode();
         if (!(index.firsts[(c >> 6) & 15] & (std::uint64_t(1) << (c & 63))))
             continue;
-        const auto candidates = index.byFirst.constFind(c);
-        if (candidates == index.byFirst.constEnd())
+        const auto candidates = std::lower_bound(index.byFirst.cbegin(), index.byFirst.cend(), c,
+                                                 [](const auto &entry, char16_t key) { return entry.first < key; });
+        if (candidates == index.byFirst.cend() || candidates->first != c)
             continue;
-        for (const std::size_t id : *candidates) {
-            if (view.mid(i).startsWith(index.aliases[id]))
+        for (const std::size_t id : candidates->second) {
+            const QString &alias = index.aliases[id];
+            if (alias.size() > view.size() - i)
+                continue;
+            qsizetype k = 1;
+            while (k < alias.size() && alias.at(k) == view[i + k])
+                ++k;
+            if (k == alias.size())
                 found.set(id);
         }
     }
