@@ -20,6 +20,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace search_variants {
 
 using namespace search_text;
@@ -69,6 +73,23 @@ public:
                 return false;
         }
     }
+    // Room for `count` entries without growing.
+    void reserve(std::size_t count)
+    {
+        std::size_t capacity = 16;
+        while (capacity < 2 * count)
+            capacity *= 2;
+        if (capacity <= m_entries.size())
+            return;
+        std::vector<Entry> old = std::exchange(m_entries, std::vector<Entry>(capacity));
+        m_mask = capacity - 1;
+        m_shift = 64 - std::countr_zero(capacity);
+        m_size = 0;
+        for (Entry &e : old) {
+            if (e.used)
+                insert(e.key, std::move(e.value));
+        }
+    }
     // Calls `f(key, value)` for every entry.
     template<typename F>
     void forEach(F &&f) const
@@ -86,18 +107,7 @@ private:
         bool used = false;
     };
     std::size_t slotOf(quint64 key) const { return std::size_t((key * 0x9E3779B97F4A7C15ULL) >> m_shift); }
-    void grow()
-    {
-        std::vector<Entry> old = std::exchange(m_entries, std::vector<Entry>(old_capacity_next()));
-        m_mask = m_entries.size() - 1;
-        m_shift = 64 - std::countr_zero(m_entries.size());
-        m_size = 0;
-        for (Entry &e : old) {
-            if (e.used)
-                insert(e.key, std::move(e.value));
-        }
-    }
-    std::size_t old_capacity_next() const { return m_entries.empty() ? 16 : m_entries.size() * 2; }
+    void grow() { reserve(std::max<std::size_t>(8, m_entries.size())); }
 
     std::vector<Entry> m_entries;
     std::size_t m_size = 0;
@@ -160,6 +170,8 @@ KeywordForms expandKeywordForms(const QString &text, int maxSteps)
     if (n.isEmpty())
         return result;
     QHash<QString, int> seen; // form: its place in result.forms
+    seen.reserve(1024);         // a brand's name has some hundreds
+    result.next.reserve(4096);
     QList<int> frontier;
     const auto add = [&](const QString &form, int depth) {
         if (form.isEmpty())
@@ -266,6 +278,41 @@ private:
     std::vector<Edge> m_edges = std::vector<Edge>(1); // edge 0 stands for none
 };
 
+// Where `needle` (two characters or more) first stands in `text` from `from` on; npos when nowhere. The places
+// where its first two characters stand side by side are found eight at a time, then compared whole: a list is
+// searched item by item on every keystroke, and most places hold neither character.
+std::size_t findNeedle(std::u16string_view text, std::u16string_view needle, std::size_t from)
+{
+    const std::size_t n = needle.size();
+    if (n > text.size() || from > text.size() - n)
+        return std::u16string_view::npos;
+    const char16_t *data = text.data();
+    const std::size_t last = text.size() - n; // the last place it can start
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi16(short(needle[0]));
+    const __m128i second = _mm_set1_epi16(short(needle[1]));
+    // Eight places at a time while the eight and the character after them lie in the text.
+    for (; i + 8 <= last + 1 && i + 9 <= text.size(); i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i + 1));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, first), _mm_cmpeq_epi16(b, second))));
+        while (mask != 0) {
+            const std::size_t at = i + std::size_t(std::countr_zero(mask)) / 2;
+            if (std::equal(needle.begin() + 2, needle.end(), data + at + 2))
+                return at;
+            mask &= mask - 1;
+            mask &= mask - 1; // both bytes of the place
+        }
+    }
+#endif
+    for (; i <= last; ++i) {
+        if (data[i] == needle[0] && data[i + 1] == needle[1] && std::equal(needle.begin() + 2, needle.end(), data + i + 2))
+            return i;
+    }
+    return std::u16string_view::npos;
+}
+
 // A needle list reduced to the needles that hold no other needle: when a longer needle is found in a text,
 // any needle inside it is found too, so the longer one adds nothing to a "contains any" test. The needles are
 // taken shortest first, each looked for in a trie of those kept so far (a brand's name has several hundred).
@@ -322,6 +369,15 @@ public:
                 m_oneCharacter = true;
             else
                 setPair(first, needle.at(1).unicode());
+            // The beginning all needles share ("15p" of the forms of "15 pro max 256gb").
+            if (m_size == 1) {
+                m_prefix = needle.toStdU16String();
+            } else {
+                std::size_t k = 0;
+                while (k < m_prefix.size() && k < std::size_t(needle.size()) && m_prefix[k] == needle.at(qsizetype(k)).unicode())
+                    ++k;
+                m_prefix.resize(k);
+            }
         }
     }
 
@@ -329,10 +385,28 @@ public:
 
     bool foundIn(std::u16string_view text) const
     {
-        if (m_size == 1)
-            return text.find(m_single) != std::u16string_view::npos;
+        if (m_size == 1) {
+            return m_single.size() == 1 ? text.find(m_single[0]) != std::u16string_view::npos
+                                        : findNeedle(text, m_single, 0) != std::u16string_view::npos;
+        }
         const char16_t *data = text.data();
         const std::size_t size = text.size();
+        if (m_prefix.size() >= 2) {
+            // Every needle begins with it: the places where it stands, found by a plain search, are the only
+            // places to walk from.
+            for (std::size_t i = findNeedle(text, m_prefix, 0); i != std::u16string_view::npos;
+                 i = findNeedle(text, m_prefix, i + 1)) {
+                std::uint32_t node = 0;
+                for (std::size_t j = i; j < size; ++j) {
+                    node = m_trie.child(node, data[j]);
+                    if (node == 0)
+                        break;
+                    if (m_trie[node])
+                        return true;
+                }
+            }
+            return false;
+        }
         for (std::size_t i = 0; i < size; ++i) {
             const char16_t c = data[i];
             if (!(m_firsts[(c >> 6) & (bitmapWords - 1)] & (std::uint64_t(1) << (c & 63))))
@@ -371,6 +445,7 @@ private:
     Trie<bool> m_trie; // a needle ends here
     std::size_t m_size = 0;
     std::u16string m_single;
+    std::u16string m_prefix; // the longest beginning of every needle
     std::array<std::uint64_t, bitmapWords> m_firsts{};
     std::array<std::uint64_t, 64> m_pairs{};
     bool m_oneCharacter = false; // some needle is one character long: every first character is a find
@@ -525,7 +600,9 @@ public:
             spaced = spaced || form.contains(QLatin1Char(' '));
             m_shorthand = m_shorthand || holdsModelShorthand(form);
             m_shorthandEnd = m_shorthandEnd || formEndsInShorthand(form);
-            m_aliases |= aliasesIn(form);
+            // The forms steps were taken from know their aliases already.
+            const auto known = expanded->aliasesOf.constFind(id);
+            m_aliases |= known != expanded->aliasesOf.constEnd() ? *known : aliasesIn(form);
             noteEnds(form); // every form, also those a model keyword cannot use: a step may act across its ends
             const QString c = stripSpaces(form);
             if (modelOnly && !isAsciiWord(c))

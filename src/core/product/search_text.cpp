@@ -310,6 +310,59 @@ bool mayHoldModelShorthand(const QString &text)
     return false;
 }
 
+namespace {
+
+// One shorthand pattern replaced everywhere in a normalised text, as the pattern's global replace does it: one
+// or two digits, blanks or none, then "pm" or "promax" (`proMax`) or "p", with a word boundary after; the match
+// becomes the digits followed by " pro max" or " pro". Leftmost first, the next search from the match's end;
+// two digits are taken where there are two (with one, the second digit would have to be a blank or "p").
+QString replaceShorthand(const QString &text, bool proMax)
+{
+    const auto isWord = [](QChar c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == QLatin1Char('_'); };
+    const QStringView view(text);
+    const qsizetype size = view.size();
+    // The word at `at` with a word boundary after it: where it ends, or -1.
+    const auto wordAt = [&](qsizetype at, QLatin1StringView word) -> qsizetype {
+        const qsizetype end = at + word.size();
+        if (end > size || view.sliced(at, word.size()) != word || (end < size && isWord(view.at(end))))
+            return -1;
+        return end;
+    };
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < size;) {
+        if (!isAsciiDigit(view.at(i))) {
+            ++i;
+            continue;
+        }
+        const qsizetype digits = i + 1 < size && isAsciiDigit(view.at(i + 1)) ? 2 : 1;
+        qsizetype j = i + digits;
+        while (j < size && (isEcmaWhiteSpace(view.at(j)) || isEcmaLineTerminator(view.at(j))))
+            ++j;
+        qsizetype end = -1;
+        if (proMax) {
+            end = wordAt(j, QLatin1StringView("pm"));
+            if (end < 0)
+                end = wordAt(j, QLatin1StringView("promax"));
+        } else {
+            end = wordAt(j, QLatin1StringView("p"));
+        }
+        if (end < 0) {
+            ++i;
+            continue;
+        }
+        out.append(view.sliced(copied, i + digits - copied));
+        out.append(proMax ? QLatin1StringView(" pro max") : QLatin1StringView(" pro"));
+        i = copied = end;
+    }
+    if (copied == 0)
+        return text;
+    out.append(view.sliced(copied));
+    return out;
+}
+
+} // namespace
+
 QStringList expandModelShorthand(const QString &text)
 {
     const QString n = normalize(text);
@@ -326,10 +379,8 @@ QStringList expandModelShorthand(const QString &text)
     set.add(n);
     set.add(c);
     for (const QString &start : {n, c}) {
-        QString a = start;
-        a.replace(proMaxShorthandPattern(), QStringLiteral("\\1 pro max"));
-        QString b = start;
-        b.replace(proShorthandPattern(), QStringLiteral("\\1 pro"));
+        const QString a = replaceShorthand(start, true);
+        const QString b = replaceShorthand(start, false);
         set.add(a);
         set.add(compact(a));
         set.add(b);
