@@ -396,14 +396,8 @@ public:
             // places to walk from.
             for (std::size_t i = findNeedle(text, m_prefix, 0); i != std::u16string_view::npos;
                  i = findNeedle(text, m_prefix, i + 1)) {
-                std::uint32_t node = 0;
-                for (std::size_t j = i; j < size; ++j) {
-                    node = m_trie.child(node, data[j]);
-                    if (node == 0)
-                        break;
-                    if (m_trie[node])
-                        return true;
-                }
+                if (needleAt(text, i))
+                    return true;
             }
             return false;
         }
@@ -414,19 +408,27 @@ public:
             // Most places where a needle's first character stands are no needle's first two.
             if (!m_oneCharacter && (i + 1 == size || !hasPair(c, data[i + 1])))
                 continue;
-            std::uint32_t node = 0;
-            for (std::size_t j = i; j < size; ++j) {
-                node = m_trie.child(node, data[j]);
-                if (node == 0)
-                    break;
-                if (m_trie[node])
-                    return true;
-            }
+            if (needleAt(text, i))
+                return true;
         }
         return false;
     }
 
 private:
+    // Whether some needle starts at `i`.
+    bool needleAt(std::u16string_view text, std::size_t i) const
+    {
+        std::uint32_t node = 0;
+        for (std::size_t j = i; j < text.size(); ++j) {
+            node = m_trie.child(node, text[j]);
+            if (node == 0)
+                return false;
+            if (m_trie[node])
+                return true;
+        }
+        return false;
+    }
+
     static constexpr std::size_t bitmapWords = 16; // first characters folded onto 1,024 bits
 
     // The first two characters of the needles, folded onto 4,096 bits.
