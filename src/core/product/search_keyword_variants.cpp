@@ -170,8 +170,6 @@ KeywordForms expandKeywordForms(const QString &text, int maxSteps)
     if (n.isEmpty())
         return result;
     QHash<QString, int> seen; // form: its place in result.forms
-    seen.reserve(1024);         // a brand's name has some hundreds
-    result.next.reserve(4096);
     QList<int> frontier;
     const auto add = [&](const QString &form, int depth) {
         if (form.isEmpty())
