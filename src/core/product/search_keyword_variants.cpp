@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,11 +20,103 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace search_variants {
 
 using namespace search_text;
 
 namespace {
+
+// Sets and maps keyed by 64-bit numbers (piece hashes, step keys), open addressing with linear probing: a
+// part's expansion looks them up for every step and every form, a few dozen times each, where a QHash's
+// buckets and spans cost more than the rest of the work.
+template<typename Value>
+class FlatMap64
+{
+public:
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    bool contains(quint64 key) const { return find(key) != nullptr; }
+    const Value *find(quint64 key) const
+    {
+        if (m_size == 0)
+            return nullptr;
+        for (std::size_t i = slotOf(key);; i = (i + 1) & m_mask) {
+            const Entry &e = m_entries[i];
+            if (!e.used)
+                return nullptr;
+            if (e.key == key)
+                return &e.value;
+        }
+    }
+    Value value(quint64 key, Value fallback = Value{}) const
+    {
+        const Value *found = find(key);
+        return found ? *found : fallback;
+    }
+    // Adds `key` with `value` unless it is there; true when added.
+    bool insert(quint64 key, Value value = Value{})
+    {
+        if ((m_size + 1) * 2 > m_entries.size())
+            grow();
+        for (std::size_t i = slotOf(key);; i = (i + 1) & m_mask) {
+            Entry &e = m_entries[i];
+            if (!e.used) {
+                e = Entry{key, std::move(value), true};
+                ++m_size;
+                return true;
+            }
+            if (e.key == key)
+                return false;
+        }
+    }
+    // Room for `count` entries without growing.
+    void reserve(std::size_t count)
+    {
+        std::size_t capacity = 16;
+        while (capacity < 2 * count)
+            capacity *= 2;
+        if (capacity <= m_entries.size())
+            return;
+        std::vector<Entry> old = std::exchange(m_entries, std::vector<Entry>(capacity));
+        m_mask = capacity - 1;
+        m_shift = 64 - std::countr_zero(capacity);
+        m_size = 0;
+        for (Entry &e : old) {
+            if (e.used)
+                insert(e.key, std::move(e.value));
+        }
+    }
+    // Calls `f(key, value)` for every entry.
+    template<typename F>
+    void forEach(F &&f) const
+    {
+        for (const Entry &e : m_entries) {
+            if (e.used)
+                f(e.key, e.value);
+        }
+    }
+
+private:
+    struct Entry {
+        quint64 key = 0;
+        Value value{};
+        bool used = false;
+    };
+    std::size_t slotOf(quint64 key) const { return std::size_t((key * 0x9E3779B97F4A7C15ULL) >> m_shift); }
+    void grow() { reserve(std::max<std::size_t>(8, m_entries.size())); }
+
+    std::vector<Entry> m_entries;
+    std::size_t m_size = 0;
+    std::size_t m_mask = 0;
+    int m_shift = 60;
+};
+
+struct NoValue {};
+using FlatSet64 = FlatMap64<NoValue>;
 
 // The forms a keyword's variants are made of: the text itself, its compact form and its shorthand forms, then
 // up to three alias steps (an alias found in a form replaced everywhere by each alias of its group, the result
@@ -39,12 +132,35 @@ struct KeywordForms {
     bool complete = true;
     // Of every form the steps were taken from: the aliases it holds, and where each step leads (stepKey).
     QHash<int, AliasSet> aliasesOf;
-    QHash<quint64, int> next;
+    FlatMap64<int> next;
 };
 
 quint64 stepKey(int form, std::size_t from, std::size_t to)
 {
     return quint64(form) << 16 | quint64(from) << 8 | quint64(to);
+}
+
+// `text` with every `from` (left to right, not overlapping) put as `to`: the texts and aliases are short, where a
+// plain search beats QString::replace's matcher, made afresh for every call.
+QString replaced(const QString &text, const QString &from, const QString &to)
+{
+    const QStringView t(text);
+    const qsizetype n = from.size();
+    QString out;
+    out.reserve(text.size() + std::max<qsizetype>(0, to.size() - n) * (text.size() / std::max<qsizetype>(1, n)));
+    qsizetype at = 0;
+    for (qsizetype i = 0; i + n <= t.size();) {
+        if (t[i] == from.front() && t.sliced(i, n) == QStringView(from)) {
+            out.append(t.sliced(at, i - at));
+            out.append(to);
+            i += n;
+            at = i;
+        } else {
+            ++i;
+        }
+    }
+    out.append(t.sliced(at));
+    return out;
 }
 
 KeywordForms expandKeywordForms(const QString &text, int maxSteps)
@@ -93,9 +209,10 @@ KeywordForms expandKeywordForms(const QString &text, int maxSteps)
                             return result;
                         }
                         // A normalised text with one normalised alias put for another is normalised already.
-                        const QString ns = QString(r).replace(a, index.aliases[to]);
+                        const QString ns = replaced(r, a, index.aliases[to]);
                         result.next.insert(stepKey(rId, at, to), add(ns, depth));
-                        add(stripSpaces(ns), depth);
+                        if (ns.contains(QLatin1Char(' ')))
+                            add(stripSpaces(ns), depth);
                         if (mayHoldModelShorthand(ns)) { // else its only form is the compact one, just added
                             for (const QString &form : expandModelShorthand(ns))
                                 add(form, depth);
@@ -108,8 +225,9 @@ KeywordForms expandKeywordForms(const QString &text, int maxSteps)
     return result;
 }
 
-// A trie of texts by UTF-16 unit: each node's children in a short list (a few each), the root node 0, and a
-// payload on every node (what ends there).
+// A trie of texts by UTF-16 unit: each node's children in a list of edges (a few each), all edges in one array
+// (a part's trie has thousands of nodes: one allocation each cost more than the rest of making it), the root
+// node 0, and a payload on every node (what ends there).
 template<typename Payload>
 class Trie
 {
@@ -119,9 +237,9 @@ public:
     // The child of `node` by `c`; 0 (the root, no one's child) when there is none.
     std::uint32_t child(std::uint32_t node, char16_t c) const
     {
-        for (const auto &[key, next] : m_nodes[node].children) {
-            if (key == c)
-                return next;
+        for (std::uint32_t e = m_nodes[node].firstEdge; e != 0; e = m_edges[e].next) {
+            if (m_edges[e].c == c)
+                return m_edges[e].child;
         }
         return 0;
     }
@@ -133,7 +251,8 @@ public:
             std::uint32_t next = child(node, ch.unicode());
             if (next == 0) {
                 next = std::uint32_t(m_nodes.size());
-                m_nodes[node].children.emplace_back(ch.unicode(), next);
+                m_edges.push_back(Edge{ch.unicode(), next, m_nodes[node].firstEdge});
+                m_nodes[node].firstEdge = std::uint32_t(m_edges.size() - 1);
                 m_nodes.emplace_back();
             }
             node = next;
@@ -144,12 +263,53 @@ public:
     const Payload &operator[](std::uint32_t node) const { return m_nodes[node].payload; }
 
 private:
+    struct Edge {
+        char16_t c;
+        std::uint32_t child;
+        std::uint32_t next; // the next edge of the same node; 0 ends the list
+    };
     struct Node {
-        std::vector<std::pair<char16_t, std::uint32_t>> children;
+        std::uint32_t firstEdge = 0;
         Payload payload{};
     };
     std::vector<Node> m_nodes;
+    std::vector<Edge> m_edges = std::vector<Edge>(1); // edge 0 stands for none
 };
+
+// Where `needle` (two characters or more) first stands in `text` from `from` on; npos when nowhere. The places
+// where its first two characters stand side by side are found eight at a time, then compared whole: a list is
+// searched item by item on every keystroke, and most places hold neither character.
+std::size_t findNeedle(std::u16string_view text, std::u16string_view needle, std::size_t from)
+{
+    const std::size_t n = needle.size();
+    if (n > text.size() || from > text.size() - n)
+        return std::u16string_view::npos;
+    const char16_t *data = text.data();
+    const std::size_t last = text.size() - n; // the last place it can start
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi16(short(needle[0]));
+    const __m128i second = _mm_set1_epi16(short(needle[1]));
+    // Eight places at a time while the eight and the character after them lie in the text.
+    for (; i + 8 <= last + 1 && i + 9 <= text.size(); i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i + 1));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, first), _mm_cmpeq_epi16(b, second))));
+        while (mask != 0) {
+            const std::size_t at = i + std::size_t(std::countr_zero(mask)) / 2;
+            if (std::equal(needle.begin() + 2, needle.end(), data + at + 2))
+                return at;
+            mask &= mask - 1;
+            mask &= mask - 1; // both bytes of the place
+        }
+    }
+#endif
+    for (; i <= last; ++i) {
+        if (data[i] == needle[0] && data[i + 1] == needle[1] && std::equal(needle.begin() + 2, needle.end(), data + i + 2))
+            return i;
+    }
+    return std::u16string_view::npos;
+}
 
 // A needle list reduced to the needles that hold no other needle: when a longer needle is found in a text,
 // any needle inside it is found too, so the longer one adds nothing to a "contains any" test. The needles are
@@ -207,6 +367,15 @@ public:
                 m_oneCharacter = true;
             else
                 setPair(first, needle.at(1).unicode());
+            // The beginning all needles share ("15p" of the forms of "15 pro max 256gb").
+            if (m_size == 1) {
+                m_prefix = needle.toStdU16String();
+            } else {
+                std::size_t k = 0;
+                while (k < m_prefix.size() && k < std::size_t(needle.size()) && m_prefix[k] == needle.at(qsizetype(k)).unicode())
+                    ++k;
+                m_prefix.resize(k);
+            }
         }
     }
 
@@ -214,10 +383,22 @@ public:
 
     bool foundIn(std::u16string_view text) const
     {
-        if (m_size == 1)
-            return text.find(m_single) != std::u16string_view::npos;
+        if (m_size == 1) {
+            return m_single.size() == 1 ? text.find(m_single[0]) != std::u16string_view::npos
+                                        : findNeedle(text, m_single, 0) != std::u16string_view::npos;
+        }
         const char16_t *data = text.data();
         const std::size_t size = text.size();
+        if (m_prefix.size() >= 2) {
+            // Every needle begins with it: the places where it stands, found by a plain search, are the only
+            // places to walk from.
+            for (std::size_t i = findNeedle(text, m_prefix, 0); i != std::u16string_view::npos;
+                 i = findNeedle(text, m_prefix, i + 1)) {
+                if (needleAt(text, i))
+                    return true;
+            }
+            return false;
+        }
         for (std::size_t i = 0; i < size; ++i) {
             const char16_t c = data[i];
             if (!(m_firsts[(c >> 6) & (bitmapWords - 1)] & (std::uint64_t(1) << (c & 63))))
@@ -225,19 +406,27 @@ public:
             // Most places where a needle's first character stands are no needle's first two.
             if (!m_oneCharacter && (i + 1 == size || !hasPair(c, data[i + 1])))
                 continue;
-            std::uint32_t node = 0;
-            for (std::size_t j = i; j < size; ++j) {
-                node = m_trie.child(node, data[j]);
-                if (node == 0)
-                    break;
-                if (m_trie[node])
-                    return true;
-            }
+            if (needleAt(text, i))
+                return true;
         }
         return false;
     }
 
 private:
+    // Whether some needle starts at `i`.
+    bool needleAt(std::u16string_view text, std::size_t i) const
+    {
+        std::uint32_t node = 0;
+        for (std::size_t j = i; j < text.size(); ++j) {
+            node = m_trie.child(node, text[j]);
+            if (node == 0)
+                return false;
+            if (m_trie[node])
+                return true;
+        }
+        return false;
+    }
+
     static constexpr std::size_t bitmapWords = 16; // first characters folded onto 1,024 bits
 
     // The first two characters of the needles, folded onto 4,096 bits.
@@ -256,6 +445,7 @@ private:
     Trie<bool> m_trie; // a needle ends here
     std::size_t m_size = 0;
     std::u16string m_single;
+    std::u16string m_prefix; // the longest beginning of every needle
     std::array<std::uint64_t, bitmapWords> m_firsts{};
     std::array<std::uint64_t, 64> m_pairs{};
     bool m_oneCharacter = false; // some needle is one character long: every first character is a find
@@ -324,9 +514,12 @@ struct AliasPieces {
         std::vector<quint64> headEnds;  // the head's proper endings
         std::vector<quint64> tailStarts; // the tail's proper beginnings
     };
-    QSet<quint64> heads;  // every proper beginning of an alias
-    QSet<quint64> tails;  // every proper ending
-    QSet<quint64> inner;  // every piece an alias holds inside it or at an end
+    FlatSet64 heads;  // every proper beginning of an alias
+    FlatSet64 tails;  // every proper ending
+    FlatSet64 inner;  // every piece an alias holds inside it or at an end
+    // The same pieces, each with what it is (inner, head, tail), in one look-up.
+    static constexpr std::uint8_t innerPiece = 1, head = 2, tail = 4;
+    FlatMap64<std::uint8_t> kinds;
     std::vector<Split> splits;
     // The aliases with a blank, split at it (head and tail without the blank): where two parts have a blank
     // between them, such an alias lies across it when its head ends the one and its tail begins the other.
@@ -370,6 +563,10 @@ const AliasPieces &aliasPieces()
                 out.blankSplits.push_back(std::move(split));
             }
         }
+        out.inner.forEach([&out](quint64 h, NoValue) {
+            out.kinds.insert(h, std::uint8_t(AliasPieces::innerPiece | (out.heads.contains(h) ? AliasPieces::head : 0)
+                                             | (out.tails.contains(h) ? AliasPieces::tail : 0)));
+        });
         return out;
     }();
     return pieces;
@@ -403,7 +600,9 @@ public:
             spaced = spaced || form.contains(QLatin1Char(' '));
             m_shorthand = m_shorthand || holdsModelShorthand(form);
             m_shorthandEnd = m_shorthandEnd || formEndsInShorthand(form);
-            m_aliases |= aliasesIn(form);
+            // The forms steps were taken from know their aliases already.
+            const auto known = expanded->aliasesOf.constFind(id);
+            m_aliases |= known != expanded->aliasesOf.constEnd() ? *known : aliasesIn(form);
             noteEnds(form); // every form, also those a model keyword cannot use: a step may act across its ends
             const QString c = stripSpaces(form);
             if (modelOnly && !isAsciiWord(c))
@@ -671,7 +870,7 @@ private:
             }
             return false;
         };
-        QSet<quint64> tried;
+        FlatSet64 tried;
         for (std::size_t i = 0; i < count && steps == 4; ++i) {
             for (const Step &step : parts[i]->stepsInto(int(key[i]))) {
                 const quint64 label = quint64(step.from) << 8 | step.to;
@@ -759,12 +958,12 @@ private:
     {
         if (m_into.empty()) {
             m_into.resize(std::size_t(m_forms->forms.size()));
-            for (auto it = m_forms->next.cbegin(); it != m_forms->next.cend(); ++it) {
-                const int source = int(it.key() >> 16);
-                if (it.value() >= 0 && it.value() != source)
-                    m_into[std::size_t(it.value())].push_back(
-                        Step{source, std::uint8_t((it.key() >> 8) & 0xFF), std::uint8_t(it.key() & 0xFF)});
-            }
+            m_forms->next.forEach([this](quint64 key, int value) {
+                const int source = int(key >> 16);
+                if (value >= 0 && value != source)
+                    m_into[std::size_t(value)].push_back(
+                        Step{source, std::uint8_t((key >> 8) & 0xFF), std::uint8_t(key & 0xFF)});
+            });
         }
         return m_into[std::size_t(target)];
     }
@@ -794,28 +993,29 @@ private:
             beginnings[std::size_t(length - 1)] = beginning;
         }
         const qsizetype counted = std::min<qsizetype>(reach, 64);
-        if (counted > 0 && !m_seenEndings.contains(ending)) {
-            m_seenEndings.insert(ending);
+        // A piece no alias holds is in no longer piece either (heads and tails are pieces): the walk stops there.
+        if (counted > 0 && m_seenEndings.insert(ending)) {
             for (qsizetype k = 0; k < counted; ++k) {
                 const quint64 h = endings[std::size_t(k)];
-                if (pieces.heads.contains(h))
+                const std::uint8_t kind = pieces.kinds.value(h);
+                if (kind == 0)
+                    break;
+                if (kind & AliasPieces::head)
                     m_endings.insert(h);
-                if (pieces.inner.contains(h) && !m_innerEndings.contains(h)) {
-                    m_innerEndings.insert(h);
+                if (m_innerEndings.insert(h))
                     m_innerEndingList.emplace_back(h, int(k + 1));
-                }
             }
         }
-        if (counted > 0 && !m_seenBeginnings.contains(beginning)) {
-            m_seenBeginnings.insert(beginning);
+        if (counted > 0 && m_seenBeginnings.insert(beginning)) {
             for (qsizetype k = 0; k < counted; ++k) {
                 const quint64 h = beginnings[std::size_t(k)];
-                if (pieces.tails.contains(h))
+                const std::uint8_t kind = pieces.kinds.value(h);
+                if (kind == 0)
+                    break;
+                if (kind & AliasPieces::tail)
                     m_beginnings.insert(h);
-                if (pieces.inner.contains(h) && !m_innerBeginnings.contains(h)) {
-                    m_innerBeginnings.insert(h);
+                if (m_innerBeginnings.insert(h))
                     m_innerBeginningList.emplace_back(h, int(k + 1));
-                }
             }
         }
         if (form.size() < pieces.longest) {
@@ -853,7 +1053,7 @@ private:
         };
         const quint64 blank = quint64(u' ') + 1;
         // `left` then, where `spaced`, a blank, then `right`, as far as the result is a piece of some alias.
-        const auto join = [&](const Pieces &left, const Pieces &right, bool spaced, Pieces &out, QSet<quint64> &seen) {
+        const auto join = [&](const Pieces &left, const Pieces &right, bool spaced, Pieces &out, FlatSet64 &seen) {
             for (const auto &[lh, ll] : left) {
                 for (const auto &[rh, rl] : right) {
                     for (int withBlank = 0; withBlank <= (spaced ? 1 : 0); ++withBlank) {
@@ -875,23 +1075,23 @@ private:
         const std::size_t count = m_slots.size();
         // Endings: the last part's, then over the parts before it while whole forms can be inside a piece.
         Pieces endings = last.m_innerEndingList;
-        QSet<quint64> endingSeen = last.m_innerEndings;
+        FlatSet64 endingSeen = last.m_innerEndings;
         Pieces whole = last.m_shortFormList;
         for (std::size_t i = count - 1; i-- > 0 && !whole.empty();) {
             join(m_slots[i]->m_innerEndingList, whole, m_slotBlanks[i + 1], endings, endingSeen);
             Pieces wider;
-            QSet<quint64> widerSeen;
+            FlatSet64 widerSeen;
             join(m_slots[i]->m_shortFormList, whole, m_slotBlanks[i + 1], wider, widerSeen);
             whole = std::move(wider);
         }
         // Beginnings, the same way from the first part on.
         Pieces beginnings = first.m_innerBeginningList;
-        QSet<quint64> beginningSeen = first.m_innerBeginnings;
+        FlatSet64 beginningSeen = first.m_innerBeginnings;
         Pieces leading = first.m_shortFormList;
         for (std::size_t i = 1; i < count && !leading.empty(); ++i) {
             join(leading, m_slots[i]->m_innerBeginningList, m_slotBlanks[i], beginnings, beginningSeen);
             Pieces wider;
-            QSet<quint64> widerSeen;
+            FlatSet64 widerSeen;
             join(leading, m_slots[i]->m_shortFormList, m_slotBlanks[i], wider, widerSeen);
             leading = std::move(wider);
         }
@@ -1083,13 +1283,13 @@ private:
     QStringList m_compactForms;
     std::size_t m_formCount = 0;
     std::size_t m_longest = 0;
-    QSet<quint64> m_endings;    // endings of variants that begin some alias
-    QSet<quint64> m_beginnings; // beginnings of variants that end some alias
-    QSet<quint64> m_shortForms; // whole variants some alias holds
-    QSet<quint64> m_seenEndings, m_seenBeginnings; // the longest ending and beginning of each variant noted
+    FlatSet64 m_endings;    // endings of variants that begin some alias
+    FlatSet64 m_beginnings; // beginnings of variants that end some alias
+    FlatSet64 m_shortForms; // whole variants some alias holds
+    FlatSet64 m_seenEndings, m_seenBeginnings; // the longest ending and beginning of each variant noted
     // The endings, beginnings and whole variants that are a piece of some alias, with their lengths: the ends of
     // parts expanded together are put together from them.
-    QSet<quint64> m_innerEndings, m_innerBeginnings;
+    FlatSet64 m_innerEndings, m_innerBeginnings;
     std::vector<std::pair<quint64, int>> m_innerEndingList, m_innerBeginningList, m_shortFormList;
     std::shared_ptr<const KeywordForms> m_forms; // kept when the part can be expanded with others
     // Parts expanded together: the parts, whether a blank comes before each, whether each shares aliases with

@@ -115,6 +115,7 @@ std::optional<BrandModelKeyword> detectBrandModelKeyword(const QString &keyword)
 // c in C" and "variant in N or its compact form in C" therefore reduce to compact needles in C.
 struct PreparedKeyword {
     QString keyword;
+    bool blank = false;             // matches every item, also one without text
     bool matchesAll = false;        // blank keyword, or punctuation only
     QString compact;                // the whole keyword
     bool compactModel = false;
@@ -127,6 +128,7 @@ PreparedKeyword prepareKeyword(const QString &keyword)
 {
     PreparedKeyword prepared;
     prepared.keyword = keyword;
+    prepared.blank = search_text::isBlank(keyword);
     prepared.brandModel = detectBrandModelKeyword(ecmaTrim(keyword));
     const QString n = search_text::normalize(keyword);
     if (n.isEmpty()) {
@@ -161,6 +163,10 @@ PreparedKeyword &lastPreparedKeyword()
 const PreparedKeyword &preparedKeyword(const QString &keyword)
 {
     PreparedKeyword &last = lastPreparedKeyword();
+    // The same text as the last time (a list filtered item by item is asked with one keyword): no comparing. The
+    // last keyword holds a share of its text, which is therefore neither freed nor changed in place meanwhile.
+    if (!keyword.isEmpty() && last.keyword.constData() == keyword.constData() && last.keyword.size() == keyword.size())
+        return last;
     if (last.keyword != keyword || last.keyword.isNull() != keyword.isNull())
         last = prepareKeyword(keyword);
     return last;
@@ -251,11 +257,11 @@ SearchHaystack SearchMatcher::prepareHaystack(const json::array &values)
 
 bool SearchMatcher::matchesPreparedHaystack(const QString &keyword, const SearchHaystack &haystack)
 {
-    if (search_text::isBlank(keyword))
+    const PreparedKeyword &prepared = preparedKeyword(keyword);
+    if (prepared.blank)
         return true;
     if (haystack.isEmpty())
         return false;
-    const PreparedKeyword &prepared = preparedKeyword(keyword);
     if (prepared.matchesAll)
         return true; // punctuation only: no token to test
     return matchesPrepared(prepared, haystack);

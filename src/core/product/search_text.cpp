@@ -218,11 +218,19 @@ const AliasIndex &aliasIndex()
                     break; // the table holds about 110: never reached
                 const char16_t c = alias.front().unicode();
                 out.firsts[(c >> 6) & 15] |= std::uint64_t(1) << (c & 63);
-                out.byFirst[c].push_back(out.aliases.size());
+                auto slot = std::find_if(out.byFirst.begin(), out.byFirst.end(),
+                                         [c](const auto &entry) { return entry.first == c; });
+                if (slot == out.byFirst.end()) {
+                    out.byFirst.emplace_back(c, std::vector<std::size_t>());
+                    slot = out.byFirst.end() - 1;
+                }
+                slot->second.push_back(out.aliases.size());
                 out.aliases.push_back(alias);
             }
             out.groups.emplace_back(first, out.aliases.size());
         }
+        std::sort(out.byFirst.begin(), out.byFirst.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
         return out;
     }();
     return index;
@@ -238,11 +246,18 @@ AliasSet aliasesIn(const QString &text)
         const char16_t c = view[i].unicode();
         if (!(index.firsts[(c >> 6) & 15] & (std::uint64_t(1) << (c & 63))))
             continue;
-        const auto candidates = index.byFirst.constFind(c);
-        if (candidates == index.byFirst.constEnd())
+        const auto candidates = std::lower_bound(index.byFirst.cbegin(), index.byFirst.cend(), c,
+                                                 [](const auto &entry, char16_t key) { return entry.first < key; });
+        if (candidates == index.byFirst.cend() || candidates->first != c)
             continue;
-        for (const std::size_t id : *candidates) {
-            if (view.mid(i).startsWith(index.aliases[id]))
+        for (const std::size_t id : candidates->second) {
+            const QString &alias = index.aliases[id];
+            if (alias.size() > view.size() - i)
+                continue;
+            qsizetype k = 1;
+            while (k < alias.size() && alias.at(k) == view[i + k])
+                ++k;
+            if (k == alias.size())
                 found.set(id);
         }
     }
@@ -295,6 +310,59 @@ bool mayHoldModelShorthand(const QString &text)
     return false;
 }
 
+namespace {
+
+// One shorthand pattern replaced everywhere in a normalised text, as the pattern's global replace does it: one
+// or two digits, blanks or none, then "pm" or "promax" (`proMax`) or "p", with a word boundary after; the match
+// becomes the digits followed by " pro max" or " pro". Leftmost first, the next search from the match's end;
+// two digits are taken where there are two (with one, the second digit would have to be a blank or "p").
+QString replaceShorthand(const QString &text, bool proMax)
+{
+    const auto isWord = [](QChar c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == QLatin1Char('_'); };
+    const QStringView view(text);
+    const qsizetype size = view.size();
+    // The word at `at` with a word boundary after it: where it ends, or -1.
+    const auto wordAt = [&](qsizetype at, QLatin1StringView word) -> qsizetype {
+        const qsizetype end = at + word.size();
+        if (end > size || view.sliced(at, word.size()) != word || (end < size && isWord(view.at(end))))
+            return -1;
+        return end;
+    };
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < size;) {
+        if (!isAsciiDigit(view.at(i))) {
+            ++i;
+            continue;
+        }
+        const qsizetype digits = i + 1 < size && isAsciiDigit(view.at(i + 1)) ? 2 : 1;
+        qsizetype j = i + digits;
+        while (j < size && (isEcmaWhiteSpace(view.at(j)) || isEcmaLineTerminator(view.at(j))))
+            ++j;
+        qsizetype end = -1;
+        if (proMax) {
+            end = wordAt(j, QLatin1StringView("pm"));
+            if (end < 0)
+                end = wordAt(j, QLatin1StringView("promax"));
+        } else {
+            end = wordAt(j, QLatin1StringView("p"));
+        }
+        if (end < 0) {
+            ++i;
+            continue;
+        }
+        out.append(view.sliced(copied, i + digits - copied));
+        out.append(proMax ? QLatin1StringView(" pro max") : QLatin1StringView(" pro"));
+        i = copied = end;
+    }
+    if (copied == 0)
+        return text;
+    out.append(view.sliced(copied));
+    return out;
+}
+
+} // namespace
+
 QStringList expandModelShorthand(const QString &text)
 {
     const QString n = normalize(text);
@@ -311,10 +379,8 @@ QStringList expandModelShorthand(const QString &text)
     set.add(n);
     set.add(c);
     for (const QString &start : {n, c}) {
-        QString a = start;
-        a.replace(proMaxShorthandPattern(), QStringLiteral("\\1 pro max"));
-        QString b = start;
-        b.replace(proShorthandPattern(), QStringLiteral("\\1 pro"));
+        const QString a = replaceShorthand(start, true);
+        const QString b = replaceShorthand(start, false);
         set.add(a);
         set.add(compact(a));
         set.add(b);

@@ -60,7 +60,8 @@ struct AliasIndex {
     std::vector<QString> aliases;                       // by number
     std::vector<std::pair<std::size_t, std::size_t>> groups; // [first, end) numbers of each group
     std::array<std::uint64_t, 16> firsts{};             // first characters folded onto 1,024 bits
-    QHash<char16_t, std::vector<std::size_t>> byFirst;
+    // The aliases by first character: the characters sorted, each with the numbers of its aliases.
+    std::vector<std::pair<char16_t, std::vector<std::size_t>>> byFirst;
 };
 
 const AliasIndex &aliasIndex();

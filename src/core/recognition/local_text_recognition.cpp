@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 const QString LocalTextRecognition::channelName = QStringLiteral("qnz/local_text_recognition");
 
@@ -751,16 +752,66 @@ QString bestSerialNumberInText(const QString &text, Readings &seen)
     return firstLooseSerial(byLineScore(pieces, seen), seen);
 }
 
-// Label and value recognised as separate boxes side by side: for each label box in list order, the boxes beside
-// it (at its height, starting to its right) leftmost first, earlier in the list first at the same left; the
-// first one that reads as a serial number. Only boxes that read as one can win, so each label looks at those
-// alone (read once each), not at every box: a page of many label boxes is not read once per label.
+// The boxes beside the label boxes, found for all labels together. A box is beside a label when it overlaps the
+// label's height and starts to its right (0.04 back over it still counts); of those, the leftmost wins, the
+// earlier in the list at the same left.
+//
+// Each label asked every box once: a page of many label boxes and many serial boxes (13,000 lines of "SN x"
+// under the fuzzer's sanitizers took 35 s, and a label looking only at the boxes that read as serials was still
+// labels times serials). Here the labels are taken rightmost reach first and the boxes leftmost-last, so the
+// boxes far enough to the right of a label are exactly those added so far, and a box overlaps a label's height
+// [top, bottom] when it holds the label's top or its own top lies in (top, bottom]: one tree of the boxes by the
+// span of their heights answers the first, one by their tops the second. Each keeps in every node the two best
+// boxes (the label's own box may be one and must be passed over). Work: (labels + boxes) times the log of their
+// number. Boxes whose height runs backwards (bottom above top: the recogniser's reply never gives one, its boxes
+// are checked when read) are compared with each label one by one.
+struct PairedBox {
+    double left;
+    qsizetype index;
+    bool operator<(const PairedBox &other) const
+    {
+        return left < other.left || (left == other.left && index < other.index);
+    }
+};
+
+// The two best boxes (leftmost, then earliest), of two different lines.
+struct BestTwo {
+    std::optional<PairedBox> first;
+    std::optional<PairedBox> second;
+
+    void add(const PairedBox &box)
+    {
+        if (first && first->index == box.index)
+            return;
+        if (!first || box < *first) {
+            second = first;
+            first = box;
+        } else if (!second || box < *second) {
+            if (second && second->index == box.index)
+                return;
+            second = box;
+        }
+    }
+    // The best that is not the line `excluded`.
+    std::optional<PairedBox> bestBut(qsizetype excluded) const
+    {
+        if (first && first->index != excluded)
+            return first;
+        return second;
+    }
+};
+
+std::optional<PairedBox> better(const std::optional<PairedBox> &a, const std::optional<PairedBox> &b)
+{
+    if (!a)
+        return b;
+    if (!b)
+        return a;
+    return *b < *a ? b : a;
+}
+
 QString extractPairedSerialNumber(const Lines &lines, Readings &seen)
 {
-    struct Valued {
-        qsizetype index;
-        QString serial;
-    };
     QList<qsizetype> labels;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (lines.at(i).rect() && matches(serialLabelPattern(), normalizeOcrText(lines.at(i).text())))
@@ -768,27 +819,110 @@ QString extractPairedSerialNumber(const Lines &lines, Readings &seen)
     }
     if (labels.isEmpty())
         return {};
-    QList<Valued> valued;
+    QHash<qsizetype, QString> serials;
+    QList<qsizetype> boxes;         // read as a serial number, height top to bottom
+    QList<qsizetype> backwardBoxes; // bottom above top
+    std::vector<double> heights;    // every box's top and bottom, every label's top
     for (qsizetype j = 0; j < lines.size(); ++j) {
         if (!lines.at(j).rect())
             continue;
+        const LocalTextRecognitionRect &r = *lines.at(j).rect();
+        // A box with an undefined edge is beside nothing.
+        if (std::isnan(r.left) || std::isnan(r.top) || std::isnan(r.bottom))
+            continue;
         const QString serial = looseSerial(lines.at(j).text(), seen);
-        if (!serial.isEmpty())
-            valued.append({j, serial});
+        if (serial.isEmpty())
+            continue;
+        serials.insert(j, serial);
+        if (r.top <= r.bottom) {
+            boxes.append(j);
+            heights.push_back(r.top);
+            heights.push_back(r.bottom);
+        } else {
+            backwardBoxes.append(j);
+        }
     }
+    if (serials.isEmpty())
+        return {};
+    // A label with an undefined edge has nothing beside it.
+    QList<qsizetype> byReach;
     for (const qsizetype i : std::as_const(labels)) {
+        const LocalTextRecognitionRect &r = *lines.at(i).rect();
+        if (std::isnan(r.top) || std::isnan(r.bottom) || std::isnan(r.right))
+            continue;
+        byReach.append(i);
+        heights.push_back(r.top);
+    }
+    std::sort(heights.begin(), heights.end(), [](double a, double b) { return a < b; });
+    heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+    const auto place = [&heights](double y) {
+        return std::size_t(std::lower_bound(heights.begin(), heights.end(), y) - heights.begin());
+    };
+    // The last place at or below `y`, plus one.
+    const auto placeAfter = [&heights](double y) {
+        return std::size_t(std::upper_bound(heights.begin(), heights.end(), y) - heights.begin());
+    };
+    std::size_t size = 1;
+    while (size < std::max<std::size_t>(1, heights.size()))
+        size *= 2;
+    std::vector<BestTwo> spans(2 * size); // a box is kept in the nodes that cover its height's span
+    std::vector<BestTwo> tops(2 * size);  // a box is kept in its top's leaf and the nodes above it
+
+    std::sort(boxes.begin(), boxes.end(), [&lines](qsizetype a, qsizetype b) {
+        return lines.at(b).rect()->left < lines.at(a).rect()->left; // rightmost first
+    });
+    std::stable_sort(byReach.begin(), byReach.end(), [&lines](qsizetype a, qsizetype b) {
+        return lines.at(b).rect()->right < lines.at(a).rect()->right;
+    });
+    QHash<qsizetype, PairedBox> found; // by label
+    qsizetype added = 0;
+    for (const qsizetype i : std::as_const(byReach)) {
         const LocalTextRecognitionRect &box = *lines.at(i).rect();
-        const Valued *best = nullptr;
-        for (const Valued &candidate : std::as_const(valued)) {
-            const LocalTextRecognitionRect &r = *lines.at(candidate.index).rect();
-            const bool beside = r.bottom >= box.top && r.top <= box.bottom && r.left >= box.right - 0.04;
-            if (candidate.index == i || !beside)
-                continue;
-            if (!best || r.left < lines.at(best->index).rect()->left)
-                best = &candidate;
+        const double reach = box.right - 0.04;
+        for (; added < boxes.size() && lines.at(boxes.at(added)).rect()->left >= reach; ++added) {
+            const qsizetype j = boxes.at(added);
+            const LocalTextRecognitionRect &r = *lines.at(j).rect();
+            const PairedBox value{r.left, j};
+            for (std::size_t lo = place(r.top) + size, hi = place(r.bottom) + size + 1; lo < hi; lo /= 2, hi /= 2) {
+                if (lo & 1)
+                    spans[lo++].add(value);
+                if (hi & 1)
+                    spans[--hi].add(value);
+            }
+            for (std::size_t node = place(r.top) + size; node >= 1; node /= 2)
+                tops[node].add(value);
+        }
+        std::optional<PairedBox> best;
+        if (box.top <= box.bottom) {
+            const std::size_t top = place(box.top);
+            for (std::size_t node = top + size; node >= 1; node /= 2)
+                best = better(best, spans[node].bestBut(i));
+            for (std::size_t lo = top + 1 + size, hi = placeAfter(box.bottom) + size; lo < hi; lo /= 2, hi /= 2) {
+                if (lo & 1)
+                    best = better(best, tops[lo++].bestBut(i));
+                if (hi & 1)
+                    best = better(best, tops[--hi].bestBut(i));
+            }
+        } else {
+            // A label whose height runs backwards: its boxes one by one.
+            for (const qsizetype j : std::as_const(boxes)) {
+                const LocalTextRecognitionRect &r = *lines.at(j).rect();
+                if (j != i && r.bottom >= box.top && r.top <= box.bottom && r.left >= reach)
+                    best = better(best, PairedBox{r.left, j});
+            }
+        }
+        for (const qsizetype j : std::as_const(backwardBoxes)) {
+            const LocalTextRecognitionRect &r = *lines.at(j).rect();
+            if (j != i && r.bottom >= box.top && r.top <= box.bottom && r.left >= reach)
+                best = better(best, PairedBox{r.left, j});
         }
         if (best)
-            return best->serial;
+            found.insert(i, *best);
+    }
+    for (const qsizetype i : std::as_const(labels)) {
+        const auto hit = found.constFind(i);
+        if (hit != found.constEnd())
+            return serials.value(hit->index);
     }
     return {};
 }

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
+#include <random>
+
 using namespace Qt::Literals::StringLiterals;
 using Kind = LocalTextRecognitionValueKind;
 using Rect = LocalTextRecognitionRect;
@@ -228,6 +232,97 @@ TEST(LocalTextRecognition, FindsSerialNumbersAndSkipsLookalikes)
     for (const auto &[text, expected] : manual)
         EXPECT_EQ(LocalTextRecognition::looksLikeManualSerialIdentifier(text), expected) << text.toStdString();
     EXPECT_EQ(LocalTextRecognition::normalizeSerialIdentifierInput(u"ｄｄｈ３２５ｘ２９ｔ"_s), u"DDH325X29T"_s);
+}
+
+namespace {
+
+// The pairing of label and value boxes as first written: each label box in list order looks at every box that
+// reads as a serial number and takes the leftmost beside it (the earliest in the list at the same left).
+QString referencePairedSerial(const QList<LocalTextRecognitionLine> &lines, const QSet<qsizetype> &labels,
+                              const QSet<qsizetype> &serialBoxes)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!labels.contains(i))
+            continue;
+        const Rect &box = *lines.at(i).rect();
+        qsizetype best = -1;
+        for (qsizetype j = 0; j < lines.size(); ++j) {
+            if (!serialBoxes.contains(j) || j == i)
+                continue;
+            const Rect &r = *lines.at(j).rect();
+            const bool beside = r.bottom >= box.top && r.top <= box.bottom && r.left >= box.right - 0.04;
+            if (beside && (best < 0 || r.left < lines.at(best).rect()->left))
+                best = j;
+        }
+        if (best >= 0)
+            return lines.at(best).text();
+    }
+    return {};
+}
+
+} // namespace
+
+// Label and value boxes laid out at random on a coarse grid (edges that touch, equal lefts, a label box that reads
+// as a serial itself, boxes whose height runs backwards): wherever the reference pairs a label with a value, the
+// pick gives that value.
+TEST(LocalTextRecognition, PairsLabelAndValueBoxesAsEachLabelLookingAtEveryBox)
+{
+    std::mt19937 random(3113);
+    const auto grid = [&](int steps) { return double(std::uniform_int_distribution<int>(0, steps)(random)) / steps; };
+    int paired = 0;
+    for (int round = 0; round < 400; ++round) {
+        QList<LocalTextRecognitionLine> lines;
+        QSet<qsizetype> labels;
+        QSet<qsizetype> serialBoxes;
+        const int count = 2 + int(random() % 12);
+        for (int k = 0; k < count; ++k) {
+            Rect r{grid(10), grid(10), grid(10), grid(10)};
+            if (random() % 4 != 0) { // mostly boxes the right way round
+                if (r.right < r.left)
+                    std::swap(r.left, r.right);
+                if (r.bottom < r.top)
+                    std::swap(r.top, r.bottom);
+            }
+            const int kind = int(random() % 4);
+            // Each value its own text (a line number in letters), so the test sees which box was picked.
+            const QString value = u"DDH325X2"_s + QChar(u'A' + k) + u"T"_s;
+            const QString text = kind == 0 ? u"SN"_s : kind == 1 ? u"SN "_s + value : kind == 2 ? value : u"---"_s;
+            if (kind <= 1)
+                labels.insert(lines.size());
+            if (kind >= 1 && kind <= 2)
+                serialBoxes.insert(lines.size());
+            lines.append(LocalTextRecognitionLine(text, r));
+        }
+        const QString expected = referencePairedSerial(lines, labels, serialBoxes);
+        if (expected.isEmpty())
+            continue;
+        ++paired;
+        const QString value = expected.startsWith(u"SN "_s) ? expected.mid(3) : expected;
+        EXPECT_EQ(LocalTextRecognition::bestCandidate(LocalTextRecognitionResult(u""_s, lines), Kind::serialNumberOnly),
+                  value)
+            << "round " << round;
+    }
+    EXPECT_GE(paired, 100);
+}
+
+// A page of 100,000 label boxes and as many value boxes, none beside a label but one beside the last: each label
+// once looked at every value box (labels times boxes: 54 s optimised, past this test's bound); the labels are now paired together.
+TEST(LocalTextRecognition, PairsLabelAndValueBoxesByTheHundredThousand)
+{
+    boundThisTest(std::chrono::seconds(20));
+    const int count = 100'000;
+    QList<LocalTextRecognitionLine> lines;
+    lines.reserve(2 * count + 1);
+    const double height = 0.5 / count;
+    for (int i = 0; i < count; ++i) {
+        const double top = double(i) / count;
+        lines.append(LocalTextRecognitionLine(u"SN"_s, Rect{0.5, top, 0.6, top + height}));
+        lines.append(LocalTextRecognitionLine(u"GHT77QWE12"_s, Rect{0.0, top, 0.3, top + height}));
+    }
+    const double last = double(count - 1) / count;
+    lines.append(LocalTextRecognitionLine(u"DDH325X29T"_s, Rect{0.7, last, 0.9, last + height}));
+    EXPECT_EQ(LocalTextRecognition::bestCandidate(LocalTextRecognitionResult(u""_s, lines), Kind::serialNumberOnly),
+              u"DDH325X29T"_s);
 }
 
 TEST(LocalTextRecognitionImei, ValidImeiIsFifteenDigitsPassingLuhn)
