@@ -77,3 +77,33 @@ function(qnz_apply_build_flags target)
       UNITY_BUILD_BATCH_SIZE ${QNZ_UNITY_BATCH_SIZE})
   endif()
 endfunction()
+
+# Code that never ships (the test binaries, their support library, the sample backend and the benchmarks) keeps the
+# build's optimisation, so in the shipped build the library code these units inline is compiled as it ships, but
+# carries line tables only (-g1, as the sanitized build already does): a backtrace still names files and lines,
+# and GCC skips variable tracking (the shipped build's test units took 29% less). Debug information does not
+# change the generated code. The library's own objects keep the build type's full -g.
+#
+# Their executables link with lld when the compiler can use it: the test binaries carry the whole library with its
+# debug information, and GNU ld took 5 to 8 s a binary to copy it, lld under 1 s. The program that ships keeps the
+# system's default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld QNZ_HAVE_LLD)
+#
+# In the sanitized build the same code is compiled without optimisation (-O0): every access stays instrumented,
+# so the sanitizers check it as fully as at -O1 (more: nothing is optimised away), while the library code the
+# tests drive keeps -O1 (the sanitized test units took 40% less, measured at a higher load than before).
+function(qnz_apply_test_build_flags target)
+  qnz_apply_build_flags(${target})
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    if(QNZ_SANITIZE)
+      target_compile_options(${target} PRIVATE -O0)
+    else()
+      target_compile_options(${target} PRIVATE -g1)
+    endif()
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(QNZ_HAVE_LLD AND type STREQUAL "EXECUTABLE")
+    target_link_options(${target} PRIVATE -fuse-ld=lld)
+  endif()
+endfunction()
