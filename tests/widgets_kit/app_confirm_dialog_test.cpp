@@ -226,10 +226,10 @@ TEST(AppConfirmDialog, ScreenshotInEveryLanguage)
         EXPECT_GT(dark, 300) << lang << ": the dialog's texts were not drawn";
         auto *title = frame->findChild<Text *>("appDialogTitle");
         if (QString(lang) == "ug") {
-            EXPECT_EQ(QFontInfo(title->font()).family(), "UKIJ Tuz");
+            EXPECT_EQ(QFontInfo(title->font()).family().toLower(), "quindaroz uyghur");
             EXPECT_EQ(frame->layoutDirection(), Qt::RightToLeft);
         } else {
-            EXPECT_NE(QFontInfo(title->font()).family(), "UKIJ Tuz");
+            EXPECT_NE(QFontInfo(title->font()).family().toLower(), "quindaroz uyghur");
             EXPECT_EQ(frame->layoutDirection(), Qt::LeftToRight);
         }
         frame->done(QDialog::Rejected);

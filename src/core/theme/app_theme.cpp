@@ -209,7 +209,7 @@ bool registerBundledFonts()
     static const bool registered = [] {
         initBundledResources();
         QString family;
-        for (const char *file : {":/fonts/UKIJTuz.ttf", ":/fonts/UKIJTuzBold.ttf"}) {
+        for (const char *file : {":/fonts/QuindarozUyghur.ttf", ":/fonts/QuindarozUyghurBold.ttf"}) {
             const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
             const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
             if (families.isEmpty())
@@ -219,10 +219,25 @@ bool registerBundledFonts()
         }
         if (family.isEmpty())
             return false;
-        QFont::insertSubstitution(QStringLiteral("UKIJ"), family);
+        QFont::insertSubstitutions(QStringLiteral("UKIJ"), uyghurFontFamilies(family));
         return true;
     }();
     return registered;
+}
+
+QStringList uyghurFontFamilies(const QString &uyghurFamily)
+{
+    // The bundled face holds UKIJ Tuz's Uyghur letters only; digits and Latin come from the sans face after it.
+    // DejaVu Sans first: its ascent stays within half a pixel of UKIJ Tuz's (Noto Sans CJK SC's is 30 % taller),
+    // so a line that mixes both keeps its height.
+    QStringList families{uyghurFamily};
+    for (const char *candidate : {"DejaVu Sans", "Noto Sans CJK SC"}) {
+        if (QFontDatabase::hasFamily(QLatin1String(candidate))) {
+            families << QString::fromLatin1(candidate);
+            break;
+        }
+    }
+    return families;
 }
 
 void applyAppTheme(QApplication &app, const AppI18n &i18n)

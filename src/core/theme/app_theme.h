@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QPalette>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -90,8 +91,11 @@ struct AppTheme {
 // start-up runs it beside the main thread.
 void prepareAppFontDatabase();
 
-// Registers the bundled Uyghur font and maps the family "UKIJ" to it. Safe to call more than once.
+// Registers the bundled Uyghur font and maps the family "UKIJ" to it, followed by a sans face for digits and Latin
+// (uyghurFontFamilies). Safe to call more than once.
 bool registerBundledFonts();
+// `uyghurFamily` and the installed sans face that draws what it lacks (digits, Latin letters, their signs).
+QStringList uyghurFontFamilies(const QString &uyghurFamily);
 
 // Makes the application follow `i18n`'s language: the theme's palette, style sheet and font, a mirrored
 // (right-to-left) layout for Uyghur, and Qt's own texts in the language where Qt has them. Open windows change

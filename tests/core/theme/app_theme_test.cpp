@@ -52,5 +52,5 @@ TEST(AppTheme, NavigationLabelsAndBrandColours)
 TEST(AppTheme, TheBundledUyghurFontAnswersToUkij)
 {
     ASSERT_TRUE(registerBundledFonts());
-    EXPECT_EQ(QFontInfo(QFont("UKIJ")).family(), "UKIJ Tuz");
+    EXPECT_EQ(QFontInfo(QFont("UKIJ")).family().toLower(), "quindaroz uyghur");
 }

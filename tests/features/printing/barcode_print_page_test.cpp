@@ -81,7 +81,7 @@ TEST_F(BarcodePrintPageScreen, PrintsTheProductLabelWithItsLayout)
 {
     FakeBlePrinter fake;
     ToolBarcodePrintPage *page = openPage({{QStringLiteral("id"), QStringLiteral("880001")}});
-    EXPECT_NE(BarcodePrintTexts::productName(page->product(), [](const QString &, const QString &zh) { return zh; }), QStringLiteral("商品名称"));
+    EXPECT_NE(BarcodePrintTexts::productName(page->product()), QString());
     EXPECT_EQ(page->storeName(), QStringLiteral("Quindaroz 演示店"));
 
     runTask(page->startPrint());
@@ -205,12 +205,17 @@ TEST_F(BarcodePrintPageScreen, ShowsTheProductLabelInChineseAndEnglish)
 
 // A store the shop has not named: the preview shows the client's stand-in in the language of the moment, not as
 // the shop's text, and neither the print body nor its log carries it as the store's name.
+// A store and a product the shop has not named: the label shows the client's stand-ins in the language of the
+// moment, and neither goes into the print body or its log as if the shop had typed it.
 TEST_F(BarcodePrintPageScreen, AnUnnamedStoreIsAStandInOfTheClientsNeverPrintedAsTheShopsName)
 {
     backend.on("GET", "/api/get-store-simple.php", TestBackend::json(R"({"success":true,"data":{"name":"","address":"x"}})"));
+    backend.on("GET", "/api/get-product-detail.php",
+               TestBackend::json(R"({"success":true,"data":{"id":"880001","barcode":"6901234567890","retail_price":"12"}})"));
     FakeBlePrinter fake;
     ToolBarcodePrintPage *page = openPage({{QStringLiteral("id"), QStringLiteral("880001")}});
     EXPECT_EQ(page->storeName(), QString());
+    EXPECT_EQ(BarcodePrintTexts::productName(page->product()), QString());
     auto *preview = page->findChild<BarcodeLabelPreview *>();
     ASSERT_NE(preview, nullptr);
     const auto painted = [&] {
@@ -220,14 +225,18 @@ TEST_F(BarcodePrintPageScreen, AnUnnamedStoreIsAStandInOfTheClientsNeverPrintedA
                 lines << shown.text;
         return lines;
     };
-    EXPECT_TRUE(painted().contains(QStringLiteral("店铺名称"))) << painted().join(u'|').toStdString();
-    ASSERT_TRUE(paintedShopTexts(preview).has_value());
-    EXPECT_FALSE(paintedShopTexts(preview)->contains(QStringLiteral("店铺名称")));
+    for (const QString &standIn : {QStringLiteral("店铺名称"), QStringLiteral("商品名称")}) {
+        EXPECT_TRUE(painted().contains(standIn)) << painted().join(u'|').toStdString();
+        ASSERT_TRUE(paintedShopTexts(preview).has_value());
+        EXPECT_FALSE(paintedShopTexts(preview)->contains(standIn)) << standIn.toStdString();
+    }
 
     runTask(languages->setLanguage(QStringLiteral("en")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return painted().contains(QStringLiteral("Store Name")); }, 20000))
-        << painted().join(u'|').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return painted().contains(QStringLiteral("Store Name")) && painted().contains(QStringLiteral("Product Name"));
+    }, 20000)) << painted().join(u'|').toStdString();
     EXPECT_FALSE(painted().contains(QStringLiteral("店铺名称")));
+    EXPECT_FALSE(painted().contains(QStringLiteral("商品名称")));
     settleEvents();
     test_shots::keep(page, QStringLiteral("barcode_page_unnamed_store_en"));
     runTask(languages->setLanguage(QStringLiteral("ug")));
@@ -242,12 +251,16 @@ TEST_F(BarcodePrintPageScreen, AnUnnamedStoreIsAStandInOfTheClientsNeverPrintedA
     const ChannelValue payload = prints[0].arguments.value(QStringLiteral("payload"));
     EXPECT_EQ(payload.value(QStringLiteral("storeName")).toString(), QString());
     EXPECT_TRUE(payload.contains(QStringLiteral("storeName")));
+    EXPECT_EQ(payload.value(QStringLiteral("productName")).toString(), QString());
+    EXPECT_TRUE(payload.contains(QStringLiteral("productName")));
+    EXPECT_EQ(payload.value(QStringLiteral("product")).value(QStringLiteral("name")).toString(), QString());
     std::optional<json::object> log;
     for (const TestBackend::Request &request : backend.requests())
         if (request.path == "/api/record-print-log.php")
             log = bodyOf(request);
     ASSERT_TRUE(log.has_value());
     EXPECT_EQ(valueText(log->at("print_content").as_object().if_contains("storeName")), QString());
+    EXPECT_EQ(valueText(log->at("print_content").at("product").as_object().if_contains("name")), QString());
     runTask(languages->setLanguage(QStringLiteral("zh")));
 }
 

@@ -88,13 +88,14 @@ TEST(BarcodePrintTexts, MakesProductCodesOnlyFromPrintableAscii)
 
     const json::object sample = sampleProduct(QStringLiteral("demo"), barcode_print_texts_test::zh);
     EXPECT_EQ(productCode(sample), QStringLiteral("DEMO001"));
-    EXPECT_EQ(productName(sample, barcode_print_texts_test::zh), QStringLiteral("商品名称"));
+    EXPECT_EQ(productName(sample), QString());
     EXPECT_EQ(productPrice(sample), QStringLiteral("99.00"));
 
     const json::object product = normalizeProduct(
         record(R"({"id":3,"category_name":"手机","parent_category_name":"苹果","model":"iPhone 15","retail_price":"5999"})"),
         barcode_print_texts_test::zh);
-    EXPECT_EQ(productName(product, barcode_print_texts_test::zh), QStringLiteral("iPhone 15"));
+    EXPECT_EQ(productName(product), QStringLiteral("iPhone 15"));
+    EXPECT_EQ(productName(normalizeProduct(record(R"({"id":4,"retail_price":"1"})"), barcode_print_texts_test::zh)), QString());
     EXPECT_EQ(productPrice(product), QStringLiteral("5999.00"));
 }
 

@@ -91,7 +91,7 @@ BarcodeLabelInputs longestLabel(SampleShop &shop, const Language &language)
     BarcodeLabelInputs in;
     for (const json::value &value : shop.products()) {
         const json::object product = BarcodePrintTexts::normalizeProduct(value.as_object(), t);
-        in.title = longest(in.title, BarcodePrintTexts::productName(product, t));
+        in.title = longest(in.title, BarcodePrintTexts::productName(product));
         in.spec = longest(in.spec, BarcodePrintTexts::productSpec(product));
         in.remark = longest(in.remark, BarcodePrintTexts::productRemark(product));
         in.imei = longest(in.imei, BarcodePrintTexts::productImei(product));

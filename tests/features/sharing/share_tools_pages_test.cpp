@@ -221,6 +221,26 @@ TEST_F(ShareToolsPagesTest, StoreShareStandInsAreTheClientsWordsAndTheShopsValue
     }, 20000)) << specLines(page->card())[2].first.toStdString();
     settleEvents();
     keepShot(page, QStringLiteral("store_share_ug"));
+
+    // Right to left the store's mark leads at the right edge, its name beside it; left to right at the left.
+    const auto markAndName = [page] {
+        auto *mark = page->card()->findChild<QLabel *>(QStringLiteral("productShareMark"));
+        auto *name = page->card()->findChild<QLabel *>(QStringLiteral("productShareIdentity"));
+        EXPECT_TRUE(mark && name);
+        return std::pair{mark ? mark->geometry() : QRect(), name ? name->geometry() : QRect()};
+    };
+    const auto [ugMark, ugName] = markAndName();
+    EXPECT_GT(ugMark.left(), page->card()->width() / 2) << ugMark.left();
+    EXPECT_GE(ugMark.left(), ugName.right()) << ugMark.left() << " " << ugName.right();
+    runTask(languages->setLanguage(QStringLiteral("zh")));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const Lines lines = specLines(page->card());
+        return lines.size() == 4 && lines[0].first == QStringLiteral("【店铺】店铺名称");
+    }, 20000));
+    settleEvents();
+    const auto [zhMark, zhName] = markAndName();
+    EXPECT_LT(zhMark.right(), page->card()->width() / 2) << zhMark.right();
+    EXPECT_LE(zhMark.right(), zhName.left()) << zhMark.right() << " " << zhName.left();
 }
 
 TEST_F(ShareToolsPagesTest, PosterTemplatesSelectDeleteAndPreview)

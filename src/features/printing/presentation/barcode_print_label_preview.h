@@ -43,7 +43,8 @@ struct BarcodeLabelInputs {
     PrintLabelSize labelSize{QStringLiteral("50×30"), 50, 30};
     double availableWidth = 280;
     bool rtl = false;
-    // False while `storeName` is the client's stand-in for a store the shop has not named.
+    // False while `title` / `storeName` is the client's stand-in for a product or store the shop has not named.
+    bool titleIsShops = true;
     bool storeNameIsShops = true;
     QString remarkPrefix = QStringLiteral("备注：");
     QString imeiPrefix = QStringLiteral("IMEI：");

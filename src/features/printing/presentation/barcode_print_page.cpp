@@ -322,7 +322,7 @@ json::object ToolBarcodePrintPage::payload(const json::object &layout) const
     json::object body;
     body["type"] = "label";
     body["product"] = m_product;
-    body["productName"] = toJsonString(productName(m_product, translate));
+    body["productName"] = toJsonString(productName(m_product));
     body["spec"] = toJsonString(formatSpec(m_product, translate));
     body["remark"] = toJsonString(productRemark(m_product));
     body["productCode"] = toJsonString(productCode(m_product));
@@ -497,10 +497,11 @@ void ToolBarcodePrintPage::buildScreen()
 void ToolBarcodePrintPage::refreshPreview()
 {
     using namespace BarcodePrintTexts;
-    const Translate translate = [this](const QString &key, const QString &) { return t(key); };
     const AppScope *scope = AppScope::maybeOf(this);
     BarcodeLabelInputs inputs;
-    inputs.title = productName(m_product, translate);
+    const QString name = productName(m_product);
+    inputs.title = name.isEmpty() ? t(QStringLiteral("barcodePrintPage.preview.productNameFallback")) : name;
+    inputs.titleIsShops = !name.isEmpty();
     inputs.spec = productSpec(m_product);
     inputs.remark = productRemark(m_product);
     inputs.code = productCode(m_product);

@@ -574,9 +574,11 @@ QString formatProductName(const json::object &product, const Translate &t)
     const QString joined = normalizePrintProductTitle(joinUniqueText({category, fieldText(product, "model")}));
     if (!joined.isEmpty())
         return joined;
+    // Empty when the shop gave the product no name: the stand-in is the label's own word, shown in the language of
+    // the moment and never stored in the record that goes to the printer and the print log.
     return normalizePrintProductTitle(firstNonEmpty({fieldText(product, "name"), fieldText(product, "displayName"),
                                                      fieldText(product, "display_name"), fieldText(product, "title"),
-                                                     fieldText(product, "model"), fallback}));
+                                                     fieldText(product, "model")}));
 }
 
 bool isSupportedBarcodeValue(const QString &text)
@@ -658,7 +660,7 @@ json::object sampleProduct(const QString &productId, const Translate &t)
     const QString code = id == QLatin1String("demo") ? QStringLiteral("DEMO001") : id;
     json::object product;
     product["id"] = toJsonString(id);
-    product["name"] = toJsonString(t(QStringLiteral("barcodePrintPage.preview.productNameFallback"), QStringLiteral("商品名称")));
+    product["name"] = "";
     product["spec"] = toJsonString(t(QStringLiteral("barcodePrintPage.preview.specExample"), QStringLiteral("例如：黑色 256GB")));
     product["remark"] = "";
     product["retail_price"] = "99.00";
@@ -667,11 +669,10 @@ json::object sampleProduct(const QString &productId, const Translate &t)
     return product;
 }
 
-QString productName(const json::object &product, const Translate &t)
+QString productName(const json::object &product)
 {
     return firstNonEmpty({fieldText(product, "name"), fieldText(product, "displayName"),
-                          fieldText(product, "display_name"), fieldText(product, "title"), fieldText(product, "model"),
-                          t(QStringLiteral("barcodePrintPage.preview.productNameFallback"), QStringLiteral("商品名称"))});
+                          fieldText(product, "display_name"), fieldText(product, "title"), fieldText(product, "model")});
 }
 
 QString productSpec(const json::object &product)

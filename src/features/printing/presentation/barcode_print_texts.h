@@ -58,8 +58,8 @@ QString generateProductCode(const boost::json::object &product, const QDate &tod
 boost::json::object normalizeProduct(const boost::json::object &source, const Translate &t);
 boost::json::object sampleProduct(const QString &productId, const Translate &t);
 
-// The label's readings of a normalised product.
-QString productName(const boost::json::object &product, const Translate &t);
+// The label's readings of a normalised product. The name is empty when the shop gave none.
+QString productName(const boost::json::object &product);
 QString productSpec(const boost::json::object &product);
 QString productCode(const boost::json::object &product);
 QString productImei(const boost::json::object &product);

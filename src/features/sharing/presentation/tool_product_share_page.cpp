@@ -366,6 +366,10 @@ void ToolProductSharePage::rebuildCard()
     findChild<QWidget *>(QStringLiteral("productShareBar"))->setVisible(!m_loading);
     refreshAction();
     clearLayout(m_cardLayout);
+    // The card reads from the page's side: right to left in Uyghur the mark stands at the right, the name beside it,
+    // and the shop's texts (Chinese ones included) align with the page rather than with their own script.
+    const AppScope *scope = AppScope::maybeOf(this);
+    m_card->setLayoutDirection(scope && scope->i18n().isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     auto *strip = new QFrame(m_card);
     strip->setFixedHeight(5);
     strip->setStyleSheet(QStringLiteral("background: #FFDF18; border-top-left-radius: 14px; border-top-right-radius: 14px;"));
@@ -386,6 +390,7 @@ void ToolProductSharePage::rebuildCard()
         }
         auto *row = new QHBoxLayout;
         auto *mark = new QLabel(m_card);
+        mark->setObjectName(QStringLiteral("productShareMark"));
         mark->setPixmap(appIcon(m_data.storeMode ? QStringLiteral("store") : QStringLiteral("phone"), QColor(0x20, 0x21, 0x24))
                             .pixmap(20, 20));
         row->addWidget(mark);
