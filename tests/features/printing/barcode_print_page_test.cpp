@@ -203,8 +203,6 @@ TEST_F(BarcodePrintPageScreen, ShowsTheProductLabelInChineseAndEnglish)
     EXPECT_FALSE(labelOf(english).contains(QStringLiteral("¥4699")));
 }
 
-// A store the shop has not named: the preview shows the client's stand-in in the language of the moment, not as
-// the shop's text, and neither the print body nor its log carries it as the store's name.
 // A store and a product the shop has not named: the label shows the client's stand-ins in the language of the
 // moment, and neither goes into the print body or its log as if the shop had typed it.
 TEST_F(BarcodePrintPageScreen, AnUnnamedStoreIsAStandInOfTheClientsNeverPrintedAsTheShopsName)
@@ -261,6 +259,43 @@ TEST_F(BarcodePrintPageScreen, AnUnnamedStoreIsAStandInOfTheClientsNeverPrintedA
     ASSERT_TRUE(log.has_value());
     EXPECT_EQ(valueText(log->at("print_content").as_object().if_contains("storeName")), QString());
     EXPECT_EQ(valueText(log->at("print_content").at("product").as_object().if_contains("name")), QString());
+    runTask(languages->setLanguage(QStringLiteral("zh")));
+}
+
+// The sample label (no product to read): its example spec is the client's, shown in the language of the moment and
+// not as the shop's text; nothing of the sample's own goes into the print body as the product's spec.
+TEST_F(BarcodePrintPageScreen, TheSampleLabelsExampleSpecIsTheClientsAndFollowsASwitch)
+{
+    FakeBlePrinter fake;
+    ToolBarcodePrintPage *page = openPage({});
+    EXPECT_TRUE(BarcodePrintTexts::isSampleProduct(page->product()));
+    auto *preview = page->findChild<BarcodeLabelPreview *>();
+    ASSERT_NE(preview, nullptr);
+    const auto painted = [&] {
+        QStringList lines;
+        for (const ShownText &shown : shownTexts(page))
+            if (shown.widget == preview)
+                lines << shown.text;
+        return lines.join(u'|');
+    };
+    // The label reads the example as its spec pairs ("内存：256GB", "例如：黑色").
+    EXPECT_TRUE(painted().contains(QStringLiteral("例如：黑色"))) << painted().toStdString();
+    ASSERT_TRUE(paintedShopTexts(preview).has_value());
+    for (const QString &text : *paintedShopTexts(preview))
+        EXPECT_FALSE(text.contains(QStringLiteral("例如"))) << text.toStdString();
+
+    runTask(languages->setLanguage(QStringLiteral("en")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return painted().contains(QStringLiteral("e.g.")) && painted().contains(QStringLiteral("Black")); }, 20000))
+        << painted().toStdString();
+    EXPECT_FALSE(painted().contains(QStringLiteral("例如")));
+
+    runTask(page->connectPrinter({"p1", "T50", "supvan", "硕方"}));
+    runTask(page->startPrint());
+    const QList<FakeBlePrinter::Call> prints = fake.callsTo(QStringLiteral("print"));
+    ASSERT_EQ(prints.size(), 1);
+    const ChannelValue payload = prints[0].arguments.value(QStringLiteral("payload"));
+    EXPECT_EQ(payload.value(QStringLiteral("spec")).toString(), QString());
+    EXPECT_FALSE(payload.value(QStringLiteral("product")).contains(QString::fromLatin1(BarcodePrintTexts::sampleProductKey)));
     runTask(languages->setLanguage(QStringLiteral("zh")));
 }
 

@@ -86,15 +86,19 @@ TEST(BarcodePrintTexts, MakesProductCodesOnlyFromPrintableAscii)
               QStringLiteral("356789012345678"));
     EXPECT_EQ(generateProductCode(record(R"({"id":9})"), QDate(2026, 3, 18)), QStringLiteral("202603189"));
 
-    const json::object sample = sampleProduct(QStringLiteral("demo"), barcode_print_texts_test::zh);
+    const json::object sample = sampleProduct(QStringLiteral("demo"));
     EXPECT_EQ(productCode(sample), QStringLiteral("DEMO001"));
     EXPECT_EQ(productName(sample), QString());
+    // The example spec is the client's, shown by the page; the record holds none.
+    EXPECT_EQ(productSpec(sample), QString());
+    EXPECT_TRUE(isSampleProduct(sample));
     EXPECT_EQ(productPrice(sample), QStringLiteral("99.00"));
 
     const json::object product = normalizeProduct(
         record(R"({"id":3,"category_name":"手机","parent_category_name":"苹果","model":"iPhone 15","retail_price":"5999"})"),
         barcode_print_texts_test::zh);
     EXPECT_EQ(productName(product), QStringLiteral("iPhone 15"));
+    EXPECT_FALSE(isSampleProduct(product));
     EXPECT_EQ(productName(normalizeProduct(record(R"({"id":4,"retail_price":"1"})"), barcode_print_texts_test::zh)), QString());
     EXPECT_EQ(productPrice(product), QStringLiteral("5999.00"));
 }

@@ -382,7 +382,9 @@ void BarcodeLabelPreview::setInputs(const BarcodeLabelInputs &inputs)
     });
     // The product's own texts as the shop wrote them; the prefixes, the captions of colour and storage and the price
     // sign are the label's own words.
-    QStringList shopTexts{inputs.spec, inputs.remark, inputs.code, inputs.imei, inputs.price};
+    QStringList shopTexts{inputs.remark, inputs.code, inputs.imei, inputs.price};
+    if (inputs.specIsShops)
+        shopTexts << inputs.spec;
     if (inputs.titleIsShops)
         shopTexts << inputs.title;
     if (inputs.storeNameIsShops)

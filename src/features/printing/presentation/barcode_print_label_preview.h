@@ -46,6 +46,8 @@ struct BarcodeLabelInputs {
     // False while `title` / `storeName` is the client's stand-in for a product or store the shop has not named.
     bool titleIsShops = true;
     bool storeNameIsShops = true;
+    // False while `spec` is the client's example on the sample label.
+    bool specIsShops = true;
     QString remarkPrefix = QStringLiteral("备注：");
     QString imeiPrefix = QStringLiteral("IMEI：");
     bool operator==(const BarcodeLabelInputs &) const = default;

@@ -168,7 +168,7 @@ QCoro::Task<json::object> ToolBarcodePrintPage::resolveInitialProduct()
     const QString id = BarcodePrintTexts::firstNonEmpty({m_query.value(QStringLiteral("id")), m_query.value(QStringLiteral("product_id")),
                                       m_query.value(QStringLiteral("productId"))});
     if (id.isEmpty())
-        co_return sampleProduct(QStringLiteral("demo"), translate);
+        co_return sampleProduct(QStringLiteral("demo"));
     json::object queryRecord;
     for (auto it = m_query.cbegin(); it != m_query.cend(); ++it)
         queryRecord[toJsonString(it.key())] = toJsonString(it.value());
@@ -186,10 +186,10 @@ QCoro::Task<json::object> ToolBarcodePrintPage::resolveInitialProduct()
         if (self)
             AppToast::show(this, t(QStringLiteral("barcodePrintPage.toast.getProductFailed")) + QStringLiteral(": ")
                                      + printErrorText(this, failure));
-        co_return sampleProduct(id, translate);
+        co_return sampleProduct(id);
     }
     if (!record || record->empty())
-        co_return sampleProduct(id, translate);
+        co_return sampleProduct(id);
     co_return normalizeProduct(*record, translate);
 }
 
@@ -321,7 +321,9 @@ json::object ToolBarcodePrintPage::payload(const json::object &layout) const
     const Translate translate = [this](const QString &key, const QString &) { return t(key); };
     json::object body;
     body["type"] = "label";
-    body["product"] = m_product;
+    json::object product = m_product;
+    product.erase(sampleProductKey);
+    body["product"] = std::move(product);
     body["productName"] = toJsonString(productName(m_product));
     body["spec"] = toJsonString(formatSpec(m_product, translate));
     body["remark"] = toJsonString(productRemark(m_product));
@@ -503,6 +505,10 @@ void ToolBarcodePrintPage::refreshPreview()
     inputs.title = name.isEmpty() ? t(QStringLiteral("barcodePrintPage.preview.productNameFallback")) : name;
     inputs.titleIsShops = !name.isEmpty();
     inputs.spec = productSpec(m_product);
+    if (inputs.spec.isEmpty() && isSampleProduct(m_product)) {
+        inputs.spec = t(QStringLiteral("barcodePrintPage.preview.specExample"));
+        inputs.specIsShops = false;
+    }
     inputs.remark = productRemark(m_product);
     inputs.code = productCode(m_product);
     inputs.imei = productImei(m_product);

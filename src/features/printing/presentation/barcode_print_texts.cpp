@@ -654,19 +654,28 @@ json::object normalizeProduct(const json::object &source, const Translate &t)
     return product;
 }
 
-json::object sampleProduct(const QString &productId, const Translate &t)
+json::object sampleProduct(const QString &productId)
 {
     const QString id = productId.isEmpty() ? QStringLiteral("demo") : productId;
     const QString code = id == QLatin1String("demo") ? QStringLiteral("DEMO001") : id;
     json::object product;
     product["id"] = toJsonString(id);
     product["name"] = "";
-    product["spec"] = toJsonString(t(QStringLiteral("barcodePrintPage.preview.specExample"), QStringLiteral("例如：黑色 256GB")));
+    // The example spec is the client's: the preview shows it in the language of the moment, and it is never
+    // stored in the record as if the shop had typed it.
+    product["spec"] = "";
+    product[sampleProductKey] = true;
     product["remark"] = "";
     product["retail_price"] = "99.00";
     for (const char *key : {"product_code", "code", "imei", "barcode"})
         product[key] = toJsonString(code);
     return product;
+}
+
+bool isSampleProduct(const json::object &product)
+{
+    const auto it = product.find(sampleProductKey);
+    return it != product.end() && it->value().is_bool() && it->value().get_bool();
 }
 
 QString productName(const json::object &product)

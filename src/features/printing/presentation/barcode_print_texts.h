@@ -56,7 +56,11 @@ QString firstBarcodeValue(const QStringList &values);
 // `today` is used when the record has no readable creation date.
 QString generateProductCode(const boost::json::object &product, const QDate &today = QDate::currentDate());
 boost::json::object normalizeProduct(const boost::json::object &source, const Translate &t);
-boost::json::object sampleProduct(const QString &productId, const Translate &t);
+// The sample label's product, shown when no product could be read: marked by `sampleProductKey`, which stays
+// out of what is printed and logged.
+inline constexpr const char *sampleProductKey = "qnz_sample";
+boost::json::object sampleProduct(const QString &productId);
+bool isSampleProduct(const boost::json::object &product);
 
 // The label's readings of a normalised product. The name is empty when the shop gave none.
 QString productName(const boost::json::object &product);
