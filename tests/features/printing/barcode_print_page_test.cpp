@@ -54,6 +54,15 @@ protected:
         return shown ? shown->text : QString();
     }
     int printLogs() { return backend.countTo("/api/record-print-log.php"); }
+    // The lines the label preview paints, as the screen shows them.
+    static QStringList paintedLines(QWidget *page, const BarcodeLabelPreview *preview)
+    {
+        QStringList lines;
+        for (const ShownText &shown : shownTexts(page))
+            if (shown.widget == preview)
+                lines << shown.text;
+        return lines;
+    }
     SampleShop shop{QNZ_FIXTURES_DIR "/sample_shop"};
 };
 
@@ -216,13 +225,7 @@ TEST_F(BarcodePrintPageScreen, AnUnnamedStoreIsAStandInOfTheClientsNeverPrintedA
     EXPECT_EQ(BarcodePrintTexts::productName(page->product()), QString());
     auto *preview = page->findChild<BarcodeLabelPreview *>();
     ASSERT_NE(preview, nullptr);
-    const auto painted = [&] {
-        QStringList lines;
-        for (const ShownText &shown : shownTexts(page))
-            if (shown.widget == preview)
-                lines << shown.text;
-        return lines;
-    };
+    const auto painted = [&] { return paintedLines(page, preview); };
     for (const QString &standIn : {QStringLiteral("店铺名称"), QStringLiteral("商品名称")}) {
         EXPECT_TRUE(painted().contains(standIn)) << painted().join(u'|').toStdString();
         ASSERT_TRUE(paintedShopTexts(preview).has_value());
@@ -271,13 +274,7 @@ TEST_F(BarcodePrintPageScreen, TheSampleLabelsExampleSpecIsTheClientsAndFollowsA
     EXPECT_TRUE(BarcodePrintTexts::isSampleProduct(page->product()));
     auto *preview = page->findChild<BarcodeLabelPreview *>();
     ASSERT_NE(preview, nullptr);
-    const auto painted = [&] {
-        QStringList lines;
-        for (const ShownText &shown : shownTexts(page))
-            if (shown.widget == preview)
-                lines << shown.text;
-        return lines.join(u'|');
-    };
+    const auto painted = [&] { return paintedLines(page, preview).join(u'|'); };
     // The label reads the example as its spec pairs ("内存：256GB", "例如：黑色").
     EXPECT_TRUE(painted().contains(QStringLiteral("例如：黑色"))) << painted().toStdString();
     ASSERT_TRUE(paintedShopTexts(preview).has_value());
