@@ -696,11 +696,13 @@ QWidget *DesktopDashboardPage::buildBanner()
 
 QWidget *DesktopDashboardPage::buildToolbar(bool isStaff)
 {
-    auto *toolbar = new desktop_dashboard_page::WhiteCard(12);
+    // Built inside the page from the start, so that every caption reads in the page's language, in its own font,
+    // when the row is measured below.
+    auto *toolbar = new desktop_dashboard_page::WhiteCard(12, this);
     toolbar->setObjectName(QStringLiteral("dashboardToolbar"));
     const bool wide = contentWidth() >= 820;
 
-    auto *titleBlock = new QWidget;
+    auto *titleBlock = new QWidget(toolbar);
     auto *titles = new QVBoxLayout(titleBlock);
     titles->setContentsMargins(0, 0, 0, 0);
     titles->setSpacing(2);
@@ -710,10 +712,12 @@ QWidget *DesktopDashboardPage::buildToolbar(bool isStaff)
         shown != AppScope::t(this, QStringLiteral("homePage.storeNameFallback"), QStringLiteral("你的店名")))
         name->setShopText(shown);
     titles->addWidget(name);
-    titles->addWidget(desktop_dashboard_page::shrinkable(
-        label(QStringLiteral("经营总览 · 大屏工作台"), desktop_dashboard_page::greyText, 12, QFont::Normal)));
+    auto *subtitle = desktop_dashboard_page::shrinkable(
+        label(QStringLiteral("经营总览 · 大屏工作台"), desktop_dashboard_page::greyText, 12, QFont::Normal));
+    subtitle->setObjectName(QStringLiteral("dashboardSubtitle"));
+    titles->addWidget(subtitle);
 
-    auto *chips = new QWidget;
+    auto *chips = new QWidget(toolbar);
     auto *chipRow = new QHBoxLayout(chips);
     chipRow->setContentsMargins(0, 0, 0, 0);
     chipRow->setSpacing(8);
@@ -731,33 +735,36 @@ QWidget *DesktopDashboardPage::buildToolbar(bool isStaff)
     chipRow->addWidget(today);
     chipRow->addWidget(monthChip);
 
-    auto *buttons = new QWidget;
+    auto *buttons = new QWidget(toolbar);
     auto *buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
     buttonRow->setSpacing(8);
     const QColor iconColor(0x37, 0x41, 0x51);
-    auto *report = new DesktopGhostButton(QStringLiteral("销售报表"), appIcon(QStringLiteral("statistics"), iconColor));
+    auto *report = new DesktopGhostButton(QStringLiteral("销售报表"), appIcon(QStringLiteral("statistics"), iconColor), buttons);
     report->setObjectName(QStringLiteral("dashboardReport"));
     connect(report, &QPushButton::clicked, this, [this] { openDesktopModule(QStringLiteral("statistics")); });
     buttonRow->addWidget(report);
-    auto *code = new DesktopGhostButton(QStringLiteral("门店码"), appIcon(QStringLiteral("qr_code"), iconColor));
+    auto *code = new DesktopGhostButton(QStringLiteral("门店码"), appIcon(QStringLiteral("qr_code"), iconColor), buttons);
     code->setObjectName(QStringLiteral("dashboardStoreCode"));
     connect(code, &QPushButton::clicked, this, [this] { startDetached(showQrCode(), QStringLiteral("store code")); });
     buttonRow->addWidget(code);
     if (!isStaff) {
-        auto *settings = new DesktopGhostButton(QStringLiteral("门店设置"), appIcon(QStringLiteral("settings"), iconColor));
+        auto *settings = new DesktopGhostButton(QStringLiteral("门店设置"), appIcon(QStringLiteral("settings"), iconColor), buttons);
         settings->setObjectName(QStringLiteral("dashboardStoreSettings"));
         connect(settings, &QPushButton::clicked, this,
                 [this] { startDetached(openStoreSettings(), QStringLiteral("store settings")); });
         buttonRow->addWidget(settings);
     }
-    auto *publish = new DesktopPrimaryButton(QStringLiteral("发布"), desktopIcon(DesktopIcon::add, QColor(0x11, 0x18, 0x27)));
+    auto *publish = new DesktopPrimaryButton(QStringLiteral("发布"), desktopIcon(DesktopIcon::add, QColor(0x11, 0x18, 0x27)), buttons);
     publish->setObjectName(QStringLiteral("dashboardPublish"));
     connect(publish, &QPushButton::clicked, this, [] { DesktopModuleRequest::open(QStringLiteral("quick")); });
     buttonRow->addWidget(publish);
 
-    // One row only when the chips and buttons leave the title some room (English captions are wider).
-    const int needed = chips->sizeHint().width() + 24 + buttons->sizeHint().width() + 260 + 32;
+    // One row only when the chips and buttons leave the title some room (English captions are wider), and the
+    // client's own subtitle the room to read whole (the Uyghur one is the longest); the shop's name may shrink.
+    toolbar->ensurePolished();
+    const int titleRoom = std::max(260, subtitle->sizeHint().width());
+    const int needed = chips->sizeHint().width() + 24 + buttons->sizeHint().width() + titleRoom + 32;
     if (wide && needed <= contentWidth()) {
         auto *row = new QHBoxLayout(toolbar);
         row->setContentsMargins(16, 12, 16, 14);

@@ -221,6 +221,38 @@ TEST_F(DesktopDashboardPageTest, ShowsTheSampleShopInBothLanguages)
     AppImageUrl::setImageHostForTesting({});
 }
 
+// The toolbar's subtitle is the client's own words: at the width the main window leaves the page at 1280 px, it
+// reads whole in every language (the toolbar takes two rows where one would cut it).
+TEST_F(DesktopDashboardPageTest, TheToolbarsSubtitleReadsWholeInEachLanguage)
+{
+    SampleShop shop(QNZ_FIXTURES_DIR "/sample_shop");
+    installSampleShop(shop, backend);
+    storeBoss(QStringLiteral("10001"));
+    window->resize(1072, 800);
+    DesktopDashboardPage *home = page();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !home->recentSales().empty() && !home->isBusy(); }, 20000));
+    const auto readsWhole = [&](const char *language) {
+        // The toolbar is rebuilt with the page, so the subtitle is looked up again each time it is read.
+        const auto subtitle = [&] { return waitFor<Text>(QStringLiteral("dashboardSubtitle"), 10); };
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            Text *shown = subtitle();
+            return shown && shown->isVisible() && shown->width() > 24;
+        }, 20000)) << language;
+        settleEvents();
+        Text *shown = subtitle();
+        ASSERT_NE(shown, nullptr) << language;
+        EXPECT_GE(shown->width(), shown->sizeHint().width()) << language << ": " << shown->text().toStdString();
+    };
+    readsWhole("zh");
+    for (const char *language : {"en", "ug"}) {
+        const int rebuilds = home->rebuildCount();
+        runTask(languages->setLanguage(QString::fromLatin1(language)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return home->rebuildCount() > rebuilds; }, 20000)) << language;
+        readsWhole(language);
+    }
+    runTask(languages->setLanguage(QStringLiteral("zh")));
+}
+
 TEST_F(DesktopDashboardPageTest, ThePosterGetsTheStoresFactsAndThePeerTokenOnlyForPeers)
 {
     storeBoss(QStringLiteral("12"), R"({"name":"老板","phone":"13800000000"})");
