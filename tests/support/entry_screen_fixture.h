@@ -29,13 +29,11 @@ protected:
     {
         InventoryOperationHooks::resetForTesting();
         WidgetFixture::TearDown();
+        AppImageUrl::setImageHostForTesting(QString());
     }
 
-    // The shop's owner signed in against `sample`.
-    static void signInOwner(const SampleBackendProcess &sample)
-    {
-        signInSampleOwner(sample, SamplePictures::Untouched);
-    }
+    // The shop's owner signed in against `sample`, its pictures from it.
+    static void signInOwner(const SampleBackendProcess &sample) { signInSampleOwner(sample); }
 
     // The window's picture kept as `<picturePrefix><name>.png` in the run's picture folder; its path.
     QString shoot(const QString &name)

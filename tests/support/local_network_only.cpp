@@ -6,7 +6,6 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <mutex>
 #include <string>
 
@@ -51,13 +50,9 @@ public:
         const QStringList addresses = takeReached();
         if (addresses.isEmpty())
             return;
-        const std::string message = "a connection to a host outside this machine was asked for while this test ran"
-                                    " (turned to a refused local port): "
-                                    + addresses.join(QLatin1String(", ")).toStdString();
-        if (qEnvironmentVariableIntValue("QNZ_TEST_OUTSIDE_HOSTS_FAIL") == 1)
-            ADD_FAILURE() << message;
-        else
-            std::fprintf(stderr, "[ OUTSIDE  ] %s.%s: %s\n", info.test_suite_name(), info.name(), message.c_str());
+        ADD_FAILURE() << "a connection to a host outside this machine was asked for while " << info.test_suite_name()
+                      << '.' << info.name() << " ran (turned to a refused local port): "
+                      << addresses.join(QLatin1String(", ")).toStdString();
     }
 
 private:

@@ -1,5 +1,6 @@
-// The sample shop's owner signed in against a running sample backend process: the API client talks to it and,
-// when asked, the product pictures come from it too.
+// The sample shop's owner signed in against a running sample backend process: the API client talks to it and the
+// product pictures come from it too (never from the build's image host, outside this machine). The fixture sets
+// the image host back when its test ends.
 #pragma once
 
 #include "core/images/app_image_url.h"
@@ -9,13 +10,10 @@
 #include "e2e/sample_backend_process.h"
 #include "support/async_test.h"
 
-enum class SamplePictures { FromSample, Untouched };
-
-inline void signInSampleOwner(const SampleBackendProcess &sample, SamplePictures pictures = SamplePictures::FromSample)
+inline void signInSampleOwner(const SampleBackendProcess &sample)
 {
     ApiClient::instance().setBaseUrlForTesting(sample.baseUrl());
-    if (pictures == SamplePictures::FromSample)
-        AppImageUrl::setImageHostForTesting(sample.baseUrl() + QStringLiteral("/images"));
+    AppImageUrl::setImageHostForTesting(sample.baseUrl() + QStringLiteral("/images"));
     const json::object owner{{"id", 10001},
                              {"user_id", 10001},
                              {"user_type", "boss"},

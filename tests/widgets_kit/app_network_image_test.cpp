@@ -14,13 +14,24 @@
 #include <QImage>
 #include <QNetworkReply>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <atomic>
 
 namespace {
 
-TEST(AppNetworkImageRules, StyleFollowsTheDecodeSize)
+// The elements made here start loading their pictures: from the test backend (the CDN stands on its address),
+// and the fixture waits for the downloads before the test ends.
+class AppNetworkImageRules : public ImageCacheTest
 {
+};
+
+TEST_F(AppNetworkImageRules, StyleFollowsTheDecodeSize)
+{
+    AppImageUrl::setImageHostForTesting(backend.baseUrl() + QStringLiteral("/images"));
+    struct Restore {
+        ~Restore() { AppImageUrl::setImageHostForTesting(QString()); }
+    } restore;
     using V = AppQiniuImageVariant;
     EXPECT_EQ(AppNetworkImage::variantFor(std::nullopt, 480, std::nullopt), V::thumb);
     EXPECT_EQ(AppNetworkImage::variantFor(std::nullopt, 300, 481), V::medium);
@@ -33,11 +44,13 @@ TEST(AppNetworkImageRules, StyleFollowsTheDecodeSize)
     options.cacheHeight = 481;
     AppNetworkImage cdn(QStringLiteral("2024/05/abc.jpg"), options);
     EXPECT_TRUE(cdn.imageUrl().endsWith(AppImageUrl::styleOf(V::medium))) << cdn.imageUrl().toStdString();
-    AppNetworkImage other(QStringLiteral("https://example.org/a.jpg"), options);
-    EXPECT_EQ(other.imageUrl(), QStringLiteral("https://example.org/a.jpg"));
+    // Another host of this machine than the CDN's.
+    const QString elsewhere = QStringLiteral("https://localhost:%1/a.jpg").arg(QUrl(backend.baseUrl()).port());
+    AppNetworkImage other(elsewhere, options);
+    EXPECT_EQ(other.imageUrl(), elsewhere);
 }
 
-TEST(AppNetworkImageRules, CanonicalAddressDropsCacheBusters)
+TEST_F(AppNetworkImageRules, CanonicalAddressDropsCacheBusters)
 {
     const std::pair<const char *, const char *> cases[] = {
         {" https://h/a.jpg?t=1 ", "https://h/a.jpg"},

@@ -76,9 +76,26 @@ QString DesktopChannelSettings::miniProgramName()
     return QString::fromUtf8(BuildConfig::miniProgramName);
 }
 
+namespace {
+namespace desktop_channel_settings {
+QString &customerServiceQrOverride()
+{
+    static QString address;
+    return address;
+}
+} // namespace desktop_channel_settings
+} // namespace
+
 QString DesktopChannelSettings::customerServiceQrUrl()
 {
+    if (!desktop_channel_settings::customerServiceQrOverride().isEmpty())
+        return desktop_channel_settings::customerServiceQrOverride();
     return QString::fromUtf8(BuildConfig::customerServiceQrUrl);
+}
+
+void DesktopChannelSettings::setCustomerServiceQrUrlForTesting(const QString &address)
+{
+    desktop_channel_settings::customerServiceQrOverride() = address;
 }
 
 namespace {

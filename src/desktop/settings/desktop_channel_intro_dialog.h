@@ -24,6 +24,8 @@ struct DesktopChannelSettings {
     static QString siteHomeUrl();
     static QString miniProgramName();
     static QString customerServiceQrUrl();
+    // Another address of the customer-service code (a local one in the tests); empty: the build's.
+    static void setCustomerServiceQrUrlForTesting(const QString &address);
 };
 
 QCoro::Task<void> showDesktopChannelIntroDialog(QWidget *parent, DesktopChannelIntroKind kind);

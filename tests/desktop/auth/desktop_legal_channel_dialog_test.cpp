@@ -110,6 +110,11 @@ TEST(DesktopChannelIntroDialog, WebCopyButtonCopiesTheSiteHome)
 
 TEST(DesktopChannelIntroDialog, CustomerServiceShowsItsCodeTile)
 {
+    // The code is asked of this machine (a closed port, so the stand-in symbol stays), never of the build's host.
+    DesktopChannelSettings::setCustomerServiceQrUrlForTesting(QStringLiteral("https://127.0.0.1:1/customer-service-qr.png"));
+    struct Restore {
+        ~Restore() { DesktopChannelSettings::setCustomerServiceQrUrlForTesting(QString()); }
+    } restore;
     QWidget window;
     window.resize(1000, 700);
     window.show();

@@ -442,11 +442,13 @@ TEST_F(FinanceWorkbench, APressOutsideDoesNotCloseTheDebtEditorWhileItsPhotosUpl
     // The upload runs until the test has pressed outside the editor.
     const auto uploading = std::make_shared<TestGate>();
     const auto roadStarted = std::make_shared<bool>(false);
-    AppImageUploadClient::setRoadForTesting([uploading, roadStarted](PreparedUploadImage, json::object, int) -> QCoro::Task<AppImageUploadResult> {
+    // The editor shows the uploaded photo: it lives on the test backend, never on a host outside this machine.
+    const std::string photo = backend.baseUrl().toStdString() + "/p.png";
+    AppImageUploadClient::setRoadForTesting([uploading, roadStarted, photo](PreparedUploadImage, json::object, int) -> QCoro::Task<AppImageUploadResult> {
         const std::shared_ptr<TestGate> gate = uploading; // the frame's own copy: the road may be replaced meanwhile
         *roadStarted = true;
         co_await gate->passed();
-        co_return AppImageUploadResult(200, json::object{{"success", true}, {"data", json::object{{"url", "https://cdn/p.png"}}}});
+        co_return AppImageUploadResult(200, json::object{{"success", true}, {"data", json::object{{"url", photo}}}});
     });
     DesktopFinanceHooks hooks;
     hooks.pickImages = [&](QWidget *, int) -> QCoro::Task<QList<AppPickedImage>> {

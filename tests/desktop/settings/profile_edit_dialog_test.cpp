@@ -10,6 +10,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QUrl>
 
 namespace {
 namespace profile_edit_dialog_test {
@@ -47,6 +48,12 @@ protected:
     }
     void click(const char *name) { QTest::mouseClick(button(name), Qt::LeftButton); }
     bool toastIs(const QString &text) const { return AppToast::visible() && AppToast::visible()->text == text; }
+    // `text` with "@host@" turned to the test backend's host: the dialog shows the avatar, which never comes
+    // from a host outside this machine.
+    std::string onBackend(const char *text) const
+    {
+        return QString::fromUtf8(text).replace(QStringLiteral("@host@"), QUrl(backend.baseUrl()).authority()).toStdString();
+    }
 
     DesktopBarrierDialog *dialog = nullptr;
     std::optional<bool> result;
@@ -155,18 +162,19 @@ TEST_F(ProfileEditFixture, RefreshKeepsAPendingOrOnlyLocalAvatar)
         const char *server;
         const char *avatar;
     } cases[] = {
-        {R"({"avatar":"https://a.cn/local.png","avatar_local_pending":true})", R"({"avatar":"https://a.cn/server.png"})",
-         "https://a.cn/local.png"},
-        {R"({"avatar":"https://a.cn/local.png","avatar_local_pending":false})", R"({"avatar":"https://a.cn/server.png"})",
-         "https://a.cn/server.png"},
-        {R"({"avatar":"https://a.cn/local.png"})", R"({"avatar":"","nickname":"李四"})", "https://a.cn/local.png"},
+        {R"({"avatar":"https://@host@/local.png","avatar_local_pending":true})", R"({"avatar":"https://@host@/server.png"})",
+         "https://@host@/local.png"},
+        {R"({"avatar":"https://@host@/local.png","avatar_local_pending":false})", R"({"avatar":"https://@host@/server.png"})",
+         "https://@host@/server.png"},
+        {R"({"avatar":"https://@host@/local.png"})", R"({"avatar":"","nickname":"李四"})", "https://@host@/local.png"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.record);
-        storeBoss(QStringLiteral("12"), c.record);
-        backend.on("GET", profile_edit_dialog_test::infoPath, TestBackend::json(std::string(R"({"success":true,"data":)") + c.server + "}"));
+        storeBoss(QStringLiteral("12"), onBackend(c.record));
+        backend.on("GET", profile_edit_dialog_test::infoPath,
+                   TestBackend::json(std::string(R"({"success":true,"data":)") + onBackend(c.server) + "}"));
         ASSERT_NE(open(), nullptr);
-        EXPECT_EQ(valueText(AppStorage::userInfo()->if_contains("avatar")), QString::fromLatin1(c.avatar));
+        EXPECT_EQ(valueText(AppStorage::userInfo()->if_contains("avatar")), QString::fromStdString(onBackend(c.avatar)));
         click("profileCancel");
         ASSERT_TRUE(waitUntil([this] { return finished; }));
         EXPECT_EQ(result, std::optional<bool>(false));
@@ -181,20 +189,20 @@ TEST_F(ProfileEditFixture, AvatarShowsTheRemotePictureUnderItsVersionElseTheInit
         const char *cacheKey; // "" = no remote picture
         const char *initial;
     } cases[] = {
-        {R"({"nickname":"张三","avatar":"http://a.cn/x.png","avatar_version":"5"})",
-         "desktop-profile-avatar-https://a.cn/x.png-5", ""},
+        {R"({"nickname":"张三","avatar":"http://@host@/x.png","avatar_version":"5"})",
+         "desktop-profile-avatar-https://@host@/x.png-5", ""},
         {R"({"nickname":"张三"})", "", "三"},
         {R"({"nickname":"  "})", "", "头"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.record);
-        runTask(AppStorage::saveAuth(QString(), jsonObj(c.record), QStringLiteral("boss"))); // no token: no refresh
+        runTask(AppStorage::saveAuth(QString(), jsonObj(onBackend(c.record)), QStringLiteral("boss"))); // no token: no refresh
         ASSERT_NE(open(), nullptr);
         auto *remote = dialog->findChild<AppNetworkImage *>(QStringLiteral("profileAvatarRemote"));
         ASSERT_NE(remote, nullptr);
         EXPECT_EQ(remote->isVisibleTo(dialog), *c.cacheKey != '\0');
         if (*c.cacheKey) {
-            EXPECT_EQ(remote->options().cacheKey, QString::fromLatin1(c.cacheKey));
+            EXPECT_EQ(remote->options().cacheKey, QString::fromStdString(onBackend(c.cacheKey)));
         }
         EXPECT_EQ(button("profileAvatar")->text(), QString::fromUtf8(c.initial));
         EXPECT_EQ(backend.countTo(profile_edit_dialog_test::infoPath), 0);

@@ -171,13 +171,16 @@ TEST(AccountToolDialogSize, ShrinksOnlyInSmallWindows)
 
 TEST_F(SettingsFixture, ProfilePhonePasteAndAvatarWithoutAddress)
 {
-    storeBoss(QStringLiteral("12"), R"({"nickname":"张三","phone":"13800000000","avatar":"https://a.cn/old.png"})");
+    // The dialog shows the avatar: it lives on the test backend, never on a host outside this machine.
+    const std::string avatar = backend.baseUrl().toStdString() + "/old.png";
+    storeBoss(QStringLiteral("12"), R"({"nickname":"张三","phone":"13800000000","avatar":")" + avatar + R"("})");
     QTemporaryFile picture(QDir::tempPath() + QStringLiteral("/avatarXXXXXX.png"));
     ASSERT_TRUE(picture.open());
     QImage(8, 8, QImage::Format_RGB32).save(&picture, "PNG");
     picture.close();
     backend.on("GET", "/api/get-user-info.php",
-               TestBackend::json(R"({"success":true,"data":{"id":"12","nickname":"张三","phone":"13800000000","avatar":"https://a.cn/old.png"}})"));
+               TestBackend::json(R"({"success":true,"data":{"id":"12","nickname":"张三","phone":"13800000000","avatar":")" + avatar
+                                 + R"("}})"));
     bool uploaded = false;
     std::optional<AppImagePickerSource> pickedFrom;
     DesktopProfileEditOptions options;
@@ -215,7 +218,7 @@ TEST_F(SettingsFixture, ProfilePhonePasteAndAvatarWithoutAddress)
     EXPECT_TRUE(uploaded);
     EXPECT_EQ(pickedFrom, AppImagePickerSource::gallery);
     const auto user = AppStorage::userInfo().value_or(boost::json::object());
-    EXPECT_EQ(valueText(user.if_contains("avatar")), QStringLiteral("https://a.cn/old.png"));
+    EXPECT_EQ(valueText(user.if_contains("avatar")), QString::fromStdString(avatar));
     EXPECT_EQ(valueText(user.if_contains("avatar_local_pending")), QStringLiteral("false"));
     dialog->reject();
 }

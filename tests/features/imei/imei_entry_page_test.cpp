@@ -437,12 +437,14 @@ TEST_F(ImeiEntryPageTest, PhotosUploadInOrderAndNeverPassSix)
     int uploads = 0;
     ImeiEntryServices services;
     services.picker = picker;
-    services.upload = [&uploads](AppPickedImage picked) -> QCoro::Task<AppImageUploadResult> {
+    // The grid shows the uploaded photos: they live on the test backend, never on a host outside this machine.
+    const QString photos = backend.baseUrl();
+    services.upload = [&uploads, photos](AppPickedImage picked) -> QCoro::Task<AppImageUploadResult> {
         ++uploads;
         co_await QCoro::sleepFor(std::chrono::milliseconds(30));
         if (picked.file.path.endsWith(u"fail.jpg"_s))
             co_return AppImageUploadResult(200, json::object{{"success", false}});
-        co_return AppImageUploadResult(200, json::object{{"success", true}, {"data", {{"url", toJsonString(u"https://img/"_s + picked.file.path)}}}});
+        co_return AppImageUploadResult(200, json::object{{"success", true}, {"data", {{"url", toJsonString(photos + picked.file.path)}}}});
     };
     ImeiEntryPage *page = openPage(std::move(services));
     picker->count = 4;

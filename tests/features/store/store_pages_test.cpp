@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QPushButton>
 
 namespace {
@@ -232,12 +233,15 @@ TEST_F(StorePagesTest, StoreImagesUploadAndDeleteWithTheirChangeMarks)
     } restore;
     auto uploaded = std::make_shared<QStringList>();
     QStringList &uploadedKinds = *uploaded;
-    AppImageUploadClient::setRoadForTesting([uploaded](PreparedUploadImage, json::object fields, int)
+    // The pictures live on the test backend's host (the page shows them: never from a host outside this
+    // machine); the upload service answers plain HTTP, the page keeps HTTPS.
+    const QString host = QUrl(backend.baseUrl()).authority();
+    AppImageUploadClient::setRoadForTesting([uploaded, host](PreparedUploadImage, json::object fields, int)
                                                 -> QCoro::Task<AppImageUploadResult> {
         const QString kind = valueText(fields.if_contains("type"));
         *uploaded << kind + QLatin1Char('@') + valueText(fields.if_contains("store_id"));
         co_return AppImageUploadResult(200, json::object{{"success", true},
-                                                         {"data", json::object{{"url", toJsonString("http://cdn.example.com/" + kind + ".png")}}}});
+                                                         {"data", json::object{{"url", toJsonString("http://" + host + '/' + kind + ".png")}}}});
     });
     auto *page = new StorePage(window.get());
     page->resize(520, 900);
@@ -275,7 +279,7 @@ TEST_F(StorePagesTest, StoreImagesUploadAndDeleteWithTheirChangeMarks)
             ASSERT_TRUE(store_pages_test::finishCrop());
         }
         EXPECT_EQ(waitToast(), QStringLiteral("上传成功"));
-        const QString https = QStringLiteral("https://cdn.example.com/") + kind + QStringLiteral(".png");
+        const QString https = QStringLiteral("https://") + host + u'/' + kind + QStringLiteral(".png");
         EXPECT_EQ(fieldOf(kind), https);
         ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QWidget *>(QStringLiteral("storeImage_") + kind); }, 20000));
         EXPECT_TRUE(uploadedKinds.last().startsWith(kind + QLatin1Char('@')));

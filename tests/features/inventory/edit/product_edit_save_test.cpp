@@ -16,17 +16,19 @@
 
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QUrl>
 
 namespace {
 namespace product_edit_save_test {
 
-// A used iPhone of category 31 (brand 3) whose category configures colour, storage, battery and a "说明" row.
+// A used iPhone of category 31 (brand 3) whose category configures colour, storage, battery and a "说明" row. Its
+// photos are on "@host@", the test backend's host (the screen shows them: never from a host outside).
 constexpr const char *detailReply =
     R"({"success":true,"data":{"product":{"id":5,"product_id":"5","name":"苹果 iPhone 13","category_id":"31",)"
     R"("category_name":"iPhone 13","parent_category_id":"3","parent_category_name":"苹果","brand":"苹果","model":"iPhone 13",)"
     R"("color":"黑色","storage":"128G","battery_health":"88%","condition_level":"95新","imei":"356789012345678",)"
     R"("cost_price":"2000","wholesale_price":"2300","retail_price":"2600","quantity":1,"supplier_id":"8","notes":"old",)"
-    R"("images":["https://img.example/a.png","https://img.example/b.png"],"product_type":"used","operator_name":"老王"}}})";
+    R"("images":["https://@host@/a.png","https://@host@/b.png"],"product_type":"used","operator_name":"老王"}}})";
 constexpr const char *specsReply =
     R"({"success":true,"data":[{"id":"s1","name":"颜色"},{"id":"s2","name":"容量"},{"id":"s3","name":"电池"},)"
     R"({"id":"s4","name":"说明"}]})";
@@ -50,7 +52,8 @@ protected:
 
     InventoryOperationPage *openEdit(const char *specs = specsReply)
     {
-        backend.on("GET", "/api/get-inventory-detail.php", TestBackend::json(detailReply));
+        backend.on("GET", "/api/get-inventory-detail.php",
+                   TestBackend::json(QString::fromUtf8(detailReply).replace(QStringLiteral("@host@"), host()).toStdString()));
         backend.on("GET", "/api/get-specs.php", TestBackend::json(specs));
         auto *page = new InventoryOperationPage(QStringLiteral("/pages/product-edit/product-edit"), {{"id", "5"}}, window.get());
         page->resize(window->size());
@@ -73,6 +76,9 @@ protected:
         ADD_FAILURE() << name.toStdString();
         return page->state().remark;
     }
+
+    QString host() const { return QUrl(backend.baseUrl()).authority(); }
+    QString photo(const char *name) const { return QStringLiteral("https://") + host() + u'/' + QLatin1String(name); }
 
     json::object save(InventoryOperationPage *page)
     {
@@ -186,13 +192,13 @@ TEST_F(ProductEditSaveTest, ChangedPhotosAreSentAsJsonTexts)
     InventoryOperationState &s = page->state();
     ASSERT_TRUE(s.editImagesReady);
     s.update([&] {
-        s.editImages = {QStringLiteral("https://img.example/b.png")};
+        s.editImages = {photo("b.png")};
         s.editImagesModified = true;
     });
     const json::object body = save(page);
     EXPECT_EQ(body.at("images_modified").to_number<int>(), 1);
-    EXPECT_EQ(valueText(body.at("photos")), R"([{"url":"https://img.example/b.png","type":"product"}])");
-    EXPECT_EQ(valueText(body.at("images")), R"(["https://img.example/b.png"])");
+    EXPECT_EQ(valueText(body.at("photos")), R"([{"url":")" + photo("b.png") + R"(","type":"product"}])");
+    EXPECT_EQ(valueText(body.at("images")), R"([")" + photo("b.png") + R"("])");
 }
 
 TEST_F(ProductEditSaveTest, SuccessHandsTheProductOffAndFailureKeepsTheForm)
@@ -213,7 +219,7 @@ TEST_F(ProductEditSaveTest, SuccessHandsTheProductOffAndFailureKeepsTheForm)
     const json::object &product = entries[0].as_object().at("product").as_object();
     EXPECT_EQ(valueText(product.at("product_id")), "5");
     EXPECT_EQ(product.at("retail_price").to_number<double>(), 2500);
-    EXPECT_EQ(valueText(product.at("image")), "https://img.example/a.png");
+    EXPECT_EQ(valueText(product.at("image")), photo("a.png"));
     EXPECT_FALSE(entries[0].as_object().at("category_changed").as_bool());
     EXPECT_FALSE(s.busy);
 

@@ -74,6 +74,8 @@ protected:
     }
 
     QPushButton *submitButton() { return waitFor<QPushButton>(u"entrySubmit"_s); }
+    // The form shows its photo: it lives on the test backend, never on a host outside this machine.
+    QString photo() const { return backend.baseUrl() + u"/1.jpg"_s; }
 
     QStringList modules;
     int closed = 0;
@@ -95,7 +97,7 @@ TEST_F(EntrySubmissionTest, UsedPhoneIsStockedInPublishedAndTheInventoryModuleSh
     InventoryOperationState &s = page->state();
     s.peerPrice->setText(u"1,200"_s);
     s.update([&] {
-        s.entryImages = {u"https://img/1.jpg"_s};
+        s.entryImages = {photo()};
         s.publishToShop = true;
         s.publishToTonghangquan = true;
     });
@@ -114,7 +116,7 @@ TEST_F(EntrySubmissionTest, UsedPhoneIsStockedInPublishedAndTheInventoryModuleSh
     EXPECT_EQ(body.at("publish_to_shop"), json::value(1));
     EXPECT_EQ(body.at("电池"), json::value("87.5%"));
     EXPECT_FALSE(body.contains("型号")); // the model row is the request's model
-    EXPECT_EQ(body.at("photos"), *parseJson(std::string_view(R"([{"url":"https://img/1.jpg","isMain":true}])")));
+    EXPECT_EQ(body.at("photos"), json::value(json::array{json::object{{"url", toJsonString(photo())}, {"isMain", true}}}));
 
     EXPECT_EQ(bodyOf(backend.requestsTo("/api/update-product-list-status.php").at(0)),
               jsonObj(R"({"id":"55","product_id":"55","is_listed":1,"store_id":"store_user_12"})"));
@@ -138,7 +140,7 @@ TEST_F(EntrySubmissionTest, PublishingProblemsNeverFailTheStockIn)
     InventoryOperationPage *page = usedForm();
     InventoryOperationState &s = page->state();
     s.update([&] {
-        s.entryImages = {u"https://img/1.jpg"_s};
+        s.entryImages = {photo()};
         s.publishToShop = true;
     });
     runTask(EntrySubmission::submitEntry(page));
@@ -206,7 +208,7 @@ TEST_F(EntrySubmissionTest, SwitchesFollowPhotosPeerPriceAndTheSellRight)
     storeBoss();
     InventoryOperationPage *page = usedForm();
     InventoryOperationState &s = page->state();
-    s.update([&] { s.entryImages = {u"https://img/1.jpg"_s}; });
+    s.update([&] { s.entryImages = {photo()}; });
     QCheckBox *peer = waitFor<QCheckBox>(u"entryPublishTonghangquan"_s);
     ASSERT_NE(peer, nullptr);
     EXPECT_FALSE(peer->isEnabled());
@@ -226,13 +228,13 @@ TEST_F(EntrySubmissionTest, SwitchesFollowPhotosPeerPriceAndTheSellRight)
     EXPECT_FALSE(s.publishToShop);
     EXPECT_FALSE(s.publishToTonghangquan);
 
-    s.update([&] { s.entryImages = {u"https://img/1.jpg"_s}; });
+    s.update([&] { s.entryImages = {photo()}; });
     EXPECT_TRUE(EntryForms::canPublishToShop(*page));
 
     // A staff member without the sell right never gets the shop switch.
     storeStaff(u"12"_s, u"77"_s, R"({"can_sell":0,"can_add_inventory":1})");
     InventoryOperationPage *staffPage = usedForm();
-    staffPage->state().update([&] { staffPage->state().entryImages = {u"https://img/1.jpg"_s}; });
+    staffPage->state().update([&] { staffPage->state().entryImages = {photo()}; });
     EXPECT_FALSE(EntryForms::canPublishToShop(*staffPage));
     staffPage->rebuildNow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -291,7 +293,7 @@ TEST_F(EntrySubmissionTest, TypingThatTurnsASwitchOffKeepsTheFieldBeingTyped)
     InventoryOperationState &s = page->state();
     s.peerPrice->setText(u"1200"_s);
     s.update([&] {
-        s.entryImages = {u"https://img/1.jpg"_s};
+        s.entryImages = {photo()};
         s.publishToTonghangquan = true;
     });
     page->rebuildNow();
@@ -322,7 +324,7 @@ TEST_F(EntrySubmissionTest, ChangingTheCategoryLeavesNoSwitchOn)
     InventoryOperationState &s = page->state();
     s.peerPrice->setText(u"1200"_s);
     s.update([&] {
-        s.entryImages = {u"https://img/1.jpg"_s};
+        s.entryImages = {photo()};
         s.publishToShop = s.publishToTonghangquan = s.specEditMode = true;
         s.inlineMessage = u"上次的提示"_s;
     });

@@ -16,6 +16,7 @@
 #include "features/inventory/operation/inventory_operation_hooks.h"
 #include "features/inventory/operation/inventory_operation_page.h"
 #include "features/inventory/operation/inventory_operation_state.h"
+#include "support/sample_owner.h"
 #include "support/test_shots.h"
 #include "support/widget_fixture.h"
 
@@ -46,16 +47,15 @@ protected:
         navigator.closePage = [](QWidget *, const QVariant &) {};
         setEntrySuccessNavigator(navigator);
         ASSERT_FALSE(sample.baseUrl().isEmpty()) << sample.output().toStdString();
-        ApiClient::instance().setBaseUrlForTesting(sample.baseUrl());
-        const json::object owner = jsonObj(
-            R"({"id":10001,"user_id":10001,"user_type":"boss","nickname":"演示店主","store_id":"store_user_10001"})");
-        runTask(AppStorage::saveAuth(QStringLiteral("sample-shop-session-10001"), owner, QStringLiteral("boss")));
+        // The owner signed in, the products' pictures from the sample backend too.
+        signInSampleOwner(sample);
     }
     void TearDown() override
     {
         setEntrySuccessNavigator({});
         InventoryOperationHooks::resetForTesting();
         WidgetFixture::TearDown();
+        AppImageUrl::setImageHostForTesting(QString());
     }
 
     void shoot(const QString &name)

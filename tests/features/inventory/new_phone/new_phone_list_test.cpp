@@ -268,7 +268,7 @@ TEST_F(NewPhoneListTest, SampleModelInChineseAndEnglish)
 {
     SampleBackendProcess sample;
     ASSERT_FALSE(sample.baseUrl().isEmpty()) << sample.output().toStdString();
-    signInSampleOwner(sample, SamplePictures::FromSample);
+    signInSampleOwner(sample);
     InventoryOperationPage *page = open({{"brand", QStringLiteral("华为")}, {"model", QStringLiteral("Mate 60")}});
     EXPECT_GE(cardIds(page).size(), 8);
     test_shots::waitForPictures(window.get());
