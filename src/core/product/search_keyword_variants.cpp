@@ -130,6 +130,7 @@ using FlatSet64 = FlatMap64<NoValue>;
 struct KeywordForms {
     QList<std::pair<QString, int>> forms; // form, fewest steps; the text's own forms first
     bool complete = true;
+    int steps = 0; // the steps taken
     // Of every form the steps were taken from: the aliases it holds, and where each step leads (stepKey).
     QHash<int, AliasSet> aliasesOf;
     FlatMap64<int> next;
@@ -222,6 +223,7 @@ KeywordForms expandKeywordForms(const QString &text, int maxSteps)
             }
         }
     }
+    result.steps = steps;
     return result;
 }
 
@@ -588,12 +590,9 @@ public:
     PartVariants(const QString &text, bool modelOnly)
         : m_text(text)
     {
-        // Half a million characters of replacing at most, however long the part: a name's parts take a few
-        // thousand steps; a long run of one alias group and shorthands that cannot be cut (a scanned or pasted
-        // text of a hundred characters and more) stops there, some tens of milliseconds.
-        const int maxSteps = int(std::min<qsizetype>(60000, 500000 / std::max<qsizetype>(1, text.size())));
-        auto expanded = std::make_shared<KeywordForms>(expandKeywordForms(text, maxSteps));
+        auto expanded = std::make_shared<KeywordForms>(expandKeywordForms(text, maxStepsFor(text)));
         m_complete = expanded->complete;
+        m_steps = expanded->steps;
         bool spaced = false;
         for (int id = 0; id < expanded->forms.size(); ++id) {
             const auto &[form, depth] = expanded->forms.at(id);
@@ -690,6 +689,44 @@ public:
 
     PartVariants() = default;
 
+    // The part of `text`, made from the expansion of `sibling`, another part of the same keyword: both are a
+    // whole alias of one group that holds no other alias (wholeAliasGroup). One step takes either to every
+    // alias of the group and from there the steps are the same, so their forms are the same, each with the same
+    // fewest steps, but for the two texts themselves: its own text is the one taken in none, the sibling's in
+    // one. "apple" and "iphone" have 742 forms each, 0.9 ms to expand: the second costs a copy. Null when the
+    // sibling's expansion was cut short or took more steps than this text may.
+    static PartPointer sameGroupAs(const PartVariants &sibling, const QString &text)
+    {
+        if (!sibling.m_complete || !sibling.m_slots.empty() || sibling.m_steps > maxStepsFor(text))
+            return nullptr;
+        auto part = std::make_shared<PartVariants>(sibling);
+        part->m_text = text;
+        part->m_into.clear(); // worked out again, on demand, from the shared expansion
+        if (part->m_forms) {
+            const auto &forms = part->m_forms->forms;
+            const auto own = std::find_if(forms.cbegin(), forms.cend(), [&text](const auto &f) { return f.first == text; });
+            if (own == forms.cend())
+                return nullptr;
+            part->m_root = std::uint32_t(own - forms.cbegin());
+        }
+        // Forms without blanks (a whole alias has none, and steps that made one left no m_forms but the same
+        // trie): a form's compact text is itself.
+        const auto nodeOf = [&part](const QString &form) {
+            std::uint32_t node = 0;
+            for (const QChar ch : form) {
+                node = part->m_trie.child(node, ch.unicode());
+                if (node == 0)
+                    return node;
+            }
+            return node;
+        };
+        if (const std::uint32_t node = nodeOf(sibling.m_text); node != 0 && part->m_trie[node].depth != 255)
+            part->m_trie[node].depth = 1;
+        if (const std::uint32_t node = nodeOf(text); node != 0 && part->m_trie[node].depth != 255)
+            part->m_trie[node].depth = 0;
+        return part;
+    }
+
     const QString &text() const { return m_text; }
     bool complete() const { return m_complete; }
     bool holdsShorthand() const { return m_shorthand; }
@@ -760,6 +797,14 @@ public:
 private:
     static constexpr qsizetype maxListedForms = 1024;
     static constexpr std::size_t maxSlots = 12;
+
+    // Half a million characters of replacing at most, however long the part: a name's parts take a few
+    // thousand steps; a long run of one alias group and shorthands that cannot be cut (a scanned or pasted
+    // text of a hundred characters and more) stops there, some tens of milliseconds.
+    static int maxStepsFor(const QString &text)
+    {
+        return int(std::min<qsizetype>(60000, 500000 / std::max<qsizetype>(1, text.size())));
+    }
 
     // What ends at a node of the part's trie: 255 steps when no variant does.
     struct Node {
@@ -921,7 +966,12 @@ private:
             m_near.insert(numbers, depth);
             lists.emplace_back(std::move(numbers), depth);
         };
-        add(std::u32string(count, U'\0'), 0); // each part's own text is its first form
+        std::u32string own;
+        for (std::size_t slot = 0; slot < m_slots.size(); ++slot) {
+            if (m_coupled[slot])
+                own += char32_t(m_slots[slot]->m_root);
+        }
+        add(std::move(own), 0); // each part's own text
         for (std::size_t at = 0; at < lists.size(); ++at) {
             const std::u32string numbers = lists[at].first;
             const int depth = lists[at].second;
@@ -1180,7 +1230,10 @@ private:
         AliasSet acrossBlanks;
         int steps = 0;
         const int maxSteps = 60000;
-        add(std::u32string(count, U'\0'), 0); // each part's own text is its first form
+        std::u32string own;
+        for (const PartPointer &slot : m_slots)
+            own += char32_t(slot->m_root);
+        add(std::move(own), 0); // each part's own text
         for (std::size_t at = 0; at < variants.size() && m_complete; ++at) {
             const std::u32string numbers = variants[at].first;
             const int depth = variants[at].second;
@@ -1292,6 +1345,8 @@ private:
     FlatSet64 m_innerEndings, m_innerBeginnings;
     std::vector<std::pair<quint64, int>> m_innerEndingList, m_innerBeginningList, m_shortFormList;
     std::shared_ptr<const KeywordForms> m_forms; // kept when the part can be expanded with others
+    std::uint32_t m_root = 0; // the part's own text among m_forms' forms (a part made from a sibling's: not the first)
+    int m_steps = 0;          // the steps its expansion took
     // Parts expanded together: the parts, whether a blank comes before each, whether each shares aliases with
     // another, and the fewest steps of the lists of their forms asked about.
     std::vector<PartPointer> m_slots;
@@ -1314,15 +1369,55 @@ KeywordCaches &keywordCaches()
     return caches;
 }
 
-PartPointer partVariants(const QString &text, bool modelOnly)
+// The alias group of which `text` is a whole alias, when it holds no other alias, no blank and no shorthand:
+// its variants are then the group's aliases and what steps make of them (PartVariants::sameGroupAs). None else.
+constexpr std::size_t noGroup = std::size_t(-1);
+
+std::size_t wholeAliasGroup(const QString &text)
+{
+    if (text.isEmpty() || text.contains(QLatin1Char(' ')) || mayHoldModelShorthand(text))
+        return noGroup;
+    const AliasSet present = aliasesIn(text);
+    if (present.count() != 1)
+        return noGroup;
+    const AliasIndex &index = aliasIndex();
+    for (std::size_t g = 0; g < index.groups.size(); ++g) {
+        const auto &[first, end] = index.groups[g];
+        for (std::size_t at = first; at < end; ++at) {
+            if (present.test(at))
+                return index.aliases[at] == text ? g : noGroup;
+        }
+    }
+    return noGroup;
+}
+
+// The parts of the keyword being prepared that are a whole alias, by group: a part of a group already there is
+// made from that one's expansion. Kept for one keyword's preparation only.
+using WholeAliasParts = std::vector<std::pair<std::size_t, PartPointer>>;
+
+PartPointer partVariants(const QString &text, bool modelOnly, WholeAliasParts *wholeAliases = nullptr)
 {
     QHash<QString, PartPointer> &parts = keywordCaches().parts[modelOnly ? 1 : 0];
+    const std::size_t group = wholeAliases ? wholeAliasGroup(text) : noGroup;
+    const auto sibling = group == noGroup ? WholeAliasParts::const_iterator{}
+                                          : std::find_if(wholeAliases->cbegin(), wholeAliases->cend(),
+                                                         [group](const auto &p) { return p.first == group; });
+    const bool firstOfGroup = group != noGroup && sibling == wholeAliases->cend();
     const auto found = parts.constFind(text);
-    if (found != parts.constEnd())
+    if (found != parts.constEnd()) {
+        if (firstOfGroup)
+            wholeAliases->emplace_back(group, *found);
         return *found;
+    }
     if (parts.size() > 1023)
         parts.clear();
-    PartPointer part = std::make_shared<const PartVariants>(text, modelOnly);
+    PartPointer part;
+    if (group != noGroup && !firstOfGroup)
+        part = PartVariants::sameGroupAs(*sibling->second, text);
+    if (!part)
+        part = std::make_shared<const PartVariants>(text, modelOnly);
+    if (firstOfGroup)
+        wholeAliases->emplace_back(group, part);
     parts.insert(text, part);
     return part;
 }
@@ -1387,8 +1482,9 @@ public:
 
         // Then the parts a step could act across are joined, until none is left.
         std::vector<PartPointer> parts;
+        WholeAliasParts wholeAliases;
         for (const auto &[from, to] : spans)
-            parts.push_back(partVariants(normalized.mid(from, to - from), modelOnly));
+            parts.push_back(partVariants(normalized.mid(from, to - from), modelOnly, &wholeAliases));
         const auto isSpace = [](const PartPointer &part) { return part->text() == QStringLiteral(" "); };
         // Parts [from, to], both not spaces. Parts that only share aliases (no step acts across any two
         // neighbours among them, `apart`) are expanded together from their own steps when they allow it.

@@ -395,3 +395,26 @@ TEST(SearchKeywordVariants, LongKeywordAgainstAMegabyteOfNearMisses)
     EXPECT_FALSE(SearchMatcher::matchesPreparedHaystack(keyword, SearchMatcher::prepareHaystack(QStringList{text + fourSteps})));
     EXPECT_FALSE(SearchMatcher::matchesPreparedHaystack(keyword, SearchMatcher::prepareHaystack(QStringList{text})));
 }
+
+// Whole aliases of one group in one keyword ("apple" and "iphone"): the second is made from the first's
+// expansion, with its own text as the one taken in no step. Asked from empty caches, in an order where the
+// parts made so are then asked about alone and beside parts that take steps of their own.
+TEST(SearchKeywordVariants, WholeAliasesOfOneGroupAnswerAsTheFullExpansion)
+{
+    SearchMatcher::clearKeywordCachesForTesting();
+    const QStringList keywords = {
+        u"appleiphone"_s, u"ipad iwatch 15"_s, u"apple iphone 15 pro max 256gb"_s, u"huawei华为"_s,
+        u"samsunggalaxy三星"_s, u"iphone"_s, u"iwatch"_s, u"galaxy"_s, u"iphone午夜色色1"_s, u"iwatch黑x黑"_s,
+        u"华为红粉128"_s, u"galaxy 1t1tb"_s, u"ipad apple 64g iphone"_s, u"iphone红粉128国行"_s,
+    };
+    const QList<QStringList> items = {
+        {u"apple iphone"_s}, {u"iphoneapple"_s}, {u"iphone"_s}, {u"apple"_s}, {u"苹果手机苹果"_s}, {u"ipad iwatch 15"_s},
+        {u"iwatch ipad 15"_s}, {u"iwatch iwatch 15"_s}, {u"mac macbook15"_s}, {u"iPhone 15 Pro Max 256GB"_s},
+        {u"apple iphone 15pm 256g"_s}, {u"ipad ipad 15 promax 256"_s}, {u"华为huawei"_s}, {u"huawei华为"_s},
+        {u"三星galaxysamsung"_s}, {u"galaxy三星三星"_s}, {u"苹果黑色1"_s}, {u"iphone亮黑1"_s}, {u"ipad雅黑x亮黑"_s},
+        {u"iwatch黑x黑"_s}, {u"huawei红色粉色128g"_s}, {u"三星 1tb1024g"_s}, {u"samsung 1t1t"_s},
+        {u"iphone apple 64g ipad"_s}, {u"ipad apple 64gb iphone"_s}, {u"mac 苹果 64g ipad"_s}, {u"iphone红色粉色128g国行"_s},
+        {u"iphone红色粉色128g国版"_s},
+    };
+    expectSameAnswers(keywords, items);
+}
