@@ -227,6 +227,8 @@ TEST_F(DesktopDashboardPageTest, TheToolbarsSubtitleReadsWholeInEachLanguage)
 {
     SampleShop shop(QNZ_FIXTURES_DIR "/sample_shop");
     installSampleShop(shop, backend);
+    // The thumbnails come from the sample shop's pictures, and are all in before the test ends.
+    AppImageUrl::setImageHostForTesting(backend.baseUrl() + QStringLiteral("/images"));
     storeBoss(QStringLiteral("10001"));
     window->resize(1072, 800);
     DesktopDashboardPage *home = page();
@@ -250,7 +252,12 @@ TEST_F(DesktopDashboardPageTest, TheToolbarsSubtitleReadsWholeInEachLanguage)
         ASSERT_TRUE(QTest::qWaitFor([&] { return home->rebuildCount() > rebuilds; }, 20000)) << language;
         readsWhole(language);
     }
+    const int rebuilds = home->rebuildCount();
     runTask(languages->setLanguage(QStringLiteral("zh")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return home->rebuildCount() > rebuilds; }, 20000));
+    test_shots::waitForPictures(home);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !home->isBusy(); }, 20000));
+    AppImageUrl::setImageHostForTesting({});
 }
 
 TEST_F(DesktopDashboardPageTest, ThePosterGetsTheStoresFactsAndThePeerTokenOnlyForPeers)
