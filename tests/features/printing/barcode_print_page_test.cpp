@@ -277,8 +277,9 @@ TEST_F(BarcodePrintPageScreen, TheSampleLabelsExampleSpecIsTheClientsAndFollowsA
     const auto painted = [&] { return paintedLines(page, preview).join(u'|'); };
     // The label reads the example as its spec pairs ("内存：256GB", "例如：黑色").
     EXPECT_TRUE(painted().contains(QStringLiteral("例如：黑色"))) << painted().toStdString();
-    ASSERT_TRUE(paintedShopTexts(preview).has_value());
-    for (const QString &text : *paintedShopTexts(preview))
+    const std::optional<QStringList> shopTexts = paintedShopTexts(preview);
+    ASSERT_TRUE(shopTexts.has_value());
+    for (const QString &text : *shopTexts)
         EXPECT_FALSE(text.contains(QStringLiteral("例如"))) << text.toStdString();
 
     runTask(languages->setLanguage(QStringLiteral("en")));
