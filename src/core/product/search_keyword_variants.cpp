@@ -172,6 +172,10 @@ KeywordForms expandKeywordForms(const QString &text, int maxSteps)
         return result;
     QHash<QString, int> seen; // form: its place in result.forms
     QList<int> frontier;
+    // Whether a form's compact and shorthand forms were added with it: true for the texts steps made, not for
+    // the forms added as another's. Forms come in order of their steps, so a step that makes a text made before
+    // (most of them do) adds nothing that text did not add then.
+    std::vector<bool> derived;
     const auto add = [&](const QString &form, int depth) {
         if (form.isEmpty())
             return -1;
@@ -181,10 +185,12 @@ KeywordForms expandKeywordForms(const QString &text, int maxSteps)
         const int id = int(result.forms.size());
         seen.insert(form, id);
         result.forms.append({form, depth});
+        derived.push_back(false);
         frontier.append(id);
         return id;
     };
     add(n, 0);
+    derived[0] = true;
     add(stripSpaces(n), 0);
     for (const QString &form : expandModelShorthand(n))
         add(form, 0);
@@ -211,7 +217,11 @@ KeywordForms expandKeywordForms(const QString &text, int maxSteps)
                         }
                         // A normalised text with one normalised alias put for another is normalised already.
                         const QString ns = replaced(r, a, index.aliases[to]);
-                        result.next.insert(stepKey(rId, at, to), add(ns, depth));
+                        const int nsId = add(ns, depth);
+                        result.next.insert(stepKey(rId, at, to), nsId);
+                        if (nsId < 0 || derived[std::size_t(nsId)])
+                            continue;
+                        derived[std::size_t(nsId)] = true;
                         if (ns.contains(QLatin1Char(' ')))
                             add(stripSpaces(ns), depth);
                         if (mayHoldModelShorthand(ns)) { // else its only form is the compact one, just added
@@ -574,12 +584,6 @@ const AliasPieces &aliasPieces()
     return pieces;
 }
 
-bool holdsModelShorthand(const QString &text)
-{
-    return mayHoldModelShorthand(text)
-           && (proMaxShorthandPattern().match(text).hasMatch() || proShorthandPattern().match(text).hasMatch());
-}
-
 // Every variant of one keyword part, in compact form, in a trie: a haystack is walked from a position along it.
 class PartVariants;
 using PartPointer = std::shared_ptr<const PartVariants>;
@@ -597,7 +601,7 @@ public:
         for (int id = 0; id < expanded->forms.size(); ++id) {
             const auto &[form, depth] = expanded->forms.at(id);
             spaced = spaced || form.contains(QLatin1Char(' '));
-            m_shorthand = m_shorthand || holdsModelShorthand(form);
+            m_shorthand = m_shorthand || mayHoldModelShorthand(form);
             m_shorthandEnd = m_shorthandEnd || formEndsInShorthand(form);
             // The forms steps were taken from know their aliases already.
             const auto known = expanded->aliasesOf.constFind(id);

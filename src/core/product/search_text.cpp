@@ -4,9 +4,8 @@
 
 #include "core/utils/ecma_regex.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
+#include <array>
 
 namespace search_text {
 namespace {
@@ -276,21 +275,10 @@ const QList<QStringList> &serverSearchAliasGroups()
     return groups;
 }
 
-const QRegularExpression &proMaxShorthandPattern()
-{
-    static const QRegularExpression pattern = ecmaRegex(QStringLiteral(R"((\d{1,2})\s*(?:pm|promax)\b)"));
-    return pattern;
-}
-
-const QRegularExpression &proShorthandPattern()
-{
-    static const QRegularExpression pattern = ecmaRegex(QStringLiteral(R"((\d{1,2})\s*p\b)"));
-    return pattern;
-}
-
-// A digit, then white space or nothing, then "p", "pm" or "promax" with a word boundary after it: where either
-// shorthand pattern matches, and nowhere else. Most texts have none ("15 pro max" has "p" before "r"), and the
-// patterns are then not run at all.
+// The model shorthand is one or two digits, white space or nothing, then "pm" or "promax" ("15pm": 15 pro max)
+// or "p" ("15p": 15 pro), with a word boundary after it, as in the patterns (\d{1,2})\s*(?:pm|promax)\b and
+// (\d{1,2})\s*p\b. Whether a text holds one: a digit, white space or nothing, then "p", "pm" or "promax" and no
+// ASCII letter, digit or "_" after it. Most texts have none ("15 pro max" has "p" before "r").
 bool mayHoldModelShorthand(const QString &text)
 {
     const auto isWord = [](QChar c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == QLatin1Char('_'); };
@@ -375,19 +363,27 @@ QStringList expandModelShorthand(const QString &text)
             return {c};
         return {};
     }
-    OrderedTexts set;
-    set.add(n);
-    set.add(c);
+    // The texts in order, each once: ten at most, where a list beats a set (a keyword's expansion asks this of
+    // every text its steps make).
+    std::array<QString, 10> texts;
+    std::size_t count = 0;
+    const auto add = [&](const QString &t) {
+        if (std::find(texts.begin(), texts.begin() + std::ptrdiff_t(count), t) == texts.begin() + std::ptrdiff_t(count))
+            texts[count++] = t;
+    };
+    add(n);
+    add(c);
     for (const QString &start : {n, c}) {
         const QString a = replaceShorthand(start, true);
         const QString b = replaceShorthand(start, false);
-        set.add(a);
-        set.add(compact(a));
-        set.add(b);
-        set.add(compact(b));
+        add(a);
+        add(compact(a));
+        add(b);
+        add(compact(b));
     }
     QStringList forms;
-    for (const QString &s : set.items()) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const QString &s = texts[i];
         const QString t = normalize(s);
         if (!t.isEmpty() && t != n)
             forms.append(t);

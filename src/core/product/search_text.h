@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -68,9 +67,7 @@ const AliasIndex &aliasIndex();
 // Which aliases the text holds (as substrings, overlapping ones too).
 AliasSet aliasesIn(const QString &text);
 
-const QRegularExpression &proMaxShorthandPattern();
-const QRegularExpression &proShorthandPattern();
-// A digit, then white space or nothing, then "p": the only place either shorthand pattern can match.
+// Whether the text holds the model shorthand ("15pm", "15 p"): where the shorthand forms differ from it.
 bool mayHoldModelShorthand(const QString &text);
 // The forms the shorthand patterns make of a text (without the text and its compact form).
 QStringList expandModelShorthand(const QString &text);
