@@ -90,6 +90,13 @@ public:
                 insert(e.key, std::move(e.value));
         }
     }
+    void clear()
+    {
+        m_entries.clear();
+        m_size = 0;
+        m_mask = 0;
+        m_shift = 60;
+    }
     // Calls `f(key, value)` for every entry.
     template<typename F>
     void forEach(F &&f) const
@@ -118,6 +125,60 @@ private:
 struct NoValue {};
 using FlatSet64 = FlatMap64<NoValue>;
 
+// A few characters (the first or last ones of a part's variants), each once: a folded bitmap answers most
+// look-ups, the list the rest.
+class CharSet
+{
+public:
+    void insert(char16_t c)
+    {
+        const std::uint64_t bit = std::uint64_t(1) << (c & 63);
+        std::uint64_t &word = m_bits[(c >> 6) & 15];
+        if ((word & bit) && std::find(m_chars.cbegin(), m_chars.cend(), c) != m_chars.cend())
+            return;
+        word |= bit;
+        m_chars.push_back(c);
+    }
+    void unite(const CharSet &other)
+    {
+        for (const char16_t c : other.m_chars)
+            insert(c);
+    }
+    std::vector<char16_t>::const_iterator begin() const { return m_chars.cbegin(); }
+    std::vector<char16_t>::const_iterator end() const { return m_chars.cend(); }
+
+private:
+    std::array<std::uint64_t, 16> m_bits{};
+    std::vector<char16_t> m_chars;
+};
+
+// Texts and pieces of texts are told apart by a polynomial hash of their UTF-16 units: the hash of two texts
+// one after the other is worked out from theirs, so a text changed in a few places is hashed from its pieces.
+constexpr quint64 pieceHashBase = 1099511628211ULL;
+
+quint64 pieceHash(QStringView text)
+{
+    quint64 h = 0;
+    for (const QChar c : text)
+        h = h * pieceHashBase + c.unicode() + 1;
+    return h;
+}
+
+// pieceHashBase to the powers 0, 1, ..., as far as asked.
+class HashPowers
+{
+public:
+    quint64 operator()(qsizetype exponent)
+    {
+        while (qsizetype(m_powers.size()) <= exponent)
+            m_powers.push_back(m_powers.back() * pieceHashBase);
+        return m_powers[std::size_t(exponent)];
+    }
+
+private:
+    std::vector<quint64> m_powers{1};
+};
+
 // The forms a keyword's variants are made of: the text itself, its compact form and its shorthand forms, then
 // up to three alias steps (an alias found in a form replaced everywhere by each alias of its group, the result
 // with its compact and shorthand forms). Each form keeps the fewest steps it takes. The steps are taken from
@@ -131,15 +192,48 @@ struct KeywordForms {
     QList<std::pair<QString, int>> forms; // form, fewest steps; the text's own forms first
     bool complete = true;
     int steps = 0; // the steps taken
-    // Of every form the steps were taken from: the aliases it holds, and where each step leads (stepKey).
-    QHash<int, AliasSet> aliasesOf;
-    FlatMap64<int> next;
-};
+    // Of every form the steps were taken from: the aliases it holds, and where each step leads. The steps of
+    // one form and alias are a row, one target per alias of the group (a form's place, -1 for an empty text).
+    std::vector<AliasSet> aliases; // by form; read through aliasesOf
+    std::vector<bool> expanded;    // by form: steps were taken from it
+    FlatMap64<std::uint32_t> stepRows; // form << 8 | alias: where its row starts in stepTargets
+    std::vector<int> stepTargets;
 
-quint64 stepKey(int form, std::size_t from, std::size_t to)
-{
-    return quint64(form) << 16 | quint64(from) << 8 | quint64(to);
-}
+    // The aliases of a form steps were taken from; null for any other.
+    const AliasSet *aliasesOf(int form) const
+    {
+        return form >= 0 && std::size_t(form) < expanded.size() && expanded[std::size_t(form)]
+                   ? &aliases[std::size_t(form)]
+                   : nullptr;
+    }
+    AliasSet aliasesAt(int form) const
+    {
+        const AliasSet *found = aliasesOf(form);
+        return found ? *found : AliasSet();
+    }
+    // Where the step from alias `from` to `to` leads from `form` (0 when it was not taken).
+    int step(int form, std::size_t from, std::size_t to) const
+    {
+        const std::uint32_t *row = stepRows.find(quint64(form) << 8 | from);
+        if (!row)
+            return 0;
+        const AliasIndex &index = aliasIndex();
+        return stepTargets[*row + (to - index.groups[index.groupOf[from]].first)];
+    }
+    // Calls `f(form, from, to, target)` for every step taken.
+    template<typename F>
+    void forEachStep(F &&f) const
+    {
+        const AliasIndex &index = aliasIndex();
+        stepRows.forEach([&](quint64 key, std::uint32_t row) {
+            const int form = int(key >> 8);
+            const std::size_t from = std::size_t(key & 0xFF);
+            const auto &[first, end] = index.groups[index.groupOf[from]];
+            for (std::size_t to = first; to < end; ++to)
+                f(form, from, to, stepTargets[row + (to - first)]);
+        });
+    }
+};
 
 // `text` with every `from` (left to right, not overlapping) put as `to`: the texts and aliases are short, where a
 // plain search beats QString::replace's matcher, made afresh for every call.
@@ -164,30 +258,59 @@ QString replaced(const QString &text, const QString &from, const QString &to)
     return out;
 }
 
+// Whether `form` is `text` with the alias of length `aliasSize` at `places` put as `to` (`size` long).
+bool isReplaced(QStringView form, QStringView text, const std::vector<qsizetype> &places, qsizetype aliasSize,
+                QStringView to, qsizetype size)
+{
+    if (form.size() != size)
+        return false;
+    qsizetype f = 0;
+    qsizetype from = 0;
+    for (const qsizetype place : places) {
+        if (form.sliced(f, place - from) != text.sliced(from, place - from) || form.sliced(f + place - from, to.size()) != to)
+            return false;
+        f += place - from + to.size();
+        from = place + aliasSize;
+    }
+    return form.sliced(f) == text.sliced(from);
+}
+
 KeywordForms expandKeywordForms(const QString &text, int maxSteps)
 {
     KeywordForms result;
     const QString n = normalize(text);
     if (n.isEmpty())
         return result;
-    QHash<QString, int> seen; // form: its place in result.forms
+    // The forms by hash: the first form of each hash, and any later one with a hash taken (kept apart, so that
+    // two texts are never taken for one).
+    FlatMap64<int> byHash;
+    QHash<QString, int> sharedHash;
     QList<int> frontier;
     // Whether a form's compact and shorthand forms were added with it: true for the texts steps made, not for
     // the forms added as another's. Forms come in order of their steps, so a step that makes a text made before
     // (most of them do) adds nothing that text did not add then.
     std::vector<bool> derived;
-    const auto add = [&](const QString &form, int depth) {
-        if (form.isEmpty())
-            return -1;
-        const auto found = seen.constFind(form);
-        if (found != seen.constEnd())
-            return *found;
+    const auto addHashed = [&](const QString &form, quint64 h, int depth) {
+        const int *first = byHash.find(h);
+        if (first && result.forms.at(*first).first == form)
+            return *first;
+        if (first) {
+            const auto found = sharedHash.constFind(form);
+            if (found != sharedHash.constEnd())
+                return *found;
+        }
         const int id = int(result.forms.size());
-        seen.insert(form, id);
+        if (first)
+            sharedHash.insert(form, id);
+        else
+            byHash.insert(h, id);
         result.forms.append({form, depth});
         derived.push_back(false);
         frontier.append(id);
         return id;
+    };
+    const auto add = [&](const QString &form, int depth) {
+        return form.isEmpty() ? -1 : addHashed(form, pieceHash(form), depth);
     };
     add(n, 0);
     derived[0] = true;
@@ -195,39 +318,76 @@ KeywordForms expandKeywordForms(const QString &text, int maxSteps)
     for (const QString &form : expandModelShorthand(n))
         add(form, 0);
 
+    const AliasIndex &index = aliasIndex();
+    std::vector<quint64> aliasHashes;
+    for (const QString &alias : index.aliases)
+        aliasHashes.push_back(pieceHash(alias));
+    HashPowers power;
+    std::vector<quint64> prefix; // prefix[i]: the hash of the form's first i units
+    std::vector<qsizetype> places; // where the alias stands in the form, left to right, not overlapping
     int steps = 0;
     for (int depth = 1; depth <= 3 && !frontier.isEmpty(); ++depth) {
         const QList<int> current = std::exchange(frontier, {});
-        const AliasIndex &index = aliasIndex();
         for (const int rId : current) {
             const QString r = result.forms.at(rId).first;
             const AliasSet present = aliasesIn(r);
-            result.aliasesOf.insert(rId, present);
+            if (result.expanded.size() <= std::size_t(rId)) {
+                result.expanded.resize(std::size_t(rId) + 1);
+                result.aliases.resize(std::size_t(rId) + 1);
+            }
+            result.expanded[std::size_t(rId)] = true;
+            result.aliases[std::size_t(rId)] = present;
             if (present.none())
                 continue;
-            for (const auto &[first, end] : index.groups) {
-                for (std::size_t at = first; at < end; ++at) {
-                    if (!present.test(at))
+            const QStringView rv(r);
+            prefix.assign(1, 0);
+            for (const QChar c : rv)
+                prefix.push_back(prefix.back() * pieceHashBase + c.unicode() + 1);
+            const auto sliceHash = [&](qsizetype from, qsizetype to) {
+                return prefix[std::size_t(to)] - prefix[std::size_t(from)] * power(to - from);
+            };
+            for (std::size_t at = present._Find_first(); at < maxAliasCount; at = present._Find_next(at)) {
+                const auto &[first, end] = index.groups[index.groupOf[at]];
+                const QString &a = index.aliases[at];
+                places.clear();
+                for (qsizetype i = rv.indexOf(a); i >= 0; i = rv.indexOf(a, i + a.size()))
+                    places.push_back(i);
+                const std::size_t row = result.stepTargets.size();
+                result.stepRows.insert(quint64(rId) << 8 | at, std::uint32_t(row));
+                result.stepTargets.resize(row + (end - first), 0);
+                for (std::size_t to = first; to < end; ++to) {
+                    if (++steps > maxSteps) {
+                        result.complete = false;
+                        return result;
+                    }
+                    // The text the step makes, hashed from the form's pieces and the alias put in; it is
+                    // made only when no form has that text.
+                    const QString &b = index.aliases[to];
+                    quint64 h = 0;
+                    qsizetype from = 0;
+                    for (const qsizetype place : places) {
+                        h = (h * power(place - from) + sliceHash(from, place)) * power(b.size()) + aliasHashes[to];
+                        from = place + a.size();
+                    }
+                    h = h * power(rv.size() - from) + sliceHash(from, rv.size());
+                    const qsizetype size = rv.size() + qsizetype(places.size()) * (b.size() - a.size());
+                    const int *known = byHash.find(h);
+                    if (known && isReplaced(result.forms.at(*known).first, rv, places, a.size(), b, size)) {
+                        result.stepTargets[row + (to - first)] = *known;
                         continue;
-                    const QString &a = index.aliases[at];
-                    for (std::size_t to = first; to < end; ++to) {
-                        if (++steps > maxSteps) {
-                            result.complete = false;
-                            return result;
-                        }
-                        // A normalised text with one normalised alias put for another is normalised already.
-                        const QString ns = replaced(r, a, index.aliases[to]);
-                        const int nsId = add(ns, depth);
-                        result.next.insert(stepKey(rId, at, to), nsId);
-                        if (nsId < 0 || derived[std::size_t(nsId)])
-                            continue;
-                        derived[std::size_t(nsId)] = true;
-                        if (ns.contains(QLatin1Char(' ')))
-                            add(stripSpaces(ns), depth);
-                        if (mayHoldModelShorthand(ns)) { // else its only form is the compact one, just added
-                            for (const QString &form : expandModelShorthand(ns))
-                                add(form, depth);
-                        }
+                    }
+                    // A normalised text with one normalised alias put for another is normalised already.
+                    const QString ns = replaced(r, a, b);
+                    const int nsId = ns.isEmpty() ? -1 : addHashed(ns, h, depth);
+                    result.stepTargets[row + (to - first)] = nsId;
+                    if (nsId < 0 || derived[std::size_t(nsId)])
+                        continue;
+                    derived[std::size_t(nsId)] = true;
+                    if (ns.contains(QLatin1Char(' ')))
+                        add(stripSpaces(ns), depth);
+                    if (mayHoldModelShorthand(ns)) { // else its only form is the compact one, just added
+                        for (const QString &form : expandModelShorthand(ns))
+                            add(form, depth);
                     }
                 }
             }
@@ -375,6 +535,8 @@ public:
                 m_single = needle.toStdU16String();
             const char16_t first = needle.front().unicode();
             m_firsts[(first >> 6) & (bitmapWords - 1)] |= std::uint64_t(1) << (first & 63);
+            if (std::find(m_firstList.cbegin(), m_firstList.cend(), first) == m_firstList.cend())
+                m_firstList.push_back(first);
             if (needle.size() == 1)
                 m_oneCharacter = true;
             else
@@ -411,14 +573,34 @@ public:
             }
             return false;
         }
-        for (std::size_t i = 0; i < size; ++i) {
-            const char16_t c = data[i];
-            if (!(m_firsts[(c >> 6) & (bitmapWords - 1)] & (std::uint64_t(1) << (c & 63))))
-                continue;
+        const auto tryAt = [&](std::size_t i) {
             // Most places where a needle's first character stands are no needle's first two.
-            if (!m_oneCharacter && (i + 1 == size || !hasPair(c, data[i + 1])))
-                continue;
-            if (needleAt(text, i))
+            if (!m_oneCharacter && (i + 1 == size || !hasPair(data[i], data[i + 1])))
+                return false;
+            return needleAt(text, i);
+        };
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        if (m_firstList.size() <= 4) {
+            // Few first characters (a brand's names begin with three or four): the places where one stands are
+            // found eight at a time.
+            __m128i firsts[4];
+            for (std::size_t k = 0; k < 4; ++k)
+                firsts[k] = _mm_set1_epi16(short(m_firstList[std::min(k, m_firstList.size() - 1)]));
+            for (; i + 8 <= size; i += 8) {
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+                const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, firsts[0]), _mm_cmpeq_epi16(block, firsts[1])),
+                                                  _mm_or_si128(_mm_cmpeq_epi16(block, firsts[2]), _mm_cmpeq_epi16(block, firsts[3])));
+                for (unsigned mask = unsigned(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1, mask &= mask - 1) {
+                    if (tryAt(i + std::size_t(std::countr_zero(mask)) / 2))
+                        return true;
+                }
+            }
+        }
+#endif
+        for (; i < size; ++i) {
+            const char16_t c = data[i];
+            if ((m_firsts[(c >> 6) & (bitmapWords - 1)] & (std::uint64_t(1) << (c & 63))) && tryAt(i))
                 return true;
         }
         return false;
@@ -459,6 +641,7 @@ private:
     std::u16string m_single;
     std::u16string m_prefix; // the longest beginning of every needle
     std::array<std::uint64_t, bitmapWords> m_firsts{};
+    std::vector<char16_t> m_firstList; // the needles' first characters, each once
     std::array<std::uint64_t, 64> m_pairs{};
     bool m_oneCharacter = false; // some needle is one character long: every first character is a find
 };
@@ -508,16 +691,7 @@ bool formEndsInShorthand(const QString &form)
 // its head must end some variant of the first part (or a whole short variant must end that head) and its tail
 // begin some variant of the second (or a whole short variant begin that tail). The pieces are held by their
 // 64-bit hashes: two pieces with one hash only make two parts count as acting on each other, which is safe.
-// A polynomial hash, so that a piece grown by one character at either end is hashed from the piece's own hash.
-constexpr quint64 pieceHashBase = 1099511628211ULL;
-
-quint64 pieceHash(QStringView text)
-{
-    quint64 h = 0;
-    for (const QChar c : text)
-        h = h * pieceHashBase + c.unicode() + 1;
-    return h;
-}
+// (pieceHash, a polynomial hash: a piece grown by one character at either end is hashed from the piece's own.)
 
 struct AliasPieces {
     struct Split {
@@ -604,8 +778,8 @@ public:
             m_shorthand = m_shorthand || mayHoldModelShorthand(form);
             m_shorthandEnd = m_shorthandEnd || formEndsInShorthand(form);
             // The forms steps were taken from know their aliases already.
-            const auto known = expanded->aliasesOf.constFind(id);
-            m_aliases |= known != expanded->aliasesOf.constEnd() ? *known : aliasesIn(form);
+            const AliasSet *known = expanded->aliasesOf(id);
+            m_aliases |= known ? *known : aliasesIn(form);
             noteEnds(form); // every form, also those a model keyword cannot use: a step may act across its ends
             const QString c = stripSpaces(form);
             if (modelOnly && !isAsciiWord(c))
@@ -684,6 +858,15 @@ public:
         joined->m_slots = slots;
         joined->m_slotBlanks = blanks;
         joined->m_coupled = coupled;
+        std::size_t coupledCount = 0;
+        bool small = true;
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            if (coupled[i]) {
+                ++coupledCount;
+                small = small && slots[i]->m_forms->forms.size() < 65536;
+            }
+        }
+        joined->m_packedLists = coupledCount > 0 && coupledCount <= 4 && small;
         joined->expandCoupled();
         if (acrossBlank)
             joined->expandAcrossBlanks(modelOnly);
@@ -735,8 +918,8 @@ public:
     bool complete() const { return m_complete; }
     bool holdsShorthand() const { return m_shorthand; }
     bool endsInShorthand() const { return m_shorthandEnd; }
-    const QSet<char16_t> &firstChars() const { return m_firstChars; }
-    const QSet<char16_t> &lastChars() const { return m_lastChars; }
+    const CharSet &firstChars() const { return m_firstChars; }
+    const CharSet &lastChars() const { return m_lastChars; }
     bool sharesAliasWith(const PartVariants &other) const
     {
         return (m_aliases & other.m_aliases).any();
@@ -868,6 +1051,24 @@ private:
     // to its form, or at its form itself when the step does not act on it.
     int stepsTo(const std::array<std::uint32_t, maxSlots> &forms) const
     {
+        if (!m_packedLists)
+            return stepsToList(forms);
+        quint64 packed = 0;
+        for (std::size_t slot = 0; slot < m_slots.size(); ++slot) {
+            if (m_coupled[slot])
+                packed = packed << 16 | forms[slot];
+        }
+        if (const int *known = m_listSteps.find(packed))
+            return *known;
+        const int steps = stepsToList(forms);
+        if (m_listSteps.size() > 8191)
+            m_listSteps.clear();
+        m_listSteps.insert(packed, steps);
+        return steps;
+    }
+
+    int stepsToList(const std::array<std::uint32_t, maxSlots> &forms) const
+    {
         std::u32string key;
         for (std::size_t slot = 0; slot < m_slots.size(); ++slot) {
             if (m_coupled[slot])
@@ -934,8 +1135,8 @@ private:
                         if (into.from == step.from && into.to == step.to)
                             before[j].push_back(into.source);
                     }
-                    const auto aliases = parts[j]->m_forms->aliasesOf.constFind(target);
-                    if (aliases != parts[j]->m_forms->aliasesOf.constEnd() && !aliases->test(step.from))
+                    const AliasSet *aliases = parts[j]->m_forms->aliasesOf(target);
+                    if (aliases && !aliases->test(step.from))
                         before[j].push_back(target); // the step leaves this part as it is
                     possible = !before[j].empty();
                 }
@@ -983,19 +1184,16 @@ private:
                 continue;
             AliasSet present;
             for (std::size_t i = 0; i < count; ++i)
-                present |= parts[i]->aliasesOf.value(int(numbers[i]));
-            for (const auto &[first, end] : index.groups) {
-                for (std::size_t from = first; from < end; ++from) {
-                    if (!present.test(from))
-                        continue;
-                    for (std::size_t to = first; to < end; ++to) {
-                        std::u32string moved = numbers;
-                        for (std::size_t i = 0; i < count; ++i) {
-                            if (parts[i]->aliasesOf.value(int(numbers[i])).test(from))
-                                moved[i] = char32_t(parts[i]->next.value(stepKey(int(numbers[i]), from, to)));
-                        }
-                        add(std::move(moved), depth + 1);
+                present |= parts[i]->aliasesAt(int(numbers[i]));
+            for (std::size_t from = present._Find_first(); from < maxAliasCount; from = present._Find_next(from)) {
+                const auto &[first, end] = index.groups[index.groupOf[from]];
+                for (std::size_t to = first; to < end; ++to) {
+                    std::u32string moved = numbers;
+                    for (std::size_t i = 0; i < count; ++i) {
+                        if (parts[i]->aliasesAt(int(numbers[i])).test(from))
+                            moved[i] = char32_t(parts[i]->step(int(numbers[i]), from, to));
                     }
+                    add(std::move(moved), depth + 1);
                 }
             }
         }
@@ -1012,11 +1210,9 @@ private:
     {
         if (m_into.empty()) {
             m_into.resize(std::size_t(m_forms->forms.size()));
-            m_forms->next.forEach([this](quint64 key, int value) {
-                const int source = int(key >> 16);
-                if (value >= 0 && value != source)
-                    m_into[std::size_t(value)].push_back(
-                        Step{source, std::uint8_t((key >> 8) & 0xFF), std::uint8_t(key & 0xFF)});
+            m_forms->forEachStep([this](int source, std::size_t from, std::size_t to, int target) {
+                if (target >= 0 && target != source)
+                    m_into[std::size_t(target)].push_back(Step{source, std::uint8_t(from), std::uint8_t(to)});
             });
         }
         return m_into[std::size_t(target)];
@@ -1034,8 +1230,8 @@ private:
         // The endings and beginnings up to the longest alias, each hashed from the one before; most variants
         // share theirs with another (the same last or first part), so the whole run is looked up once.
         const qsizetype reach = std::min(pieces.longest - 1, form.size());
-        std::array<quint64, 64> endings{};
-        std::array<quint64, 64> beginnings{};
+        std::array<quint64, 64> endings; // the first `counted` are set
+        std::array<quint64, 64> beginnings;
         quint64 ending = 0;
         quint64 beginning = 0;
         quint64 power = 1;
@@ -1248,30 +1444,28 @@ private:
             AliasSet present;
             if (depth < 2) {
                 for (std::size_t slot = 0; slot < count; ++slot)
-                    present |= m_slots[slot]->m_forms->aliasesOf.value(int(numbers[slot]));
+                    present |= m_slots[slot]->m_forms->aliasesAt(int(numbers[slot]));
             }
-            for (const auto &[first, end] : index.groups) {
-                for (std::size_t from = first; from < end && m_complete; ++from) {
-                    if (!present.test(from) && !across.test(from))
-                        continue;
-                    for (std::size_t to = first; to < end && m_complete; ++to) {
-                        if (++steps > maxSteps) {
-                            m_complete = false; // what was reached is kept, as for a single part
-                            break;
-                        }
-                        if (across.test(from)) {
-                            addStep(normalize(QString(spacedText).replace(index.aliases[from], index.aliases[to])),
-                                    depth + 1);
-                            continue;
-                        }
-                        std::u32string moved = numbers;
-                        for (std::size_t slot = 0; slot < count; ++slot) {
-                            const KeywordForms &forms = *m_slots[slot]->m_forms;
-                            if (forms.aliasesOf.value(int(numbers[slot])).test(from))
-                                moved[slot] = char32_t(forms.next.value(stepKey(int(numbers[slot]), from, to)));
-                        }
-                        add(std::move(moved), depth + 1);
+            const AliasSet acting = (present | across);
+            for (std::size_t from = acting._Find_first(); from < maxAliasCount && m_complete; from = acting._Find_next(from)) {
+                const auto &[first, end] = index.groups[index.groupOf[from]];
+                for (std::size_t to = first; to < end && m_complete; ++to) {
+                    if (++steps > maxSteps) {
+                        m_complete = false; // what was reached is kept, as for a single part
+                        break;
                     }
+                    if (across.test(from)) {
+                        addStep(normalize(QString(spacedText).replace(index.aliases[from], index.aliases[to])),
+                                depth + 1);
+                        continue;
+                    }
+                    std::u32string moved = numbers;
+                    for (std::size_t slot = 0; slot < count; ++slot) {
+                        const KeywordForms &forms = *m_slots[slot]->m_forms;
+                        if (forms.aliasesAt(int(numbers[slot])).test(from))
+                            moved[slot] = char32_t(forms.step(int(numbers[slot]), from, to));
+                    }
+                    add(std::move(moved), depth + 1);
                 }
             }
         }
@@ -1283,17 +1477,14 @@ private:
                 if (textDepth.value(r) != depth)
                     continue;
                 const AliasSet present = aliasesIn(r);
-                for (const auto &[first, end] : index.groups) {
-                    for (std::size_t from = first; from < end && m_complete; ++from) {
-                        if (!present.test(from))
-                            continue;
-                        for (std::size_t to = first; to < end; ++to) {
-                            if (++steps > maxSteps) {
-                                m_complete = false;
-                                break;
-                            }
-                            addStep(normalize(QString(r).replace(index.aliases[from], index.aliases[to])), depth + 1);
+                for (std::size_t from = present._Find_first(); from < maxAliasCount && m_complete; from = present._Find_next(from)) {
+                    const auto &[first, end] = index.groups[index.groupOf[from]];
+                    for (std::size_t to = first; to < end; ++to) {
+                        if (++steps > maxSteps) {
+                            m_complete = false;
+                            break;
                         }
+                        addStep(normalize(QString(r).replace(index.aliases[from], index.aliases[to])), depth + 1);
                     }
                 }
             }
@@ -1332,8 +1523,8 @@ private:
     bool m_complete = true;
     bool m_shorthand = false;
     bool m_shorthandEnd = false; // some variant ends in a shorthand
-    QSet<char16_t> m_firstChars;
-    QSet<char16_t> m_lastChars;
+    CharSet m_firstChars;
+    CharSet m_lastChars;
     AliasSet m_aliases; // every alias any variant holds
     Trie<Node> m_trie;
     std::array<std::uint64_t, 16> m_startBits{};
@@ -1358,6 +1549,11 @@ private:
     std::vector<bool> m_coupled;
     QHash<std::u32string, int> m_near;         // the lists of their forms two steps reach, with their steps
     mutable QHash<std::u32string, int> m_stepsTo; // the others asked about
+    // The steps of every list asked about, by its numbers packed in 64 bits, when they fit (four parts that
+    // share aliases at most, each with fewer than 65,536 forms): a text of a list holds many lists of forms
+    // one after the other ("苹果手机ipad" for "appleapple"), each looked up here.
+    bool m_packedLists = false;
+    mutable FlatMap64<int> m_listSteps;
     mutable std::vector<std::vector<Step>> m_into; // a part's own: the steps into each of its forms
 };
 

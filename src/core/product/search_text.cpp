@@ -215,50 +215,81 @@ const AliasIndex &aliasIndex()
             for (const QString &alias : group) {
                 if (out.aliases.size() == maxAliasCount)
                     break; // the table holds about 110: never reached
-                const char16_t c = alias.front().unicode();
-                out.firsts[(c >> 6) & 15] |= std::uint64_t(1) << (c & 63);
-                auto slot = std::find_if(out.byFirst.begin(), out.byFirst.end(),
-                                         [c](const auto &entry) { return entry.first == c; });
-                if (slot == out.byFirst.end()) {
-                    out.byFirst.emplace_back(c, std::vector<std::size_t>());
-                    slot = out.byFirst.end() - 1;
-                }
-                slot->second.push_back(out.aliases.size());
+                out.groupOf.push_back(out.groups.size());
                 out.aliases.push_back(alias);
             }
             out.groups.emplace_back(first, out.aliases.size());
         }
-        std::sort(out.byFirst.begin(), out.byFirst.end(),
-                  [](const auto &a, const auto &b) { return a.first < b.first; });
+        // The character classes, then the trie of the aliases (class edges), then the failure links breadth
+        // first, which fill in every missing edge and the aliases each state ends.
+        out.classOf.assign(0x10000, 0);
+        for (const QString &alias : out.aliases) {
+            for (const QChar c : alias) {
+                if (out.classOf[c.unicode()] == 0)
+                    out.classOf[c.unicode()] = std::uint16_t(out.classCount++);
+            }
+        }
+        const std::size_t classes = out.classCount;
+        constexpr std::uint32_t none = 0xFFFFFFFFu;
+        out.next.assign(classes, none);
+        out.ending.assign(1, AliasSet());
+        for (std::size_t id = 0; id < out.aliases.size(); ++id) {
+            std::uint32_t state = 0;
+            for (const QChar c : out.aliases[id]) {
+                std::uint32_t &edge = out.next[state * classes + out.classOf[c.unicode()]];
+                if (edge == none) {
+                    edge = std::uint32_t(out.ending.size());
+                    out.ending.emplace_back();
+                    out.next.resize(out.next.size() + classes, none);
+                }
+                state = out.next[state * classes + out.classOf[c.unicode()]];
+            }
+            out.ending[state].set(id);
+        }
+        std::vector<std::uint32_t> fail(out.ending.size(), 0);
+        std::vector<std::uint32_t> queue;
+        for (std::size_t k = 0; k < classes; ++k) {
+            std::uint32_t &edge = out.next[k];
+            if (k == 0 || edge == none) {
+                edge = 0;
+            } else {
+                fail[edge] = 0;
+                queue.push_back(edge);
+            }
+        }
+        for (std::size_t at = 0; at < queue.size(); ++at) {
+            const std::uint32_t state = queue[at];
+            out.ending[state] |= out.ending[fail[state]];
+            for (std::size_t k = 0; k < classes; ++k) {
+                std::uint32_t &edge = out.next[state * classes + k];
+                if (k == 0) {
+                    edge = 0;
+                } else if (edge == none) {
+                    edge = out.next[fail[state] * classes + k];
+                } else {
+                    fail[edge] = out.next[fail[state] * classes + k];
+                    queue.push_back(edge);
+                }
+            }
+        }
+        out.endsAlias.resize(out.ending.size());
+        for (std::size_t state = 0; state < out.ending.size(); ++state)
+            out.endsAlias[state] = out.ending[state].any();
         return out;
     }();
     return index;
 }
 
-// Which aliases the text holds (as substrings, overlapping ones too).
-AliasSet aliasesIn(const QString &text)
+AliasSet aliasesIn(QStringView text)
 {
     const AliasIndex &index = aliasIndex();
     AliasSet found;
-    const QStringView view(text);
-    for (qsizetype i = 0; i < view.size(); ++i) {
-        const char16_t c = view[i].unicode();
-        if (!(index.firsts[(c >> 6) & 15] & (std::uint64_t(1) << (c & 63))))
-            continue;
-        const auto candidates = std::lower_bound(index.byFirst.cbegin(), index.byFirst.cend(), c,
-                                                 [](const auto &entry, char16_t key) { return entry.first < key; });
-        if (candidates == index.byFirst.cend() || candidates->first != c)
-            continue;
-        for (const std::size_t id : candidates->second) {
-            const QString &alias = index.aliases[id];
-            if (alias.size() > view.size() - i)
-                continue;
-            qsizetype k = 1;
-            while (k < alias.size() && alias.at(k) == view[i + k])
-                ++k;
-            if (k == alias.size())
-                found.set(id);
-        }
+    const std::size_t classes = index.classCount;
+    std::uint32_t state = 0;
+    for (const QChar c : text) {
+        state = index.next[state * classes + index.classOf[c.unicode()]];
+        if (index.endsAlias[state])
+            found |= index.ending[state];
     }
     return found;
 }

@@ -50,22 +50,27 @@ const QList<QStringList> &searchAliasGroups();
 const QList<QStringList> &brandAliasGroups();
 const QList<QStringList> &serverSearchAliasGroups();
 
-// The aliases of searchAliasGroups() numbered in table order, for finding all of them in a text in one pass: at
-// each position only the aliases that begin with its character are compared.
+// The aliases of searchAliasGroups() numbered in table order, for finding all of them in a text in one pass.
 constexpr std::size_t maxAliasCount = 256;
 using AliasSet = std::bitset<maxAliasCount>;
 
 struct AliasIndex {
     std::vector<QString> aliases;                       // by number
     std::vector<std::pair<std::size_t, std::size_t>> groups; // [first, end) numbers of each group
-    std::array<std::uint64_t, 16> firsts{};             // first characters folded onto 1,024 bits
-    // The aliases by first character: the characters sorted, each with the numbers of its aliases.
-    std::vector<std::pair<char16_t, std::vector<std::size_t>>> byFirst;
+    std::vector<std::size_t> groupOf;                   // each alias's group
+    // The aliases as one automaton (Aho-Corasick): a state per beginning of an alias, the next state for every
+    // state and character class (the characters of the aliases; all others are class 0, which leads back to
+    // the start), and the aliases that end in each state, those of its shorter endings included.
+    std::vector<std::uint16_t> classOf;                 // by UTF-16 unit
+    std::size_t classCount = 1;
+    std::vector<std::uint32_t> next;                    // [state * classCount + class]
+    std::vector<AliasSet> ending;                       // by state
+    std::vector<bool> endsAlias;                        // by state: some alias ends there
 };
 
 const AliasIndex &aliasIndex();
-// Which aliases the text holds (as substrings, overlapping ones too).
-AliasSet aliasesIn(const QString &text);
+// Which aliases the text holds (as substrings, overlapping ones too): one step of the automaton per unit.
+AliasSet aliasesIn(QStringView text);
 
 // Whether the text holds the model shorthand ("15pm", "15 p"): where the shorthand forms differ from it.
 bool mayHoldModelShorthand(const QString &text);
