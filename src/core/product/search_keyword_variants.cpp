@@ -646,6 +646,56 @@ private:
     bool m_oneCharacter = false; // some needle is one character long: every first character is a find
 };
 
+// Lists of form numbers, one per part, each with a number (its fewest steps), in the order they were added:
+// found by the numbers packed in 64 bits when there are four at most, each below 65,536, else by the numbers.
+class ListIndex
+{
+public:
+    using List = std::pair<std::u32string, int>;
+
+    explicit ListIndex(bool packed = false) : m_packed(packed) {}
+    static bool fits(std::size_t parts, std::size_t largestForms) { return parts <= 4 && largestForms < 65536; }
+
+    std::size_t size() const { return m_lists.size(); }
+    const int *find(const std::u32string &numbers) const
+    {
+        if (m_packed) {
+            const std::uint32_t *at = m_byPacked.find(pack(numbers));
+            return at ? &m_lists[*at].second : nullptr;
+        }
+        const auto found = m_byNumbers.constFind(numbers);
+        return found == m_byNumbers.constEnd() ? nullptr : &m_lists[*found].second;
+    }
+    bool contains(const std::u32string &numbers) const { return find(numbers) != nullptr; }
+    // Adds the list unless it is there; true when added.
+    bool insert(const std::u32string &numbers, int value)
+    {
+        if (contains(numbers))
+            return false;
+        if (m_packed)
+            m_byPacked.insert(pack(numbers), std::uint32_t(m_lists.size()));
+        else
+            m_byNumbers.insert(numbers, std::uint32_t(m_lists.size()));
+        m_lists.emplace_back(numbers, value);
+        return true;
+    }
+    const std::vector<List> &lists() const { return m_lists; }
+
+private:
+    static quint64 pack(const std::u32string &numbers)
+    {
+        quint64 key = 0;
+        for (const char32_t n : numbers)
+            key = key << 16 | n;
+        return key;
+    }
+
+    bool m_packed = false;
+    FlatMap64<std::uint32_t> m_byPacked;
+    QHash<std::u32string, std::uint32_t> m_byNumbers;
+    std::vector<List> m_lists;
+};
+
 // ---- keyword parts -----------------------------------------------------------------------------------------
 //
 // A keyword's variants are the keyword with up to three alias steps taken. A step acts on every place of one
@@ -1076,8 +1126,7 @@ private:
         }
         if (key.empty())
             return 0;
-        const auto near = m_near.constFind(key);
-        if (near != m_near.constEnd())
+        if (const int *near = m_near.find(key))
             return *near;
         const auto found = m_stepsTo.constFind(key);
         if (found != m_stepsTo.constEnd())
@@ -1109,11 +1158,11 @@ private:
                 lists = std::min<std::size_t>(lists * forms.size(), std::size_t(m_near.size()) + 1);
             if (lists <= std::size_t(m_near.size()))
                 return anyListed(0);
-            for (auto it = m_near.cbegin(); it != m_near.cend(); ++it) {
+            for (const ListIndex::List &list : m_near.lists()) {
                 bool all = true;
                 for (std::size_t i = 0; i < count && all; ++i) {
                     const std::vector<int> &forms = before[i];
-                    all = std::find(forms.cbegin(), forms.cend(), int(it.key()[i])) != forms.cend();
+                    all = std::find(forms.cbegin(), forms.cend(), int(list.first[i])) != forms.cend();
                 }
                 if (all)
                     return true;
@@ -1164,22 +1213,19 @@ private:
         if (count == 0)
             return;
         const AliasIndex &index = aliasIndex();
-        std::vector<std::pair<std::u32string, int>> lists;
-        const auto add = [&](std::u32string numbers, int depth) {
-            if (m_near.contains(numbers))
-                return;
-            m_near.insert(numbers, depth);
-            lists.emplace_back(std::move(numbers), depth);
-        };
+        std::size_t largest = 0;
+        for (const KeywordForms *part : parts)
+            largest = std::max(largest, std::size_t(part->forms.size()));
+        m_near = ListIndex(ListIndex::fits(count, largest));
         std::u32string own;
         for (std::size_t slot = 0; slot < m_slots.size(); ++slot) {
             if (m_coupled[slot])
                 own += char32_t(m_slots[slot]->m_root);
         }
-        add(std::move(own), 0); // each part's own text
-        for (std::size_t at = 0; at < lists.size(); ++at) {
-            const std::u32string numbers = lists[at].first;
-            const int depth = lists[at].second;
+        m_near.insert(own, 0); // each part's own text
+        for (std::size_t at = 0; at < m_near.size(); ++at) {
+            const std::u32string numbers = m_near.lists()[at].first;
+            const int depth = m_near.lists()[at].second;
             if (depth >= 2)
                 continue;
             AliasSet present;
@@ -1193,7 +1239,7 @@ private:
                         if (parts[i]->aliasesAt(int(numbers[i])).test(from))
                             moved[i] = char32_t(parts[i]->step(int(numbers[i]), from, to));
                     }
-                    add(std::move(moved), depth + 1);
+                    m_near.insert(moved, depth + 1);
                 }
             }
         }
@@ -1381,15 +1427,10 @@ private:
     {
         const std::size_t count = m_slots.size();
         const AliasIndex &index = aliasIndex();
-        QHash<std::u32string, int> seen;
-        std::vector<std::pair<std::u32string, int>> variants; // form numbers, fewest steps
-        const auto add = [&](std::u32string numbers, int depth) {
-            const auto found = seen.constFind(numbers);
-            if (found != seen.constEnd())
-                return;
-            seen.insert(numbers, depth);
-            variants.emplace_back(std::move(numbers), depth);
-        };
+        std::size_t largest = 0;
+        for (const PartPointer &slot : m_slots)
+            largest = std::max(largest, std::size_t(slot->m_forms->forms.size()));
+        ListIndex variants(ListIndex::fits(count, largest)); // form numbers, fewest steps
         const auto spacedTextOf = [&](const std::u32string &numbers) {
             QString text;
             for (std::size_t slot = 0; slot < count; ++slot) {
@@ -1433,10 +1474,10 @@ private:
         std::u32string own;
         for (const PartPointer &slot : m_slots)
             own += char32_t(slot->m_root);
-        add(std::move(own), 0); // each part's own text
+        variants.insert(own, 0); // each part's own text
         for (std::size_t at = 0; at < variants.size() && m_complete; ++at) {
-            const std::u32string numbers = variants[at].first;
-            const int depth = variants[at].second;
+            const std::u32string numbers = variants.lists()[at].first;
+            const int depth = variants.lists()[at].second;
             // The parts' forms hold no blank: an alias with a blank in the spaced text lies across one.
             const QString spacedText = spacedTextOf(numbers);
             const AliasSet across = aliasesIn(spacedText) & withBlank;
@@ -1465,7 +1506,7 @@ private:
                         if (forms.aliasesAt(int(numbers[slot])).test(from))
                             moved[slot] = char32_t(forms.step(int(numbers[slot]), from, to));
                     }
-                    add(std::move(moved), depth + 1);
+                    variants.insert(moved, depth + 1);
                 }
             }
         }
@@ -1547,7 +1588,7 @@ private:
     std::vector<PartPointer> m_slots;
     std::vector<bool> m_slotBlanks;
     std::vector<bool> m_coupled;
-    QHash<std::u32string, int> m_near;         // the lists of their forms two steps reach, with their steps
+    ListIndex m_near;                           // the lists of their forms two steps reach, with their steps
     mutable QHash<std::u32string, int> m_stepsTo; // the others asked about
     // The steps of every list asked about, by its numbers packed in 64 bits, when they fit (four parts that
     // share aliases at most, each with fewer than 65,536 forms): a text of a list holds many lists of forms

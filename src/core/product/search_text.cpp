@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 namespace search_text {
 namespace {
@@ -320,11 +321,20 @@ bool mayHoldModelShorthand(const QString &text)
         qsizetype j = i + 1;
         while (j < view.size() && isEcmaWhiteSpace(view.at(j)))
             ++j;
-        for (const QLatin1StringView word : {QLatin1StringView("p"), QLatin1StringView("pm"), QLatin1StringView("promax")}) {
-            const qsizetype end = j + word.size();
-            if (view.sliced(j).startsWith(word) && (end == view.size() || !isWord(view.at(end))))
-                return true;
-        }
+        if (j == view.size() || view.at(j) != QLatin1Char('p'))
+            continue;
+        const auto boundaryAt = [&view, &isWord](qsizetype end) { return end == view.size() || !isWord(view.at(end)); };
+        const auto wordAt = [&view](qsizetype at, std::u16string_view word) {
+            if (at + qsizetype(word.size()) > view.size())
+                return false;
+            for (std::size_t k = 0; k < word.size(); ++k) {
+                if (view.at(at + qsizetype(k)).unicode() != word[k])
+                    return false;
+            }
+            return true;
+        };
+        if (boundaryAt(j + 1) || (wordAt(j, u"pm") && boundaryAt(j + 2)) || (wordAt(j, u"promax") && boundaryAt(j + 6)))
+            return true;
     }
     return false;
 }
