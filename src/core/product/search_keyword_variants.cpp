@@ -725,6 +725,9 @@ bool mayActAcross(char16_t left, char16_t right, bool shorthandEnd)
 // A digit, blanks or none, then "p", "pm" or "promax" at the end: a shorthand whose word boundary is the end.
 bool formEndsInShorthand(const QString &form)
 {
+    // Each tail ends in "p", "m" or "x": most forms end in none of them.
+    if (form.isEmpty() || (form.back() != QLatin1Char('p') && form.back() != QLatin1Char('m') && form.back() != QLatin1Char('x')))
+        return false;
     for (const QLatin1StringView tail : {QLatin1StringView("promax"), QLatin1StringView("pm"), QLatin1StringView("p")}) {
         if (!form.endsWith(tail))
             continue;
