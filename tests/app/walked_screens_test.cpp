@@ -376,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, UntranslatedText, ::testing::Values("en", "u
 
 TEST(WalkedScreens, EveryCheckableControlLooksDifferentOnAndOff)
 {
-    for (const QString language : {QStringLiteral("en"), QStringLiteral("ug")}) {
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("ug")}) {
         const Walked &seen = walked(language);
         expectWalkedEverything(seen);
         QStringList unseen;
@@ -389,7 +389,7 @@ TEST(WalkedScreens, EveryCheckableControlLooksDifferentOnAndOff)
 
 TEST(WalkedScreens, NoTextIsCutInEnglishOrUyghur)
 {
-    for (const QString language : {QStringLiteral("en"), QStringLiteral("ug")}) {
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("ug")}) {
         const Walked &seen = walked(language);
         expectWalkedEverything(seen);
         // Walked at 1280 x 800, which is also the window's smallest size on a screen that holds it (the test's

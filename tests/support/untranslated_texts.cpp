@@ -129,7 +129,7 @@ QStringList untypedShopTexts(const QList<ShownText> &texts, const QList<TypedSho
             continue;
         // A screen may leave a field of the record out; it fails when the word shows in a language instead.
         QStringList translated;
-        for (const QString language : {QStringLiteral("en"), QStringLiteral("ug")}) {
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("ug")}) {
             const QString word = catalog->literal(language, shopText.text).value_or(QString()).trimmed();
             if (word.isEmpty())
                 continue;

@@ -377,10 +377,11 @@ TEST(UserFacingError, FailureSentencesReadInTheShownLanguage)
                         .toStdString();
                 };
                 EXPECT_EQ(shown, expected) << where();
-                if (language == 0)
+                if (language == 0) {
                     EXPECT_EQ(composed, expected) << where() << ": the Chinese sentence as composed";
-                else if (!r.backendWords)
+                } else if (!r.backendWords) {
                     EXPECT_FALSE(user_facing_error_test::holdsChinese(shown)) << where() << ": " << shown.toStdString();
+                }
             }
         }
     }

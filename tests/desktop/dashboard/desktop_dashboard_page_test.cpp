@@ -585,9 +585,11 @@ TEST_F(DesktopDashboardPageTest, MetricValuesAreWholeInTheMainWindowAtItsStartSi
         EXPECT_EQ(shownCards, 9) << language.toStdString();
         EXPECT_EQ(cutValues(home), QStringList()) << language.toStdString();
         // Nor its label or hint ("Total In Stock" when five cards share a row).
-        for (DesktopMetricCard *card : cards)
-            if (card->isVisible())
+        for (DesktopMetricCard *card : cards) {
+            if (card->isVisible()) {
                 EXPECT_EQ(cutLabels(card), QStringList()) << language.toStdString();
+            }
+        }
         keep(window.get(), QStringLiteral("dashboard_main_window_%1.png").arg(language));
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return !home->isBusy(); }, 20000));

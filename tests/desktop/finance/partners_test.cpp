@@ -391,8 +391,9 @@ TEST_F(Partners, TheShopsOwnWordsReadAsTypedInEveryLanguage)
         EXPECT_EQ(workbench->table()->cellText(workbench->table()->model()->index(2, 0)), unnamed);
         const QList<ShownText> list = shownTexts(window.get());
         EXPECT_EQ(untypedShopTexts(list, typed), QStringList());
-        if (language != QLatin1String("zh"))
+        if (language != QLatin1String("zh")) {
             EXPECT_EQ(untranslatedTexts(window.get(), data, ShopMarks::fromData), QStringList());
+        }
         test_shots::keep(test_shots::screenOnceDrawn(window.get()), "customer_list_typed_" + language + "_" + QGuiApplication::platformName());
 
         std::optional<std::optional<json::object>> result;
@@ -404,8 +405,9 @@ TEST_F(Partners, TheShopsOwnWordsReadAsTypedInEveryLanguage)
         ASSERT_TRUE(waitUntil([&] { return picker->findChildren<QWidget *>("partnerPickerRow").size() == 3; }));
         // The picker shows names, phones and addresses, not remarks.
         EXPECT_EQ(untypedShopTexts(shownTexts(picker), typed.mid(2) << typed.first()), QStringList());
-        if (language != QLatin1String("zh"))
+        if (language != QLatin1String("zh")) {
             EXPECT_EQ(untranslatedTexts(picker, data, ShopMarks::fromData), QStringList());
+        }
         // The avatars (40 px squares): the names' last characters, and the client's word for a nameless one.
         QStringList initials;
         for (QWidget *row : picker->findChildren<QWidget *>("partnerPickerRow"))

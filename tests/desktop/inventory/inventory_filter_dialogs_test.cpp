@@ -145,8 +145,9 @@ TEST_F(InventoryFilterDialogs, TheMainCategoriesScrollAndNoTileCoversAnother)
         ASSERT_GT(tiles.size(), 10);
         for (qsizetype i = 0; i < tiles.size(); ++i) {
             EXPECT_EQ(tiles[i]->height(), 42);
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GE(tiles[i]->y(), tiles[i - 1]->geometry().bottom() + 1) << tiles[i]->text().toStdString();
+            }
         }
         QWidget *dialog = list->window();
         test_shots::keep(dialog, QStringLiteral("inventory_category_picker_") + language);

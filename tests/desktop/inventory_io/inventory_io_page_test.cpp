@@ -588,12 +588,14 @@ TEST_F(InventoryIoPageTest, TheGuideLinesKeepToTheirOwnRows)
                 EXPECT_GE(room.height(), needed.height()) << line->text().toStdString();
                 if (needed.height() > 1.5 * line->fontMetrics().height())
                     ++wrapped;
-                if (i > 0)
+                if (i > 0) {
                     EXPECT_LE(lines.at(i - 1)->geometry().bottom(), line->geometry().top()) << line->text().toStdString();
+                }
             }
         }
-        if (language != std::string_view("zh"))
+        if (language != std::string_view("zh")) {
             EXPECT_GT(wrapped, 0) << "some line is long enough to wrap";
+        }
         test_shots::keep(test_shots::screenOf(window.get()), QStringLiteral("inventory_io_guide_dialog_%1").arg(language));
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);
