@@ -372,13 +372,17 @@ KeywordForms expandKeywordForms(const QString &text, int maxSteps)
                     h = h * power(rv.size() - from) + sliceHash(from, rv.size());
                     const qsizetype size = rv.size() + qsizetype(places.size()) * (b.size() - a.size());
                     const int *known = byHash.find(h);
-                    if (known && isReplaced(result.forms.at(*known).first, rv, places, a.size(), b, size)) {
+                    const bool made = known && isReplaced(result.forms.at(*known).first, rv, places, a.size(), b, size);
+                    if (made && derived[std::size_t(*known)]) {
                         result.stepTargets[row + (to - first)] = *known;
                         continue;
                     }
+                    // A form added as another's (a compact or shorthand form) and made again by a step adds its
+                    // own forms now, as every text a step makes does: the step that leaves a form as it is
+                    // ("pro max" for "pro max") makes it too.
                     // A normalised text with one normalised alias put for another is normalised already.
-                    const QString ns = replaced(r, a, b);
-                    const int nsId = ns.isEmpty() ? -1 : addHashed(ns, h, depth);
+                    const QString ns = made ? result.forms.at(*known).first : replaced(r, a, b);
+                    const int nsId = made ? *known : ns.isEmpty() ? -1 : addHashed(ns, h, depth);
                     result.stepTargets[row + (to - first)] = nsId;
                     if (nsId < 0 || derived[std::size_t(nsId)])
                         continue;

@@ -420,6 +420,18 @@ TEST(SearchKeywordVariants, WholeAliasesOfOneGroupAnswerAsTheFullExpansion)
     expectSameAnswers(keywords, items);
 }
 
+// A text first added as another's compact or shorthand form and then made by a step ("15 pro max" from "15pm",
+// then from "15 pm" by "pm" put as "pro max") adds its own forms as every text a step makes does: keywords whose
+// variants need them, with those variants as items.
+TEST(SearchKeywordVariants, AFormMadeAgainByAStepAddsItsOwnForms)
+{
+    SearchMatcher::clearKeywordCachesForTesting();
+    const QStringList keywords = {u"256gpro max256gpro max"_s, u"pro maxpro256gpro max"_s, u"pm15 pmapple15 pm"_s};
+    const QList<QStringList> items = {{u"256promax256 pm"_s}, {u"promaxpro256 pm"_s}, {u"pm15promaxapplewatch15 pm"_s},
+                                      {u"256 pro max 256 pro max"_s}, {u"pm15 pro maxapple15 pro max"_s}};
+    expectSameAnswers(keywords, items);
+}
+
 // The readers of a keyword's forms against the plain searches they stand for: every alias a text holds found by
 // looking for each alias, and the model shorthand where its two patterns match. Texts of alias pieces (heads,
 // tails, whole aliases), digits, "p", "m", blanks, "_" and other characters, so that aliases overlap and run
@@ -454,3 +466,4 @@ TEST(SearchText, AliasesAndShorthandAreFoundWhereThePlainSearchesFindThem)
         ASSERT_EQ(search_text::mayHoldModelShorthand(text), patterns) << qPrintable(text);
     }
 }
+
