@@ -8,7 +8,6 @@
 #include "core/product/search_text.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 #include <array>

@@ -307,13 +307,42 @@ const QList<QStringList> &serverSearchAliasGroups()
     return groups;
 }
 
+namespace {
+
+bool isWordCharacter(QChar c)
+{
+    return isAsciiLetter(c) || isAsciiDigit(c) || c == QLatin1Char('_');
+}
+
+// Where the shorthand's word that starts at `at` ("pm" or "promax" when `proMax`, else "p") ends, with a word
+// boundary after it; -1 when none stands there. Compared unit by unit: both readers ask this at every digit of
+// every text a keyword's expansion makes.
+qsizetype shorthandWordEnd(QStringView view, qsizetype at, bool proMax)
+{
+    const auto wordEnd = [&view, at](std::u16string_view word) -> qsizetype {
+        const qsizetype end = at + qsizetype(word.size());
+        if (end > view.size())
+            return -1;
+        for (std::size_t k = 0; k < word.size(); ++k) {
+            if (view.at(at + qsizetype(k)).unicode() != word[k])
+                return -1;
+        }
+        return end == view.size() || !isWordCharacter(view.at(end)) ? end : -1;
+    };
+    if (!proMax)
+        return wordEnd(u"p");
+    const qsizetype end = wordEnd(u"pm");
+    return end >= 0 ? end : wordEnd(u"promax");
+}
+
+} // namespace
+
 // The model shorthand is one or two digits, white space or nothing, then "pm" or "promax" ("15pm": 15 pro max)
 // or "p" ("15p": 15 pro), with a word boundary after it, as in the patterns (\d{1,2})\s*(?:pm|promax)\b and
 // (\d{1,2})\s*p\b. Whether a text holds one: a digit, white space or nothing, then "p", "pm" or "promax" and no
 // ASCII letter, digit or "_" after it. Most texts have none ("15 pro max" has "p" before "r").
 bool mayHoldModelShorthand(const QString &text)
 {
-    const auto isWord = [](QChar c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == QLatin1Char('_'); };
     const QStringView view(text);
     for (qsizetype i = 0; i < view.size(); ++i) {
         if (!isAsciiDigit(view.at(i)))
@@ -321,19 +350,8 @@ bool mayHoldModelShorthand(const QString &text)
         qsizetype j = i + 1;
         while (j < view.size() && isEcmaWhiteSpace(view.at(j)))
             ++j;
-        if (j == view.size() || view.at(j) != QLatin1Char('p'))
-            continue;
-        const auto boundaryAt = [&view, &isWord](qsizetype end) { return end == view.size() || !isWord(view.at(end)); };
-        const auto wordAt = [&view](qsizetype at, std::u16string_view word) {
-            if (at + qsizetype(word.size()) > view.size())
-                return false;
-            for (std::size_t k = 0; k < word.size(); ++k) {
-                if (view.at(at + qsizetype(k)).unicode() != word[k])
-                    return false;
-            }
-            return true;
-        };
-        if (boundaryAt(j + 1) || (wordAt(j, u"pm") && boundaryAt(j + 2)) || (wordAt(j, u"promax") && boundaryAt(j + 6)))
+        if (j < view.size() && view.at(j) == QLatin1Char('p')
+            && (shorthandWordEnd(view, j, false) >= 0 || shorthandWordEnd(view, j, true) >= 0))
             return true;
     }
     return false;
@@ -347,16 +365,8 @@ namespace {
 // two digits are taken where there are two (with one, the second digit would have to be a blank or "p").
 QString replaceShorthand(const QString &text, bool proMax)
 {
-    const auto isWord = [](QChar c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == QLatin1Char('_'); };
     const QStringView view(text);
     const qsizetype size = view.size();
-    // The word at `at` with a word boundary after it: where it ends, or -1.
-    const auto wordAt = [&](qsizetype at, QLatin1StringView word) -> qsizetype {
-        const qsizetype end = at + word.size();
-        if (end > size || view.sliced(at, word.size()) != word || (end < size && isWord(view.at(end))))
-            return -1;
-        return end;
-    };
     QString out;
     qsizetype copied = 0;
     for (qsizetype i = 0; i < size;) {
@@ -368,14 +378,7 @@ QString replaceShorthand(const QString &text, bool proMax)
         qsizetype j = i + digits;
         while (j < size && (isEcmaWhiteSpace(view.at(j)) || isEcmaLineTerminator(view.at(j))))
             ++j;
-        qsizetype end = -1;
-        if (proMax) {
-            end = wordAt(j, QLatin1StringView("pm"));
-            if (end < 0)
-                end = wordAt(j, QLatin1StringView("promax"));
-        } else {
-            end = wordAt(j, QLatin1StringView("p"));
-        }
+        const qsizetype end = shorthandWordEnd(view, j, proMax);
         if (end < 0) {
             ++i;
             continue;
