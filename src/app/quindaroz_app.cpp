@@ -172,7 +172,8 @@ QCoro::Task<void> QuindarozApp::persistDesktopPrivacyAccepted()
         const auto privacyConsentAcceptedKey = QStringLiteral("privacy_consent_accepted");
         co_await AppStorage::setBool(privacyConsentAcceptedKey, true);
         const auto privacyConsentVersionKey = QStringLiteral("privacy_consent_version");
-        co_await AppStorage::setString(privacyConsentVersionKey, QLatin1String(privacyVersion));
+        const QString consentedVersion = QLatin1String(privacyVersion);
+        co_await AppStorage::setString(privacyConsentVersionKey, consentedVersion);
     } catch (...) {
         // Recorded again at the next start.
     }

@@ -598,7 +598,8 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec, std::chrono::
         reply->setProperty(api_client::sessionReplyProperty, QVariant::fromValue(*spec.sessionGeneration));
     qCDebug(lcApi).noquote() << spec.method << path;
 
-    const bool finished = co_await qCoro(reply).waitForFinished(limit);
+    auto replyAwaiter = qCoro(reply);
+    const bool finished = co_await replyAwaiter.waitForFinished(limit);
     if (sessionEndedSince(spec)) {
         // The session this request belonged to ended while it was out: whatever came back is no one's.
         if (!finished)

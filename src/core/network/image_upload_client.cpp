@@ -229,7 +229,8 @@ QCoro::Task<RawReply> send(QNetworkRequest request, QByteArray jsonBody, QHttpMu
     connectGuard.start(limits().connect);
 
     stop->reply = reply;
-    co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
+    auto replyAwaiter = qCoro(reply);
+    co_await replyAwaiter.waitForFinished(std::chrono::milliseconds(-1));
     stop->reply = nullptr;
     connectGuard.stop();
     if (file)

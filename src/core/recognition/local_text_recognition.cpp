@@ -1139,7 +1139,8 @@ QCoro::Task<LocalTextRecognitionResult> LocalTextRecognition::recognizeText(QStr
     if (options.timeLimit && options.timeLimit->count() > 0)
         request.insert(QStringLiteral("timeLimitMs"), double(options.timeLimit->count()));
     const auto recognizeTextText = QStringLiteral("recognizeText");
-    const ChannelValue reply = co_await MethodChannel(channelName).invokeMethod(recognizeTextText, request);
+    MethodChannel channel(channelName);
+    const ChannelValue reply = co_await channel.invokeMethod(recognizeTextText, request);
     co_return local_text_recognition::parseReply(reply);
 }
 

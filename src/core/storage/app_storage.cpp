@@ -223,7 +223,8 @@ QCoro::Task<void> AppStorage::open(const QString &folder, std::unique_ptr<Secret
     // Where the token was kept last time, and whether an older build left it in the clear.
     const QVariant fileToken = settings->value(QString(StorageKeys::token));
     const bool fileIsHome = fileToken.isValid() || settings->contains(app_storage::kTokenInFileKey);
-    const SecretReadResult fromKeychain = co_await secrets->read(QLatin1String(app_storage::kTokenSecretKey));
+    const QString tokenSecretKey = QLatin1String(app_storage::kTokenSecretKey);
+    const SecretReadResult fromKeychain = co_await secrets->read(tokenSecretKey);
 
     std::optional<QString> token;
     bool tokenInFile = false;

@@ -800,7 +800,8 @@ QCoro::Task<QString> DesktopReferralWorkbench::downloadTemp(QString url)
     connectLimit.start(12'000);
     QString path;
     try {
-        co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(62'000));
+        auto replyAwaiter = qCoro(reply);
+        co_await replyAwaiter.waitForFinished(std::chrono::milliseconds(62'000));
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const QByteArray bytes = reply->isFinished() && reply->error() == QNetworkReply::NoError
                                          && status.toInt() >= 200 && status.toInt() <= 299

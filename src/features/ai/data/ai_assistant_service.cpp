@@ -260,7 +260,8 @@ QCoro::Task<AiAssistantCall<json::object>> AiAssistantService::post(QString endp
         QNetworkReply *reply = http->post(request, toJsonBytes(body));
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) { r->deleteLater(); });
         SessionGeneration::whenEnded(reply, [reply] { reply->abort(); });
-        const bool finished = co_await qCoro(reply).waitForFinished(limit);
+        auto replyAwaiter = qCoro(reply);
+        const bool finished = co_await replyAwaiter.waitForFinished(limit);
         if (SessionGeneration::current() != session)
             co_return sessionEndedCall();
         if (!finished) {
