@@ -156,6 +156,7 @@ int main(int argc, char **argv)
     // The native services this desktop can really serve; the other channels answer "missing handler".
     registerNativeChannels();
     configureImageCache();
+    launch_hooks::applyLocalNetworkOnly();
     launch_hooks::applyBackendOverride();
     launch_hooks::applyImageHostOverride();
     boot::log(QStringLiteral("binding_ready"));
