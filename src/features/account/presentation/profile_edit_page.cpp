@@ -444,6 +444,7 @@ QCoro::Task<void> ProfileEditPage::loadUserInfoFromServer()
     refresh();
     ApiGetOptions options;
     options.dedupe = false;
+    options.owner = this; // no retry once the page has closed
     if (const QString userId = AppStorage::userId(); !userId.isEmpty())
         options.query["user_id"] = toJsonString(userId);
     std::exception_ptr error;
@@ -455,8 +456,10 @@ QCoro::Task<void> ProfileEditPage::loadUserInfoFromServer()
         error = std::current_exception();
     }
     if (error) {
-        // One more try after a short pause.
+        // One more try after a short pause, while the page is still there.
         co_await QCoro::sleepFor(std::chrono::milliseconds(260));
+        if (!self)
+            co_return;
         error = nullptr;
         try {
             const auto userInfoPath2 = QStringLiteral("/api/get-user-info.php");
