@@ -134,7 +134,7 @@ TEST(ScanQtCamera, FramesAreReadOneAtATimeAndNoMoreOftenThanTheInterval)
     decoder.invalidate();
     // The worker's result and its hand-back to this thread are done before "nothing" is read.
     ASSERT_TRUE(waitUntil([&] { return !decoder.isBusy(); }));
-    settleEvents();
+    ASSERT_TRUE(settleUntilIdle());
     EXPECT_EQ(decoded.count(), 1);
     EXPECT_TRUE(decoder.isDue()) << "an ended run does not hold the next one back";
 
@@ -143,7 +143,7 @@ TEST(ScanQtCamera, FramesAreReadOneAtATimeAndNoMoreOftenThanTheInterval)
     blank.fill(Qt::white);
     ASSERT_TRUE(decoder.offer(blank));
     ASSERT_TRUE(waitUntil([&] { return !decoder.isBusy(); }));
-    settleEvents();
+    ASSERT_TRUE(settleUntilIdle());
     EXPECT_EQ(decoded.count(), 1);
 }
 

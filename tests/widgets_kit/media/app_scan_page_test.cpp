@@ -193,7 +193,7 @@ TEST_F(ScanFixture, OneQrCodeClosesThePage)
     Q_EMIT scanner->detected({QSizeF(400, 800), {app_scan_page_test::code(QStringLiteral("ABC123"), true, QRectF(10, 10, 20, 20))}});
     Q_EMIT scanner->detected({QSizeF(400, 800), {app_scan_page_test::code(QStringLiteral("OTHER"), true, QRectF(10, 10, 20, 20))}});
     ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
-    settleEvents();
+    ASSERT_TRUE(settleUntilIdle());
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(finished.at(0).at(0).toString(), QStringLiteral("ABC123"));
 }
@@ -250,7 +250,7 @@ TEST_F(ScanFixture, SlowStartShowsTimeoutAndRetries)
         return page->startErrorCode() == QStringLiteral("scannerStartTimeout") && retries.due();
     };
     ASSERT_TRUE(waitUntil(retryIsDue));
-    settleEvents();
+    ASSERT_TRUE(settleUntilIdle());
     EXPECT_EQ(scanner->starts, 1); // not before the retry delay
     EXPECT_EQ(retries.delays(), QList<int>{60'000});
     EXPECT_EQ(page->startErrorText(), QStringLiteral("相机启动超时，请检查相机权限后重试"));
@@ -261,7 +261,7 @@ TEST_F(ScanFixture, SlowStartShowsTimeoutAndRetries)
     // The second start hangs as well and is retried again; the third one runs.
     retries.fire();
     ASSERT_TRUE(waitUntil([&] { return scanner->starts == 2 && retryIsDue(); }));
-    settleEvents();
+    ASSERT_TRUE(settleUntilIdle());
     EXPECT_EQ(scanner->starts, 2);
     EXPECT_EQ(retries.delays(), (QList<int>{60'000, 60'000}));
     retries.fire();
@@ -332,7 +332,7 @@ TEST_F(ScanFixture, ATryThePageDroppedStartsNothing)
     page->findChild<QPushButton *>(QStringLiteral("scanPlaceholderButton"))->click();
     ASSERT_TRUE(waitUntil([&] { return scanner->starts == 2 && !page->isStartingScanner() && retries.due(); }));
     dropped();
-    settleEvents();
+    ASSERT_TRUE(settleUntilIdle());
     EXPECT_EQ(scanner->starts, 2) << "the dropped try started the camera";
     retries.fire();
     ASSERT_TRUE(waitUntil([&] { return scanner->running; }));
@@ -455,7 +455,7 @@ TEST_F(ScanFixture, SmallBarcodeZoomsOnceInTheStandardProfileOnly)
         ASSERT_TRUE(waitUntil([&] { return scanner->zoom > 0; }));
         EXPECT_DOUBLE_EQ(scanner->zoom, 0.15);
         EXPECT_EQ(scanner->focusPoints.last(), QPointF(0.5, 315.0 / 800));
-        settleEvents();
+        ASSERT_TRUE(settleUntilIdle());
         EXPECT_EQ(finished.count(), 0);
         // Without a result the zoom goes back after the reset delay.
         ASSERT_TRUE(waitUntil([&] { return scanner->zoom == 0; }, 20000));
@@ -494,7 +494,7 @@ TEST_F(ScanFixture, TapFocusesOutsideTheControlPanel)
     const qsizetype before = scanner->focusPoints.size();
     // The bottom 156 px belong to the controls.
     QTest::mouseClick(page.get(), Qt::LeftButton, {}, QPoint(200, 800 - 150));
-    settleEvents();
+    ASSERT_TRUE(settleUntilIdle());
     EXPECT_EQ(scanner->focusPoints.size(), before);
     QTest::mouseClick(page.get(), Qt::LeftButton, {}, QPoint(100, 200));
     ASSERT_TRUE(waitUntil([&] { return scanner->focusPoints.size() == before + 1; }));
@@ -731,7 +731,7 @@ TEST_F(ScanFixture, ShutterReadsTheFrameAndAlwaysDeletesItsFile)
             EXPECT_EQ(captionWhileReading, QStringLiteral("识别中"));
             EXPECT_FALSE(enabledWhileReading);
         }
-        settleEvents();
+        ASSERT_TRUE(settleUntilIdle());
         EXPECT_EQ(app_scan_page_test::ocrFrameFiles(), filesBefore);
         AppToast::dismiss();
     }
