@@ -169,11 +169,9 @@ void QuindarozApp::attach()
 QCoro::Task<void> QuindarozApp::persistDesktopPrivacyAccepted()
 {
     try {
-        const auto privacyConsentAcceptedKey = QStringLiteral("privacy_consent_accepted");
-        co_await AppStorage::setBool(privacyConsentAcceptedKey, true);
-        const auto privacyConsentVersionKey = QStringLiteral("privacy_consent_version");
+        co_await AppStorage::setBool(QStringLiteral("privacy_consent_accepted"), true);
         const QString consentedVersion = QLatin1String(privacyVersion);
-        co_await AppStorage::setString(privacyConsentVersionKey, consentedVersion);
+        co_await AppStorage::setString(QStringLiteral("privacy_consent_version"), consentedVersion);
     } catch (...) {
         // Recorded again at the next start.
     }

@@ -416,8 +416,7 @@ QCoro::Task<void> InventoryRowActions::deleteProduct(json::object row)
     try {
         ApiPostOptions post;
         post.body["product_id"] = toJsonString(id);
-        const auto deleteProductPath = QStringLiteral("/api/delete-product.php");
-        co_await ApiClient::instance().post(deleteProductPath, post);
+        co_await ApiClient::instance().post(QStringLiteral("/api/delete-product.php"), post);
         co_await DashboardRefreshHelper::markDirty();
     } catch (...) {
         failure = std::current_exception();
@@ -460,8 +459,7 @@ QCoro::Task<void> InventoryRowActions::returnProduct(json::object row)
         if (!userId.isEmpty())
             post.body["user_id"] = toJsonString(userId);
         post.body["sale_record_id"] = toJsonString(InventoryRows::firstNonEmpty({InventoryRows::firstNonEmpty(row, {"sale_record_id", "sale_id", "record_id"}), record}));
-        const auto returnProductPath = QStringLiteral("/api/return-product.php");
-        co_await ApiClient::instance().post(returnProductPath, post);
+        co_await ApiClient::instance().post(QStringLiteral("/api/return-product.php"), post);
         co_await DashboardRefreshHelper::markDirty();
     } catch (...) {
         failure = std::current_exception();
@@ -502,8 +500,7 @@ QCoro::Task<void> InventoryRowActions::settleCredit(json::object row)
         ApiPostOptions post;
         post.body["sale_record_id"] = toJsonString(sale);
         post.body["id"] = toJsonString(sale);
-        const auto settleCreditPath = QStringLiteral("/api/settle-credit.php");
-        co_await ApiClient::instance().post(settleCreditPath, post);
+        co_await ApiClient::instance().post(QStringLiteral("/api/settle-credit.php"), post);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -564,12 +561,12 @@ QCoro::Task<void> InventoryRowActions::promoteProduct(QWidget *anchorOwner, QRec
         {QStringLiteral("tonghangquan"), InventoryRows::flag(row, "is_published_tonghangquan") ? QStringLiteral("下架同行圈") : QStringLiteral("发布同行圈")},
         {QStringLiteral("shop"), InventoryRows::flag(row, "is_listed") ? QStringLiteral("下架小店") : QStringLiteral("上架小店")},
         {QStringLiteral("share"), QStringLiteral("一键下载")}};
-    const std::optional<QString> chosen = co_await showInventoryAnchoredMenu(anchorOwner ? anchorOwner : m_page, anchor, items, QString(), 128);
+    const std::optional<QString> chosen = co_await showInventoryAnchoredMenu(anchorOwner ? anchorOwner : m_page, anchor,
+                                                                             items, QString(), 128);
     if (!self || !chosen)
         co_return;
-    const auto pkgAccountTonghangquanTonghangquanPath = QStringLiteral("/pkg-account/tonghangquan/tonghangquan");
     if (*chosen == QLatin1String("tonghangquan"))
-        co_await openRouteAndReload(pkgAccountTonghangquanTonghangquanPath);
+        co_await openRouteAndReload(QStringLiteral("/pkg-account/tonghangquan/tonghangquan"));
     else
         co_await openSharePage(row);
 }

@@ -134,8 +134,7 @@ QCoro::Task<json::object> postInviteCode(QString userId)
 {
     ApiPostOptions options;
     options.body = userBody(userId);
-    const auto referralGenerateInviteCodePath = QStringLiteral("/api/referral/generate-invite-code.php");
-    co_return co_await ApiClient::instance().post(referralGenerateInviteCodePath, options);
+    co_return co_await ApiClient::instance().post(QStringLiteral("/api/referral/generate-invite-code.php"), options);
 }
 
 Text *styled(const QString &text, const QString &css, QWidget *parent)
@@ -533,9 +532,8 @@ QCoro::Task<bool> DesktopReferralWorkbench::ensureLogin()
         co_return false;
     if (!cleared)
         toast(AppScope::literal(this, AuthSessionCleanup::storeNotClearedMessage()));
-    const auto pagesLoginLoginPath = QStringLiteral("/pages/login/login");
     if (AppNavigator *navigator = AppNavigator::of(this))
-        co_await navigator->push(pagesLoginLoginPath);
+        co_await navigator->push(QStringLiteral("/pages/login/login"));
     co_return false;
 }
 
@@ -669,8 +667,7 @@ QCoro::Task<void> DesktopReferralWorkbench::submitWithdrawRequest(double amount)
     try {
         ApiPostOptions options;
         options.body = referral::withdrawRequestBody(userId, amount);
-        const auto referralApplyWithdrawPath = QStringLiteral("/api/referral/apply-withdraw.php");
-        co_await ApiClient::instance().post(referralApplyWithdrawPath, options);
+        co_await ApiClient::instance().post(QStringLiteral("/api/referral/apply-withdraw.php"), options);
         sent = true;
     } catch (...) {
         failure = std::current_exception();
@@ -734,7 +731,8 @@ QCoro::Task<QString> DesktopReferralWorkbench::preparePoster()
     try {
         ApiPostOptions options;
         options.body = desktop_referral_workbench::userBody(userId);
-        const json::object reply = co_await ApiClient::instance().post(desktop_referral_workbench::posterEndpoint, options);
+        const json::object reply = co_await ApiClient::instance().post(desktop_referral_workbench::posterEndpoint,
+                                                                       options);
         if (!self)
             co_return QString();
         const json::value *success = member(reply, "success");
@@ -956,7 +954,8 @@ QCoro::Task<void> DesktopReferralWorkbench::shareToWechat()
         const QString path = referral::miniProgramPath(code, userId);
         const QByteArray thumb = miniProgramThumb();
         const std::optional<QByteArray> thumbnail = thumb.isEmpty() ? std::nullopt : std::optional<QByteArray>(thumb);
-        const bool ok = co_await WechatShareService::shareMiniProgramToSession(description, path, thumbnail, shareTitle);
+        const bool ok = co_await WechatShareService::shareMiniProgramToSession(description, path, thumbnail,
+                                                                               shareTitle);
         if (!ok) {
             QGuiApplication::clipboard()->setText(shareFallbackText(description, code, webUrl));
             if (self)

@@ -263,9 +263,7 @@ TEST_F(AiAssistantFlow, ALogoutAbortsTheQuestionUnderWayAndNothingLeavesAfterIt)
     AiAssistantService service;
     std::optional<AiAssistantCall<AiAssistantReply>> direct;
     startDetached([](AiAssistantService &client, std::optional<AiAssistantCall<AiAssistantReply>> &out) -> QCoro::Task<void> {
-        const auto sessionId = u"s1"_s;
-        const auto question = u"库存多少"_s;
-        out = co_await client.sendMessage(sessionId, question, {});
+        out = co_await client.sendMessage(u"s1"_s, u"库存多少"_s, {});
     }(service, direct));
     ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo(messagePath) == 2; }, 20000));
 

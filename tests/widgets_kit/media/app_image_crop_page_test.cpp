@@ -274,8 +274,7 @@ TEST_F(CropPageTest, ShowFunctionAnswersNothingWhenTheWindowGoesAway)
     std::optional<QString> answer = QStringLiteral("not answered");
     // A named lambda: the coroutine refers to its captures after the first suspension.
     auto open = [&]() -> QCoro::Task<void> {
-        const auto title = QStringLiteral("调整头像");
-        answer = co_await showAppImageCropPage(window.get(), source, title, 1.0);
+        answer = co_await showAppImageCropPage(window.get(), source, QStringLiteral("调整头像"), 1.0);
         completed = true;
     };
     QCoro::Task<void> crop = open();

@@ -204,8 +204,7 @@ TEST(ScanQtCamera, OpeningWithoutAScannerUsesTheRealCamera)
     std::optional<std::optional<QString>> outcome;
     // The closure outlives the coroutine that uses its captures.
     auto open = [&]() -> QCoro::Task<void> {
-        const auto purposeLabel = QStringLiteral("扫码出库");
-        outcome = co_await openAppScanPage(&window, purposeLabel);
+        outcome = co_await openAppScanPage(&window, QStringLiteral("扫码出库"));
     };
     auto opening = open();
     AppScanPage *page = nullptr;

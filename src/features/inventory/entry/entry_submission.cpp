@@ -356,8 +356,8 @@ QCoro::Task<void> EntrySubmission::submitEntry(QPointer<InventoryOperationPage> 
         } else {
             ApiPostOptions post;
             post.body = body;
-            const auto addInventoryPath = u"/api/add-inventory.php"_s;
-            const json::object reply = co_await ApiClient::instance().post(addInventoryPath, std::move(post));
+            const json::object reply = co_await ApiClient::instance().post(u"/api/add-inventory.php"_s,
+                                                                           std::move(post));
             auto publishing = publishCreatedInventory(reply, body, userId, toShop, toPeer);
             publishLines = co_await std::move(publishing);
         }

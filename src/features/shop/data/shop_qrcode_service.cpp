@@ -83,8 +83,7 @@ QCoro::Task<ServerReply> requestServer(ApiClient *client, bool force, QString to
             throw TimeoutException(QStringLiteral("QR code resolution timed out"));
         options.timeLimit = std::chrono::milliseconds(left);
     }
-    const QString endpoint = QStringLiteral("/api/generate-shop-wechat-qrcode.php");
-    const json::object reply = co_await client->post(endpoint, options);
+    const json::object reply = co_await client->post(QStringLiteral("/api/generate-shop-wechat-qrcode.php"), options);
     co_return readReply(reply);
 }
 
