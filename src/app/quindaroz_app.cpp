@@ -256,8 +256,8 @@ QCoro::Task<void> QuindarozApp::handleSessionExpiry(SessionExpiryEvent event)
     QPointer<QuindarozApp> self(this);
     std::exception_ptr failure;
     try {
-        const auto generation2 = SessionExpiryCoordinator::instance().generation();
-        co_await showSessionExpiryDialogWhenReady(event, serial, 0, generation2);
+        const auto expiryGeneration = SessionExpiryCoordinator::instance().generation();
+        co_await showSessionExpiryDialogWhenReady(event, serial, 0, expiryGeneration);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -189,8 +189,8 @@ QCoro::Task<void> StartupPrefetch::prefetchFinanceCache(QString userId)
     const auto stillCurrent = [self, session] { return self && SessionGeneration::current() == session; };
     if (SessionGeneration::ended())
         co_return;
-    const auto details2 = startup_prefetch::userDetails(userId);
-    co_await setFinanceDebug(QStringLiteral("app_prefetch_start"), details2);
+    const auto startDetails = startup_prefetch::userDetails(userId);
+    co_await setFinanceDebug(QStringLiteral("app_prefetch_start"), startDetails);
     if (!stillCurrent())
         co_return;
     QString failure;
@@ -205,8 +205,8 @@ QCoro::Task<void> StartupPrefetch::prefetchFinanceCache(QString userId)
             co_return;
         const json::array list = ResponseParser::extractList(reply, {"list", "items", "records", "data"});
         if (list.empty()) {
-            const auto details3 = startup_prefetch::userDetails(userId);
-            co_await setFinanceDebug(QStringLiteral("app_prefetch_empty"), details3);
+            const auto emptyDetails = startup_prefetch::userDetails(userId);
+            co_await setFinanceDebug(QStringLiteral("app_prefetch_empty"), emptyDetails);
             co_return;
         }
         const bool hasMore = ResponseParser::extractHasMore(reply).value_or(false);
@@ -248,8 +248,8 @@ QCoro::Task<void> StartupPrefetch::setFinanceDebug(QString stage, boost::json::o
         record["storedStoreId"] = toJsonString(AppStorage::storeId());
         for (const auto &entry : details)
             record[entry.key()] = entry.value();
-        const auto value2 = toJsonText(record);
-        co_await AppStorage::setString(QStringLiteral("finance_debug_last"), value2);
+        const auto recordText = toJsonText(record);
+        co_await AppStorage::setString(QStringLiteral("finance_debug_last"), recordText);
     } catch (...) {
         // A diagnostic record is not worth a failure.
     }

@@ -309,8 +309,8 @@ QCoro::Task<bool> refreshStaffPermissions()
         const json::object rights = fetchedRights(fetched);
         const auto patch = buildUpdatedUserInfo(staff, user, fetched, rights);
         co_await AppStorage::upsertUserInfo(patch);
-        const auto patch2 = buildUpdatedStaffInfo(staff, user, fetched, rights);
-        co_await AppStorage::upsertStaffInfo(patch2);
+        const auto staffPatch = buildUpdatedStaffInfo(staff, user, fetched, rights);
+        co_await AppStorage::upsertStaffInfo(staffPatch);
         refreshState().lastSuccessAt = nowMs();
         co_await syncHomeWidgetSummaryFromCacheIfPossible(false);
         co_return true;

@@ -773,8 +773,8 @@ QCoro::Task<void> ApiClient::writeFinanceTrace(QString stage, QString path, QStr
     std::shared_ptr<SessionSnapshotSource> session = m_session;
     try {
         co_await session->storeDebugText(QStringLiteral("finance_debug_http"), text);
-        const QString financeDebugHttpText2 = QStringLiteral("finance_debug_http_") + endpointKey;
-        co_await session->storeDebugText(financeDebugHttpText2, text);
+        const QString traceKey = QStringLiteral("finance_debug_http_") + endpointKey;
+        co_await session->storeDebugText(traceKey, text);
     } catch (...) {
     }
 }

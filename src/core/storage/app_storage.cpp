@@ -183,8 +183,8 @@ QCoro::Task<void> AppStorage::init()
     if (app_storage::state().settings)
         co_return;
     if (app_storage::state().openingGate) {
-        const auto text2 = app_storage::state().openingGate.data();
-        co_await qCoro(text2, &QObject::destroyed);
+        const auto gate = app_storage::state().openingGate.data();
+        co_await qCoro(gate, &QObject::destroyed);
         if (!app_storage::state().settings)
             throw AppStorageError("the preferences store could not be opened");
         co_return;
@@ -459,8 +459,8 @@ std::optional<json::object> AppStorage::getJson(const QString &key)
 
 QCoro::Task<void> AppStorage::setJson(const QString &key, const json::object &value)
 {
-    const auto value2 = toJsonText(value);
-    co_await writeText(key, value2);
+    const auto valueText = toJsonText(value);
+    co_await writeText(key, valueText);
 }
 
 std::optional<json::array> AppStorage::getJsonList(const QString &key)
@@ -478,8 +478,8 @@ std::optional<json::array> AppStorage::getJsonList(const QString &key)
 
 QCoro::Task<void> AppStorage::setJsonList(const QString &key, const json::array &value)
 {
-    const auto value3 = toJsonText(value);
-    co_await writeText(key, value3);
+    const auto valueText = toJsonText(value);
+    co_await writeText(key, valueText);
 }
 
 QCoro::Task<void> AppStorage::remove(const QString &key)

@@ -216,8 +216,8 @@ QCoro::Task<void> InventoryRowActions::openNewPhoneDetail(json::object row, bool
         if (result.is_object() && firstNonEmptyText(result, {"action"}) == QLatin1String("edit")) {
             const json::object *picked = memberObject(result, "unit");
             if (picked && !picked->empty()) {
-                const auto unit2 = InventorySale::buildNewPhoneSalePayload(row, *picked);
-                co_await openNewPhoneEditPage(unit2);
+                const auto salePayload = InventorySale::buildNewPhoneSalePayload(row, *picked);
+                co_await openNewPhoneEditPage(salePayload);
                 co_return;
             }
         }
@@ -245,8 +245,8 @@ QCoro::Task<void> InventoryRowActions::openNewPhoneEditPage(json::object unit)
     const QString category = InventoryRows::firstNonEmpty(unit, {"category_id", "categoryId"});
     if (!category.isEmpty())
         route += QStringLiteral("&category_id=") + inventory_row_actions::percentEncoded(category);
-    const auto route2 = inventory_row_actions::withPreview(route, unit);
-    co_await openRouteAndReload(route2);
+    const auto previewRoute = inventory_row_actions::withPreview(route, unit);
+    co_await openRouteAndReload(previewRoute);
 }
 
 QCoro::Task<void> InventoryRowActions::openRouteAndReload(QString route)
@@ -297,8 +297,8 @@ QCoro::Task<void> InventoryRowActions::showSaleDialog(json::object row, bool edi
         toast(QStringLiteral("该商品库存不足，无法进行出售操作"));
         co_return;
     }
-    const auto canViewCost2 = inventoryCostShown();
-    const bool done = co_await showDesktopSaleDialog(m_page, row, editing, canViewCost2);
+    const auto costShown = inventoryCostShown();
+    const bool done = co_await showDesktopSaleDialog(m_page, row, editing, costShown);
     if (!self || !done)
         co_return;
     toast(editing ? QStringLiteral("更新成功") : QStringLiteral("出库成功"));
@@ -381,8 +381,8 @@ QCoro::Task<void> InventoryRowActions::editProduct(json::object row)
         toast(QStringLiteral("未找到商品ID，无法编辑"));
         co_return;
     }
-    const auto canViewCost3 = inventoryCostShown();
-    const bool saved = co_await showDesktopProductEditDialog(m_page, row, canViewCost3, false);
+    const auto costShown = inventoryCostShown();
+    const bool saved = co_await showDesktopProductEditDialog(m_page, row, costShown, false);
     if (self && saved)
         co_await m_host.reload();
 }
@@ -550,8 +550,9 @@ QCoro::Task<void> InventoryRowActions::printSaleReceipt(json::object row)
 
 QCoro::Task<void> InventoryRowActions::printProduct(json::object row)
 {
-    const auto pkgToolsBarcodePrintPath = inventory_row_actions::withPreview(QStringLiteral("/pkg-tools/barcode-print/barcode-print"), row);
-    co_await openRouteAndReload(pkgToolsBarcodePrintPath);
+    const auto barcodePrintRoute =
+        inventory_row_actions::withPreview(QStringLiteral("/pkg-tools/barcode-print/barcode-print"), row);
+    co_await openRouteAndReload(barcodePrintRoute);
 }
 
 QCoro::Task<void> InventoryRowActions::promoteProduct(QWidget *anchorOwner, QRect anchor, json::object row)

@@ -593,9 +593,9 @@ QCoro::Task<void> DesktopReferralWorkbench::loadReferralData()
 QCoro::Task<void> DesktopReferralWorkbench::saveCache()
 {
     try {
-        const auto key2 = QString::fromLatin1(referral::cacheKey);
-        const auto value2 = referral::cacheRecord(m_state, desktop_referral_workbench::nowMs());
-        co_await AppStorage::setJson(key2, value2);
+        const auto referralCacheKey = QString::fromLatin1(referral::cacheKey);
+        const auto stateRecord = referral::cacheRecord(m_state, desktop_referral_workbench::nowMs());
+        co_await AppStorage::setJson(referralCacheKey, stateRecord);
     } catch (const std::exception &error) {
         qWarning("referral cache not written: %s", error.what());
     }
@@ -606,8 +606,7 @@ QCoro::Task<void> DesktopReferralWorkbench::saveCache()
 QCoro::Task<void> DesktopReferralWorkbench::showInfoModal(QString title, QString content)
 {
     const auto commonGotItText = t(QStringLiteral("common.gotIt"), QStringLiteral("我知道了"));
-    const auto cancelText2 = QString();
-    co_await showReferralConfirmModal(this, title, content, commonGotItText, cancelText2, false);
+    co_await showReferralConfirmModal(this, title, content, commonGotItText, QString(), false);
 }
 
 DesktopReferralWorkbench::ModalTexts DesktopReferralWorkbench::withdrawTexts(referral::WithdrawStep step) const

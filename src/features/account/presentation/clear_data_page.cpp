@@ -749,8 +749,8 @@ QCoro::Task<void> ClearDataTargetPage::markBusinessStale(bool includeStaff)
         flags << StorageKeys::needRefreshStaff;
     for (QLatin1StringView flag : flags) {
         try {
-            const auto key2 = QString(flag);
-            co_await AppStorage::setBool(key2, true);
+            const auto flagKey = QString(flag);
+            co_await AppStorage::setBool(flagKey, true);
         } catch (...) {
             // A flag that cannot be written only means one list reloads later than it could.
         }

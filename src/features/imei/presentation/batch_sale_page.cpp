@@ -852,8 +852,8 @@ QCoro::Task<void> BatchSalePage::submitBatchSale()
         co_return;
     const QStringList issues = collectSubmitIssues();
     if (!issues.isEmpty()) {
-        const auto text2 = issues.join(u'\n');
-        co_await showInfoDialog(QStringLiteral("提示"), text2);
+        const auto issueList = issues.join(u'\n');
+        co_await showInfoDialog(QStringLiteral("提示"), issueList);
         co_return;
     }
     QPointer<BatchSalePage> self(this);
@@ -970,8 +970,8 @@ QCoro::Task<void> BatchSalePage::handleSubmitResult(json::object reply)
         const QString message = firstNonEmptyText({firstNonEmptyText(first, {"message"}, EmptyTexts::blankOrNull),
                                                    firstNonEmptyText(data, {"message"}, EmptyTexts::blankOrNull),
                                                    firstNonEmptyText(reply, {"message"}, EmptyTexts::blankOrNull)});
-        const auto failureText2 = sanitizeUserFacingMessage(message, QStringLiteral("出库失败，请稍后重试"));
-        co_await showInfoDialog(QStringLiteral("出库失败"), failureText2);
+        const auto failureMessage = sanitizeUserFacingMessage(message, QStringLiteral("出库失败，请稍后重试"));
+        co_await showInfoDialog(QStringLiteral("出库失败"), failureMessage);
         co_return;
     }
     QSet<QString> failedIds;
@@ -983,10 +983,10 @@ QCoro::Task<void> BatchSalePage::handleSubmitResult(json::object reply)
         m_items.removeIf([&failedIds](const BatchSaleItem &line) { return !failedIds.contains(line.productId); });
         rebuildCart();
     }
-    const auto text3 = BatchSale::appendUnlistWarning(BatchSale::partialContent(failCount, failures, successCount, amount),
+    const auto outcomeMessage = BatchSale::appendUnlistWarning(BatchSale::partialContent(failCount, failures, successCount, amount),
                                                            failedChannels);
     co_await showInfoDialog(QStringLiteral("部分出库成功"),
-                            text3);
+                            outcomeMessage);
 }
 
 QCoro::Task<QStringList> BatchSalePage::autoUnlistSoldResults(json::array results)
@@ -1037,8 +1037,8 @@ QCoro::Task<void> BatchSalePage::markRefreshFlags()
     co_await AppStorage::setBool(StorageKeys::needRefreshInventory, true);
     co_await AppStorage::setBool(StorageKeys::needRefreshProducts, true);
     co_await AppStorage::setBool(StorageKeys::needRefreshHome, true);
-    const auto value2 = QString::number(QDateTime::currentMSecsSinceEpoch());
-    co_await AppStorage::setString(QStringLiteral("lastInventoryUpdateTime"), value2);
+    const auto updatedAt = QString::number(QDateTime::currentMSecsSinceEpoch());
+    co_await AppStorage::setString(QStringLiteral("lastInventoryUpdateTime"), updatedAt);
     static const std::array<const char *, 4> cachedReads = {"/api/get-inventory.php", "/api/get-inventory-detail.php",
                                                             "/api/get-dashboard-stats.php", "/api/get-shop-products.php"};
     for (const char *endpoint : cachedReads)

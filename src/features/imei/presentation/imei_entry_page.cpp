@@ -1406,8 +1406,8 @@ QCoro::Task<void> ImeiEntryPage::submit()
         co_return;
     const auto buttonText = lit(u"知道了"_s);
     const auto titleText = lit(u"入库失败"_s);
-    const auto message2 = lit(failure);
-    co_await showAppAlertDialog(this, buttonText, message2, titleText);
+    const auto failureMessage = lit(failure);
+    co_await showAppAlertDialog(this, buttonText, failureMessage, titleText);
     if (!self)
         co_return;
     m_submitting = false;
@@ -1430,8 +1430,8 @@ QCoro::Task<json::object> ImeiEntryPage::ensureSubmitCategory(QString storeId)
         main = m_catalogue.findMatchingMainCategory(brandName, modelName);
     if (!main || ImeiEntry::textOf(member(*main, "id")).isEmpty())
         main = co_await createCategory(brandName, QString(), storeId);
-    const auto idText2 = ImeiEntry::textOf(member(*main, "id"));
-    const json::object sub = co_await createCategory(modelName, idText2, storeId);
+    const auto mainCategoryId = ImeiEntry::textOf(member(*main, "id"));
+    const json::object sub = co_await createCategory(modelName, mainCategoryId, storeId);
     if (self) {
         m_mainCategory = main;
         m_subCategory = sub;

@@ -517,10 +517,10 @@ void ImeiTracePage::backToSearch()
 QCoro::Task<void> ImeiTracePage::scanImei()
 {
     QPointer<ImeiTracePage> self(this);
-    const auto iMEIText = lit(QStringLiteral("拍照识别 IMEI"));
+    const auto scanPurpose = lit(QStringLiteral("拍照识别 IMEI"));
     // The tip goes in Chinese: the scan page shows it in the language of the moment.
     const std::optional<QString> scanned = co_await openAppScanPage(
-        this, iMEIText, QStringLiteral("请对准机身条码或“关于手机”里的 IMEI 一行"),
+        this, scanPurpose, QStringLiteral("请对准机身条码或“关于手机”里的 IMEI 一行"),
         AppScanProfile::standard, LocalTextRecognitionValueKind::imeiDigitsOnly);
     QString text = scanned.value_or(QString()).trimmed();
     if (!self || text.isEmpty())

@@ -291,8 +291,8 @@ QCoro::Task<void> EntrySubmission::handleSubmitError(QPointer<InventoryOperation
         content = userFacingErrorMessage(error, page->translate(u"inventory.entry.failedFallback"_s, u"请稍后重试"_s));
     }
     page->state().update([&] { page->state().inlineMessage = content; });
-    const auto text2 = page->literal(content);
-    co_await entry_submission::showAlert(page, title, text2);
+    const auto shownContent = page->literal(content);
+    co_await entry_submission::showAlert(page, title, shownContent);
 }
 
 QCoro::Task<void> EntrySubmission::submitEntry(QPointer<InventoryOperationPage> page)

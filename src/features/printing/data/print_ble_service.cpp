@@ -121,8 +121,8 @@ QCoro::Task<void> StubBlePrintService::connect(BlePrinterDevice device)
                                 {QStringLiteral("brand"), device.brand}};
     std::exception_ptr failure;
     try {
-        const auto arguments2 = ChannelValue(arguments);
-        co_await channel.invokeMethod(QStringLiteral("connect"), arguments2);
+        const auto connectArguments = ChannelValue(arguments);
+        co_await channel.invokeMethod(QStringLiteral("connect"), connectArguments);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -180,8 +180,8 @@ QCoro::Task<void> StubBlePrintService::print(BlePrintJob job, int darkness)
     const MethodChannel channel(QString::fromLatin1(blePrintChannelName));
     std::exception_ptr failure;
     try {
-        const auto arguments3 = ChannelValue(arguments);
-        co_await channel.invokeMethod(QStringLiteral("print"), arguments3);
+        const auto printArguments = ChannelValue(arguments);
+        co_await channel.invokeMethod(QStringLiteral("print"), printArguments);
     } catch (...) {
         failure = std::current_exception();
     }

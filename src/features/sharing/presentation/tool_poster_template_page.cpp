@@ -255,8 +255,8 @@ QCoro::Task<void> ToolPosterTemplatePage::selectTemplate(std::int64_t id, QStrin
     QPointer<ToolPosterTemplatePage> self(this);
     m_selectedId = id;
     rebuild();
-    const auto value2 = QString::number(id);
-    co_await AppStorage::setString(QStringLiteral("selected_template_id"), value2);
+    const auto templateId = QString::number(id);
+    co_await AppStorage::setString(QStringLiteral("selected_template_id"), templateId);
     co_await AppStorage::setString(QStringLiteral("selected_template_name"), name);
     if (self) {
         toast(tr(QStringLiteral("模板已选择")));

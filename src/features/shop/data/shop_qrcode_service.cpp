@@ -107,8 +107,8 @@ QCoro::Task<void> writeCache(QString token, QString type, QString url, QString u
     record["qrcode_url"] = toJsonString(normalized);
     record["updated_at"] = QDateTime::currentMSecsSinceEpoch();
     try {
-        const auto key2 = ShopQrCodeService::cacheKey(userId, type, token);
-        co_await AppStorage::setJson(key2, record);
+        const auto codeCacheKey = ShopQrCodeService::cacheKey(userId, type, token);
+        co_await AppStorage::setJson(codeCacheKey, record);
     } catch (...) {
         // A cache that cannot be written only costs a request next time.
     }

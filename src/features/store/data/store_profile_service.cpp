@@ -72,10 +72,10 @@ QCoro::Task<void> StoreProfileService::saveCache(StoreProfileForm form, QString 
     if (userId.isEmpty())
         co_return;
     try {
-        const auto key2 = StoreProfile::cacheKey(userId);
-        const auto value2 = StoreProfile::cacheRecord(form, userId, store_profile_service::now());
-        co_await AppStorage::setJson(key2,
-                                     value2);
+        const auto formCacheKey = StoreProfile::cacheKey(userId);
+        const auto formRecord = StoreProfile::cacheRecord(form, userId, store_profile_service::now());
+        co_await AppStorage::setJson(formCacheKey,
+                                     formRecord);
     } catch (...) {
     }
 }
@@ -111,9 +111,9 @@ QCoro::Task<QString> StoreProfileService::defaultCityByIp()
 {
     using store_profile_service::text;
     try {
-        const auto query2 = store_profile_service::timeQuery();
+        const auto freshQuery = store_profile_service::timeQuery();
         const json::object reply = co_await getWithRetry(QStringLiteral("/api/ip-location.php"),
-                                                         query2, false);
+                                                         freshQuery, false);
         const json::value data = ResponseParser::unwrapDataMap(reply);
         co_return formatCommunityCityName(firstNonEmptyText(
             {text(data, "full_city_name"), text(reply, "full_city_name"), text(reply, "city"), text(data, "city")},
@@ -134,9 +134,9 @@ QCoro::Task<QString> StoreProfileService::determineCity(StoreProfileForm form)
     if (!resolved.isEmpty())
         co_return resolved;
     try {
-        const auto query3 = store_profile_service::timeQuery();
+        const auto freshQuery = store_profile_service::timeQuery();
         const json::object reply = co_await getWithRetry(QStringLiteral("/api/ip-location.php"),
-                                                         query3, false);
+                                                         freshQuery, false);
         const json::value data = ResponseParser::unwrapDataMap(reply);
         const QString city =
             formatCommunityCityName(firstNonEmptyText({text(reply, "city"), text(data, "city")}, EmptyTexts::blankOrNull));
@@ -212,8 +212,8 @@ QCoro::Task<void> StoreProfileService::clearPosterCache(QString userId, QString 
             const QString name = QString::fromLatin1(key);
             co_await AppStorage::remove(name);
         }
-        const auto value3 = QString::number(store_profile_service::now());
-        co_await AppStorage::setString(QStringLiteral("local_cache_cleared_at"), value3);
+        const auto clearedAt = QString::number(store_profile_service::now());
+        co_await AppStorage::setString(QStringLiteral("local_cache_cleared_at"), clearedAt);
     } catch (...) {
     }
 }

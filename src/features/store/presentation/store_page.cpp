@@ -491,8 +491,8 @@ QCoro::Task<void> StorePage::loadStoreInfo()
 
 QCoro::Task<void> StorePage::saveCache()
 {
-    const auto text2 = resolvedUserId();
-    co_await StoreProfileService::saveCache(m_form, text2);
+    const auto cacheUserId = resolvedUserId();
+    co_await StoreProfileService::saveCache(m_form, cacheUserId);
 }
 
 QCoro::Task<void> StorePage::fillDefaultCityByIp()
@@ -556,8 +556,8 @@ QCoro::Task<void> StorePage::saveStoreInfo()
 
 QCoro::Task<void> StorePage::clearPosterCache(QString reason)
 {
-    const auto reason2 = resolvedUserId();
-    co_await StoreProfileService::clearPosterCache(reason2, reason);
+    const auto posterUserId = resolvedUserId();
+    co_await StoreProfileService::clearPosterCache(posterUserId, reason);
 }
 
 QCoro::Task<void> StorePage::markStorefrontChanged(QString url)
@@ -566,13 +566,13 @@ QCoro::Task<void> StorePage::markStorefrontChanged(QString url)
     if (userId.isEmpty())
         co_return;
     const auto shopStorefrontChangedAtKey = StoreProfile::perUserKey(QStringLiteral("shop_storefront_changed_at_v1"), userId);
-    const auto value2 = QString::number(store_page::now());
+    const auto changedAt = QString::number(store_page::now());
     co_await AppStorage::setString(shopStorefrontChangedAtKey,
-                                   value2);
+                                   changedAt);
     const auto shopStorefrontChangedUrlKey = StoreProfile::perUserKey(QStringLiteral("shop_storefront_changed_url_v1"), userId);
-    const auto value3 = StoreProfile::httpsImageUrl(url);
+    const auto changedUrl = StoreProfile::httpsImageUrl(url);
     co_await AppStorage::setString(shopStorefrontChangedUrlKey,
-                                   value3);
+                                   changedUrl);
     co_await AppStorage::setBool(QStringLiteral("storeInfoUpdated"), true);
     for (const QString &key : {QStringLiteral("cache_shop_display_v2"), StoreProfile::perUserKey(QStringLiteral("cache_shop_display_v2"), userId),
                                QStringLiteral("cache_dashboard_v1"), StoreProfile::perUserKey(QStringLiteral("cache_dashboard_v1"), userId)})
