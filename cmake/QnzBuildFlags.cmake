@@ -9,10 +9,10 @@ if(QNZ_SANITIZE)
   # The sanitizers need frame pointers for useful stacks; -O1 keeps the tests quick without costly optimisation,
   # and -g1 (lines and functions only) is all a sanitizer report needs. These come after the build type's own
   # -O2 -g and win. The test build is configured as RelWithDebInfo: asserts are off as in the shipped build
-  # (Qt's inline asserts cost a third more compile time under the sanitizers).
+  # (Qt's inline asserts cost much compile time under the sanitizers; figures in docs/benchmarks.md).
   set(QNZ_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  # AddressSanitizer checks memory accesses through calls instead of inline code: the same reports, a fifth less
-  # compile time on test sources, somewhat slower tests.
+  # AddressSanitizer checks memory accesses through calls instead of inline code: the same reports, less compile
+  # time on test sources, somewhat slower tests.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # Clang's UndefinedBehaviorSanitizer also checks the type of every call through a function pointer; Qt's
     # signal plumbing calls slots through pointers of another type by design, so that check stays off.
@@ -81,18 +81,18 @@ endfunction()
 # Code that never ships (the test binaries, their support library, the sample backend and the benchmarks) keeps the
 # build's optimisation, so in the shipped build the library code these units inline is compiled as it ships, but
 # carries line tables only (-g1, as the sanitized build already does): a backtrace still names files and lines,
-# and GCC skips variable tracking (the shipped build's test units took 29% less). Debug information does not
-# change the generated code. The library's own objects keep the build type's full -g.
+# and GCC skips variable tracking, a good part of those units' compile time. Debug information does not change
+# the generated code. The library's own objects keep the build type's full -g.
 #
 # Their executables link with lld when the compiler can use it: the test binaries carry the whole library with its
-# debug information, and GNU ld took 5 to 8 s a binary to copy it, lld under 1 s. The program that ships keeps the
-# system's default linker.
+# debug information, which GNU ld copies many times slower. The program that ships keeps the system's default
+# linker. (Figures: docs/benchmarks.md, "Build time".)
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld QNZ_HAVE_LLD)
 #
 # In the sanitized build the same code is compiled without optimisation (-O0): every access stays instrumented,
 # so the sanitizers check it as fully as at -O1 (more: nothing is optimised away), while the library code the
-# tests drive keeps -O1 (the sanitized test units took 40% less, measured at a higher load than before).
+# tests drive keeps -O1; the test units compile much faster so.
 function(qnz_apply_test_build_flags target)
   qnz_apply_build_flags(${target})
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")

@@ -98,8 +98,7 @@ QCoro::Task<void> startupBody(std::unique_ptr<QuindarozApp> &root)
     // Each write waits for the disk: the stages' markers and settings go to the file together, after the
     // first frame. The session keys are never held.
     AppStorage::holdWrites(kStartupWriteHold);
-    const auto afterAppStorageInitText = QStringLiteral("after_app_storage_init");
-    co_await boot::persistMarker(afterAppStorageInitText);
+    co_await boot::persistMarker(QStringLiteral("after_app_storage_init"));
     // What a logout empties besides the session: the image disk cache and the home-screen summary.
     AuthSessionCleanup::registerClearAuthSteps(&NetworkImageFileCache::clearAll);
 
@@ -156,6 +155,7 @@ int main(int argc, char **argv)
     // The native services this desktop can really serve; the other channels answer "missing handler".
     registerNativeChannels();
     configureImageCache();
+    launch_hooks::applyLocalNetworkOnly();
     launch_hooks::applyBackendOverride();
     launch_hooks::applyImageHostOverride();
     boot::log(QStringLiteral("binding_ready"));

@@ -1,6 +1,7 @@
 #include "app/launch_hooks.h"
 
 #include "core/network/api_client.h"
+#include "core/network/local_network_only.h"
 #include "core/routing/app_navigator.h"
 #include "core/images/app_image_url.h"
 #include "core/utils/json_value.h"
@@ -24,6 +25,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <cstdio>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcLaunchHooks, "qnz.launch")
@@ -228,6 +230,18 @@ void applyBackendOverride()
     // Stored references such as "/uploads/a.png" are the backend's files: they load from the same address.
     AppImageUrl::setBackendAddressForTesting(*address);
     qCInfo(lcLaunchHooks).noquote() << "backend address from" << backendVariable << ":" << *address;
+}
+
+void applyLocalNetworkOnly()
+{
+    if (qEnvironmentVariableIsEmpty(localNetworkOnlyVariable))
+        return;
+    local_network_only::install([](const QString &address) {
+        // One write of the whole line, so that lines of two threads never mix.
+        const QByteArray line = QByteArray(outsideHostMarker) + ' ' + address.toUtf8() + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        std::fflush(stderr);
+    });
 }
 
 QString captureFolder()

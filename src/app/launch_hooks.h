@@ -1,4 +1,4 @@
-// Four switches read from the environment at start-up, for the end-to-end tests and for running the client
+// Five switches read from the environment at start-up, for the end-to-end tests and for running the client
 // against a local backend. None does anything unless its variable is set.
 //
 //   QNZ_API_BASE_URL=http://127.0.0.1:18081   the backend address instead of the build's one; accepted only
@@ -19,6 +19,10 @@
 //                                             ms, the route shown after) once the route has changed, stays up a
 //                                             while so late work would show, then writes the capture and quits
 //                                             (status 0; 3 when no such dialog or no new route came in time).
+//   QNZ_LOCAL_NETWORK_ONLY=1                  every connection to a host outside this machine is refused at
+//                                             once (core/network/local_network_only) and its address printed to
+//                                             standard error on a line "QNZ_OUTSIDE_HOST <address>"; the tests
+//                                             set it for every process they start and fail on such a line.
 #pragma once
 
 #include <QString>
@@ -35,6 +39,8 @@ inline constexpr auto backendVariable = "QNZ_API_BASE_URL";
 inline constexpr auto imageHostVariable = "QNZ_IMAGE_BASE_URL";
 inline constexpr auto captureVariable = "QNZ_CAPTURE_MAIN_WINDOW";
 inline constexpr auto answerDialogVariable = "QNZ_ANSWER_DIALOG";
+inline constexpr auto localNetworkOnlyVariable = "QNZ_LOCAL_NETWORK_ONLY";
+inline constexpr auto outsideHostMarker = "QNZ_OUTSIDE_HOST";
 inline constexpr int captureTimedOutExitCode = 3;
 
 // The address to use instead of the build's, or nothing when `value` is empty or not an http(s) address of
@@ -49,6 +55,9 @@ std::optional<QString> acceptedImageHostOverride(const QString &value);
 
 // Points the image addresses at QNZ_IMAGE_BASE_URL when it is set and accepted.
 void applyImageHostOverride();
+
+// Keeps the process's connections on this machine when QNZ_LOCAL_NETWORK_ONLY is set (the variable above).
+void applyLocalNetworkOnly();
 
 // The capture folder named by QNZ_CAPTURE_MAIN_WINDOW (empty: no capture).
 QString captureFolder();

@@ -169,10 +169,9 @@ void QuindarozApp::attach()
 QCoro::Task<void> QuindarozApp::persistDesktopPrivacyAccepted()
 {
     try {
-        const auto privacyConsentAcceptedKey = QStringLiteral("privacy_consent_accepted");
-        co_await AppStorage::setBool(privacyConsentAcceptedKey, true);
-        const auto privacyConsentVersionKey = QStringLiteral("privacy_consent_version");
-        co_await AppStorage::setString(privacyConsentVersionKey, QLatin1String(privacyVersion));
+        co_await AppStorage::setBool(QStringLiteral("privacy_consent_accepted"), true);
+        const QString consentedVersion = QLatin1String(privacyVersion);
+        co_await AppStorage::setString(QStringLiteral("privacy_consent_version"), consentedVersion);
     } catch (...) {
         // Recorded again at the next start.
     }
@@ -257,8 +256,8 @@ QCoro::Task<void> QuindarozApp::handleSessionExpiry(SessionExpiryEvent event)
     QPointer<QuindarozApp> self(this);
     std::exception_ptr failure;
     try {
-        const auto generation2 = SessionExpiryCoordinator::instance().generation();
-        co_await showSessionExpiryDialogWhenReady(event, serial, 0, generation2);
+        const auto expiryGeneration = SessionExpiryCoordinator::instance().generation();
+        co_await showSessionExpiryDialogWhenReady(event, serial, 0, expiryGeneration);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -98,8 +98,7 @@ QCoro::Task<void> StartupPrefetch::hydrateAuthContext()
         options.query["t"] = QDateTime::currentMSecsSinceEpoch();
         options.dedupe = false;
         QPointer<StartupPrefetch> self(this);
-        const auto userInfoPath = QStringLiteral("/api/get-user-info.php");
-        const json::object reply = co_await m_client.get(userInfoPath, std::move(options));
+        const json::object reply = co_await m_client.get(QStringLiteral("/api/get-user-info.php"), std::move(options));
         // A record that comes back after the session ended must not bring the user back into the store.
         if (!self || SessionGeneration::current() != session)
             co_return;
@@ -169,8 +168,7 @@ QCoro::Task<void> StartupPrefetch::prefetchCoreData()
             startDetached(
                 [](InventoryService *inventory, QString storeId, QString userId) -> QCoro::Task<void> {
                     try {
-                        const auto availableText = QStringLiteral("available");
-                        co_await inventory->fetchInventory(1, 20, availableText, storeId, userId);
+                        co_await inventory->fetchInventory(1, 20, QStringLiteral("available"), storeId, userId);
                     } catch (...) {
                     }
                 }(m_inventory, storeId, userId),
@@ -191,9 +189,8 @@ QCoro::Task<void> StartupPrefetch::prefetchFinanceCache(QString userId)
     const auto stillCurrent = [self, session] { return self && SessionGeneration::current() == session; };
     if (SessionGeneration::ended())
         co_return;
-    const auto appPrefetchStartText = QStringLiteral("app_prefetch_start");
-    const auto details2 = startup_prefetch::userDetails(userId);
-    co_await setFinanceDebug(appPrefetchStartText, details2);
+    const auto startDetails = startup_prefetch::userDetails(userId);
+    co_await setFinanceDebug(QStringLiteral("app_prefetch_start"), startDetails);
     if (!stillCurrent())
         co_return;
     QString failure;
@@ -202,15 +199,14 @@ QCoro::Task<void> StartupPrefetch::prefetchFinanceCache(QString userId)
         ApiGetOptions options;
         options.query = startup_prefetch::financeListQuery(userId, now);
         options.dedupe = false;
-        const auto financeListPath = QStringLiteral("/api/get-finance-list.php");
-        const json::object reply = co_await m_client.get(financeListPath, std::move(options));
+        const json::object reply = co_await m_client.get(QStringLiteral("/api/get-finance-list.php"),
+                                                         std::move(options));
         if (!stillCurrent())
             co_return;
         const json::array list = ResponseParser::extractList(reply, {"list", "items", "records", "data"});
         if (list.empty()) {
-            const auto appPrefetchEmptyText = QStringLiteral("app_prefetch_empty");
-            const auto details3 = startup_prefetch::userDetails(userId);
-            co_await setFinanceDebug(appPrefetchEmptyText, details3);
+            const auto emptyDetails = startup_prefetch::userDetails(userId);
+            co_await setFinanceDebug(QStringLiteral("app_prefetch_empty"), emptyDetails);
             co_return;
         }
         const bool hasMore = ResponseParser::extractHasMore(reply).value_or(false);
@@ -226,12 +222,10 @@ QCoro::Task<void> StartupPrefetch::prefetchFinanceCache(QString userId)
         co_await AppStorage::setJson(cacheFinanceListVKey, cache);
         if (!stillCurrent())
             co_return;
-        const auto cacheFinanceListVKey2 = QStringLiteral("cache_finance_list_v2");
-        co_await AppStorage::setJson(cacheFinanceListVKey2, cache);
+        co_await AppStorage::setJson(QStringLiteral("cache_finance_list_v2"), cache);
         json::object details = startup_prefetch::userDetails(userId);
         details["groupCount"] = list.size();
-        const auto appPrefetchSuccessText = QStringLiteral("app_prefetch_success");
-        co_await setFinanceDebug(appPrefetchSuccessText, std::move(details));
+        co_await setFinanceDebug(QStringLiteral("app_prefetch_success"), std::move(details));
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     } catch (...) {
@@ -240,8 +234,7 @@ QCoro::Task<void> StartupPrefetch::prefetchFinanceCache(QString userId)
     if (!failure.isNull() && stillCurrent()) {
         json::object details = startup_prefetch::userDetails(userId);
         details["error"] = toJsonString(failure);
-        const auto appPrefetchErrorText = QStringLiteral("app_prefetch_error");
-        co_await setFinanceDebug(appPrefetchErrorText, std::move(details));
+        co_await setFinanceDebug(QStringLiteral("app_prefetch_error"), std::move(details));
     }
 }
 
@@ -255,9 +248,8 @@ QCoro::Task<void> StartupPrefetch::setFinanceDebug(QString stage, boost::json::o
         record["storedStoreId"] = toJsonString(AppStorage::storeId());
         for (const auto &entry : details)
             record[entry.key()] = entry.value();
-        const auto financeDebugLastKey = QStringLiteral("finance_debug_last");
-        const auto value2 = toJsonText(record);
-        co_await AppStorage::setString(financeDebugLastKey, value2);
+        const auto recordText = toJsonText(record);
+        co_await AppStorage::setString(QStringLiteral("finance_debug_last"), recordText);
     } catch (...) {
         // A diagnostic record is not worth a failure.
     }

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcTextRecognition, "qnz.platform.text_recognition")
 
@@ -58,28 +58,14 @@ TextRecognitionRequest readRequest(const ChannelValue &arguments)
     return request;
 }
 
-std::mutex holdMutex;
-std::function<void(const QDeadlineTimer &)> &heldReadings()
-{
-    static std::function<void(const QDeadlineTimer &)> hold;
-    return hold;
-}
-
-void holdReading(const QDeadlineTimer &deadline)
-{
-    std::function<void(const QDeadlineTimer &)> hold;
-    {
-        const std::lock_guard<std::mutex> lock(holdMutex);
-        hold = heldReadings();
-    }
-    if (hold)
-        hold(deadline);
-}
+// The settings a handler was registered with, shared by its readings (a reading outlives a replaced handler).
+using SharedSettings = std::shared_ptr<const DesktopTextRecognitionSettings>;
 
 // Runs on a worker thread: the recogniser's library is loaded by the first call.
-TextRecognitionOutcome recognize(const TextRecognitionRequest &request)
+TextRecognitionOutcome recognize(const TextRecognitionRequest &request, const SharedSettings &settings)
 {
-    holdReading(request.deadline);
+    if (settings->holdReading)
+        settings->holdReading(request.deadline);
     TextRecognitionOutcome outcome;
     if (request.deadline.hasExpired()) {
         outcome.errorCode = QStringLiteral("TIMEOUT");
@@ -133,7 +119,7 @@ ChannelValue replyOf(const TextRecognitionOutcome &outcome)
     return reply;
 }
 
-QCoro::Task<ChannelValue> handleCall(QString method, ChannelValue arguments)
+QCoro::Task<ChannelValue> handleCall(SharedSettings settings, QString method, ChannelValue arguments)
 {
     if (method != QLatin1String("recognizeText"))
         throw MissingPluginException(LocalTextRecognition::channelName, method);
@@ -141,7 +127,7 @@ QCoro::Task<ChannelValue> handleCall(QString method, ChannelValue arguments)
     if (request.path.trimmed().isEmpty())
         throw PlatformException(QStringLiteral("INVALID_ARGUMENT"), QStringLiteral("No image path was given."));
     // A named future: GCC 12 destroys temporaries of a co_await expression twice.
-    QFuture<TextRecognitionOutcome> recognizing = QtConcurrent::run(&recognitionPool(), recognize, request);
+    QFuture<TextRecognitionOutcome> recognizing = QtConcurrent::run(&recognitionPool(), recognize, request, settings);
     const TextRecognitionOutcome outcome = co_await recognizing;
     if (!outcome.errorCode.isEmpty()) {
         qCInfo(lcTextRecognition) << "recognition failed:" << outcome.errorCode << outcome.errorMessage;
@@ -152,13 +138,11 @@ QCoro::Task<ChannelValue> handleCall(QString method, ChannelValue arguments)
 
 } // namespace
 
-void registerDesktopTextRecognition()
+void registerDesktopTextRecognition(DesktopTextRecognitionSettings settings)
 {
-    MethodChannelRegistry::setHandler(LocalTextRecognition::channelName, handleCall);
-}
-
-void setDesktopTextRecognitionHoldForTesting(std::function<void(const QDeadlineTimer &deadline)> hold)
-{
-    const std::lock_guard<std::mutex> lock(holdMutex);
-    heldReadings() = std::move(hold);
+    auto shared = std::make_shared<const DesktopTextRecognitionSettings>(std::move(settings));
+    MethodChannelRegistry::setHandler(LocalTextRecognition::channelName,
+                                      [shared](QString method, ChannelValue arguments) {
+                                          return handleCall(shared, std::move(method), std::move(arguments));
+                                      });
 }

@@ -7,9 +7,14 @@
 
 #include <functional>
 
-// Start-up calls this once; it registers (or replaces) the channel's handler.
-void registerDesktopTextRecognition();
+// What the handler is registered with.
+struct DesktopTextRecognitionSettings {
+    // Called on the worker thread as each reading starts there, with the reading's time limit; empty: nothing is
+    // called. A test of the limit passes one that holds the reading until the limit has passed, however fast the
+    // machine reads.
+    std::function<void(const QDeadlineTimer &deadline)> holdReading;
+};
 
-// Tests: called on the worker thread as a reading starts there, with the reading's time limit (a test of the
-// limit holds the reading until it has passed, however fast the machine reads). Empty: nothing is called.
-void setDesktopTextRecognitionHoldForTesting(std::function<void(const QDeadlineTimer &deadline)> hold);
+// Start-up calls this once; it registers (or replaces) the channel's handler. A reading already running keeps the
+// settings it started with.
+void registerDesktopTextRecognition(DesktopTextRecognitionSettings settings = {});

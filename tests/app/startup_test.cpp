@@ -1,4 +1,5 @@
 // The real application binary, started offscreen in a temporary home.
+#include "app/launch_hooks.h"
 #include "support/async_test.h"
 
 #include <QFile>
@@ -20,12 +21,20 @@ public:
         env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        // Never the developer's own keychain.
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        // Never the developer's own keychain, and no bus at all: the address names a socket that is not there,
+        // so the keychain's probe fails at once. Without an address, libdbus would start a bus of its own where
+        // an X display is named: it forks, and under the shipped build's checking allocator the forked child can
+        // stop on the allocator's lock, held by another thread at the fork, before it runs dbus-launch, and the
+        // start hangs in the probe. The offscreen client needs no display either.
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.path() + QStringLiteral("/no-bus"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         process.setProcessEnvironment(env);
         process.setProgram(QStringLiteral(QNZ_APP_BINARY));
         QObject::connect(&process, &QProcess::readyReadStandardOutput,
                          [this] { output += QString::fromUtf8(process.readAllStandardOutput()); });
+        QObject::connect(&process, &QProcess::readyReadStandardError,
+                         [this] { errors += QString::fromUtf8(process.readAllStandardError()); });
         process.start();
     }
     ~AppProcess()
@@ -34,6 +43,9 @@ public:
             process.kill();
             process.waitForFinished(3000);
         }
+        // It keeps to this machine (QNZ_LOCAL_NETWORK_ONLY, inherited from the test process).
+        errors += QString::fromUtf8(process.readAllStandardError());
+        EXPECT_FALSE(errors.contains(QLatin1String(launch_hooks::outsideHostMarker))) << errors.toStdString();
     }
 
     QStringList lines() const { return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
@@ -41,6 +53,7 @@ public:
     QTemporaryDir home;
     QProcess process;
     QString output;
+    QString errors;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 // QNZ_CAPTURE_MAIN_WINDOW, and the captured window's report and picture.
 #pragma once
 
+#include "app/launch_hooks.h"
 #include "core/network/api_client.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/memory_secret_store.h"
@@ -128,7 +129,22 @@ public:
         outcome.log = (app.readAllStandardOutput() + app.readAllStandardError()).toStdString();
         outcome.exitStatus = app.exitStatus();
         outcome.exitCode = app.exitCode();
+        const QStringList outside = outsideHostsIn(outcome.log);
+        EXPECT_TRUE(outside.isEmpty()) << "the client asked for hosts outside this machine: "
+                                       << outside.join(QLatin1String(", ")).toStdString();
         return outcome;
+    }
+
+    // The addresses outside this machine that a process running under QNZ_LOCAL_NETWORK_ONLY printed as refused.
+    static QStringList outsideHostsIn(const std::string &output)
+    {
+        QStringList addresses;
+        const QString marker = QLatin1String(launch_hooks::outsideHostMarker) + QLatin1Char(' ');
+        for (const QString &line : QString::fromStdString(output).split(QLatin1Char('\n'))) {
+            if (line.startsWith(marker))
+                addresses << line.mid(marker.size()).trimmed();
+        }
+        return addresses;
     }
 
     QString capturePath(const QString &file) const { return QDir(path(QStringLiteral("capture"))).filePath(file); }

@@ -2,10 +2,13 @@
 // as long as the object lives.
 #pragma once
 
+#include "app/launch_hooks.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
+#include <gtest/gtest.h>
 
 class SampleBackendProcess
 {
@@ -29,13 +32,17 @@ public:
 
     ~SampleBackendProcess()
     {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate(); // it stops its server on SIGTERM
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(2000);
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate(); // it stops its server on SIGTERM
+            if (!m_process.waitForFinished(5000)) {
+                m_process.kill();
+                m_process.waitForFinished(2000);
+            }
         }
+        // It keeps to this machine (QNZ_LOCAL_NETWORK_ONLY, inherited from the test process).
+        const QString marker = QLatin1String(launch_hooks::outsideHostMarker);
+        EXPECT_FALSE(output().contains(marker)) << "the sample backend asked for a host outside this machine:\n"
+                                                << output().toStdString();
     }
 
     SampleBackendProcess(const SampleBackendProcess &) = delete;

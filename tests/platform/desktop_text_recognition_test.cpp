@@ -102,13 +102,10 @@ TEST_F(DesktopTextRecognition, GivesUpAReadingPastItsTimeLimit)
     const QString path = drawLabel(dir, u"slow.png"_s, {u"IMEI1: 356938035643809"_s, u"SN DDH325X29T"_s});
     // However fast this machine reads, the reading is held on its worker until its limit has passed: it is
     // given up there, and the worker is free again.
-    setDesktopTextRecognitionHoldForTesting([](const QDeadlineTimer &deadline) {
+    registerDesktopTextRecognition({.holdReading = [](const QDeadlineTimer &deadline) {
         while (!deadline.isForever() && !deadline.hasExpired())
             QThread::msleep(1);
-    });
-    struct Release {
-        ~Release() { setDesktopTextRecognitionHoldForTesting({}); }
-    } release;
+    }});
     LocalTextRecognitionOptions options;
     options.timeLimit = std::chrono::milliseconds(1);
     try {
@@ -116,8 +113,10 @@ TEST_F(DesktopTextRecognition, GivesUpAReadingPastItsTimeLimit)
         ADD_FAILURE() << "a reading past its limit must fail";
     } catch (const PlatformException &error) {
         EXPECT_EQ(error.code(), u"TIMEOUT"_s);
+        // Given up before the recogniser read anything: the hold the handler was registered with ran first.
+        EXPECT_EQ(error.message().toStdString(), "The reading waited past its time limit.");
     }
-    setDesktopTextRecognitionHoldForTesting({});
+    registerDesktopTextRecognition();
     // The worker is free again at once: the next reading goes through.
     const LocalTextRecognitionResult result = runTask(LocalTextRecognition::recognizeText(path));
     EXPECT_TRUE(result.text().contains(u"DDH325X29T"_s)) << result.text().toStdString();

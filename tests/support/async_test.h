@@ -2,6 +2,7 @@
 // application itself never spins a nested loop), and wait for a condition with a bounded time.
 #pragma once
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -81,6 +82,38 @@ inline void settleEvents(int turns = 10)
 {
     for (int i = 0; i < turns; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// Lets the work already queued run until none is left: turns of the event loop, each sending the posted events
+// and then the deferred deletions (in that order: a closed route's queued resumption comes before its deletion),
+// until two turns in a row deliver no event at all, however many turns that takes. For checking that nothing more
+// happens once a state said the work was done: what waits on a timer of its own or on a reply is not queued
+// work, so the check waits for that state first (`ApiClient::runningRequests()`, the backend's counts). False
+// when the loop never went quiet (a widget that queues work on every turn) within `turnLimit` turns.
+inline bool settleUntilIdle(int turnLimit = 100'000)
+{
+    class Deliveries : public QObject
+    {
+    public:
+        bool eventFilter(QObject *, QEvent *) override
+        {
+            ++count;
+            return false;
+        }
+        int count = 0;
+    } deliveries;
+    QCoreApplication::instance()->installEventFilter(&deliveries);
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    int quietTurns = 0;
+    for (int turn = 0; turn < turnLimit && quietTurns < 2; ++turn) {
+        const int before = deliveries.count;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const bool dispatched = dispatcher && dispatcher->processEvents(QEventLoop::AllEvents);
+        quietTurns = dispatched || deliveries.count != before ? 0 : quietTurns + 1;
+    }
+    QCoreApplication::instance()->removeEventFilter(&deliveries);
+    return quietTurns >= 2;
 }
 
 // Lets queued events and timers up to `ms` run.

@@ -3,6 +3,7 @@
 //
 // Only the shop answers: an endpoint it does not know is a 404. (Serving the fixture folder as files would hand
 // the sign-in replies, session tokens included, to a plain GET.)
+#include "app/launch_hooks.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/test_backend.h"
 
@@ -25,6 +26,8 @@ int main(int argc, char **argv)
     const int port = argc > 1 ? std::atoi(argv[1]) : 18080;
     const std::string fixtures = argc > 2 ? argv[2] : std::string(QNZ_FIXTURES_DIR) + "/sample_shop";
 
+    // Started by a test, it keeps to this machine as the test does.
+    launch_hooks::applyLocalNetworkOnly();
     std::optional<SampleShop> shop; // outlives the backend that calls it
     TestBackend backend;
     try {

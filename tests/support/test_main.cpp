@@ -43,5 +43,5 @@ int main(int argc, char **argv)
     // The leak check at exit stops every thread to scan it; a worker still winding down under it (an encoder,
     // a decoder, an idle pool thread expiring) can crash the check on a busy machine. Let them finish first.
     QThreadPool::globalInstance()->waitForDone();
-    return result;
+    return nothingOutsideAskedAfterTheLastTest() ? result : 1;
 }

@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 namespace {
@@ -176,4 +178,31 @@ TEST(AppBottomSlideTransition, TurnsBackWithoutJumpAndIgnoresTapsWhileLeaving)
     ASSERT_LT(slide->position(), 1.0);
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(100, 10 + button->y()));
     EXPECT_EQ(clicked.count(), 1);
+}
+
+// The test clock itself: an animation started under it moves by exactly the clock's steps, also when another
+// animation was already running on the real clock when the test clock came (a spinner a page left running): the
+// real time that passed since that animation's last tick does not reach the new one.
+TEST(StepAnimationDriver, AnAnimationMovesByTheStepsAloneWhenAnotherWasRunning)
+{
+    QVariantAnimation running;
+    running.setDuration(1000);
+    running.setLoopCount(-1);
+    running.setStartValue(0.0);
+    running.setEndValue(1.0);
+    running.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running.currentTime() > 0; }, 20000));
+    // Real time passes after the running animation's last tick, as on a busy machine.
+    QThread::msleep(40);
+
+    StepAnimationDriver clock;
+    QVariantAnimation moved;
+    moved.setDuration(100);
+    moved.setStartValue(0.0);
+    moved.setEndValue(100.0);
+    moved.start();
+    clock.step(30);
+    EXPECT_EQ(moved.currentTime(), 30);
+    clock.step(30);
+    EXPECT_EQ(moved.currentTime(), 60);
 }

@@ -142,8 +142,7 @@ QCoro::Task<void> AccountStatusChecker::checkNow(bool force, std::optional<std::
     options.dedupe = false;
     options.sessionInvalidHint = QStringLiteral("logged_in_elsewhere");
     try {
-        const auto checkUserStatusPath = QStringLiteral("/api/check-user-status.php");
-        co_await client.get(checkUserStatusPath, std::move(options));
+        co_await client.get(QStringLiteral("/api/check-user-status.php"), std::move(options));
     } catch (const std::exception &error) {
         // An invalid session has already become an event inside the client; anything else waits for the
         // next check.

@@ -159,8 +159,7 @@ QCoro::Task<void> AuthContextResolver::refreshUserInfoFromServer()
         options.query["t"] = QDateTime::currentMSecsSinceEpoch();
         options.dedupe = false;
         const QString sessionToken = AppStorage::token().value_or(QString());
-        const auto userInfoPath = QStringLiteral("/api/get-user-info.php");
-        const json::object reply = co_await ApiClient::instance().get(userInfoPath,
+        const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-user-info.php"),
                                                                       std::move(options));
         // A logout or another login while the request was out: its answer belongs to a session that is gone.
         if (AppStorage::token().value_or(QString()) != sessionToken)

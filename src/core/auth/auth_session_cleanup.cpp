@@ -26,8 +26,8 @@ QCoro::Task<bool> AuthSessionCleanup::performLocalLogout(bool markJustLoggedOut)
     if (markJustLoggedOut) {
         for (QLatin1StringView key : {StorageKeys::justLoggedOut, StorageKeys::needRefreshInventory, StorageKeys::needRefreshHome}) {
             try {
-                const auto key2 = QString(key);
-                co_await AppStorage::setBool(key2, true);
+                const auto flagKey = QString(key);
+                co_await AppStorage::setBool(flagKey, true);
             } catch (...) {
                 if (!failure)
                     failure = std::current_exception();

@@ -287,8 +287,7 @@ QCoro::Task<bool> refreshStaffPermissions()
         options.query["t"] = nowMs();
         options.dedupe = false;
         const QString sessionToken = AppStorage::token().value_or(QString());
-        const auto userInfoPath = QStringLiteral("/api/get-user-info.php");
-        const json::object reply = co_await ApiClient::instance().get(userInfoPath,
+        const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-user-info.php"),
                                                                       std::move(options));
         // A logout or another login while the request was out: its answer belongs to a session that is gone.
         if (AppStorage::token().value_or(QString()) != sessionToken)
@@ -310,8 +309,8 @@ QCoro::Task<bool> refreshStaffPermissions()
         const json::object rights = fetchedRights(fetched);
         const auto patch = buildUpdatedUserInfo(staff, user, fetched, rights);
         co_await AppStorage::upsertUserInfo(patch);
-        const auto patch2 = buildUpdatedStaffInfo(staff, user, fetched, rights);
-        co_await AppStorage::upsertStaffInfo(patch2);
+        const auto staffPatch = buildUpdatedStaffInfo(staff, user, fetched, rights);
+        co_await AppStorage::upsertStaffInfo(staffPatch);
         refreshState().lastSuccessAt = nowMs();
         co_await syncHomeWidgetSummaryFromCacheIfPossible(false);
         co_return true;

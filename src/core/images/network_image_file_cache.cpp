@@ -1163,8 +1163,8 @@ QCoro::Task<void> NetworkImageFileCache::clearAll()
             qCWarning(lcImageCache) << "image cache folder not fully removed; cleaning up instead";
             co_await cleanup(true);
         }
-        const auto networkImageCachePathKey2 = QString(StorageKeys::networkImageCachePathIndex);
-        co_await AppStorage::remove(networkImageCachePathKey2);
+        const auto pathIndexKey = QString(StorageKeys::networkImageCachePathIndex);
+        co_await AppStorage::remove(pathIndexKey);
     } catch (const std::exception &error) {
         qCDebug(lcImageCache) << "image cache not fully cleared:" << error.what();
     }

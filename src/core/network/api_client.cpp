@@ -564,9 +564,8 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec, std::chrono::
     if (!query.empty())
         url.setQuery(api_client::encodedQuery(query), QUrl::StrictMode);
     const bool traced = ApiEndpoints::isFinanceTraced(path);
-    const auto httpRequestStartText = QStringLiteral("http_request_start");
     if (traced)
-        co_await writeFinanceTrace(httpRequestStartText, path, spec.method, query, body,
+        co_await writeFinanceTrace(QStringLiteral("http_request_start"), path, spec.method, query, body,
                                    std::nullopt, std::nullopt, {});
 
     QNetworkRequest request(url);
@@ -598,7 +597,8 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec, std::chrono::
         reply->setProperty(api_client::sessionReplyProperty, QVariant::fromValue(*spec.sessionGeneration));
     qCDebug(lcApi).noquote() << spec.method << path;
 
-    const bool finished = co_await qCoro(reply).waitForFinished(limit);
+    auto replyAwaiter = qCoro(reply);
+    const bool finished = co_await replyAwaiter.waitForFinished(limit);
     if (sessionEndedSince(spec)) {
         // The session this request belonged to ended while it was out: whatever came back is no one's.
         if (!finished)
@@ -608,9 +608,8 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec, std::chrono::
     }
     if (!finished) {
         reply->abort();
-        const auto httpTimeoutText = QStringLiteral("http_timeout");
         if (traced)
-            co_await writeFinanceTrace(httpTimeoutText, path, spec.method, query, std::nullopt,
+            co_await writeFinanceTrace(QStringLiteral("http_timeout"), path, spec.method, query, std::nullopt,
                                        std::nullopt, std::nullopt, api_client::timeoutMessage);
         qCWarning(lcApi).noquote() << "time-out:" << spec.method << path;
         throw ApiException(api_client::timeoutMessage, 0, nullptr, HttpClientError::Kind::receiveTimeout);
@@ -632,9 +631,8 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec, std::chrono::
                                                                     : ApiReply::normalizeMissing();
             const QString clientMessage = reply->errorString().trimmed();
             const QString networkMessage = clientMessage.isEmpty() ? api_client::networkFailedMessage : clientMessage;
-            const auto httpClientErrorText = QStringLiteral("http_client_error");
             if (traced)
-                co_await writeFinanceTrace(httpClientErrorText, path, spec.method, query,
+                co_await writeFinanceTrace(QStringLiteral("http_client_error"), path, spec.method, query,
                                            std::nullopt, status, payload, networkMessage);
             // The network's own failure (refused, host not found, unreachable, timed out, no secure connection)
             // travels as its kind, so the user reads what happened rather than "the server sent bad data"; only
@@ -648,9 +646,8 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec, std::chrono::
         }
 
         const json::object payload = ApiReply::normalize(reply->readAll());
-        const auto httpResponseText = QStringLiteral("http_response");
         if (traced)
-            co_await writeFinanceTrace(httpResponseText, path, spec.method, query, std::nullopt,
+            co_await writeFinanceTrace(QStringLiteral("http_response"), path, spec.method, query, std::nullopt,
                                        status, payload, {});
         const bool explicitFailure = ApiReply::isExplicitFailurePayload(payload);
         if (*status < 400 && !explicitFailure)
@@ -670,9 +667,8 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec, std::chrono::
     } catch (const std::exception &error) {
         unexpected = QString::fromUtf8(error.what());
     }
-    const auto httpUnknownErrorText = QStringLiteral("http_unknown_error");
     if (traced)
-        co_await writeFinanceTrace(httpUnknownErrorText, path, spec.method, query, std::nullopt,
+        co_await writeFinanceTrace(QStringLiteral("http_unknown_error"), path, spec.method, query, std::nullopt,
                                    std::nullopt, std::nullopt, unexpected);
     throw ApiException(unexpected, std::nullopt, toJsonString(unexpected));
 }
@@ -776,10 +772,9 @@ QCoro::Task<void> ApiClient::writeFinanceTrace(QString stage, QString path, QStr
     }
     std::shared_ptr<SessionSnapshotSource> session = m_session;
     try {
-        const auto financeDebugHttpText = QStringLiteral("finance_debug_http");
-        co_await session->storeDebugText(financeDebugHttpText, text);
-        const QString financeDebugHttpText2 = QStringLiteral("finance_debug_http_") + endpointKey;
-        co_await session->storeDebugText(financeDebugHttpText2, text);
+        co_await session->storeDebugText(QStringLiteral("finance_debug_http"), text);
+        const QString traceKey = QStringLiteral("finance_debug_http_") + endpointKey;
+        co_await session->storeDebugText(traceKey, text);
     } catch (...) {
     }
 }

@@ -229,7 +229,8 @@ QCoro::Task<RawReply> send(QNetworkRequest request, QByteArray jsonBody, QHttpMu
     connectGuard.start(limits().connect);
 
     stop->reply = reply;
-    co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
+    auto replyAwaiter = qCoro(reply);
+    co_await replyAwaiter.waitForFinished(std::chrono::milliseconds(-1));
     stop->reply = nullptr;
     connectGuard.stop();
     if (file)
@@ -316,8 +317,8 @@ QCoro::Task<AppImageUploadResult> uploadToQiniuDirect(QString clientUploadId, js
 
     RawReply tokenReply;
     try {
-        const QString tokenPath = QStringLiteral("/api/image/upload-token.php");
-        tokenReply = co_await postJson(tokenPath, tokenBody, token, clientUploadId, stop);
+        tokenReply = co_await postJson(QStringLiteral("/api/image/upload-token.php"), tokenBody, token, clientUploadId,
+                                       stop);
     } catch (const HttpClientError &error) {
         throw AppQiniuDirectUploadException(userFacingErrorMessage(error, kDirectNotEnabled), false);
     }
@@ -365,8 +366,8 @@ QCoro::Task<AppImageUploadResult> uploadToQiniuDirect(QString clientUploadId, js
     const json::object cdnPayload = AppImageUploadClient::decodePayload(cdnReply.body);
     const json::object confirmBody
         = AppImageUploadClient::buildQiniuConfirmBody(clientUploadId, data, tokenBody, cdnPayload);
-    const QString confirmPath = QStringLiteral("/api/image/confirm.php");
-    const RawReply confirmReply = co_await postJson(confirmPath, confirmBody, token, clientUploadId, stop);
+    const RawReply confirmReply = co_await postJson(QStringLiteral("/api/image/confirm.php"), confirmBody, token,
+                                                    clientUploadId, stop);
     AppImageUploadResult result(confirmReply.status, AppImageUploadClient::decodePayload(confirmReply.body));
     if (!result.isSuccess())
         throw AppQiniuDirectUploadException(sanitizeUserFacingMessage(result.message(), kConfirmFailed), false);

@@ -238,10 +238,10 @@ QCoro::Task<void> PrivacyConsentGate::disagree()
     QPointer<PrivacyConsentGate> self(this);
     auto leave = m_leaveApplication;
     try {
-        const auto privacyConsentAcceptedKey2 = QString(StorageKeys::privacyConsentAccepted);
-        co_await AppStorage::setBool(privacyConsentAcceptedKey2, false);
-        const auto privacyConsentVersionKey2 = QString(StorageKeys::privacyConsentVersion);
-        co_await AppStorage::remove(privacyConsentVersionKey2);
+        const auto acceptedKey = QString(StorageKeys::privacyConsentAccepted);
+        co_await AppStorage::setBool(acceptedKey, false);
+        const auto versionKey = QString(StorageKeys::privacyConsentVersion);
+        co_await AppStorage::remove(versionKey);
     } catch (const std::exception &e) {
         qCWarning(lcPrivacy) << "could not withdraw the consent:" << e.what();
     }

@@ -1138,8 +1138,8 @@ QCoro::Task<LocalTextRecognitionResult> LocalTextRecognition::recognizeText(QStr
         request.insert(QStringLiteral("cropRect"), *options.cropRect);
     if (options.timeLimit && options.timeLimit->count() > 0)
         request.insert(QStringLiteral("timeLimitMs"), double(options.timeLimit->count()));
-    const auto recognizeTextText = QStringLiteral("recognizeText");
-    const ChannelValue reply = co_await MethodChannel(channelName).invokeMethod(recognizeTextText, request);
+    MethodChannel channel(channelName);
+    const ChannelValue reply = co_await channel.invokeMethod(QStringLiteral("recognizeText"), request);
     co_return local_text_recognition::parseReply(reply);
 }
 

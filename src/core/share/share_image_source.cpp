@@ -25,7 +25,8 @@ QCoro::Task<QByteArray> downloadImageBytes(std::shared_ptr<QNetworkAccessManager
     QNetworkReply *reply = http->get(request);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) { r->deleteLater(); });
     boundImageDownload(reply);
-    const bool finished = co_await qCoro(reply).waitForFinished(timeLimit);
+    auto replyAwaiter = qCoro(reply);
+    const bool finished = co_await replyAwaiter.waitForFinished(timeLimit);
     if (!finished && !reply->isFinished()) {
         reply->abort();
         throw TimeoutException(QStringLiteral("image download timed out"));

@@ -183,8 +183,8 @@ QCoro::Task<void> AppStorage::init()
     if (app_storage::state().settings)
         co_return;
     if (app_storage::state().openingGate) {
-        const auto text2 = app_storage::state().openingGate.data();
-        co_await qCoro(text2, &QObject::destroyed);
+        const auto gate = app_storage::state().openingGate.data();
+        co_await qCoro(gate, &QObject::destroyed);
         if (!app_storage::state().settings)
             throw AppStorageError("the preferences store could not be opened");
         co_return;
@@ -223,7 +223,8 @@ QCoro::Task<void> AppStorage::open(const QString &folder, std::unique_ptr<Secret
     // Where the token was kept last time, and whether an older build left it in the clear.
     const QVariant fileToken = settings->value(QString(StorageKeys::token));
     const bool fileIsHome = fileToken.isValid() || settings->contains(app_storage::kTokenInFileKey);
-    const SecretReadResult fromKeychain = co_await secrets->read(QLatin1String(app_storage::kTokenSecretKey));
+    const QString tokenSecretKey = QLatin1String(app_storage::kTokenSecretKey);
+    const SecretReadResult fromKeychain = co_await secrets->read(tokenSecretKey);
 
     std::optional<QString> token;
     bool tokenInFile = false;
@@ -458,8 +459,8 @@ std::optional<json::object> AppStorage::getJson(const QString &key)
 
 QCoro::Task<void> AppStorage::setJson(const QString &key, const json::object &value)
 {
-    const auto value2 = toJsonText(value);
-    co_await writeText(key, value2);
+    const auto valueText = toJsonText(value);
+    co_await writeText(key, valueText);
 }
 
 std::optional<json::array> AppStorage::getJsonList(const QString &key)
@@ -477,8 +478,8 @@ std::optional<json::array> AppStorage::getJsonList(const QString &key)
 
 QCoro::Task<void> AppStorage::setJsonList(const QString &key, const json::array &value)
 {
-    const auto value3 = toJsonText(value);
-    co_await writeText(key, value3);
+    const auto valueText = toJsonText(value);
+    co_await writeText(key, valueText);
 }
 
 QCoro::Task<void> AppStorage::remove(const QString &key)

@@ -389,8 +389,8 @@ QCoro::Task<void> AppStorage::saveAuth(const QString &token, const json::object 
     if (!isStaffType(type))
         co_await remove(staffInfoKey);
     const auto isLoggedInKey = QString(StorageKeys::isLoggedIn);
-    const auto value2 = !token.trimmed().isEmpty() && !userId.isEmpty();
-    co_await setBool(isLoggedInKey, value2);
+    const auto loggedIn = !token.trimmed().isEmpty() && !userId.isEmpty();
+    co_await setBool(isLoggedInKey, loggedIn);
     co_await persistLoginSnapshot(token, record, type);
     Q_EMIT StoredUserEvents::instance().userInfoChanged();
 }
@@ -410,20 +410,20 @@ QCoro::Task<void> AppStorage::upsertUserInfo(const json::object &patch)
                             EmptyTexts::blankOrNull);
     const QString type = firstNonEmptyText(record, {"user_type", "type"}, EmptyTexts::blankOrNull);
 
-    const auto userInfoKey2 = QString(StorageKeys::userInfo);
-    co_await setJson(userInfoKey2, record);
+    const auto userInfoKey = QString(StorageKeys::userInfo);
+    co_await setJson(userInfoKey, record);
     co_await app_storage_session::setOrRemove(StorageKeys::userId, userId);
     co_await app_storage_session::setOrRemove(StorageKeys::storeId, storeId);
-    const auto userTypeKey2 = QString(StorageKeys::userType);
+    const auto userTypeKey = QString(StorageKeys::userType);
     if (!type.isEmpty())
-        co_await setString(userTypeKey2, type);
-    const auto staffInfoKey2 = QString(StorageKeys::staffInfo);
+        co_await setString(userTypeKey, type);
+    const auto staffInfoKey = QString(StorageKeys::staffInfo);
     if (!isStaffType(type))
-        co_await remove(staffInfoKey2);
+        co_await remove(staffInfoKey);
     const QString token = AppStorage::token().value_or(QString());
-    const auto isLoggedInKey2 = QString(StorageKeys::isLoggedIn);
-    const auto value3 = !token.trimmed().isEmpty() && !userId.isEmpty();
-    co_await setBool(isLoggedInKey2, value3);
+    const auto isLoggedInKey = QString(StorageKeys::isLoggedIn);
+    const auto loggedIn = !token.trimmed().isEmpty() && !userId.isEmpty();
+    co_await setBool(isLoggedInKey, loggedIn);
     co_await persistLoginSnapshot(token, record, type);
     Q_EMIT StoredUserEvents::instance().userInfoChanged();
 }
@@ -435,14 +435,14 @@ QCoro::Task<void> AppStorage::upsertStaffInfo(const json::object &patch)
         merged[field.key()] = field.value();
     const json::object record = normalizeStaffInfo(merged);
 
-    const auto staffInfoKey3 = QString(StorageKeys::staffInfo);
-    co_await setJson(staffInfoKey3, record);
+    const auto staffInfoKey = QString(StorageKeys::staffInfo);
+    co_await setJson(staffInfoKey, record);
     const QString staffId = firstNonEmptyText(record, {"staff_id", "staffId", "id"}, EmptyTexts::blankOrNull);
     co_await app_storage_session::setOrRemove(StorageKeys::staffId, staffId);
-    const auto token2 = token().value_or(QString());
-    const auto user2 = userInfo().value_or(json::object());
-    const auto userType2 = userType();
-    co_await persistLoginSnapshot(token2, user2, userType2, record);
+    const auto currentToken = token().value_or(QString());
+    const auto currentUser = userInfo().value_or(json::object());
+    const auto currentUserType = userType();
+    co_await persistLoginSnapshot(currentToken, currentUser, currentUserType, record);
 }
 
 QCoro::Task<void> AppStorage::clearAuth()
@@ -454,8 +454,8 @@ QCoro::Task<void> AppStorage::clearAuth()
                                   StorageKeys::userType, StorageKeys::storeId, StorageKeys::userId, StorageKeys::staffId,
                                   StorageKeys::loginInfo}) {
         try {
-            const auto record2 = QString(key);
-            co_await remove(record2);
+            const auto storedKey = QString(key);
+            co_await remove(storedKey);
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
@@ -528,25 +528,25 @@ QCoro::Task<void> AppStorage::migrateLegacyAuthSnapshot()
         EmptyTexts::blankOrNull);
     const QString staffId = text(record, "staff_id");
 
-    const auto userInfoKey3 = QString(StorageKeys::userInfo);
-    co_await setJson(userInfoKey3, record);
+    const auto userInfoKey = QString(StorageKeys::userInfo);
+    co_await setJson(userInfoKey, record);
     inTime();
     co_await app_storage_session::setOrRemove(StorageKeys::userId, userId);
     inTime();
     co_await app_storage_session::setOrRemove(StorageKeys::storeId, storeId);
     inTime();
-    const auto userTypeKey3 = QString(StorageKeys::userType);
+    const auto userTypeKey = QString(StorageKeys::userType);
     if (!type.isEmpty())
-        co_await setString(userTypeKey3, type);
+        co_await setString(userTypeKey, type);
     inTime();
     const auto staffIdKey = QString(StorageKeys::staffId);
     if (!staffId.isEmpty() && staffId != QLatin1String("null"))
         co_await setString(staffIdKey, staffId);
     inTime();
     const QString token = AppStorage::token().value_or(QString());
-    const auto isLoggedInKey3 = QString(StorageKeys::isLoggedIn);
-    const auto value4 = !token.trimmed().isEmpty() && !userId.isEmpty();
-    co_await setBool(isLoggedInKey3, value4);
+    const auto isLoggedInKey = QString(StorageKeys::isLoggedIn);
+    const auto loggedIn = !token.trimmed().isEmpty() && !userId.isEmpty();
+    co_await setBool(isLoggedInKey, loggedIn);
     inTime();
     co_await persistLoginSnapshot(token, record, type);
 }

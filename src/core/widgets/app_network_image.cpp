@@ -513,7 +513,8 @@ QCoro::Task<void> AppNetworkImage::loadDirect(quint64 generation, QString addres
     // guard is already cleared when `destroyed` comes). Left running, it would download for no one, and at
     // exit, with its loader deleted before it finishes, its task would never end.
     QObject::connect(this, &QObject::destroyed, reply, &QNetworkReply::abort);
-    co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
+    auto replyAwaiter = qCoro(reply);
+    co_await replyAwaiter.waitForFinished(std::chrono::milliseconds(-1));
     if (!self || !m_generation.isCurrent(generation) || key != m_wantedKey)
         co_return;
     if (reply->error() != QNetworkReply::NoError) {

@@ -322,7 +322,7 @@ AppScanPage::AppScanPage(AppCameraScanner *scanner, QString tip, AppScanProfile 
     , m_tip(std::move(tip))
     , m_profile(profile)
     , m_ocrValueKind(ocrValueKind)
-    , m_timings(timings)
+    , m_timings(std::move(timings))
     , m_picker(std::move(picker))
 {
     m_scanner->setParent(this);
@@ -433,7 +433,7 @@ AppScanPage::AppScanPage(AppCameraScanner *scanner, QString tip, AppScanProfile 
 
 AppScanPage::~AppScanPage()
 {
-    m_retryTimer.stop();
+    dropPendingRetry();
     m_zoomResetTimer.stop();
     m_scanner->disconnect(this);
     if (!m_finished) {
@@ -459,25 +459,31 @@ void AppScanPage::retryStart()
     // A start this page gave up on may still be under way in the camera, and a start is never begun beside it:
     // look again after the same delay instead of letting the retries end here.
     if (m_scanner->isStarting() && !m_scanner->isRunning()) {
-        m_retryTimer.start(m_timings.retryDelayMs);
+        scheduleRetry();
         return;
     }
     startScanner();
 }
 
-std::optional<int> AppScanPage::pendingRetryDelayMsForTesting() const
+void AppScanPage::scheduleRetry()
 {
-    if (!m_retryTimer.isActive())
-        return std::nullopt;
-    return m_retryTimer.interval();
+    if (!m_timings.retryClock) {
+        m_retryTimer.start(m_timings.retryDelayMs);
+        return;
+    }
+    const quint64 scheduled = ++m_retryGeneration;
+    m_timings.retryClock(m_timings.retryDelayMs, [page = QPointer<AppScanPage>(this), scheduled] {
+        if (!page || page->m_retryGeneration != scheduled)
+            return;
+        ++page->m_retryGeneration;
+        page->retryStart();
+    });
 }
 
-void AppScanPage::fireRetryForTesting()
+void AppScanPage::dropPendingRetry()
 {
-    if (!m_retryTimer.isActive())
-        return;
     m_retryTimer.stop();
-    retryStart();
+    ++m_retryGeneration;
 }
 
 void AppScanPage::startScanner()
@@ -490,7 +496,7 @@ QCoro::Task<void> AppScanPage::safeStartScanner()
     if (m_completed || m_isStartingScanner || m_scanner->isRunning() || m_scanner->isStarting())
         co_return;
     QPointer<AppScanPage> self(this);
-    m_retryTimer.stop();
+    dropPendingRetry();
     clearScannerStartError();
     m_isStartingScanner = true;
 
@@ -589,7 +595,7 @@ void AppScanPage::scheduleScannerRetry(const QString &code)
 {
     if (code == QLatin1String("permissionDenied"))
         return;
-    m_retryTimer.start(m_timings.retryDelayMs);
+    scheduleRetry();
 }
 
 void AppScanPage::setScannerStartError(const QString &code, const QString &text)
@@ -761,7 +767,7 @@ QCoro::Task<void> AppScanPage::finishScanResult(QString result)
     m_isLockingMultiCode = false;
     m_frozenFrame = QImage();
     m_zoomResetTimer.stop();
-    m_retryTimer.stop();
+    dropPendingRetry();
     QPointer<AppScanPage> self(this);
     QCoro::Task<void> stop = m_scanner->stop();
     co_await ignoreFailure(std::move(stop));
@@ -775,7 +781,7 @@ void AppScanPage::finishWith(const QVariant &result)
         return;
     m_finished = true;
     m_completed = true;
-    m_retryTimer.stop();
+    dropPendingRetry();
     m_zoomResetTimer.stop();
     Q_EMIT finished(result);
 }

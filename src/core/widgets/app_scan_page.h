@@ -35,6 +35,11 @@ struct AppScanPageTimings {
     int retryDelayMs = 900;
     int zoomResetMs = 1800;
     int captureSettleMs = 160;
+    // What the next try after a failed start waits on; empty: the page's own timer of retryDelayMs. Otherwise it is
+    // called with the delay and the try, and carries the try out when that delay has passed by its clock (a test
+    // fires it when it chooses, so the delay is checked without waiting). A try the page has dropped since (it
+    // started again, completed or went) does nothing, and a try is carried out once at most.
+    std::function<void(int delayMs, std::function<void()> retry)> retryClock;
 };
 
 struct AppScanCandidate {
@@ -77,11 +82,6 @@ public:
     QString startErrorCode() const { return m_startErrorCode; }
     QString startErrorText() const { return m_startErrorMessage; }
     bool isStartingScanner() const { return m_isStartingScanner; }
-    // The pending next try after a failed start, for the page's tests, so the delay is checked without waiting on
-    // the clock: its delay in milliseconds (none when no try is pending), and the try carried out now, as the
-    // delay's end would (nothing when none is pending). Neither can schedule a try the page did not.
-    std::optional<int> pendingRetryDelayMsForTesting() const;
-    void fireRetryForTesting();
 
     // Starts the camera (the page does it by itself when first shown).
     void startScanner();
@@ -104,6 +104,10 @@ protected:
 private:
     // The next try after a failed start, when the retry delay ends.
     void retryStart();
+    // Schedules that try (on the timings' retry clock, or the page's timer); dropping it makes a scheduled one do
+    // nothing.
+    void scheduleRetry();
+    void dropPendingRetry();
     QCoro::Task<void> safeStartScanner();
     QCoro::Task<void> configureRunningScanner();
     void handleScannerStateChanged();
@@ -149,6 +153,8 @@ private:
     QString m_startErrorMessage;
     bool m_runningScannerConfigured = false;
     QTimer m_retryTimer;
+    // Counts the tries scheduled on a retry clock and those dropped: a clock's try runs only while it is the last.
+    quint64 m_retryGeneration = 0;
     QTimer m_zoomResetTimer;
     QList<AppScanCandidate> m_candidates;
     std::optional<QDateTime> m_lastSmartZoomAt;

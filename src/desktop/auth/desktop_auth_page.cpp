@@ -1076,8 +1076,7 @@ QCoro::Task<void> DesktopAuthPage::warmInventoryPage(InventoryService *service)
         co_return;
     try {
         // The answer is not used; the request only fills the read cache. The client's own time limit ends it.
-        const auto availableText = QStringLiteral("available");
-        co_await inventory->fetchInventory(1, 20, availableText, auth.storeId, auth.userId);
+        co_await inventory->fetchInventory(1, 20, QStringLiteral("available"), auth.storeId, auth.userId);
     } catch (...) {
         qCInfo(lcDesktopAuth) << "inventory warm-up failed";
     }
@@ -1116,8 +1115,7 @@ QCoro::Task<void> DesktopAuthPage::sendRegisterSms()
     std::exception_ptr failure;
     boost::json::object reply;
     try {
-        const auto registerText = QStringLiteral("register");
-        reply = co_await m_authService->sendSmsCode(phone, registerText);
+        reply = co_await m_authService->sendSmsCode(phone, QStringLiteral("register"));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -1244,8 +1242,7 @@ QCoro::Task<void> DesktopAuthPage::requestForgotSms(QString phone, QString accou
 
 QCoro::Task<QString> DesktopAuthPage::chooseAccountType()
 {
-    const QString question = QStringLiteral("该手机号同时绑定多个账号，请选择要找回的账号");
-    co_return co_await askAccountType(this, question);
+    co_return co_await askAccountType(this, QStringLiteral("该手机号同时绑定多个账号，请选择要找回的账号"));
 }
 
 QCoro::Task<void> DesktopAuthPage::resetPassword()

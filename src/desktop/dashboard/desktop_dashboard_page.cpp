@@ -988,8 +988,7 @@ QCoro::Task<void> DesktopDashboardPage::pushRoute(QString route)
 
 QCoro::Task<void> DesktopDashboardPage::openLoginForGuest()
 {
-    const auto pagesLoginLoginPath = QStringLiteral("/pages/login/login");
-    co_await pushRoute(pagesLoginLoginPath);
+    co_await pushRoute(QStringLiteral("/pages/login/login"));
 }
 
 void DesktopDashboardPage::openDesktopModule(const QString &key)
@@ -1104,8 +1103,7 @@ QCoro::Task<void> DesktopDashboardPage::openRecentList(bool isSale)
     json::object filter;
     filter["source"] = "dashboard_recent";
     filter["status"] = isSale ? "sold" : "available";
-    const auto pendingInventoryFilterKey = QStringLiteral("pendingInventoryFilter");
-    co_await AppStorage::setJson(pendingInventoryFilterKey, filter);
+    co_await AppStorage::setJson(QStringLiteral("pendingInventoryFilter"), filter);
     if (self)
         openDesktopModule(QStringLiteral("inventory"));
 }
@@ -1116,8 +1114,7 @@ QCoro::Task<void> DesktopDashboardPage::openStoreSettings()
         AppToast::show(this, QStringLiteral("暂无权限"), 4000);
         co_return;
     }
-    const auto pkgToolsStoreStorePath = QStringLiteral("/pkg-tools/store/store");
-    co_await pushRoute(pkgToolsStoreStorePath);
+    co_await pushRoute(QStringLiteral("/pkg-tools/store/store"));
 }
 
 QCoro::Task<void> DesktopDashboardPage::showQrCode()

@@ -315,8 +315,7 @@ QCoro::Task<json::object> DesktopStatisticsWorkbench::fetchAllSoldInventory(QStr
         query["fields"] = "list";
         query["start_date"] = toJsonString(dayText(range.first));
         query["end_date"] = toJsonString(dayText(range.second));
-        const auto inventoryPath = QStringLiteral("/api/get-inventory.php");
-        const json::object reply = co_await safeGet(inventoryPath, std::move(query), trace);
+        const json::object reply = co_await safeGet(QStringLiteral("/api/get-inventory.php"), std::move(query), trace);
         if (reply.empty())
             break;
         const json::array rows = ResponseParser::extractList(reply, {"products", "list", "items", "records", "data"});
@@ -429,9 +428,8 @@ QCoro::Task<void> DesktopStatisticsWorkbench::load()
             allQuery["user_id"] = toJsonString(auth.userId);
             allQuery["store_id"] = toJsonString(auth.storeId);
             allQuery["period"] = "all";
-            const auto dashboardStatsPath = QStringLiteral("/api/get-dashboard-stats.php");
             const json::object allTime =
-                co_await safeGet(dashboardStatsPath, std::move(allQuery), trace);
+                co_await safeGet(QStringLiteral("/api/get-dashboard-stats.php"), std::move(allQuery), trace);
             if (!self || !m_fullGeneration.isCurrent(full))
                 co_return;
             inventory = normalizeInventory(allTime);
@@ -506,8 +504,7 @@ QCoro::Task<void> DesktopStatisticsWorkbench::loadSalesOnly()
         json::object bundleQuery = periodQuery(auth.userId, auth.storeId);
         bundleQuery["include"] = "sales,staff_ranking,category_ranking";
         bundleQuery["include_sales_by_type"] = 1;
-        const auto statsBundlePath = QStringLiteral("/api/get-stats-bundle.php");
-        const json::object bundle = co_await safeGet(statsBundlePath, bundleQuery, trace);
+        const json::object bundle = co_await safeGet(QStringLiteral("/api/get-stats-bundle.php"), bundleQuery, trace);
         std::optional<json::object> salesBlock, staffBlock, categoryBlock;
         if (statsBundleUsable(bundle)) {
             salesBlock = bundleBlockOrNull(bundle, "sales");

@@ -293,8 +293,7 @@ QCoro::Task<void> DesktopFinanceWorkbench::loadFinance(bool force, quint64 gener
     ApiGetOptions options;
     options.query = std::move(query);
     options.cacheTtl = force ? 0ms : 8000ms;
-    const auto financeListPath = QStringLiteral("/api/get-finance-list.php");
-    json::object reply = co_await ApiClient::instance().get(financeListPath, options);
+    json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-finance-list.php"), options);
     if (!self || !m_loadGeneration.isCurrent(generation))
         co_return;
     finance::LedgerPage result = finance::readLedgerPage(std::move(reply), page);
@@ -333,8 +332,7 @@ QCoro::Task<void> DesktopFinanceWorkbench::loadMonthStats(QString userId)
     bool failed = false;
     json::object reply;
     try {
-        const auto financeStatsPath = QStringLiteral("/api/get-finance-stats.php");
-        reply = co_await ApiClient::instance().get(financeStatsPath, options);
+        reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-finance-stats.php"), options);
     } catch (...) {
         failed = true;
     }
@@ -356,8 +354,7 @@ QCoro::Task<void> DesktopFinanceWorkbench::loadDebts(QString storeId, bool force
     ApiGetOptions options;
     options.query = json::object{{"store_id", toJsonString(storeId)}, {"status", "all"}};
     options.cacheTtl = force ? 0ms : 10000ms;
-    const auto debtsSimplePath = QStringLiteral("/api/get-debts-simple.php");
-    const json::object reply = co_await ApiClient::instance().get(debtsSimplePath, options);
+    const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-debts-simple.php"), options);
     if (!self || !m_loadGeneration.isCurrent(generation))
         co_return;
     finance::DebtList debts = finance::readDebts(reply, m_type);
@@ -487,8 +484,8 @@ QCoro::Task<void> DesktopFinanceWorkbench::exportLedger()
     try {
         ApiPostOptions options;
         options.body = finance::exportBody(m_type, m_category, m_period, m_search);
-        const auto exportFinancePath = QStringLiteral("/api/export-finance.php");
-        const json::object reply = co_await ApiClient::instance().post(exportFinancePath, options);
+        const json::object reply = co_await ApiClient::instance().post(QStringLiteral("/api/export-finance.php"),
+                                                                       options);
         const json::value *success = reply.if_contains("success");
         const bool ok = success && ((success->is_bool() && success->as_bool()) ||
                                     (success->is_number() && success->to_number<double>() == 1));
@@ -602,8 +599,7 @@ QCoro::Task<void> DesktopFinanceWorkbench::deleteRecord(json::object record)
             body["user_id"] = toJsonString(context.userId);
         ApiPostOptions options;
         options.body = std::move(body);
-        const auto deleteFinanceRecordPath = QStringLiteral("/api/delete-finance-record.php");
-        co_await ApiClient::instance().post(deleteFinanceRecordPath, options);
+        co_await ApiClient::instance().post(QStringLiteral("/api/delete-finance-record.php"), options);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -637,8 +633,7 @@ QCoro::Task<void> DesktopFinanceWorkbench::toggleDebtStatus(json::object record)
     try {
         ApiPostOptions options;
         options.body = json::object{{"id", toJsonString(id)}, {"status", toPaid ? "paid" : "pending"}};
-        const auto debtUpdateSimplePath = QStringLiteral("/api/debt-update-simple.php");
-        co_await ApiClient::instance().post(debtUpdateSimplePath, options);
+        co_await ApiClient::instance().post(QStringLiteral("/api/debt-update-simple.php"), options);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -676,8 +671,7 @@ QCoro::Task<void> DesktopFinanceWorkbench::deleteDebtRecord(json::object record)
     try {
         ApiPostOptions options;
         options.body = json::object{{"id", toJsonString(id)}};
-        const auto deleteDebtPath = QStringLiteral("/api/delete-debt.php");
-        co_await ApiClient::instance().post(deleteDebtPath, options);
+        co_await ApiClient::instance().post(QStringLiteral("/api/delete-debt.php"), options);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -186,9 +186,8 @@ QCoro::Task<PartnerDetailRecord> gatherCustomerDetail(json::object customer, QSt
         ApiGetOptions options;
         options.query = query;
         options.dedupe = false;
-        const auto customerDetailPath = QStringLiteral("/api/get-customer-detail.php");
         const json::object reply =
-            co_await ApiClient::instance().get(customerDetailPath, options);
+            co_await ApiClient::instance().get(QStringLiteral("/api/get-customer-detail.php"), options);
         const json::value *inner = finance::firstPresent(reply, {"customer", "data", "detail"});
         const json::object record = ResponseParser::asMap(inner ? *inner : json::value(reply));
         for (const auto &member : record)
@@ -196,9 +195,8 @@ QCoro::Task<PartnerDetailRecord> gatherCustomerDetail(json::object customer, QSt
         ApiGetOptions purchaseOptions;
         purchaseOptions.query = query;
         purchaseOptions.dedupe = false;
-        const auto customerPurchasesPath = QStringLiteral("/api/get-customer-purchases.php");
         const json::object purchaseReply =
-            co_await ApiClient::instance().get(customerPurchasesPath, purchaseOptions);
+            co_await ApiClient::instance().get(QStringLiteral("/api/get-customer-purchases.php"), purchaseOptions);
         static const ResponseParser::Keys keys = {"records", "purchases", "list", "items", "data"};
         for (const json::value &value : ResponseParser::extractList(purchaseReply, keys))
             if (value.is_object())

@@ -225,9 +225,8 @@ public:
             ApiGetOptions options;
             options.query = json::object{{"user_id", toJsonString(context.userId)},
                                          {"_t", QDateTime::currentMSecsSinceEpoch()}};
-            const auto financeCategoriesPath = QStringLiteral("/api/get-finance-categories.php");
             const json::object reply =
-                co_await ApiClient::instance().get(financeCategoriesPath, options);
+                co_await ApiClient::instance().get(QStringLiteral("/api/get-finance-categories.php"), options);
             if (!self)
                 co_return;
             const json::value data = ResponseParser::unwrapDataMap(reply);

@@ -258,8 +258,7 @@ QCoro::Task<json::array> ProductDialogKit::fetchNewPhoneUnitRows(QString storeId
     }
     options.cacheTtl = 8s;
     options.dedupe = false;
-    const auto inventoryPath = QStringLiteral("/api/get-inventory.php");
-    const json::object reply = co_await ApiClient::instance().get(inventoryPath, options);
+    const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-inventory.php"), options);
     static const ResponseParser::Keys keys{"products", "items", "list", "inventory", "data"};
     co_return ResponseParser::extractList(reply, keys);
 }
@@ -280,7 +279,8 @@ QCoro::Task<json::array> fetchDesktopNewPhoneUnits(json::object seed)
         resolveOptions.requireStoreId = true;
         const ResolvedAuthContext auth = co_await AuthContextResolver::resolve(resolveOptions);
         if (!auth.userId.isEmpty() && !auth.storeId.isEmpty()) {
-            const json::array rows = co_await ProductDialogKit::fetchNewPhoneUnitRows(auth.storeId, categoryId, brand, model);
+            const json::array rows = co_await ProductDialogKit::fetchNewPhoneUnitRows(auth.storeId, categoryId, brand,
+                                                                                      model);
             json::array units;
             for (const json::value &value : rows) {
                 if (!value.is_object())

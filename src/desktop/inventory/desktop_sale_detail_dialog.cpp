@@ -108,8 +108,7 @@ private:
                 get.query["store_id"] = toJsonString(auth.storeId);
             get.dedupe = false;
             try {
-                const auto saleRecordPath = QStringLiteral("/api/get-sale-record.php");
-                const json::object reply = co_await ApiClient::instance().get(saleRecordPath, get);
+                const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-sale-record.php"), get);
                 const json::object record = SaleDetailText::extractRecord(reply);
                 if (!record.empty()) {
                     sale = ProductDialogKit::overlay(std::move(sale), record);

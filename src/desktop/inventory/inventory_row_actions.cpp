@@ -216,8 +216,8 @@ QCoro::Task<void> InventoryRowActions::openNewPhoneDetail(json::object row, bool
         if (result.is_object() && firstNonEmptyText(result, {"action"}) == QLatin1String("edit")) {
             const json::object *picked = memberObject(result, "unit");
             if (picked && !picked->empty()) {
-                const auto unit2 = InventorySale::buildNewPhoneSalePayload(row, *picked);
-                co_await openNewPhoneEditPage(unit2);
+                const auto salePayload = InventorySale::buildNewPhoneSalePayload(row, *picked);
+                co_await openNewPhoneEditPage(salePayload);
                 co_return;
             }
         }
@@ -245,8 +245,8 @@ QCoro::Task<void> InventoryRowActions::openNewPhoneEditPage(json::object unit)
     const QString category = InventoryRows::firstNonEmpty(unit, {"category_id", "categoryId"});
     if (!category.isEmpty())
         route += QStringLiteral("&category_id=") + inventory_row_actions::percentEncoded(category);
-    const auto route2 = inventory_row_actions::withPreview(route, unit);
-    co_await openRouteAndReload(route2);
+    const auto previewRoute = inventory_row_actions::withPreview(route, unit);
+    co_await openRouteAndReload(previewRoute);
 }
 
 QCoro::Task<void> InventoryRowActions::openRouteAndReload(QString route)
@@ -297,8 +297,8 @@ QCoro::Task<void> InventoryRowActions::showSaleDialog(json::object row, bool edi
         toast(QStringLiteral("该商品库存不足，无法进行出售操作"));
         co_return;
     }
-    const auto canViewCost2 = inventoryCostShown();
-    const bool done = co_await showDesktopSaleDialog(m_page, row, editing, canViewCost2);
+    const auto costShown = inventoryCostShown();
+    const bool done = co_await showDesktopSaleDialog(m_page, row, editing, costShown);
     if (!self || !done)
         co_return;
     toast(editing ? QStringLiteral("更新成功") : QStringLiteral("出库成功"));
@@ -381,8 +381,8 @@ QCoro::Task<void> InventoryRowActions::editProduct(json::object row)
         toast(QStringLiteral("未找到商品ID，无法编辑"));
         co_return;
     }
-    const auto canViewCost3 = inventoryCostShown();
-    const bool saved = co_await showDesktopProductEditDialog(m_page, row, canViewCost3, false);
+    const auto costShown = inventoryCostShown();
+    const bool saved = co_await showDesktopProductEditDialog(m_page, row, costShown, false);
     if (self && saved)
         co_await m_host.reload();
 }
@@ -416,8 +416,7 @@ QCoro::Task<void> InventoryRowActions::deleteProduct(json::object row)
     try {
         ApiPostOptions post;
         post.body["product_id"] = toJsonString(id);
-        const auto deleteProductPath = QStringLiteral("/api/delete-product.php");
-        co_await ApiClient::instance().post(deleteProductPath, post);
+        co_await ApiClient::instance().post(QStringLiteral("/api/delete-product.php"), post);
         co_await DashboardRefreshHelper::markDirty();
     } catch (...) {
         failure = std::current_exception();
@@ -460,8 +459,7 @@ QCoro::Task<void> InventoryRowActions::returnProduct(json::object row)
         if (!userId.isEmpty())
             post.body["user_id"] = toJsonString(userId);
         post.body["sale_record_id"] = toJsonString(InventoryRows::firstNonEmpty({InventoryRows::firstNonEmpty(row, {"sale_record_id", "sale_id", "record_id"}), record}));
-        const auto returnProductPath = QStringLiteral("/api/return-product.php");
-        co_await ApiClient::instance().post(returnProductPath, post);
+        co_await ApiClient::instance().post(QStringLiteral("/api/return-product.php"), post);
         co_await DashboardRefreshHelper::markDirty();
     } catch (...) {
         failure = std::current_exception();
@@ -502,8 +500,7 @@ QCoro::Task<void> InventoryRowActions::settleCredit(json::object row)
         ApiPostOptions post;
         post.body["sale_record_id"] = toJsonString(sale);
         post.body["id"] = toJsonString(sale);
-        const auto settleCreditPath = QStringLiteral("/api/settle-credit.php");
-        co_await ApiClient::instance().post(settleCreditPath, post);
+        co_await ApiClient::instance().post(QStringLiteral("/api/settle-credit.php"), post);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -553,8 +550,9 @@ QCoro::Task<void> InventoryRowActions::printSaleReceipt(json::object row)
 
 QCoro::Task<void> InventoryRowActions::printProduct(json::object row)
 {
-    const auto pkgToolsBarcodePrintPath = inventory_row_actions::withPreview(QStringLiteral("/pkg-tools/barcode-print/barcode-print"), row);
-    co_await openRouteAndReload(pkgToolsBarcodePrintPath);
+    const auto barcodePrintRoute =
+        inventory_row_actions::withPreview(QStringLiteral("/pkg-tools/barcode-print/barcode-print"), row);
+    co_await openRouteAndReload(barcodePrintRoute);
 }
 
 QCoro::Task<void> InventoryRowActions::promoteProduct(QWidget *anchorOwner, QRect anchor, json::object row)
@@ -564,12 +562,12 @@ QCoro::Task<void> InventoryRowActions::promoteProduct(QWidget *anchorOwner, QRec
         {QStringLiteral("tonghangquan"), InventoryRows::flag(row, "is_published_tonghangquan") ? QStringLiteral("下架同行圈") : QStringLiteral("发布同行圈")},
         {QStringLiteral("shop"), InventoryRows::flag(row, "is_listed") ? QStringLiteral("下架小店") : QStringLiteral("上架小店")},
         {QStringLiteral("share"), QStringLiteral("一键下载")}};
-    const std::optional<QString> chosen = co_await showInventoryAnchoredMenu(anchorOwner ? anchorOwner : m_page, anchor, items, QString(), 128);
+    const std::optional<QString> chosen = co_await showInventoryAnchoredMenu(anchorOwner ? anchorOwner : m_page, anchor,
+                                                                             items, QString(), 128);
     if (!self || !chosen)
         co_return;
-    const auto pkgAccountTonghangquanTonghangquanPath = QStringLiteral("/pkg-account/tonghangquan/tonghangquan");
     if (*chosen == QLatin1String("tonghangquan"))
-        co_await openRouteAndReload(pkgAccountTonghangquanTonghangquanPath);
+        co_await openRouteAndReload(QStringLiteral("/pkg-account/tonghangquan/tonghangquan"));
     else
         co_await openSharePage(row);
 }

@@ -42,13 +42,11 @@ QCoro::Task<void> showExportPreviewDialog(QWidget *context, QString subtitle, bo
 QCoro::Task<void> openExportPreviewPage(QWidget *context, bool asDialog, boost::json::object data)
 {
     if (asDialog) {
-        const auto excelText = QStringLiteral("表格预览 · 下载 Excel 或导出图片");
-        co_await showExportPreviewDialog(context, excelText, std::move(data));
+        co_await showExportPreviewDialog(context, QStringLiteral("表格预览 · 下载 Excel 或导出图片"), std::move(data));
         co_return;
     }
     // The desktop has no page stack: the page form covers the whole window, under the same frame's title bar.
     const DesktopBarrierDialog::SizeRule rule = [](const QSize &window, int) { return window; };
-    const auto excelText2 = QStringLiteral("表格预览 · 下载 Excel 或导出图片");
-    co_await export_preview_nav::showPreview(context, excelText2,
+    co_await export_preview_nav::showPreview(context, QStringLiteral("表格预览 · 下载 Excel 或导出图片"),
                                              std::move(data), true, rule);
 }

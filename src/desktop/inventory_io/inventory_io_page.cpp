@@ -166,8 +166,7 @@ QCoro::Task<json::object> fetchFacets(QString storeId, QString status, QString t
     options.query["status"] = toJsonString(status);
     options.query["product_type"] = toJsonString(type);
     options.dedupe = false;
-    const auto inventoryCategoryFacetsPath = QStringLiteral("/api/get-inventory-category-facets.php");
-    co_return co_await ApiClient::instance().get(inventoryCategoryFacetsPath, options);
+    co_return co_await ApiClient::instance().get(QStringLiteral("/api/get-inventory-category-facets.php"), options);
 }
 
 } // namespace inventory_io_page

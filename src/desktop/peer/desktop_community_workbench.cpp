@@ -158,8 +158,8 @@ QCoro::Task<void> DesktopCommunityWorkbench::resolveStoreCity()
         ApiGetOptions options;
         options.query = json::object{{"user_id", toJsonString(context.userId.trimmed())}};
         options.dedupe = false;
-        const auto storeSimplePath = QStringLiteral("/api/get-store-simple.php");
-        const json::object reply = co_await ApiClient::instance().get(storeSimplePath, options);
+        const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-store-simple.php"),
+                                                                      options);
         if (!self)
             co_return;
         json::object store;
@@ -173,10 +173,8 @@ QCoro::Task<void> DesktopCommunityWorkbench::resolveStoreCity()
         }
         if (store.empty())
             co_return;
-        const auto storeInfoKey = QStringLiteral("storeInfo");
-        co_await AppStorage::setJson(storeInfoKey, store);
-        const auto storeInfoKey2 = QStringLiteral("store_info");
-        co_await AppStorage::setJson(storeInfoKey2, store);
+        co_await AppStorage::setJson(QStringLiteral("storeInfo"), store);
+        co_await AppStorage::setJson(QStringLiteral("store_info"), store);
         if (!self)
             co_return;
         if (const QString city = peer_wall::cityOfStore(store); !city.isEmpty())
@@ -235,8 +233,7 @@ QCoro::Task<void> DesktopCommunityWorkbench::load(bool reset, bool forceRefresh)
         options.dedupe = false;
         options.cacheTtl = 0ms;
         (void)forceRefresh; // no reply of the wall is ever cached, forced or not
-        const auto tonghangquanProductsPath = QStringLiteral("/api/get-tonghangquan-products.php");
-        const json::object reply = co_await ApiClient::instance().get(tonghangquanProductsPath, options);
+        const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-tonghangquan-products.php"), options);
         if (!self || !m_loadGeneration.isCurrent(generation))
             co_return;
         const bool right = peer_wall::payloadCanViewPeerPrice(reply);

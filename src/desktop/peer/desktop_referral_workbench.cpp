@@ -134,8 +134,7 @@ QCoro::Task<json::object> postInviteCode(QString userId)
 {
     ApiPostOptions options;
     options.body = userBody(userId);
-    const auto referralGenerateInviteCodePath = QStringLiteral("/api/referral/generate-invite-code.php");
-    co_return co_await ApiClient::instance().post(referralGenerateInviteCodePath, options);
+    co_return co_await ApiClient::instance().post(QStringLiteral("/api/referral/generate-invite-code.php"), options);
 }
 
 Text *styled(const QString &text, const QString &css, QWidget *parent)
@@ -533,9 +532,8 @@ QCoro::Task<bool> DesktopReferralWorkbench::ensureLogin()
         co_return false;
     if (!cleared)
         toast(AppScope::literal(this, AuthSessionCleanup::storeNotClearedMessage()));
-    const auto pagesLoginLoginPath = QStringLiteral("/pages/login/login");
     if (AppNavigator *navigator = AppNavigator::of(this))
-        co_await navigator->push(pagesLoginLoginPath);
+        co_await navigator->push(QStringLiteral("/pages/login/login"));
     co_return false;
 }
 
@@ -595,9 +593,9 @@ QCoro::Task<void> DesktopReferralWorkbench::loadReferralData()
 QCoro::Task<void> DesktopReferralWorkbench::saveCache()
 {
     try {
-        const auto key2 = QString::fromLatin1(referral::cacheKey);
-        const auto value2 = referral::cacheRecord(m_state, desktop_referral_workbench::nowMs());
-        co_await AppStorage::setJson(key2, value2);
+        const auto referralCacheKey = QString::fromLatin1(referral::cacheKey);
+        const auto stateRecord = referral::cacheRecord(m_state, desktop_referral_workbench::nowMs());
+        co_await AppStorage::setJson(referralCacheKey, stateRecord);
     } catch (const std::exception &error) {
         qWarning("referral cache not written: %s", error.what());
     }
@@ -608,8 +606,7 @@ QCoro::Task<void> DesktopReferralWorkbench::saveCache()
 QCoro::Task<void> DesktopReferralWorkbench::showInfoModal(QString title, QString content)
 {
     const auto commonGotItText = t(QStringLiteral("common.gotIt"), QStringLiteral("我知道了"));
-    const auto cancelText2 = QString();
-    co_await showReferralConfirmModal(this, title, content, commonGotItText, cancelText2, false);
+    co_await showReferralConfirmModal(this, title, content, commonGotItText, QString(), false);
 }
 
 DesktopReferralWorkbench::ModalTexts DesktopReferralWorkbench::withdrawTexts(referral::WithdrawStep step) const
@@ -669,8 +666,7 @@ QCoro::Task<void> DesktopReferralWorkbench::submitWithdrawRequest(double amount)
     try {
         ApiPostOptions options;
         options.body = referral::withdrawRequestBody(userId, amount);
-        const auto referralApplyWithdrawPath = QStringLiteral("/api/referral/apply-withdraw.php");
-        co_await ApiClient::instance().post(referralApplyWithdrawPath, options);
+        co_await ApiClient::instance().post(QStringLiteral("/api/referral/apply-withdraw.php"), options);
         sent = true;
     } catch (...) {
         failure = std::current_exception();
@@ -734,7 +730,8 @@ QCoro::Task<QString> DesktopReferralWorkbench::preparePoster()
     try {
         ApiPostOptions options;
         options.body = desktop_referral_workbench::userBody(userId);
-        const json::object reply = co_await ApiClient::instance().post(desktop_referral_workbench::posterEndpoint, options);
+        const json::object reply = co_await ApiClient::instance().post(desktop_referral_workbench::posterEndpoint,
+                                                                       options);
         if (!self)
             co_return QString();
         const json::value *success = member(reply, "success");
@@ -800,7 +797,8 @@ QCoro::Task<QString> DesktopReferralWorkbench::downloadTemp(QString url)
     connectLimit.start(12'000);
     QString path;
     try {
-        co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(62'000));
+        auto replyAwaiter = qCoro(reply);
+        co_await replyAwaiter.waitForFinished(std::chrono::milliseconds(62'000));
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const QByteArray bytes = reply->isFinished() && reply->error() == QNetworkReply::NoError
                                          && status.toInt() >= 200 && status.toInt() <= 299
@@ -955,7 +953,8 @@ QCoro::Task<void> DesktopReferralWorkbench::shareToWechat()
         const QString path = referral::miniProgramPath(code, userId);
         const QByteArray thumb = miniProgramThumb();
         const std::optional<QByteArray> thumbnail = thumb.isEmpty() ? std::nullopt : std::optional<QByteArray>(thumb);
-        const bool ok = co_await WechatShareService::shareMiniProgramToSession(description, path, thumbnail, shareTitle);
+        const bool ok = co_await WechatShareService::shareMiniProgramToSession(description, path, thumbnail,
+                                                                               shareTitle);
         if (!ok) {
             QGuiApplication::clipboard()->setText(shareFallbackText(description, code, webUrl));
             if (self)

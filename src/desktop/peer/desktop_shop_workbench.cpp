@@ -863,8 +863,7 @@ QCoro::Task<void> DesktopShopWorkbench::showPosterMenu()
 {
     QPointer<DesktopShopWorkbench> self(this);
     if (isViewingOtherStore()) {
-        const auto customerText = QStringLiteral("customer");
-        co_await openPoster(customerText);
+        co_await openPoster(QStringLiteral("customer"));
         co_return;
     }
     const std::optional<QString> chosen = co_await peer_links::choosePosterType(this);

@@ -223,9 +223,8 @@ QCoro::Task<void> ReferralWithdrawalRecordsPanel::load()
     std::exception_ptr failure;
     json::array records;
     try {
-        const auto referralWithdrawalRecordsPath = QStringLiteral("/api/referral/get-withdrawal-records.php");
         const json::object reply =
-            co_await ApiClient::instance().get(referralWithdrawalRecordsPath, options);
+            co_await ApiClient::instance().get(QStringLiteral("/api/referral/get-withdrawal-records.php"), options);
         for (json::value &row : referral::extractWithdrawalRecords(reply))
             records.push_back(referral::normalizeWithdrawalRecord(std::move(row.as_object())));
     } catch (...) {

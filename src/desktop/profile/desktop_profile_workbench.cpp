@@ -62,8 +62,7 @@ const char *const figureKeys[] = {"profile.miniStats.monthSales", "profile.miniS
 QCoro::Task<void> pushLoginRoute(QWidget *context)
 {
     if (AppNavigator *navigator = AppNavigator::of(context)) {
-        const QString route = QStringLiteral("/pages/login/login");
-        co_await navigator->push(route);
+        co_await navigator->push(QStringLiteral("/pages/login/login"));
     }
 }
 

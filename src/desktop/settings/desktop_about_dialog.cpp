@@ -322,8 +322,8 @@ private:
             if (!result.hasUpdate) {
                 const auto profileUpdateLatestTitleText = AppScope::t(this, QStringLiteral("profile.update.latestTitle"),
                                                     QStringLiteral("已是最新版"));
-                const auto message2 = currentVersionText(installed);
-                co_await showAppAlertDialog(m_dialog, known, message2,
+                const auto versionMessage = currentVersionText(installed);
+                co_await showAppAlertDialog(m_dialog, known, versionMessage,
                                             profileUpdateLatestTitleText);
             } else {
                 const QString message =
@@ -342,13 +342,13 @@ private:
                 const bool confirmed = co_await showAppConfirmDialog(m_dialog, update);
                 if (confirmed && self) {
                     QGuiApplication::clipboard()->setText(AppUpdateHelper::resolveStoreUrl());
-                    const auto profileUpdateLinkCopiedText = AppScope::t(this, QStringLiteral("profile.update.linkCopiedDesc"),
+                    const auto copiedMessage = AppScope::t(this, QStringLiteral("profile.update.linkCopiedDesc"),
                                 QStringLiteral("更新链接已复制，请在浏览器中打开"));
-                    const auto profileUpdateLinkCopiedText2 = AppScope::t(this, QStringLiteral("profile.update.linkCopiedTitle"), QStringLiteral("已复制链接"));
+                    const auto copiedTitle = AppScope::t(this, QStringLiteral("profile.update.linkCopiedTitle"), QStringLiteral("已复制链接"));
                     co_await showAppAlertDialog(
                         m_dialog, known,
-                        profileUpdateLinkCopiedText,
-                        profileUpdateLinkCopiedText2);
+                        copiedMessage,
+                        copiedTitle);
                 }
             }
         } catch (...) {

@@ -100,19 +100,15 @@ QCoro::Task<void> showDesktopDeleteAccountDialog(QWidget *parent)
     AccountToolPageFactory page = [](const std::function<void()> &closeHost) -> QWidget * {
         return new DeleteAccountPage(true, closeHost);
     };
-    const auto titleText = QStringLiteral("注销账号");
-    const auto subtitleText = QStringLiteral("永久删除账号与数据，需短信验证，操作不可恢复");
-    co_await showAccountToolDialog(parent, titleText,
-                                   subtitleText, size, page);
+    co_await showAccountToolDialog(parent, QStringLiteral("注销账号"),
+                                   QStringLiteral("永久删除账号与数据，需短信验证，操作不可恢复"), size, page);
 }
 
 QCoro::Task<void> showDesktopInventoryIoDialog(QWidget *parent)
 {
     const QSize size(1080, 820);
     const AccountToolPageFactory page = [](const std::function<void()> &) { return new InventoryIoPage; };
-    const auto titleText2 = QStringLiteral("库存导入导出");
-    const auto excelCSVText = QStringLiteral("Excel / CSV 导出与批量导入（只新增，不覆盖已有 IMEI）· 仅店主");
-    co_await showAccountToolDialog(parent, titleText2,
-                                   excelCSVText,
+    co_await showAccountToolDialog(parent, QStringLiteral("库存导入导出"),
+                                   QStringLiteral("Excel / CSV 导出与批量导入（只新增，不覆盖已有 IMEI）· 仅店主"),
                                    size, page);
 }

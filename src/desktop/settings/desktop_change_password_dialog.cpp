@@ -176,8 +176,7 @@ private:
 
     QCoro::Task<QString> chooseAccountType()
     {
-        const QString question = QStringLiteral("该手机号同时绑定多个账号，请选择要修改密码的账号");
-        co_return co_await askAccountType(m_dialog, question);
+        co_return co_await askAccountType(m_dialog, QStringLiteral("该手机号同时绑定多个账号，请选择要修改密码的账号"));
     }
 
     QCoro::Task<void> sendSms()

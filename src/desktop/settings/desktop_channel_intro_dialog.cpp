@@ -76,26 +76,9 @@ QString DesktopChannelSettings::miniProgramName()
     return QString::fromUtf8(BuildConfig::miniProgramName);
 }
 
-namespace {
-namespace desktop_channel_settings {
-QString &customerServiceQrOverride()
-{
-    static QString address;
-    return address;
-}
-} // namespace desktop_channel_settings
-} // namespace
-
 QString DesktopChannelSettings::customerServiceQrUrl()
 {
-    if (!desktop_channel_settings::customerServiceQrOverride().isEmpty())
-        return desktop_channel_settings::customerServiceQrOverride();
     return QString::fromUtf8(BuildConfig::customerServiceQrUrl);
-}
-
-void DesktopChannelSettings::setCustomerServiceQrUrlForTesting(const QString &address)
-{
-    desktop_channel_settings::customerServiceQrOverride() = address;
 }
 
 namespace {
@@ -358,10 +341,10 @@ private:
 // Loads the customer-service code straight from its address (not through the image disk cache); a large QR
 // symbol stands in while it loads and when it cannot be loaded. The request belongs to the tile: closing the
 // dialog deletes it, and the task ends.
-QCoro::Task<void> loadCustomerServiceCode(QPointer<QPushButton> tile, std::shared_ptr<QPixmap> loaded)
+QCoro::Task<void> loadCustomerServiceCode(QPointer<QPushButton> tile, std::shared_ptr<QPixmap> loaded, QUrl address)
 {
     auto *network = new QNetworkAccessManager(tile.data());
-    QNetworkRequest request{QUrl(DesktopChannelSettings::customerServiceQrUrl())};
+    QNetworkRequest request{address};
     request.setTransferTimeout(15000);
     QPointer<QNetworkReply> reply = network->get(request);
     boundImageDownload(reply);
@@ -380,7 +363,7 @@ QCoro::Task<void> loadCustomerServiceCode(QPointer<QPushButton> tile, std::share
     }
 }
 
-QWidget *buildCustomerServiceBody(QWidget *parent)
+QWidget *buildCustomerServiceBody(QWidget *parent, const QString &codeAddress)
 {
     auto *body = new QWidget(parent);
     body->setObjectName(QStringLiteral("channelCustomerServiceBody"));
@@ -418,16 +401,13 @@ QWidget *buildCustomerServiceBody(QWidget *parent)
         }
         previewPicture(body, picture);
     });
-    const QUrl address(DesktopChannelSettings::customerServiceQrUrl());
+    const QUrl address(codeAddress);
     if (address.isValid() && address.scheme() == QLatin1String("https"))
-        startDetached(loadCustomerServiceCode(tile, loaded), QStringLiteral("customer service code"));
+        startDetached(loadCustomerServiceCode(tile, loaded, address), QStringLiteral("customer service code"));
     return body;
 }
 
-} // namespace desktop_channel_intro_dialog
-} // namespace
-
-QCoro::Task<void> showDesktopChannelIntroDialog(QWidget *parent, DesktopChannelIntroKind kind)
+QCoro::Task<void> showIntroDialog(QWidget *parent, DesktopChannelIntroKind kind, QString customerServiceCodeAddress)
 {
     QString title = QStringLiteral("联系客服");
     QString caption = QStringLiteral("扫码添加客服微信，工作日更快回复");
@@ -443,7 +423,8 @@ QCoro::Task<void> showDesktopChannelIntroDialog(QWidget *parent, DesktopChannelI
     dialog->setObjectName(QStringLiteral("desktopChannelIntroDialog"));
     QWidget *body = kind == DesktopChannelIntroKind::web           ? desktop_channel_intro_dialog::buildWebBody(dialog)
                     : kind == DesktopChannelIntroKind::miniProgram ? desktop_channel_intro_dialog::buildMiniBody(dialog)
-                                                                   : desktop_channel_intro_dialog::buildCustomerServiceBody(dialog);
+                                                                   : desktop_channel_intro_dialog::buildCustomerServiceBody(
+                                                                         dialog, customerServiceCodeAddress);
     dialog->bodyLayout()->addWidget(body, 1);
     dialog->open();
     co_await qCoro(dialog.data(), &QDialog::finished);
@@ -451,7 +432,22 @@ QCoro::Task<void> showDesktopChannelIntroDialog(QWidget *parent, DesktopChannelI
         dialog->deleteLater();
 }
 
+} // namespace desktop_channel_intro_dialog
+} // namespace
+
+QCoro::Task<void> showDesktopChannelIntroDialog(QWidget *parent, DesktopChannelIntroKind kind)
+{
+    const QString codeAddress = DesktopChannelSettings::customerServiceQrUrl();
+    co_await desktop_channel_intro_dialog::showIntroDialog(parent, kind, codeAddress);
+}
+
 QCoro::Task<void> showDesktopCustomerServiceDialog(QWidget *parent)
 {
     co_await showDesktopChannelIntroDialog(parent, DesktopChannelIntroKind::customerService);
+}
+
+QCoro::Task<void> showDesktopCustomerServiceDialog(QWidget *parent, QString codeAddress)
+{
+    co_await desktop_channel_intro_dialog::showIntroDialog(parent, DesktopChannelIntroKind::customerService,
+                                                           std::move(codeAddress));
 }

@@ -24,9 +24,11 @@ struct DesktopChannelSettings {
     static QString siteHomeUrl();
     static QString miniProgramName();
     static QString customerServiceQrUrl();
-    // Another address of the customer-service code (a local one in the tests); empty: the build's.
-    static void setCustomerServiceQrUrlForTesting(const QString &address);
 };
 
 QCoro::Task<void> showDesktopChannelIntroDialog(QWidget *parent, DesktopChannelIntroKind kind);
+// The customer-service dialog; its code picture comes from the build's address
+// (DesktopChannelSettings::customerServiceQrUrl()), or from `codeAddress` (an https address; the tests give one
+// on this machine). Any other address leaves the stand-in symbol.
 QCoro::Task<void> showDesktopCustomerServiceDialog(QWidget *parent);
+QCoro::Task<void> showDesktopCustomerServiceDialog(QWidget *parent, QString codeAddress);

@@ -384,8 +384,8 @@ private:
             ApiGetOptions options;
             options.query = query;
             options.dedupe = false;
-            const auto userInfoPath = QStringLiteral("/api/get-user-info.php");
-            const json::object reply = co_await ApiClient::instance().get(userInfoPath, options);
+            const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-user-info.php"),
+                                                                          options);
             const json::object server =
                 ResponseParser::extractSingleMap(reply, {"user", "userInfo", "profile", "item", "detail", "data"})
                     .value_or(json::object());
@@ -458,8 +458,7 @@ private:
             body["type"] = "change_phone";
             ApiPostOptions postOptions;
             postOptions.body = body;
-            const auto sendSmsPath = QStringLiteral("/api/send-sms.php");
-            reply = co_await ApiClient::instance().post(sendSmsPath, postOptions);
+            reply = co_await ApiClient::instance().post(QStringLiteral("/api/send-sms.php"), postOptions);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -516,8 +515,7 @@ private:
                 body["sms_code"] = toJsonString(code);
             ApiPostOptions postOptions;
             postOptions.body = body;
-            const auto updateProfilePath = QStringLiteral("/api/update-profile.php");
-            co_await ApiClient::instance().post(updateProfilePath, postOptions);
+            co_await ApiClient::instance().post(QStringLiteral("/api/update-profile.php"), postOptions);
             json::object patch;
             patch["nickname"] = toJsonString(nickname);
             patch["phone"] = toJsonString(phone);
@@ -557,11 +555,10 @@ private:
         const AppImagePickerSource source = co_await askAvatarSource(this);
         if (!self)
             co_return;
-        const QString cameraPurpose = QStringLiteral("拍摄个人头像并上传到你的账号资料");
-        const QString galleryPurpose = QStringLiteral("从手机相册选择个人头像并上传到你的账号资料");
         const ImageSourceKind kind =
             source == AppImagePickerSource::camera ? ImageSourceKind::camera : ImageSourceKind::gallery;
-        const bool allowed = co_await confirmImageSourcePermissionPurpose(this, cameraPurpose, galleryPurpose, kind);
+        const bool allowed = co_await confirmImageSourcePermissionPurpose(this,
+                                                                          QStringLiteral("拍摄个人头像并上传到你的账号资料"), QStringLiteral("从手机相册选择个人头像并上传到你的账号资料"), kind);
         if (!self || !allowed)
             co_return;
         std::optional<QString> picked;
@@ -582,8 +579,7 @@ private:
         if (m_options.avatarRoad.cropImage) {
             cropped = co_await m_options.avatarRoad.cropImage(this, *picked);
         } else {
-            const QString title = QStringLiteral("调整头像");
-            cropped = co_await showAppImageCropPage(this, *picked, title, 1.0, 320.0);
+            cropped = co_await showAppImageCropPage(this, *picked, QStringLiteral("调整头像"), 1.0, 320.0);
         }
         if (!self || !cropped || ecmaTrim(*cropped).isEmpty())
             co_return;

@@ -484,12 +484,9 @@ QCoro::Task<void> DesktopSettingsWorkbench::openProfileEdit()
 QCoro::Task<void> DesktopSettingsWorkbench::openStoreSettings()
 {
     if (isStaffAccount()) {
-        const auto buttonText = QStringLiteral("确定");
-        const auto messageText = QStringLiteral("店员账号不能修改门店设置，请使用店主账号操作。");
-        const auto titleText2 = QStringLiteral("无权限");
-        co_await showAppAlertDialog(this, buttonText,
-                                    messageText,
-                                    titleText2);
+        co_await showAppAlertDialog(this, QStringLiteral("确定"),
+                                    QStringLiteral("店员账号不能修改门店设置，请使用店主账号操作。"),
+                                    QStringLiteral("无权限"));
         co_return;
     }
     QPointer<DesktopSettingsWorkbench> self(this);
@@ -523,11 +520,8 @@ QCoro::Task<void> DesktopSettingsWorkbench::openInventoryIo()
 QCoro::Task<void> DesktopSettingsWorkbench::openClearData()
 {
     if (!isSignedIn() || isStaffAccount()) {
-        const auto buttonText2 = QStringLiteral("确定");
-        const auto messageText2 = QStringLiteral("仅店主可清理经营数据");
-        const auto titleText3 = QStringLiteral("无权限");
-        co_await showAppAlertDialog(this, buttonText2, messageText2,
-                                    titleText3);
+        co_await showAppAlertDialog(this, QStringLiteral("确定"), QStringLiteral("仅店主可清理经营数据"),
+                                    QStringLiteral("无权限"));
         co_return;
     }
     co_await showDesktopClearDataDialog(this);

@@ -43,8 +43,7 @@ QCoro::Task<std::optional<AddressResult>> pushPicker(QWidget *context, QString q
         arguments.insert(QStringLiteral("latitude"), start->latitude);
         arguments.insert(QStringLiteral("longitude"), start->longitude);
     }
-    const QString route = QStringLiteral("/pkg-tools/store/location-picker");
-    const QVariant result = co_await navigator->push(route, arguments);
+    const QVariant result = co_await navigator->push(QStringLiteral("/pkg-tools/store/location-picker"), arguments);
     const QVariantMap map = result.toMap();
     if (map.isEmpty())
         co_return std::nullopt;

@@ -114,8 +114,7 @@ void fillOwnHooks(DesktopRootShellHooks &hooks)
     }
     if (!hooks.cacheAvatar) {
         hooks.cacheAvatar = [](QString key, QString url, QString version) -> QCoro::Task<QString> {
-            const auto profileAvatarText = QStringLiteral("profile_avatar");
-            co_return co_await NetworkImageFileCache::ensureCached(key, url, profileAvatarText, version,
+            co_return co_await NetworkImageFileCache::ensureCached(key, url, QStringLiteral("profile_avatar"), version,
                                                                    NetworkImageLoadPriority::critical);
         };
     }
@@ -343,9 +342,7 @@ QCoro::Task<void> DesktopRootShell::switchModule(QString id)
     }
     if (id == desktop_root_shell::inventoryId) {
         try {
-            const auto inventoryEntrySourceVKey = QStringLiteral("inventory_entry_source_v1");
-            const auto normalKey = QStringLiteral("normal");
-            co_await AppStorage::setString(inventoryEntrySourceVKey, normalKey);
+            co_await AppStorage::setString(QStringLiteral("inventory_entry_source_v1"), QStringLiteral("normal"));
         } catch (const std::exception &error) {
             qCWarning(lcDesktopShell) << "could not store the inventory entry source:" << error.what();
         }
@@ -562,8 +559,7 @@ QCoro::Task<void> DesktopRootShell::handleQuickActionTap(QString id)
     } else if (id == QLatin1String("smart")) {
         co_await m_hooks.showSmartEntryDialog(this, QString());
     } else if (id == QLatin1String("imei")) {
-        const auto pkgToolsImeiEntryPath = QStringLiteral("/pkg-tools/imei-entry/imei-entry?autoScan=1");
-        co_await m_hooks.pushRoute(pkgToolsImeiEntryPath);
+        co_await m_hooks.pushRoute(QStringLiteral("/pkg-tools/imei-entry/imei-entry?autoScan=1"));
     } else if (id == QLatin1String("new") || id == QLatin1String("used") || id == QLatin1String("accessory")) {
         co_await m_hooks.showSmartEntryDialog(this, id);
     } else if (id == QLatin1String("recycle")) {
@@ -575,8 +571,7 @@ QCoro::Task<void> DesktopRootShell::handleQuickActionTap(QString id)
         if (self && saved)
             toast(QStringLiteral("新增成功"));
     } else if (id == QLatin1String("customer")) {
-        const auto customersText = QStringLiteral("customers");
-        co_await switchModule(customersText);
+        co_await switchModule(QStringLiteral("customers"));
     } else {
         const QList<DesktopQuickAction> actions = desktopQuickActions(true, true, false);
         for (const DesktopQuickAction &action : actions) {
@@ -630,8 +625,7 @@ QCoro::Task<void> DesktopRootShell::handleUserMenuAction(DesktopUserMenuAction a
         co_return;
     }
     case DesktopUserMenuAction::profile: {
-        const QString profileModule = QStringLiteral("profile");
-        co_await switchModule(profileModule);
+        co_await switchModule(QStringLiteral("profile"));
         co_return;
     }
     case DesktopUserMenuAction::systemSettings:

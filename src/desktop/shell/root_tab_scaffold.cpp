@@ -35,8 +35,7 @@ RootTabScaffold::RootTabScaffold(int initialIndex, QWidget *parent, Hooks hooks)
 {
     if (!m_hooks.cacheAvatar) {
         m_hooks.cacheAvatar = [](QString key, QString url, QString version) -> QCoro::Task<QString> {
-            const auto profileAvatarText = QStringLiteral("profile_avatar");
-            co_return co_await NetworkImageFileCache::ensureCached(key, url, profileAvatarText, version,
+            co_return co_await NetworkImageFileCache::ensureCached(key, url, QStringLiteral("profile_avatar"), version,
                                                                    NetworkImageLoadPriority::critical);
         };
     }

@@ -6,6 +6,10 @@
 // its colour (Qt::ForegroundRole), alignment (Qt::TextAlignmentRole) and font (Qt::FontRole). A cell whose
 // DesktopDataTable::ActionsRole holds a QList<DesktopChipSpec> shows those actions as chips, centred vertically
 // and aligned right unless the cell's alignment says left or centre; a press on one emits actionTriggered().
+// Chips that do not fit the cell side by side are scaled down, never up, but never so far that their text falls
+// below 11 px: the chips that still do not fit go, in order, into a menu behind a last chip "更多" (translated like
+// every chip), whose entries report their chip as a press of it would (the texts of a long language stay
+// readable; in Chinese a row's chips fit).
 // A cell whose ThumbnailRole holds a picture reference (a QString, "" for none) starts with a square thumbnail:
 // pictures come through the image caches and are painted by the delegate, a grey box standing in while one
 // loads or when there is none. Qt::BackgroundRole fills the whole row (a selected record, striped rows). A cell

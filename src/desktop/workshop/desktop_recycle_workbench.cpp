@@ -30,8 +30,7 @@ QCoro::Task<json::array> DesktopRecycleWorkbench::fetchRows(bool forceRefresh)
     ApiGetOptions options;
     options.cacheTtl = forceRefresh ? 0ms : 12000ms;
     options.dedupe = !forceRefresh;
-    const auto recyclesPath = QStringLiteral("/api/get-recycles.php");
-    json::object reply = co_await ApiClient::instance().get(recyclesPath, options);
+    json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-recycles.php"), options);
     co_return workshop::recycleRowsOf(std::move(reply));
 }
 

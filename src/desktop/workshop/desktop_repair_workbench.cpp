@@ -38,8 +38,7 @@ QCoro::Task<json::array> DesktopRepairWorkbench::fetchRows(bool forceRefresh)
     ApiGetOptions options;
     options.cacheTtl = forceRefresh ? 0ms : 12000ms;
     options.dedupe = !forceRefresh;
-    const auto repairsPath = QStringLiteral("/api/get-repairs.php");
-    json::object reply = co_await ApiClient::instance().get(repairsPath, options);
+    json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-repairs.php"), options);
     co_return workshop::repairRowsOf(std::move(reply));
 }
 

@@ -30,16 +30,14 @@ QCoro::Task<json::array> DesktopStaffWorkbench::fetchRows(bool)
     options.dedupe = false;
     json::array list;
     try {
-        const auto staffListV3Path = QStringLiteral("/api/get-staff-list-v3-with-boss.php");
         json::object reply =
-            co_await ApiClient::instance().get(staffListV3Path, options);
+            co_await ApiClient::instance().get(QStringLiteral("/api/get-staff-list-v3-with-boss.php"), options);
         list = workshop::staffListOf(std::move(reply));
     } catch (...) {
         // The list with the owner is newer than some backends: any failure counts as an empty list.
     }
     if (list.empty()) {
-        const auto staffListPath = QStringLiteral("/api/get-staff-list.php");
-        json::object reply = co_await ApiClient::instance().get(staffListPath, options);
+        json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-staff-list.php"), options);
         list = workshop::staffListOf(std::move(reply));
     }
     co_return workshop::usableStaff(list);

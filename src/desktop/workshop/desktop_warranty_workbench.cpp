@@ -123,8 +123,7 @@ QCoro::Task<void> DesktopWarrantyWorkbench::query()
         ApiPostOptions options;
         options.body["identifier"] = toJsonString(identifier.identifier);
         options.body["type"] = toJsonString(identifier.type);
-        const QString endpoint = QStringLiteral("/api/warranty/query.php");
-        reply = co_await ApiClient::instance().post(endpoint, options);
+        reply = co_await ApiClient::instance().post(QStringLiteral("/api/warranty/query.php"), options);
     } catch (...) {
         if (self)
             AppToast::show(this, userFacingActionErrorMessage(std::current_exception(), QStringLiteral("查询")), 2000);

@@ -6,6 +6,7 @@
 #include "core/network/api_exception.h"
 #include "core/storage/app_storage_keys.h"
 #include "core/widget_support/dashboard_home_widget_sync.h"
+#include "support/nothing_pending.h"
 
 #include <QSignalSpy>
 
@@ -117,7 +118,7 @@ TEST_F(AccountStatusCheckerTest, RunsEveryIntervalWhileActiveAndNotWhileInactive
     EXPECT_FALSE(checker.isTimerActive());
     settle(checker); // a check already on its way may still land
     const int beforePause = checks();
-    settleEvents(); // with the timer stopped, nothing is left to send a check
+    ASSERT_TRUE(waitUntilNothingPending()); // with the timer stopped, nothing is left to send a check
     EXPECT_EQ(checks(), beforePause);
 
     checker.onApplicationStateChanged(Qt::ApplicationActive);

@@ -8,6 +8,7 @@
 #include "core/network/api_exception.h"
 #include "core/storage/app_storage_keys.h"
 #include "core/utils/fire_and_forget.h"
+#include "support/nothing_pending.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,7 +123,7 @@ TEST_F(SessionEndTest, ReadsQueuedBehindTheHostLimitDoNotLeaveAfterTheLogout)
     // Once the reads that went out have been answered their connections are free: a queued read would have gone
     // out by now.
     ASSERT_TRUE(waitUntil([&] { return backend.idle(); }));
-    settleEvents();
+    ASSERT_TRUE(waitUntilNothingPending());
     EXPECT_EQ(backend.countTo("/api/get-inventory.php"), sent);
     for (const auto &outcome : outcomes)
         session_end_test::expectSessionEnded(*outcome);

@@ -10,6 +10,7 @@
 #include "core/utils/timeout_exception.h"
 #include "core/utils/user_facing_error.h"
 #include "support/held_reply.h"
+#include "support/nothing_pending.h"
 #include "support/test_backend.h"
 #include "support/test_gate.h"
 
@@ -348,7 +349,7 @@ TEST_F(ImageUploadClientTest, TimeLimitAndAbortStopTheRequestUnderWay)
     EXPECT_TRUE(waitUntil([&] { return !QFile::exists(image.path); }));
     heldToken->release();
     ASSERT_TRUE(waitUntil([&] { return backend.answeredTo(kTokenPath) == 1 && backend.idle(); }));
-    settleEvents();
+    ASSERT_TRUE(waitUntilNothingPending());
     EXPECT_EQ(backend.countTo(kLegacyPath), 0);
 
     // A handle aborted beforehand sends nothing at all.

@@ -1,6 +1,7 @@
 #include "core/product/product_display.h"
 
 #include "core/utils/ecma_regex.h"
+#include "support/test_time_bound.h"
 
 #include <gtest/gtest.h>
 
@@ -332,6 +333,7 @@ QString specValueByPattern(const QString &text, const QString &name)
 // long word) is read in one walk.
 TEST(ProductSpecValue, TextValuesEndWhereThePatternEnds)
 {
+    boundThisTest(std::chrono::seconds(30));
     using product_display_test::q;
     const QStringList pieces{q("颜色"), q("内存"), q("："), q(":"), q("【"), q("】"), q(" "), q("  "), q("\n"), q("\r"), q("\t"),
                              q("a"), q("B7"), q("黑"), q("_"), QString(QChar(0x2028)), QString(QChar(0x3000))};
@@ -451,6 +453,7 @@ TEST(ProductNames, TitlesOfTitlesInCombinedNames)
 
 TEST(ProductNames, SaleListSuffix)
 {
+    boundThisTest(std::chrono::seconds(20));
     using product_display_test::q;
     const struct {
         const char *name;
@@ -501,7 +504,7 @@ TEST(ProductNames, SaleListSuffix)
     }
 
     // A long run of blanks, or many suffixes before a line break: each was once read again from every place
-    // tried (a name of a few hundred kilobytes from a reply took seconds).
+    // tried.
     const QString blanks = QString(200'000, QChar(u' ')) + q("出库 7 台");
     const QString suffixes = q("（出库 7 台）").repeated(40'000) + q("\nx");
     EXPECT_EQ(stripSaleListSuffix(q("a") + blanks), q("a 出库 7 台"));

@@ -80,8 +80,7 @@ TEST(AppNavigator, PushCompletesWithThePoppedValue)
     navigator.pushNamed(QStringLiteral("/a"));
     std::optional<QVariant> result;
     startDetached([](AppNavigator *nav, std::optional<QVariant> *out) -> QCoro::Task<void> {
-        const auto bPath = QStringLiteral("/b");
-        *out = co_await nav->push(bPath);
+        *out = co_await nav->push(QStringLiteral("/b"));
     }(&navigator, &result));
     EXPECT_EQ(navigator.host()->currentWidget(), navigator.currentRoute()->frame());
     EXPECT_FALSE(result);
@@ -138,8 +137,7 @@ TEST(AppNavigator, DialogHostCompletesWithTheDialogsAnswerAndClosesItsRoute)
     navigator.pushNamed(QStringLiteral("/a"));
     std::optional<QVariant> picked;
     startDetached([](AppNavigator *nav, std::optional<QVariant> *out) -> QCoro::Task<void> {
-        const auto hostPath = QStringLiteral("/host");
-        *out = co_await nav->push(hostPath);
+        *out = co_await nav->push(QStringLiteral("/host"));
     }(&navigator, &picked));
     QDialog *dialog = openTestDialog();
     ASSERT_TRUE(dialog);
@@ -150,8 +148,7 @@ TEST(AppNavigator, DialogHostCompletesWithTheDialogsAnswerAndClosesItsRoute)
 
     picked.reset();
     startDetached([](AppNavigator *nav, std::optional<QVariant> *out) -> QCoro::Task<void> {
-        const auto hostPath2 = QStringLiteral("/host");
-        *out = co_await nav->push(hostPath2);
+        *out = co_await nav->push(QStringLiteral("/host"));
     }(&navigator, &picked));
     dialog = openTestDialog();
     ASSERT_TRUE(dialog);

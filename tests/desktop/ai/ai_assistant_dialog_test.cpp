@@ -216,7 +216,7 @@ TEST_F(AiAssistantFlow, KeepAliveStopsWhileInactiveAndGoesAtOnceOnResume)
     EXPECT_FALSE(conversation->heartbeatRunning());
     ASSERT_TRUE(waitUntil(keepAlivesSettled));
     const int before = backend.countTo(heartbeatPath);
-    settleEvents();
+    ASSERT_TRUE(settleUntilIdle());
     EXPECT_EQ(backend.countTo(heartbeatPath), before);
 
     // With a keep-alive due only after hours, the one sent on resuming is the immediate one.
@@ -242,7 +242,7 @@ TEST_F(AiAssistantFlow, ClosingDuringAQuestionStopsTheSessionAndAddsNoAnswer)
     EXPECT_TRUE(QTest::qWaitFor([&] { return backend.countTo(stopPath) == 1; }, 20000));
     // The late answer has gone out to the client, which had closed: nothing is added for it.
     EXPECT_TRUE(QTest::qWaitFor([&] { return backend.answeredTo(messagePath) == 1; }, 20000));
-    settleEvents();
+    ASSERT_TRUE(settleUntilIdle());
     EXPECT_EQ(texts(*conversation).last(), u"今天卖了多少"_s);
     const auto stop = parseJson(backend.requestsTo(stopPath).front().body);
     EXPECT_EQ(valueText(member(*stop, "reason")), u"page_dispose"_s);
@@ -263,9 +263,7 @@ TEST_F(AiAssistantFlow, ALogoutAbortsTheQuestionUnderWayAndNothingLeavesAfterIt)
     AiAssistantService service;
     std::optional<AiAssistantCall<AiAssistantReply>> direct;
     startDetached([](AiAssistantService &client, std::optional<AiAssistantCall<AiAssistantReply>> &out) -> QCoro::Task<void> {
-        const auto sessionId = u"s1"_s;
-        const auto question = u"库存多少"_s;
-        out = co_await client.sendMessage(sessionId, question, {});
+        out = co_await client.sendMessage(u"s1"_s, u"库存多少"_s, {});
     }(service, direct));
     ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo(messagePath) == 2; }, 20000));
 

@@ -3,6 +3,7 @@
 // notice, registration with its code countdown, and the password reset with the account-type question.
 #include "auth_page_fixture.h"
 #include "support/cut_labels.h"
+#include "support/nothing_pending.h"
 
 #include "core/widgets/app_toast.h"
 #include "core/auth/sms_countdown.h"
@@ -309,7 +310,7 @@ TEST_F(DesktopAuthPageTest, DismissingTheAccountTypeQuestionSendsNothing)
     AppDialogFrame *chooser = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (chooser = window->findChild<AppDialogFrame *>(QStringLiteral("accountTypeChooser"))); }));
     chooser->reject();
-    settleEvents();
+    ASSERT_TRUE(waitUntilNothingPending());
     EXPECT_EQ(backend.countTo(desktop_auth_page_test::smsPath), 1);
     EXPECT_EQ(page->forgotSmsCountdown(), 0);
     EXPECT_TRUE(page->forgotAccountType().isEmpty());

@@ -110,18 +110,15 @@ TEST(DesktopChannelIntroDialog, WebCopyButtonCopiesTheSiteHome)
 
 TEST(DesktopChannelIntroDialog, CustomerServiceShowsItsCodeTile)
 {
-    // The code is asked of this machine (a closed port, so the stand-in symbol stays), never of the build's host.
-    DesktopChannelSettings::setCustomerServiceQrUrlForTesting(QStringLiteral("https://127.0.0.1:1/customer-service-qr.png"));
-    struct Restore {
-        ~Restore() { DesktopChannelSettings::setCustomerServiceQrUrlForTesting(QString()); }
-    } restore;
     QWidget window;
     window.resize(1000, 700);
     window.show();
     bool closed = false;
     // The closure outlives the coroutine that uses its captures.
         auto opener = [&]() -> QCoro::Task<void> {
-        co_await showDesktopCustomerServiceDialog(&window);
+        // The code is asked of this machine (a closed port, so the stand-in symbol stays), never of the build's
+        // host.
+        co_await showDesktopCustomerServiceDialog(&window, QStringLiteral("https://127.0.0.1:1/customer-service-qr.png"));
         closed = true;
     };
     auto running = opener();

@@ -13,6 +13,7 @@
 #include "desktop/shell/placeholder_workbench.h"
 #include "desktop/widgets/desktop_metric_card.h"
 #include "support/cut_labels.h"
+#include "support/nothing_pending.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
 #include "support/test_shots.h"
@@ -436,7 +437,7 @@ TEST_F(DesktopDashboardPageTest, EveryRefreshTriggerLoadsOnce)
     const int beforeNested = loads();
     navigator->pop();
     EXPECT_FALSE(home->loadCycle()->isRefreshOnShowRunning());
-    settleEvents();
+    ASSERT_TRUE(waitUntilNothingPending());
     EXPECT_EQ(loads(), beforeNested);
     navigator->pop();
     EXPECT_TRUE(QTest::qWaitFor([&] { return loads() > beforeNested && !home->loadCycle()->isRefreshOnShowRunning() && !home->isBusy(); }, 20000));

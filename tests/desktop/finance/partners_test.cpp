@@ -302,8 +302,7 @@ TEST_F(Partners, SupplierPickerResolvesTheChosenRowForTheCaller)
                partners_test::ok(R"({"suppliers":[{"supplier_id":7,"supplier_name":"华强北数码","phone":"13712345678"},{"id":8,"name":"配件城"}]})"));
     std::optional<std::optional<json::object>> result;
     auto pick = [&]() -> QCoro::Task<void> {
-        const QString from = QStringLiteral("smart-entry");
-        result = co_await showDesktopSupplierPickerDialog(window.get(), from);
+        result = co_await showDesktopSupplierPickerDialog(window.get(), QStringLiteral("smart-entry"));
     };
     startDetached(pick());
     ASSERT_TRUE(waitUntil([&] { return waitForVisibleWidget<QWidget>("partnerPickerRow") != nullptr; }));
@@ -454,9 +453,9 @@ TEST_F(Partners, TheAddAndChooseFormStaysWhileItsSaveRuns)
         co_return true;
     };
     auto open = [&]() -> QCoro::Task<void> {
-        const QString title = QStringLiteral("新增并选择");
         std::function<bool()> validate = [] { return true; };
-        result = co_await showKeepOpenFormDialog<bool>(window.get(), title, body, validate, submit, options);
+        result = co_await showKeepOpenFormDialog<bool>(window.get(), QStringLiteral("新增并选择"), body, validate,
+                                                       submit, options);
     };
     startDetached(open());
     auto *confirm = waitForVisibleWidget<QPushButton>("desktopFormConfirm");

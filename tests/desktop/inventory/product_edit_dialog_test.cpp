@@ -14,6 +14,7 @@
 #include "desktop/inventory/desktop_product_edit_save.h"
 #include "e2e/sample_backend_process.h"
 #include "support/async_test.h"
+#include "support/nothing_pending.h"
 #include "support/held_reply.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
@@ -585,7 +586,7 @@ TEST_F(ProductEditDialogTest, ClosingWhileItLoadsIgnoresTheLateReplies)
     EXPECT_FALSE(*result);
     // The reply arrives after the dialog is gone and asks for nothing more.
     ASSERT_TRUE(waitUntil([&] { return backend.answeredTo("/api/get-inventory-detail.php") == 1; }));
-    settleEvents();
+    ASSERT_TRUE(waitUntilNothingPending());
     EXPECT_EQ(backend.countTo("/api/get-specs.php"), 0);
 }
 

@@ -11,6 +11,7 @@
 #include "features/shop/presentation/shop_poster_dialog.h"
 #include "features/shop/data/peer_wall_records.h"
 #include "support/qstring_print.h"
+#include "support/nothing_pending.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
 #include "support/test_shots.h"
@@ -269,7 +270,7 @@ TEST_F(Fixture, SameCityNeedsTheStoreCityAndSearchWaitsForTheLastKey)
     for (const char *text : {"i", "iP", "iPh", "iPhone"})
         search->setText(text);
     ASSERT_TRUE(QTest::qWaitFor([&] { return backend.countTo("/api/get-tonghangquan-products.php") == 1; }, 20000));
-    settleEvents();
+    ASSERT_TRUE(waitUntilNothingPending());
     EXPECT_EQ(backend.countTo("/api/get-tonghangquan-products.php"), 1);
     EXPECT_EQ(backend.requestsTo("/api/get-tonghangquan-products.php").front().queryValue("search"), "iPhone");
     EXPECT_FALSE(wall->findChild<QWidget *>("communityBack")); // no close action, no back button

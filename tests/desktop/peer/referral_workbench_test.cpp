@@ -14,6 +14,7 @@
 #include "desktop/widgets/desktop_data_table.h"
 #include "desktop/widgets/desktop_metric_card.h"
 #include "support/sample_shop/sample_shop_routes.h"
+#include "support/nothing_pending.h"
 #include "support/widget_fixture.h"
 #include "support/test_shots.h"
 
@@ -116,7 +117,7 @@ TEST_F(ReferralWorkbenchTest, StartsWithTheCachedFiguresAndKeepsThemWhenALoadFai
 TEST_F(ReferralWorkbenchTest, NoLoginLoadsNothing)
 {
     DesktopReferralWorkbench *w = workbench(false);
-    settleEvents();
+    ASSERT_TRUE(waitUntilNothingPending());
     EXPECT_TRUE(w->state().loading);
     EXPECT_TRUE(backend.requests().empty());
 }
@@ -151,7 +152,7 @@ TEST_F(ReferralWorkbenchTest, ConfirmingPostsTheWholeAmountAndMarksItPending)
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(textsOf(dialog).contains(QStringLiteral("本次提现：¥20\n审核通过后1-3个工作日到账")));
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("referralModalCancel")), Qt::LeftButton);
-    settleEvents();
+    ASSERT_TRUE(waitUntilNothingPending());
     EXPECT_EQ(backend.countTo("/api/referral/apply-withdraw.php"), 0);
 
     startDetached(w->withdrawEarnings());

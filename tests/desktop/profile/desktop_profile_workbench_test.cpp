@@ -5,6 +5,7 @@
 #include "core/storage/app_storage.h"
 #include "features/shop/shop_sample_fixture.h"
 #include "support/test_shots.h"
+#include "support/nothing_pending.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -87,7 +88,7 @@ using ProfileWorkbench = desktop_profile_workbench_test::Fixture;
 TEST_F(ProfileWorkbench, TheFirstArgumentsLoadAndANewTokenWhileShownReloadsPastTheCaches)
 {
     DesktopProfileWorkbench *page = build(true);
-    settleEvents();
+    ASSERT_TRUE(waitUntilNothingPending());
     EXPECT_EQ(backend.countTo("/api/get-user-info.php"), 0) << "nothing before the shell's first arguments";
 
     QSignalSpy loaded(page, &DesktopProfileWorkbench::loadFinished);
@@ -119,7 +120,7 @@ TEST_F(ProfileWorkbench, TheFirstArgumentsLoadAndANewTokenWhileShownReloadsPastT
         if (step.userReads > 1)
             ASSERT_TRUE(waitUntil([&] { return loaded.count() == 2; }, 20000));
         else
-            settleEvents();
+            ASSERT_TRUE(waitUntilNothingPending());
         EXPECT_EQ(backend.countTo("/api/get-user-info.php"), step.userReads) << step.token;
     }
     EXPECT_EQ(figureReads(), 8) << "a reload asks past the 20 s caches";

@@ -99,9 +99,7 @@ TEST(AccountToolDialog, ShowsTheFactorysPageWhoseCloseHostEndsTheDialog)
     };
     bool closed = false;
     auto opener = [&]() -> QCoro::Task<void> {
-        const auto titleText = QStringLiteral("库存导入导出");
-        const auto subtitle = QStringLiteral("说明");
-        co_await showAccountToolDialog(window.get(), titleText, subtitle,
+        co_await showAccountToolDialog(window.get(), QStringLiteral("库存导入导出"), QStringLiteral("说明"),
                                        QSize(1080, 820), factory);
         closed = true;
     };

@@ -16,6 +16,7 @@
 #include "desktop/widgets/desktop_form_dialog.h"
 #include "features/account/presentation/deletion_logs_page.h"
 #include "support/qstring_print.h"
+#include "support/nothing_pending.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/visible_widgets.h"
 #include "support/widget_fixture.h"
@@ -242,7 +243,7 @@ TEST_F(WorkshopScreens, TheMainWindowLoadsEachModuleOnceAndAgainOnReturn)
         SCOPED_TRACE(endpoint);
         runTask(shell->switchModule(id));
         ASSERT_TRUE(waitUntil([&, endpoint = endpoint] { return backend.countTo(endpoint) >= 1; }, 20000));
-        settleEvents();
+        ASSERT_TRUE(waitUntilNothingPending());
         EXPECT_EQ(backend.countTo(endpoint), 1);
         EXPECT_NE(shell->modulePage(id), nullptr);
         EXPECT_EQ(shell->modulePage(id)->metaObject()->className(),

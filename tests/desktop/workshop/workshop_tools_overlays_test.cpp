@@ -11,6 +11,7 @@
 #include "core/widgets/app_toast.h"
 #include "features/shop/shop_sample_fixture.h"
 #include "support/visible_widgets.h"
+#include "support/nothing_pending.h"
 #include "features/imei/presentation/warranty_query_page.h"
 #include "support/test_shots.h"
 
@@ -186,7 +187,7 @@ TEST_F(WorkshopToolsOverlays, TheAreaFillsTheProfileModuleTheThreeToolsAndTheSto
     std::unique_ptr<QWidget> profile(registry.buildWorkbench(QStringLiteral("profile"), window.get()));
     EXPECT_NE(qobject_cast<DesktopProfileWorkbench *>(profile.get()), nullptr);
     // Built by the shell, the profile waits for its first arguments before it asks anything.
-    settleEvents();
+    ASSERT_TRUE(waitUntilNothingPending());
     EXPECT_EQ(backend.countTo("/api/get-user-info.php"), 0);
     for (const char *tool : {"warranty", "recycle_price", "stocktake"}) {
         std::unique_ptr<QWidget> overlay(registry.buildToolOverlay(QString::fromLatin1(tool), [] {}, window.get()));

@@ -14,6 +14,7 @@
 #include "desktop/workshop/desktop_staff_workbench.h"
 #include "desktop/workshop/workshop_columns.h"
 #include "support/qstring_print.h"
+#include "support/nothing_pending.h"
 #include "support/shown_texts.h"
 #include "support/test_shots.h"
 #include "support/untranslated_texts.h"
@@ -87,7 +88,7 @@ TEST_F(Workshop, ListsFollowTheModuleTokenRule)
         ApiClient::instance().clearCache();
         backend.clearRequests();
         WorkshopListWorkbench *workbench = c.make(window.get());
-        settleEvents();
+        ASSERT_TRUE(waitUntilNothingPending());
         EXPECT_EQ(backend.countTo(c.endpoint), 0);
 
         workbench->updateModuleArgs({.refreshToken = 1, .isActive = true});
@@ -96,7 +97,7 @@ TEST_F(Workshop, ListsFollowTheModuleTokenRule)
 
         workbench->updateModuleArgs({.refreshToken = 1, .isActive = true}); // redrawn, same token
         workbench->updateModuleArgs({.refreshToken = 2, .isActive = false}); // a token while not current
-        settleEvents();
+        ASSERT_TRUE(waitUntilNothingPending());
         EXPECT_EQ(backend.countTo(c.endpoint), 1);
 
         workbench->updateModuleArgs({.refreshToken = 3, .isActive = true});
@@ -262,7 +263,7 @@ TEST_F(Workshop, AddRepairSendsThePickedCustomerAndRequiresModelAndFault)
     EXPECT_EQ(AppToast::visible()->text, "请描述设备故障");
     // A press outside the card does not close it either.
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
-    settleEvents();
+    ASSERT_TRUE(settleUntilIdle());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(backend.countTo("/api/add-repair.php"), 0);
 

@@ -2,6 +2,7 @@
 
 #include "core/utils/ecma_regex.h"
 #include "core/utils/json_value.h"
+#include "support/test_time_bound.h"
 
 #include <gtest/gtest.h>
 
@@ -166,9 +167,10 @@ TEST(BarcodePrintTexts, SpecPairsOfLooseTextReadAsOneCharacterAtATime)
 }
 
 // A value holding a long run of separators: the test for its end once read the run again from each of its
-// characters (80,000 commas: seconds).
+// characters.
 TEST(BarcodePrintTexts, ALongRunOfSeparatorsInASpecValueIsReadOnce)
 {
+    boundThisTest(std::chrono::seconds(20));
     const QString commas(200'000, QChar(u','));
     const json::object pairs =
         BarcodePrintTexts::extractSpecPairsFromText(QStringLiteral("memory: 8G") + commas + QStringLiteral("x 颜色：黑色"));

@@ -4,6 +4,7 @@
 #include "features/sharing/presentation/tool_poster_template_page.h"
 #include "features/sharing/presentation/tool_product_share_page.h"
 
+#include "core/network/api_client.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/i18n_text.h"
 #include "core/widgets/app_image_preview_slide.h"
@@ -318,9 +319,15 @@ TEST_F(ShareToolsPagesTest, ProductSharePictureValuesResolveLikeTheInventoryList
     page->show();
     ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoading(); }, 20000));
     ASSERT_EQ(page->derived().images, QStringList{cases[0].shown});
-    AppNetworkImage *picture = page->card()->findChild<AppNetworkImage *>();
-    ASSERT_NE(picture, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([picture] { return !picture->currentImage().isNull(); }, 20000));
+    // The page reads the product's detail after its first card and builds the card again with it: the picture is
+    // looked up afresh on every look, never kept across that rebuild, until the read has ended.
+    const auto shownPicture = [page] { return page->card()->findChild<AppNetworkImage *>(); };
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        AppNetworkImage *picture = shownPicture();
+        return backend.answeredTo("/api/get-product-detail.php") == 1 && ApiClient::instance().runningRequests() == 0
+               && picture && !picture->currentImage().isNull();
+    }, 20000));
+    ASSERT_NE(shownPicture(), nullptr);
     for (QLabel *label : page->card()->findChildren<QLabel *>())
         EXPECT_FALSE(label->isVisibleTo(page->card()) && label->text() == QStringLiteral("图片加载失败"));
     settleEvents();

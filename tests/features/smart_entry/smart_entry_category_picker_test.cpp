@@ -213,10 +213,7 @@ TEST_F(SmartEntryCategoryPickerTest, TheNameDialogTakesTwentyCharactersAndNamesT
 {
     std::optional<std::optional<QString>> result;
     auto run = [](QWidget *over, std::optional<std::optional<QString>> *out) -> QCoro::Task<void> {
-        const auto mateText = u"Mate"_s;
-        const auto titleText = u"编辑型号"_s;
-        const auto parentName = u"华为"_s;
-        *out = co_await showSmartEntryCategoryNameInput(over, mateText, titleText, parentName);
+        *out = co_await showSmartEntryCategoryNameInput(over, u"Mate"_s, u"编辑型号"_s, u"华为"_s);
     };
     startDetached(run(window.get(), &result));
     auto *field = waitFor<QLineEdit>(u"smart-entry-category-name-field"_s);

@@ -2,6 +2,7 @@
 #include "features/smart_entry/presentation/smart_entry_readers.h"
 
 #include "core/utils/ecma_regex.h"
+#include "support/test_time_bound.h"
 
 #include <gtest/gtest.h>
 
@@ -277,12 +278,14 @@ TEST(SmartEntryReaders, ModelTailsAreCutAsByTheirPatterns)
 }
 
 // Many candidates for a tail before a line break, or one long number: each was once read to the end of its line,
-// or of the number, once per candidate (a few hundred kilobytes took seconds to minutes).
+// or of the number, once per candidate.
 // 10 MB of IMEI-like numbers, each a distinct 16-digit run: a match per run from an offset had the whole rest of
-// the text checked each time (1 MB took 10 s, this size past the suite's bound); one global match reads it once.
-// Every run counts (the separator is two characters: the first ends one match, the second starts the next).
+// the text checked each time (quadratic: at this size far past this test's bound, figures in docs/benchmarks.md);
+// one global match reads it once, far within the bound. Every run counts (the separator is two
+// characters: the first ends one match, the second starts the next).
 TEST(SmartEntryReaders, ImeiLikeNumbersOfALongTextAreCountedInOneWalk)
 {
+    boundThisTest(std::chrono::seconds(60));
     QString text;
     text.reserve(10 * 1024 * 1024 + 32);
     int runs = 0;
@@ -297,6 +300,7 @@ TEST(SmartEntryReaders, ImeiLikeNumbersOfALongTextAreCountedInOneWalk)
 
 TEST(SmartEntryReaders, LongTextsOfTailCandidatesAreCutInOneWalk)
 {
+    boundThisTest(std::chrono::seconds(20));
     const QList<Case> cases = {
         {u"8GB/"_s.repeated(50'000) + u"\nx"_s, u"8GB/"_s.repeated(50'000) + u"\nx"_s},
         {u"8GB/"_s.repeated(50'000) + u"\n8 GB/ 256GB"_s, u"8GB/"_s.repeated(50'000)},
@@ -311,6 +315,7 @@ TEST(SmartEntryReaders, LongTextsOfTailCandidatesAreCutInOneWalk)
 // A long run of separators after the brand: each character of it was once the start of a new attempt.
 TEST(SmartEntryReaders, HonorMagicModelAfterALongRunOfSeparators)
 {
+    boundThisTest(std::chrono::seconds(20));
     EXPECT_EQ(extractHonorMagicAboutModel({u"荣耀"_s + u"-"_s.repeated(200'000) + u" Magic"_s}), QString());
     EXPECT_EQ(extractHonorMagicAboutModel({u"型号"_s + u":-"_s.repeated(100'000) + u"荣耀 Magic 6 Pro"_s}),
               u"荣耀 Magic 6 Pro"_s);

@@ -180,7 +180,7 @@ TEST_F(CropPageTest, ConfirmingTwiceWritesOneFile)
     ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
     // Every write the page began has ended and handed its result back before "only one" is read.
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
-    settleEvents();
+    ASSERT_TRUE(settleUntilIdle());
     ASSERT_EQ(finished.count(), 1);
     const QString path = finished.at(0).at(0).toString();
     EXPECT_EQ(QImage(path).size(), QSize(600, 600));
@@ -239,7 +239,7 @@ TEST_F(CropPageTest, CancelAndUnreadableFilesGiveNoResult)
     QSignalSpy finished(page.get(), &AppImageCropPage::finished);
     page->confirm();                      // nothing to crop: no write, no result
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
-    settleEvents();
+    ASSERT_TRUE(settleUntilIdle());
     EXPECT_EQ(finished.count(), 0);
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("cropCancel")), Qt::LeftButton);
     ASSERT_EQ(finished.count(), 1);
@@ -274,8 +274,7 @@ TEST_F(CropPageTest, ShowFunctionAnswersNothingWhenTheWindowGoesAway)
     std::optional<QString> answer = QStringLiteral("not answered");
     // A named lambda: the coroutine refers to its captures after the first suspension.
     auto open = [&]() -> QCoro::Task<void> {
-        const auto title = QStringLiteral("调整头像");
-        answer = co_await showAppImageCropPage(window.get(), source, title, 1.0);
+        answer = co_await showAppImageCropPage(window.get(), source, QStringLiteral("调整头像"), 1.0);
         completed = true;
     };
     QCoro::Task<void> crop = open();

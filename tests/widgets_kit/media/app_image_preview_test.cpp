@@ -164,7 +164,7 @@ TEST_F(PreviewTest, DoubleClickZoomsAndLocksPaging)
     QTest::keyClick(page.get(), Qt::Key_Right);
     EXPECT_EQ(page->currentIndex(), 0);
     EXPECT_FALSE(slide->isTapPending()); // a double click is no single tap
-    settleEvents();
+    ASSERT_TRUE(settleUntilIdle());
     EXPECT_EQ(finished.count(), 0);
 
     // Double-clicking again zooms back out and paging works again.
@@ -193,7 +193,7 @@ TEST_F(PreviewTest, SingleTapClosesAfterTheDoubleTapWindow)
     // a little early.
     EXPECT_GE(sinceSecondTap.elapsed(), AppImagePreviewSlide::doubleTapWindowMs * 9 / 10);
     EXPECT_FALSE(slide->isTapPending()) << "the first tap's close is not still to come";
-    settleEvents();
+    ASSERT_TRUE(settleUntilIdle());
     EXPECT_EQ(finished.count(), 1);
     EXPECT_TRUE(slide->transform().isIdentity());
 }
@@ -208,7 +208,7 @@ TEST_F(PreviewTest, DragBeyondSlopCancelsTheTapAndSwipes)
     QTest::mouseRelease(slide, Qt::LeftButton, {}, QPoint(200, 400));
     EXPECT_EQ(page->currentIndex(), 1);
     EXPECT_FALSE(slide->isTapPending());
-    settleEvents();
+    ASSERT_TRUE(settleUntilIdle());
     EXPECT_EQ(finished.count(), 0);
 }
 

@@ -3,6 +3,7 @@
 #include "core/widgets/app_qt_camera_scanner.h"
 #include "core/widgets/app_scan_page.h"
 #include "support/async_test.h"
+#include "widgets_kit/media/scan_retry_clock.h"
 #include "widgets_kit/media/scan_test_codes.h"
 
 #include <QCameraDevice>
@@ -133,7 +134,7 @@ TEST(ScanQtCamera, FramesAreReadOneAtATimeAndNoMoreOftenThanTheInterval)
     decoder.invalidate();
     // The worker's result and its hand-back to this thread are done before "nothing" is read.
     ASSERT_TRUE(waitUntil([&] { return !decoder.isBusy(); }));
-    settleEvents();
+    ASSERT_TRUE(settleUntilIdle());
     EXPECT_EQ(decoded.count(), 1);
     EXPECT_TRUE(decoder.isDue()) << "an ended run does not hold the next one back";
 
@@ -142,7 +143,7 @@ TEST(ScanQtCamera, FramesAreReadOneAtATimeAndNoMoreOftenThanTheInterval)
     blank.fill(Qt::white);
     ASSERT_TRUE(decoder.offer(blank));
     ASSERT_TRUE(waitUntil([&] { return !decoder.isBusy(); }));
-    settleEvents();
+    ASSERT_TRUE(settleUntilIdle());
     EXPECT_EQ(decoded.count(), 1);
 }
 
@@ -161,6 +162,8 @@ TEST(ScanQtCamera, PageShowsItsNoCameraStateAndStillReadsTheGallery)
         SCOPED_TRACE(c.result.toStdString());
         AppScanPageTimings timings;
         timings.retryDelayMs = 60'000;
+        ScanRetryClock retries;
+        timings.retryClock = retries.clock();
         const QString path = c.path;
         AppScanPage page(new AppQtCameraScanner, QString(), AppScanProfile::standard,
                          LocalTextRecognitionValueKind::any, timings, [path](QWidget *) { return app_qt_camera_scanner_test::pickedFile(path); });
@@ -173,15 +176,14 @@ TEST(ScanQtCamera, PageShowsItsNoCameraStateAndStillReadsTheGallery)
                   QStringLiteral("当前设备不支持扫码，可使用相册识别"));
         EXPECT_FALSE(page.findChild<QPushButton *>(QStringLiteral("scanTorch"))->isVisible());
         // The retries keep failing the same way, and nothing breaks.
-        // Each try is fired by hand; the next one is due a minute later again.
-        const auto nextTryIsDue = [&] {
-            return !page.isStartingScanner() && page.pendingRetryDelayMsForTesting() == 60'000;
-        };
+        // Each try is fired by the test's clock; the next one is due a minute later again.
+        const auto nextTryIsDue = [&] { return !page.isStartingScanner() && retries.due(); };
         for (int retry = 0; retry < 2; ++retry) {
             ASSERT_TRUE(waitUntil(nextTryIsDue));
-            page.fireRetryForTesting();
+            retries.fire();
             ASSERT_TRUE(waitUntil(nextTryIsDue));
         }
+        EXPECT_EQ(retries.delays(), QList<int>(3, 60'000));
         EXPECT_EQ(page.startErrorCode(), QStringLiteral("unsupported"));
         EXPECT_FALSE(page.isCompleted());
 
@@ -202,8 +204,7 @@ TEST(ScanQtCamera, OpeningWithoutAScannerUsesTheRealCamera)
     std::optional<std::optional<QString>> outcome;
     // The closure outlives the coroutine that uses its captures.
     auto open = [&]() -> QCoro::Task<void> {
-        const auto purposeLabel = QStringLiteral("扫码出库");
-        outcome = co_await openAppScanPage(&window, purposeLabel);
+        outcome = co_await openAppScanPage(&window, QStringLiteral("扫码出库"));
     };
     auto opening = open();
     AppScanPage *page = nullptr;

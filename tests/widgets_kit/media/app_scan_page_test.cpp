@@ -6,6 +6,7 @@
 #include "core/widgets/page_finished.h"
 #include "core/channels/method_channel.h"
 #include "support/async_test.h"
+#include "widgets_kit/media/scan_retry_clock.h"
 #include "widgets_kit/media/scan_test_codes.h"
 
 #include <QBuffer>
@@ -164,7 +165,7 @@ struct ScanFixture : ::testing::Test {
     {
         // Without a fake the page would quietly take the real camera.
         EXPECT_TRUE(pending) << "make a new FakeScanner before opening another page";
-        auto page = std::make_unique<AppScanPage>(pending.release(), QString(), profile, kind, timings,
+        auto page = std::make_unique<AppScanPage>(pending.release(), QString(), profile, kind, std::move(timings),
                                                   std::move(picker));
         page->resize(400, 800);
         page->show();
@@ -192,7 +193,7 @@ TEST_F(ScanFixture, OneQrCodeClosesThePage)
     Q_EMIT scanner->detected({QSizeF(400, 800), {app_scan_page_test::code(QStringLiteral("ABC123"), true, QRectF(10, 10, 20, 20))}});
     Q_EMIT scanner->detected({QSizeF(400, 800), {app_scan_page_test::code(QStringLiteral("OTHER"), true, QRectF(10, 10, 20, 20))}});
     ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
-    settleEvents();
+    ASSERT_TRUE(settleUntilIdle());
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(finished.at(0).at(0).toString(), QStringLiteral("ABC123"));
 }
@@ -236,33 +237,37 @@ TEST_F(ScanFixture, SlowStartShowsTimeoutAndRetries)
     EXPECT_EQ(AppScanPageTimings().startTimeoutMs, 8000);
     EXPECT_EQ(AppScanPageTimings().retryDelayMs, 900);
 
-    // The starts hang until the page is gone, so the short start limit always runs out first; the next try is
-    // due a minute later and the test fires it itself.
+    // The starts hang until the page is gone, so the short start limit always runs out first; the next try waits
+    // on the test's clock, which fires it.
     AppScanPageTimings timings;
     timings.startTimeoutMs = 60;
     timings.retryDelayMs = 60'000;
+    ScanRetryClock retries;
+    timings.retryClock = retries.clock();
     scanner->hangingStarts = 2;
     auto page = open(timings);
     const auto retryIsDue = [&] {
-        return page->startErrorCode() == QStringLiteral("scannerStartTimeout") && page->pendingRetryDelayMsForTesting();
+        return page->startErrorCode() == QStringLiteral("scannerStartTimeout") && retries.due();
     };
     ASSERT_TRUE(waitUntil(retryIsDue));
-    settleEvents();
+    ASSERT_TRUE(settleUntilIdle());
     EXPECT_EQ(scanner->starts, 1); // not before the retry delay
-    EXPECT_EQ(page->pendingRetryDelayMsForTesting(), 60'000);
+    EXPECT_EQ(retries.delays(), QList<int>{60'000});
     EXPECT_EQ(page->startErrorText(), QStringLiteral("相机启动超时，请检查相机权限后重试"));
     EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("scanPlaceholderTitle"))->text(), QStringLiteral("相机启动失败"));
     EXPECT_EQ(placeholderText(page.get()), QStringLiteral("相机启动超时，请检查相机权限后重试"));
     EXPECT_FALSE(page->isStartingScanner());
 
     // The second start hangs as well and is retried again; the third one runs.
-    page->fireRetryForTesting();
+    retries.fire();
     ASSERT_TRUE(waitUntil([&] { return scanner->starts == 2 && retryIsDue(); }));
-    settleEvents();
+    ASSERT_TRUE(settleUntilIdle());
     EXPECT_EQ(scanner->starts, 2);
-    page->fireRetryForTesting();
+    EXPECT_EQ(retries.delays(), (QList<int>{60'000, 60'000}));
+    retries.fire();
     ASSERT_TRUE(waitUntil([&] { return scanner->running; }));
     EXPECT_EQ(scanner->starts, 3);
+    EXPECT_FALSE(retries.due()) << "a start that runs schedules no further try";
     EXPECT_TRUE(page->startErrorCode().isEmpty());
     EXPECT_FALSE(page->findChild<QWidget *>(QStringLiteral("scanPlaceholder"))->isVisible());
 }
@@ -288,14 +293,19 @@ TEST_F(ScanFixture, FailedStartsAreRetriedUnlessPermissionIsRefused)
         scanner->failCode = c.code;
         AppScanPageTimings timings;
         timings.retryDelayMs = 40;
+        ScanRetryClock retries;
+        timings.retryClock = retries.clock();
         auto page = open(timings);
         ASSERT_TRUE(waitUntil([&] { return page->startErrorCode() == c.code; }));
         EXPECT_EQ(placeholderText(page.get()), c.message);
-        if (c.retried)
-            ASSERT_TRUE(waitUntil([&] { return scanner->starts == 2; }));
-        else
-            settleEvents();
-        EXPECT_EQ(page->pendingRetryDelayMsForTesting(), std::nullopt) << "no further try is due";
+        // The failed start has scheduled its next try, or not, by the time it shows.
+        EXPECT_EQ(retries.due(), c.retried);
+        if (c.retried) {
+            EXPECT_EQ(retries.delays(), QList<int>{40});
+            retries.fire();
+            ASSERT_TRUE(waitUntil([&] { return scanner->starts == 2 && scanner->running; }));
+        }
+        EXPECT_FALSE(retries.due()) << "no further try is due";
         EXPECT_EQ(scanner->starts, c.retried ? 2 : 1);
         EXPECT_EQ(scanner->running, c.retried);
         if (!c.retried) {
@@ -305,6 +315,28 @@ TEST_F(ScanFixture, FailedStartsAreRetriedUnlessPermissionIsRefused)
             EXPECT_TRUE(page->startErrorCode().isEmpty());
         }
     }
+}
+
+// A try the page scheduled and then dropped (the user pressed "重试" first) starts nothing when its delay ends: the
+// next start comes from the try scheduled after that press.
+TEST_F(ScanFixture, ATryThePageDroppedStartsNothing)
+{
+    scanner->failingStarts = 2;
+    scanner->failCode = QStringLiteral("unsupported");
+    AppScanPageTimings timings;
+    ScanRetryClock retries;
+    timings.retryClock = retries.clock();
+    auto page = open(timings);
+    ASSERT_TRUE(waitUntil([&] { return page->startErrorCode() == QStringLiteral("unsupported") && retries.due(); }));
+    const std::function<void()> dropped = retries.take();
+    page->findChild<QPushButton *>(QStringLiteral("scanPlaceholderButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return scanner->starts == 2 && !page->isStartingScanner() && retries.due(); }));
+    dropped();
+    ASSERT_TRUE(settleUntilIdle());
+    EXPECT_EQ(scanner->starts, 2) << "the dropped try started the camera";
+    retries.fire();
+    ASSERT_TRUE(waitUntil([&] { return scanner->running; }));
+    EXPECT_EQ(scanner->starts, 3);
 }
 
 TEST_F(ScanFixture, GalleryPhotoGivesItsLargestCodeWithoutLocking)
@@ -423,7 +455,7 @@ TEST_F(ScanFixture, SmallBarcodeZoomsOnceInTheStandardProfileOnly)
         ASSERT_TRUE(waitUntil([&] { return scanner->zoom > 0; }));
         EXPECT_DOUBLE_EQ(scanner->zoom, 0.15);
         EXPECT_EQ(scanner->focusPoints.last(), QPointF(0.5, 315.0 / 800));
-        settleEvents();
+        ASSERT_TRUE(settleUntilIdle());
         EXPECT_EQ(finished.count(), 0);
         // Without a result the zoom goes back after the reset delay.
         ASSERT_TRUE(waitUntil([&] { return scanner->zoom == 0; }, 20000));
@@ -462,7 +494,7 @@ TEST_F(ScanFixture, TapFocusesOutsideTheControlPanel)
     const qsizetype before = scanner->focusPoints.size();
     // The bottom 156 px belong to the controls.
     QTest::mouseClick(page.get(), Qt::LeftButton, {}, QPoint(200, 800 - 150));
-    settleEvents();
+    ASSERT_TRUE(settleUntilIdle());
     EXPECT_EQ(scanner->focusPoints.size(), before);
     QTest::mouseClick(page.get(), Qt::LeftButton, {}, QPoint(100, 200));
     ASSERT_TRUE(waitUntil([&] { return scanner->focusPoints.size() == before + 1; }));
@@ -699,7 +731,7 @@ TEST_F(ScanFixture, ShutterReadsTheFrameAndAlwaysDeletesItsFile)
             EXPECT_EQ(captionWhileReading, QStringLiteral("识别中"));
             EXPECT_FALSE(enabledWhileReading);
         }
-        settleEvents();
+        ASSERT_TRUE(settleUntilIdle());
         EXPECT_EQ(app_scan_page_test::ocrFrameFiles(), filesBefore);
         AppToast::dismiss();
     }

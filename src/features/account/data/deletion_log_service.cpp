@@ -552,18 +552,15 @@ QCoro::Task<json::object> DeletionLogService::fetchList(ListQuery query)
         body["operator_type"] = toJsonString(query.operatorType.trimmed());
     if (!query.keyword.trimmed().isEmpty())
         body["keyword"] = toJsonString(query.keyword.trimmed());
-    const auto deletionLogsPath = QStringLiteral("/api/get-deletion-logs.php");
-    const auto fallbackText = QStringLiteral("加载失败");
-    co_return co_await postChecked(deletionLogsPath, std::move(body),
-                                   fallbackText);
+    co_return co_await postChecked(QStringLiteral("/api/get-deletion-logs.php"), std::move(body),
+                                   QStringLiteral("加载失败"));
 }
 
 QCoro::Task<json::object> DeletionLogService::fetchDetail(QString id)
 {
     ApiPostOptions options;
     options.body["id"] = toJsonString(id.trimmed());
-    const auto deletionLogDetailPath = QStringLiteral("/api/get-deletion-log-detail.php");
-    const json::object reply = co_await client().post(deletionLogDetailPath, options);
+    const json::object reply = co_await client().post(QStringLiteral("/api/get-deletion-log-detail.php"), options);
     if (!DeletionLogRecords::isSuccess(reply) && !reply.contains("data") && !reply.contains("detail"))
         throw ApiException(DeletionLogRecords::messageOf(reply, QStringLiteral("加载失败")), std::nullopt, reply);
     for (std::string_view key : {"detail", "data", "log"}) {
@@ -588,19 +585,15 @@ QCoro::Task<json::object> DeletionLogService::fetchDetail(QString id)
 QCoro::Task<json::object> DeletionLogService::restore(QString id)
 {
     json::object body{{"id", toJsonString(id.trimmed())}};
-    const auto restoreDeletionLogPath = QStringLiteral("/api/restore-deletion-log.php");
-    const auto fallbackText2 = QStringLiteral("恢复失败");
-    co_return co_await postChecked(restoreDeletionLogPath, std::move(body),
-                                   fallbackText2);
+    co_return co_await postChecked(QStringLiteral("/api/restore-deletion-log.php"), std::move(body),
+                                   QStringLiteral("恢复失败"));
 }
 
 QCoro::Task<json::object> DeletionLogService::purge(QString id)
 {
     json::object body{{"id", toJsonString(id.trimmed())}};
-    const auto purgeDeletionLogPath = QStringLiteral("/api/purge-deletion-log.php");
-    const auto fallbackText3 = QStringLiteral("清理失败");
-    co_return co_await postChecked(purgeDeletionLogPath, std::move(body),
-                                   fallbackText3);
+    co_return co_await postChecked(QStringLiteral("/api/purge-deletion-log.php"), std::move(body),
+                                   QStringLiteral("清理失败"));
 }
 
 QCoro::Task<json::object> DeletionLogService::clearAll(QString entityType)
@@ -609,10 +602,8 @@ QCoro::Task<json::object> DeletionLogService::clearAll(QString entityType)
     const QString type = entityType.trimmed();
     if (!type.isEmpty() && type != QLatin1String("all"))
         body["entity_type"] = toJsonString(type);
-    const auto purgeAllDeletionLogsPath = QStringLiteral("/api/purge-all-deletion-logs.php");
-    const auto fallbackText4 = QStringLiteral("清空失败");
-    co_return co_await postChecked(purgeAllDeletionLogsPath, std::move(body),
-                                   fallbackText4);
+    co_return co_await postChecked(QStringLiteral("/api/purge-all-deletion-logs.php"), std::move(body),
+                                   QStringLiteral("清空失败"));
 }
 
 bool DeletionLogService::purgeRemovedLog(const json::object &reply)

@@ -624,8 +624,7 @@ QCoro::Task<bool> ClearDataTargetPage::ensureOwner()
 QCoro::Task<void> ClearDataTargetPage::blockAndClose(QString text, QString title)
 {
     QPointer<ClearDataTargetPage> self(this);
-    const auto buttonText = QStringLiteral("确定");
-    co_await showAppAlertDialog(this, buttonText, text, title);
+    co_await showAppAlertDialog(this, QStringLiteral("确定"), text, title);
     if (self)
         closePage(false);
 }
@@ -750,8 +749,8 @@ QCoro::Task<void> ClearDataTargetPage::markBusinessStale(bool includeStaff)
         flags << StorageKeys::needRefreshStaff;
     for (QLatin1StringView flag : flags) {
         try {
-            const auto key2 = QString(flag);
-            co_await AppStorage::setBool(key2, true);
+            const auto flagKey = QString(flag);
+            co_await AppStorage::setBool(flagKey, true);
         } catch (...) {
             // A flag that cannot be written only means one list reloads later than it could.
         }
@@ -773,8 +772,7 @@ QCoro::Task<void> ClearDataTargetPage::performPartial()
     std::exception_ptr error;
     json::object reply;
     try {
-        const auto clearStoreDataPath = QStringLiteral("/api/clear-store-data.php");
-        reply = co_await ApiClient::instance().post(clearStoreDataPath, options);
+        reply = co_await ApiClient::instance().post(QStringLiteral("/api/clear-store-data.php"), options);
         co_await markBusinessStale(false);
     } catch (...) {
         error = std::current_exception();
@@ -783,9 +781,7 @@ QCoro::Task<void> ClearDataTargetPage::performPartial()
         co_return;
     if (error) {
         const QString text = friendlyError(error, QStringLiteral("清理失败，请稍后重试"));
-        const auto buttonText2 = QStringLiteral("确定");
-        const auto titleText = QStringLiteral("清理失败");
-        co_await showAppAlertDialog(this, buttonText2, text, titleText);
+        co_await showAppAlertDialog(this, QStringLiteral("确定"), text, QStringLiteral("清理失败"));
         if (self) {
             m_submitting = false;
             refresh();
@@ -796,9 +792,7 @@ QCoro::Task<void> ClearDataTargetPage::performPartial()
     const int deleted = parseInt(data.if_contains("total_deleted_records"));
     const QString text = clear_data_page::lit(this, QStringLiteral("所选经营数据已清理，账号保留可继续登录。本次清理 %1 条记录。"))
                              .arg(deleted);
-    const auto buttonText3 = QStringLiteral("确定");
-    const auto titleText2 = QStringLiteral("清理完成");
-    co_await showAppAlertDialog(this, buttonText3, text, titleText2);
+    co_await showAppAlertDialog(this, QStringLiteral("确定"), text, QStringLiteral("清理完成"));
     if (!self)
         co_return;
     m_submitting = false;
@@ -816,8 +810,7 @@ QCoro::Task<void> ClearDataTargetPage::performFactory()
     options.body["sms_code"] = toJsonString(m_sms->code());
     std::exception_ptr error;
     try {
-        const auto factoryResetStorePath = QStringLiteral("/api/factory-reset-store.php");
-        co_await ApiClient::instance().post(factoryResetStorePath, options);
+        co_await ApiClient::instance().post(QStringLiteral("/api/factory-reset-store.php"), options);
         co_await markBusinessStale(true);
     } catch (...) {
         error = std::current_exception();
@@ -826,20 +819,15 @@ QCoro::Task<void> ClearDataTargetPage::performFactory()
         co_return;
     if (error) {
         const QString text = friendlyError(error, QStringLiteral("恢复初始失败，请稍后重试"));
-        const auto buttonText4 = QStringLiteral("确定");
-        const auto titleText3 = QStringLiteral("恢复失败");
-        co_await showAppAlertDialog(this, buttonText4, text, titleText3);
+        co_await showAppAlertDialog(this, QStringLiteral("确定"), text, QStringLiteral("恢复失败"));
         if (self) {
             m_submitting = false;
             refresh();
         }
         co_return;
     }
-    const auto buttonText5 = QStringLiteral("确定");
-    const auto messageText = QStringLiteral("门店已恢复为刚注册时的初始状态。");
-    const auto titleText4 = QStringLiteral("恢复完成");
-    co_await showAppAlertDialog(this, buttonText5, messageText,
-                                titleText4);
+    co_await showAppAlertDialog(this, QStringLiteral("确定"), QStringLiteral("门店已恢复为刚注册时的初始状态。"),
+                                QStringLiteral("恢复完成"));
     if (!self)
         co_return;
     m_submitting = false;

@@ -230,11 +230,8 @@ QCoro::Task<void> DeleteAccountPage::performDelete()
     using namespace delete_account_page;
     QPointer<DeleteAccountPage> self(this);
     if (AppStorage::token().value_or(QString()).trimmed().isEmpty()) {
-        const auto buttonText = QStringLiteral("确定");
-        const auto messageText = QStringLiteral("未找到登录凭证，请重新登录后再试");
-        const auto titleText = QStringLiteral("无法注销");
-        co_await showAppAlertDialog(this, buttonText, messageText,
-                                    titleText);
+        co_await showAppAlertDialog(this, QStringLiteral("确定"), QStringLiteral("未找到登录凭证，请重新登录后再试"),
+                                    QStringLiteral("无法注销"));
         co_return;
     }
     m_submitting = true;
@@ -264,18 +261,14 @@ QCoro::Task<void> DeleteAccountPage::performDelete()
         co_return;
     if (error) {
         const QString message = userFacingErrorMessage(error, QStringLiteral("账号注销失败，请稍后重试"));
-        const auto buttonText2 = QStringLiteral("确定");
-        const auto titleText2 = QStringLiteral("注销失败");
-        co_await showAppAlertDialog(this, buttonText2, message, titleText2);
+        co_await showAppAlertDialog(this, QStringLiteral("确定"), message, QStringLiteral("注销失败"));
         if (self) {
             m_submitting = false;
             refresh();
         }
         co_return;
     }
-    const auto buttonText3 = QStringLiteral("确定");
-    const auto titleText3 = QStringLiteral("注销成功");
-    co_await showAppAlertDialog(this, buttonText3, text, titleText3);
+    co_await showAppAlertDialog(this, QStringLiteral("确定"), text, QStringLiteral("注销成功"));
     // The session is gone: the host closes, and only the login page stays, with no way back.
     AppNavigator *navigator = navigatorNear(self, window);
     if (self) {

@@ -450,9 +450,8 @@ QCoro::Task<void> DeletionLogsPage::openDetail(int row)
     }
     QPointer<DeletionLogsPage> self(this);
     const QVariantMap arguments{{QStringLiteral("id"), id}};
-    const auto pkgAccountDeletionLogPath = QStringLiteral("/pkg-account/deletion-log-detail/deletion-log-detail");
     const QVariant result =
-        co_await navigator->push(pkgAccountDeletionLogPath, arguments);
+        co_await navigator->push(QStringLiteral("/pkg-account/deletion-log-detail/deletion-log-detail"), arguments);
     if (self)
         co_await softRefresh(result.typeId() == QMetaType::Bool && result.toBool());
 }

@@ -444,23 +444,24 @@ QCoro::Task<void> ProfileEditPage::loadUserInfoFromServer()
     refresh();
     ApiGetOptions options;
     options.dedupe = false;
+    options.owner = this; // no retry once the page has closed
     if (const QString userId = AppStorage::userId(); !userId.isEmpty())
         options.query["user_id"] = toJsonString(userId);
     std::exception_ptr error;
     json::object reply;
     try {
-        const auto userInfoPath = QStringLiteral("/api/get-user-info.php");
-        reply = co_await ApiClient::instance().get(userInfoPath, options);
+        reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-user-info.php"), options);
     } catch (...) {
         error = std::current_exception();
     }
     if (error) {
-        // One more try after a short pause.
+        // One more try after a short pause, while the page is still there.
         co_await QCoro::sleepFor(std::chrono::milliseconds(260));
+        if (!self)
+            co_return;
         error = nullptr;
         try {
-            const auto userInfoPath2 = QStringLiteral("/api/get-user-info.php");
-            reply = co_await ApiClient::instance().get(userInfoPath2, options);
+            reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-user-info.php"), options);
         } catch (...) {
             error = std::current_exception();
         }
@@ -525,8 +526,7 @@ QCoro::Task<void> ProfileEditPage::sendChangePhoneSms()
         ApiPostOptions options;
         options.body["phone"] = toJsonString(old);
         options.body["type"] = "change_phone";
-        const auto sendSmsPath = QStringLiteral("/api/send-sms.php");
-        const json::object reply = co_await ApiClient::instance().post(sendSmsPath, options);
+        const json::object reply = co_await ApiClient::instance().post(QStringLiteral("/api/send-sms.php"), options);
         if (self) {
             const json::value *success = reply.if_contains("success");
             const bool ok = success && ((success->is_bool() && success->get_bool())
@@ -589,8 +589,7 @@ QCoro::Task<void> ProfileEditPage::saveProfile()
         options.body["phone"] = toJsonString(phone);
         if (changed)
             options.body["sms_code"] = toJsonString(m_code->text().trimmed());
-        const auto updateProfilePath = QStringLiteral("/api/update-profile.php");
-        co_await ApiClient::instance().post(updateProfilePath, options);
+        co_await ApiClient::instance().post(QStringLiteral("/api/update-profile.php"), options);
         json::object patch;
         if (AppStorage::isStaff())
             patch["name"] = toJsonString(nickname);
@@ -652,8 +651,7 @@ QCoro::Task<void> ProfileEditPage::pickAvatar()
         QCoro::Task<std::optional<QString>> cropping = m_options.cropImage(this, *picked);
         cropped = co_await std::move(cropping);
     } else {
-        const QString title = QStringLiteral("调整头像");
-        cropped = co_await showAppImageCropPage(this, *picked, title, 1.0, 320.0);
+        cropped = co_await showAppImageCropPage(this, *picked, QStringLiteral("调整头像"), 1.0, 320.0);
     }
     if (!self || !cropped || cropped->trimmed().isEmpty())
         co_return;

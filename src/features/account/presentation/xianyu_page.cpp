@@ -164,8 +164,7 @@ QCoro::Task<void> XianyuPage::checkAuthStatus(bool showLoading)
     std::exception_ptr error;
     json::object reply;
     try {
-        const auto xianyuAuthStatusPath = QStringLiteral("/api/xianyu/get-auth-status.php");
-        reply = co_await ApiClient::instance().get(xianyuAuthStatusPath, options);
+        reply = co_await ApiClient::instance().get(QStringLiteral("/api/xianyu/get-auth-status.php"), options);
     } catch (...) {
         error = std::current_exception();
     }
@@ -206,9 +205,8 @@ QCoro::Task<void> XianyuPage::bind()
         ApiGetOptions options;
         options.dedupe = false;
         options.owner = this;
-        const auto xianyuOauthUrlPath = QStringLiteral("/api/xianyu/get-oauth-url.php");
         const json::object reply =
-            co_await ApiClient::instance().get(xianyuOauthUrlPath, options);
+            co_await ApiClient::instance().get(QStringLiteral("/api/xianyu/get-oauth-url.php"), options);
         const json::object fields = xianyu_page::fieldsOf(reply);
         const QString link = firstNonEmptyText(fields, {"auth_url", "url"}, EmptyTexts::blankOrNull);
         if (link.isEmpty()) {
@@ -218,13 +216,10 @@ QCoro::Task<void> XianyuPage::bind()
         } else {
             // The link is only copied: the user opens it in a browser of their choice.
             QGuiApplication::clipboard()->setText(link);
-            const auto buttonText = QStringLiteral("知道了");
-            const auto messageText = QStringLiteral("请打开浏览器粘贴访问，完成闲鱼授权后返回本页刷新状态。");
-            const auto titleText2 = QStringLiteral("授权链接已复制");
             if (self)
-                co_await showAppAlertDialog(this, buttonText,
-                                            messageText,
-                                            titleText2);
+                co_await showAppAlertDialog(this, QStringLiteral("知道了"),
+                                            QStringLiteral("请打开浏览器粘贴访问，完成闲鱼授权后返回本页刷新状态。"),
+                                            QStringLiteral("授权链接已复制"));
         }
     } catch (...) {
         if (self)
@@ -251,8 +246,7 @@ QCoro::Task<void> XianyuPage::unbind()
     rebuild();
     std::exception_ptr error;
     try {
-        const auto xianyuUnbindPath = QStringLiteral("/api/xianyu/unbind.php");
-        co_await ApiClient::instance().post(xianyuUnbindPath);
+        co_await ApiClient::instance().post(QStringLiteral("/api/xianyu/unbind.php"));
     } catch (...) {
         error = std::current_exception();
     }

@@ -162,9 +162,8 @@ QCoro::Task<AiAssistantCall<AiAssistantSession>> AiAssistantService::startSessio
     body["platform"] = toJsonString(ai_assistant_service::platformToken());
     body["locale"] = toJsonString(locale());
     body["capabilities"] = json::object{{"structured_cards", true}, {"text_command", true}, {"rtc_media", false}};
-    const QString endpoint = QStringLiteral("/api/ai-voice/session/start.php");
     const auto limit = m_limits.start;
-    const AiAssistantCall<json::object> call = co_await post(endpoint,
+    const AiAssistantCall<json::object> call = co_await post(QStringLiteral("/api/ai-voice/session/start.php"),
                                                              std::move(body), limit);
     if (!call.succeeded())
         co_return AiAssistantCall<AiAssistantSession>::failure(call.errorCode, call.message, call.status);
@@ -183,9 +182,8 @@ QCoro::Task<AiAssistantCall<AiAssistantReply>> AiAssistantService::sendMessage(Q
     json::array conversation = aiAssistantConversationPayload(messages);
     if (!conversation.empty())
         body["conversation"] = std::move(conversation);
-    const QString endpoint = QStringLiteral("/api/ai-voice/session/message.php");
     const auto limit = m_limits.message;
-    const AiAssistantCall<json::object> call = co_await post(endpoint,
+    const AiAssistantCall<json::object> call = co_await post(QStringLiteral("/api/ai-voice/session/message.php"),
                                                              std::move(body), limit);
     if (!call.succeeded())
         co_return AiAssistantCall<AiAssistantReply>::failure(call.errorCode, call.message, call.status);
@@ -202,9 +200,8 @@ QCoro::Task<AiAssistantCall<json::object>> AiAssistantService::heartbeat(QString
         co_return AiAssistantCall<json::object>::failure(QStringLiteral("SESSION_ID_REQUIRED"),
                                                          QStringLiteral("缺少 session_id"), 400);
     json::object body{{"session_id", toJsonString(id)}};
-    const QString endpoint = QStringLiteral("/api/ai-voice/session/heartbeat.php");
     const auto limit = m_limits.heartbeat;
-    co_return co_await post(endpoint, std::move(body), limit);
+    co_return co_await post(QStringLiteral("/api/ai-voice/session/heartbeat.php"), std::move(body), limit);
 }
 
 QCoro::Task<void> AiAssistantService::stopSession(QString sessionId, QString reason)
@@ -214,9 +211,8 @@ QCoro::Task<void> AiAssistantService::stopSession(QString sessionId, QString rea
         co_return;
     const QString why = reason.trimmed().isEmpty() ? QStringLiteral("page_dispose") : reason.trimmed();
     json::object body{{"session_id", toJsonString(id)}, {"reason", toJsonString(why)}};
-    const QString endpoint = QStringLiteral("/api/ai-voice/session/stop.php");
     const auto limit = m_limits.stop;
-    co_await post(endpoint, std::move(body), limit);
+    co_await post(QStringLiteral("/api/ai-voice/session/stop.php"), std::move(body), limit);
 }
 
 void AiAssistantService::close()
@@ -260,7 +256,8 @@ QCoro::Task<AiAssistantCall<json::object>> AiAssistantService::post(QString endp
         QNetworkReply *reply = http->post(request, toJsonBytes(body));
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) { r->deleteLater(); });
         SessionGeneration::whenEnded(reply, [reply] { reply->abort(); });
-        const bool finished = co_await qCoro(reply).waitForFinished(limit);
+        auto replyAwaiter = qCoro(reply);
+        const bool finished = co_await replyAwaiter.waitForFinished(limit);
         if (SessionGeneration::current() != session)
             co_return sessionEndedCall();
         if (!finished) {

@@ -76,8 +76,7 @@ QCoro::Task<ReplyCall> sendMessageSafely(std::shared_ptr<AiAssistantService> ser
 QCoro::Task<void> stopThenClose(std::shared_ptr<AiAssistantService> service, QString sessionId)
 {
     try {
-        const QString reason = QStringLiteral("page_dispose");
-        co_await service->stopSession(sessionId, reason);
+        co_await service->stopSession(sessionId, QStringLiteral("page_dispose"));
     } catch (...) {
     }
     service->close();

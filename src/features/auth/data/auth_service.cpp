@@ -201,30 +201,26 @@ QCoro::Task<AuthResult> AuthService::loginByPassword(QString phone, QString pass
     std::exception_ptr bossError;
     std::optional<json::object> bossReply;
     try {
-        const auto authLoginPath = QStringLiteral("/api/auth/login.php");
-        bossReply = co_await client().post(authLoginPath, options);
+        bossReply = co_await client().post(QStringLiteral("/api/auth/login.php"), options);
     } catch (...) {
         bossError = std::current_exception();
     }
-    const auto bossText = QStringLiteral("boss");
     if (bossReply && looksLikeAuthSuccess(*bossReply))
-        co_return co_await persistAuthResult(std::move(*bossReply), bossText);
+        co_return co_await persistAuthResult(std::move(*bossReply), QStringLiteral("boss"));
     const QString bossMessage = bossReply ? messageOf(*bossReply) : QString();
     qCInfo(lcAuthService) << "boss login refused, trying the staff login";
 
     std::exception_ptr staffError;
     std::optional<json::object> staffReply;
     try {
-        const auto staffLoginV2Path = QStringLiteral("/api/staff-login-v2.php");
-        staffReply = co_await client().post(staffLoginV2Path, options);
+        staffReply = co_await client().post(QStringLiteral("/api/staff-login-v2.php"), options);
     } catch (...) {
         staffError = std::current_exception();
     }
     if (staffError)
         co_return auth_service::failure(userFacingErrorMessage(bossError ? bossError : staffError, auth_service::loginFailedRetry));
-    const auto staffText = QStringLiteral("staff");
     if (looksLikeAuthSuccess(*staffReply))
-        co_return co_await persistAuthResult(std::move(*staffReply), staffText);
+        co_return co_await persistAuthResult(std::move(*staffReply), QStringLiteral("staff"));
     co_return auth_service::failure(firstNonEmptyText({messageOf(*staffReply), bossMessage, auth_service::loginFailed}, EmptyTexts::blankOrNull));
 }
 
@@ -400,8 +396,7 @@ QCoro::Task<AuthResult> AuthService::registerAccount(QString phone, QString smsC
     try {
         ApiPostOptions options;
         options.body = std::move(body);
-        const auto authRegisterPath = QStringLiteral("/api/auth/register.php");
-        reply = co_await client().post(authRegisterPath, std::move(options));
+        reply = co_await client().post(QStringLiteral("/api/auth/register.php"), std::move(options));
     } catch (...) {
         error = std::current_exception();
     }
@@ -418,9 +413,8 @@ QCoro::Task<AuthResult> AuthService::registerAccount(QString phone, QString smsC
                                              firstNonEmptyText(data, {"access_token"}, EmptyTexts::blankOrNull),
                                              firstNonEmptyText(reply, {"access_token"}, EmptyTexts::blankOrNull)},
                                             EmptyTexts::blankOrNull);
-    const auto bossText2 = QStringLiteral("boss");
     if (!token.isEmpty())
-        co_return co_await persistAuthResult(reply, bossText2);
+        co_return co_await persistAuthResult(reply, QStringLiteral("boss"));
     co_return AuthResult{true, message ? valueText(*message) : QStringLiteral("注册成功"), {}};
 }
 
@@ -433,8 +427,7 @@ QCoro::Task<json::object> AuthService::sendSmsCode(QString phone, QString type, 
         auth_service::setText(body, "account_type", accountType);
     ApiPostOptions options;
     options.body = std::move(body);
-    const auto sendSmsPath = QStringLiteral("/api/send-sms.php");
-    co_return co_await client().post(sendSmsPath, std::move(options));
+    co_return co_await client().post(QStringLiteral("/api/send-sms.php"), std::move(options));
 }
 
 QCoro::Task<json::object> AuthService::resetPassword(QString phone, QString smsCode, QString newPassword,
@@ -453,6 +446,5 @@ QCoro::Task<json::object> AuthService::resetPassword(QString phone, QString smsC
     auth_service::setText(body, "password", newPassword);
     ApiPostOptions options;
     options.body = std::move(body);
-    const auto resetPasswordWechatPath = QStringLiteral("/api/reset-password-wechat.php");
-    co_return co_await client().post(resetPasswordWechatPath, std::move(options));
+    co_return co_await client().post(QStringLiteral("/api/reset-password-wechat.php"), std::move(options));
 }

@@ -272,8 +272,7 @@ QCoro::Task<void> RegisterPage::sendSms()
     m_sending = true;
     refresh();
     try {
-        const auto registerText = QStringLiteral("register");
-        const json::object reply = co_await m_auth->sendSmsCode(phone, registerText);
+        const json::object reply = co_await m_auth->sendSmsCode(phone, QStringLiteral("register"));
         if (self) {
             const json::value *message = reply.if_contains("message");
             show(message && !message->is_null() ? valueText(*message) : QStringLiteral("验证码已发送"));

@@ -609,8 +609,8 @@ QCoro::Task<json::array> BatchSalePage::findProductsByCode(QString code)
     options.query["page"] = 1;
     options.query["limit"] = 20;
     options.dedupe = false;
-    const auto inventoryPath = QStringLiteral("/api/get-inventory.php");
-    const json::object reply = co_await ApiClient::instance().get(inventoryPath, std::move(options));
+    const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-inventory.php"),
+                                                                  std::move(options));
     const json::array list = ResponseParser::extractList(reply, {"products", "inventory", "list", "items", "records", "data"});
     json::array all;
     json::array exact;
@@ -687,8 +687,8 @@ QCoro::Task<BatchSaleItem> BatchSalePage::fetchProductDetail(QString productId)
     options.query["product_id"] = toJsonString(productId);
     options.query["store_id"] = toJsonString(store);
     options.dedupe = false;
-    const auto inventoryDetailPath = QStringLiteral("/api/get-inventory-detail.php");
-    const json::object reply = co_await ApiClient::instance().get(inventoryDetailPath, std::move(options));
+    const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-inventory-detail.php"),
+                                                                  std::move(options));
     const json::object record = batch_sale_page::productRecordOf(reply);
     if (record.empty() || firstNonEmptyText(record, {"id", "product_id"}, EmptyTexts::blankOrNull).isEmpty())
         throw batch_sale_page::PageError(QStringLiteral("商品信息无效"));
@@ -843,8 +843,7 @@ json::object BatchSalePage::operatorPayload() const
 
 QCoro::Task<void> BatchSalePage::showInfoDialog(QString title, QString text)
 {
-    const auto buttonText = QStringLiteral("知道了");
-    co_await showAppAlertDialog(this, buttonText, text, title);
+    co_await showAppAlertDialog(this, QStringLiteral("知道了"), text, title);
 }
 
 QCoro::Task<void> BatchSalePage::submitBatchSale()
@@ -853,9 +852,8 @@ QCoro::Task<void> BatchSalePage::submitBatchSale()
         co_return;
     const QStringList issues = collectSubmitIssues();
     if (!issues.isEmpty()) {
-        const auto titleText = QStringLiteral("提示");
-        const auto text2 = issues.join(u'\n');
-        co_await showInfoDialog(titleText, text2);
+        const auto issueList = issues.join(u'\n');
+        co_await showInfoDialog(QStringLiteral("提示"), issueList);
         co_return;
     }
     QPointer<BatchSalePage> self(this);
@@ -887,8 +885,8 @@ QCoro::Task<void> BatchSalePage::submitBatchSale()
         for (const auto &entry : operatorPayload())
             body[entry.key()] = entry.value();
         body["items"] = std::move(lines);
-        const auto addSaleBatchPath = QStringLiteral("/api/add-sale-batch.php");
-        const json::object reply = co_await ApiClient::instance().post(addSaleBatchPath, std::move(options));
+        const json::object reply = co_await ApiClient::instance().post(QStringLiteral("/api/add-sale-batch.php"),
+                                                                       std::move(options));
         if (!self)
             co_return;
         co_await handleSubmitResult(reply);
@@ -897,9 +895,8 @@ QCoro::Task<void> BatchSalePage::submitBatchSale()
     }
     if (!self)
         co_return;
-    const auto titleText2 = QStringLiteral("出库失败");
     if (!failure.isEmpty())
-        co_await showInfoDialog(titleText2, failure);
+        co_await showInfoDialog(QStringLiteral("出库失败"), failure);
     if (!self)
         co_return;
     m_submitting = false;
@@ -943,10 +940,9 @@ QCoro::Task<void> BatchSalePage::handleSubmitResult(json::object reply)
         if (!flag)
             flag = batch_sale_page::flagOf(member(data, "success"));
         if (!flag.value_or(false)) {
-            const auto titleText3 = QStringLiteral("出库失败");
             const auto failureText = sanitizeUserFacingMessage(batch_sale_page::shownMessage(data, reply),
                                                                                       QStringLiteral("出库失败，请稍后重试"));
-            co_await showInfoDialog(titleText3, failureText);
+            co_await showInfoDialog(QStringLiteral("出库失败"), failureText);
             co_return;
         }
     }
@@ -966,8 +962,7 @@ QCoro::Task<void> BatchSalePage::handleSubmitResult(json::object reply)
                                       firstNonEmptyText(m_customer, {"name"}, EmptyTexts::blankOrNull)),
             failedChannels);
         resetAfterSubmit();
-        const auto titleText4 = QStringLiteral("批量出库成功");
-        co_await showInfoDialog(titleText4, text);
+        co_await showInfoDialog(QStringLiteral("批量出库成功"), text);
         co_return;
     }
     if (successCount <= 0) {
@@ -975,9 +970,8 @@ QCoro::Task<void> BatchSalePage::handleSubmitResult(json::object reply)
         const QString message = firstNonEmptyText({firstNonEmptyText(first, {"message"}, EmptyTexts::blankOrNull),
                                                    firstNonEmptyText(data, {"message"}, EmptyTexts::blankOrNull),
                                                    firstNonEmptyText(reply, {"message"}, EmptyTexts::blankOrNull)});
-        const auto titleText5 = QStringLiteral("出库失败");
-        const auto failureText2 = sanitizeUserFacingMessage(message, QStringLiteral("出库失败，请稍后重试"));
-        co_await showInfoDialog(titleText5, failureText2);
+        const auto failureMessage = sanitizeUserFacingMessage(message, QStringLiteral("出库失败，请稍后重试"));
+        co_await showInfoDialog(QStringLiteral("出库失败"), failureMessage);
         co_return;
     }
     QSet<QString> failedIds;
@@ -989,11 +983,10 @@ QCoro::Task<void> BatchSalePage::handleSubmitResult(json::object reply)
         m_items.removeIf([&failedIds](const BatchSaleItem &line) { return !failedIds.contains(line.productId); });
         rebuildCart();
     }
-    const auto titleText6 = QStringLiteral("部分出库成功");
-    const auto text3 = BatchSale::appendUnlistWarning(BatchSale::partialContent(failCount, failures, successCount, amount),
+    const auto outcomeMessage = BatchSale::appendUnlistWarning(BatchSale::partialContent(failCount, failures, successCount, amount),
                                                            failedChannels);
-    co_await showInfoDialog(titleText6,
-                            text3);
+    co_await showInfoDialog(QStringLiteral("部分出库成功"),
+                            outcomeMessage);
 }
 
 QCoro::Task<QStringList> BatchSalePage::autoUnlistSoldResults(json::array results)
@@ -1013,8 +1006,8 @@ QCoro::Task<QStringList> BatchSalePage::autoUnlistSoldResults(json::array result
             options.skipContext = true;
             options.body["id"] = toJsonString(productId);
             options.body["is_listed"] = 0;
-            const auto updateProductListStatusPath = QStringLiteral("/api/update-product-list-status.php");
-            co_await ApiClient::instance().post(updateProductListStatusPath, std::move(options));
+            co_await ApiClient::instance().post(QStringLiteral("/api/update-product-list-status.php"),
+                                                std::move(options));
         } catch (...) {
             shopFailed = true;
         }
@@ -1028,8 +1021,8 @@ QCoro::Task<QStringList> BatchSalePage::autoUnlistSoldResults(json::array result
             options.skipContext = true;
             options.body["user_id"] = toJsonString(userId);
             options.body["product_id"] = toJsonString(productId);
-            const auto unpublishFromTonghangquanPath = QStringLiteral("/api/unpublish-from-tonghangquan.php");
-            co_await ApiClient::instance().post(unpublishFromTonghangquanPath, std::move(options));
+            co_await ApiClient::instance().post(QStringLiteral("/api/unpublish-from-tonghangquan.php"),
+                                                std::move(options));
         } catch (...) {
             circleFailed = true;
         }
@@ -1044,9 +1037,8 @@ QCoro::Task<void> BatchSalePage::markRefreshFlags()
     co_await AppStorage::setBool(StorageKeys::needRefreshInventory, true);
     co_await AppStorage::setBool(StorageKeys::needRefreshProducts, true);
     co_await AppStorage::setBool(StorageKeys::needRefreshHome, true);
-    const auto lastInventoryUpdateTimeKey = QStringLiteral("lastInventoryUpdateTime");
-    const auto value2 = QString::number(QDateTime::currentMSecsSinceEpoch());
-    co_await AppStorage::setString(lastInventoryUpdateTimeKey, value2);
+    const auto updatedAt = QString::number(QDateTime::currentMSecsSinceEpoch());
+    co_await AppStorage::setString(QStringLiteral("lastInventoryUpdateTime"), updatedAt);
     static const std::array<const char *, 4> cachedReads = {"/api/get-inventory.php", "/api/get-inventory-detail.php",
                                                             "/api/get-dashboard-stats.php", "/api/get-shop-products.php"};
     for (const char *endpoint : cachedReads)

@@ -759,8 +759,8 @@ QCoro::Task<void> ImeiEntryPage::lookup()
         ApiPostOptions options;
         options.body["identifier"] = toJsonString(identifier);
         options.body["brand_code"] = toJsonString(ImeiEntry::lookupBrandCode(identifier));
-        const auto imeiEntryLookupPath = u"/api/imei-entry-lookup.php"_s;
-        const json::object reply = co_await ApiClient::instance().post(imeiEntryLookupPath, std::move(options));
+        const json::object reply = co_await ApiClient::instance().post(u"/api/imei-entry-lookup.php"_s,
+                                                                       std::move(options));
         if (!self)
             co_return;
         if (!imei_entry_page::replySucceeded(reply)) {
@@ -895,8 +895,7 @@ QCoro::Task<void> ImeiEntryPage::loadCategories()
         ApiGetOptions options;
         options.query["store_id"] = toJsonString(context.storeId);
         options.cacheTtl = std::chrono::seconds(120);
-        const auto categoriesPath = u"/api/get-categories.php"_s;
-        const json::object reply = co_await ApiClient::instance().get(categoriesPath, std::move(options));
+        const json::object reply = co_await ApiClient::instance().get(u"/api/get-categories.php"_s, std::move(options));
         if (!self)
             co_return;
         const json::array list = ResponseParser::extractList(reply, {"categories", "list", "items", "data"});
@@ -1119,7 +1118,8 @@ QCoro::Task<json::array> ImeiEntryPage::requestSpecs(QString categoryId, QString
     auth.requireStoreId = true;
     const ResolvedAuthContext context = co_await AuthContextResolver::resolve(auth);
     const bool wantParent = m_entryType != u"new"_s;
-    const CategorySpecBundle bundle = co_await CategorySpecBundleLoader::fetch(categoryId, parentCategoryId, context.storeId, wantParent);
+    const CategorySpecBundle bundle = co_await CategorySpecBundleLoader::fetch(categoryId, parentCategoryId,
+                                                                               context.storeId, wantParent);
     const QString resolved = bundle.categoryId.isEmpty() ? categoryId : bundle.categoryId;
     const json::array own = ImeiEntry::mapCategorySpecs(bundle.specs, resolved, resolved);
     json::array inherited;
@@ -1381,8 +1381,7 @@ QCoro::Task<void> ImeiEntryPage::submit()
             photos.push_back(json::object{{"url", toJsonString(imageUrls.at(i))}, {"isMain", i == 0}});
         body["photos"] = std::move(photos);
         body["备注"] = toJsonString(remark);
-        const auto addInventoryPath = u"/api/add-inventory.php"_s;
-        const json::object reply = co_await ApiClient::instance().post(addInventoryPath, std::move(options));
+        const json::object reply = co_await ApiClient::instance().post(u"/api/add-inventory.php"_s, std::move(options));
         if (!self)
             co_return;
         if (!imei_entry_page::replySucceeded(reply)) {
@@ -1407,8 +1406,8 @@ QCoro::Task<void> ImeiEntryPage::submit()
         co_return;
     const auto buttonText = lit(u"知道了"_s);
     const auto titleText = lit(u"入库失败"_s);
-    const auto message2 = lit(failure);
-    co_await showAppAlertDialog(this, buttonText, message2, titleText);
+    const auto failureMessage = lit(failure);
+    co_await showAppAlertDialog(this, buttonText, failureMessage, titleText);
     if (!self)
         co_return;
     m_submitting = false;
@@ -1431,8 +1430,8 @@ QCoro::Task<json::object> ImeiEntryPage::ensureSubmitCategory(QString storeId)
         main = m_catalogue.findMatchingMainCategory(brandName, modelName);
     if (!main || ImeiEntry::textOf(member(*main, "id")).isEmpty())
         main = co_await createCategory(brandName, QString(), storeId);
-    const auto idText2 = ImeiEntry::textOf(member(*main, "id"));
-    const json::object sub = co_await createCategory(modelName, idText2, storeId);
+    const auto mainCategoryId = ImeiEntry::textOf(member(*main, "id"));
+    const json::object sub = co_await createCategory(modelName, mainCategoryId, storeId);
     if (self) {
         m_mainCategory = main;
         m_subCategory = sub;
@@ -1454,8 +1453,7 @@ QCoro::Task<json::object> ImeiEntryPage::createCategory(QString name, QString pa
     options.body["for_new_phone"] = m_entryType == u"new"_s;
     if (!parentId.isEmpty())
         options.body["parent_id"] = toJsonString(parentId);
-    const auto addCategoryPath = u"/api/add-category.php"_s;
-    const json::object reply = co_await ApiClient::instance().post(addCategoryPath, std::move(options));
+    const json::object reply = co_await ApiClient::instance().post(u"/api/add-category.php"_s, std::move(options));
     if (!imei_entry_page::replySucceeded(reply)) {
         const QString message = ImeiEntry::textOf(member(reply, "message"));
         throw imei_entry_page::PageError(message.isEmpty() ? u"创建分类失败"_s : message);

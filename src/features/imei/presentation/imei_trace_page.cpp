@@ -459,8 +459,8 @@ QCoro::Task<void> ImeiTracePage::search(QString keyword, QString productId)
         options.body["imei"] = toJsonString(query);
         options.body["keyword"] = toJsonString(query);
         options.body["product_id"] = toJsonString(productId);
-        const auto imeiTracePath = QStringLiteral("/api/imei-trace.php");
-        const json::object reply = co_await ApiClient::instance().post(imeiTracePath, std::move(options));
+        const json::object reply = co_await ApiClient::instance().post(QStringLiteral("/api/imei-trace.php"),
+                                                                       std::move(options));
         // A newer search owns the page now: this reply is stale.
         if (!self || !m_generation.isCurrent(generation))
             co_return;
@@ -517,11 +517,10 @@ void ImeiTracePage::backToSearch()
 QCoro::Task<void> ImeiTracePage::scanImei()
 {
     QPointer<ImeiTracePage> self(this);
-    const auto iMEIText = lit(QStringLiteral("拍照识别 IMEI"));
+    const auto scanPurpose = lit(QStringLiteral("拍照识别 IMEI"));
     // The tip goes in Chinese: the scan page shows it in the language of the moment.
-    const auto iMEIText2 = QStringLiteral("请对准机身条码或“关于手机”里的 IMEI 一行");
     const std::optional<QString> scanned = co_await openAppScanPage(
-        this, iMEIText, iMEIText2,
+        this, scanPurpose, QStringLiteral("请对准机身条码或“关于手机”里的 IMEI 一行"),
         AppScanProfile::standard, LocalTextRecognitionValueKind::imeiDigitsOnly);
     QString text = scanned.value_or(QString()).trimmed();
     if (!self || text.isEmpty())

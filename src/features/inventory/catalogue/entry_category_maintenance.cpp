@@ -329,8 +329,7 @@ QCoro::Task<void> EntryCategoryMaintenance::confirmDelete(QPointer<InventoryOper
         ApiPostOptions post;
         post.body["id"] = category.contains("id") ? category.at("id") : json::value("");
         post.body["store_id"] = toJsonString(auth.storeId.trimmed());
-        const auto deleteCategoryPath = QStringLiteral("/api/delete-category.php");
-        (void)co_await ApiClient::instance().post(deleteCategoryPath, post);
+        (void)co_await ApiClient::instance().post(QStringLiteral("/api/delete-category.php"), post);
         if (!page)
             co_return;
         auto reload = reloadWithFocus(page, QString(), QString(), s.selectedBrandId, QString());

@@ -52,8 +52,7 @@ QCoro::Task<void> drain(QString laneKey, json::object body, QPointer<InventoryOp
         try {
             ApiPostOptions post;
             post.body = body;
-            const auto updateCategoryOrderPath = QStringLiteral("/api/update-category-order.php");
-            (void)co_await ApiClient::instance().post(updateCategoryOrderPath, post);
+            (void)co_await ApiClient::instance().post(QStringLiteral("/api/update-category-order.php"), post);
         } catch (...) {
             failure = std::current_exception();
         }

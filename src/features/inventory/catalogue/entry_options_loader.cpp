@@ -62,9 +62,8 @@ QCoro::Task<Facet> fetchFacet(bool forceRefresh, QString type, QString storeId)
     options.dedupe = false;
     Facet facet;
     try {
-        const auto inventoryCategoryFacetsPath = QStringLiteral("/api/get-inventory-category-facets.php");
         const json::object reply =
-            co_await ApiClient::instance().get(inventoryCategoryFacetsPath, options);
+            co_await ApiClient::instance().get(QStringLiteral("/api/get-inventory-category-facets.php"), options);
         facet.rows = mapsOf(reply, {"products", "categories", "list", "items", "data"});
         facet.success = true;
     } catch (...) {
@@ -408,8 +407,7 @@ QCoro::Task<QString> EntryOptionsLoader::ensureAccessoryMainCategory(QPointer<In
     post.body["entry_type"] = "accessory";
     QString created;
     try {
-        const auto addCategoryPath = QStringLiteral("/api/add-category.php");
-        (void)co_await ApiClient::instance().post(addCategoryPath, post);
+        (void)co_await ApiClient::instance().post(QStringLiteral("/api/add-category.php"), post);
         auto againTask = fetchEntryCategories(true, storeId, userId, QStringLiteral("accessory"));
         const EntryOptionRows again = co_await std::move(againTask);
         created = EntryCategoryGroups::accessoryMainCategoryId(again.rows);

@@ -150,8 +150,7 @@ QCoro::Task<void> EntrySpecMaintenance::renameSpec(QPointer<InventoryOperationPa
     post.body["description"] = toJsonString(name);
     std::exception_ptr failure;
     try {
-        const auto updateSpecPath = QStringLiteral("/api/update-spec.php");
-        co_await ApiClient::instance().post(updateSpecPath, post);
+        co_await ApiClient::instance().post(QStringLiteral("/api/update-spec.php"), post);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -194,8 +193,7 @@ QCoro::Task<void> EntrySpecMaintenance::confirmDelete(QPointer<InventoryOperatio
     post.body["store_id"] = toJsonString(storeId);
     std::exception_ptr failure;
     try {
-        const auto deleteSpecPath = QStringLiteral("/api/delete-spec.php");
-        co_await ApiClient::instance().post(deleteSpecPath, post);
+        co_await ApiClient::instance().post(QStringLiteral("/api/delete-spec.php"), post);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -623,8 +623,7 @@ QCoro::Task<void> EntrySpecRows::saveEntrySpec(QPointer<InventoryOperationPage> 
     json::object reply;
     std::exception_ptr failure;
     try {
-        const auto addSpecPath = QStringLiteral("/api/add-spec.php");
-        reply = co_await ApiClient::instance().post(addSpecPath, post);
+        reply = co_await ApiClient::instance().post(QStringLiteral("/api/add-spec.php"), post);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -650,10 +650,10 @@ QCoro::Task<void> MockInventoryPage::saveStorage()
 {
     json::array stock(m_stock.begin(), m_stock.end());
     json::array sold(m_sold.begin(), m_sold.end());
-    const auto value2 = toJsonText(stock);
-    co_await AppStorage::setString(mock_inventory_page::inventoryKey, value2);
-    const auto value3 = toJsonText(sold);
-    co_await AppStorage::setString(mock_inventory_page::soldKey, value3);
+    const auto stockText = toJsonText(stock);
+    co_await AppStorage::setString(mock_inventory_page::inventoryKey, stockText);
+    const auto soldText = toJsonText(sold);
+    co_await AppStorage::setString(mock_inventory_page::soldKey, soldText);
 }
 
 QCoro::Task<void> MockInventoryPage::confirmClearAll()

@@ -345,8 +345,7 @@ QCoro::Task<void> ProductDetailSharing::openProductDownloadPage(InventoryOperati
     if (!self)
         co_return;
     const json::object payload = buildProductSharePayload(*self);
-    const auto shareProductDataKey = QStringLiteral("shareProductData");
-    co_await AppStorage::setJson(shareProductDataKey, payload);
+    co_await AppStorage::setJson(QStringLiteral("shareProductData"), payload);
     if (!self)
         co_return;
     AppNavigator *navigator = self->navigator();

@@ -291,8 +291,8 @@ QCoro::Task<void> EntrySubmission::handleSubmitError(QPointer<InventoryOperation
         content = userFacingErrorMessage(error, page->translate(u"inventory.entry.failedFallback"_s, u"请稍后重试"_s));
     }
     page->state().update([&] { page->state().inlineMessage = content; });
-    const auto text2 = page->literal(content);
-    co_await entry_submission::showAlert(page, title, text2);
+    const auto shownContent = page->literal(content);
+    co_await entry_submission::showAlert(page, title, shownContent);
 }
 
 QCoro::Task<void> EntrySubmission::submitEntry(QPointer<InventoryOperationPage> page)
@@ -356,8 +356,8 @@ QCoro::Task<void> EntrySubmission::submitEntry(QPointer<InventoryOperationPage> 
         } else {
             ApiPostOptions post;
             post.body = body;
-            const auto addInventoryPath = u"/api/add-inventory.php"_s;
-            const json::object reply = co_await ApiClient::instance().post(addInventoryPath, std::move(post));
+            const json::object reply = co_await ApiClient::instance().post(u"/api/add-inventory.php"_s,
+                                                                           std::move(post));
             auto publishing = publishCreatedInventory(reply, body, userId, toShop, toPeer);
             publishLines = co_await std::move(publishing);
         }

@@ -26,8 +26,7 @@ QCoro::Task<std::optional<json::object>> pushSupplierRoute(InventoryOperationPag
     AppNavigator *navigator = page.navigator();
     if (!navigator)
         co_return std::nullopt;
-    const auto pkgSupplierSupplierSelectPath = QStringLiteral("/pkg-supplier/supplier-select/supplier-select");
-    const QVariant answer = co_await navigator->push(pkgSupplierSupplierSelectPath);
+    const QVariant answer = co_await navigator->push(QStringLiteral("/pkg-supplier/supplier-select/supplier-select"));
     if (!answer.canConvert<json::object>())
         co_return std::nullopt;
     co_return answer.value<json::object>();

@@ -602,8 +602,7 @@ QCoro::Task<void> promote(QPointer<InventoryOperationPage> page, json::object un
     payload["name"] = toJsonString(name);
     payload["display_name"] = toJsonString(name);
     payload["code"] = toJsonString(firstNonEmptyText(unit, {"imei", "barcode", "id"}, EmptyTexts::blankOrNull));
-    const auto shareProductDataKey = u"shareProductData"_s;
-    co_await AppStorage::setJson(shareProductDataKey, payload);
+    co_await AppStorage::setJson(u"shareProductData"_s, payload);
     if (!page || !page->navigator())
         co_return;
     auto pushed = page->navigator()->push(u"/pkg-tools/product-share/product-share?productData="_s

@@ -120,8 +120,7 @@ QCoro::Task<void> EntrySelectMenu::showScanOutDialog(InventoryOperationPage *pag
     if (!self || !self->scanFunction())
         co_return;
     const InventoryOperationPage::ScanFunction scan = self->scanFunction();
-    const auto text = QStringLiteral("扫码出库");
-    const std::optional<QString> scanned = co_await scan(self.data(), text);
+    const std::optional<QString> scanned = co_await scan(self.data(), QStringLiteral("扫码出库"));
     const QString keyword = scanned.value_or(QString()).trimmed();
     if (keyword.isEmpty())
         co_return;

@@ -282,8 +282,8 @@ QCoro::Task<json::object> InventoryDetailLoader::fetchSaleDetailSupplierInfo(jso
     inventory_detail_loader::putText(options.query, "store_id", store);
     options.cacheTtl = std::chrono::seconds(300);
     try {
-        const auto supplierDetailPath = QStringLiteral("/api/get-supplier-detail.php");
-        const json::object reply = co_await ApiClient::instance().get(supplierDetailPath, options);
+        const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-supplier-detail.php"),
+                                                                      options);
         co_return buildSupplierSeed(extractMap(reply));
     } catch (...) {
         co_return json::object();
@@ -304,8 +304,8 @@ QCoro::Task<void> InventoryDetailLoader::loadProductOwnerInfo(QPointer<Inventory
     options.skipAuth = true;
     json::object record;
     try {
-        const auto userInfoPath = QStringLiteral("/api/get-user-info.php");
-        const json::object reply = co_await ApiClient::instance().get(userInfoPath, options);
+        const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-user-info.php"),
+                                                                      options);
         record = extractMap(reply);
     } catch (...) {
         co_return;
@@ -344,8 +344,8 @@ QCoro::Task<void> InventoryDetailLoader::loadStoreName(QPointer<InventoryOperati
     json::object record;
     bool failed = false;
     try {
-        const auto storeSimplePath = QStringLiteral("/api/get-store-simple.php");
-        const json::object reply = co_await ApiClient::instance().get(storeSimplePath, options);
+        const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-store-simple.php"),
+                                                                      options);
         record = extractMap(reply);
     } catch (...) {
         failed = true;
@@ -414,8 +414,8 @@ QCoro::Task<void> InventoryDetailLoader::load(QPointer<InventoryOperationPage> p
             putText(options.query, "sale_record_id", saleRecordId);
             if (!storeId.isEmpty())
                 putText(options.query, "store_id", storeId);
-            const auto saleRecordPath = QStringLiteral("/api/get-sale-record.php");
-            const json::object reply = co_await ApiClient::instance().get(saleRecordPath, options);
+            const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-sale-record.php"),
+                                                                          options);
             if (!page)
                 co_return;
             s = &page->state();

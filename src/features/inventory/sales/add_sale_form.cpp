@@ -277,8 +277,7 @@ QCoro::Task<void> AddSaleForm::submitSale(QPointer<InventoryOperationPage> page)
 
     std::exception_ptr failure;
     try {
-        const auto addSalePath = QStringLiteral("/api/add-sale.php");
-        co_await ApiClient::instance().post(addSalePath, post);
+        co_await ApiClient::instance().post(QStringLiteral("/api/add-sale.php"), post);
         auto flagged = AppStorage::setBool(QString(StorageKeys::needRefreshInventory), true);
         auto homeStale = DashboardRefreshHelper::markDirty(userId);
         co_await flagged;

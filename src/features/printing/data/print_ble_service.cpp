@@ -85,8 +85,7 @@ QCoro::Task<QList<BlePrinterDevice>> StubBlePrintService::scan()
     ChannelValue answer;
     std::exception_ptr failure;
     try {
-        const auto scanText = QStringLiteral("scan");
-        answer = co_await channel.invokeMethod(scanText);
+        answer = co_await channel.invokeMethod(QStringLiteral("scan"));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -122,9 +121,8 @@ QCoro::Task<void> StubBlePrintService::connect(BlePrinterDevice device)
                                 {QStringLiteral("brand"), device.brand}};
     std::exception_ptr failure;
     try {
-        const auto connectText = QStringLiteral("connect");
-        const auto arguments2 = ChannelValue(arguments);
-        co_await channel.invokeMethod(connectText, arguments2);
+        const auto connectArguments = ChannelValue(arguments);
+        co_await channel.invokeMethod(QStringLiteral("connect"), connectArguments);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -138,8 +136,7 @@ QCoro::Task<bool> StubBlePrintService::isConnected()
     const MethodChannel channel(QString::fromLatin1(blePrintChannelName));
     ChannelValue answer;
     try {
-        const auto isConnectedText = QStringLiteral("isConnected");
-        answer = co_await channel.invokeMethod(isConnectedText);
+        answer = co_await channel.invokeMethod(QStringLiteral("isConnected"));
     } catch (...) {
         co_return print_ble_service::connectedRecord().has_value();
     }
@@ -153,8 +150,7 @@ QCoro::Task<void> StubBlePrintService::disconnect()
 {
     const MethodChannel channel(QString::fromLatin1(blePrintChannelName));
     try {
-        const auto disconnectText = QStringLiteral("disconnect");
-        co_await channel.invokeMethod(disconnectText);
+        co_await channel.invokeMethod(QStringLiteral("disconnect"));
     } catch (...) {
         // Disconnecting never fails: the record is cleared whatever the native side says.
     }
@@ -184,9 +180,8 @@ QCoro::Task<void> StubBlePrintService::print(BlePrintJob job, int darkness)
     const MethodChannel channel(QString::fromLatin1(blePrintChannelName));
     std::exception_ptr failure;
     try {
-        const auto printText = QStringLiteral("print");
-        const auto arguments3 = ChannelValue(arguments);
-        co_await channel.invokeMethod(printText, arguments3);
+        const auto printArguments = ChannelValue(arguments);
+        co_await channel.invokeMethod(QStringLiteral("print"), printArguments);
     } catch (...) {
         failure = std::current_exception();
     }

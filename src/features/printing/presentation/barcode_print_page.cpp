@@ -148,8 +148,8 @@ QCoro::Task<std::optional<json::object>> ToolBarcodePrintPage::fetchProduct(QStr
     if (!storeId.isEmpty())
         options.query["store_id"] = toJsonString(storeId);
     options.cacheTtl = std::chrono::seconds(20);
-    const auto productDetailPath = QStringLiteral("/api/get-product-detail.php");
-    const json::object reply = co_await ApiClient::instance().get(productDetailPath, options);
+    const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-product-detail.php"),
+                                                                  options);
     co_return ResponseParser::extractSingleMap(reply);
 }
 
@@ -234,8 +234,8 @@ QCoro::Task<QString> ToolBarcodePrintPage::resolveStoreName(json::object product
         ApiGetOptions options;
         options.query["user_id"] = toJsonString(userId);
         options.cacheTtl = std::chrono::seconds(300);
-        const auto storeSimplePath = QStringLiteral("/api/get-store-simple.php");
-        const json::object reply = co_await ApiClient::instance().get(storeSimplePath, options);
+        const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-store-simple.php"),
+                                                                      options);
         const json::object store = ResponseParser::extractSingleMap(reply).value_or(
             ResponseParser::asMap(ResponseParser::unwrapDataMap(reply)));
         const QString name = firstField(store, {"name", "shop_name", "store_name"});
@@ -372,8 +372,7 @@ QCoro::Task<void> ToolBarcodePrintPage::recordPrintLog()
     content["product"] = m_product;
     options.body["print_content"] = content;
     try {
-        const auto recordPrintLogPath = QStringLiteral("/api/record-print-log.php");
-        co_await ApiClient::instance().post(recordPrintLogPath, options);
+        co_await ApiClient::instance().post(QStringLiteral("/api/record-print-log.php"), options);
     } catch (...) {
         // The log is a record for the shop; a failed write never stops a print.
     }

@@ -103,11 +103,11 @@ QCoro::Task<void> LabelPrintSession::scan()
     if (m_setup.supvanFirst)
         found = sortedPrinters(std::move(found));
     const auto emptyTip = t(texts.scanTip);
-    const auto emptyTitle2 = t(texts.emptyTitle);
+    const auto noPrinterTitle = t(texts.emptyTitle);
     const auto actionHint = t(texts.tapToConnect);
     const auto title = t(texts.chooseTitle);
     const std::optional<BlePrinterDevice> picked = co_await showPrinterSelectionDialog(
-        m_page, emptyTip, emptyTitle2, found, actionHint, title);
+        m_page, emptyTip, noPrinterTitle, found, actionHint, title);
     if (picked && self)
         co_await connectPrinter(*picked);
 }

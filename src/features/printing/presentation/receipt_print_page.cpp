@@ -231,8 +231,8 @@ QCoro::Task<void> ToolReceiptPrintPage::loadBySaleRecordId(QString id)
         ApiGetOptions options;
         options.query["sale_record_id"] = toJsonString(id);
         options.query["store_id"] = toJsonString(store);
-        const auto saleRecordPath = QStringLiteral("/api/get-sale-record.php");
-        const json::object reply = co_await ApiClient::instance().get(saleRecordPath, options);
+        const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-sale-record.php"),
+                                                                      options);
         json::object record = ResponseParser::extractSingleMap(reply).value_or(
             ResponseParser::asMap(ResponseParser::unwrapDataMap(reply)));
         if (record.empty())
@@ -282,8 +282,8 @@ QCoro::Task<json::object> ToolReceiptPrintPage::fetchProduct(QString id)
     const QString store = AppStorage::storeId();
     if (!store.isEmpty())
         options.query["store_id"] = toJsonString(store);
-    const auto productDetailPath = QStringLiteral("/api/get-product-detail.php");
-    const json::object reply = co_await ApiClient::instance().get(productDetailPath, options);
+    const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-product-detail.php"),
+                                                                  options);
     json::object product =
         ResponseParser::extractSingleMap(reply).value_or(ResponseParser::asMap(ResponseParser::unwrapDataMap(reply)));
     if (product.empty())
@@ -322,8 +322,8 @@ QCoro::Task<QString> ToolReceiptPrintPage::resolveStoreNameFromApi(json::object 
         ApiGetOptions options;
         options.query["user_id"] = toJsonString(uid);
         options.cacheTtl = std::chrono::seconds(300);
-        const auto storeSimplePath = QStringLiteral("/api/get-store-simple.php");
-        const json::object reply = co_await ApiClient::instance().get(storeSimplePath, options);
+        const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-store-simple.php"),
+                                                                      options);
         const json::object store = ResponseParser::extractSingleMap(reply).value_or(
             ResponseParser::asMap(ResponseParser::unwrapDataMap(reply)));
         const QString name = firstNonEmptyText(store, {"name", "shop_name", "store_name"});

@@ -281,8 +281,8 @@ QCoro::Task<json::object> RepairPrintPage::resolveRepair()
         if (!store.isEmpty())
             options.query["store_id"] = toJsonString(store);
         options.cacheTtl = std::chrono::seconds(20);
-        const auto repairDetailPath = QStringLiteral("/api/get-repair-detail.php");
-        const json::object reply = co_await ApiClient::instance().get(repairDetailPath, options);
+        const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-repair-detail.php"),
+                                                                      options);
         const std::optional<json::object> record = ResponseParser::extractSingleMap(reply);
         if (!self)
             co_return sampleRepair();

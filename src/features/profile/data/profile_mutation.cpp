@@ -245,8 +245,7 @@ QCoro::Task<QString> uploadProfileAvatar(ProfileAvatarAttempt attempt)
             ApiPostOptions options;
             options.body = context;
             options.body["avatar"] = toJsonString(address);
-            const auto updateAvatarPath = QStringLiteral("/api/update-avatar.php");
-            co_await ApiClient::instance().post(updateAvatarPath, options);
+            co_await ApiClient::instance().post(QStringLiteral("/api/update-avatar.php"), options);
         }
         if (!previousLocal.isEmpty() && previousLocal != previewPath)
             co_await AvatarCacheHelper::deleteCachedAvatar(previousLocal);

@@ -60,8 +60,7 @@ QCoro::Task<json::object> ProfileService::fetchUserInfo()
         options.query["user_id"] = toJsonString(userId);
     options.query["t"] = profile_service::nowMs();
     options.dedupe = false;
-    const auto userInfoPath = QStringLiteral("/api/get-user-info.php");
-    co_return co_await client().get(userInfoPath, std::move(options));
+    co_return co_await client().get(QStringLiteral("/api/get-user-info.php"), std::move(options));
 }
 
 QCoro::Task<json::object> ProfileService::fetchMiniStats(QString userId)

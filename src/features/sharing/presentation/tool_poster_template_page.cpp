@@ -214,8 +214,7 @@ QCoro::Task<void> ToolPosterTemplatePage::loadTemplates()
             ApiGetOptions options;
             options.query["user_id"] = toJsonString(userId);
             options.dedupe = false;
-            const QString endpoint = QStringLiteral("/api/poster-template-manager.php");
-            const json::object reply = co_await ApiClient::instance().get(endpoint, options);
+            const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/poster-template-manager.php"), options);
             if (!self)
                 co_return;
             const json::value data = ResponseParser::unwrapDataMap(reply);
@@ -256,11 +255,9 @@ QCoro::Task<void> ToolPosterTemplatePage::selectTemplate(std::int64_t id, QStrin
     QPointer<ToolPosterTemplatePage> self(this);
     m_selectedId = id;
     rebuild();
-    const auto selectedTemplateIdKey = QStringLiteral("selected_template_id");
-    const auto value2 = QString::number(id);
-    co_await AppStorage::setString(selectedTemplateIdKey, value2);
-    const auto selectedTemplateNameKey = QStringLiteral("selected_template_name");
-    co_await AppStorage::setString(selectedTemplateNameKey, name);
+    const auto templateId = QString::number(id);
+    co_await AppStorage::setString(QStringLiteral("selected_template_id"), templateId);
+    co_await AppStorage::setString(QStringLiteral("selected_template_name"), name);
     if (self) {
         toast(tr(QStringLiteral("模板已选择")));
         Q_EMIT changed();
@@ -326,8 +323,7 @@ QCoro::Task<void> ToolPosterTemplatePage::previewTemplate(std::int64_t id)
         ApiPostOptions options;
         options.body["user_id"] = toJsonString(AppStorage::userId());
         options.body["template_id"] = id;
-        const QString endpoint = QStringLiteral("/api/generate-shop-poster-fixed.php");
-        const json::object reply = co_await ApiClient::instance().post(endpoint, options);
+        const json::object reply = co_await ApiClient::instance().post(QStringLiteral("/api/generate-shop-poster-fixed.php"), options);
         if (!self)
             co_return;
         const json::value data = ResponseParser::unwrapDataMap(reply);
@@ -471,10 +467,9 @@ QCoro::Task<void> ToolPosterTemplatePage::sharePreviewImage()
             toast(tr(QStringLiteral("未获取到海报图片，请检查网络后重试")));
             co_return;
         }
-        const auto quindarozText = QStringLiteral("来自Quindaroz的海报分享");
-        const auto quindarozText2 = QStringLiteral("Quindaroz海报");
-        const bool shared = co_await WechatShareService::shareImageToSession(*file, quindarozText,
-                                                                             quindarozText2);
+        const bool shared = co_await WechatShareService::shareImageToSession(*file,
+                                                                             QStringLiteral("来自Quindaroz的海报分享"),
+                                                                             QStringLiteral("Quindaroz海报"));
         if (!shared && self) {
             StubShareMediaService *share = m_share.get();
             co_await share->shareImage(*file);
@@ -496,10 +491,9 @@ QCoro::Task<void> ToolPosterTemplatePage::sharePreviewTimeline()
             toast(tr(QStringLiteral("未获取到海报图片，请检查网络后重试")));
             co_return;
         }
-        const auto quindarozText3 = QStringLiteral("来自Quindaroz的海报分享");
-        const auto quindarozText4 = QStringLiteral("Quindaroz海报");
-        const bool shared = co_await WechatShareService::shareImageToTimeline(*file, quindarozText3,
-                                                                              quindarozText4);
+        const bool shared = co_await WechatShareService::shareImageToTimeline(*file,
+                                                                              QStringLiteral("来自Quindaroz的海报分享"),
+                                                                              QStringLiteral("Quindaroz海报"));
         if (!shared && self)
             toast(tr(QStringLiteral("微信朋友圈分享未完成，请确认已安装微信后重试")));
     } catch (...) {

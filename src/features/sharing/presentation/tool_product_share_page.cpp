@@ -281,8 +281,7 @@ QCoro::Task<void> ToolProductSharePage::loadPayload()
         record = ProductShare::sampleProduct(labels);
     }
     try {
-        const auto shareProductDataKey = QStringLiteral("shareProductData");
-        co_await AppStorage::remove(shareProductDataKey);
+        co_await AppStorage::remove(QStringLiteral("shareProductData"));
     } catch (...) {
     }
     if (!self)
@@ -317,8 +316,8 @@ QCoro::Task<void> ToolProductSharePage::hydrateFromDetail(QString productId, jso
         if (!storeId.isEmpty())
             options.query["store_id"] = toJsonString(storeId);
         options.dedupe = false;
-        const QString endpoint = QStringLiteral("/api/get-product-detail.php");
-        const json::object reply = co_await ApiClient::instance().get(endpoint, options);
+        const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-product-detail.php"),
+                                                                      options);
         if (!self)
             co_return;
         json::object detail = ResponseParser::asMap(reply.contains("data") ? reply.at("data") : json::value());
@@ -605,8 +604,8 @@ QCoro::Task<void> ToolProductSharePage::sharePoster()
         } else {
             const QString firstLine = m_data.shareText.section(QLatin1Char('\n'), 0, 0);
             const QString title = m_data.shareText.isEmpty() ? QStringLiteral("Quindaroz商品分享") : firstLine;
-            const auto quindarozText = QStringLiteral("来自Quindaroz的商品分享");
-            const bool shared = co_await WechatShareService::shareImageToSession(*file, quindarozText, title);
+            const bool shared = co_await WechatShareService::shareImageToSession(*file,
+                                                                                 QStringLiteral("来自Quindaroz的商品分享"), title);
             if (!shared && self) {
                 StubShareMediaService *share = m_share.get();
                 co_await share->shareImage(*file);

@@ -83,8 +83,7 @@ QCoro::Task<ServerReply> requestServer(ApiClient *client, bool force, QString to
             throw TimeoutException(QStringLiteral("QR code resolution timed out"));
         options.timeLimit = std::chrono::milliseconds(left);
     }
-    const QString endpoint = QStringLiteral("/api/generate-shop-wechat-qrcode.php");
-    const json::object reply = co_await client->post(endpoint, options);
+    const json::object reply = co_await client->post(QStringLiteral("/api/generate-shop-wechat-qrcode.php"), options);
     co_return readReply(reply);
 }
 
@@ -108,8 +107,8 @@ QCoro::Task<void> writeCache(QString token, QString type, QString url, QString u
     record["qrcode_url"] = toJsonString(normalized);
     record["updated_at"] = QDateTime::currentMSecsSinceEpoch();
     try {
-        const auto key2 = ShopQrCodeService::cacheKey(userId, type, token);
-        co_await AppStorage::setJson(key2, record);
+        const auto codeCacheKey = ShopQrCodeService::cacheKey(userId, type, token);
+        co_await AppStorage::setJson(codeCacheKey, record);
     } catch (...) {
         // A cache that cannot be written only costs a request next time.
     }

@@ -46,8 +46,7 @@ QCoro::Task<void> runRequest(std::shared_ptr<PendingShareToken> pending, QString
         options.skipContext = true;
         options.suppressAuthFailureNotification = true;
         options.timeLimit = timeLimit;
-        const QString endpoint = QStringLiteral("/api/shop-share-token.php");
-        const json::object reply = co_await client->post(endpoint, options);
+        const json::object reply = co_await client->post(QStringLiteral("/api/shop-share-token.php"), options);
         token = ShopShareTokenService::tokenFromReply(reply);
     } catch (...) {
         // No token: the caller decides what a share without one does.

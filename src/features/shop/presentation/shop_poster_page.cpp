@@ -305,9 +305,8 @@ void ShopPosterPage::showEvent(QShowEvent *event)
         }, Qt::QueuedConnection);
         if (!m_storefront.isEmpty()) {
             auto loadStorefront = [](QPointer<ShopPosterPage> page, QString url, QString key) -> QCoro::Task<void> {
-                const auto shopStorefrontText = QStringLiteral("shop_storefront");
                 const NetworkImageCacheDisplayData data = co_await NetworkImageFileCache::loadForDisplay(
-                    key, url, shopStorefrontText, NetworkImageLoadPriority::foreground, url);
+                    key, url, QStringLiteral("shop_storefront"), NetworkImageLoadPriority::foreground, url);
                 if (!page)
                     co_return;
                 QImage image;
@@ -486,9 +485,8 @@ QCoro::Task<QByteArray> ShopPosterPage::downloadQrImageBytes(QString url)
     const QString hash = QString::number(stableHashValue(url));
     try {
         const QString shopQrText = QStringLiteral("shop_qr_") + hash;
-        const auto shopPosterQrText = QStringLiteral("shop_poster_qr");
         const NetworkImageCacheDisplayData cached = co_await NetworkImageFileCache::loadForDisplay(
-            shopQrText, url, shopPosterQrText, NetworkImageLoadPriority::critical);
+            shopQrText, url, QStringLiteral("shop_poster_qr"), NetworkImageLoadPriority::critical);
         if (cached.bytes && !cached.bytes->isEmpty())
             co_return *cached.bytes;
         if (!cached.path.isEmpty()) {

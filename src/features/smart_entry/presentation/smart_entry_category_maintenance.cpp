@@ -79,8 +79,7 @@ QCoro::Task<json::object> SmartEntryController::requestUpdateCategory(QString id
     if (isAccessory())
         body["is_accessory"] = 1;
     const SmartEntryServices services = m_services;
-    const auto updateCategoryPath = u"/api/update-category.php"_s;
-    const json::object reply = co_await services.post(updateCategoryPath, body);
+    const json::object reply = co_await services.post(u"/api/update-category.php"_s, body);
     clearCategoryReadCaches(services);
     co_return categoryReplyRecord(reply);
 }
@@ -294,8 +293,7 @@ QCoro::Task<bool> SmartEntryController::deletePickerCategory(QString id, bool is
         json::object body;
         body["id"] = toJsonString(id);
         body["store_id"] = toJsonString(storeId);
-        const auto deleteCategoryPath = u"/api/delete-category.php"_s;
-        co_await services.post(deleteCategoryPath, body);
+        co_await services.post(u"/api/delete-category.php"_s, body);
         clearCategoryReadCaches(services);
     } catch (...) {
         error = std::current_exception();

@@ -269,8 +269,7 @@ QCoro::Task<void> SmartEntryController::addSpec(QString name)
             body["store_id"] = toJsonString(context.storeId);
             body["name"] = toJsonString(label);
             body["description"] = toJsonString(label);
-            const auto addSpecPath = u"/api/add-spec.php"_s;
-            const json::object reply = co_await services.post(addSpecPath, body);
+            const json::object reply = co_await services.post(u"/api/add-spec.php"_s, body);
             if (!self)
                 co_return;
             if (services.clearCache)
@@ -364,8 +363,7 @@ QCoro::Task<void> SmartEntryController::deleteSpec(json::object row)
             json::object body;
             body["id"] = toJsonString(id);
             body["store_id"] = toJsonString(context.storeId);
-            const auto deleteSpecPath = u"/api/delete-spec.php"_s;
-            co_await services.post(deleteSpecPath, body);
+            co_await services.post(u"/api/delete-spec.php"_s, body);
             if (!self)
                 co_return;
             if (services.clearCache)

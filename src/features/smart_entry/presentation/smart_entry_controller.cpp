@@ -317,8 +317,7 @@ QCoro::Task<void> SmartEntryController::loadOptions(bool forceRefresh)
             options.query["store_id"] = toJsonString(context.storeId);
             options.cacheTtl = forceRefresh ? std::chrono::milliseconds(0) : std::chrono::milliseconds(120'000);
             options.dedupe = !forceRefresh;
-            const auto categoriesPath = u"/api/get-categories.php"_s;
-            const json::object payload = co_await services.get(categoriesPath, options);
+            const json::object payload = co_await services.get(u"/api/get-categories.php"_s, options);
             if (!self)
                 co_return;
             const json::array list = ResponseParser::extractList(payload, {"categories", "list", "items", "data"});

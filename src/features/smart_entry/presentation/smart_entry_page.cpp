@@ -41,7 +41,6 @@ using namespace Qt::StringLiterals;
 namespace {
 namespace smart_entry_page {
 
-const QString supplierRoute = u"/pkg-supplier/supplier-select/supplier-select?from=smart-entry"_s;
 
 // Marks a row's caption or typed value that keeps to the row's leading edge.
 constexpr const char *leadingEdgeProperty = "smartEntryLeadingEdge";
@@ -69,7 +68,7 @@ QCoro::Task<std::optional<json::object>> pickSupplierThroughRoute(QWidget *page)
     AppNavigator *navigator = AppNavigator::of(page);
     if (!navigator)
         co_return std::nullopt;
-    const QVariant result = co_await navigator->push(supplierRoute);
+    const QVariant result = co_await navigator->push(u"/pkg-supplier/supplier-select/supplier-select?from=smart-entry"_s);
     if (!result.canConvert<json::object>())
         co_return std::nullopt;
     co_return result.value<json::object>();
@@ -980,8 +979,7 @@ QCoro::Task<void> SmartEntryPage::scanIntoSpec(json::object row)
     if (!m_hooks.scanCode)
         co_return;
     QPointer<SmartEntryPage> self(this);
-    const auto scanPrompt = u"扫码或录入条码"_s;
-    const std::optional<QString> code = co_await m_hooks.scanCode(this, scanPrompt, false);
+    const std::optional<QString> code = co_await m_hooks.scanCode(this, u"扫码或录入条码"_s, false);
     if (!self)
         co_return;
     const QString value = code ? code->trimmed() : QString();

@@ -374,8 +374,7 @@ QCoro::Task<void> SmartEntryController::submitValidated(bool *stockedIn)
                 urls.append(image.url);
         }
         const json::object payload = buildSubmitPayload(context, urls, categoryId);
-        const auto addInventoryPath = u"/api/add-inventory.php"_s;
-        const json::object reply = co_await services.post(addInventoryPath, payload);
+        const json::object reply = co_await services.post(u"/api/add-inventory.php"_s, payload);
         if (!self)
             co_return;
         const QStringList warnings = co_await handlePostPublish(reply, payload, context.userId);
@@ -547,8 +546,7 @@ QCoro::Task<json::object> SmartEntryController::requestAddCategory(QString name,
     if (!parentId.isEmpty())
         body["parent_id"] = toJsonString(parentId);
     const SmartEntryServices services = m_services;
-    const auto addCategoryPath = u"/api/add-category.php"_s;
-    const json::object reply = co_await services.post(addCategoryPath, body);
+    const json::object reply = co_await services.post(u"/api/add-category.php"_s, body);
     clearCategoryReadCaches(services);
     co_return categoryReplyRecord(reply);
 }

@@ -215,8 +215,7 @@ QCoro::Task<std::vector<AddressResult>> DeviceLocationService::searchLocations(Q
         arguments.insert(QStringLiteral("longitude"), center->longitude);
     }
     const MethodChannel channel(channelName);
-    const auto searchLocationsText = QStringLiteral("searchLocations");
-    const ChannelValue answer = co_await channel.invokeMethod(searchLocationsText, arguments);
+    const ChannelValue answer = co_await channel.invokeMethod(QStringLiteral("searchLocations"), arguments);
     co_return device_location_service::placesOf(answer);
 }
 
@@ -226,8 +225,7 @@ QCoro::Task<std::vector<AddressResult>> DeviceLocationService::nearbyLocations(G
     arguments.insert(QStringLiteral("latitude"), point.latitude);
     arguments.insert(QStringLiteral("longitude"), point.longitude);
     const MethodChannel channel(channelName);
-    const auto nearbyLocationsText = QStringLiteral("nearbyLocations");
-    const ChannelValue answer = co_await channel.invokeMethod(nearbyLocationsText, arguments);
+    const ChannelValue answer = co_await channel.invokeMethod(QStringLiteral("nearbyLocations"), arguments);
     co_return device_location_service::placesOf(answer);
 }
 
@@ -240,8 +238,7 @@ QCoro::Task<AddressResult> DeviceLocationService::reverseGeocode(GeoPoint point)
         ApiPostOptions options;
         options.body["latitude"] = point.latitude;
         options.body["longitude"] = point.longitude;
-        const QString endpoint = QStringLiteral("/api/geocode.php");
-        const json::object reply = co_await api->post(endpoint, options);
+        const json::object reply = co_await api->post(QStringLiteral("/api/geocode.php"), options);
         found = readGeocode(reply);
     } catch (...) {
         found = {};
@@ -252,8 +249,7 @@ QCoro::Task<AddressResult> DeviceLocationService::reverseGeocode(GeoPoint point)
             options.query["lat"] = point.latitude;
             options.query["lng"] = point.longitude;
             options.dedupe = false;
-            const QString endpoint = QStringLiteral("/api/geocoder-proxy.php");
-            const json::object reply = co_await api->get(endpoint, options);
+            const json::object reply = co_await api->get(QStringLiteral("/api/geocoder-proxy.php"), options);
             found = readGeocode(reply);
         } catch (...) {
             qCInfo(lcLocation) << "both geocoding requests failed; the coordinates stand for the address";

@@ -72,10 +72,10 @@ QCoro::Task<void> StoreProfileService::saveCache(StoreProfileForm form, QString 
     if (userId.isEmpty())
         co_return;
     try {
-        const auto key2 = StoreProfile::cacheKey(userId);
-        const auto value2 = StoreProfile::cacheRecord(form, userId, store_profile_service::now());
-        co_await AppStorage::setJson(key2,
-                                     value2);
+        const auto formCacheKey = StoreProfile::cacheKey(userId);
+        const auto formRecord = StoreProfile::cacheRecord(form, userId, store_profile_service::now());
+        co_await AppStorage::setJson(formCacheKey,
+                                     formRecord);
     } catch (...) {
     }
 }
@@ -103,8 +103,7 @@ QCoro::Task<json::object> StoreProfileService::fetchStoreRecord(QString userId)
 {
     json::object query;
     query["user_id"] = toJsonString(userId);
-    const auto storeSimplePath = QStringLiteral("/api/get-store-simple.php");
-    const json::object reply = co_await getWithRetry(storeSimplePath, query, true);
+    const json::object reply = co_await getWithRetry(QStringLiteral("/api/get-store-simple.php"), query, true);
     co_return StoreProfile::extractStoreMap(reply);
 }
 
@@ -112,10 +111,9 @@ QCoro::Task<QString> StoreProfileService::defaultCityByIp()
 {
     using store_profile_service::text;
     try {
-        const auto ipLocationPath = QStringLiteral("/api/ip-location.php");
-        const auto query2 = store_profile_service::timeQuery();
-        const json::object reply = co_await getWithRetry(ipLocationPath,
-                                                         query2, false);
+        const auto freshQuery = store_profile_service::timeQuery();
+        const json::object reply = co_await getWithRetry(QStringLiteral("/api/ip-location.php"),
+                                                         freshQuery, false);
         const json::value data = ResponseParser::unwrapDataMap(reply);
         co_return formatCommunityCityName(firstNonEmptyText(
             {text(data, "full_city_name"), text(reply, "full_city_name"), text(reply, "city"), text(data, "city")},
@@ -136,10 +134,9 @@ QCoro::Task<QString> StoreProfileService::determineCity(StoreProfileForm form)
     if (!resolved.isEmpty())
         co_return resolved;
     try {
-        const auto ipLocationPath2 = QStringLiteral("/api/ip-location.php");
-        const auto query3 = store_profile_service::timeQuery();
-        const json::object reply = co_await getWithRetry(ipLocationPath2,
-                                                         query3, false);
+        const auto freshQuery = store_profile_service::timeQuery();
+        const json::object reply = co_await getWithRetry(QStringLiteral("/api/ip-location.php"),
+                                                         freshQuery, false);
         const json::value data = ResponseParser::unwrapDataMap(reply);
         const QString city =
             formatCommunityCityName(firstNonEmptyText({text(reply, "city"), text(data, "city")}, EmptyTexts::blankOrNull));
@@ -173,18 +170,14 @@ QCoro::Task<StoreProfileForm> StoreProfileService::save(StoreProfileForm form, Q
     json::object body = StoreProfile::saveBody(form, userId, city, latitude, longitude);
     ApiPostOptions options;
     options.body = body;
-    const QString endpoint = QStringLiteral("/api/save-store-simple.php");
-    co_await ApiClient::instance().post(endpoint, options);
+    co_await ApiClient::instance().post(QStringLiteral("/api/save-store-simple.php"), options);
     form.city = city;
     form.latitude = latitude;
     form.longitude = longitude;
     body["city"] = toJsonString(city);
-    const auto storeInfoKey = QStringLiteral("storeInfo");
-    co_await AppStorage::setJson(storeInfoKey, body);
-    const auto storeInfoKey2 = QStringLiteral("store_info");
-    co_await AppStorage::setJson(storeInfoKey2, body);
-    const auto storeInfoUpdatedKey = QStringLiteral("storeInfoUpdated");
-    co_await AppStorage::setBool(storeInfoUpdatedKey, true);
+    co_await AppStorage::setJson(QStringLiteral("storeInfo"), body);
+    co_await AppStorage::setJson(QStringLiteral("store_info"), body);
+    co_await AppStorage::setBool(QStringLiteral("storeInfoUpdated"), true);
     // The top bar, the profile card and the receipts read the store's name from the stored user record: a rename
     // shows there at once, not only after the next sign-in.
     const QString renamed = form.name.trimmed();
@@ -211,8 +204,7 @@ QCoro::Task<void> StoreProfileService::clearPosterCache(QString userId, QString 
         options.body["reason"] = toJsonString(reason);
         options.body["clear_all"] = true;
         options.body["timestamp"] = store_profile_service::now();
-        const QString endpoint = QStringLiteral("/api/manage-combined-poster-cache.php");
-        co_await ApiClient::instance().post(endpoint, options);
+        co_await ApiClient::instance().post(QStringLiteral("/api/manage-combined-poster-cache.php"), options);
     } catch (...) {
     }
     try {
@@ -220,9 +212,8 @@ QCoro::Task<void> StoreProfileService::clearPosterCache(QString userId, QString 
             const QString name = QString::fromLatin1(key);
             co_await AppStorage::remove(name);
         }
-        const auto localCacheClearedAtKey = QStringLiteral("local_cache_cleared_at");
-        const auto value3 = QString::number(store_profile_service::now());
-        co_await AppStorage::setString(localCacheClearedAtKey, value3);
+        const auto clearedAt = QString::number(store_profile_service::now());
+        co_await AppStorage::setString(QStringLiteral("local_cache_cleared_at"), clearedAt);
     } catch (...) {
     }
 }
@@ -238,8 +229,7 @@ QCoro::Task<AddressResult> StoreProfileService::completePlace(AddressResult plac
         json::object query;
         query["lat"] = place.point.latitude;
         query["lng"] = place.point.longitude;
-        const auto geocoderProxyPath = QStringLiteral("/api/geocoder-proxy.php");
-        const json::object reply = co_await getWithRetry(geocoderProxyPath, query, false);
+        const json::object reply = co_await getWithRetry(QStringLiteral("/api/geocoder-proxy.php"), query, false);
         const json::value data = ResponseParser::unwrapDataMap(reply);
         address = firstNonEmptyText({text(data, "address"), text(reply, "address")}, EmptyTexts::blankOrNull);
         city = formatCommunityCityName(

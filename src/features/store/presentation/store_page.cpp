@@ -424,8 +424,7 @@ QCoro::Task<bool> StorePage::ensureLogin()
     m_redirectingToLogin = true;
     if (AppNavigator *navigator = AppNavigator::of(this)) {
         try {
-            const auto pagesLoginLoginPath = QStringLiteral("/pages/login/login");
-            co_await navigator->push(pagesLoginLoginPath);
+            co_await navigator->push(QStringLiteral("/pages/login/login"));
         } catch (...) {
             if (self)
                 m_redirectingToLogin = false;
@@ -492,8 +491,8 @@ QCoro::Task<void> StorePage::loadStoreInfo()
 
 QCoro::Task<void> StorePage::saveCache()
 {
-    const auto text2 = resolvedUserId();
-    co_await StoreProfileService::saveCache(m_form, text2);
+    const auto cacheUserId = resolvedUserId();
+    co_await StoreProfileService::saveCache(m_form, cacheUserId);
 }
 
 QCoro::Task<void> StorePage::fillDefaultCityByIp()
@@ -557,8 +556,8 @@ QCoro::Task<void> StorePage::saveStoreInfo()
 
 QCoro::Task<void> StorePage::clearPosterCache(QString reason)
 {
-    const auto reason2 = resolvedUserId();
-    co_await StoreProfileService::clearPosterCache(reason2, reason);
+    const auto posterUserId = resolvedUserId();
+    co_await StoreProfileService::clearPosterCache(posterUserId, reason);
 }
 
 QCoro::Task<void> StorePage::markStorefrontChanged(QString url)
@@ -567,15 +566,14 @@ QCoro::Task<void> StorePage::markStorefrontChanged(QString url)
     if (userId.isEmpty())
         co_return;
     const auto shopStorefrontChangedAtKey = StoreProfile::perUserKey(QStringLiteral("shop_storefront_changed_at_v1"), userId);
-    const auto value2 = QString::number(store_page::now());
+    const auto changedAt = QString::number(store_page::now());
     co_await AppStorage::setString(shopStorefrontChangedAtKey,
-                                   value2);
+                                   changedAt);
     const auto shopStorefrontChangedUrlKey = StoreProfile::perUserKey(QStringLiteral("shop_storefront_changed_url_v1"), userId);
-    const auto value3 = StoreProfile::httpsImageUrl(url);
+    const auto changedUrl = StoreProfile::httpsImageUrl(url);
     co_await AppStorage::setString(shopStorefrontChangedUrlKey,
-                                   value3);
-    const auto storeInfoUpdatedKey = QStringLiteral("storeInfoUpdated");
-    co_await AppStorage::setBool(storeInfoUpdatedKey, true);
+                                   changedUrl);
+    co_await AppStorage::setBool(QStringLiteral("storeInfoUpdated"), true);
     for (const QString &key : {QStringLiteral("cache_shop_display_v2"), StoreProfile::perUserKey(QStringLiteral("cache_shop_display_v2"), userId),
                                QStringLiteral("cache_dashboard_v1"), StoreProfile::perUserKey(QStringLiteral("cache_dashboard_v1"), userId)})
         co_await AppStorage::remove(key);
@@ -649,8 +647,7 @@ QCoro::Task<void> StorePage::applyCityAction(QString code)
         try {
             json::object query;
             query["t"] = store_page::now();
-            const auto ipLocationPath = QStringLiteral("/api/ip-location.php");
-            const json::object reply = co_await StoreProfileService::getWithRetry(ipLocationPath, query, false);
+            const json::object reply = co_await StoreProfileService::getWithRetry(QStringLiteral("/api/ip-location.php"), query, false);
             if (!self)
                 co_return;
             const json::value data = ResponseParser::unwrapDataMap(reply);
@@ -728,8 +725,8 @@ QCoro::Task<void> StorePage::openLocationPicker()
                     arguments.insert(QStringLiteral("latitude"), start->latitude);
                     arguments.insert(QStringLiteral("longitude"), start->longitude);
                 }
-                const auto pkgToolsStoreLocationPath = QStringLiteral("/pkg-tools/store/location-picker");
-                const QVariant result = co_await navigator->push(pkgToolsStoreLocationPath, arguments);
+                const QVariant result = co_await navigator->push(QStringLiteral("/pkg-tools/store/location-picker"),
+                                                                 arguments);
                 const QVariantMap map = result.toMap();
                 if (!map.isEmpty()) {
                     AddressResult picked;
@@ -808,7 +805,8 @@ QCoro::Task<void> StorePage::pickUploadImage(QString kind)
         m_uploading = true;
         refresh();
         try {
-            const PreparedUploadImage prepared = co_await AppImageUploadPipeline::preparePath(name, path, picked->sourceType);
+            const PreparedUploadImage prepared = co_await AppImageUploadPipeline::preparePath(name, path,
+                                                                                              picked->sourceType);
             json::object fields;
             fields["type"] = toJsonString(kind);
             fields["store_id"] = toJsonString(storeId);

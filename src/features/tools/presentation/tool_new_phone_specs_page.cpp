@@ -452,8 +452,7 @@ QCoro::Task<json::object> ToolNewPhoneSpecsPage::readStoreRecord()
         options.skipAuth = true;
         options.suppressAuthFailureNotification = true;
     }
-    const QString endpoint = QStringLiteral("/api/get-store-simple.php");
-    const json::object reply = co_await ApiClient::instance().get(endpoint, options);
+    const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-store-simple.php"), options);
     co_return ResponseParser::extractSingleMap(reply).value_or(json::object());
 }
 

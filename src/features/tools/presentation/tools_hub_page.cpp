@@ -278,8 +278,7 @@ QCoro::Task<void> ToolsHubPage::generatePoster()
     try {
         ApiGetOptions options;
         options.query["user_id"] = toJsonString(userId);
-        const QString endpoint = QStringLiteral("/api/generate-shop-poster-fixed.php");
-        const json::object reply = co_await ApiClient::instance().get(endpoint, options);
+        const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/generate-shop-poster-fixed.php"), options);
         const json::value *data = member(reply, "data");
         const json::object &map = data && data->is_object() ? data->get_object() : json::object();
         QString link = tools_hub_page::firstText(map, {"url", "poster_url"}, {});
@@ -350,8 +349,8 @@ QCoro::Task<void> ToolsHubPage::loadProductForPrint()
     try {
         ApiGetOptions options;
         options.query["product_id"] = toJsonString(id);
-        const QString endpoint = QStringLiteral("/api/get-product-detail.php");
-        const json::object reply = co_await ApiClient::instance().get(endpoint, options);
+        const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-product-detail.php"),
+                                                                      options);
         const json::value *data = member(reply, "data");
         product = data && data->is_object() ? data->get_object() : reply;
         status = product->empty() ? QStringLiteral("未查到商品") : QStringLiteral("商品已载入");
@@ -379,8 +378,7 @@ QCoro::Task<void> ToolsHubPage::recordPrint()
     try {
         ApiPostOptions options;
         options.body = {{"product_id", toJsonString(id)}, {"content", "barcode_print"}, {"print_type", "label"}};
-        const QString endpoint = QStringLiteral("/api/record-print-log.php");
-        co_await ApiClient::instance().post(endpoint, options);
+        co_await ApiClient::instance().post(QStringLiteral("/api/record-print-log.php"), options);
         status = AppScope::literal(this, QStringLiteral("打印记录已保存"));
     } catch (...) {
         status = userFacingActionErrorMessage(std::current_exception(), QStringLiteral("记录"));
@@ -479,8 +477,7 @@ QCoro::Task<void> ToolsHubPage::loadSpecs()
     try {
         ApiGetOptions options;
         options.query["store_id"] = toJsonString(AppStorage::resolveStoreIdByUserId(userId));
-        const QString endpoint = QStringLiteral("/api/get-specs.php");
-        const json::object reply = co_await ApiClient::instance().get(endpoint, options);
+        const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-specs.php"), options);
         const json::array *list = memberArray(reply, "data");
         if (const json::object *data = memberObject(reply, "data"))
             for (const char *key : {"list", "items", "specs", "data"})
@@ -517,8 +514,7 @@ QCoro::Task<void> ToolsHubPage::addSpec()
     bool added = false;
     QString status;
     try {
-        const QString endpoint = QStringLiteral("/api/add-spec.php");
-        co_await ApiClient::instance().post(endpoint, options);
+        co_await ApiClient::instance().post(QStringLiteral("/api/add-spec.php"), options);
         added = true;
     } catch (...) {
         status = userFacingActionErrorMessage(std::current_exception(), QStringLiteral("新增规格"));
@@ -544,8 +540,7 @@ QCoro::Task<void> ToolsHubPage::deleteSpec(QString id)
     try {
         ApiPostOptions options;
         options.body = {{"id", toJsonString(id)}};
-        const QString endpoint = QStringLiteral("/api/delete-spec.php");
-        co_await ApiClient::instance().post(endpoint, options);
+        co_await ApiClient::instance().post(QStringLiteral("/api/delete-spec.php"), options);
         deleted = true;
     } catch (...) {
         status = userFacingActionErrorMessage(std::current_exception(), QStringLiteral("删除"));

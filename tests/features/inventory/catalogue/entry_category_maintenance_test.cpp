@@ -170,8 +170,8 @@ TEST_F(EntryCategoryMaintenanceTest, ThePromptDialogsAreAwaitedAndAnswerAsTheirB
     for (const auto &[button, expected] : {std::pair{"appDialogConfirm", true}, std::pair{"appDialogCancel", false}}) {
         std::optional<bool> confirmed;
         startDetached([](QPointer<InventoryOperationPage> on, std::optional<bool> *into) -> QCoro::Task<void> {
-            const auto questionText = QStringLiteral("确定要删除主分类“苹果”吗？");
-            const bool given = co_await EntryCategoryMaintenance::confirm(on, questionText);
+            const bool given = co_await EntryCategoryMaintenance::confirm(on,
+                                                                          QStringLiteral("确定要删除主分类“苹果”吗？"));
             *into = given;
         }(page, &confirmed));
         QPushButton *press = nullptr;

@@ -227,8 +227,8 @@ TEST_F(EntryCategoryPickerTest, TheSheetSelectsBrandsInsideItselfAndAnswersChoic
         answer->reset();
         startDetached([](InventoryOperationPage *p, json::array list,
                          std::shared_ptr<std::optional<std::optional<EntryCategoryPickerAnswer>>> out) -> QCoro::Task<void> {
-            const auto selectedCategoryIdText = QStringLiteral("12");
-            std::optional<EntryCategoryPickerAnswer> got = co_await EntryCategoryPicker::showSheet(*p, list, 0, selectedCategoryIdText);
+            std::optional<EntryCategoryPickerAnswer> got = co_await EntryCategoryPicker::showSheet(*p, list, 0,
+                                                                                                   QStringLiteral("12"));
             *out = std::move(got);
         }(page, groups, answer));
     };

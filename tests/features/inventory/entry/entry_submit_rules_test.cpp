@@ -5,6 +5,7 @@
 #include "core/utils/ecma_regex.h"
 #include "core/utils/user_facing_error.h"
 #include "features/inventory/entry/entry_submit_rules.h"
+#include "support/test_time_bound.h"
 
 #include <gtest/gtest.h>
 
@@ -257,6 +258,7 @@ QString withoutLeadingPrefixesByPatterns(QString t)
 
 TEST(EntrySubmitRules, LeadingPrefixesGoInOneWalk)
 {
+    boundThisTest(std::chrono::seconds(20));
     std::mt19937 random(64);
     for (int round = 0; round < 3000; ++round) {
         static const char16_t *const pieces[] = {
@@ -274,7 +276,7 @@ TEST(EntrySubmitRules, LeadingPrefixesGoInOneWalk)
                                                               : sanitizeUserFacingMessage(expected, u"操作失败，请稍后重试"_s))
             << text.toStdString();
     }
-    // 200 KB of prefixes one after another once took seconds: the text was copied three times for each.
+    // 200 KB of prefixes one after another: the text was once copied three times for each.
     EXPECT_EQ(entry_submit::sanitizeErrorMessage(u"Exception: ApiException (500): "_s.repeated(6'500) + u"库存已满"_s),
               u"库存已满"_s);
     const QString open = u"DioException ["_s.repeated(15'000);

@@ -93,10 +93,9 @@ TEST_F(EntrySupplierPickerTest, TheListSheetRisesFromTheBottomAndAnswersThePress
         answer->reset();
         startDetached([](InventoryOperationPage *p, json::array list,
                          std::shared_ptr<std::optional<std::optional<json::object>>> out) -> QCoro::Task<void> {
-            const auto selectedId = QStringLiteral("2");
-            const auto titleText = QStringLiteral("选择供应商");
             std::optional<json::object> picked =
-                co_await EntrySupplierPicker::showOptionPicker(p, list, selectedId, titleText);
+                co_await EntrySupplierPicker::showOptionPicker(p, list, QStringLiteral("2"),
+                                                               QStringLiteral("选择供应商"));
             *out = std::move(picked);
         }(page, options, answer));
     };
