@@ -94,8 +94,11 @@ TEST_F(DesktopStatisticsWorkbenchTest, AnOutageShowsItsReason)
         backend.on("GET", path, TestBackend::json(R"({"success":false,"message":"统计服务维护中"})"));
     DesktopStatisticsWorkbench *w = workbench();
     waitIdle(w);
-    EXPECT_EQ(w->error().value_or(QString()), QStringLiteral("加载统计失败：统计服务维护中"));
-    auto *shown = waitFor<Text>(QStringLiteral("statsError"));
+    // Each tab says its own failure, with the backend's reason.
+    EXPECT_EQ(w->inventoryState().failure.value_or(QString()), QStringLiteral("加载统计失败：统计服务维护中"));
+    EXPECT_EQ(w->salesState().failure.value_or(QString()), QStringLiteral("加载销售统计失败：统计服务维护中"));
+    EXPECT_EQ(w->financeState().failure.value_or(QString()), QStringLiteral("加载统计失败：统计服务维护中"));
+    auto *shown = waitFor<Text>(QStringLiteral("statsTabError"));
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->sourceText(), QStringLiteral("加载统计失败：统计服务维护中"));
 }
