@@ -125,6 +125,9 @@ private:
     bool m_loading = false;
     bool m_showLoadingBar = false;
     std::optional<QString> m_loadError;
+    // The banner of the failures a running load has met so far: when its time runs out, what failed is named
+    // rather than the time (a backend that refuses at once has not timed out).
+    std::optional<QString> m_failureSoFar;
     bool m_refreshOnShowRunning = false;
     std::function<bool()> m_isShown;
     dashboard_home::DashboardLiteral m_literal;
