@@ -625,8 +625,17 @@ QCoro::Task<void> DesktopInventoryWorkbench::load(bool reset, bool forceRefresh)
     m_loadingMore = false;
     if (failed) {
         m_loadErrorText = QStringLiteral("库存加载失败，请重试");
-        if (reset && m_rows.empty())
-            m_selected.reset();
+        if (reset) {
+            // The figures of a list that did not load are unknown, not those of the load before; and the rows
+            // of another filter or search are never shown as this one's result.
+            m_summaryCount = m_summaryValue = m_soldCount = m_soldAmount = QStringLiteral("--");
+            if (m_rowsKey != m_filters.listKey(dateTexts())) {
+                m_rows = json::array();
+                m_modelFollowsRows = false;
+            }
+            if (m_rows.empty())
+                m_selected.reset();
+        }
         applyRows();
         co_return;
     }
@@ -662,6 +671,7 @@ QCoro::Task<void> DesktopInventoryWorkbench::load(bool reset, bool forceRefresh)
             }
         }
         m_rows = std::move(display);
+        m_rowsKey = m_filters.listKey(dateTexts());
         m_modelFollowsRows = false;
         std::optional<json::object> selection;
         if (m_selected) {
