@@ -146,6 +146,26 @@ TEST_F(Partners, ASearchTooLongForTheServerNamesItsCauseAndShowsNoUnfilteredRows
         EXPECT_FALSE(shown.text.contains(QStringLiteral("ABC Trading"))) << "an unfiltered row shown as the search's result";
 }
 
+// The supplier list answered from the client's earlier copy when its reload fails: the list stays, and one line
+// says these are the last ones and why, with its retry.
+TEST_F(Partners, ASupplierListAnsweredFromTheEarlierCopySaysSo)
+{
+    backend.on("GET", "/api/get-suppliers.php", partners_test::ok(R"({"suppliers":[{"id":5,"name":"华强北批发"}]})"));
+    auto *workbench = new DesktopPartnerWorkbench(PartnerKind::supplier, 1, true, window.get());
+    workbench->setGeometry(window->rect());
+    workbench->show();
+    workbench->updateModuleArgs(DesktopModuleArgs{1, true, false});
+    ASSERT_TRUE(waitUntil([&] { return !workbench->isLoading() && workbench->records().size() == 1; }));
+    backend.stop();
+    workbench->updateModuleArgs(DesktopModuleArgs{2, true, false});
+    auto *line = waitForVisibleWidget<Text>("supplierError");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->sourceText(), QStringLiteral("更新失败，当前显示上次数据：网络连接失败，请检查网络后重试"));
+    EXPECT_NE(waitForVisibleWidget<QPushButton>("supplierRetry"), nullptr);
+    EXPECT_EQ(workbench->records().size(), 1u);
+    EXPECT_FALSE(workbench->error().has_value());
+}
+
 TEST_F(Partners, AFailedCustomerSaveIsToldAndKeepsTheInput)
 {
     backend.on("GET", "/api/get-customers.php", partners_test::ok(R"({"customers":[]})"));
