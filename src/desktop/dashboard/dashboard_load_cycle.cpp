@@ -167,6 +167,14 @@ void DashboardLoadCycle::stopWatchdog(quint64 generation)
         m_watchdog.stop();
 }
 
+void DashboardLoadCycle::fireWatchdogForTesting()
+{
+    if (!m_watchdog.isActive())
+        return;
+    m_watchdog.stop();
+    watchdogFired();
+}
+
 void DashboardLoadCycle::watchdogFired()
 {
     if (m_watchdogGeneration != m_generation)

@@ -75,6 +75,9 @@ public:
     bool isRefreshOnShowRunning() const { return m_refreshOnShowRunning; }
     // The wait of the pending quiet retry; none when no retry is pending.
     std::optional<std::chrono::milliseconds> pendingRetryDelay() const;
+    // Ends the running load as its watchdog does when its time is up (a test reads what the end shows without
+    // waiting the time out); nothing without a running watchdog.
+    void fireWatchdogForTesting();
 
     // Shows the cached copy of the stored (or resolved) user, then runs the first load, silent when the cache
     // showed something.
