@@ -233,10 +233,13 @@ TEST_F(FailedLoads, WithTheLineDroppedAfterAFirstLoadEachScreenSaysSoAndARetryBr
     } clockBack;
     const auto quiet = [&] { return ApiClient::instance().runningRequests() == 0 && backend.idle(); };
 
+    // Every module in Chinese; Sales Stats and Me again in English (the other languages read the same screens
+    // in the walk above).
+    const QStringList again{QStringLiteral("statistics"), QStringLiteral("profile")};
     for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en")}) {
         runTask(languages->setLanguage(language));
         const Words words = wordsOf(language, window.get());
-        for (const QString &module : modules) {
+        for (const QString &module : language == QLatin1String("zh") ? modules : again) {
             SCOPED_TRACE((module + QLatin1Char(' ') + language).toStdString());
             std::unique_ptr<QWidget> page = openModule(module, window.get());
             ASSERT_TRUE(page);
@@ -287,7 +290,7 @@ TEST_F(FailedLoads, WithTheLineDroppedAfterAFirstLoadEachScreenSaysSoAndARetryBr
             if (!loaded.isEmpty()) {
                 EXPECT_FALSE(readScreen(page.get(), words).figures.isEmpty()) << "no figures after the retry";
             }
-            if (statistics)
+            if (again.contains(module))
                 test_shots::keep(page.get(), QStringLiteral("%1_retried_%2").arg(shot, language));
             page.reset();
             settleEvents();
