@@ -347,16 +347,6 @@ DesktopStatisticsWorkbench::fetchAllSoldInventory(QString storeId, QString userI
 namespace {
 namespace desktop_statistics_workbench {
 
-// A block of a usable bundle as the read it stands in for (an earlier copy of the bundle makes its blocks copies).
-template<typename R>
-std::optional<R> blockOf(const R &bundle, std::string_view key)
-{
-    std::optional<json::object> block = bundleBlockOrNull(bundle.reply, key);
-    if (!block)
-        return std::nullopt;
-    return R{std::move(*block), nullptr, bundle.copyReason};
-}
-
 // The first failure of `failures`, as the sentence of `action`; none when every read went through.
 std::optional<QString> failureSentence(std::initializer_list<std::exception_ptr> failures, const QString &action)
 {
@@ -376,6 +366,14 @@ std::optional<QString> firstCopy(std::initializer_list<const std::optional<QStri
 
 } // namespace desktop_statistics_workbench
 } // namespace
+
+std::optional<DesktopStatisticsWorkbench::Read> DesktopStatisticsWorkbench::blockOf(const Read &bundle, std::string_view key)
+{
+    std::optional<json::object> block = bundleBlockOrNull(bundle.reply, key);
+    if (!block)
+        return std::nullopt;
+    return Read{std::move(*block), nullptr, bundle.copyReason};
+}
 
 // What the sales tab shows of its reads: the figures of those that came, "--" for those that did not.
 struct DesktopStatisticsWorkbench::SalesOutcome {
@@ -407,7 +405,6 @@ QCoro::Task<void> DesktopStatisticsWorkbench::load()
     m_error.reset();
     scheduleRebuild();
 
-    using desktop_statistics_workbench::blockOf;
     using desktop_statistics_workbench::failureSentence;
     std::exception_ptr failure;
     json::object inventory, finance;
@@ -514,8 +511,14 @@ QCoro::Task<void> DesktopStatisticsWorkbench::load()
     m_loading = false;
     m_financeState.pending = false;
     if (failure) {
-        m_error = userFacingActionErrorMessage(failure, QStringLiteral("加载统计"));
-        m_salesState.pending = false;
+        // Nothing of this load stands: each tab it owned shows the failure, none the figures of before.
+        const QString sentence = userFacingActionErrorMessage(failure, QStringLiteral("加载统计"));
+        m_inventory = json::object();
+        m_inventoryState = TabState{.failure = sentence};
+        m_finance = json::object();
+        m_financeState = TabState{.failure = sentence};
+        if (m_salesGeneration.isCurrent(salesGeneration))
+            failSales(sentence);
     } else {
         m_inventory = std::move(inventory);
         m_inventoryState = std::move(inventoryState);
@@ -570,6 +573,15 @@ void DesktopStatisticsWorkbench::clearSales()
     applySales(std::move(none));
 }
 
+void DesktopStatisticsWorkbench::failSales(const QString &sentence)
+{
+    SalesOutcome failed;
+    failed.types = emptySalesTypes();
+    failed.failed = SalesParts{.figures = true, .types = true, .trend = true, .staff = true, .category = true};
+    failed.state.failure = sentence;
+    applySales(std::move(failed));
+}
+
 void DesktopStatisticsWorkbench::applySales(SalesOutcome outcome)
 {
     m_sales = std::move(outcome.sales);
@@ -603,7 +615,6 @@ QCoro::Task<void> DesktopStatisticsWorkbench::loadSalesOnly()
     m_error.reset();
     scheduleRebuild();
 
-    using desktop_statistics_workbench::blockOf;
     std::exception_ptr failure;
     SalesOutcome sales;
     try {
@@ -657,8 +668,7 @@ QCoro::Task<void> DesktopStatisticsWorkbench::loadSalesOnly()
         co_return;
     m_loading = false;
     if (failure) {
-        m_error = userFacingActionErrorMessage(failure, QStringLiteral("加载销售统计"));
-        m_salesState.pending = false;
+        failSales(userFacingActionErrorMessage(failure, QStringLiteral("加载销售统计")));
     } else {
         applySales(std::move(sales));
         if (!m_salesState.failure && m_sales.empty() && m_staffRanking.empty() && m_categoryRanking.empty())

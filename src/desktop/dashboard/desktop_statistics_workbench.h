@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 class QScrollArea;
@@ -107,10 +108,14 @@ private:
     };
     struct SalesOutcome;
     QCoro::Task<Read> safeGet(QString endpoint, boost::json::object query);
+    // A block of a usable bundle as the read it stands in for (an earlier copy of the bundle makes its blocks copies).
+    static std::optional<Read> blockOf(const Read &bundle, std::string_view key);
     SalesOutcome salesOutcome(const Read &salesReply, const Read &staffReply, const Read &categoryReply,
                               const Read &soldRead, bool byType);
     void applySales(SalesOutcome outcome);
     void clearSales();
+    // Every part of the sales tab failed with `sentence`.
+    void failSales(const QString &sentence);
     // The period's sold items, page by page while `stillWanted` holds; a failed page fails the whole.
     QCoro::Task<Read> fetchAllSoldInventory(QString storeId, QString userId, std::function<bool()> stillWanted);
     boost::json::object periodQuery(const QString &userId, const QString &storeId) const;

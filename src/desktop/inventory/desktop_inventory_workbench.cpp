@@ -4,11 +4,13 @@
 #include "core/auth/staff_permission.h"
 #include "core/lists/debouncer.h"
 #include "core/lists/paged_list_loader.h"
+#include "core/network/api_reply.h"
 #include "core/scope/app_scope.h"
 #include "core/scope/app_scope_binding.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/app_storage_keys.h"
 #include "core/utils/fire_and_forget.h"
+#include "core/utils/user_facing_error.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/inventory/desktop_smart_entry_dialog.h"
@@ -656,6 +658,9 @@ QCoro::Task<void> DesktopInventoryWorkbench::load(bool reset, bool forceRefresh)
     for (json::value &row : display)
         InventoryRows::rememberImage(row.as_object());
     if (reset) {
+        // Rows the client answered from its earlier copy: they stay, under the line that says they are the last ones.
+        if (const std::optional<QString> copy = ApiReply::earlierCopyReason(m_lastReply))
+            m_loadErrorText = earlierCopySentence(*copy);
         const json::object summary = InventoryListReply::summary(m_lastReply);
         if (m_filters.status == QLatin1String("sold")) {
             m_soldCount = InventoryListReply::pickSummary(summary, {"soldCount", "sold_count", "totalCount", "total_count", "count"});
