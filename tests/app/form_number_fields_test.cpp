@@ -1,5 +1,6 @@
-// Every number field of the client's forms in one table: what each field keeps of six pasted texts ("abc", "-5",
-// "1,200", "12.345", "", "0") and what the form's save then does with what it kept - the value its request sends,
+// Every number field of the client's forms in one table: what each field keeps of pasted texts ("abc", "-5",
+// "1,200", "12.345", "", "0", their full-width forms, "1e9") and the line that refuses a paste it cannot take whole,
+// and what the form's save then does with what it kept - the value its request sends,
 // or the message, or the disabled save that refuses it. The forms run over the sample shop, whose writes answer
 // here with a refusal, so that each form stays open with what was typed for the next case.
 #include "core/routing/entry_success_navigation.h"
@@ -61,9 +62,16 @@ struct Input {
     const char *pasted;
     const char *money; // what a money field keeps of it, pasted into the emptied field
     const char *count; // what a count field keeps of it
+    bool refused;      // the paste is refused whole, with the line that says what the field takes
 };
-constexpr Input inputs[] = {{"abc", "", ""}, {"-5", "", ""}, {"1,200", "1200", "1200"},
-                            {"12.345", "", ""}, {"", "", ""},  {"0", "0", "0"}};
+// A Chinese input method's full-width forms read as ASCII; a paste the field cannot take whole is refused, never
+// filtered into another number ("1e9" is not 19, "abc-12.345" not 12.34).
+constexpr Input inputs[] = {{"abc", "", "", true},         {"-5", "", "", true},          {"1,200", "1200", "1200", false},
+                            {"12.345", "", "", true},      {"", "", "", false},           {"0", "0", "0", false},
+                            {"１，２００", "1200", "1200", false}, {"\u3000１２００\u3000", "1200", "1200", false},
+                            {"－５", "", "", true},          {"1e9", "", "", true},         {"abc-12.345", "", "", true}};
+constexpr const char *moneyRefusal = "金额只能输入数字，最多两位小数";
+constexpr const char *countRefusal = "数量只能输入整数，最多 9 位";
 
 // A form under test: where its fields are, the write its save sends, and how it refuses.
 struct Form {
@@ -225,9 +233,14 @@ protected:
             for (const Input &input : inputs) {
                 edit = shown<QLineEdit>(name);
                 ASSERT_NE(edit, nullptr) << form.name.toStdString() << " " << f.name;
+                AppToast::dismiss();
                 replace(edit, QString::fromUtf8(input.pasted));
                 const QString kept = edit->text();
                 EXPECT_EQ(kept, QString::fromUtf8(f.count ? input.count : input.money))
+                    << form.name.toStdString() << " " << f.name << " " << input.pasted;
+                const auto toast = AppToast::visible();
+                EXPECT_EQ(toast ? toast->text : QString(),
+                          input.refused ? QString::fromUtf8(f.count ? countRefusal : moneyRefusal) : QString())
                     << form.name.toStdString() << " " << f.name << " " << input.pasted;
                 if (!outcomes.contains(kept))
                     outcomes.insert(kept, outcome(form, name, QString::fromLatin1(f.key)));

@@ -812,3 +812,45 @@ TEST_F(SampleShop, EveryRecordPassesTheRulesOfTheFormThatSavesIt)
         EXPECT_TRUE(isDateTime(firstNonEmptyText(product, {"created_at"})));
     }
 }
+
+namespace {
+
+// The repair entries of a device's trace.
+QStringList repairsInTrace(const json::value &data)
+{
+    QStringList ids;
+    const json::value *timeline = member(data, "timeline");
+    if (!timeline || !timeline->is_array())
+        return ids;
+    for (const json::value &entry : timeline->as_array())
+        if (firstNonEmptyText(entry, {"type"}) == QLatin1String("repair"))
+            if (const json::value *ref = member(entry, "ref"))
+                ids << firstNonEmptyText(*ref, {"id"});
+    return ids;
+}
+
+} // namespace
+
+// A device's trace holds its own records: the repair orders of other customers' phones of the same model are no
+// part of it; an order taken for its IMEI is.
+TEST_F(SampleShop, ADevicesTraceHoldsTheRepairsOfItsOwnImeiOnly)
+{
+    const char *imei = "351539123271084"; // an iPhone 14 Pro of the stock; the book repairs others of the model
+    const auto trace = [&] {
+        return send(QStringLiteral("/api/imei-trace.php"), jsonBody({{"imei", imei}, {"keyword", imei}, {"product_id", ""}}),
+                    bossToken);
+    };
+    const Answer before = trace();
+    ASSERT_TRUE(succeeded(before)) << json::serialize(before.body);
+    EXPECT_TRUE(repairsInTrace(dataOf(before)).isEmpty()) << repairsInTrace(dataOf(before)).join(',').toStdString();
+
+    const Answer added = send(QStringLiteral("/api/add-repair.php"),
+                              jsonBody({{"store_id", "store_user_10001"}, {"customer_name", "张先生"},
+                                        {"customer_phone", "13912345678"}, {"device_model", "iPhone 14 Pro"},
+                                        {"fault_desc", "屏幕碎裂"}, {"imei", imei}}),
+                              bossToken);
+    ASSERT_TRUE(succeeded(added)) << json::serialize(added.body);
+    const json::value *repair = member(dataOf(added), "repair");
+    ASSERT_TRUE(repair);
+    EXPECT_EQ(repairsInTrace(dataOf(trace())), QStringList{firstNonEmptyText(*repair, {"id"})});
+}

@@ -54,7 +54,11 @@ TEST(AppNumberField, MoneyTakesTwoDecimalsCountsDigitsOnlyAndBothRefuseTheRest)
         {money, "12.3", "45", "12.3"},              // a third decimal
         {money, "7", "-1", "7"},                    // a minus sign
         {money, "", "abc", ""},
-        {money, "8", "１２", "8"},                  // full-width digits
+        {money, "8", "１２", "812"},                // full-width digits read as ASCII
+        {money, "", "１，２００．５", "1200.5"},     // and full-width grouping and point
+        {money, "7", "－５", "7"},                  // a full-width minus is a minus
+        {money, "", "1e9", ""},                     // refused whole, never filtered into 19
+        {money, "", "abc-12.345", ""},              // nor into 12.34
         {money, "3", "¥1,200.505", "3"},            // a pasted price with a currency sign
         {money, "", "1 200", ""},                   // a blank inside is no grouping
         {count, "", "1,200", "1200"},
@@ -62,7 +66,7 @@ TEST(AppNumberField, MoneyTakesTwoDecimalsCountsDigitsOnlyAndBothRefuseTheRest)
         {count, "1", "2 台, 3", "1"},
         {count, "", "-3", ""},
         {count, "", "2.5", ""},
-        {count, "", "１２", ""},
+        {count, "", "１２", "12"},
         {count, "", "123456789", "123456789"},
         {count, "", "1234567890", ""},              // beyond what an int holds for sure
     };
@@ -99,7 +103,8 @@ TEST(AppNumberField, ReadersTellAmountsAndCountsFromEverythingElse)
         {".5", 0.5, std::nullopt}, {"12.345", 12.345, std::nullopt}, {"", std::nullopt, std::nullopt},
         {"abc", std::nullopt, std::nullopt}, {"-5", std::nullopt, std::nullopt}, {".", std::nullopt, std::nullopt},
         {"1.2.3", std::nullopt, std::nullopt}, {"1e3", std::nullopt, std::nullopt}, {"inf", std::nullopt, std::nullopt},
-        {"1234567890", 1234567890.0, std::nullopt},
+        {"1234567890", 1234567890.0, std::nullopt}, {"１，２００", 1200.0, 1200},
+        {"\u3000１２．５\u3000", 12.5, std::nullopt},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(AppNumberField::moneyValue(QString::fromUtf8(c.text)), c.money) << c.text;

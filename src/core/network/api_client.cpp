@@ -9,6 +9,7 @@
 #include "core/utils/date_text.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
+#include "core/utils/user_facing_error.h"
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
@@ -441,7 +442,13 @@ QCoro::Task<json::object> ApiClient::get(QString endpoint, ApiGetOptions options
         const auto cached = m_cache.constFind(key);
         if (cached != m_cache.constEnd() && now() - cached->createdAt <= m_limits.staleCopy.count()) {
             qCInfo(lcApi).noquote() << "answered from a cached copy after a failure:" << path;
-            co_return cached->data;
+            // Marked as the copy it is, with the failure it stands in for: a screen says its figures are the last
+            // ones rather than showing them as this read's.
+            json::object copy = cached->data;
+            copy[ApiReply::earlierCopyKey] =
+                json::object{{"stored_at", cached->createdAt},
+                             {"reason", toJsonString(userFacingErrorMessage(*failure))}};
+            co_return copy;
         }
     }
     throw *failure;

@@ -83,7 +83,8 @@ public:
     static ApiClient &instance();
 
     // `endpoint`: "/api/<name>.php", "<name>.php", "/<name>.php" or an absolute http(s) address.
-    // Results are the normalised reply records; every failure is an ApiException.
+    // Results are the normalised reply records; every failure is an ApiException. A failed read that a recent
+    // copy answers comes back as that copy marked with ApiReply::earlierCopyKey.
     QCoro::Task<boost::json::object> get(QString endpoint, ApiGetOptions options = {});
     QCoro::Task<boost::json::object> post(QString endpoint, ApiPostOptions options = {});
     // HTTP DELETE with a JSON body ("delete" is taken by the language).

@@ -286,6 +286,14 @@ bool hasMeaningfulContent(const json::value &value, int depth)
     }
 }
 
+std::optional<QString> earlierCopyReason(const json::object &reply)
+{
+    const json::value *copy = reply.if_contains(earlierCopyKey);
+    if (!copy || !copy->is_object())
+        return std::nullopt;
+    return valueText(copy->get_object().if_contains("reason")).trimmed();
+}
+
 bool shouldCachePayload(const json::object &payload)
 {
     return !isExplicitFailurePayload(payload) && hasMeaningfulContent(payload);

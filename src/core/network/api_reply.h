@@ -17,6 +17,14 @@ namespace ApiReply {
 // The member that carries the caller's session hint inside a failure payload.
 inline constexpr std::string_view sessionHintKey = "__session_invalid_hint";
 
+// The member the client adds to a reply it answered from its earlier copy because the read itself failed:
+// {"stored_at": when the copy was stored, ms since the epoch; "reason": the failure's sentence}. A screen that
+// shows such a reply says that its figures are the last ones, not this read's.
+inline constexpr std::string_view earlierCopyKey = "__earlier_copy";
+// The sentence of the failed read a reply stands in for, when the reply is an earlier copy (the reason may be
+// empty); nullopt for a reply of the read itself.
+std::optional<QString> earlierCopyReason(const boost::json::object &reply);
+
 // A reply body as received to the normalised record:
 //   object            -> that object, `success` coerced
 //   array             -> {"success": true, "data": the array}

@@ -75,6 +75,18 @@ const QString &invalidResponseSentence()
     static const QString s = QStringLiteral("服务器返回数据异常，请稍后重试");
     return s;
 }
+const QString &tooLongSentence()
+{
+    static const QString s = QStringLiteral("请求内容过长，请缩短后重试");
+    return s;
+}
+
+// The statuses of a request the server would not take for its size: the body (413), the address with its query
+// (414) or the headers (431).
+bool isTooLongStatus(std::optional<int> status)
+{
+    return status == 413 || status == 414 || status == 431;
+}
 
 constexpr int maxMessageLength = 240;
 constexpr int maxPayloadDepth = 6;
@@ -391,6 +403,8 @@ QString httpClientErrorMessage(const HttpClientError &error, const QString &fall
         return certificateSentence();
     case Kind::badResponse: {
         const int status = error.statusCode().value_or(0);
+        if (isTooLongStatus(status))
+            return tooLongSentence();
         if (status == 401)
             return authExpiredSentence();
         if (status == 403)
@@ -443,10 +457,19 @@ QString messageForException(const std::exception &error, const QString &fallback
         // The network failed: its kind is what happened; the payload is only what the client made of no reply.
         if (const std::optional<HttpClientError::Kind> kind = api->networkFailure())
             return httpClientErrorMessage(HttpClientError(*kind), fallback);
+        // A request too long for the server is refused before anything of it is read: whatever the refusal's
+        // body says, the cause is the request's size.
+        if (isTooLongStatus(api->statusCode()))
+            return tooLongSentence();
         QString text = messageFromPayload(api->payload(), 0);
         if (text.isEmpty())
             text = api->message();
-        return sanitizeUserFacingMessage(text, fallback, api->statusCode());
+        const QString sentence = sanitizeUserFacingMessage(text, fallback, api->statusCode());
+        // A server error whose page is no reply of the API (an HTML error page, an empty body) is the server's
+        // failure, not data it sent.
+        if (api->statusCode().value_or(0) >= 500 && sentence == invalidResponseSentence())
+            return serverBusySentence();
+        return sentence;
     }
 
     // The platform channels' failures read like their type: technical, so the caller's fallback shows.
@@ -475,7 +498,7 @@ bool isClientSentence(const QString &message, const QString &fallback)
         return true;
     for (const QString *fixed : {&timeoutSentence(), &certificateSentence(), &networkSentence(), &cancelledSentence(),
                                  &authExpiredSentence(), &forbiddenSentence(), &notFoundSentence(), &tooManySentence(),
-                                 &serverBusySentence(), &invalidResponseSentence()}) {
+                                 &serverBusySentence(), &invalidResponseSentence(), &tooLongSentence()}) {
         if (message == *fixed)
             return true;
     }
@@ -653,6 +676,18 @@ QString stepFailureSentence(const QString &step, const QString &reason)
     }
     rememberComposedSentence(sentence, std::move(composed));
     return sentence;
+}
+
+QString earlierCopySentence(const QString &reason)
+{
+    const QString lead = QStringLiteral("更新失败，当前显示上次数据");
+    const QString trimmed = ecmaTrim(reason);
+    if (trimmed.isEmpty())
+        return lead;
+    return composeSentence(QStringLiteral("userFacingError.earlierCopy"), lead + QStringLiteral("：{reason}"),
+                           {{.name = QStringLiteral("reason"),
+                             .text = trimmed,
+                             .clientWords = composedSentence(trimmed).has_value() || isClientFailureSentence(trimmed)}});
 }
 
 QString stockedInButSentence(const QStringList &lines)

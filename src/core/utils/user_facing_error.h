@@ -47,6 +47,11 @@ QString stepFailureSentence(const QString &step, const QString &reason);
 // "商品已入库，但" followed by the lines joined with "；", every line read in the user's language.
 QString stockedInButSentence(const QStringList &lines);
 
+// The line of figures or a list that the client answered from its earlier copy because their own read failed:
+// "更新失败，当前显示上次数据：" and the failure's sentence (read in the user's language), or without one
+// "更新失败，当前显示上次数据".
+QString earlierCopySentence(const QString &reason);
+
 // Cleans a text before it is shown. A text that is nothing but a technical prefix comes back empty unless a
 // status rule applies (the toast then shows nothing); the two functions above give the fallback instead.
 QString sanitizeUserFacingMessage(const QString &text, const QString &fallback = {},

@@ -1,5 +1,7 @@
 #include "core/widgets/app_number_field.h"
 
+#include "core/widgets/app_toast.h"
+
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QValidator>
@@ -9,21 +11,37 @@ namespace app_number_field {
 
 constexpr int countDigits = 9;
 
-// The text without blanks at its ends and without grouping commas, and where the caret lands in it.
+// A Chinese input method's full-width forms (digits, "．", "，", "－", the ideographic space) as the ASCII
+// characters they stand for; every other character as it is.
+QChar halfWidth(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= 0xFF01 && u <= 0xFF5E)
+        return QChar(char16_t(u - 0xFEE0));
+    if (u == 0x3000)
+        return QLatin1Char(' ');
+    return c;
+}
+
+// The text in half-width forms, without blanks at its ends and without grouping commas, and where the caret
+// lands in it.
 QString withoutGrouping(const QString &input, int &pos)
 {
+    QString text(input.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < input.size(); ++i)
+        text[i] = halfWidth(input.at(i));
     int start = 0;
-    int end = int(input.size());
-    while (start < end && input.at(start).isSpace())
+    int end = int(text.size());
+    while (start < end && text.at(start).isSpace())
         ++start;
-    while (end > start && input.at(end - 1).isSpace())
+    while (end > start && text.at(end - 1).isSpace())
         --end;
     QString kept;
     int caret = 0;
     for (int i = start; i < end; ++i) {
-        if (input.at(i) == QLatin1Char(','))
+        if (text.at(i) == QLatin1Char(','))
             continue;
-        kept.append(input.at(i));
+        kept.append(text.at(i));
         if (i < pos)
             ++caret;
     }
@@ -42,7 +60,8 @@ public:
 
     State validate(QString &input, int &pos) const override
     {
-        // ASCII digits only: full-width and other Unicode digits are refused like any other character.
+        // ASCII digits once the full-width forms are read as such: other Unicode digits are refused like any
+        // other character.
         static const QRegularExpression money(QStringLiteral("^[0-9]*(\\.[0-9]{0,2})?$"));
         static const QRegularExpression count(QStringLiteral("^[0-9]{0,%1}$").arg(countDigits));
         int caret = pos;
@@ -64,9 +83,17 @@ private:
 
 QString cleaned(const QString &text)
 {
-    QString t = text.trimmed();
-    t.remove(QLatin1Char(','));
-    return t;
+    int caret = 0;
+    return withoutGrouping(text, caret);
+}
+
+// An edit the field refused says why: the field keeps its text and a line tells what it takes.
+void sayWhyRefused(QLineEdit *field, bool money)
+{
+    QObject::connect(field, &QLineEdit::inputRejected, field, [field, money] {
+        AppToast::show(field, money ? QStringLiteral("金额只能输入数字，最多两位小数")
+                                    : QStringLiteral("数量只能输入整数，最多 9 位"));
+    });
 }
 
 } // namespace app_number_field
@@ -78,12 +105,14 @@ void makeMoney(QLineEdit *field)
 {
     field->setValidator(new app_number_field::NumberValidator(true, field));
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    app_number_field::sayWhyRefused(field, true);
 }
 
 void makeCount(QLineEdit *field)
 {
     field->setValidator(new app_number_field::NumberValidator(false, field));
     field->setInputMethodHints(Qt::ImhDigitsOnly);
+    app_number_field::sayWhyRefused(field, false);
 }
 
 std::optional<double> moneyValue(const QString &text)

@@ -11,19 +11,21 @@ class QLineEdit;
 
 namespace AppNumberField {
 
-// A money field takes ASCII digits with at most one decimal point and at most two decimals; no sign. Grouping
-// commas and blanks around the text are dropped ("1,200" pasted becomes "1200"); a lone "." becomes "0.". Any
-// other edit is refused and the field keeps its text (a letter, a "-", a third decimal, full-width digits).
+// A money field takes digits with at most one decimal point and at most two decimals; no sign. A Chinese input
+// method's full-width forms are read as ASCII ("９９" becomes "99", "．" a point, "，" a grouping comma);
+// grouping commas and blanks around the text are dropped ("1,200" pasted becomes "1200"); a lone "." becomes
+// "0.". Any other edit, typed or pasted, is refused whole: the field keeps its text and a toast says what the
+// field takes ("1e9" pasted never becomes "19").
 void makeMoney(QLineEdit *field);
-// A count field takes ASCII digits only, at most 9 (so every count fits an int); grouping commas and blanks around
-// the text are dropped, anything else is refused.
+// A count field takes digits only, at most 9 (so every count fits an int), read and refused the same way.
 void makeCount(QLineEdit *field);
 
-// What a money text means at a save: trimmed, commas dropped, then digits with an optional fraction (".5", "12."
-// read too); none for a blank text or anything else ("abc", "-5", "1.2.3", "1e3", "inf").
+// What a money text means at a save: full-width forms read as ASCII, trimmed, commas dropped, then digits with an
+// optional fraction (".5", "12." read too); none for a blank text or anything else ("abc", "-5", "1.2.3", "1e3",
+// "inf").
 std::optional<double> moneyValue(const QString &text);
-// What a count text means at a save: trimmed, commas dropped, 1 to 9 digits; none otherwise ("", "abc", "-3",
-// "2.5", a count beyond 999999999).
+// What a count text means at a save: read the same way, 1 to 9 digits; none otherwise ("", "abc", "-3", "2.5",
+// a count beyond 999999999).
 std::optional<int> countValue(const QString &text);
 
 } // namespace AppNumberField

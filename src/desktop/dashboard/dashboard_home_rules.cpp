@@ -2,6 +2,7 @@
 
 #include "core/images/app_image_url.h"
 #include "core/localization/app_i18n.h"
+#include "core/network/api_reply.h"
 #include "core/network/response_parser.h"
 #include "core/scope/app_scope.h"
 #include "core/utils/json_value.h"
@@ -210,12 +211,18 @@ QStringList loadFailures(const json::object &month, const json::object &repair, 
     QStringList messages;
     QList<QStringList> labels;
     for (const auto &[label, reply] : parts) {
-        if (!isReportedLoadFailure(*reply))
+        QString message;
+        if (isReportedLoadFailure(*reply)) {
+            const json::value *failed = reply->if_contains("__load_failed");
+            const bool marker = failed && failed->is_bool() && failed->get_bool();
+            message = marker ? userFacingErrorMessage(valueText(reply->if_contains("__load_error")), fallback)
+                             : userFacingErrorMessage(json::value(*reply), fallback);
+        } else if (const std::optional<QString> copy = ApiReply::earlierCopyReason(*reply)) {
+            // The client answered this part from its earlier copy: its read failed too, and the banner says so.
+            message = userFacingErrorMessage(*copy, fallback);
+        } else {
             continue;
-        const json::value *failed = reply->if_contains("__load_failed");
-        const bool marker = failed && failed->is_bool() && failed->get_bool();
-        const QString message = marker ? userFacingErrorMessage(valueText(reply->if_contains("__load_error")), fallback)
-                                       : userFacingErrorMessage(json::value(*reply), fallback);
+        }
         if (message.trimmed().isEmpty())
             continue;
         const auto at = messages.indexOf(message);

@@ -167,6 +167,14 @@ void DashboardLoadCycle::stopWatchdog(quint64 generation)
         m_watchdog.stop();
 }
 
+void DashboardLoadCycle::fireWatchdogForTesting()
+{
+    if (!m_watchdog.isActive())
+        return;
+    m_watchdog.stop();
+    watchdogFired();
+}
+
 void DashboardLoadCycle::watchdogFired()
 {
     if (m_watchdogGeneration != m_generation)
@@ -179,8 +187,11 @@ void DashboardLoadCycle::watchdogFired()
     m_loading = false;
     m_showLoadingBar = false;
     m_loadingBar.stop();
-    m_loadError = literal(m_parts.anyNonEmpty() ? QStringLiteral("数据更新超时，当前显示上次首页数据")
-                                                : QStringLiteral("首页数据加载超时，请重试"));
+    if (m_failureSoFar)
+        m_loadError = m_failureSoFar;
+    else
+        m_loadError = literal(m_parts.anyNonEmpty() ? QStringLiteral("数据更新超时，当前显示上次首页数据")
+                                                    : QStringLiteral("首页数据加载超时，请重试"));
     Q_EMIT changed();
     scheduleSilentRetry();
 }
@@ -283,6 +294,8 @@ QCoro::Task<void> DashboardLoadCycle::load(DashboardLoadRequest request)
 {
     const quint64 generation = ++m_generation;
     startWatchdog(generation);
+    if (request.attempt == 0)
+        m_failureSoFar.reset();
     m_silentRetry.stop();
     QPointer<DashboardLoadCycle> self(this);
     // A load belongs to the session it started in: once that has ended (logout, expiry, another account) its
@@ -368,16 +381,27 @@ QCoro::Task<void> DashboardLoadCycle::load(DashboardLoadRequest request)
     DashboardBundle bundle;
     HomeParts merged;
     bool hasPayload = false;
+    // What failed in a bundle, should the watchdog end the load before the next answer.
+    const auto noteFailures = [this, hadData](const DashboardBundle &answered) {
+        const QStringList failures = loadFailures(answered.month, answered.repair, answered.store, answered.today, m_literal);
+        if (failures.isEmpty())
+            return;
+        const bool allFailed = isReportedLoadFailure(answered.store) && isReportedLoadFailure(answered.today)
+                               && isReportedLoadFailure(answered.month) && isReportedLoadFailure(answered.repair);
+        m_failureSoFar = bannerMessage(failures, allFailed, hadData, false, m_literal);
+    };
     try {
         bundle = co_await service->fetchBundle(userId, forced);
         if (stale())
             co_return;
+        noteFailures(bundle);
         merged = dashboard_load_cycle::mergeFirst(m_parts, bundle);
         hasPayload = merged.hasMainPayload();
         if (!hasPayload && request.attempt == 0 && !oneBundle) {
             DashboardBundle second = co_await service->fetchBundle(userId, true);
             if (stale())
                 co_return;
+            noteFailures(second);
             merged = dashboard_load_cycle::mergeFirst(merged, second);
             hasPayload = merged.hasMainPayload();
             bundle = std::move(second);

@@ -75,6 +75,9 @@ public:
     bool isRefreshOnShowRunning() const { return m_refreshOnShowRunning; }
     // The wait of the pending quiet retry; none when no retry is pending.
     std::optional<std::chrono::milliseconds> pendingRetryDelay() const;
+    // Ends the running load as its watchdog does when its time is up (a test reads what the end shows without
+    // waiting the time out); nothing without a running watchdog.
+    void fireWatchdogForTesting();
 
     // Shows the cached copy of the stored (or resolved) user, then runs the first load, silent when the cache
     // showed something.
@@ -125,6 +128,9 @@ private:
     bool m_loading = false;
     bool m_showLoadingBar = false;
     std::optional<QString> m_loadError;
+    // The banner of the failures a running load has met so far: when its time runs out, what failed is named
+    // rather than the time (a backend that refuses at once has not timed out).
+    std::optional<QString> m_failureSoFar;
     bool m_refreshOnShowRunning = false;
     std::function<bool()> m_isShown;
     dashboard_home::DashboardLiteral m_literal;

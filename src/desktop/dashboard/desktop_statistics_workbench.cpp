@@ -3,6 +3,7 @@
 #include "core/auth/auth_context_resolver.h"
 #include "core/auth/staff_permission.h"
 #include "core/network/api_client.h"
+#include "core/network/api_reply.h"
 #include "core/network/response_parser.h"
 #include "core/scope/app_scope.h"
 #include "core/scope/app_scope_binding.h"
@@ -18,6 +19,7 @@
 #include "desktop/dashboard/statistics_rules.h"
 #include "desktop/widgets/desktop_buttons.h"
 #include "desktop/widgets/desktop_date_picker.h"
+#include "desktop/widgets/desktop_load_failure.h"
 #include "desktop/widgets/desktop_metric_card.h"
 #include "desktop/widgets/desktop_paint.h"
 #include "desktop/widgets/desktop_panel.h"
@@ -39,11 +41,6 @@
 #include <cmath>
 
 using namespace statistics_rules;
-
-// The first failed read of one load: what shows when the load ends with nothing.
-struct DesktopStatisticsWorkbench::LoadTrace {
-    std::exception_ptr failure;
-};
 
 namespace {
 namespace desktop_statistics_workbench {
@@ -94,6 +91,16 @@ QWidget *columnOf(const QList<QWidget *> &rows, int spacing)
     for (QWidget *row : rows)
         layout->addWidget(row);
     return box;
+}
+
+// What a block shows whose read failed: the mark of a figure no load brought, never 0 or "no data".
+QWidget *unknownFigure()
+{
+    auto *mark = desktop_statistics_workbench::label(DesktopLoadFailure::unknownFigure(), lightGrey, 18, QFont::Bold);
+    mark->setObjectName(QStringLiteral("statsUnknown"));
+    mark->setAlignment(Qt::AlignCenter);
+    mark->setMinimumHeight(80);
+    return mark;
 }
 
 // "2026年3月" in Chinese; "2026-03" in the other languages.
@@ -280,28 +287,28 @@ json::object DesktopStatisticsWorkbench::periodQuery(const QString &userId, cons
     return query;
 }
 
-QCoro::Task<json::object> DesktopStatisticsWorkbench::safeGet(QString endpoint, json::object query,
-                                                              std::shared_ptr<LoadTrace> trace)
+QCoro::Task<DesktopStatisticsWorkbench::Read> DesktopStatisticsWorkbench::safeGet(QString endpoint, json::object query)
 {
+    Read read;
     try {
         ApiGetOptions options;
         options.query = std::move(query);
         options.cacheTtl = std::chrono::seconds(15);
         const json::object reply = co_await ApiClient::instance().get(endpoint, std::move(options));
-        co_return ResponseParser::asMap(json::value(reply));
+        read.reply = ResponseParser::asMap(json::value(reply));
+        read.copyReason = ApiReply::earlierCopyReason(read.reply);
     } catch (...) {
-        if (trace && !trace->failure)
-            trace->failure = std::current_exception();
+        read.failure = std::current_exception();
     }
-    co_return json::object();
+    co_return read;
 }
 
-QCoro::Task<json::object> DesktopStatisticsWorkbench::fetchAllSoldInventory(QString storeId, QString userId,
-                                                                            std::shared_ptr<LoadTrace> trace,
-                                                                            std::function<bool()> stillWanted)
+QCoro::Task<DesktopStatisticsWorkbench::Read>
+DesktopStatisticsWorkbench::fetchAllSoldInventory(QString storeId, QString userId, std::function<bool()> stillWanted)
 {
     QPointer<DesktopStatisticsWorkbench> self(this);
     json::array products;
+    Read result;
     // A load that a newer one has superseded asks for no further page.
     for (int page = 1; page <= 50 && self && stillWanted(); ++page) {
         const DateRange range = periodRange(m_period, today(), m_customRange);
@@ -315,20 +322,65 @@ QCoro::Task<json::object> DesktopStatisticsWorkbench::fetchAllSoldInventory(QStr
         query["fields"] = "list";
         query["start_date"] = toJsonString(dayText(range.first));
         query["end_date"] = toJsonString(dayText(range.second));
-        const json::object reply = co_await safeGet(QStringLiteral("/api/get-inventory.php"), std::move(query), trace);
-        if (reply.empty())
+        const Read read = co_await safeGet(QStringLiteral("/api/get-inventory.php"), std::move(query));
+        // A page that did not come leaves the period's items incomplete: their sums are no figure to show.
+        if (read.failure) {
+            result.failure = read.failure;
             break;
-        const json::array rows = ResponseParser::extractList(reply, {"products", "list", "items", "records", "data"});
+        }
+        if (read.copyReason && !result.copyReason)
+            result.copyReason = read.copyReason;
+        if (read.reply.empty())
+            break;
+        const json::array rows = ResponseParser::extractList(read.reply, {"products", "list", "items", "records", "data"});
         for (const json::value &row : rows)
             products.push_back(row);
-        if (rows.empty() || ResponseParser::extractHasMore(reply) != true)
+        if (rows.empty() || ResponseParser::extractHasMore(read.reply) != true)
             break;
     }
-    json::object result;
-    result["products"] = std::move(products);
-    result["has_more"] = false;
+    result.reply["products"] = std::move(products);
+    result.reply["has_more"] = false;
     co_return result;
 }
+
+namespace {
+namespace desktop_statistics_workbench {
+
+// The first failure of `failures`, as the sentence of `action`; none when every read went through.
+std::optional<QString> failureSentence(std::initializer_list<std::exception_ptr> failures, const QString &action)
+{
+    for (const std::exception_ptr &failure : failures)
+        if (failure)
+            return userFacingActionErrorMessage(failure, action);
+    return std::nullopt;
+}
+
+std::optional<QString> firstCopy(std::initializer_list<const std::optional<QString> *> copies)
+{
+    for (const std::optional<QString> *copy : copies)
+        if (*copy)
+            return *copy;
+    return std::nullopt;
+}
+
+} // namespace desktop_statistics_workbench
+} // namespace
+
+std::optional<DesktopStatisticsWorkbench::Read> DesktopStatisticsWorkbench::blockOf(const Read &bundle, std::string_view key)
+{
+    std::optional<json::object> block = bundleBlockOrNull(bundle.reply, key);
+    if (!block)
+        return std::nullopt;
+    return Read{std::move(*block), nullptr, bundle.copyReason};
+}
+
+// What the sales tab shows of its reads: the figures of those that came, "--" for those that did not.
+struct DesktopStatisticsWorkbench::SalesOutcome {
+    json::object sales, daily, types;
+    json::array staff, category, sold;
+    SalesParts failed;
+    TabState state;
+};
 
 QCoro::Task<void> DesktopStatisticsWorkbench::load()
 {
@@ -343,6 +395,7 @@ QCoro::Task<void> DesktopStatisticsWorkbench::load()
     if (auth.userId.isEmpty() || auth.storeId.isEmpty()) {
         m_loading = false;
         m_error = QStringLiteral("请先登录");
+        m_salesState.pending = m_financeState.pending = false;
         scheduleRebuild();
         Q_EMIT loadFinished();
         co_return;
@@ -351,10 +404,11 @@ QCoro::Task<void> DesktopStatisticsWorkbench::load()
     m_error.reset();
     scheduleRebuild();
 
-    auto trace = std::make_shared<LoadTrace>();
+    using desktop_statistics_workbench::failureSentence;
     std::exception_ptr failure;
-    json::object inventory, sales, salesDaily, finance, salesTypes;
-    json::array staff, category, sold;
+    json::object inventory, finance;
+    TabState inventoryState, financeState;
+    SalesOutcome sales;
     try {
         const json::object common = [&] {
             json::object query = periodQuery(auth.userId, auth.storeId);
@@ -371,38 +425,38 @@ QCoro::Task<void> DesktopStatisticsWorkbench::load()
         financeQuery["month"] = m_financeMonth;
         financeQuery["period"] = "month";
 
-        auto bundleRead = safeGet(QStringLiteral("/api/get-stats-bundle.php"), bundleQuery, trace);
-        auto financeRead = safeGet(QStringLiteral("/api/get-finance-stats.php"), financeQuery, trace);
-        const json::object bundle = co_await std::move(bundleRead);
-        std::optional<json::object> inventoryBlock, salesBlock, staffBlock, categoryBlock;
-        if (statsBundleUsable(bundle)) {
-            inventoryBlock = bundleBlockOrNull(bundle, "inventory");
-            salesBlock = bundleBlockOrNull(bundle, "sales");
-            staffBlock = bundleBlockOrNull(bundle, "staff_ranking");
-            categoryBlock = bundleBlockOrNull(bundle, "category_ranking");
+        auto bundleRead = safeGet(QStringLiteral("/api/get-stats-bundle.php"), bundleQuery);
+        auto financeRead = safeGet(QStringLiteral("/api/get-finance-stats.php"), financeQuery);
+        const Read bundle = co_await std::move(bundleRead);
+        std::optional<Read> inventoryBlock, salesBlock, staffBlock, categoryBlock;
+        if (statsBundleUsable(bundle.reply)) {
+            inventoryBlock = blockOf(bundle, "inventory");
+            salesBlock = blockOf(bundle, "sales");
+            staffBlock = blockOf(bundle, "staff_ranking");
+            categoryBlock = blockOf(bundle, "category_ranking");
         }
         json::object inventoryQuery;
         inventoryQuery["user_id"] = toJsonString(auth.userId);
         inventoryQuery["store_id"] = toJsonString(auth.storeId);
         inventoryQuery["type"] = "inventory";
-        std::optional<QCoro::Task<json::object>> inventoryRead, salesRead, staffRead, categoryRead;
+        std::optional<QCoro::Task<Read>> inventoryRead, salesRead, staffRead, categoryRead;
         if (!inventoryBlock)
-            inventoryRead.emplace(safeGet(QStringLiteral("/api/get-statistics.php"), inventoryQuery, trace));
+            inventoryRead.emplace(safeGet(QStringLiteral("/api/get-statistics.php"), inventoryQuery));
         if (!salesBlock)
-            salesRead.emplace(safeGet(QStringLiteral("/api/get-dashboard-stats.php"), common, trace));
+            salesRead.emplace(safeGet(QStringLiteral("/api/get-dashboard-stats.php"), common));
         if (!staffBlock)
-            staffRead.emplace(safeGet(QStringLiteral("/api/get-staff-ranking.php"), common, trace));
+            staffRead.emplace(safeGet(QStringLiteral("/api/get-staff-ranking.php"), common));
         if (!categoryBlock)
-            categoryRead.emplace(safeGet(QStringLiteral("/api/get-category-ranking.php"), common, trace));
-        json::object inventoryReply = inventoryBlock.value_or(json::object());
-        json::object salesReply = salesBlock.value_or(json::object());
-        json::object staffReply = staffBlock.value_or(json::object());
-        json::object categoryReply = categoryBlock.value_or(json::object());
+            categoryRead.emplace(safeGet(QStringLiteral("/api/get-category-ranking.php"), common));
+        Read inventoryReply = inventoryBlock.value_or(Read());
+        Read salesReply = salesBlock.value_or(Read());
+        Read staffReply = staffBlock.value_or(Read());
+        Read categoryReply = categoryBlock.value_or(Read());
         if (inventoryRead)
             inventoryReply = co_await std::move(*inventoryRead);
         if (salesRead)
             salesReply = co_await std::move(*salesRead);
-        const json::object financeReply = co_await std::move(financeRead);
+        const Read financeReply = co_await std::move(financeRead);
         if (staffRead)
             staffReply = co_await std::move(*staffRead);
         if (categoryRead)
@@ -410,68 +464,132 @@ QCoro::Task<void> DesktopStatisticsWorkbench::load()
         if (!self || !m_fullGeneration.isCurrent(full))
             co_return;
 
-        const bool byType = dashboardHasSalesByType(salesReply);
-        json::object soldResult;
-        soldResult["products"] = json::array();
+        const bool byType = dashboardHasSalesByType(salesReply.reply);
+        Read soldRead;
+        soldRead.reply["products"] = json::array();
         if (!byType) {
             // The task is built on its own line: the lambda must not be a temporary of the awaited expression.
-            auto sold = fetchAllSoldInventory(auth.storeId, auth.userId, trace, [self, this, full, salesGeneration] {
+            auto sold = fetchAllSoldInventory(auth.storeId, auth.userId, [self, this, full, salesGeneration] {
                 return self && m_fullGeneration.isCurrent(full) && m_salesGeneration.isCurrent(salesGeneration);
             });
-            soldResult = co_await std::move(sold);
+            soldRead = co_await std::move(sold);
             if (!self || !m_fullGeneration.isCurrent(full))
                 co_return;
         }
-        inventory = normalizeInventory(inventoryReply);
+        inventory = normalizeInventory(inventoryReply.reply);
+        std::exception_ptr inventoryFailure = inventoryReply.failure;
+        std::optional<QString> inventoryCopy = inventoryReply.copyReason;
         if (inventory.empty()) {
             json::object allQuery;
             allQuery["user_id"] = toJsonString(auth.userId);
             allQuery["store_id"] = toJsonString(auth.storeId);
             allQuery["period"] = "all";
-            const json::object allTime =
-                co_await safeGet(QStringLiteral("/api/get-dashboard-stats.php"), std::move(allQuery), trace);
+            const Read allTime = co_await safeGet(QStringLiteral("/api/get-dashboard-stats.php"), std::move(allQuery));
             if (!self || !m_fullGeneration.isCurrent(full))
                 co_return;
-            inventory = normalizeInventory(allTime);
+            inventory = normalizeInventory(allTime.reply);
+            if (!inventoryFailure)
+                inventoryFailure = allTime.failure;
+            inventoryCopy = allTime.copyReason;
         }
-        sales = normalizeSales(salesReply);
-        salesDaily = salesReply;
-        finance = normalizeFinance(financeReply);
-        staff = extractRanking(staffReply);
-        category = extractRanking(categoryReply);
-        salesTypes = salesTypesFromDashboardOrSold(salesReply, soldResult);
-        if (!byType)
-            sold = extractSoldItems(soldResult);
+        // Figures that came stand; without any, a failed read leaves the tab to say so.
+        if (inventory.empty())
+            inventoryState.failure = failureSentence({inventoryFailure}, QStringLiteral("加载统计"));
+        else
+            inventoryState.copyReason = inventoryCopy;
+        finance = normalizeFinance(financeReply.reply);
+        financeState.failure = failureSentence({financeReply.failure}, QStringLiteral("加载统计"));
+        financeState.copyReason = financeReply.copyReason;
+        sales = salesOutcome(salesReply, staffReply, categoryReply, soldRead, byType);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self || !m_fullGeneration.isCurrent(full))
         co_return;
     m_loading = false;
+    m_financeState.pending = false;
     if (failure) {
-        m_error = userFacingActionErrorMessage(failure, QStringLiteral("加载统计"));
+        // Nothing of this load stands: each tab it owned shows the failure, none the figures of before.
+        const QString sentence = userFacingActionErrorMessage(failure, QStringLiteral("加载统计"));
+        m_inventory = json::object();
+        m_inventoryState = TabState{.failure = sentence};
+        m_finance = json::object();
+        m_financeState = TabState{.failure = sentence};
+        if (m_salesGeneration.isCurrent(salesGeneration))
+            failSales(sentence);
     } else {
-        if (!inventory.empty())
-            m_inventory = std::move(inventory);
-        if (!finance.empty())
-            m_finance = std::move(finance);
+        m_inventory = std::move(inventory);
+        m_inventoryState = std::move(inventoryState);
+        m_finance = std::move(finance);
+        m_financeState = std::move(financeState);
         // A sales-only load started meanwhile owns the sales figures.
-        if (m_salesGeneration.isCurrent(salesGeneration)) {
-            if (!sales.empty())
-                m_sales = std::move(sales);
-            m_salesDaily = std::move(salesDaily);
-            m_staffRanking = std::move(staff);
-            m_categoryRanking = std::move(category);
-            m_salesTypes = std::move(salesTypes);
-            m_soldItems = std::move(sold);
-        }
-        if (m_inventory.empty() && m_sales.empty() && m_finance.empty() && m_staffRanking.empty()
+        if (m_salesGeneration.isCurrent(salesGeneration))
+            applySales(std::move(sales));
+        const bool anyFailure = m_inventoryState.failure || m_financeState.failure || m_salesState.failure;
+        if (!anyFailure && m_inventory.empty() && m_sales.empty() && m_finance.empty() && m_staffRanking.empty()
             && m_categoryRanking.empty())
-            m_error = trace->failure ? userFacingActionErrorMessage(trace->failure, QStringLiteral("加载统计"))
-                                     : QStringLiteral("暂无统计数据");
+            m_error = QStringLiteral("暂无统计数据");
     }
     scheduleRebuild();
     Q_EMIT loadFinished();
+}
+
+DesktopStatisticsWorkbench::SalesOutcome DesktopStatisticsWorkbench::salesOutcome(const Read &salesReply,
+                                                                                const Read &staffReply,
+                                                                                const Read &categoryReply,
+                                                                                const Read &soldRead, bool byType)
+{
+    using desktop_statistics_workbench::failureSentence;
+    using desktop_statistics_workbench::firstCopy;
+    SalesOutcome outcome;
+    outcome.sales = normalizeSales(salesReply.reply);
+    outcome.daily = salesReply.reply;
+    outcome.staff = extractRanking(staffReply.reply);
+    outcome.category = extractRanking(categoryReply.reply);
+    outcome.types = salesTypesFromDashboardOrSold(salesReply.reply, soldRead.reply);
+    if (!byType)
+        outcome.sold = extractSoldItems(soldRead.reply);
+    const bool soldFailed = !byType && soldRead.failure;
+    outcome.failed.figures = bool(salesReply.failure);
+    outcome.failed.staff = bool(staffReply.failure);
+    outcome.failed.category = bool(categoryReply.failure);
+    // The breakdown by type and the trend come from the sales reply, else from the sold items.
+    outcome.failed.types = soldFailed;
+    outcome.failed.trend = soldFailed && extractDailySeries(outcome.daily).isEmpty();
+    outcome.state.failure = failureSentence({salesReply.failure, staffReply.failure, categoryReply.failure,
+                                             soldFailed ? soldRead.failure : nullptr},
+                                            QStringLiteral("加载销售统计"));
+    outcome.state.copyReason = firstCopy({&salesReply.copyReason, &staffReply.copyReason, &categoryReply.copyReason,
+                                          &soldRead.copyReason});
+    return outcome;
+}
+
+void DesktopStatisticsWorkbench::clearSales()
+{
+    SalesOutcome none;
+    none.types = emptySalesTypes();
+    applySales(std::move(none));
+}
+
+void DesktopStatisticsWorkbench::failSales(const QString &sentence)
+{
+    SalesOutcome failed;
+    failed.types = emptySalesTypes();
+    failed.failed = SalesParts{.figures = true, .types = true, .trend = true, .staff = true, .category = true};
+    failed.state.failure = sentence;
+    applySales(std::move(failed));
+}
+
+void DesktopStatisticsWorkbench::applySales(SalesOutcome outcome)
+{
+    m_sales = std::move(outcome.sales);
+    m_salesDaily = std::move(outcome.daily);
+    m_staffRanking = std::move(outcome.staff);
+    m_categoryRanking = std::move(outcome.category);
+    m_salesTypes = std::move(outcome.types);
+    m_soldItems = std::move(outcome.sold);
+    m_salesFailed = outcome.failed;
+    m_salesState = std::move(outcome.state);
 }
 
 QCoro::Task<void> DesktopStatisticsWorkbench::loadSalesOnly()
@@ -486,6 +604,7 @@ QCoro::Task<void> DesktopStatisticsWorkbench::loadSalesOnly()
     if (auth.userId.isEmpty() || auth.storeId.isEmpty()) {
         m_loading = false;
         m_error = QStringLiteral("请先登录");
+        m_salesState.pending = false;
         scheduleRebuild();
         Q_EMIT loadFinished();
         co_return;
@@ -494,33 +613,31 @@ QCoro::Task<void> DesktopStatisticsWorkbench::loadSalesOnly()
     m_error.reset();
     scheduleRebuild();
 
-    auto trace = std::make_shared<LoadTrace>();
     std::exception_ptr failure;
-    json::object sales, salesDaily, salesTypes;
-    json::array staff, category, sold;
+    SalesOutcome sales;
     try {
         json::object common = periodQuery(auth.userId, auth.storeId);
         common["include_sales_by_type"] = 1;
         json::object bundleQuery = periodQuery(auth.userId, auth.storeId);
         bundleQuery["include"] = "sales,staff_ranking,category_ranking";
         bundleQuery["include_sales_by_type"] = 1;
-        const json::object bundle = co_await safeGet(QStringLiteral("/api/get-stats-bundle.php"), bundleQuery, trace);
-        std::optional<json::object> salesBlock, staffBlock, categoryBlock;
-        if (statsBundleUsable(bundle)) {
-            salesBlock = bundleBlockOrNull(bundle, "sales");
-            staffBlock = bundleBlockOrNull(bundle, "staff_ranking");
-            categoryBlock = bundleBlockOrNull(bundle, "category_ranking");
+        const Read bundle = co_await safeGet(QStringLiteral("/api/get-stats-bundle.php"), bundleQuery);
+        std::optional<Read> salesBlock, staffBlock, categoryBlock;
+        if (statsBundleUsable(bundle.reply)) {
+            salesBlock = blockOf(bundle, "sales");
+            staffBlock = blockOf(bundle, "staff_ranking");
+            categoryBlock = blockOf(bundle, "category_ranking");
         }
-        std::optional<QCoro::Task<json::object>> salesRead, staffRead, categoryRead;
+        std::optional<QCoro::Task<Read>> salesRead, staffRead, categoryRead;
         if (!salesBlock)
-            salesRead.emplace(safeGet(QStringLiteral("/api/get-dashboard-stats.php"), common, trace));
+            salesRead.emplace(safeGet(QStringLiteral("/api/get-dashboard-stats.php"), common));
         if (!staffBlock)
-            staffRead.emplace(safeGet(QStringLiteral("/api/get-staff-ranking.php"), common, trace));
+            staffRead.emplace(safeGet(QStringLiteral("/api/get-staff-ranking.php"), common));
         if (!categoryBlock)
-            categoryRead.emplace(safeGet(QStringLiteral("/api/get-category-ranking.php"), common, trace));
-        json::object salesReply = salesBlock.value_or(json::object());
-        json::object staffReply = staffBlock.value_or(json::object());
-        json::object categoryReply = categoryBlock.value_or(json::object());
+            categoryRead.emplace(safeGet(QStringLiteral("/api/get-category-ranking.php"), common));
+        Read salesReply = salesBlock.value_or(Read());
+        Read staffReply = staffBlock.value_or(Read());
+        Read categoryReply = categoryBlock.value_or(Read());
         if (salesRead)
             salesReply = co_await std::move(*salesRead);
         if (staffRead)
@@ -529,24 +646,18 @@ QCoro::Task<void> DesktopStatisticsWorkbench::loadSalesOnly()
             categoryReply = co_await std::move(*categoryRead);
         if (!self || !m_salesGeneration.isCurrent(generation))
             co_return;
-        const bool byType = dashboardHasSalesByType(salesReply);
-        json::object soldResult;
-        soldResult["products"] = json::array();
+        const bool byType = dashboardHasSalesByType(salesReply.reply);
+        Read soldRead;
+        soldRead.reply["products"] = json::array();
         if (!byType) {
-            auto sold = fetchAllSoldInventory(auth.storeId, auth.userId, trace, [self, this, generation] {
+            auto sold = fetchAllSoldInventory(auth.storeId, auth.userId, [self, this, generation] {
                 return self && m_salesGeneration.isCurrent(generation);
             });
-            soldResult = co_await std::move(sold);
+            soldRead = co_await std::move(sold);
             if (!self || !m_salesGeneration.isCurrent(generation))
                 co_return;
         }
-        sales = normalizeSales(salesReply);
-        salesDaily = salesReply;
-        staff = extractRanking(staffReply);
-        category = extractRanking(categoryReply);
-        salesTypes = salesTypesFromDashboardOrSold(salesReply, soldResult);
-        if (!byType)
-            sold = extractSoldItems(soldResult);
+        sales = salesOutcome(salesReply, staffReply, categoryReply, soldRead, byType);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -554,18 +665,11 @@ QCoro::Task<void> DesktopStatisticsWorkbench::loadSalesOnly()
         co_return;
     m_loading = false;
     if (failure) {
-        m_error = userFacingActionErrorMessage(failure, QStringLiteral("加载销售统计"));
+        failSales(userFacingActionErrorMessage(failure, QStringLiteral("加载销售统计")));
     } else {
-        if (!sales.empty())
-            m_sales = std::move(sales);
-        m_salesDaily = std::move(salesDaily);
-        m_staffRanking = std::move(staff);
-        m_categoryRanking = std::move(category);
-        m_salesTypes = std::move(salesTypes);
-        m_soldItems = std::move(sold);
-        if (m_sales.empty() && m_staffRanking.empty() && m_categoryRanking.empty())
-            m_error = trace->failure ? userFacingActionErrorMessage(trace->failure, QStringLiteral("加载销售统计"))
-                                     : QStringLiteral("暂无销售数据");
+        applySales(std::move(sales));
+        if (!m_salesState.failure && m_sales.empty() && m_staffRanking.empty() && m_categoryRanking.empty())
+            m_error = QStringLiteral("暂无销售数据");
     }
     scheduleRebuild();
     Q_EMIT loadFinished();
@@ -596,6 +700,9 @@ QCoro::Task<void> DesktopStatisticsWorkbench::setPeriod(QString key)
     } else {
         m_period = key;
     }
+    // The figures of the period before never show under the new one's name.
+    clearSales();
+    m_salesState.pending = true;
     scheduleRebuild();
     co_await loadSalesOnly();
 }
@@ -620,6 +727,9 @@ QCoro::Task<void> DesktopStatisticsWorkbench::pickFinanceMonth()
         co_return;
     m_financeYear = picked->year();
     m_financeMonth = picked->month();
+    // Nor the figures of the month before under the new month's.
+    m_finance = json::object();
+    m_financeState = TabState{.pending = true};
     scheduleRebuild();
     co_await load();
 }
@@ -758,29 +868,52 @@ QWidget *DesktopStatisticsWorkbench::errorView()
     return view;
 }
 
+QWidget *DesktopStatisticsWorkbench::tabNotice(const TabState &state)
+{
+    if (!state.failure && !state.copyReason)
+        return nullptr;
+    auto *line = new DesktopLoadFailureLine(QStringLiteral("statsTab"));
+    line->setFailure(state.failure ? *state.failure : earlierCopySentence(*state.copyReason), m_loading);
+    connect(line, &DesktopLoadFailureLine::retryRequested, this,
+            [this] { startDetached(load(), QStringLiteral("statistics retry")); });
+    return line;
+}
+
 QWidget *DesktopStatisticsWorkbench::buildBody()
 {
-    if (m_loading && m_inventory.empty() && m_sales.empty()) {
+    const auto spinner = [] {
         auto *box = new QWidget;
         auto *layout = new QVBoxLayout(box);
         layout->addStretch(1);
         layout->addWidget(new DesktopSpinner(32, 2.4, QColor(0xF5, 0x9E, 0x0B)), 0, Qt::AlignCenter);
         layout->addStretch(2);
         return box;
-    }
+    };
+    if (m_loading && m_inventory.empty() && m_sales.empty())
+        return spinner();
     if (m_error && m_inventory.empty() && m_sales.empty() && m_finance.empty())
         return errorView();
     const bool cost = canViewCost();
+    const bool inventoryTab = m_tab == QLatin1String("inventory");
+    const bool salesTab = m_tab == QLatin1String("sales");
+    const TabState &state = inventoryTab ? m_inventoryState : salesTab ? m_salesState : m_financeState;
+    // A new period's or month's figures on their way: nothing of the one before meanwhile.
+    if (state.pending)
+        return spinner();
     QWidget *content = nullptr;
-    if (m_tab == QLatin1String("inventory"))
+    if (inventoryTab)
         content = buildInventory(cost);
-    else if (m_tab == QLatin1String("sales"))
+    else if (salesTab)
         content = buildSales(cost);
     else
         content = buildFinance(cost);
     auto *holder = new QWidget;
     auto *layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 4, 12);
+    if (inventoryTab || salesTab || cost) {
+        if (QWidget *notice = tabNotice(state))
+            layout->addWidget(notice);
+    }
     layout->addWidget(content);
     layout->addStretch(1);
     auto *area = new QScrollArea;
@@ -825,33 +958,50 @@ QWidget *DesktopStatisticsWorkbench::buildInventory(bool cost)
         card->setMinimumHeight(100);
         return static_cast<QWidget *>(card);
     };
+    // A failed read shows no figure: every card and row "--", the charts and lists the same mark.
+    const bool failed = m_inventoryState.failure.has_value();
+    const QString unknown = DesktopLoadFailure::unknownFigure();
+    const auto shown = [&](const QString &value) { return failed ? unknown : value; };
     QList<QWidget *> cards{
         kpi(QStringLiteral("在库总数"),
-            display(pick(overview, {"totalCount", "inventory_total", "total_stock", "total_count", "total"})),
+            shown(display(pick(overview, {"totalCount", "inventory_total", "total_stock", "total_count", "total"}))),
             QStringLiteral("当前库存台/件数"), QStringLiteral("inventory"), QColor(0x3B82F6)),
-        kpi(QStringLiteral("总成本"), money(costValue, !cost), cost ? QStringLiteral("进货成本合计") : noRight,
+        kpi(QStringLiteral("总成本"), shown(money(costValue, !cost)), cost ? QStringLiteral("进货成本合计") : noRight,
             QStringLiteral("document"), QColor(0x8B5CF6)),
-        kpi(QStringLiteral("总售价"), money(retailValue), QStringLiteral("标价合计"), QStringLiteral("sale"), QColor(0xF59E0B)),
-        kpi(QStringLiteral("预估毛利"), expected, cost ? QStringLiteral("售价 − 成本") : noRight, QStringLiteral("statistics"),
-            QColor(0x10B981))};
+        kpi(QStringLiteral("总售价"), shown(money(retailValue)), QStringLiteral("标价合计"), QStringLiteral("sale"),
+            QColor(0xF59E0B)),
+        kpi(QStringLiteral("预估毛利"), shown(expected), cost ? QStringLiteral("售价 − 成本") : noRight,
+            QStringLiteral("statistics"), QColor(0x10B981))};
 
     auto typeAmount = [&](const json::object &type, std::string_view specific) {
-        return money(pick(type, {"cost", specific, "amount"}), !cost);
+        return shown(money(pick(type, {"cost", specific, "amount"}), !cost));
     };
     auto *typePanel = new DesktopPanel(
         QStringLiteral("商品类型分布"), QStringLiteral("新机 / 二手 / 配件"), {},
         desktop_statistics_workbench::columnOf(
             {desktop_statistics_workbench::typeRow(this, typeAmount(newType, "new_cost"), QColor(0x10B981),
-                                                   display(pick(newType, {"count", "new_count"})), QStringLiteral("全新机"),
-                                                   QStringLiteral("台")),
+                                                   shown(display(pick(newType, {"count", "new_count"}))),
+                                                   QStringLiteral("全新机"), QStringLiteral("台")),
              desktop_statistics_workbench::typeRow(this, typeAmount(usedType, "used_cost"), QColor(0x3B82F6),
-                                                   display(pick(usedType, {"count", "used_count"})), QStringLiteral("二手机"),
-                                                   QStringLiteral("台")),
+                                                   shown(display(pick(usedType, {"count", "used_count"}))),
+                                                   QStringLiteral("二手机"), QStringLiteral("台")),
              desktop_statistics_workbench::typeRow(this, typeAmount(accessoryType, "accessory_cost"), QColor(0xF59E0B),
-                                                   display(pick(accessoryType, {"count", "accessory_count"})),
+                                                   shown(display(pick(accessoryType, {"count", "accessory_count"}))),
                                                    QStringLiteral("配件"), QStringLiteral("件"))},
             10),
         QMargins(16, 4, 16, 14), false);
+
+    const int w = contentWidth();
+    QList<QWidget *> blocks{desktop_statistics_workbench::grid(cards, kpiColumns(w, int(cards.size()))), typePanel};
+    if (failed) {
+        blocks << grid({unknownPanel(QStringLiteral("库龄分析"), QStringLiteral("在库时长结构")),
+                        unknownPanel(QStringLiteral("品牌库存分布"), QStringLiteral("Top 品牌库存"))},
+                       2)
+               << grid({unknownPanel(QStringLiteral("品牌明细"), QStringLiteral("数量 / 成本")),
+                        unknownPanel(QStringLiteral("供应商库存"), QStringLiteral("按供应商汇总"))},
+                       2);
+        return desktop_statistics_workbench::columnOf(blocks, 12);
+    }
 
     auto *ageCard = new DesktopDistributionCard(QStringLiteral("库龄分析"), QStringLiteral("在库时长结构"), statsStockAgeSlices(ages),
                                                 false, {}, {}, 220);
@@ -873,11 +1023,14 @@ QWidget *DesktopStatisticsWorkbench::buildInventory(bool cost)
                  {"cost", "amount", "total_cost"}, {}, QStringLiteral("台"), QStringLiteral("暂无供应商库存"),
                  &m_suppliersExpanded, cost, false),
         QMargins(16, 4, 16, 14), false);
+    blocks << grid({ageCard, brandCard}, 2) << grid({brandPanel, supplierPanel}, 2);
+    return desktop_statistics_workbench::columnOf(blocks, 12);
+}
 
-    const int w = contentWidth();
-    return desktop_statistics_workbench::columnOf({desktop_statistics_workbench::grid(cards, kpiColumns(w, int(cards.size()))), typePanel,
-                                                   grid({ageCard, brandCard}, 2), grid({brandPanel, supplierPanel}, 2)},
-                                                  12);
+QWidget *DesktopStatisticsWorkbench::unknownPanel(const QString &title, const QString &subtitle)
+{
+    return new DesktopPanel(title, subtitle, {}, desktop_statistics_workbench::unknownFigure(), QMargins(16, 4, 16, 14),
+                            false);
 }
 
 QWidget *DesktopStatisticsWorkbench::buildSales(bool cost)
@@ -895,31 +1048,36 @@ QWidget *DesktopStatisticsWorkbench::buildSales(bool cost)
         card->setMinimumHeight(100);
         return static_cast<QWidget *>(card);
     };
+    // A part whose read failed shows "--", never the figures of another load or "no data".
+    const QString unknown = DesktopLoadFailure::unknownFigure();
+    const bool figuresFailed = m_salesFailed.figures;
+    const auto figure = [&](const QString &value) { return figuresFailed ? unknown : value; };
     QList<QWidget *> cards{
-        kpi(QStringLiteral("销量"), display(m_sales.if_contains("sales")), QStringLiteral("成交台/件数"), QStringLiteral("sale"),
-            QColor(0x3B82F6)),
-        kpi(QStringLiteral("销售额"), money(m_sales.if_contains("amount")), QStringLiteral("含赊账成交额"),
+        kpi(QStringLiteral("销量"), figure(display(m_sales.if_contains("sales"))), QStringLiteral("成交台/件数"),
+            QStringLiteral("sale"), QColor(0x3B82F6)),
+        kpi(QStringLiteral("销售额"), figure(money(m_sales.if_contains("amount"))), QStringLiteral("含赊账成交额"),
             QStringLiteral("statistics"), QColor(0xF59E0B)),
-        kpi(QStringLiteral("毛利"), money(m_sales.if_contains("profit"), !cost), cost ? QStringLiteral("销售毛利") : noRight,
-            QStringLiteral("sync"), QColor(0x10B981)),
-        kpi(QStringLiteral("毛利率"), cost ? profitRateText(m_sales, cost) + QLatin1Char('%') : QStringLiteral("***"),
+        kpi(QStringLiteral("毛利"), figure(money(m_sales.if_contains("profit"), !cost)),
+            cost ? QStringLiteral("销售毛利") : noRight, QStringLiteral("sync"), QColor(0x10B981)),
+        kpi(QStringLiteral("毛利率"), figure(cost ? profitRateText(m_sales, cost) + QLatin1Char('%') : QStringLiteral("***")),
             QStringLiteral("毛利 / 销售额"), QStringLiteral("statistics"), QColor(0x8B5CF6)),
-        kpi(QStringLiteral("入库数"), display(m_sales.if_contains("inbound")), QStringLiteral("同期入库"),
+        kpi(QStringLiteral("入库数"), figure(display(m_sales.if_contains("inbound"))), QStringLiteral("同期入库"),
             QStringLiteral("inventory"), QColor(0x06B6D4)),
-        kpi(QStringLiteral("入库成本"), money(m_sales.if_contains("inboundAmount"), !cost),
+        kpi(QStringLiteral("入库成本"), figure(money(m_sales.if_contains("inboundAmount"), !cost)),
             cost ? QStringLiteral("同期入库成本") : noRight, QStringLiteral("document"), QColor(0xEF4444))};
     blocks << desktop_statistics_workbench::grid(cards, kpiColumns(contentWidth(), int(cards.size())));
 
-    const bool available = m_salesTypes.contains("available") && m_salesTypes.at("available").is_bool()
+    const bool typesFailed = m_salesFailed.types;
+    const bool available = !typesFailed && m_salesTypes.contains("available") && m_salesTypes.at("available").is_bool()
                            && m_salesTypes.at("available").get_bool();
     auto typeRowOf = [&](std::string_view key, const QColor &dot, const QString &name, const QString &unit) {
         const json::object type = asMap(m_salesTypes.if_contains(key));
-        return desktop_statistics_workbench::typeRow(this, available ? money(type.if_contains("amount")) : QStringLiteral("--"), dot,
-                                                     available ? num(type.if_contains("count")) : QStringLiteral("--"), name,
-                                                     unit);
+        return desktop_statistics_workbench::typeRow(this, available ? money(type.if_contains("amount")) : unknown, dot,
+                                                     available ? num(type.if_contains("count")) : unknown, name, unit);
     };
     blocks << new DesktopPanel(QStringLiteral("商品类型销售"),
-                               available ? QStringLiteral("按成交商品归类") : QStringLiteral("暂无类型明细"), {},
+                               available || typesFailed ? QStringLiteral("按成交商品归类") : QStringLiteral("暂无类型明细"),
+                               {},
                                desktop_statistics_workbench::columnOf(
                                    {typeRowOf("new", QColor(0x10B981), QStringLiteral("全新机"), QStringLiteral("台")),
                                     typeRowOf("used", QColor(0x3B82F6), QStringLiteral("二手机"), QStringLiteral("台")),
@@ -927,26 +1085,40 @@ QWidget *DesktopStatisticsWorkbench::buildSales(bool cost)
                                    10),
                                QMargins(16, 4, 16, 14), false);
 
-    auto *chart = new DesktopLineChart(salesTrendSeries(m_salesDaily, m_soldItems, today(), cost), 230);
-    chart->setObjectName(QStringLiteral("statsTrend"));
-    blocks << new DesktopPanel(QStringLiteral("近30天销售趋势"), QStringLiteral("按日汇总销售额 / 毛利"), {}, chart,
-                               QMargins(16, 4, 16, 14), false);
+    if (m_salesFailed.trend) {
+        blocks << unknownPanel(QStringLiteral("近30天销售趋势"), QStringLiteral("按日汇总销售额 / 毛利"));
+    } else {
+        auto *chart = new DesktopLineChart(salesTrendSeries(m_salesDaily, m_soldItems, today(), cost), 230);
+        chart->setObjectName(QStringLiteral("statsTrend"));
+        blocks << new DesktopPanel(QStringLiteral("近30天销售趋势"), QStringLiteral("按日汇总销售额 / 毛利"), {}, chart,
+                                   QMargins(16, 4, 16, 14), false);
+    }
 
-    auto *staffPanel = new DesktopPanel(
-        QStringLiteral("店员销售排行"), QStringLiteral("按销售额排序"), {},
-        rankList(m_staffRanking, {"staff_name", "name", "nickname", "operator_name"},
-                 {"sales_count", "count", "quantity", "total_quantity"}, {"total_amount", "amount", "sales_amount"},
-                 {"total_profit", "profit"}, QStringLiteral("单"), QStringLiteral("暂无店员销售数据"), &m_staffExpanded, cost,
-                 true),
-        QMargins(16, 4, 16, 14), false);
+    QWidget *staffPanel = nullptr;
+    if (m_salesFailed.staff) {
+        staffPanel = unknownPanel(QStringLiteral("店员销售排行"), QStringLiteral("按销售额排序"));
+    } else {
+        staffPanel = new DesktopPanel(
+            QStringLiteral("店员销售排行"), QStringLiteral("按销售额排序"), {},
+            rankList(m_staffRanking, {"staff_name", "name", "nickname", "operator_name"},
+                     {"sales_count", "count", "quantity", "total_quantity"}, {"total_amount", "amount", "sales_amount"},
+                     {"total_profit", "profit"}, QStringLiteral("单"), QStringLiteral("暂无店员销售数据"), &m_staffExpanded,
+                     cost, true),
+            QMargins(16, 4, 16, 14), false);
+    }
     staffPanel->setObjectName(QStringLiteral("statsStaffRanking"));
-    auto *categoryPanel = new DesktopPanel(
-        QStringLiteral("分类销售排行"), QStringLiteral("按品类汇总"), {},
-        rankList(m_categoryRanking, {"category_name", "name", "brand", "title"},
-                 {"total_quantity", "quantity", "count", "sales_count"}, {"total_amount", "amount", "sales_amount"},
-                 {"total_profit", "profit"}, QStringLiteral("件"), QStringLiteral("暂无分类排行"), &m_categoryExpanded, cost,
-                 true),
-        QMargins(16, 4, 16, 14), false);
+    QWidget *categoryPanel = nullptr;
+    if (m_salesFailed.category) {
+        categoryPanel = unknownPanel(QStringLiteral("分类销售排行"), QStringLiteral("按品类汇总"));
+    } else {
+        categoryPanel = new DesktopPanel(
+            QStringLiteral("分类销售排行"), QStringLiteral("按品类汇总"), {},
+            rankList(m_categoryRanking, {"category_name", "name", "brand", "title"},
+                     {"total_quantity", "quantity", "count", "sales_count"}, {"total_amount", "amount", "sales_amount"},
+                     {"total_profit", "profit"}, QStringLiteral("件"), QStringLiteral("暂无分类排行"), &m_categoryExpanded,
+                     cost, true),
+            QMargins(16, 4, 16, 14), false);
+    }
     categoryPanel->setObjectName(QStringLiteral("statsCategoryRanking"));
     blocks << grid({staffPanel, categoryPanel}, 2);
     return desktop_statistics_workbench::columnOf(blocks, 12);
@@ -1049,12 +1221,24 @@ QWidget *DesktopStatisticsWorkbench::buildFinance(bool cost)
         card->setMinimumHeight(100);
         return static_cast<QWidget *>(card);
     };
-    QList<QWidget *> cards{kpi(QStringLiteral("收入合计"), money(m_finance.if_contains("income")), monthLabel,
+    // A failed read shows "--" in every card and the mark in place of the composition, never ¥0.
+    const bool failed = m_financeState.failure.has_value();
+    const auto figure = [&](const json::value *value) {
+        return failed ? DesktopLoadFailure::unknownFigure() : money(value);
+    };
+    QList<QWidget *> cards{kpi(QStringLiteral("收入合计"), figure(m_finance.if_contains("income")), monthLabel,
                                QStringLiteral("download"), QColor(0x10B981)),
-                           kpi(QStringLiteral("支出合计"), money(m_finance.if_contains("expense")), monthLabel,
+                           kpi(QStringLiteral("支出合计"), figure(m_finance.if_contains("expense")), monthLabel,
                                QStringLiteral("arrow_forward"), QColor(0xEF4444)),
-                           kpi(QStringLiteral("结余"), money(m_finance.if_contains("netProfit")), QStringLiteral("收入 − 支出"),
+                           kpi(QStringLiteral("结余"), figure(m_finance.if_contains("netProfit")), QStringLiteral("收入 − 支出"),
                                QStringLiteral("statistics"), QColor(0x3B82F6))};
+    if (failed) {
+        auto *panel = unknownPanel(expense ? QStringLiteral("支出构成") : QStringLiteral("收入构成"),
+                                   QStringLiteral("分类占比与排行"));
+        panel->setObjectName(QStringLiteral("statsFinancePanel"));
+        return desktop_statistics_workbench::columnOf(
+            {desktop_statistics_workbench::grid(cards, kpiColumns(contentWidth(), int(cards.size()))), panel}, 12);
+    }
 
     // The ring with its centre texts and caption.
     auto *donutBlock = new QWidget;

@@ -6,8 +6,9 @@
 // lacks fall back to the older endpoints, and the period's sold items are paged in when the sales reply has no
 // breakdown by product type. Loads carry generations: a newer full load supersedes every figure of an older
 // one, a sales-only load (a new period) only the sales figures, so a slow reply never shows under a newer
-// choice. A read that fails leaves its block empty; when a load ends with nothing to show and a read failed,
-// the failure's sentence shows instead of "暂无统计数据".
+// choice. Every block shows what its own reads brought: a block whose read failed shows "--" and one failure
+// line with its retry on its tab, never the figures of an earlier load or period, and never 0; a new period or
+// month empties its tab until its figures come; figures the client answered from its earlier copy say so.
 #pragma once
 
 #include "core/lists/load_generation.h"
@@ -21,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 class QScrollArea;
@@ -70,6 +72,17 @@ public:
 
     static bool canViewCost();
 
+    // What a tab shows besides its figures: the failure that left it without them, or the failure an earlier
+    // copy of them stands in for; `pending` while a new period's or month's figures are on their way.
+    struct TabState {
+        std::optional<QString> failure;
+        std::optional<QString> copyReason;
+        bool pending = false;
+    };
+    const TabState &inventoryState() const { return m_inventoryState; }
+    const TabState &salesState() const { return m_salesState; }
+    const TabState &financeState() const { return m_financeState; }
+
 Q_SIGNALS:
     // A load (full or sales-only) has applied its results or its failure.
     void loadFinished();
@@ -79,13 +92,32 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    struct LoadTrace;
-    QCoro::Task<boost::json::object> safeGet(QString endpoint, boost::json::object query,
-                                             std::shared_ptr<LoadTrace> trace);
-    // The period's sold items, page by page while `stillWanted` holds.
-    QCoro::Task<boost::json::object> fetchAllSoldInventory(QString storeId, QString userId,
-                                                           std::shared_ptr<LoadTrace> trace,
-                                                           std::function<bool()> stillWanted);
+    // One read of a load: its reply or its failure, and whether the reply is the client's earlier copy.
+    struct Read {
+        boost::json::object reply;
+        std::exception_ptr failure;
+        std::optional<QString> copyReason;
+    };
+    // The parts of the sales tab whose reads failed: each shows "--" rather than a figure or "no data".
+    struct SalesParts {
+        bool figures = false;
+        bool types = false;
+        bool trend = false;
+        bool staff = false;
+        bool category = false;
+    };
+    struct SalesOutcome;
+    QCoro::Task<Read> safeGet(QString endpoint, boost::json::object query);
+    // A block of a usable bundle as the read it stands in for (an earlier copy of the bundle makes its blocks copies).
+    static std::optional<Read> blockOf(const Read &bundle, std::string_view key);
+    SalesOutcome salesOutcome(const Read &salesReply, const Read &staffReply, const Read &categoryReply,
+                              const Read &soldRead, bool byType);
+    void applySales(SalesOutcome outcome);
+    void clearSales();
+    // Every part of the sales tab failed with `sentence`.
+    void failSales(const QString &sentence);
+    // The period's sold items, page by page while `stillWanted` holds; a failed page fails the whole.
+    QCoro::Task<Read> fetchAllSoldInventory(QString storeId, QString userId, std::function<bool()> stillWanted);
     boost::json::object periodQuery(const QString &userId, const QString &storeId) const;
     QDate today() const;
 
@@ -97,6 +129,10 @@ private:
     QWidget *buildSales(bool canViewCost);
     QWidget *buildFinance(bool canViewCost);
     QWidget *errorView();
+    // The tab's failure or earlier-copy line with its retry; none when the tab's reads went through.
+    QWidget *tabNotice(const TabState &state);
+    // A panel of a block whose read failed: its title over the "--" mark.
+    QWidget *unknownPanel(const QString &title, const QString &subtitle);
     QWidget *rankList(const boost::json::array &rows, std::initializer_list<std::string_view> nameKeys,
                       std::initializer_list<std::string_view> countKeys,
                       std::initializer_list<std::string_view> amountKeys,
@@ -122,6 +158,10 @@ private:
     boost::json::array m_categoryRanking;
     boost::json::object m_salesTypes;
     boost::json::array m_soldItems;
+    TabState m_inventoryState;
+    TabState m_salesState;
+    TabState m_financeState;
+    SalesParts m_salesFailed;
     int m_financeYear;
     int m_financeMonth;
     QString m_financeView = QStringLiteral("expense");

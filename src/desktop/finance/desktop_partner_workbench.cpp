@@ -6,6 +6,7 @@
 #include "core/auth/staff_permission.h"
 #include "core/lists/debouncer.h"
 #include "core/network/api_client.h"
+#include "core/network/api_reply.h"
 #include "core/network/response_parser.h"
 #include "core/scope/app_scope.h"
 #include "core/scope/app_scope_binding.h"
@@ -508,7 +509,10 @@ void DesktopPartnerWorkbench::refresh()
     m_countPill->setValue(nothingLoaded ? DesktopLoadFailure::unknownFigure() : QString::number(m_model->size()));
     m_refresh->setToolTip(tr(QStringLiteral("刷新")));
     m_refresh->setEnabled(!m_loading);
-    m_failure->setFailure(m_error, m_loading);
+    m_failure->setFailure(m_error ? m_error
+                          : m_copyReason ? std::optional<QString>(earlierCopySentence(*m_copyReason))
+                                         : std::nullopt,
+                          m_loading);
     m_emptyText->setVisible(!nothingLoaded);
     m_table->setLoading(m_loading && m_records.empty());
     if (m_loadMore) {
@@ -605,8 +609,18 @@ QCoro::Task<void> DesktopPartnerWorkbench::load(bool reset, bool forceRefresh)
     m_loadingMore = false;
     if (failure) {
         m_error = userFacingActionErrorMessage(failure, m_spec.loadAction);
+        // Rows asked with another search are never this search's result.
+        if (reset && paged && m_recordsSearch != m_search.trimmed()) {
+            m_records = json::array();
+            m_model->clear();
+            m_hasMore = false;
+        }
         refresh();
         co_return;
+    }
+    if (reset) {
+        m_copyReason = ApiReply::earlierCopyReason(reply);
+        m_recordsSearch = m_search.trimmed();
     }
     const json::array received = ResponseParser::extractList(reply, m_spec.listKeys);
     // A page is narrowed by the search text as well (the backend may match more loosely); a whole list is

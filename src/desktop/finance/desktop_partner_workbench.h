@@ -89,7 +89,10 @@ private:
     // Overlapping loads (a refresh or a search while one runs): only the newest one lands.
     LoadGeneration m_loadGeneration;
     std::optional<QString> m_error;
+    // Set when the list on show is the client's earlier copy because its read failed: that failure's sentence.
+    std::optional<QString> m_copyReason;
     json::array m_records;
+    QString m_recordsSearch; // the search a page of records was asked with
     QString m_selectedId;
 
     DesktopSearchField *m_searchField = nullptr;

@@ -9,6 +9,7 @@
 #include "desktop/widgets/desktop_data_table.h"
 #include "desktop/widgets/desktop_format.h"
 #include "desktop/widgets/desktop_form_fields.h"
+#include "desktop/widgets/desktop_load_failure.h"
 #include "desktop/widgets/desktop_metric_card.h"
 #include "desktop/widgets/desktop_paint.h"
 #include "desktop/widgets/desktop_panel.h"
@@ -399,7 +400,9 @@ void FinanceLedgerView::refresh()
                                  : type == QLatin1String("expense") ? QStringLiteral("支出")
                                                                     : QStringLiteral("全部类型")));
     m_search->setPlaceholderText(wb->tr(QStringLiteral("搜索已加载的分类 / 备注 / 金额")));
-    m_countPill->setValue(QString::number(m_visibleCount));
+    // A failed load with no records listed shows no count it never loaded.
+    const bool nothingLoaded = wb->error().has_value() && wb->items().empty();
+    m_countPill->setValue(nothingLoaded ? DesktopLoadFailure::unknownFigure() : QString::number(m_visibleCount));
     m_exportButton->labelText()->setText(wb->isExporting() ? QStringLiteral("导出中…") : QStringLiteral("导出"));
     m_refresh->setToolTip(wb->tr(QStringLiteral("刷新")));
     m_refresh->setEnabled(!wb->isLoading());

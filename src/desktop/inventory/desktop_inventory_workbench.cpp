@@ -4,11 +4,13 @@
 #include "core/auth/staff_permission.h"
 #include "core/lists/debouncer.h"
 #include "core/lists/paged_list_loader.h"
+#include "core/network/api_reply.h"
 #include "core/scope/app_scope.h"
 #include "core/scope/app_scope_binding.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/app_storage_keys.h"
 #include "core/utils/fire_and_forget.h"
+#include "core/utils/user_facing_error.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/inventory/desktop_smart_entry_dialog.h"
@@ -625,8 +627,17 @@ QCoro::Task<void> DesktopInventoryWorkbench::load(bool reset, bool forceRefresh)
     m_loadingMore = false;
     if (failed) {
         m_loadErrorText = QStringLiteral("库存加载失败，请重试");
-        if (reset && m_rows.empty())
-            m_selected.reset();
+        if (reset) {
+            // The figures of a list that did not load are unknown, not those of the load before; and the rows
+            // of another filter or search are never shown as this one's result.
+            m_summaryCount = m_summaryValue = m_soldCount = m_soldAmount = QStringLiteral("--");
+            if (m_rowsKey != m_filters.listKey(dateTexts())) {
+                m_rows = json::array();
+                m_modelFollowsRows = false;
+            }
+            if (m_rows.empty())
+                m_selected.reset();
+        }
         applyRows();
         co_return;
     }
@@ -647,6 +658,9 @@ QCoro::Task<void> DesktopInventoryWorkbench::load(bool reset, bool forceRefresh)
     for (json::value &row : display)
         InventoryRows::rememberImage(row.as_object());
     if (reset) {
+        // Rows the client answered from its earlier copy: they stay, under the line that says they are the last ones.
+        if (const std::optional<QString> copy = ApiReply::earlierCopyReason(m_lastReply))
+            m_loadErrorText = earlierCopySentence(*copy);
         const json::object summary = InventoryListReply::summary(m_lastReply);
         if (m_filters.status == QLatin1String("sold")) {
             m_soldCount = InventoryListReply::pickSummary(summary, {"soldCount", "sold_count", "totalCount", "total_count", "count"});
@@ -662,6 +676,7 @@ QCoro::Task<void> DesktopInventoryWorkbench::load(bool reset, bool forceRefresh)
             }
         }
         m_rows = std::move(display);
+        m_rowsKey = m_filters.listKey(dateTexts());
         m_modelFollowsRows = false;
         std::optional<json::object> selection;
         if (m_selected) {

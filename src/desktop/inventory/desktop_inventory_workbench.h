@@ -171,6 +171,7 @@ private:
     // the leading rows of m_rows unchanged, so a further page is only appended to it.
     bool m_modelFollowsRows = false;
     std::optional<json::object> m_selected;
+    QString m_rowsKey; // the filter the rows on show were loaded under (InventoryFilters::listKey)
     QString m_summaryCount = QStringLiteral("--");
     QString m_summaryValue = QStringLiteral("--");
     QString m_soldCount = QStringLiteral("--");

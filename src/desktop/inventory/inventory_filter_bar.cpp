@@ -9,6 +9,7 @@
 #include "desktop/inventory/inventory_categories.h"
 #include "desktop/inventory/inventory_rows.h"
 #include "desktop/widgets/desktop_buttons.h"
+#include "desktop/widgets/desktop_form_fields.h"
 #include "features/inventory/inventory_service.h"
 
 #include <QHBoxLayout>
@@ -70,6 +71,7 @@ InventoryFilterBar::InventoryFilterBar(QWidget *scopeOwner, QWidget *parent)
 
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("inventorySearch"));
+    limitDesktopSearchText(m_search);
     m_search->setPlaceholderText(AppScope::literal(scopeOwner, QStringLiteral("IMEI / 型号")));
     m_search->setFixedHeight(32);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: #F8FAFD; border: 1px solid #E6EAF2; border-radius: 8px; padding: 0 8px; }"));

@@ -5,8 +5,10 @@
 #include "desktop/inventory/inventory_filter_dates.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <utility>
 
 struct InventoryFilters {
     QString status = QStringLiteral("in_stock"); // or "sold"
@@ -23,6 +25,13 @@ struct InventoryFilters {
     std::optional<InventoryDateRange> customRange;
 
     bool sold() const { return status == QLatin1String("sold"); }
+    // What the list asks the backend for, as one text: rows loaded under another key are another list's.
+    QString listKey(const std::pair<QString, QString> &dates) const
+    {
+        return QStringList{status, type, searchKeyword.trimmed(), categoryId, categoryIds, staffId, credit,
+                           dates.first, dates.second}
+            .join(QChar(0x1F));
+    }
     // A chip filter is set (the status and the search are not chips).
     bool anyChipSet() const
     {

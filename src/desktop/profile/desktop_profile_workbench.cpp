@@ -19,6 +19,7 @@
 #include "desktop/shell/desktop_module_registry.h"
 #include "desktop/shell/desktop_shell_rules.h"
 #include "desktop/widgets/desktop_buttons.h"
+#include "desktop/widgets/desktop_load_failure.h"
 #include "desktop/widgets/desktop_metric_card.h"
 #include "desktop/widgets/desktop_panel.h"
 #include "desktop/widgets/desktop_scaffold.h"
@@ -393,10 +394,17 @@ QWidget *DesktopProfileWorkbench::buildFigures(QWidget *parent)
         grid->addWidget(card, 0, i);
     }
     column->addLayout(grid);
-    const QStringList errors = ProfileFigures::errors(m_figures);
-    if (!errors.isEmpty()) {
-        column->addWidget(text(errors.join(QLatin1Char('\n')), QStringLiteral("color: #DC2626; font-size: 13px;"), box,
-                               "profileFiguresError"));
+    // One line under the cards, with its retry: the first failure, else that some cards are earlier copies.
+    const std::optional<QString> notice = ProfileFigures::notice(m_figures);
+    if (notice && !m_loading) {
+        auto *line = new DesktopLoadFailureLine(QStringLiteral("profileFigures"), box);
+        line->setFailure(notice, m_loading);
+        QPointer<DesktopProfileWorkbench> self(this);
+        connect(line, &DesktopLoadFailureLine::retryRequested, this, [self] {
+            if (self)
+                startDetached(self->load(true), QStringLiteral("profile retry"));
+        });
+        column->addWidget(line);
     }
     return box;
 }

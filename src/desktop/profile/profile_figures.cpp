@@ -1,6 +1,8 @@
 #include "desktop/profile/profile_figures.h"
 
+#include "core/network/api_reply.h"
 #include "core/network/response_parser.h"
+#include "core/utils/user_facing_error.h"
 #include "core/utils/json_value.h"
 #include "desktop/widgets/desktop_format.h"
 #include "features/profile/data/profile_service.h"
@@ -53,6 +55,7 @@ ProfileFigure figure(const json::object &stats, const char *part, const char *la
         value = field(*reply, {"total_count", "in_stock_count", "inventory_count", "totalCount", "count"});
     }
     card.value = value.isEmpty() ? unknown : value;
+    card.copyReason = ApiReply::earlierCopyReason(*reply);
     return card;
 }
 
@@ -73,4 +76,15 @@ QStringList ProfileFigures::errors(const QList<ProfileFigure> &figures)
         if (!card.error.isEmpty() && !sentences.contains(card.error))
             sentences << card.error;
     return sentences;
+}
+
+std::optional<QString> ProfileFigures::notice(const QList<ProfileFigure> &figures)
+{
+    const QStringList failures = errors(figures);
+    if (!failures.isEmpty())
+        return failures.first();
+    for (const ProfileFigure &card : figures)
+        if (card.copyReason)
+            return earlierCopySentence(*card.copyReason);
+    return std::nullopt;
 }

@@ -7,11 +7,15 @@
 #include <QString>
 #include <boost/json/object.hpp>
 
+#include <optional>
+
 struct ProfileFigure {
     QString part;  // "dashboard", "customers", "staff", "inventory_status"
     QString label; // the card's Chinese label
     QString value; // "--" when unknown
     QString error; // the failure marker's sentence, else empty
+    // Set when the value is the client's earlier copy because the read failed: that failure's sentence.
+    std::optional<QString> copyReason;
     bool operator==(const ProfileFigure &) const = default;
 };
 
@@ -20,4 +24,7 @@ namespace ProfileFigures {
 QList<ProfileFigure> read(const boost::json::object &stats);
 // The failure sentences of the cards, each once, in card order.
 QStringList errors(const QList<ProfileFigure> &figures);
+// The one line the cards show under them: the first card's failure; else, when a card is an earlier copy, the
+// sentence that says so; none when every card is this load's.
+std::optional<QString> notice(const QList<ProfileFigure> &figures);
 } // namespace ProfileFigures

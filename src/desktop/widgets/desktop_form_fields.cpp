@@ -1,9 +1,11 @@
 #include "desktop/widgets/desktop_form_fields.h"
 
+#include "core/widgets/app_toast.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/widgets/desktop_paint.h"
 
 #include <QPalette>
+#include <QValidator>
 #include <QVBoxLayout>
 
 QString desktopFieldStyleSheet(const QString &selector)
@@ -65,10 +67,35 @@ QLineEdit *addDesktopFormLine(QVBoxLayout *column, const QString &label, bool re
     return field;
 }
 
+namespace {
+namespace desktop_form_fields {
+
+class SearchLengthValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        return input.size() > desktopSearchTextLimit ? Invalid : Acceptable;
+    }
+};
+
+} // namespace desktop_form_fields
+} // namespace
+
+void limitDesktopSearchText(QLineEdit *field)
+{
+    field->setValidator(new desktop_form_fields::SearchLengthValidator(field));
+    QObject::connect(field, &QLineEdit::inputRejected, field, [field] {
+        AppToast::show(field, QStringLiteral("搜索内容最多 100 个字，请缩短后再搜索"));
+    });
+}
+
 DesktopSearchField::DesktopSearchField(const QString &hint, int width, QWidget *parent)
     : QLineEdit(parent)
 {
     setObjectName(QStringLiteral("desktopSearchField"));
+    limitDesktopSearchText(this);
     desktopFieldDecoration(this, hint, desktopIcon(DesktopIcon::search, QColor(0x9CA3AF)));
     // Dense: the fixed 36 px height leaves no room for the form fields' 12 px vertical insets; the 12 px at
     // the sides stay (11 of padding and the 1 px border).

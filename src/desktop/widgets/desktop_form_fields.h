@@ -26,8 +26,13 @@ Text *desktopFieldLabel(const QString &text, bool required = false, QWidget *par
 QLineEdit *addDesktopFormLine(QVBoxLayout *column, const QString &label, bool required, const QString &hint,
                               const QString &objectName);
 
-// A toolbar search field 36 high and `width` wide with a search icon in front. The text changes arrive through
-// QLineEdit::textChanged; the field is its own text holder.
+// A search field takes at most this many characters: a longer text is refused with a line, typed or pasted,
+// and the field keeps what it held, so no search goes out that the backend would refuse for its length.
+inline constexpr int desktopSearchTextLimit = 100;
+void limitDesktopSearchText(QLineEdit *field);
+
+// A toolbar search field 36 high and `width` wide with a search icon in front, limited as above. The text
+// changes arrive through QLineEdit::textChanged; the field is its own text holder.
 class DesktopSearchField : public QLineEdit
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "core/auth/session_expiry_coordinator.h"
 #include "core/network/api_client.h"
 #include "core/network/api_exception.h"
+#include "core/network/api_reply.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/memory_secret_store.h"
 #include "core/utils/json_value.h"
@@ -354,6 +355,12 @@ TEST_F(ApiClientTest, EachKindOfFailureHasItsOwnSentence)
     QTcpServer silent; // accepts every connection and never answers
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     reply("/api/add-sale.php", "", 200);
+    // A request the server will not take for its length, and a server error whose page is no reply of the API:
+    // the cause is the length, and the server, never "the server sent bad data".
+    backend.on("*", "/api/add-customer.php",
+               TestBackend::Response{.status = 414, .body = "URI Too Long", .contentType = "text/plain"});
+    backend.on("*", "/api/add-supplier.php",
+               TestBackend::Response{.status = 502, .body = "<html><body>Bad Gateway</body></html>", .contentType = "text/html"});
 
     using Kind = HttpClientError::Kind;
     const struct {
@@ -363,17 +370,21 @@ TEST_F(ApiClientTest, EachKindOfFailureHasItsOwnSentence)
         std::optional<int> status;
         QString sentence;
         std::chrono::milliseconds timeLimit = 20s; // short only where no answer ever comes
+        QString path = QStringLiteral("/api/add-sale.php");
     } cases[] = {
         {"closed port", closedPort, Kind::connectionError, std::nullopt, QStringLiteral("网络连接失败，请检查网络后重试")},
         {"never answers", QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()), Kind::receiveTimeout, 0,
          QStringLiteral("请求超时，请检查网络后重试"), 300ms},
         {"200 with an empty body", backend.baseUrl(), std::nullopt, 200, QStringLiteral("服务器返回数据异常，请稍后重试")},
+        {"414 URI too long", backend.baseUrl(), std::nullopt, 414, QStringLiteral("请求内容过长，请缩短后重试"), 20s,
+         QStringLiteral("/api/add-customer.php")},
+        {"502 with an HTML page", backend.baseUrl(), std::nullopt, 502, QStringLiteral("服务器暂时繁忙，请稍后重试"), 20s,
+         QStringLiteral("/api/add-supplier.php")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         client.setBaseUrlForTesting(c.baseUrl);
-        const ApiException error =
-            failure([&] { post(QStringLiteral("/api/add-sale.php"), {.timeLimit = c.timeLimit}); });
+        const ApiException error = failure([&] { post(c.path, {.timeLimit = c.timeLimit}); });
         EXPECT_EQ(error.networkFailure(), c.kind);
         EXPECT_EQ(error.statusCode(), c.status);
         EXPECT_EQ(userFacingErrorMessage(error), c.sentence);
@@ -489,7 +500,11 @@ TEST_F(ApiClientTest, FailedReadIsAnsweredByARecentCopyButNeverASessionFailure)
 
     reply("/api/get-customers.php", R"({"success":false})", 503);
     nowMs += 3'600'000;
-    EXPECT_EQ(toJsonText(get(QStringLiteral("/api/get-customers.php"))), QString::fromStdString(data));
+    // The copy comes back as what it is: marked with the failure it stands in for.
+    json::object copy = get(QStringLiteral("/api/get-customers.php"));
+    EXPECT_EQ(ApiReply::earlierCopyReason(copy), std::optional<QString>(QStringLiteral("服务器暂时繁忙，请稍后重试")));
+    copy.erase(ApiReply::earlierCopyKey);
+    EXPECT_EQ(toJsonText(copy), QString::fromStdString(data));
 
     for (int status : {401, 403}) {
         reply("/api/get-customers.php", R"({"success":false,"message":"无权访问"})", status);

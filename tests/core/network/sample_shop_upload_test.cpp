@@ -86,5 +86,24 @@ TEST_F(SampleShopUploadTest, WithoutASampleSessionTheShopKeepsNothing)
     }
     EXPECT_TRUE(failed);
     EXPECT_EQ(backend.countTo("/api/upload-wechat-permanent.php"), 0);
-    EXPECT_FALSE(fetch(backend.baseUrl() + QStringLiteral("/images/uploads/u1.png")).startsWith("\x89PNG"));
+    std::lock_guard lock(shop.mutex());
+    EXPECT_EQ(shop.uploadCount(), 0u);
+}
+
+// A backend started again keeps no pictures of the run before, and never hands out a name of that run again: a
+// client that still holds "the first upload" of an earlier run in its picture cache would show that picture for a
+// new one.
+TEST(SampleShopUploads, ALaterShopNeverHandsOutTheNameOfAnEarlierOnesUpload)
+{
+    std::string earlierName;
+    {
+        SampleShop earlier(QNZ_FIXTURES_DIR "/sample_shop");
+        earlierName = earlier.keepUpload("earlier", "png");
+    }
+    SampleShop later(QNZ_FIXTURES_DIR "/sample_shop");
+    const std::string laterName = later.keepUpload("later", "png");
+    EXPECT_NE(laterName, earlierName);
+    EXPECT_EQ(later.upload(earlierName), nullptr);
+    ASSERT_NE(later.upload(laterName), nullptr);
+    EXPECT_EQ(*later.upload(laterName), "later");
 }

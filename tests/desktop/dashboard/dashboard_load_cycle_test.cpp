@@ -304,6 +304,34 @@ TEST_F(DashboardLoadCycleTest, ALoadOfASessionThatEndedAppliesNothingAndSendsNot
     EXPECT_FALSE(c->pendingRetryDelay().has_value());
 }
 
+// A load whose time runs out after its reads have failed names what failed, not the time: the first bundle fails
+// at once, the second is still out when the watchdog ends the load.
+TEST_F(DashboardLoadCycleTest, ALoadWhoseTimeRunsOutAfterItsReadsFailedNamesTheirFailure)
+{
+    const TestBackend::Response refused = TestBackend::json(R"({"success":false,"message":"服务维护中"})");
+    for (const char *path : {"/api/get-repair-stats.php", "/api/get-statistics.php", "/api/get-finance-stats.php",
+                             "/api/get-dashboard-stats.php"})
+        backend.on("GET", path, refused);
+    auto held = std::make_shared<HeldReply>();
+    const auto releaseAtExit = HeldReply::releasedAtExit(held);
+    const TestBackend::Handler heldStore = HeldReply::route(held, [refused](const TestBackend::Request &) { return refused; });
+    // The second bundle is the forced one: its reads carry a time stamp.
+    backend.on("GET", "/api/get-store-simple.php", [heldStore, refused](const TestBackend::Request &request) {
+        return request.hasQuery("t") ? heldStore(request) : refused;
+    });
+    DashboardLoadOptions options = fast();
+    options.watchdog = 60000ms;
+    options.silentRetry = 60000ms;
+    DashboardLoadCycle *c = cycle(options);
+    QCoro::Task<void> running = c->load();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held->hasArrived(); }, 20000));
+    c->fireWatchdogForTesting();
+    EXPECT_EQ(c->loadError().value_or(QString()),
+              QStringLiteral("首页数据加载失败。店铺信息、今日数据、本月数据、维修数据：服务维护中"));
+    held->release();
+    runTask(std::move(running));
+}
+
 // The backend refuses every connection while a cached home is shown: the banner names the failed parts within
 // the watchdog's time (the reads are retried by the client and once more by the service).
 TEST_F(DashboardLoadCycleTest, ARefusingBackendGivesTheStaleDataBannerWithinTheWatchdogTime)

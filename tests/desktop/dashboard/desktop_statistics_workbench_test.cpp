@@ -2,6 +2,7 @@
 // its reason rather than "no data", the finance ring, the masked figures without the cost right, the bundle's
 // blocks and their fallbacks, the paging of sold items, and the sample shop's tabs in both languages (pictures
 // kept in the run's picture folder as statistics_<tab>_<language>.png).
+#include "core/network/api_client.h"
 #include "core/utils/fire_and_forget.h"
 #include "desktop/dashboard/desktop_statistics_workbench.h"
 #include "desktop/widgets/desktop_metric_card.h"
@@ -94,10 +95,44 @@ TEST_F(DesktopStatisticsWorkbenchTest, AnOutageShowsItsReason)
         backend.on("GET", path, TestBackend::json(R"({"success":false,"message":"统计服务维护中"})"));
     DesktopStatisticsWorkbench *w = workbench();
     waitIdle(w);
-    EXPECT_EQ(w->error().value_or(QString()), QStringLiteral("加载统计失败：统计服务维护中"));
-    auto *shown = waitFor<Text>(QStringLiteral("statsError"));
+    // Each tab says its own failure, with the backend's reason.
+    EXPECT_EQ(w->inventoryState().failure.value_or(QString()), QStringLiteral("加载统计失败：统计服务维护中"));
+    EXPECT_EQ(w->salesState().failure.value_or(QString()), QStringLiteral("加载销售统计失败：统计服务维护中"));
+    EXPECT_EQ(w->financeState().failure.value_or(QString()), QStringLiteral("加载统计失败：统计服务维护中"));
+    auto *shown = waitFor<Text>(QStringLiteral("statsTabError"));
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->sourceText(), QStringLiteral("加载统计失败：统计服务维护中"));
+}
+
+// The line drops after the sample shop's first load: the reload is answered from the client's earlier copy, whose
+// figures stay with one line saying they are the last ones and why.
+TEST_F(DesktopStatisticsWorkbenchTest, FiguresOfTheEarlierCopySaySo)
+{
+    SampleShop shop(QNZ_FIXTURES_DIR "/sample_shop");
+    installSampleShop(shop, backend);
+    storeBoss(QStringLiteral("10001"));
+    qint64 offset = 0;
+    ApiClient::instance().setClockForTesting([&offset] { return QDateTime::currentMSecsSinceEpoch() + offset; });
+    struct ClockBack {
+        ~ClockBack() { ApiClient::instance().setClockForTesting([] { return QDateTime::currentMSecsSinceEpoch(); }); }
+    } clockBack;
+    DesktopStatisticsWorkbench *w = workbench();
+    waitIdle(w);
+    auto *count = waitFor<DesktopMetricCard>(QStringLiteral("statsKpi_在库总数"));
+    ASSERT_NE(count, nullptr);
+    const QString loaded = count->value();
+    backend.stop();
+    offset = 60'000; // past the reads' cache time, well within the copies' age
+    runTask(w->load());
+    settleEvents();
+    EXPECT_FALSE(w->inventoryState().failure.has_value());
+    EXPECT_EQ(w->inventoryState().copyReason.value_or(QString()), QStringLiteral("网络连接失败，请检查网络后重试"));
+    auto *line = waitFor<Text>(QStringLiteral("statsTabError"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->sourceText(), QStringLiteral("更新失败，当前显示上次数据：网络连接失败，请检查网络后重试"));
+    count = waitFor<DesktopMetricCard>(QStringLiteral("statsKpi_在库总数"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->value(), loaded);
 }
 
 TEST_F(DesktopStatisticsWorkbenchTest, TenCategoriesGiveEightSegmentsAndTheBalanceKeepsItsSignAfterTheYuan)

@@ -112,6 +112,60 @@ TEST_F(Partners, CustomerSearchAsksTheBackendWithTheTrimmedTextAndNarrowsThePage
     EXPECT_EQ(workbench->records().size(), 2u);
 }
 
+// A search of 10,000 characters: the field refuses it with a line, and one that reaches the list another way is
+// refused by the server for its length; the line names that cause and the unfiltered rows are not its result.
+TEST_F(Partners, ASearchTooLongForTheServerNamesItsCauseAndShowsNoUnfilteredRows)
+{
+    backend.on("GET", "/api/get-customers.php",
+               partners_test::ok(R"({"customers":[{"id":1,"name":"ABC Trading"},{"id":2,"name":"Other"},{"id":3,"name":"x"}]})"));
+    auto *workbench = new DesktopPartnerWorkbench(PartnerKind::customer, 1, true, window.get());
+    workbench->setGeometry(window->rect());
+    workbench->show();
+    ASSERT_TRUE(waitUntil([&] { return !workbench->isLoading(); }));
+    ASSERT_EQ(workbench->records().size(), 3u);
+    const QString huge(10000, QLatin1Char('a'));
+
+    auto *field = waitForVisibleWidget<QLineEdit>("customerSearch");
+    ASSERT_NE(field, nullptr);
+    AppToast::dismiss();
+    QGuiApplication::clipboard()->setText(huge);
+    field->setFocus();
+    field->paste();
+    EXPECT_EQ(field->text(), QString());
+    ASSERT_TRUE(AppToast::visible().has_value());
+    EXPECT_EQ(AppToast::visible()->text, QStringLiteral("搜索内容最多 100 个字，请缩短后再搜索"));
+    settleEvents();
+    EXPECT_EQ(backend.countTo("/api/get-customers.php"), 1);
+
+    // The server refuses the address before any route sees it.
+    workbench->setSearchText(huge);
+    ASSERT_TRUE(waitUntil([&] { return workbench->error().has_value() && !workbench->isLoading(); }));
+    EXPECT_EQ(workbench->error().value_or(QString()), QStringLiteral("加载客户失败：请求内容过长，请缩短后重试"));
+    EXPECT_TRUE(workbench->records().empty());
+    for (const ShownText &shown : shownTexts(workbench))
+        EXPECT_FALSE(shown.text.contains(QStringLiteral("ABC Trading"))) << "an unfiltered row shown as the search's result";
+}
+
+// The supplier list answered from the client's earlier copy when its reload fails: the list stays, and one line
+// says these are the last ones and why, with its retry.
+TEST_F(Partners, ASupplierListAnsweredFromTheEarlierCopySaysSo)
+{
+    backend.on("GET", "/api/get-suppliers.php", partners_test::ok(R"({"suppliers":[{"id":5,"name":"华强北批发"}]})"));
+    auto *workbench = new DesktopPartnerWorkbench(PartnerKind::supplier, 1, true, window.get());
+    workbench->setGeometry(window->rect());
+    workbench->show();
+    workbench->updateModuleArgs(DesktopModuleArgs{1, true, false});
+    ASSERT_TRUE(waitUntil([&] { return !workbench->isLoading() && workbench->records().size() == 1; }));
+    backend.stop();
+    workbench->updateModuleArgs(DesktopModuleArgs{2, true, false});
+    auto *line = waitForVisibleWidget<Text>("supplierError");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->sourceText(), QStringLiteral("更新失败，当前显示上次数据：网络连接失败，请检查网络后重试"));
+    EXPECT_NE(waitForVisibleWidget<QPushButton>("supplierRetry"), nullptr);
+    EXPECT_EQ(workbench->records().size(), 1u);
+    EXPECT_FALSE(workbench->error().has_value());
+}
+
 TEST_F(Partners, AFailedCustomerSaveIsToldAndKeepsTheInput)
 {
     backend.on("GET", "/api/get-customers.php", partners_test::ok(R"({"customers":[]})"));

@@ -121,6 +121,16 @@ TEST_F(Fixture, OwnShopListsTheStockGroupedAndPagesUntilTheEnd)
             mateUnits = item.at("groupItems").as_array().size();
         }
     EXPECT_TRUE(mate);
+    // A card of several products holds new phones of one model only: an accessory is a card of its own (the
+    // charger and the earbuds for an iPhone are two).
+    for (const json::value &item : view->displayItems()) {
+        const json::value *group = member(item, "groupItems");
+        if (!group || !group->is_array() || group->as_array().size() < 2)
+            continue;
+        for (const json::value &unit : group->as_array())
+            EXPECT_EQ(valueText(member(unit, "product_type")), QStringLiteral("new"))
+                << valueText(member(item, "name")).toStdString() << " holds " << valueText(member(unit, "name")).toStdString();
+    }
     // The card's detail lists the group's products, one line each.
     int mateRow = -1;
     for (int row = 0; row < view->grid()->cards()->rowCount(); ++row)

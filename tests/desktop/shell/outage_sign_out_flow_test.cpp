@@ -57,6 +57,16 @@ protected:
         return shell.get();
     }
 
+    // Whether the tab on show says its read failed.
+    static bool tabFailed(const DesktopStatisticsWorkbench *stats)
+    {
+        const QString tab = stats->tab();
+        const DesktopStatisticsWorkbench::TabState &state = tab == QLatin1String("sales")     ? stats->salesState()
+                                                            : tab == QLatin1String("finance") ? stats->financeState()
+                                                                                              : stats->inventoryState();
+        return state.failure.has_value();
+    }
+
     // Sales Stats: its first load fails with its reason shown, and every tab shows it; on the sales tab a period
     // change reloads the sales part, which fails too (and pages sold items while it is still wanted).
     void walkStatistics()
@@ -64,7 +74,7 @@ protected:
         runTask(shell->switchModule(QStringLiteral("statistics")));
         auto *stats = qobject_cast<DesktopStatisticsWorkbench *>(shell->modulePage(QStringLiteral("statistics")));
         ASSERT_NE(stats, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return !stats->isLoading() && stats->error().has_value(); }));
+        ASSERT_TRUE(waitUntil([&] { return !stats->isLoading() && tabFailed(stats); }));
         // It opens on the inventory tab; it comes back to it last.
         for (const QString &tab : {QStringLiteral("sales"), QStringLiteral("finance"), QStringLiteral("inventory")}) {
             SCOPED_TRACE(tab.toStdString());
@@ -72,7 +82,7 @@ protected:
             stats->setTab(tab);
             ASSERT_TRUE(waitUntil([&] { return rebuilt.count() > 0; }));
             EXPECT_EQ(stats->tab(), tab);
-            EXPECT_TRUE(stats->error().has_value()) << "a failed read never reads as an empty shop";
+            EXPECT_TRUE(tabFailed(stats)) << "a failed read never reads as an empty shop";
             if (tab != QLatin1String("sales"))
                 continue;
             QSignalSpy finished(stats, &DesktopStatisticsWorkbench::loadFinished);
@@ -80,7 +90,7 @@ protected:
             runTask(stats->setPeriod(QStringLiteral("lastMonth")));
             ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
             EXPECT_EQ(stats->period(), QStringLiteral("lastMonth"));
-            EXPECT_TRUE(stats->error().has_value());
+            EXPECT_TRUE(tabFailed(stats));
             EXPECT_GT(backend.countTo("/api/get-inventory.php"), soldReads) << "the sold items were asked for";
         }
     }

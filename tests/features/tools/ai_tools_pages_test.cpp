@@ -301,7 +301,7 @@ TEST_F(AiToolsPages, HubAttributeListShowsTheSampleShopsStoreWideAttributes)
         QStringList texts;
         for (const QLabel *label : rows.first()->findChildren<QLabel *>())
             texts << label->text();
-        EXPECT_TRUE(texts.contains(u"Apple iPhone 15 Pro"_s)) << texts.join(u'|').toStdString();
+        EXPECT_TRUE(texts.contains(u"苹果 iPhone 15 Pro"_s)) << texts.join(u'|').toStdString();
         pumpEvents(50);
         keep(page, u"tools_hub_sample_"_s + code);
         delete page;

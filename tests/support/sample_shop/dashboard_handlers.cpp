@@ -70,19 +70,6 @@ bool mayViewCost(const SampleCall &call)
     return !call.account || call.account->may("view_cost");
 }
 
-// The profit of one sale: its amount less the product's cost.
-double saleProfit(const SampleShop &shop, SampleShop &mutableShop, const json::object &sale)
-{
-    (void)shop;
-    const double amount = sample::number(sale, "total_amount").value_or(sample::number(sale, "sale_price").value_or(0));
-    double cost = sample::number(sale, "cost_price").value_or(-1);
-    if (cost < 0) {
-        const json::object *product = mutableShop.product(sample::text(sale, "product_id"));
-        cost = product ? sample::number(*product, "cost_price").value_or(0) : 0;
-    }
-    return amount - cost * units(sale);
-}
-
 json::object periodFigures(SampleShop &shop, const SampleCall &call, const Range &range)
 {
     const bool cost = mayViewCost(call);
@@ -95,7 +82,7 @@ json::object periodFigures(SampleShop &shop, const SampleCall &call, const Range
         const double saleAmount = sample::number(sale, "total_amount").value_or(0);
         sales += units(sale);
         amount += saleAmount;
-        profit += saleProfit(shop, shop, sale);
+        profit += sample::saleProfit(shop, sale);
         if (sample::text(sale, "credit_status") == "unsettled")
             debt += sample::number(sale, "credit_amount").value_or(0);
         auto &type = byType[typeOf(sale)];
@@ -158,7 +145,7 @@ json::object periodFigures(SampleShop &shop, const SampleCall &call, const Range
                 if (sample::text(sale, "sale_date").substr(0, 10) != day)
                     continue;
                 dayAmount += sample::number(sale, "total_amount").value_or(0);
-                dayProfit += saleProfit(shop, shop, sale);
+                dayProfit += sample::saleProfit(shop, sale);
             }
             any = any || dayAmount > 0;
             json::object point;
@@ -269,7 +256,7 @@ json::object ranking(SampleShop &shop, const SampleCall &call, const Range &rang
             continue;
         std::string name = sample::text(sale, byStaff ? "operator_name" : "category_name");
         const double amount = sample::number(sale, "total_amount").value_or(0);
-        const double profit = saleProfit(shop, shop, sale);
+        const double profit = sample::saleProfit(shop, sale);
         auto found = std::find_if(rows.begin(), rows.end(), [&](const auto &row) { return std::get<0>(row) == name; });
         if (found == rows.end())
             rows.emplace_back(name, units(sale), amount, profit);

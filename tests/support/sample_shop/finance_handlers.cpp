@@ -1,7 +1,10 @@
 // Bookkeeping and partners: the ledger (four months of records up to today, answered in day groups), its
 // categories, statistics and export, the debts, the customers with their purchases, and the customer and
 // supplier writes. The book is made up when the first request arrives, from that day backwards, so the
-// current month always has records; every write changes it for the rest of the run.
+// current month always has records; every write changes it for the rest of the run. The system's own rows
+// follow the shop: one "销售利润" row per sale record, on its day, with the sale's profit, so a sale or a
+// withdrawn sale shows in the ledger at once; and a customer's purchase count and total take in the shop's sales
+// to them.
 #include "support/sample_shop/sample_shop_routes.h"
 
 #include <QDate>
@@ -83,6 +86,8 @@ struct Book {
     std::int64_t nextSupplierId = 511;
 };
 
+json::object *findById(json::array &rows, const std::string &id);
+
 json::object record(std::int64_t id, const QDate &date, const Category &category, double amount, const std::string &notes,
                     bool automatic)
 {
@@ -97,9 +102,10 @@ json::object record(std::int64_t id, const QDate &date, const Category &category
                         {"is_auto", automatic ? 1 : 0}};
 }
 
-// Four months of a phone shop's book: daily sales and repairs, stock bought every few days, the monthly rent,
-// salaries and utilities.
-void make(Book &book)
+// Four months of a phone shop's book: repairs, stock bought every few days, the monthly rent, salaries and
+// utilities (the sales' profits are the shop's sales, below). The customers are 40 made up with their earlier
+// purchases, and those the shop's sales name.
+void make(Book &book, SampleShop &shop)
 {
     book.made = true;
     const QDate today = QDate::currentDate();
@@ -108,8 +114,6 @@ void make(Book &book)
     std::vector<json::object> rows;
     for (QDate date = first; date <= today; date = date.addDays(1)) {
         const int n = int(first.daysTo(date));
-        if (n % 9 != 4) // a few days without any sale
-            rows.push_back(record(id++, date, kCategories[0], 260 + (n * 37) % 520, "手机销售利润", true));
         if (n % 2 == 0)
             rows.push_back(record(id++, date, kCategories[1], 60 + (n * 13) % 140, "换屏维修", false));
         if (n % 7 == 1)
@@ -147,6 +151,21 @@ void make(Book &book)
                               {"created_at", day(today.addDays(-i * 2)) + " 15:20:00"}};
         book.customers.push_back(std::move(customer));
     }
+    for (const json::value &value : shop.sales()) {
+        const json::object &sale = value.as_object();
+        const std::string customerId = sample::text(sale, "customer_id");
+        if (customerId.empty() || findById(book.customers, customerId))
+            continue;
+        book.customers.push_back(json::object{{"id", sample::integer(customerId).value_or(0)},
+                                              {"name", sample::text(sale, "customer_name")},
+                                              {"phone", sample::text(sale, "customer_phone")},
+                                              {"address", sample::text(sale, "customer_address")},
+                                              {"notes", ""},
+                                              {"purchase_count", 0},
+                                              {"total_amount", "0.00"},
+                                              {"status", "active"},
+                                              {"created_at", sample::text(sale, "sale_date")}});
+    }
 
     struct Debt {
         int customer;
@@ -175,11 +194,53 @@ void make(Book &book)
     }
 }
 
-Book &bookOf(const std::shared_ptr<Book> &book)
+Book &bookOf(const std::shared_ptr<Book> &book, SampleShop &shop)
 {
     if (!book->made)
-        make(*book);
+        make(*book, shop);
     return *book;
+}
+
+// The whole ledger, newest day first: the records kept, and a "销售利润" row of the system for each sale record.
+json::array ledgerOf(SampleShop &shop, const Book &book)
+{
+    json::array rows = book.ledger;
+    for (const json::value &value : shop.sales()) {
+        const json::object &sale = value.as_object();
+        const QDate date = QDate::fromString(QString::fromStdString(sample::text(sale, "sale_date").substr(0, 10)), Qt::ISODate);
+        if (!date.isValid())
+            continue;
+        const std::string name = sample::text(sale, "product_name").empty() ? sample::text(sale, "name")
+                                                                              : sample::text(sale, "product_name");
+        json::object row = record(sample::integer(sale, "sale_record_id").value_or(0), date, kCategories[0],
+                                  sample::saleProfit(shop, sale), "销售利润：" + name, true);
+        row["sale_record_id"] = sale.at("sale_record_id");
+        rows.push_back(std::move(row));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const json::value &a, const json::value &b) {
+        return sample::text(a.as_object(), "record_date") > sample::text(b.as_object(), "record_date");
+    });
+    return rows;
+}
+
+// A customer as the lists show it: the purchases kept on the record (before the shop's sale records) and the shop's
+// sales to the customer, counted together.
+json::object withSales(SampleShop &shop, const json::object &customer)
+{
+    json::object shown = customer;
+    const std::string id = sample::text(customer, "id");
+    std::int64_t count = sample::integer(customer, "purchase_count").value_or(0);
+    double total = sample::number(customer, "total_amount").value_or(0);
+    for (const json::value &value : shop.sales()) {
+        const json::object &sale = value.as_object();
+        if (id.empty() || sample::text(sale, "customer_id") != id)
+            continue;
+        ++count;
+        total += sample::number(sale, "total_amount").value_or(sample::number(sale, "sale_price").value_or(0));
+    }
+    shown["purchase_count"] = count;
+    shown["total_amount"] = money(total);
+    return shown;
 }
 
 std::string recordDay(const json::object &r)
@@ -202,14 +263,14 @@ std::pair<std::string, std::string> daysOf(const SampleCall &call)
     return {day(first), day(first.addMonths(1).addDays(-1))};
 }
 
-// The records a ledger query asks for (type, category, date range), newest first.
-std::vector<const json::object *> matching(const Book &book, const SampleCall &call, bool byTypeAndCategory)
+// The records of `ledger` a query asks for (type, category, date range), newest first.
+std::vector<const json::object *> matching(const json::array &ledger, const SampleCall &call, bool byTypeAndCategory)
 {
     const std::string type = call.param("type");
     const std::string category = call.param("category");
     const auto [start, end] = daysOf(call);
     std::vector<const json::object *> rows;
-    for (const json::value &value : book.ledger) {
+    for (const json::value &value : ledger) {
         const json::object &r = value.as_object();
         const std::string d = recordDay(r);
         if ((!start.empty() && d < start) || (!end.empty() && d > end))
@@ -233,9 +294,10 @@ std::pair<double, double> totals(const std::vector<const json::object *> &rows)
 }
 
 // The ledger answered in day groups, 30 days a page.
-TestBackend::Response financeList(Book &book, const SampleCall &call)
+TestBackend::Response financeList(SampleShop &shop, Book &book, const SampleCall &call)
 {
-    const std::vector<const json::object *> rows = matching(book, call, true);
+    const json::array ledger = ledgerOf(shop, book);
+    const std::vector<const json::object *> rows = matching(ledger, call, true);
     std::vector<std::pair<std::string, json::array>> days;
     for (const json::object *r : rows) {
         const std::string d = recordDay(*r);
@@ -269,9 +331,10 @@ TestBackend::Response financeList(Book &book, const SampleCall &call)
     return sample::ok(std::move(data));
 }
 
-TestBackend::Response financeStats(Book &book, const SampleCall &call)
+TestBackend::Response financeStats(SampleShop &shop, Book &book, const SampleCall &call)
 {
-    const std::vector<const json::object *> rows = matching(book, call, false);
+    const json::array ledger = ledgerOf(shop, book);
+    const std::vector<const json::object *> rows = matching(ledger, call, false);
     const auto [income, expense] = totals(rows);
     // The totals per category of each type, in the order the categories first appear (the statistics ring and
     // the home page's books read them).
@@ -363,7 +426,8 @@ TestBackend::Response saveRecord(Book &book, const SampleCall &call, bool update
 // `rows`, `preview_count`, the meta lines), the first `preview_limit` rows of it.
 TestBackend::Response exportLedger(SampleShop &shop, Book &book, const SampleCall &call)
 {
-    const std::vector<const json::object *> rows = matching(book, call, true);
+    const json::array ledger = ledgerOf(shop, book);
+    const std::vector<const json::object *> rows = matching(ledger, call, true);
     const std::string q = call.param("q");
     const std::size_t previewLimit =
         std::size_t(std::clamp<std::int64_t>(sample::integer(call.param("preview_limit")).value_or(50), 1, 500));
@@ -430,7 +494,7 @@ TestBackend::Response saveDebt(Book &book, const SampleCall &call, bool update)
     return sample::ok(*target, "保存成功");
 }
 
-TestBackend::Response customerList(Book &book, const SampleCall &call)
+TestBackend::Response customerList(SampleShop &shop, Book &book, const SampleCall &call)
 {
     const QString search = QString::fromStdString(call.param("search")).toLower();
     json::array rows;
@@ -446,18 +510,27 @@ TestBackend::Response customerList(Book &book, const SampleCall &call)
     const int page = std::max(1, std::atoi(call.param("page").c_str()));
     json::array pageRows;
     for (std::size_t i = std::size_t((page - 1) * limit); i < rows.size() && i < std::size_t(page * limit); ++i)
-        pageRows.push_back(rows[i]);
+        pageRows.push_back(withSales(shop, rows[i].as_object()));
     return sample::ok(json::object{{"customers", std::move(pageRows)},
                                    {"total", std::int64_t(rows.size())},
                                    {"page", page},
                                    {"limit", limit}});
 }
 
-TestBackend::Response customerPurchases(Book &book, const SampleCall &call)
+TestBackend::Response customerPurchases(SampleShop &shop, Book &book, const SampleCall &call)
 {
     const json::object *customer = findById(book.customers, call.param("customer_id"));
     json::array records;
     if (customer) {
+        // The shop's sales to the customer first, newest first, then the purchases before them.
+        for (const json::value &value : shop.sales()) {
+            const json::object &sale = value.as_object();
+            if (sample::text(sale, "customer_id") != sample::text(*customer, "id"))
+                continue;
+            records.push_back(json::object{{"product_name", sample::text(sale, "product_name")},
+                                           {"sale_price", sample::text(sale, "total_amount")},
+                                           {"created_at", sample::text(sale, "sale_date")}});
+        }
         const char *const models[] = {"苹果 iPhone 13 128G", "华为 Mate 60 256G", "小米 14 512G", "钢化膜", "充电器"};
         const int count = int(sample::number(*customer, "purchase_count").value_or(0));
         for (int i = 0; i < count; ++i)
@@ -517,15 +590,20 @@ void installFinanceHandlers(SampleShopRoutes &routes)
     using namespace finance_handlers;
     auto book = std::make_shared<Book>();
     auto read = [&routes, book](const std::string &path, std::function<TestBackend::Response(Book &, const SampleCall &)> handler) {
-        routes.read(path, [book, handler](SampleShop &, const SampleCall &call) { return handler(bookOf(book), call); });
+        routes.read(path, [book, handler](SampleShop &shop, const SampleCall &call) { return handler(bookOf(book, shop), call); });
     };
     auto write = [&routes, book](const std::string &path, std::function<TestBackend::Response(Book &, const SampleCall &)> handler) {
-        routes.write(path, [book, handler](SampleShop &, const SampleCall &call) { return handler(bookOf(book), call); });
+        routes.write(path, [book, handler](SampleShop &shop, const SampleCall &call) { return handler(bookOf(book, shop), call); });
+    };
+    // The reads that take in the shop's sales.
+    auto readShop = [&routes, book](const std::string &path,
+                                    std::function<TestBackend::Response(SampleShop &, Book &, const SampleCall &)> handler) {
+        routes.read(path, [book, handler](SampleShop &shop, const SampleCall &call) { return handler(shop, bookOf(book, shop), call); });
     };
     auto deleting = [](const SampleCall &call) { return call.account && call.account->may("delete"); };
 
-    read("/api/get-finance-list.php", financeList);
-    read("/api/get-finance-stats.php", financeStats);
+    readShop("/api/get-finance-list.php", financeList);
+    readShop("/api/get-finance-stats.php", financeStats);
     read("/api/get-finance-categories.php", [](Book &, const SampleCall &call) { return financeCategories(call); });
     write("/api/add-finance-record.php", [](Book &b, const SampleCall &call) { return saveRecord(b, call, false); });
     write("/api/update-finance-record.php", [](Book &b, const SampleCall &call) { return saveRecord(b, call, true); });
@@ -536,7 +614,7 @@ void installFinanceHandlers(SampleShopRoutes &routes)
                                                       : sample::failure("记录不存在");
     });
     routes.write("/api/export-finance.php", [book](SampleShop &shop, const SampleCall &call) {
-        return exportLedger(shop, bookOf(book), call);
+        return exportLedger(shop, bookOf(book, shop), call);
     });
 
     read("/api/get-debts-simple.php", [](Book &b, const SampleCall &) {
@@ -558,12 +636,12 @@ void installFinanceHandlers(SampleShopRoutes &routes)
                                                      : sample::failure("欠款记录不存在");
     });
 
-    read("/api/get-customers.php", customerList);
-    read("/api/get-customer-detail.php", [](Book &b, const SampleCall &call) {
+    readShop("/api/get-customers.php", customerList);
+    readShop("/api/get-customer-detail.php", [](SampleShop &shop, Book &b, const SampleCall &call) {
         const json::object *customer = findById(b.customers, call.param("customer_id"));
-        return customer ? sample::ok(json::object{{"customer", *customer}}) : sample::failure("客户不存在");
+        return customer ? sample::ok(json::object{{"customer", withSales(shop, *customer)}}) : sample::failure("客户不存在");
     });
-    read("/api/get-customer-purchases.php", customerPurchases);
+    readShop("/api/get-customer-purchases.php", customerPurchases);
     write("/api/add-customer.php", [](Book &b, const SampleCall &call) { return saveCustomer(b, call, false); });
     write("/api/update-customer.php", [](Book &b, const SampleCall &call) { return saveCustomer(b, call, true); });
     write("/api/delete-customer.php", [](Book &b, const SampleCall &call) {
@@ -572,10 +650,10 @@ void installFinanceHandlers(SampleShopRoutes &routes)
     });
 
     routes.write("/api/add-supplier.php", [book](SampleShop &shop, const SampleCall &call) {
-        return saveSupplier(shop, bookOf(book), call, false);
+        return saveSupplier(shop, bookOf(book, shop), call, false);
     });
     routes.write("/api/update-supplier.php", [book](SampleShop &shop, const SampleCall &call) {
-        return saveSupplier(shop, bookOf(book), call, true);
+        return saveSupplier(shop, bookOf(book, shop), call, true);
     });
     routes.write("/api/delete-supplier.php", [book, deleting](SampleShop &shop, const SampleCall &call) {
         if (!deleting(call))

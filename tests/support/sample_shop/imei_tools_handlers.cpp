@@ -48,8 +48,8 @@ std::string statusLabel(const json::object &product)
 }
 
 // A device by its IMEI, barcode or serial, by the last four digits of its IMEI, by its product id, or (several)
-// by a word of its name: a single match comes back with its timeline (stock-in, sales, repairs of the same
-// model), several as candidates to pick from.
+// by a word of its name: a single match comes back with its timeline (its stock-in, its sales, the repair orders
+// of its IMEI), several as candidates to pick from.
 TestBackend::Response imeiTrace(SampleShop &shop, const SampleCall &call)
 {
     const std::string productId = call.param("product_id");
@@ -136,11 +136,11 @@ TestBackend::Response imeiTrace(SampleShop &shop, const SampleCall &call)
             entry["ref"] = json::object{{"table", "sale_records"}, {"id", sample::text(record, "sale_record_id")}};
             timeline.push_back(std::move(entry));
         }
+        // The device's own repairs: an order of another customer's phone of the same model is no record of this one.
+        const std::string deviceImei = sample::text(source, "imei");
         for (const json::value &repair : shop.repairs()) {
             const json::object &order = repair.as_object();
-            const std::string model = sample::text(order, "device_model").empty() ? sample::text(order, "product_name")
-                                                                                   : sample::text(order, "device_model");
-            if (model.empty() || titleOf(source).find(model) == std::string::npos)
+            if (deviceImei.empty() || sample::text(order, "imei") != deviceImei)
                 continue;
             json::object entry;
             entry["type"] = "repair";

@@ -167,6 +167,7 @@ SampleShop::SampleShop(std::string fixturesDir)
 {
     static std::atomic<std::uint64_t> lastSerial{0};
     m_serial = ++lastSerial;
+    m_uploadPrefix = std::to_string(QDateTime::currentMSecsSinceEpoch()) + "-" + std::to_string(m_serial);
     const std::string shop = m_fixturesDir + "/shop/";
     m_products = readArray(shop + "products.json");
     m_sales = readArray(shop + "sales.json");
@@ -343,7 +344,7 @@ void SampleShop::renameStore(const std::string &name)
 
 std::string SampleShop::keepUpload(std::string bytes, std::string_view extension)
 {
-    const std::string name = "uploads/u" + std::to_string(m_uploads.size() + 1) + "." + std::string(extension);
+    const std::string name = "uploads/" + m_uploadPrefix + "-u" + std::to_string(m_uploads.size() + 1) + "." + std::string(extension);
     m_uploads[name] = std::move(bytes);
     return name;
 }
@@ -360,6 +361,18 @@ std::string SampleShop::now()
 }
 
 namespace sample {
+
+double saleProfit(SampleShop &shop, const json::object &sale)
+{
+    const double amount = number(sale, "total_amount").value_or(number(sale, "sale_price").value_or(0));
+    double cost = number(sale, "cost_price").value_or(-1);
+    if (cost < 0) {
+        const json::object *product = shop.product(text(sale, "product_id"));
+        cost = product ? number(*product, "cost_price").value_or(0) : 0;
+    }
+    const double units = double(std::max<std::int64_t>(1, integer(sale, "quantity").value_or(1)));
+    return amount - cost * units;
+}
 
 bool isAccessory(const json::object &product)
 {

@@ -98,9 +98,11 @@ public:
     // from then on (a fresh sign-in and the next user record read show it).
     void renameStore(const std::string &name);
 
-    // Pictures uploaded while the backend runs, by name ("uploads/u1.png").
+    // Pictures uploaded while the backend runs, by name ("uploads/<start>-u1.png"): the run's start in the name
+    // keeps the names of one run from those of an earlier one, which a client may still hold in its picture cache.
     std::string keepUpload(std::string bytes, std::string_view extension);
     const std::string *upload(const std::string &name) const;
+    std::size_t uploadCount() const { return m_uploads.size(); }
 
     // The local time as the backend writes it: "yyyy-MM-dd HH:mm:ss".
     static std::string now();
@@ -120,6 +122,7 @@ private:
     json::array m_repairs;
     std::vector<SampleAccount> m_accounts;
     std::map<std::string, std::string> m_uploads;
+    std::string m_uploadPrefix;
     std::int64_t m_lastProductId = 0;
     std::int64_t m_lastSaleRecordId = 0;
 };
@@ -148,5 +151,8 @@ bool isAccessory(const json::object &product);
 std::int64_t unitsInStock(const json::object &product);
 // Removes the cost members a staff member without the cost right may not see.
 void withoutCosts(json::object &record);
+// The profit of one sale record: its amount less the cost of its units (the record's cost, else its product's).
+// The statistics and the ledger's automatic rows count it so.
+double saleProfit(SampleShop &shop, const json::object &sale);
 
 } // namespace sample

@@ -287,7 +287,8 @@ const boost::json::array &DeletionLogsPage::records() const
 
 int DeletionLogsPage::typeCountOf(const QString &type) const
 {
-    return DeletionLogRecords::typeCount(m_typeCounts, m_total, type);
+    // Counts no load brought are unknown (a chip shows its label alone), never 0.
+    return m_countsKnown ? DeletionLogRecords::typeCount(m_typeCounts, m_total, type) : -1;
 }
 
 QCoro::Task<json::object> DeletionLogsPage::fetch(int page, int limit)
@@ -333,6 +334,7 @@ void DeletionLogsPage::applyMeta(const json::object &reply)
     const QMap<QString, int> parsed = DeletionLogRecords::parseCountMap(counts);
     if (!parsed.isEmpty())
         m_typeCounts = parsed;
+    m_countsKnown = true;
     m_error.clear();
     m_forbidden = false;
 }
@@ -366,6 +368,7 @@ QCoro::Task<void> DeletionLogsPage::runReload()
     if (error) {
         m_forbidden = DeletionLogRecords::isForbidden(error);
         m_error = m_forbidden ? QString() : userFacingErrorMessage(error, QStringLiteral("加载失败，请稍后重试"));
+        m_countsKnown = false;
     }
     refresh();
 }

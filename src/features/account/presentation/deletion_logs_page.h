@@ -88,6 +88,7 @@ private:
     int m_retentionDays = 30;
     QString m_retentionNote;
     QMap<QString, int> m_typeCounts;
+    bool m_countsKnown = false; // the last first page brought the counts; a failed one leaves them unknown
 
     QPushButton *m_clearAll = nullptr;
     QLabel *m_retention = nullptr;

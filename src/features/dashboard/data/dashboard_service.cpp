@@ -1,6 +1,7 @@
 #include "features/dashboard/data/dashboard_service.h"
 
 #include "core/network/api_client.h"
+#include "core/network/api_reply.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/date_text.h"
 #include "core/utils/json_value.h"
@@ -108,7 +109,13 @@ std::optional<std::pair<json::object, json::object>> DashboardService::extractBa
         return std::nullopt;
     if (!dashboard_service::holdsPeriodFigures(*today) || !dashboard_service::holdsPeriodFigures(*month))
         return std::nullopt;
-    return std::make_pair(dashboard_service::wrappedHalf(*month), dashboard_service::wrappedHalf(*today));
+    std::pair<json::object, json::object> halves{dashboard_service::wrappedHalf(*month), dashboard_service::wrappedHalf(*today)};
+    // Halves of the client's earlier copy are copies too.
+    if (const json::value *copy = reply.if_contains(ApiReply::earlierCopyKey)) {
+        halves.first[ApiReply::earlierCopyKey] = *copy;
+        halves.second[ApiReply::earlierCopyKey] = *copy;
+    }
+    return halves;
 }
 
 void DashboardService::abandonPending()
