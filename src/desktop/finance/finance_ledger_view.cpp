@@ -53,6 +53,7 @@ QList<DesktopRecordColumn> columns(std::shared_ptr<const bool> canDelete)
                                     return day.isEmpty() ? QStringLiteral("--") : day;
                                 },
                                 .flex = 12,
+                                .whole = true,
                                 .color = [](const json::object &) { return QColor(0x6B7280); }};
     list << DesktopRecordColumn{.title = QStringLiteral("分类"),
                                 .text = [](const json::object &r) {

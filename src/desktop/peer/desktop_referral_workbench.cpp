@@ -311,7 +311,8 @@ DesktopReferralWorkbench::DesktopReferralWorkbench(std::function<void()> onClose
                  const QString time = firstNonEmptyText(r, {"registerTime", "created_at"}, EmptyTexts::blankOrNull);
                  return time.isEmpty() ? QStringLiteral("-") : time;
              },
-             .flex = 3},
+             .flex = 3,
+             .whole = true},
             {.title = QStringLiteral("状态"),
              .flex = 2,
              .chips = [this](const json::object &r) {

@@ -35,6 +35,9 @@ struct DesktopTableColumn {
     QString label;                          // the heading, a Chinese source text
     int flex = 1;                           // the column's share of the row width
     Qt::Alignment alignment = Qt::AlignLeft; // of the heading
+    // Its cells are never cut (a code, a date and time, a status): the column is at least as wide as its widest
+    // cell in the language shown, and the other columns share what is left by their flex.
+    bool whole = false;
 };
 
 Q_DECLARE_METATYPE(DesktopChipSpec)
@@ -97,6 +100,10 @@ protected:
 
 private:
     void fitColumns();
+    // fitColumns when a column is whole: its widest cell may have changed.
+    void fitWholeColumns();
+    // The width the widest cell of a whole column takes, its paddings included.
+    int wholeWidth(int column) const;
     void refreshBody();
     void placeOverlay();
     void setHoverRow(int row);
