@@ -587,7 +587,7 @@ ImeiEntryServices ImeiEntryServices::defaults()
         return openAppScanPage(page, std::move(purpose), u"安卓对准 IMEI，苹果可识别序列号"_s,
                                AppScanProfile::standard, LocalTextRecognitionValueKind::imeiPreferredThenSerial);
     };
-    services.picker = std::make_shared<FileDialogImagePicker>();
+    // No picker: the page opens its file chooser over itself, where its scope carries the language.
     services.upload = [](AppPickedImage picked) -> QCoro::Task<AppImageUploadResult> {
         const QString path = picked.file.path;
         const QString name = path.section(u'\\', -1);
@@ -606,6 +606,8 @@ ImeiEntryPage::ImeiEntryPage(QVariantMap query, QWidget *parent, ImeiEntryServic
     , m_timings(timings)
 {
     setObjectName(u"imeiEntryPage"_s);
+    if (!m_services.picker)
+        m_services.picker = std::make_shared<FileDialogImagePicker>(this);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"#imeiEntryPage { background: #F6F7F9; }"_s);
     m_recognizeProgressTimer = new QTimer(this);

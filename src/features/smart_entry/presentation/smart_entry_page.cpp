@@ -1,5 +1,6 @@
 #include "features/smart_entry/presentation/smart_entry_page.h"
 
+#include "core/images/file_dialog_image_picker.h"
 #include "core/routing/app_page_back.h"
 #include "core/routing/app_navigator.h"
 #include "core/routing/entry_success_navigation.h"
@@ -42,6 +43,15 @@ namespace {
 namespace smart_entry_page {
 
 const QString supplierRoute = u"/pkg-supplier/supplier-select/supplier-select?from=smart-entry"_s;
+
+// The services with the page's own file chooser where none was given: opened over the page, it is modal to the
+// window the user works in and its captions read in the language of the page's scope.
+SmartEntryServices withChooser(SmartEntryServices services, QWidget *page)
+{
+    if (!services.picker)
+        services.picker = std::make_shared<FileDialogImagePicker>(page);
+    return services;
+}
 
 // Marks a row's caption or typed value that keeps to the row's leading edge.
 constexpr const char *leadingEdgeProperty = "smartEntryLeadingEdge";
@@ -165,7 +175,7 @@ SmartEntryPageHooks SmartEntryPageHooks::defaults()
 SmartEntryPage::SmartEntryPage(bool embedded, QString initialProductType, QWidget *parent, SmartEntryServices services,
                                SmartEntryPageHooks hooks)
     : QWidget(parent), m_embedded(embedded),
-      m_state(new SmartEntryController(std::move(services), std::move(initialProductType), this)),
+      m_state(new SmartEntryController(smart_entry_page::withChooser(std::move(services), this), std::move(initialProductType), this)),
       m_hooks(std::move(hooks)), m_literals(new LiteralTexts(this))
 {
     setObjectName(u"SmartEntryPage"_s);
