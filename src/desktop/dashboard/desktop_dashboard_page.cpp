@@ -516,8 +516,8 @@ void DesktopDashboardPage::rebuild()
                             statistics);
     QString amountHint = periodLabel;
     if (!staffLayout && figures.debt > 0)
-        amountHint = t("homePage.overview.debtInfoLeft", "（含") + formatMoney(figures.debt)
-                     + t("homePage.overview.debtInfoRight", "赊账）");
+        amountHint = AppScope::t(this, QStringLiteral("sentence.debtInfo"), QStringLiteral("（含{amount}赊账）"),
+                                 {{QStringLiteral("amount"), formatMoney(figures.debt)}});
     auto *salesAmount = card(QStringLiteral("metricSalesAmount"), t("homePage.overview.salesAmount", "销售金额"),
                              dash(formatMoney(figures.salesAmount)), amountHint, QStringLiteral("statistics"),
                              QColor(0xF59E0B), 92, statistics);

@@ -616,7 +616,8 @@ void DesktopCommunityWorkbench::refresh()
     m_allSegment->setText(AppScope::literal(this, QStringLiteral("全部")));
     markShopText(m_citySegment, !city.isEmpty()); // the store's city after the client's caption
     m_citySegment->setText(city.isEmpty() ? AppScope::literal(this, QStringLiteral("同城"))
-                                          : AppScope::literal(this, QStringLiteral("同城")) + QStringLiteral("·") + city);
+                                          : AppScope::t(this, QStringLiteral("sentence.sameCity"), QStringLiteral("同城·{city}"),
+                                                        {{QStringLiteral("city"), city}}));
     desktop_community_workbench::styleSegment(m_allSegment, !m_sameCity);
     desktop_community_workbench::styleSegment(m_citySegment, m_sameCity);
     m_search->setPlaceholderText(AppScope::literal(this, QStringLiteral("搜索型号 / 品牌 / 颜色 / 容量 / 店铺")));

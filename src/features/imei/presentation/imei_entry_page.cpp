@@ -1,5 +1,6 @@
 #include "features/imei/presentation/imei_entry_page.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/routing/app_page_back.h"
 #include "core/auth/auth_context_resolver.h"
 #include "core/auth/staff_permission.h"
@@ -401,7 +402,7 @@ json::object ImeiEntry::decorateCategorySpec(const json::object &row, const QStr
     if (placeholder.isEmpty())
         placeholder = textOf(member(row, "description"));
     if (placeholder.isEmpty())
-        placeholder = u"请输入"_s + (name.isEmpty() ? u"规格"_s : name);
+        placeholder = composeSentence(u"sentence.enterValue"_s, u"请输入{name}"_s, {{.name = u"name"_s, .text = name.isEmpty() ? u"规格"_s : name, .clientWords = true}});
     out["placeholder"] = toJsonString(placeholder);
     out["fieldKey"] = ""; // read afresh below, not from a stale member
     out["fieldKey"] = toJsonString(productSpecificationFieldKey(json::value(out)));
@@ -1935,7 +1936,7 @@ QWidget *ImeiEntryPage::buildSpecBlock(const json::object &spec)
     const QString name = ImeiEntry::textOf(member(spec, "name"));
     QString hint = ImeiEntry::textOf(member(spec, "placeholder"));
     if (hint.isEmpty())
-        hint = u"请输入"_s + name;
+        hint = composeSentence(u"sentence.enterValue"_s, u"请输入{name}"_s, {{.name = u"name"_s, .text = name, .clientWords = true}});
     auto *block = new QWidget;
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
@@ -2046,7 +2047,8 @@ void ImeiEntryPage::refresh()
         if (it.value()->text() != m_texts.value(it.key()))
             it.value()->setText(m_texts.value(it.key()));
     m_grid->setImages(m_imageUrls);
-    m_photoCount->setText(lit(u"已选"_s) + u' ' + QString::number(m_imageUrls.size()) + u"/6 "_s + lit(u"张"_s).trimmed());
+    m_photoCount->setText(AppScope::t(this, u"sentence.photosChosen"_s, u"已选 {count}/6 张"_s,
+                                      {{u"count"_s, QString::number(m_imageUrls.size())}}));
     m_cancelButton->setEnabled(!m_submitting);
     m_submitButton->setEnabled(!m_submitting);
     m_submitButton->setText(lit(m_submitting ? u"入库中..."_s : u"确认入库"_s));

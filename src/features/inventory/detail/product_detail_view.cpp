@@ -1,6 +1,7 @@
 #include "features/inventory/detail/product_detail_view.h"
 
 #include "core/images/network_image_file_cache.h"
+#include "core/localization/composed_sentence.h"
 #include "core/product/product_display.h"
 #include "core/routing/app_page_back.h"
 #include "core/storage/app_storage.h"
@@ -481,7 +482,8 @@ QWidget *ProductDetailView::build(InventoryOperationPage &page)
             if (!color.isEmpty())
                 badges.append({QStringLiteral("颜色"), color});
             if (!quantity.isEmpty())
-                badges.append({QStringLiteral("库存"), quantity + QStringLiteral("台")});
+                badges.append({QStringLiteral("库存"), composeSentence(QStringLiteral("sentence.unitsTai"), QStringLiteral("{count}台"),
+                                                                    {{.name = QStringLiteral("count"), .text = quantity}})});
         } else {
             badges = detailSpecs(detail);
             if (!badges.isEmpty())

@@ -3,6 +3,7 @@
 #include "core/product/entry_spec_recommendations.h"
 #include "core/product/model_spec_catalog.h"
 #include "core/product/product_display.h"
+#include "core/scope/app_scope.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/i18n_text.h"
 #include "core/widgets/spec_action_row.h"
@@ -189,10 +190,10 @@ QWidget *EntrySpecBlock::buildRows(InventoryOperationPage &page, QWidget *parent
             // "请输入" + a name the shop typed: the word is translated, the name stays as typed.
             const QString hint = EntrySpecMaintenance::hintText(row);
             const QString rowLabel = EntrySpecRows::displayName(row);
-            const QString enter = page.literal(QStringLiteral("请输入"));
-            const QString gap = enter == QStringLiteral("请输入") ? QString() : QStringLiteral(" ");
-            edit->setPlaceholderText(hint == QStringLiteral("请输入") + rowLabel ? enter + gap + page.literal(rowLabel)
-                                                                               : page.literal(hint));
+            const bool madeHint = hint == QStringLiteral("请输入") + rowLabel; // joined-text: ok (a comparison)
+            edit->setPlaceholderText(madeHint ? AppScope::t(&page, QStringLiteral("sentence.enterValue"), QStringLiteral("请输入{name}"),
+                                                            {{QStringLiteral("name"), page.literal(rowLabel)}})
+                                              : page.literal(hint));
             // On the used-phone form the chosen category fixes the model once it is there.
             const bool fixedModel = fieldKey == QLatin1String("model") && !page.route().isAccessoryEntry() && !batch
                                     && !controller->trimmed().isEmpty();

@@ -1,6 +1,8 @@
 #include "features/smart_entry/presentation/smart_entry_page.h"
 
 #include "core/images/file_dialog_image_picker.h"
+#include "core/localization/app_i18n.h"
+#include "core/localization/composed_sentence.h"
 #include "core/routing/app_page_back.h"
 #include "core/routing/app_navigator.h"
 #include "core/routing/entry_success_navigation.h"
@@ -855,7 +857,8 @@ void SmartEntryPage::rebuildSpecRows()
             input->setStyleSheet(u"QLineEdit{font-size:15px;background:transparent;border:none;color:#111827;}"_s);
             smart_entry_page::keepToLeadingEdge(input, this);
             QString hint = firstNonEmptyText(row, {"placeholder", "hint", "spec_value"});
-            input->setPlaceholderText(hint.isEmpty() ? AppScope::literal(this, u"请输入"_s) + smart_entry::specName(row)
+            input->setPlaceholderText(hint.isEmpty() ? AppScope::t(this, u"sentence.enterValue"_s, u"请输入{name}"_s,
+                                                                   {{u"name"_s, AppScope::literal(this, smart_entry::specName(row))}})
                                                      : AppScope::literal(this, hint));
             input->setText(m_state->specText(row));
             input->setEnabled(!editMode);
@@ -1074,7 +1077,10 @@ QCoro::Task<void> SmartEntryPage::deleteSpec(json::object row)
     // The model row is refused by the state itself, without asking first.
     bool confirmed = smart_entry::specFieldKey(row) == u"model"_s;
     if (!confirmed) {
-        auto *frame = new AppDialogFrame(this, u"删除"_s, u"确定要删除规格“"_s + smart_entry::specName(row) + u"”吗？"_s, true);
+        auto *frame = new AppDialogFrame(this, u"删除"_s,
+                                         composeSentence(u"sentence.deleteSpec"_s, u"确定要删除规格“{name}”吗？"_s,
+                                                         {{.name = u"name"_s, .text = smart_entry::specName(row)}}),
+                                         true);
         frame->setObjectName(u"smart-entry-delete-attribute"_s);
         QPushButton *cancel = frame->addAction(u"smart-entry-delete-attribute-cancel"_s, u"取消"_s, QColor(0x19, 0x19, 0x19), Qt::BottomLeftCorner);
         frame->addActionDivider();
