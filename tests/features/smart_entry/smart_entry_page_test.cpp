@@ -4,6 +4,7 @@
 
 #include "core/localization/qt_translations.h"
 #include "core/network/image_upload_client.h"
+#include "core/product/model_spec_catalog.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/json_value.h"
 #include "core/widgets/app_toast.h"
@@ -807,4 +808,47 @@ TEST_F(SmartEntryPageTest, ThePhotoChooserOpensOverThePageInTheUsersLanguage)
     ASSERT_EQ(filters.size(), 1);
     EXPECT_TRUE(filters.first().startsWith(scope->i18n().literal(u"图片"_s) + u" (*.jpg"_s)) << filters.first().toStdString();
     EXPECT_TRUE(chinese.isEmpty()) << chinese.join(u'\n').toStdString();
+}
+
+// The colour chips of a recognised model read as the catalogue writes them in every language, each the value it
+// enters, so no row mixes translated and untranslated names ("暗紫色 / Gold"); the row's custom chip and the other
+// rows' chips read in the user's language.
+TEST_F(SmartEntryPageTest, TheColourChipsReadAsTheCatalogueWritesThem)
+{
+    signInOwner();
+    runTask(languages->setLanguage(u"en"_s));
+    SmartEntryServices s = services();
+    s.fetchSpecs = [](QString id, QString, QString, bool) -> QCoro::Task<CategorySpecBundle> {
+        CategorySpecBundle bundle;
+        bundle.categoryId = id;
+        bundle.specs = {jsonObj(R"({"id":"s1","name":"颜色"})"), jsonObj(R"({"id":"s3","name":"成色"})")};
+        co_return bundle;
+    };
+    SmartEntryPage *page = openPage(s);
+    SmartEntryController *state = page->state();
+    state->setText(SmartEntryField::brand, u"苹果"_s);
+    state->setText(SmartEntryField::model, u"iPhone 14 Pro"_s);
+    runTask(state->loadCategorySpecs(u"11"_s));
+    QApplication::processEvents();
+
+    const QStringList catalogue = ModelSpecCatalog::fieldDefaults(u"苹果"_s, u"color"_s, u"iPhone 14 Pro"_s);
+    ASSERT_FALSE(catalogue.isEmpty());
+    QStringList colours;
+    QStringList others;
+    for (QPushButton *chip : page->findChildren<QPushButton *>(u"smart-entry-chip"_s)) {
+        const QString value = chip->property("chipValue").toString();
+        if (catalogue.contains(value)) {
+            colours << chip->text();
+            EXPECT_TRUE(showsShopText(chip)) << value.toStdString();
+        } else {
+            others << chip->text();
+        }
+    }
+    EXPECT_EQ(colours, catalogue);
+    for (const QString &caption : others)
+        EXPECT_TRUE(hanRuns(caption).isEmpty()) << caption.toStdString();
+    QStringList customs;
+    for (QPushButton *custom : page->findChildren<QPushButton *>(u"smart-entry-chip-custom"_s))
+        customs << custom->text();
+    EXPECT_TRUE(customs.contains(u"Custom"_s)) << customs.join(u", "_s).toStdString();
 }

@@ -75,8 +75,12 @@ QWidget *chipRow(InventoryOperationPage &page, const json::object &row, const QS
     chipRow->setSpacing(3);
     const QString current = EntrySuggestions::normalizeKey(selected);
     const QString rowId = valueText(row.if_contains("id"));
+    // A colour chip reads as the value it enters, the catalogue's or the shop's name for the colour, in every
+    // language (a row of them is never half translated); the other rows' chips read in the user's language.
+    const bool colours = fieldKey == QLatin1String("color");
     for (const QString &value : values) {
-        QPushButton *button = chip(page.literal(value), EntrySuggestions::normalizeKey(value) == current, false, chips);
+        QPushButton *button = chip(colours ? value : page.literal(value), EntrySuggestions::normalizeKey(value) == current, false, chips);
+        markShopText(button, colours);
         button->setObjectName(QStringLiteral("entrySuggestionChip"));
         button->setProperty("value", value);
         QObject::connect(button, &QPushButton::clicked, button, [self, controller, fieldKey, rowId, value] {

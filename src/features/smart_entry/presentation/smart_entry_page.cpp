@@ -725,9 +725,13 @@ QWidget *SmartEntryPage::chipStrip(const json::object &row, const QStringList &v
         line->addWidget(button);
         return button;
     };
+    // A colour chip reads as the value it enters, the catalogue's or the shop's name for the colour, in every
+    // language (a row of them is never half translated); the other rows' chips read in the user's language.
+    const bool colours = smart_entry::specFieldKey(row) == u"color"_s;
     for (const QString &value : values) {
-        // The chip reads in the user's language; the value it enters stays the one the shop records.
-        QPushButton *button = chip(AppScope::literal(this, value), SmartEntrySuggestionHistory::normalizeKey(value) == selectedKey);
+        QPushButton *button = chip(colours ? value : AppScope::literal(this, value),
+                                   SmartEntrySuggestionHistory::normalizeKey(value) == selectedKey);
+        markShopText(button, colours);
         button->setProperty("chipValue", value);
         connect(button, &QPushButton::clicked, this, [this, row, value] {
             m_state->applySmartSpecSuggestionValue(row, value);
