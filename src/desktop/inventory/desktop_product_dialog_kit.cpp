@@ -413,6 +413,9 @@ QWidget *desktopInfoCard(const QString &title, QWidget *child, QWidget *parent)
     layout->addWidget(heading);
     child->setParent(card);
     layout->addWidget(child);
+    // A card made taller by its neighbour (a long language wraps the other card's captions) keeps its title on
+    // its rows: the room left over stays below them.
+    layout->addStretch(1);
     return card;
 }
 
