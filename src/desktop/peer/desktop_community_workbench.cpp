@@ -645,8 +645,7 @@ void DesktopCommunityWorkbench::refresh()
     if (m_grid->cards()->items() != m_items)
         m_grid->setItems(m_items);
     m_grid->setSelectedKey(m_selectedKey, &desktop_community_workbench::itemKeyOf);
-    m_footerText->setVisible(m_loadingMore || (!m_hasMore && !m_items.empty()));
-    m_footerText->setText(m_loadingMore ? QStringLiteral("加载中…") : QStringLiteral("没有更多了"));
+    m_grid->setFooter(m_footerText, m_loadingMore, !m_hasMore && !m_items.empty());
     QTimer::singleShot(0, this, [this] {
         for (QWidget *widget : findChildren<QPushButton *>())
             widget->updateGeometry();
