@@ -839,7 +839,7 @@ TEST_F(SmartEntryPageTest, TheColourChipsReadAsTheCatalogueWritesThem)
         const QString value = chip->property("chipValue").toString();
         if (catalogue.contains(value)) {
             colours << chip->text();
-            EXPECT_TRUE(showsShopText(chip)) << value.toStdString();
+            EXPECT_EQ(paintedShopTexts(chip), std::optional<QStringList>(QStringList{value})) << value.toStdString();
         } else {
             others << chip->text();
         }

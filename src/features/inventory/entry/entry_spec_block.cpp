@@ -80,7 +80,8 @@ QWidget *chipRow(InventoryOperationPage &page, const json::object &row, const QS
     const bool colours = fieldKey == QLatin1String("color");
     for (const QString &value : values) {
         QPushButton *button = chip(colours ? value : page.literal(value), EntrySuggestions::normalizeKey(value) == current, false, chips);
-        markShopText(button, colours);
+        if (colours)
+            markPaintedShopTexts(button, {value}); // the value it paints is the one it enters
         button->setObjectName(QStringLiteral("entrySuggestionChip"));
         button->setProperty("value", value);
         QObject::connect(button, &QPushButton::clicked, button, [self, controller, fieldKey, rowId, value] {

@@ -731,7 +731,8 @@ QWidget *SmartEntryPage::chipStrip(const json::object &row, const QStringList &v
     for (const QString &value : values) {
         QPushButton *button = chip(colours ? value : AppScope::literal(this, value),
                                    SmartEntrySuggestionHistory::normalizeKey(value) == selectedKey);
-        markShopText(button, colours);
+        if (colours)
+            markPaintedShopTexts(button, {value}); // the value it paints is the one it enters
         button->setProperty("chipValue", value);
         connect(button, &QPushButton::clicked, this, [this, row, value] {
             m_state->applySmartSpecSuggestionValue(row, value);
