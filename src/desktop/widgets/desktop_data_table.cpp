@@ -836,6 +836,12 @@ QStringList DesktopDataTable::shownLines(const QString &text, const QFont &font,
     return lines;
 }
 
+int DesktopDataTable::contentWidth(int column) const
+{
+    const int count = m_view->model() ? m_view->model()->columnCount() : 0;
+    return m_view->columnWidth(column) - leftPadding(column) - rightPadding(column, count);
+}
+
 QString DesktopDataTable::translate(const QString &text) const
 {
     const AppScope *scope = m_scopeBinding->scope();

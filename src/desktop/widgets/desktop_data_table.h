@@ -75,6 +75,8 @@ public:
     // The lines a cell of `width` shows of `text` (a line break starts a line), each elided to the width on
     // its own.
     static QStringList shownLines(const QString &text, const QFont &font, int width);
+    // The width a cell's text gets in `column`: the column's width less its paddings.
+    int contentWidth(int column) const;
     int hoveredRow() const { return m_hoverRow; }
 
     // How close (in rows) to the end the view must come for nearEnd(); 5 unless set.
