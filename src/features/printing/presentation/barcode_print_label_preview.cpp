@@ -1,6 +1,7 @@
 #include "features/printing/presentation/barcode_print_label_preview.h"
 
 #include "core/images/barcode_images.h"
+#include "core/localization/left_to_right_runs.h"
 #include "core/widgets/i18n_text.h"
 #include "core/scope/app_scope.h"
 #include "features/printing/data/label_print_layout.h"
@@ -220,7 +221,7 @@ BarcodeLabelModel computeBarcodeLabel(const BarcodeLabelInputs &in, const std::f
     // chosen, and the line spread, for what is shown.
     QStringList shownSegments;
     for (const QString &segment : segments)
-        shownSegments << shownText(segment);
+        shownSegments << leftToRightRuns(shownText(segment), direction); // "88%" keeps its order under right to left
     const QString shownSpecLine = shownSegments.join(QLatin1Char(' '));
 
     const QString titleLine = buildTitlePriceText(in.title, in.price, in.showPrice);
