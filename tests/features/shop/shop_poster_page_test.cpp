@@ -160,6 +160,10 @@ TEST_F(ShopPosterPageTest, ActionsRefusedUntilTheCodeIsReadyAndEnglishTexts)
     ASSERT_TRUE(QTest::qWaitFor([page] { return !page->pager()->isMoving(); }, 20000));
     EXPECT_EQ(page->currentIndex(), 2);
     keepShot(page, QStringLiteral("shop_poster_page_en"));
+    // In Uyghur the poster keeps its Chinese texts, as it is shared; the page around it reads in Uyghur.
+    runTask(languages->setLanguage(QStringLiteral("ug")));
+    settleEvents();
+    keepShot(page, QStringLiteral("shop_poster_page_ug"));
 }
 
 TEST_F(ShopPosterPageTest, DialogShowsThePosterAndClosesFromItsHeader)
