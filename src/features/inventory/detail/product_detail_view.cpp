@@ -443,8 +443,9 @@ QWidget *ProductDetailView::build(InventoryOperationPage &page)
                                           EmptyTexts::blankOrNull);
         if (price.isEmpty())
             price = QStringLiteral("0.00");
-        auto *priceText = new QLabel(QStringLiteral("<span style='font-size:12px'>￥</span><span style='font-size:22px;"
-                                                    "font-weight:700'>%1</span>")
+        // One left-to-right run in every language: on a right-to-left page the sign stays in front of the price.
+        auto *priceText = new QLabel(QStringLiteral("\u2066<span style='font-size:12px'>￥</span><span style='font-size:22px;"
+                                                    "font-weight:700'>%1</span>\u2069")
                                          .arg(price.toHtmlEscaped()),
                                      info);
         priceText->setObjectName(QStringLiteral("productDetailPrice"));
