@@ -10,8 +10,11 @@
 // without the translation engine fail alike, since the check reads what is shown, not how it got there, and a
 // caption fails even when the shop's replies carry the same word.
 //
-// What counts as the shop's: a widget marked as showing the shop's text, a cell the table draws as it stands;
-// in the other cells and in text boxes, a run of a string of one of the shop's replies standing the same way;
+// What counts as the shop's: a widget marked as showing the shop's text, a cell the table draws as it stands,
+// each only with words the replies carried, and a word the walk typed into the shop (one no fixture holds) only
+// where one of its records shows (the walk knows it came from the shop there; a stand-in of the client's that
+// merely equals it fails); in the other cells and in text boxes, a run of a string of one of the shop's replies
+// standing the same way;
 // the signed-in account's initial (the avatars); the factory reset's phrase, which the user types in Chinese;
 // the name of Chinese in Chinese, which the language switches show so that a Chinese reader finds it. The
 // screens the walk does not reach use the same check of one window.
@@ -40,11 +43,15 @@
 #include "support/untranslated_texts.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QElapsedTimer>
 #include <QSignalBlocker>
 #include <QHash>
+#include <QMultiHash>
 #include <QMap>
 #include <QSet>
 #include <QWidget>
@@ -52,6 +59,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 
 namespace {
@@ -161,6 +169,10 @@ const QList<std::pair<QString, QString>> &keptScreens()
         {QStringLiteral("customerDetailDialog"), QStringLiteral("customer_detail")},
         {QStringLiteral("route /pkg-account/xianyu/xianyu"), QStringLiteral("xianyu")},
         {QStringLiteral("module statistics"), QStringLiteral("statistics")},
+        {QStringLiteral("module repairs"), QStringLiteral("repairs")},
+        {QStringLiteral("module debts"), QStringLiteral("debts")},
+        {QStringLiteral("module inventory"), QStringLiteral("stock")},
+        {QStringLiteral("module finance"), QStringLiteral("ledger")},
         {QStringLiteral("module settings > 数据清理"), QStringLiteral("clear_data")},
         {QStringLiteral("route /pages/login/login"), QStringLiteral("sign_in")},
         {QStringLiteral("route /pages/index/index"), QStringLiteral("home_route")},
@@ -181,6 +193,7 @@ struct Walked {
     QSet<QString> kept;
     QList<std::pair<QString, QString>> toasts; // the place, and the toast a step there showed
     QMap<QString, QString> untyped; // every typed word of the shop shown otherwise beside its record, with its place
+    QMap<QString, QString> awayFromRecords; // every marked text showing a typed word none of whose records shows
     QSet<QString> anchorsSeen;      // the records of the typed words that showed at all
     QSet<QString> typedSeen;        // the typed words that showed as typed
     QSize windowSize; // the main window's, while walked
@@ -193,6 +206,75 @@ const TypedWordsShop &typedShop()
 {
     static const TypedWordsShop shop = typedWordsShop();
     return shop;
+}
+
+// The Chinese runs of every string of the sample shop's fixture files: what the shop held before the walk typed
+// its own words into it.
+const QSet<QString> &fixtureRuns()
+{
+    static const QSet<QString> runs = [] {
+        QSet<QString> found;
+        const std::function<void(const json::value &)> collect = [&](const json::value &value) {
+            if (value.is_string()) {
+                for (const HanRun &run : hanRuns(toQString(value.get_string())))
+                    found.insert(run.run);
+            } else if (value.is_object()) {
+                for (const auto &member : value.get_object())
+                    collect(member.value());
+            } else if (value.is_array()) {
+                for (const json::value &item : value.get_array())
+                    collect(item);
+            }
+        };
+        QDirIterator files(QStringLiteral(QNZ_FIXTURES_DIR "/sample_shop"), {QStringLiteral("*.json")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (file.open(QIODevice::ReadOnly))
+                if (const std::optional<json::value> value = parseJson(file.readAll()))
+                    collect(*value);
+        }
+        return found;
+    }();
+    return runs;
+}
+
+// The words the walk typed into the shop that the fixture does not hold, each with the texts of its records
+// (their phones or order numbers): the walk knows such a word came from the shop only where one of them shows.
+const QMultiHash<QString, QString> &typedWordsWithRecords()
+{
+    static const QMultiHash<QString, QString> words = [] {
+        QMultiHash<QString, QString> found;
+        for (const TypedShopText &typed : typedShop().anchored)
+            if (!fixtureRuns().contains(typed.text))
+                found.insert(typed.text, typed.anchor);
+        return found;
+    }();
+    return words;
+}
+
+// The texts of `texts` marked as the shop's whole (a label, a cell of a column of the shop's texts) that show a
+// word the walk typed into the shop where none of that word's records shows: a stand-in of the client's that is
+// marked as the shop's, which merely happens to equal a word the shop holds elsewhere.
+QStringList typedWordsAwayFromTheirRecords(const QList<ShownText> &texts)
+{
+    QStringList faults;
+    for (const ShownText &text : texts) {
+        if (!text.shop || text.mixed)
+            continue;
+        for (const HanRun &run : hanRuns(text.text)) {
+            const QList<QString> anchors = typedWordsWithRecords().values(run.run);
+            if (anchors.isEmpty())
+                continue;
+            const bool recordShows = std::any_of(anchors.begin(), anchors.end(), [&](const QString &anchor) {
+                return std::any_of(texts.begin(), texts.end(), [&](const ShownText &shown) { return shown.text.contains(anchor); });
+            });
+            if (!recordShows)
+                faults << QStringLiteral("\"%1\" (%2, %3) shows \"%4\" with none of its records")
+                              .arg(text.text, sourceName(text.source), describeWidget(text.widget), run.run);
+        }
+    }
+    return faults;
 }
 
 // What a walk in `language` keeps of each window it shows, into `seen`.
@@ -210,6 +292,9 @@ ScreenWalk::Visitor recorder(ScreenWalk &walk, const QString &language, Walked &
         for (const QString &fault : untypedShopTexts(texts, typedShop().anchored))
             if (!seen.untyped.contains(fault))
                 seen.untyped.insert(fault, where);
+        for (const QString &fault : typedWordsAwayFromTheirRecords(texts))
+            if (!seen.awayFromRecords.contains(fault))
+                seen.awayFromRecords.insert(fault, where);
         for (const TypedShopText &typed : typedShop().anchored)
             if (std::any_of(texts.begin(), texts.end(), [&](const ShownText &t) { return t.text.contains(typed.anchor); }))
                 seen.anchorsSeen.insert(typed.anchor);
@@ -275,10 +360,7 @@ const Walked &walked(const QString &language)
             seen.walkMs = clock.elapsed();
             std::cout << "walk in " << shown.toStdString() << ": " << seen.places << " places in " << seen.walkMs
                       << " ms";
-            std::cout << ", of which " << seen.cutCheckMs << " ms for the widths";
-            if (const QStringList lost = walk.notPressedAgain(); !lost.isEmpty())
-                std::cout << "; not pressed again after the switch: " << lost.join(QStringLiteral(", ")).toStdString();
-            std::cout << std::endl;
+            std::cout << ", of which " << seen.cutCheckMs << " ms for the widths" << std::endl;
         }
     }
     return walks[language];
@@ -327,6 +409,13 @@ TEST_P(UntranslatedText, NoScreenShowsAChineseTextOfTheClientsOwn)
         report << QStringLiteral("\"%1\" (%2, %3) at %4").arg(text.shown.text, sourceName(text.shown.source), text.widget, text.where);
     EXPECT_TRUE(report.isEmpty()) << report.size() << " Chinese texts of the client in " << language.toStdString()
                                   << ":\n" << report.join(u'\n').toStdString();
+    // A marked text is the shop's only where the walk knows it came from the shop: a word the walk typed into the
+    // shop counts as the shop's where one of its records shows, not wherever some reply carried it.
+    QStringList away;
+    for (auto it = seen.awayFromRecords.cbegin(); it != seen.awayFromRecords.cend(); ++it)
+        away << it.key() + QStringLiteral(" at ") + it.value();
+    EXPECT_TRUE(away.isEmpty()) << away.size() << " texts marked as the shop's away from their records in "
+                                << language.toStdString() << ":\n" << away.join(u'\n').toStdString();
 
     // A screen just opened on the shop's good data says nothing went wrong: no module, tool or page shows a toast
     // as it opens, but the receipt page, which the walk pushes without a sale or a product to print, and which

@@ -548,23 +548,33 @@ struct ScreenWalk::Private {
             } else if (step.pressesButton && step.button.isNull()) {
                 // Found again by its object name, or by its name where that does not change with the language
                 // (the source text of its label).
-                QPointer<QAbstractButton> again;
-                const QList<QAbstractButton *> buttons = pressableButtons(pageOf());
-                QList<QAbstractButton *> named;
-                for (QAbstractButton *button : buttons) {
-                    if (buttonName(button) == step.name && (step.objectName.isEmpty() || button->objectName() == step.objectName))
-                        again = button;
-                    else if (!step.objectName.isEmpty() && button->objectName() == step.objectName)
-                        named << button;
+                const auto findAgain = [&]() -> QPointer<QAbstractButton> {
+                    const QList<QAbstractButton *> buttons = pressableButtons(pageOf());
+                    QList<QAbstractButton *> named;
+                    for (QAbstractButton *button : buttons) {
+                        if (buttonName(button) == step.name && (step.objectName.isEmpty() || button->objectName() == step.objectName))
+                            return button;
+                        if (!step.objectName.isEmpty() && button->objectName() == step.objectName)
+                            named << button;
+                    }
+                    if (named.size() == 1)
+                        return named.first();
+                    // A page built again in the new language holds its buttons in the same order.
+                    if (step.index < buttons.size() && buttons[step.index]->objectName() == step.objectName
+                        && buttons[step.index]->metaObject() == step.kind)
+                        return buttons[step.index];
+                    return nullptr;
+                };
+                QPointer<QAbstractButton> again = findAgain();
+                if (!again) {
+                    // The page may be building itself again in the new language right now: once it has settled,
+                    // its buttons stand in their order again.
+                    settle(where + QStringLiteral(" (looked for again)"));
+                    again = findAgain();
                 }
-                if (!again && named.size() == 1)
-                    again = named.first();
-                // A page built again in the new language holds its buttons in the same order.
-                if (!again && step.index < buttons.size() && buttons[step.index]->objectName() == step.objectName
-                    && buttons[step.index]->metaObject() == step.kind)
-                    again = buttons[step.index];
                 if (!again) {
                     lostSteps << where;
+                    problems << where + QStringLiteral(": not pressed again after the switch (its button was not found)");
                     continue;
                 }
                 action = [again] {
@@ -575,8 +585,10 @@ struct ScreenWalk::Private {
             press(where, action);
             pressWaiting();
         }
-        for (qsizetype at : waiting)
+        for (qsizetype at : waiting) {
             lostSteps << placeOf(steps, steps[at]);
+            problems << placeOf(steps, steps[at]) + QStringLiteral(": not pressed again after the switch (its table never showed again)");
+        }
         steps.clear();
     }
 

@@ -102,7 +102,7 @@ public:
     QList<std::pair<QString, QString>> toasts() const;
 
     // The presses made before a switch that could not be made again after it (their button rebuilt under
-    // another name): what they opened was not read.
+    // another name): what they opened was not read. Each is a problem of the walk too.
     QStringList notPressedAgain() const;
 
     QuindarozApp *app() const;

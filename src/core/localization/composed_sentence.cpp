@@ -108,6 +108,40 @@ QString countSentence(const QString &key, const QString &chinese, qint64 count)
     return composeSentence(key, chinese, {{.name = QStringLiteral("count"), .text = QString::number(count)}});
 }
 
+namespace {
+namespace composed_sentence {
+
+// `items` joined from the last by the row `key` ("{first}<sign>{rest}").
+QString joinedSentence(const QString &key, const QString &chinese, const QStringList &items, bool clientWords)
+{
+    if (items.isEmpty())
+        return {};
+    QString rest = items.last();
+    bool restIsClients = clientWords;
+    for (qsizetype i = items.size() - 2; i >= 0; --i) {
+        rest = composeSentence(key, chinese,
+                               {{.name = QStringLiteral("first"), .text = items[i], .clientWords = clientWords},
+                                {.name = QStringLiteral("rest"), .text = rest, .clientWords = restIsClients}});
+        restIsClients = true; // from here on the rest is a list composed here
+    }
+    return rest;
+}
+
+} // namespace composed_sentence
+} // namespace
+
+QString listSentence(const QStringList &items, bool clientWords)
+{
+    return composed_sentence::joinedSentence(QStringLiteral("sentence.list"), QStringLiteral("{first}、{rest}"), items,
+                                             clientWords);
+}
+
+QString clausesSentence(const QStringList &clauses, bool clientWords)
+{
+    return composed_sentence::joinedSentence(QStringLiteral("sentence.clausesList"), QStringLiteral("{first}；{rest}"),
+                                             clauses, clientWords);
+}
+
 ComposedSentenceHold::ComposedSentenceHold(const QString &chinese)
 {
     if (chinese.isEmpty())

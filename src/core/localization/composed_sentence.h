@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -36,6 +37,12 @@ std::optional<ComposedSentence> composedSentence(const QString &chinese);
 QString composeSentence(const QString &key, const QString &chinese, QList<ComposedSentence::Part> parts);
 // composeSentence with one part, the count: "上传中 {count} 张" with 3 gives "上传中 3 张".
 QString countSentence(const QString &key, const QString &chinese, qint64 count);
+
+// `items` as one list ("现金、散客"; "现金, 散客" in English), joined from the last item by the row `sentence.list`:
+// each item the client's own words (translated) or the shop's (kept as written), as `clientWords` says.
+QString listSentence(const QStringList &items, bool clientWords);
+// The same for clauses of one sentence, joined by `sentence.clausesList` ("原因一；原因二"; "one; two").
+QString clausesSentence(const QStringList &clauses, bool clientWords);
 
 // Keeps a composed sentence remembered for as long as it lives: the element that shows a text holds it, so a
 // sentence on screen reads in the language of every later switch however many others were composed meanwhile.

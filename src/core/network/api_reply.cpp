@@ -1,5 +1,6 @@
 #include "core/network/api_reply.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/network/loose_json.h"
 #include "core/utils/json_value.h"
 
@@ -244,7 +245,8 @@ QString messageFromResponse(const json::object &payload, std::optional<int> stat
         return fallback;
     if (!statusCode || *statusCode < 1)
         return QStringLiteral("网络请求失败");
-    return QStringLiteral("请求失败(%1)").arg(*statusCode);
+    return composeSentence(QStringLiteral("sentence.requestFailedStatus"), QStringLiteral("请求失败({status})"),
+                           {{.name = QStringLiteral("status"), .text = QString::number(*statusCode)}});
 }
 
 json::object attachSessionInvalidHint(json::object payload, const QString &hint)

@@ -50,7 +50,8 @@ void coerceSuccessFlag(boost::json::object &record);
 bool isExplicitFailurePayload(const boost::json::object &payload);
 
 // The first non-blank of `message`, `msg`, `error` (the text "null" counts as blank); else `fallback`; else
-// "网络请求失败" without a status (or below 1); else "请求失败(<status>)".
+// "网络请求失败" without a status (or below 1); else "请求失败(<status>)", composed from its row (it reads in the
+// user's language wherever it is shown).
 QString messageFromResponse(const boost::json::object &payload, std::optional<int> statusCode,
                             const QString &fallback = {});
 

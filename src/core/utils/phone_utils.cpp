@@ -1,5 +1,6 @@
 #include "core/utils/phone_utils.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/utils/ecma_regex.h"
 
 #include <QClipboard>
@@ -93,5 +94,8 @@ QCoro::Task<QString> dialPhoneNumberOrCopy(QString text)
     const QString copied = number.isEmpty() ? ecmaTrim(text) : number;
     if (QClipboard *clipboard = QGuiApplication::clipboard(); clipboard && !copied.isEmpty())
         clipboard->setText(copied);
-    co_return copied.isEmpty() ? QStringLiteral("拨号失败，已复制电话") : QStringLiteral("拨号失败，已复制电话：") + copied;
+    co_return copied.isEmpty() ? QStringLiteral("拨号失败，已复制电话")
+                               : composeSentence(QStringLiteral("sentence.dialFailedCopied"),
+                                                 QStringLiteral("拨号失败，已复制电话：{phone}"),
+                                                 {{.name = QStringLiteral("phone"), .text = copied}});
 }

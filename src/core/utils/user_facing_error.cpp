@@ -7,6 +7,7 @@
 #include "core/utils/message_cleaning.h"
 #include "core/utils/timeout_exception.h"
 #include "core/channels/method_channel.h"
+#include "core/localization/app_i18n.h"
 #include "core/localization/composed_sentence.h"
 
 #include <boost/system/system_error.hpp>
@@ -24,6 +25,33 @@
 
 namespace {
 namespace user_facing_error {
+
+// The Chinese rows of a failed action's two sentences (userFacingError.actionFailed, .actionRetry).
+const QString &failedRow()
+{
+    static const QString row = QStringLiteral("{action}失败：{reason}");
+    return row;
+}
+const QString &retryRow()
+{
+    static const QString row = QStringLiteral("{action}失败，请稍后重试");
+    return row;
+}
+
+// The failed action inside a sentence: its rows under "userFacingError.action.", the literal tables after them.
+ComposedSentence::Part actionPart(const QString &action)
+{
+    return {.name = QStringLiteral("action"),
+            .text = action,
+            .clientWords = true,
+            .rowPrefix = QStringLiteral("userFacingError.action.")};
+}
+
+// "<action>失败，请稍后重试", read in the user's language from its parts.
+QString retrySentence(const QString &action)
+{
+    return composeSentence(QStringLiteral("userFacingError.actionRetry"), retryRow(), {actionPart(action)});
+}
 
 const QString &timeoutSentence()
 {
@@ -351,7 +379,7 @@ QString contextualFallback(const QString &text, const QString &fallback, std::op
     for (const char16_t *word : contextualActionWords()) {
         const QString action = QString::fromUtf16(word);
         if (trimmed.contains(action))
-            return action + QStringLiteral("失败，请稍后重试");
+            return retrySentence(action);
     }
     return fallback;
 }
@@ -503,19 +531,10 @@ bool isClientSentence(const QString &message, const QString &fallback)
             return true;
     }
     for (const char16_t *word : contextualActionWords()) {
-        if (message == QString::fromUtf16(word) + QStringLiteral("失败，请稍后重试"))
+        if (message == AppI18n::fill(retryRow(), {{QStringLiteral("action"), QString::fromUtf16(word)}}))
             return true;
     }
     return false;
-}
-
-// The failed action inside a sentence: its rows under "userFacingError.action.", the literal tables after them.
-ComposedSentence::Part actionPart(const QString &action)
-{
-    return {.name = QStringLiteral("action"),
-            .text = action,
-            .clientWords = true,
-            .rowPrefix = QStringLiteral("userFacingError.action.")};
 }
 
 QString actionMessage(const QString &action, const QString &fallback,
@@ -524,8 +543,9 @@ QString actionMessage(const QString &action, const QString &fallback,
     const QString trimmedAction = ecmaTrim(action);
     QString effectiveFallback = fallback;
     if (ecmaTrim(effectiveFallback).isEmpty()) {
-        effectiveFallback = trimmedAction.isEmpty() ? defaultUserFacingFallback()
-                                                    : trimmedAction + QStringLiteral("失败，请稍后重试");
+        effectiveFallback = trimmedAction.isEmpty()
+                                ? defaultUserFacingFallback()
+                                : AppI18n::fill(retryRow(), {{QStringLiteral("action"), trimmedAction}});
     }
     effectiveFallback = normalizedFallback(effectiveFallback);
     const QString message = messageFor(effectiveFallback);
@@ -539,15 +559,13 @@ QString actionMessage(const QString &action, const QString &fallback,
                                                .parts = {actionPart(trimmedAction)}});
         return message;
     }
-    if (message.startsWith(trimmedAction + QStringLiteral("失败")))
+    if (message.startsWith(trimmedAction + QStringLiteral("失败"))) // joined-text: ok (a comparison, nothing shown)
         return message;
-    const QString sentence = trimmedAction + QStringLiteral("失败：") + message;
-    rememberComposedSentence(sentence, {.key = QStringLiteral("userFacingError.actionFailed"),
-                                        .parts = {actionPart(trimmedAction),
-                                                  {.name = QStringLiteral("reason"),
-                                                   .text = message,
-                                                   .clientWords = isClientSentence(message, effectiveFallback)}}});
-    return sentence;
+    return composeSentence(QStringLiteral("userFacingError.actionFailed"), failedRow(),
+                           {actionPart(trimmedAction),
+                            {.name = QStringLiteral("reason"),
+                             .text = message,
+                             .clientWords = isClientSentence(message, effectiveFallback)}});
 }
 
 } // namespace user_facing_error
@@ -659,23 +677,23 @@ QString sanitizeUserFacingMessage(const QString &text, const QString &fallback, 
 
 QString stepFailureSentence(const QString &step, const QString &reason)
 {
-    const QString sentence = step + QStringLiteral("失败：") + reason;
-    ComposedSentence composed{.key = QStringLiteral("userFacingError.actionFailed"),
-                              .parts = {user_facing_error::actionPart(step),
+    using user_facing_error::actionPart;
+    QList<ComposedSentence::Part> parts{actionPart(step),
                                         {.name = QStringLiteral("reason"),
                                          .text = reason,
                                          .clientWords = composedSentence(reason).has_value()
-                                                        || isClientFailureSentence(reason)}}};
-    // "发布同行圈失败：发布失败：<why>" says the failure twice: in the other languages the step's failure reads once,
-    // with the inner sentence's reason or as the step's own fallback.
+                                                        || isClientFailureSentence(reason)}};
+    // A reason that is itself a failed action's sentence ("发布失败：<why>", "发布失败，请稍后重试") says the failure
+    // once, in every language, Chinese included: the step's failure with the inner reason, or the step's own
+    // retry sentence.
     if (const std::optional<ComposedSentence> inner = composedSentence(reason); inner && !inner->parts.isEmpty()) {
         if (inner->key == QLatin1String("userFacingError.actionFailed") && inner->parts.size() == 2)
-            composed.parts[1] = inner->parts[1];
+            parts[1] = inner->parts[1];
         else if (inner->key == QLatin1String("userFacingError.actionRetry"))
-            composed = {.key = inner->key, .parts = {user_facing_error::actionPart(step)}};
+            return user_facing_error::retrySentence(step);
     }
-    rememberComposedSentence(sentence, std::move(composed));
-    return sentence;
+    return composeSentence(QStringLiteral("userFacingError.actionFailed"), user_facing_error::failedRow(),
+                           std::move(parts));
 }
 
 QString earlierCopySentence(const QString &reason)
@@ -699,17 +717,10 @@ QString stockedInButSentence(const QStringList &lines)
             rest = lines[i];
             continue;
         }
-        const QString joined = lines[i] + QStringLiteral("；") + rest;
-        rememberComposedSentence(joined, {.key = QStringLiteral("userFacingError.clauses"),
-                                          .parts = {{.name = QStringLiteral("first"), .text = lines[i],
-                                                     .clientWords = true},
-                                                    {.name = QStringLiteral("rest"), .text = rest,
-                                                     .clientWords = true}}});
-        rest = joined;
+        rest = composeSentence(QStringLiteral("userFacingError.clauses"), QStringLiteral("{first}；{rest}"),
+                               {{.name = QStringLiteral("first"), .text = lines[i], .clientWords = true},
+                                {.name = QStringLiteral("rest"), .text = rest, .clientWords = true}});
     }
-    const QString sentence = QStringLiteral("商品已入库，但") + rest;
-    rememberComposedSentence(sentence, {.key = QStringLiteral("userFacingError.stockedInBut"),
-                                        .parts = {{.name = QStringLiteral("lines"), .text = rest,
-                                                   .clientWords = true}}});
-    return sentence;
+    return composeSentence(QStringLiteral("userFacingError.stockedInBut"), QStringLiteral("商品已入库，但{lines}"),
+                           {{.name = QStringLiteral("lines"), .text = rest, .clientWords = true}});
 }

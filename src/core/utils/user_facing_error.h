@@ -39,10 +39,10 @@ QString userFacingActionErrorMessage(const boost::json::value &error, const QStr
                                      const QString &fallback = {});
 QString userFacingActionErrorMessage(const QString &message, const QString &action, const QString &fallback = {});
 
-// The failure line of one step of a larger action that went through: `step` + "失败：" + `reason` ("上架小店失败：" and
-// why). The reason is a sentence composed here (its parts then read in the user's language; a reason that is itself
-// "<step's action>失败：<why>" reads once, not with the failure twice), a client sentence, or the backend's own
-// text, kept as it came.
+// The failure line of one step of a larger action that went through: "<step>失败：<reason>" ("上架小店失败：" and
+// why), composed from its row. The reason is a sentence composed here (its parts then read in the user's
+// language; a reason that is itself a failed action's sentence, "发布失败：<why>", says the failure once in every
+// language, Chinese included: "上架小店失败：<why>"), a client sentence, or the backend's own text, kept as it came.
 QString stepFailureSentence(const QString &step, const QString &reason);
 // "商品已入库，但" followed by the lines joined with "；", every line read in the user's language.
 QString stockedInButSentence(const QStringList &lines);

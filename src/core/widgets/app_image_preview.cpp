@@ -2,6 +2,7 @@
 
 #include "core/images/app_image_url.h"
 #include "core/images/local_image_path.h"
+#include "core/localization/composed_sentence.h"
 #include "core/share/share_image_source.h"
 #include "core/share/share_media_service.h"
 #include "core/widgets/app_toast.h"
@@ -354,9 +355,12 @@ QCoro::Task<void> AppImagePreviewPage::runSaveSheet()
 {
     QPointer<AppImagePreviewPage> self(this);
     const bool several = m_images.size() >= 2;
-    const QString currentLabel = several ? QStringLiteral("保存当前（第%1张）").arg(m_index + 1)
-                                         : QStringLiteral("保存当前图片");
-    const QString allLabel = several ? QStringLiteral("保存全部（%1张）").arg(m_images.size())
+    const QString currentLabel =
+        several ? composeSentence(QStringLiteral("sentence.previewSaveCurrent"), QStringLiteral("保存当前（第{index}张）"),
+                                  {{.name = QStringLiteral("index"), .text = QString::number(m_index + 1)}})
+                : QStringLiteral("保存当前图片");
+    const QString allLabel = several ? countSentence(QStringLiteral("sentence.previewSaveAll"),
+                                                     QStringLiteral("保存全部（{count}张）"), m_images.size())
                                      : QStringLiteral("保存全部图片");
 
     auto *sheet = new QDialog(this, Qt::FramelessWindowHint | Qt::Dialog);
@@ -451,7 +455,10 @@ QCoro::Task<void> AppImagePreviewPage::saveAllImages()
     if (saved == images.size())
         AppToast::show(this, QStringLiteral("全部图片已保存到相册"));
     else if (saved > 0)
-        AppToast::show(this, QStringLiteral("部分图片保存失败 (%1/%2)").arg(saved).arg(images.size()));
+        AppToast::show(this, composeSentence(QStringLiteral("sentence.previewSavedSome"),
+                                             QStringLiteral("部分图片保存失败 ({saved}/{total})"),
+                                             {{.name = QStringLiteral("saved"), .text = QString::number(saved)},
+                                              {.name = QStringLiteral("total"), .text = QString::number(images.size())}}));
     else
         AppToast::show(this, QStringLiteral("图片保存失败，请检查网络或相册权限后重试"));
 }

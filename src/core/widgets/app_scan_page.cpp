@@ -1230,13 +1230,13 @@ QCoro::Task<ScanAuthorizationState> scanCameraPermissionState(AppCameraScanner &
 // Why the camera is wanted, before the system asks; true only for "继续授权".
 QCoro::Task<bool> showCameraPermissionPurposeDialog(QWidget *context, QString purposeLabel)
 {
-    const QString purpose = purposeLabel.contains(QStringLiteral("拍照"))
-                                ? QStringLiteral("拍照识别 IMEI、序列号或商品信息")
-                                : QStringLiteral("扫码识别 IMEI、条码或二维码");
     AppConfirmDialogOptions options;
     options.title = QStringLiteral("相机权限用途说明");
-    options.message = QStringLiteral("Quindaroz需要使用相机") + purpose
-                      + QStringLiteral("，仅在你主动使用该功能时调用。拒绝授权不会影响其他功能，你仍可手动输入。");
+    options.message = purposeLabel.contains(QStringLiteral("拍照"))
+                          ? QStringLiteral("Quindaroz需要使用相机拍照识别 IMEI、序列号或商品信息，仅在你主动使用该功能时调用。"
+                                           "拒绝授权不会影响其他功能，你仍可手动输入。")
+                          : QStringLiteral("Quindaroz需要使用相机扫码识别 IMEI、条码或二维码，仅在你主动使用该功能时调用。"
+                                           "拒绝授权不会影响其他功能，你仍可手动输入。");
     options.confirmText = QStringLiteral("继续授权");
     options.cancelText = QStringLiteral("暂不使用");
     options.barrierDismissible = false;

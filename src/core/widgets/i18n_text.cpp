@@ -1,5 +1,6 @@
 #include "core/widgets/i18n_text.h"
 
+#include "core/localization/left_to_right_runs.h"
 #include "core/scope/app_scope.h"
 
 #include <QCoreApplication>
@@ -78,6 +79,17 @@ protected:
 private:
     using QObject::QObject;
 };
+
+// Every run of `span` and its children as a right-to-left page shows it (leftToRightRuns).
+void keepLeftToRightRuns(TextSpan &span)
+{
+    if (span.isEmbedded())
+        return;
+    if (!span.text.isEmpty())
+        span.text = leftToRightRuns(span.text, Qt::RightToLeft);
+    for (TextSpan &child : span.children)
+        keepLeftToRightRuns(child);
+}
 
 } // namespace i18n_text
 } // namespace
@@ -181,23 +193,6 @@ void Text::setParagraphFollowsLayout(bool follows)
     refresh();
 }
 
-namespace {
-namespace i18n_text {
-
-// A right-to-left letter anywhere in the text: a sentence of a right-to-left language, whatever it starts with.
-bool holdsRightToLeftLetter(const QString &text)
-{
-    for (const QChar c : text) {
-        const QChar::Direction direction = c.direction();
-        if (direction == QChar::DirR || direction == QChar::DirAL)
-            return true;
-    }
-    return false;
-}
-
-} // namespace i18n_text
-} // namespace
-
 bool Text::event(QEvent *event)
 {
     // The scope is found through the parents, which may be set (or the subtree moved) after construction.
@@ -231,24 +226,28 @@ void Text::refresh()
     else
         unsetLocale();
 
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     if (m_span) {
-        QLabel::setText(spanToHtml(translateSpan(i18n, *m_span)));
+        TextSpan shown = translateSpan(i18n, *m_span);
+        if (rightToLeft)
+            i18n_text::keepLeftToRightRuns(shown);
+        QLabel::setText(spanToHtml(shown));
         return;
     }
     QString shown = i18n && !showsShopText(this) ? i18n->literal(m_source) : m_source;
-    // A plain label takes its paragraph direction, and with it the side it stands on, from its first strong
-    // character, so a Uyghur subtitle that opens with "Excel / CSV" would read left to right at the left. In a
-    // right-to-left layout a text that holds right-to-left letters is a sentence of the interface's language
-    // and reads as the layout does; a right-to-left mark in front makes it so. A text without any (a code, an
-    // amount, a Latin name) keeps its own direction unless the label asked to follow the layout.
-    // The shop's own text (a store name, a phone, a note the backend wrote) stands where the page's texts do:
-    // it is set in a right-to-left paragraph too, its characters embedded left to right so that they keep
-    // their order ("128 GB" would otherwise read "GB 128").
-    const bool rightToLeft = layoutDirection() == Qt::RightToLeft && !shown.isEmpty() && !shown.isRightToLeft();
-    if (rightToLeft && (m_paragraphFollowsLayout || i18n_text::holdsRightToLeftLetter(shown)))
-        shown.prepend(QChar(0x200F));
-    else if (rightToLeft && showsShopText(this))
-        shown = QChar(0x200F) + (QChar(0x202A) + shown) + QChar(0x202C);
+    // In a right-to-left layout every number, code, date, amount and Latin name keeps its order and its signs their
+    // side (leftToRightRuns): a text without right-to-left letters (a value, the shop's Chinese name, a phone) is
+    // one left-to-right run of a right-to-left paragraph, so it stands where the page's texts do; in a sentence of
+    // the interface's language each such run is isolated. A plain label would otherwise take its paragraph
+    // direction, and its side, from the text's first strong character, so a Uyghur subtitle that opens with
+    // "Excel / CSV" would read left to right at the left; a right-to-left mark in front makes such a sentence, and
+    // one the label asked to follow the layout (a tip that opens with "2."), read as the layout does.
+    if (rightToLeft && !shown.isEmpty()) {
+        const bool sentence = m_paragraphFollowsLayout || holdsRightToLeftLetter(shown);
+        shown = leftToRightRuns(shown, Qt::RightToLeft);
+        if (sentence && !shown.isRightToLeft())
+            shown.prepend(QChar(0x200F));
+    }
     QLabel::setText(shown);
 }
 

@@ -791,7 +791,9 @@ void DesktopAuthPage::refresh()
         send->setEnabled(countdown <= 0 && !sending);
         send->setText(sending ? QStringLiteral("···")
                               : countdown < 1 ? lit(QStringLiteral("获取验证码"))
-                                              : QString::number(countdown) + lit(QStringLiteral("秒")));
+                                              : AppScope::t(this, QStringLiteral("sentence.secondsLeft"),
+                                                            QStringLiteral("{count}秒"),
+                                                            {{QStringLiteral("count"), QString::number(countdown)}}));
     };
     // A form not built yet takes its state from the flags and countdowns when it is.
     if (m_loginForm) {

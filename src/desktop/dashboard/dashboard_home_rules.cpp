@@ -235,7 +235,8 @@ QStringList loadFailures(const json::object &month, const json::object &repair, 
     }
     QStringList groups;
     for (int i = 0; i < messages.size(); ++i)
-        groups << labels.at(i).join(lit(QStringLiteral("、"))) + lit(QStringLiteral("：")) + lit(messages.at(i));
+        groups << labels.at(i).join(lit(QStringLiteral("、"))) + lit(QStringLiteral("：")) // joined-text: ok (the home's
+                      + lit(messages.at(i)); // load banner: each part and joining sign read through its own row)
     return groups;
 }
 
@@ -247,8 +248,8 @@ std::optional<QString> bannerMessage(const QStringList &failures, bool allFailed
     if (!failures.isEmpty()) {
         if (allFailed)
             return lit(hadData ? QStringLiteral("首页数据更新失败，当前显示上次数据。") : QStringLiteral("首页数据加载失败。"))
-                   + joined;
-        return lit(QStringLiteral("部分首页数据更新失败，当前显示已获取或上次数据。")) + joined;
+                   + joined; // joined-text: ok (a whole sentence, then the failures, each read through its row)
+        return lit(QStringLiteral("部分首页数据更新失败，当前显示已获取或上次数据。")) + joined; // joined-text: ok (as above)
     }
     if (hasPayload)
         return std::nullopt;

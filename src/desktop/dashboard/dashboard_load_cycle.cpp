@@ -429,7 +429,8 @@ QCoro::Task<void> DashboardLoadCycle::load(DashboardLoadRequest request)
         m_loading = false;
         m_showLoadingBar = false;
         m_loadingBar.stop();
-        m_loadError = hadData ? literal(QStringLiteral("数据更新失败，当前显示上次首页数据。")) + literal(text) : literal(text);
+        m_loadError = hadData ? literal(QStringLiteral("数据更新失败，当前显示上次首页数据。")) + literal(text) // joined-text: ok
+                              : literal(text); // (two whole sentences, each read through its row)
         Q_EMIT changed();
         scheduleSilentRetry();
         co_return;

@@ -516,8 +516,8 @@ void DesktopDashboardPage::rebuild()
                             statistics);
     QString amountHint = periodLabel;
     if (!staffLayout && figures.debt > 0)
-        amountHint = t("homePage.overview.debtInfoLeft", "（含") + formatMoney(figures.debt)
-                     + t("homePage.overview.debtInfoRight", "赊账）");
+        amountHint = AppScope::t(this, QStringLiteral("sentence.debtInfo"), QStringLiteral("（含{amount}赊账）"),
+                                 {{QStringLiteral("amount"), formatMoney(figures.debt)}});
     auto *salesAmount = card(QStringLiteral("metricSalesAmount"), t("homePage.overview.salesAmount", "销售金额"),
                              dash(formatMoney(figures.salesAmount)), amountHint, QStringLiteral("statistics"),
                              QColor(0xF59E0B), 92, statistics);
@@ -563,7 +563,8 @@ void DesktopDashboardPage::rebuild()
                           &m_showCost);
     }
     // A value never gets cut: a card draws it smaller down to 18 px, and when even that does not fit, the strip
-    // takes fewer cards a row so that each card grows; so it does for a label or hint too long for its card.
+    // takes fewer cards a row so that each card grows. A label or hint longer than its card wraps instead, so a
+    // long language keeps as many cards a row as Chinese.
     auto stripColumns = [w](const QList<QWidget *> &cards, int asked) {
         int columns = metricStripColumns(asked, w, int(cards.size()));
         int needed = 0;

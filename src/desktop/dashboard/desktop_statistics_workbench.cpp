@@ -2,6 +2,7 @@
 
 #include "core/auth/auth_context_resolver.h"
 #include "core/auth/staff_permission.h"
+#include "core/localization/composed_sentence.h"
 #include "core/network/api_client.h"
 #include "core/network/api_reply.h"
 #include "core/network/response_parser.h"
@@ -106,10 +107,13 @@ QWidget *unknownFigure()
 // "2026年3月" in Chinese; "2026-03" in the other languages.
 QString monthText(const QObject *context, int year, int month)
 {
+    // "2026年3月" in Chinese, "2026-03" in the other languages.
     const AppScope *scope = AppScope::maybeOf(context);
-    if (scope && !scope->i18n().language().startsWith(QLatin1String("zh")))
-        return QStringLiteral("%1-%2").arg(year).arg(month, 2, 10, QLatin1Char('0'));
-    return QString::number(year) + QStringLiteral("年") + QString::number(month) + QStringLiteral("月");
+    const bool chinese = !scope || scope->i18n().language().startsWith(QLatin1String("zh"));
+    return AppScope::t(context, QStringLiteral("sentence.yearMonth"), QStringLiteral("{year}年{month}月"),
+                       {{QStringLiteral("year"), QString::number(year)},
+                        {QStringLiteral("month"), chinese ? QString::number(month)
+                                                          : QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'))}});
 }
 
 // One product-type row: dot, label, count and unit, and the amount right-aligned in 100 px. The name and unit
@@ -1038,8 +1042,10 @@ QWidget *DesktopStatisticsWorkbench::buildSales(bool cost)
     using desktop_statistics_workbench::grid;
     QList<QWidget *> blocks;
     if (m_period == QLatin1String("custom") && m_customRange)
-        blocks << desktop_statistics_workbench::label(QStringLiteral("自定义区间：") + dayText(m_customRange->first) + QStringLiteral(" ~ ")
-                            + dayText(m_customRange->second),
+        blocks << desktop_statistics_workbench::label(
+            composeSentence(QStringLiteral("sentence.customRange"), QStringLiteral("自定义区间：{from} ~ {to}"),
+                            {{.name = QStringLiteral("from"), .text = dayText(m_customRange->first)},
+                             {.name = QStringLiteral("to"), .text = dayText(m_customRange->second)}}),
                         desktop_statistics_workbench::greyText, 13, QFont::Medium);
     const QString noRight = QStringLiteral("无查看权限");
     auto kpi = [](const QString &name, const QString &value, const QString &hint, const QString &icon, const QColor &accent) {
@@ -1186,8 +1192,9 @@ QWidget *DesktopStatisticsWorkbench::rankList(const json::array &rows, std::init
     }
     if (rows.size() > 8) {
         auto *toggle = new QPushButton(*expanded ? AppScope::literal(this, QStringLiteral("收起"))
-                                                 : AppScope::literal(this, QStringLiteral("展开全部（")) + QString::number(rows.size())
-                                                       + QStringLiteral("）"));
+                                                 : AppScope::t(this, QStringLiteral("sentence.showAllCount"),
+                                                               QStringLiteral("展开全部（{count}）"),
+                                                               {{QStringLiteral("count"), QString::number(rows.size())}}));
         toggle->setObjectName(QStringLiteral("statsRankToggle"));
         toggle->setFlat(true);
         toggle->setCursor(Qt::PointingHandCursor);
@@ -1250,8 +1257,8 @@ QWidget *DesktopStatisticsWorkbench::buildFinance(bool cost)
                                                                money(&totalValue));
     donutLayout->addWidget(ring, 0, Qt::AlignHCenter);
     auto *caption = desktop_statistics_workbench::label(rows.empty() ? QStringLiteral("暂无分类数据")
-                                       : AppScope::literal(this, QStringLiteral("共 "))
-                                             + AppScope::counted(this, qint64(rows.size()), QStringLiteral(" 个分类")),
+                                       : composeSentence(QStringLiteral("sentence.categoryCount"), QStringLiteral("共 {count} 个分类"),
+                                                         {{.name = QStringLiteral("count"), .text = QString::number(rows.size())}}),
                           desktop_statistics_workbench::lightGrey, 12, QFont::Normal);
     caption->setObjectName(QStringLiteral("statsFinanceCaption"));
     caption->setAlignment(Qt::AlignCenter);

@@ -88,6 +88,7 @@ QList<DesktopRecordColumn> columns()
     list << DesktopRecordColumn{.title = QStringLiteral("时间"),
                                 .text = [orDash](const json::object &r) { return orDash(firstOf(r, {"created_at", "date"})); },
                                 .flex = 14,
+                                .whole = true,
                                 .color = [](const json::object &) { return QColor(0x9CA3AF); }};
     list << DesktopRecordColumn{.title = QStringLiteral("操作"),
                                 .flex = 10,

@@ -2,6 +2,7 @@
 
 #include "core/localization/composed_sentence.h"
 #include "core/auth/staff_permission.h"
+#include "core/scope/app_scope.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/i18n_text.h"
@@ -54,6 +55,7 @@ QList<DesktopRecordColumn> columns(std::shared_ptr<const bool> canDelete)
                                     return day.isEmpty() ? QStringLiteral("--") : day;
                                 },
                                 .flex = 12,
+                                .whole = true,
                                 .color = [](const json::object &) { return QColor(0x6B7280); }};
     list << DesktopRecordColumn{.title = QStringLiteral("分类"),
                                 .text = [](const json::object &r) {
@@ -420,8 +422,9 @@ void FinanceLedgerView::refresh()
     if (!wb->category().isEmpty()) {
         const QString name = wb->category() == QLatin1String("other_expense") ? wb->tr(QStringLiteral("其他支出"))
                                                                                : wb->categoryName();
-        m_categoryText->setText(wb->tr(QStringLiteral("当前分类：")) + name +
-                                wb->tr(QStringLiteral(" · 上方为所选期间的全部收支汇总")));
+        m_categoryText->setText(AppScope::t(this, QStringLiteral("sentence.ledgerCategory"),
+                                            QStringLiteral("当前分类：{name} · 上方为所选期间的全部收支汇总"),
+                                            {{QStringLiteral("name"), name}}));
         m_clearCategory->setText(wb->tr(QStringLiteral("清除分类")));
     }
 
@@ -449,7 +452,7 @@ void FinanceLedgerView::refresh()
         status = wb->tr(composeSentence(QStringLiteral("sentence.recordsLoaded"), QStringLiteral("已加载 {count} 笔"),
                                         {{.name = QStringLiteral("count"), .text = loaded}}));
         if (!wb->hasMore())
-            status += wb->tr(QStringLiteral(" · 已全部加载"));
+            status += wb->tr(QStringLiteral(" · 已全部加载")); // joined-text: ok (a second phrase after " · ")
     }
     m_footerText->setText(status);
     styleDesktopLabel(m_footerText, wb->error() ? QColor(0xDC2626) : QColor(0x6B7280), 12, 500);

@@ -398,7 +398,7 @@ void PartnerPickerDialog::refresh()
     }
     QString text = tr(countSentence(m_config.footerKey, m_config.footerPattern, m_visibleCount));
     if (m_hasMore && m_query.isEmpty())
-        text += tr(QStringLiteral("（可继续下拉加载）"));
+        text += tr(QStringLiteral("（可继续下拉加载）")); // joined-text: ok (a whole phrase after the sentence)
     m_footer->setText(text);
 }
 

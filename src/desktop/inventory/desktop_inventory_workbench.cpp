@@ -4,6 +4,7 @@
 #include "core/auth/staff_permission.h"
 #include "core/lists/debouncer.h"
 #include "core/lists/paged_list_loader.h"
+#include "core/localization/left_to_right_runs.h"
 #include "core/network/api_reply.h"
 #include "core/scope/app_scope.h"
 #include "core/scope/app_scope_binding.h"
@@ -415,7 +416,8 @@ void DesktopInventoryWorkbench::refreshPills()
         label->setProperty("pillValue", shown);
         label->setTextFormat(Qt::RichText);
         label->setText(QStringLiteral("<span style='color:%1'>%2</span> <b style='color:#111827'>%3</b>")
-                           .arg(colour, AppScope::literal(this, name).toHtmlEscaped(), shown.toHtmlEscaped()));
+                           .arg(colour, AppScope::literal(this, name).toHtmlEscaped(),
+                                leftToRightRuns(shown, label->layoutDirection()).toHtmlEscaped()));
         label->setStyleSheet(QStringLiteral("QLabel { border-radius: 13px; padding: 3px 10px; background: %1; border: 1px solid %2; }")
                                  .arg(colour == QLatin1String("#3B82F6") ? QStringLiteral("rgba(59,130,246,18)") : QStringLiteral("rgba(16,185,129,18)"),
                                       colour == QLatin1String("#3B82F6") ? QStringLiteral("rgba(59,130,246,36)") : QStringLiteral("rgba(16,185,129,36)")));

@@ -479,7 +479,9 @@ void UnitsDialog::render()
         QString text = lit(countSentence(u"sentence.inStockUnits"_s, u"在库 {count} 台"_s, qint64(visible.size())));
         if (m_args.canViewCost) {
             const json::value total(m_search.totalCost(visible));
-            text += u" · "_s + lit(u"成本合计"_s) + u' ' + ProductDialogKit::money(&total);
+            const QString cost = lit(composeSentence(u"sentence.costTotal"_s, u"成本合计 {amount}"_s,
+                                                     {{.name = u"amount"_s, .text = ProductDialogKit::money(&total)}}));
+            text += u" · "_s + cost;
         }
         caption->setText(text);
     }

@@ -413,6 +413,9 @@ QWidget *desktopInfoCard(const QString &title, QWidget *child, QWidget *parent)
     layout->addWidget(heading);
     child->setParent(card);
     layout->addWidget(child);
+    // A card made taller by its neighbour (a long language wraps the other card's captions) keeps its title on
+    // its rows: the room left over stays below them.
+    layout->addStretch(1);
     return card;
 }
 
@@ -422,9 +425,10 @@ QWidget *desktopPricePill(const QString &label, const QString &value, const QCol
     if (trimmed.isEmpty() || trimmed == QLatin1String("--") || trimmed == QStringLiteral("¥"))
         return nullptr;
     // The label is translated by the text element once the pill stands in the dialog (it is often built before
-    // its column is placed); the value is the record's and stays as it is.
+    // its column is placed); the value is the record's and stays as it is, its sign and currency in their place on
+    // a right-to-left page too ("¥39", not "39¥").
     TextSpan span;
-    span.children = {TextSpan{.text = label}, TextSpan::embedded(QLatin1Char(' ') + trimmed.toHtmlEscaped())};
+    span.children = {TextSpan{.text = label}, TextSpan{.text = QLatin1Char(' ') + trimmed, .shop = true}};
     auto *pill = new Text(span, parent);
     pill->setObjectName(QStringLiteral("desktopPricePill"));
     pill->setProperty("pillLabel", label);

@@ -1,6 +1,7 @@
 #include "desktop/inventory/desktop_sale_dialog.h"
 
 #include "core/auth/auth_context_resolver.h"
+#include "core/localization/composed_sentence.h"
 #include "core/network/api_client.h"
 #include "core/scope/app_scope.h"
 #include "core/scope/app_scope_binding.h"
@@ -94,7 +95,9 @@ public:
         column->setSpacing(8);
 
         if (!m_editing) {
-            auto *pill = new QLabel(AppScope::literal(parent, QStringLiteral("库存")) + QLatin1Char(' ') + QString::number(m_stock), content);
+            auto *pill = new QLabel(AppScope::t(parent, QStringLiteral("sentence.stockCount"), QStringLiteral("库存 {count}"),
+                                                {{QStringLiteral("count"), QString::number(m_stock)}}),
+                                    content);
             pill->setObjectName(QStringLiteral("saleStockPill"));
             pill->setStyleSheet(QStringLiteral("background: #EFF6FF; color: #1D4ED8; border-radius: 10px; padding: 2px 10px; font-weight: 700;"));
             column->addWidget(pill, 0, Qt::AlignLeft);
@@ -124,7 +127,8 @@ public:
         quantityRow->addWidget(m_plus);
         quantityRow->addStretch(1);
         auto *hint = new QLabel(m_editing ? AppScope::literal(parent, QStringLiteral("已售数量"))
-                                          : AppScope::literal(parent, QStringLiteral("可售")) + QLatin1Char(' ') + QString::number(m_stock),
+                                          : AppScope::t(parent, QStringLiteral("sentence.sellableCount"), QStringLiteral("可售 {count}"),
+                                                        {{QStringLiteral("count"), QString::number(m_stock)}}),
                                 content);
         hint->setObjectName(QStringLiteral("saleStockHint"));
         hint->setStyleSheet(QStringLiteral("color: #6B7280;"));
@@ -524,7 +528,12 @@ QCoro::Task<std::optional<json::object>> showNewPhoneUnitPicker(QWidget *parent,
     if (title.isEmpty())
         title = QStringLiteral("全新机");
     auto *dialog = new DesktopBarrierDialog(parent, QStringLiteral("选择要出库的全新机"),
-                                            QStringLiteral("%1 · 共 %2 台").arg(title).arg(units.size()),
+                                            composeSentence(QStringLiteral("sentence.unitsOfModel"),
+                                                            QStringLiteral("{title} · 共 {count} 台"),
+                                                            {{.name = QStringLiteral("title"), .text = title,
+                                                              .clientWords = title == QStringLiteral("全新机")},
+                                                             {.name = QStringLiteral("count"),
+                                                              .text = QString::number(units.size())}}),
                                             &desktop_sale_dialog::pickerSize);
     dialog->setObjectName(QStringLiteral("newPhoneUnitPicker"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,5 +1,6 @@
 #include "desktop/inventory/inventory_categories.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/scope/app_scope.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/dialog_finished.h"
@@ -295,7 +296,9 @@ QCoro::Task<std::optional<InventoryCategoryChoice>> showInventoryCategoryPicker(
                         if (!firstNonEmptyText(child, {"id"}).isEmpty())
                             ids << firstNonEmptyText(child, {"id"});
                 }
-                *chosen = InventoryCategoryChoice{QStringLiteral("multiple"), ids.join(QLatin1Char(',')), QStringLiteral("全部") + open};
+                *chosen = InventoryCategoryChoice{QStringLiteral("multiple"), ids.join(QLatin1Char(',')),
+                                                   composeSentence(QStringLiteral("sentence.allOfCategory"), QStringLiteral("全部{name}"),
+                                                                   {{.name = QStringLiteral("name"), .text = open}})};
                 dialog->accept();
             });
             rightLayout->addWidget(strip);

@@ -88,6 +88,7 @@ QList<DesktopRecordColumn> inventoryTableColumns(bool sold, bool cost)
     columns.append({.title = QStringLiteral("时间"),
                     .text = [sold](const json::object &r) { return timeText(r, sold); },
                     .flex = 14,
+                    .whole = true,
                     .color = [](const json::object &) { return QColor(0x9CA3AF); },
                     .fontPixelSize = 12});
     return columns;

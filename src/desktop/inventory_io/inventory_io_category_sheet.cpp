@@ -1,5 +1,6 @@
 #include "desktop/inventory_io/inventory_io_category_sheet.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/scope/app_scope.h"
 #include "core/widgets/dialog_finished.h"
 #include "core/widgets/i18n_text.h"
@@ -186,7 +187,9 @@ void InventoryIoCategorySheet::rebuildLists()
     m_mainList->addStretch(1);
 
     const bool all = m_main == QLatin1String("all");
-    const QString allTitle = all ? QStringLiteral("全部分类") : QStringLiteral("全部") + m_main;
+    const QString allTitle = all ? QStringLiteral("全部分类")
+                                 : composeSentence(QStringLiteral("sentence.allOfCategory"), QStringLiteral("全部{name}"),
+                                                   {{.name = QStringLiteral("name"), .text = m_main}});
     QPushButton *allRow = local_sheet::row(QStringLiteral("categorySheetAll"), allTitle, {}, {}, true, nullptr);
     connect(allRow, &QPushButton::clicked, this, &InventoryIoCategorySheet::pickAll);
     m_subList->addWidget(allRow);

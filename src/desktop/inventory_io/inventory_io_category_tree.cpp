@@ -199,7 +199,9 @@ json::object selectMainCategory(const CategoryGroup &group)
             ids.append(QString::number(node.realId));
     }
     const qint64 single = ids.size() == 1 ? ids.first().toLongLong() : 0;
-    return local::selection(single, ids.join(QLatin1Char(',')), QStringLiteral("全部") + group.mainName,
+    return local::selection(single, ids.join(QLatin1Char(',')),
+                            composeSentence(QStringLiteral("sentence.allOfCategory"), QStringLiteral("全部{name}"),
+                                            {{.name = QStringLiteral("name"), .text = group.mainName}}),
                             group.mainName);
 }
 

@@ -1,6 +1,7 @@
 #include "desktop/inventory_io/inventory_io_export_preview_data.h"
 
 #include "build_config.h"
+#include "core/localization/composed_sentence.h"
 #include "desktop/inventory_io/inventory_io_rules.h"
 
 #include <QRegularExpression>
@@ -232,21 +233,27 @@ QString ExportPreviewData::imageFileName() const
     const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0)
         base.truncate(dot);
-    return base + QStringLiteral("_表格.png");
+    return base + QStringLiteral("_表格.png"); // joined-text: ok (a file name, as the Excel file's)
 }
 
 QString ExportPreviewData::truncationBanner() const
 {
     if (!truncated())
         return {};
-    return QStringLiteral("已截断至前 %1 条（上限 %2），完整数据请缩小筛选分批导出").arg(count()).arg(limitText());
+    return composeSentence(QStringLiteral("sentence.exportTruncated"),
+                           QStringLiteral("已截断至前 {count} 条（上限 {limit}），完整数据请缩小筛选分批导出"),
+                           {{.name = QStringLiteral("count"), .text = QString::number(count())},
+                            {.name = QStringLiteral("limit"), .text = limitText()}});
 }
 
 QString ExportPreviewData::previewNote() const
 {
     if (!previewTruncated())
         return {};
-    return QStringLiteral("预览显示前 %1 行，共 %2 条；完整数据见 Excel").arg(previewCount()).arg(count());
+    return composeSentence(QStringLiteral("sentence.exportPreviewShows"),
+                           QStringLiteral("预览显示前 {shown} 行，共 {count} 条；完整数据见 Excel"),
+                           {{.name = QStringLiteral("shown"), .text = QString::number(previewCount())},
+                            {.name = QStringLiteral("count"), .text = QString::number(count())}});
 }
 
 QSize exportPreviewDialogSize(const QSize &screen)

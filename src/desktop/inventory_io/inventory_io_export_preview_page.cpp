@@ -1,5 +1,6 @@
 #include "desktop/inventory_io/inventory_io_export_preview_page.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/scope/app_scope.h"
 #include "core/scope/app_scope_binding.h"
 #include "core/share/share_media_service.h"
@@ -294,7 +295,8 @@ QCoro::Task<void> InventoryIoExportPreviewPage::keepExcel(bool forceShare)
         if (!self)
             co_return;
         if (saved)
-            AppToast::show(this, AppScope::literal(this, QStringLiteral("已保存：")) + *saved);
+            AppToast::show(this, composeSentence(QStringLiteral("sentence.savedTo"), QStringLiteral("已保存：{path}"),
+                                                 {{.name = QStringLiteral("path"), .text = *saved}}));
         else
             AppToast::show(this, AppScope::literal(this, forceShare ? QStringLiteral("可转发或用 Excel 打开")
                                                                     : QStringLiteral("文件已生成，可分享或用 Excel 打开")));
@@ -326,14 +328,17 @@ QCoro::Task<void> InventoryIoExportPreviewPage::saveTableImage(bool share)
         const std::optional<QString> saved = co_await saving;
         if (self) {
             if (saved)
-                AppToast::show(this, AppScope::literal(this, QStringLiteral("已保存：")) + *saved);
+                AppToast::show(this, composeSentence(QStringLiteral("sentence.savedTo"), QStringLiteral("已保存：{path}"),
+                                                     {{.name = QStringLiteral("path"), .text = *saved}}));
             else
                 AppToast::show(this, AppScope::literal(this, QStringLiteral("图片已可分享")));
         }
     } catch (...) {
         if (self)
-            AppToast::show(this, AppScope::literal(this, QStringLiteral("存图失败：")) +
-                                     userFacingErrorMessage(std::current_exception()));
+            AppToast::show(this, composeSentence(QStringLiteral("sentence.savePictureFailed"), QStringLiteral("存图失败：{reason}"),
+                                                 {{.name = QStringLiteral("reason"),
+                                                   .text = userFacingErrorMessage(std::current_exception()),
+                                                   .clientWords = true}}));
     }
     if (self)
         setImageBusy(false);

@@ -1034,7 +1034,9 @@ void InventoryIoPage::refreshImport()
     }
     m_importLeftLayout->addStretch(1);
 
-    m_pickedLine->setText(m_pickedName ? QStringLiteral("已选：") + *m_pickedName : QString());
+    m_pickedLine->setText(m_pickedName ? composeSentence(QStringLiteral("sentence.fileChosen"), QStringLiteral("已选：{name}"),
+                                                         {{.name = QStringLiteral("name"), .text = *m_pickedName}})
+                                       : QString());
     m_pickedLine->setVisible(m_pickedName.has_value());
     m_previewButton->setText(AppScope::literal(this, m_previewing ? QStringLiteral("校验中…") : QStringLiteral("预览校验")));
     m_previewButton->setEnabled(!m_previewing);
@@ -1108,7 +1110,8 @@ QCoro::Task<void> InventoryIoPage::pickImportFile()
                 throw ApiException(QStringLiteral("读取文件失败"));
             const QString name = QFileInfo(file.fileName()).fileName();
             takeImportFile(name, file.readAll());
-            AppToast::show(this, AppScope::literal(this, QStringLiteral("已选择：")) + name);
+            AppToast::show(this, composeSentence(QStringLiteral("sentence.fileChosenToast"), QStringLiteral("已选择：{name}"),
+                                                 {{.name = QStringLiteral("name"), .text = name}}));
         }
     } catch (...) {
         if (self)
@@ -1175,14 +1178,19 @@ QString InventoryIoPage::commitReport(const json::object &data, const QObject *c
         }
     }
     if (!created.isEmpty()) {
-        report += QLatin1Char('\n') + io_page::tr(context, QStringLiteral("新建分类：")) +
-                  created.mid(0, 6).join(QStringLiteral("、"));
-        if (created.size() > 6)
-            report += io_page::tr(context, QStringLiteral(" 等%1个")).arg(created.size());
+        const ComposedSentence::Part names{.name = QStringLiteral("names"), .text = listSentence(created.mid(0, 6), false),
+                                           .clientWords = true};
+        const QString line =
+            created.size() > 6
+                ? composeSentence(QStringLiteral("sentence.importNewCategoriesMore"), QStringLiteral("新建分类：{names} 等{count}个"),
+                                  {names, {.name = QStringLiteral("count"), .text = QString::number(created.size())}})
+                : composeSentence(QStringLiteral("sentence.importNewCategories"), QStringLiteral("新建分类：{names}"), {names});
+        report += QLatin1Char('\n') + io_page::tr(context, line); // joined-text: ok (lines of a report)
     }
     const qint64 failed = inventory_io::wholeNumberOf(data.if_contains("failed_count")).value_or(0);
     if (failed > 0)
-        report += QLatin1Char('\n') + io_page::tr(context, QStringLiteral("失败 %1 条")).arg(failed);
+        report += QLatin1Char('\n') // joined-text: ok (lines of a report)
+                  + io_page::tr(context, countSentence(QStringLiteral("sentence.importFailedRows"), QStringLiteral("失败 {count} 条"), failed));
     return report;
 }
 
@@ -1200,9 +1208,13 @@ QStringList InventoryIoPage::failingRowLines(const json::object &preview)
         if (const json::value *list = row.if_contains("errors"); list && list->is_array())
             for (const json::value &error : list->get_array())
                 errors << valueText(error);
-        lines << QStringLiteral("第%1行 %2 %3：%4")
-                     .arg(io_page::sentText(row, "line", {}), io_page::sentText(row, "name", {}),
-                          io_page::sentText(row, "imei", {}), errors.join(QStringLiteral("；")));
+        // The reasons are the backend's, each kept as it came.
+        const QString reasons = clausesSentence(errors, false);
+        lines << composeSentence(QStringLiteral("sentence.importRowErrors"), QStringLiteral("第{line}行 {name} {imei}：{errors}"),
+                                 {{.name = QStringLiteral("line"), .text = io_page::sentText(row, "line", {})},
+                                  {.name = QStringLiteral("name"), .text = io_page::sentText(row, "name", {})},
+                                  {.name = QStringLiteral("imei"), .text = io_page::sentText(row, "imei", {})},
+                                  {.name = QStringLiteral("errors"), .text = reasons, .clientWords = errors.size() > 1}});
         if (lines.size() == 8)
             break;
     }
@@ -1313,8 +1325,11 @@ QCoro::Task<void> InventoryIoPage::downloadTemplateAs(QString format)
             auto saving = saveOrShareBytes(this, request, m_options.shareDesktop);
             const std::optional<QString> saved = co_await saving;
             if (self)
-                AppToast::show(this, saved ? AppScope::literal(this, QStringLiteral("已保存：")) + *saved
-                                           : AppScope::literal(this, QStringLiteral("模板已准备好：")) + shownName);
+                AppToast::show(this, saved ? composeSentence(QStringLiteral("sentence.savedTo"), QStringLiteral("已保存：{path}"),
+                                                             {{.name = QStringLiteral("path"), .text = *saved}})
+                                           : composeSentence(QStringLiteral("sentence.templateReady"),
+                                                             QStringLiteral("模板已准备好：{name}"),
+                                                             {{.name = QStringLiteral("name"), .text = shownName}}));
         }
     } catch (...) {
         if (self)

@@ -412,7 +412,10 @@ TableImagePlan planTableImage(const ExportPreviewData &data)
     }
     const bool truncated = data.previewTruncated() || rows.size() > drawn || data.count() > drawn;
     if (truncated)
-        plan.notice = QStringLiteral("图中显示前 %1 行，共 %2 条；完整数据请打开 Excel").arg(drawn).arg(data.count());
+        // The exported picture is a document of the shop's in Chinese, as its Excel file is.
+        plan.notice = QStringLiteral("图中显示前 %1 行，共 %2 条；完整数据请打开 Excel") // joined-text: ok (a Chinese document)
+                          .arg(drawn)
+                          .arg(data.count());
     plan.footerLines = data.footerLines();
 
     plan.width = qMax(720, plan.tableWidth() + 56);

@@ -613,7 +613,8 @@ void DesktopCommunityWorkbench::refresh()
     m_allSegment->setText(AppScope::literal(this, QStringLiteral("全部")));
     markShopText(m_citySegment, !city.isEmpty()); // the store's city after the client's caption
     m_citySegment->setText(city.isEmpty() ? AppScope::literal(this, QStringLiteral("同城"))
-                                          : AppScope::literal(this, QStringLiteral("同城")) + QStringLiteral("·") + city);
+                                          : AppScope::t(this, QStringLiteral("sentence.sameCity"), QStringLiteral("同城·{city}"),
+                                                        {{QStringLiteral("city"), city}}));
     desktop_community_workbench::styleSegment(m_allSegment, !m_sameCity);
     desktop_community_workbench::styleSegment(m_citySegment, m_sameCity);
     m_search->setPlaceholderText(AppScope::literal(this, QStringLiteral("搜索型号 / 品牌 / 颜色 / 容量 / 店铺")));
@@ -641,8 +642,7 @@ void DesktopCommunityWorkbench::refresh()
     if (m_grid->cards()->items() != m_items)
         m_grid->setItems(m_items);
     m_grid->setSelectedKey(m_selectedKey, &desktop_community_workbench::itemKeyOf);
-    m_footerText->setVisible(m_loadingMore || (!m_hasMore && !m_items.empty()));
-    m_footerText->setText(m_loadingMore ? QStringLiteral("加载中…") : QStringLiteral("没有更多了"));
+    m_grid->setFooter(m_footerText, m_loadingMore, !m_hasMore && !m_items.empty());
     QTimer::singleShot(0, this, [this] {
         for (QWidget *widget : findChildren<QPushButton *>())
             widget->updateGeometry();

@@ -126,7 +126,7 @@ QString shareFallbackText(const QString &description, const QString &code, const
     QStringList lines{shareTitle};
     if (!description.isNull())
         lines << description;
-    lines << QStringLiteral("邀请码：") + code << webUrl;
+    lines << QStringLiteral("邀请码：") + code << webUrl; // joined-text: ok (the text shared to another app, in Chinese)
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -310,7 +310,8 @@ DesktopReferralWorkbench::DesktopReferralWorkbench(std::function<void()> onClose
                  const QString time = firstNonEmptyText(r, {"registerTime", "created_at"}, EmptyTexts::blankOrNull);
                  return time.isEmpty() ? QStringLiteral("-") : time;
              },
-             .flex = 3},
+             .flex = 3,
+             .whole = true},
             {.title = QStringLiteral("状态"),
              .flex = 2,
              .chips = [this](const json::object &r) {
@@ -489,7 +490,8 @@ void DesktopReferralWorkbench::render()
     m_rule3->setText(t(QStringLiteral("referralPage.rules.rule3"), QStringLiteral("返利计入可提现金额，满¥{amount}后可申请提现"),
                        {{QStringLiteral("amount"), referral::amountText(m_state.minWithdrawAmount)}}));
     m_inviteBox->setText(code.isEmpty() ? QStringLiteral("登录后自动生成专属邀请码")
-                                        : AppScope::literal(this, QStringLiteral("你的邀请码：")) + code);
+                                        : AppScope::t(this, QStringLiteral("sentence.yourInviteCode"), QStringLiteral("你的邀请码：{code}"),
+                                                      {{QStringLiteral("code"), code}}));
     if (m_recordsCount)
         m_recordsCount->setText(AppScope::counted(this, m_state.referralCount, QStringLiteral(" 人")));
     // Only a new list resets the table, so a poster or share step keeps the list where it was scrolled.
@@ -834,7 +836,7 @@ QCoro::Task<void> DesktopReferralWorkbench::showQrPreviewDialog(QString source)
                               ? t(QStringLiteral("referralPage.qrModal.descPoster"), QStringLiteral("长按识别二维码，加入Quindaroz"))
                               : t(QStringLiteral("referralPage.qrModal.descQr"), QStringLiteral("长按识别二维码，立即注册"));
     if (referral::toBool(member(m_state.posterData, "cached")))
-        description += AppScope::literal(this, QStringLiteral(" · 已缓存"));
+        description += AppScope::literal(this, QStringLiteral(" · 已缓存")); // joined-text: ok (a phrase after " · ")
     const QString timeline = referral::timelineText(AppStorage::userInfo(), m_state.inviteCode);
 
     auto *header = new QHBoxLayout;

@@ -802,8 +802,7 @@ void DesktopShopWorkbench::refresh()
     if (!shown || shown->display != m_display || shown->rows != visible)
         m_grid->setRows(std::make_shared<const desktop_shop_workbench::GridRows>(m_display, std::move(visible)));
     m_grid->viewport()->update();
-    m_footerText->setVisible(m_loadingMore || !m_hasMore);
-    m_footerText->setText(m_loadingMore ? QStringLiteral("加载中…") : QStringLiteral("没有更多了"));
+    m_grid->setFooter(m_footerText, m_loadingMore, !m_hasMore);
     // Captions translated in place change the buttons' widths: let the header lay them out again.
     QTimer::singleShot(0, this, [this] {
         for (QWidget *widget : findChildren<QPushButton *>())

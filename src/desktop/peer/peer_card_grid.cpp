@@ -113,8 +113,14 @@ PeerCardGrid::PeerCardGrid(PeerCardGridLayout layout, Painter painter, PictureOf
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     verticalScrollBar()->setSingleStep(40);
     connect(m_pictures, &ThumbnailImageLoader::imageReady, this, [this] { viewport()->update(); });
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { checkNearEnd(); });
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { checkNearEnd(); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        checkNearEnd();
+        refreshFooter();
+    });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        checkNearEnd();
+        refreshFooter();
+    });
     relayout();
 }
 
@@ -150,6 +156,29 @@ void PeerCardGrid::checkNearEnd()
     const QScrollBar *bar = verticalScrollBar();
     if (bar->maximum() <= 8 || bar->value() >= bar->maximum() - m_layout.nearEndPixels)
         Q_EMIT nearEnd();
+}
+
+void PeerCardGrid::setFooter(Text *footer, bool loadingMore, bool everythingListed)
+{
+    m_footer = footer;
+    m_footerLoading = loadingMore;
+    m_footerEnds = everythingListed;
+    refreshFooter();
+}
+
+void PeerCardGrid::refreshFooter()
+{
+    if (!m_footer)
+        return;
+    m_footer->setVisible(m_footerLoading || m_footerEnds);
+    m_footer->ensurePolished();
+    m_footer->setMinimumHeight(m_footer->fontMetrics().height() + m_footer->contentsMargins().top()
+                               + m_footer->contentsMargins().bottom());
+    const QScrollBar *bar = verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum();
+    m_footer->setText(m_footerLoading ? QStringLiteral("加载中…")
+                      : atEnd         ? QStringLiteral("没有更多了")
+                                      : QString());
 }
 
 void PeerCardGrid::paintCard(QPainter &painter, const QRect &card, int row) const

@@ -9,9 +9,12 @@
 #include <QAbstractListModel>
 #include <QImage>
 #include <QListView>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
+
+class Text;
 
 class ThumbnailImageLoader;
 
@@ -90,6 +93,10 @@ public:
     QRect cardRect(int row) const;
     // Asks again whether the view is near its end (after a page landed).
     void checkNearEnd();
+    // The line under the grid: "加载中…" while a further page loads, "没有更多了" once everything is listed. The
+    // end shows only when the view has reached its last row (under a half-shown row it would end the list too
+    // soon); the line keeps its room meanwhile, so the view does not move when it shows.
+    void setFooter(Text *footer, bool loadingMore, bool everythingListed);
 
     // For the delegate.
     void paintCard(QPainter &painter, const QRect &card, int row) const;
@@ -105,6 +112,7 @@ protected:
 
 private:
     void relayout();
+    void refreshFooter();
 
     PeerCardGridLayout m_layout;
     Painter m_painter;
@@ -116,4 +124,7 @@ private:
     std::function<QString(const json::object &)> m_keyOf;
     int m_columns = 1;
     QSize m_tile;
+    QPointer<Text> m_footer;
+    bool m_footerLoading = false;
+    bool m_footerEnds = false;
 };

@@ -179,6 +179,11 @@ QString literal(const PeerCardPaintState &state, const QString &chinese)
 {
     return state.textContext ? AppScope::literal(state.textContext, chinese) : chinese;
 }
+// A caption with a value, from its row `sentence.<key>` in the language of the card.
+QString said(const PeerCardPaintState &state, const QString &key, const QString &chinese, const I18nParams &params)
+{
+    return AppScope::t(state.textContext, QStringLiteral("sentence.") + key, chinese, params);
+}
 QFont fontOf(const QPainter &painter, qreal pixelSize, int weight)
 {
     QFont font = painter.font();
@@ -403,7 +408,8 @@ void paintShopCard(QPainter &painter, const QRect &card, const json::object &ite
     int bottom = text.bottom();
     if (!transfer.isEmpty()) {
         drawText(painter, QRect(text.left(), bottom - 17, text.width(), 17),
-                 literal(state, QStringLiteral("同行")) + QLatin1Char(' ') + transfer, 12, QFont::DemiBold,
+                 said(state, QStringLiteral("peerPrice"), QStringLiteral("同行 {price}"), {{QStringLiteral("price"), transfer}}),
+                 12, QFont::DemiBold,
                  QColor(0x25, 0x63, 0xEB));
         bottom -= 19;
     }
@@ -463,7 +469,8 @@ void paintWallCard(QPainter &painter, const QRect &card, const json::object &ite
     drawPicturePart(painter, pictureBox, state.picture, 13);
     if (images >= 2)
         drawPill(painter, pictureBox.bottomRight() - QPoint(6, 6), true, true,
-                 QString::number(images) + QLatin1Char(' ') + literal(state, QStringLiteral("图")));
+                 said(state, QStringLiteral("photoCount"), QStringLiteral("{count} 图"),
+                      {{QStringLiteral("count"), QString::number(images)}}));
 
     const QRect shopRow = wallShopRow(card.size()).translated(card.topLeft());
     const QString shopName = peer_wall::first(item, {"shopName"});
@@ -515,7 +522,8 @@ void paintWallCard(QPainter &painter, const QRect &card, const json::object &ite
         drawText(painter, QRect(left, bottom - 20, priceWidth, 20), wholesale, 14, QFont::ExtraBold, QColor(0x16, 0xA3, 0x4A));
     if (!retail.isEmpty())
         drawText(painter, QRect(left, bottom - (wholesale.isEmpty() ? 16 : 36), priceWidth, 16),
-                 literal(state, QStringLiteral("零售")) + QLatin1Char(' ') + retail, 10, QFont::DemiBold,
+                 said(state, QStringLiteral("retailPrice"), QStringLiteral("零售 {price}"), {{QStringLiteral("price"), retail}}),
+                 10, QFont::DemiBold,
                  QColor(0xDC, 0x26, 0x26));
     if (!time.isEmpty())
         drawText(painter, QRect(left + priceWidth, bottom - 16, width - priceWidth, 16), time, 9.5, QFont::Normal,

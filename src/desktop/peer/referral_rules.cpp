@@ -330,8 +330,8 @@ QString timelineText(const std::optional<json::object> &userInfo, const QString 
         name = QStringLiteral("我");
     QString last = QStringLiteral("长按识别海报二维码即可注册");
     if (!inviteCode.trimmed().isEmpty())
-        last += QStringLiteral("，邀请码：") + inviteCode.trimmed();
-    return QStringList{name + QStringLiteral("邀请你使用Quindaroz"),
+        last += QStringLiteral("，邀请码：") + inviteCode.trimmed(); // joined-text: ok (shared to other apps, in Chinese)
+    return QStringList{name + QStringLiteral("邀请你使用Quindaroz"), // joined-text: ok (as above)
                        QStringLiteral("专业手机进销存管理系统，库存、同行圈、门店展示、维修管理都能用。"), last}
         .join(QLatin1Char('\n'));
 }

@@ -49,13 +49,16 @@ QWidget *recordCard(const json::object &record, QWidget *parent)
     amountText->setObjectName(QStringLiteral("withdrawalAmount"));
     left->addWidget(amountText);
     const QString apply = firstNonEmptyText(record, {"apply_time"}, EmptyTexts::blankOrNull);
-    Text *applyText = styledText(AppScope::literal(parent, QStringLiteral("申请时间 ")) + (apply.isEmpty() ? QStringLiteral("-") : apply),
+    Text *applyText = styledText(AppScope::t(parent, QStringLiteral("sentence.appliedAt"), QStringLiteral("申请时间 {time}"),
+                                             {{QStringLiteral("time"), apply.isEmpty() ? QStringLiteral("-") : apply}}),
                                  QStringLiteral("font-size: 12px; color: #6B7280;"), card);
     applyText->setObjectName(QStringLiteral("withdrawalApplyTime"));
     left->addWidget(applyText);
     const QString complete = firstNonEmptyText(record, {"complete_time"}, EmptyTexts::blankOrNull);
     if (!complete.isEmpty())
-        left->addWidget(styledText(AppScope::literal(parent, QStringLiteral("完成时间 ")) + complete, QStringLiteral("font-size: 12px; color: #6B7280;"), card));
+        left->addWidget(styledText(AppScope::t(parent, QStringLiteral("sentence.completedAt"), QStringLiteral("完成时间 {time}"),
+                                               {{QStringLiteral("time"), complete}}),
+                                   QStringLiteral("font-size: 12px; color: #6B7280;"), card));
     const QString remark = firstNonEmptyText(record, {"remark"}, EmptyTexts::blankOrNull);
     if (!remark.isEmpty()) {
         Text *remarkText = styledText(remark, QStringLiteral("font-size: 12px; color: #9CA3AF;"), card);

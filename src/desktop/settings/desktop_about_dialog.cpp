@@ -326,13 +326,13 @@ private:
                 co_await showAppAlertDialog(m_dialog, known, versionMessage,
                                             profileUpdateLatestTitleText);
             } else {
-                const QString message =
-                    AppScope::t(this, QStringLiteral("profile.update.currentVersion"), QStringLiteral("当前版本"))
-                    + QStringLiteral(" v") + result.currentVersion + QLatin1Char('\n')
-                    + AppScope::t(this, QStringLiteral("profile.update.latestVersion"), QStringLiteral("最新版本"))
-                    + QStringLiteral(" v") + result.latestVersion + QStringLiteral("\n\n")
-                    + AppScope::t(this, QStringLiteral("profile.update.availableDesc"),
-                              QStringLiteral("检测到 App Store 有新版本，是否前往更新？"));
+                const QString message = AppScope::t(
+                    this, QStringLiteral("sentence.updateVersions"),
+                    QStringLiteral("当前版本 v{current}\n最新版本 v{latest}\n\n{question}"),
+                    {{QStringLiteral("current"), result.currentVersion},
+                     {QStringLiteral("latest"), result.latestVersion},
+                     {QStringLiteral("question"), AppScope::t(this, QStringLiteral("profile.update.availableDesc"),
+                                                             QStringLiteral("检测到 App Store 有新版本，是否前往更新？"))}});
                 AppConfirmDialogOptions update;
                 update.title = AppScope::t(this, QStringLiteral("profile.update.availableTitle"), QStringLiteral("发现新版本"));
                 update.message = message;

@@ -161,7 +161,8 @@ private:
     {
         m_send->setEnabled(!m_countdown->isRunning() && !m_sending);
         m_send->setText(m_sending         ? QStringLiteral("…")
-                        : m_countdown->isRunning() ? QString::number(m_countdown->remaining()) + AppScope::literal(this, QStringLiteral("秒"))
+                        : m_countdown->isRunning() ? AppScope::t(this, QStringLiteral("sentence.secondsLeft"), QStringLiteral("{count}秒"),
+                                                                 {{QStringLiteral("count"), QString::number(m_countdown->remaining())}})
                                            : AppScope::literal(this, QStringLiteral("获取验证码")));
         m_submit->setEnabled(!m_submitting);
         m_submit->setText(AppScope::literal(this, m_submitting ? QStringLiteral("提交中...") : QStringLiteral("确认修改")));

@@ -1,5 +1,6 @@
 #include "desktop/settings/desktop_profile_edit_dialog.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/scope/app_scope.h"
 #include "core/auth/account_input_rules.h"
 #include "core/auth/sms_countdown.h"
@@ -301,8 +302,11 @@ private:
         const QString masked = maskedOriginalPhone();
         m_changeNote->setText(masked.isEmpty()
                                   ? QStringLiteral("更换手机号需先验证原手机号，验证通过后才会保存")
-                                  : QStringLiteral("更换手机号需先验证原手机号 ") + masked + QStringLiteral("，验证通过后才会保存"));
-        m_send->setText(m_countdown->isRunning() ? QString::number(m_countdown->remaining()) + AppScope::literal(this, QStringLiteral("秒"))
+                                  : composeSentence(QStringLiteral("sentence.verifyOldPhoneFirst"),
+                                                    QStringLiteral("更换手机号需先验证原手机号 {phone}，验证通过后才会保存"),
+                                                    {{.name = QStringLiteral("phone"), .text = masked}}));
+        m_send->setText(m_countdown->isRunning() ? AppScope::t(this, QStringLiteral("sentence.secondsLeft"), QStringLiteral("{count}秒"),
+                                                               {{QStringLiteral("count"), QString::number(m_countdown->remaining())}})
                         : m_sending      ? AppScope::literal(this, QStringLiteral("发送中"))
                                          : AppScope::literal(this, QStringLiteral("获取验证码")));
         m_send->setEnabled(!m_sending && !m_countdown->isRunning() && !m_saving);
@@ -471,7 +475,9 @@ private:
             const auto *maskedValue = reply.if_contains("masked_phone");
             const QString masked = maskedValue && !maskedValue->is_null() ? ecmaTrim(valueText(*maskedValue))
                                                                           : maskedOriginalPhone();
-            toast(masked.isEmpty() ? QStringLiteral("验证码已发送") : QStringLiteral("验证码已发送至") + masked);
+            toast(masked.isEmpty() ? QStringLiteral("验证码已发送")
+                                   : composeSentence(QStringLiteral("sentence.codeSentTo"), QStringLiteral("验证码已发送至{phone}"),
+                                                     {{.name = QStringLiteral("phone"), .text = masked}}));
             m_countdown->start();
         } else {
             QString message = firstNonEmptyText(reply, {"message"}, EmptyTexts::blankOrNull);

@@ -202,7 +202,8 @@ QCoro::Task<void> DesktopStoreSettingsDialog::load()
             co_return;
         readFields();
         const QString reason = userFacingErrorMessage(std::current_exception(), tr(QStringLiteral("门店信息加载失败，请重试")));
-        notice = m_form.hasMeaningfulContent() ? tr(QStringLiteral("数据更新失败，当前显示本地内容。")) + reason : reason;
+        notice = m_form.hasMeaningfulContent() ? tr(QStringLiteral("数据更新失败，当前显示本地内容。")) + reason // joined-text: ok
+                                               : reason; // (two whole sentences, each read through its row)
     }
     if (!self)
         co_return;

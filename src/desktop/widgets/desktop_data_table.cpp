@@ -1,6 +1,7 @@
 #include "desktop/widgets/desktop_data_table.h"
 
 #include "core/images/thumbnail_image_loader.h"
+#include "core/localization/left_to_right_runs.h"
 #include "core/scope/app_scope.h"
 #include "core/scope/app_scope_binding.h"
 #include "core/widgets/i18n_text.h"
@@ -346,11 +347,13 @@ public:
                 y += line.size.height() + shaped.leading;
             }
         } else {
-            // Each line elided on its own, as the shaped lines are.
+            // Each line elided on its own, as the shaped lines are; on a right-to-left page its numbers, codes
+            // and dates keep their order.
             const QFontMetrics metrics(font);
             QStringList lines = text.split(u'\n');
             for (QString &line : lines)
-                line = metrics.elidedText(line, Qt::ElideRight, content.width());
+                line = leftToRightRuns(metrics.elidedText(line, Qt::ElideRight, content.width()),
+                                       painter->layoutDirection());
             painter->drawText(content, int(alignment), lines.join(u'\n'));
         }
         painter->restore();
@@ -645,6 +648,7 @@ DesktopDataTable::DesktopDataTable(QList<DesktopTableColumn> columns, QWidget *p
     setObjectName(QStringLiteral("desktopDataTable"));
     // Headings and action chips are translated when painted: paint again when the language changes.
     m_scopeBinding = new AppScopeBinding(this, [this] {
+        fitColumns();
         m_view->viewport()->update();
         m_view->horizontalHeader()->viewport()->update();
     });
@@ -732,6 +736,11 @@ void DesktopDataTable::setModel(QAbstractItemModel *model)
                            << connect(model, &QAbstractItemModel::rowsInserted, this, rowsMoved)
                            << connect(model, &QAbstractItemModel::rowsRemoved, this, rowsMoved)
                            << connect(model, &QAbstractItemModel::layoutChanged, this, changed)
+                           << connect(model, &QAbstractItemModel::dataChanged, this,
+                                      [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                                          if (roles.isEmpty() || roles.contains(Qt::DisplayRole))
+                                              fitWholeColumns();
+                                      })
                            << connect(model, &QAbstractItemModel::columnsInserted, this, [this] { fitColumns(); })
                            << connect(model, &QAbstractItemModel::columnsRemoved, this, [this] { fitColumns(); })
                            << connect(model, &QObject::destroyed, this, [this] {
@@ -760,6 +769,7 @@ int DesktopDataTable::thumbnailSide() const { return std::clamp(rowHeight() - 12
 
 void DesktopDataTable::rowsChanged()
 {
+    fitWholeColumns();
     refreshBody();
     // New rows (or none): the end has moved, so reaching it counts again.
     m_nearEndArmed = true;
@@ -826,6 +836,12 @@ QStringList DesktopDataTable::shownLines(const QString &text, const QFont &font,
     return lines;
 }
 
+int DesktopDataTable::contentWidth(int column) const
+{
+    const int count = m_view->model() ? m_view->model()->columnCount() : 0;
+    return m_view->columnWidth(column) - leftPadding(column) - rightPadding(column, count);
+}
+
 QString DesktopDataTable::translate(const QString &text) const
 {
     const AppScope *scope = m_scopeBinding->scope();
@@ -858,6 +874,40 @@ void DesktopDataTable::placeOverlay()
     m_overlay->setGeometry(QRect(m_view->mapTo(this, viewport.topLeft()), viewport.size()));
 }
 
+void DesktopDataTable::fitWholeColumns()
+{
+    if (std::any_of(m_columns.cbegin(), m_columns.cend(), [](const DesktopTableColumn &c) { return c.whole; }))
+        fitColumns();
+}
+
+int DesktopDataTable::wholeWidth(int column) const
+{
+    const QAbstractItemModel *shown = m_view->model();
+    const int count = shown ? shown->columnCount() : 0;
+    int widest = 0;
+    QFont base = m_view->font();
+    base.setPixelSize(13);
+    const QFontMetrics chipMetrics(DesktopActionChip::chipFont(m_view->font()));
+    for (int row = 0, rows = shown ? shown->rowCount() : 0; row < rows; ++row) {
+        const QModelIndex index = shown->index(row, column);
+        const QList<DesktopChipSpec> chips = chipsOf(index);
+        int width = 0;
+        if (!chips.isEmpty()) {
+            for (const DesktopChipSpec &chip : chips)
+                width += DesktopActionChip::chipWidth(chipMetrics, translate(chip.label)) + kChipGap;
+            width -= kChipGap;
+        } else {
+            const QVariant fontData = index.data(Qt::FontRole);
+            const QFontMetrics metrics(fontData.canConvert<QFont>() ? fontData.value<QFont>() : base);
+            for (const QString &line : cellText(index).split(u'\n'))
+                width = std::max(width, metrics.horizontalAdvance(line));
+        }
+        widest = std::max(widest, width);
+    }
+    // A pixel of room against rounding in the drawing.
+    return widest == 0 ? 0 : widest + 1 + leftPadding(column) + rightPadding(column, count);
+}
+
 void DesktopDataTable::fitColumns()
 {
     const QAbstractItemModel *shown = m_view->model();
@@ -866,18 +916,47 @@ void DesktopDataTable::fitColumns()
     const int count = shown->columnCount();
     if (count == 0)
         return;
-    int totalFlex = 0;
-    for (int i = 0; i < count; ++i)
-        totalFlex += i < m_columns.size() ? std::max(0, m_columns[i].flex) : 1;
-    if (totalFlex == 0)
-        return;
+    const auto flexOf = [this](int i) { return i < m_columns.size() ? std::max(0, m_columns[i].flex) : 1; };
     const int available = m_view->viewport()->width();
+    // A whole column whose share is narrower than its widest cell takes that width; the others share the rest.
+    QList<int> pinned(count, -1);
+    for (bool again = true; again;) {
+        again = false;
+        int flexLeft = 0;
+        int room = available;
+        for (int i = 0; i < count; ++i) {
+            if (pinned[i] >= 0)
+                room -= pinned[i];
+            else
+                flexLeft += flexOf(i);
+        }
+        for (int i = 0; i < count && flexLeft > 0; ++i) {
+            if (pinned[i] >= 0 || i >= m_columns.size() || !m_columns[i].whole)
+                continue;
+            const int needed = wholeWidth(i);
+            if (std::max(0, room) * flexOf(i) / flexLeft < needed) {
+                pinned[i] = needed;
+                again = true;
+                break;
+            }
+        }
+    }
+    int flexLeft = 0;
+    int room = available;
+    for (int i = 0; i < count; ++i) {
+        if (pinned[i] >= 0)
+            room -= pinned[i];
+        else
+            flexLeft += flexOf(i);
+    }
+    room = std::max(0, room);
     int used = 0;
     QHeaderView *header = m_view->horizontalHeader();
     for (int i = 0; i < count; ++i) {
-        const int flex = i < m_columns.size() ? std::max(0, m_columns[i].flex) : 1;
+        int width = pinned[i] >= 0 ? pinned[i] : (flexLeft > 0 ? room * flexOf(i) / flexLeft : 0);
         // The last column takes what rounding left over, so the row ends flush with the card.
-        const int width = i == count - 1 ? std::max(0, available - used) : available * flex / totalFlex;
+        if (i == count - 1)
+            width = std::max(width, available - used);
         header->resizeSection(i, width);
         used += width;
     }

@@ -39,6 +39,9 @@ struct DesktopTableColumn {
     QString label;                          // the heading, a Chinese source text
     int flex = 1;                           // the column's share of the row width
     Qt::Alignment alignment = Qt::AlignLeft; // of the heading
+    // Its cells are never cut (a code, a date and time, a status): the column is at least as wide as its widest
+    // cell in the language shown, and the other columns share what is left by their flex.
+    bool whole = false;
 };
 
 Q_DECLARE_METATYPE(DesktopChipSpec)
@@ -76,6 +79,8 @@ public:
     // The lines a cell of `width` shows of `text` (a line break starts a line), each elided to the width on
     // its own.
     static QStringList shownLines(const QString &text, const QFont &font, int width);
+    // The width a cell's text gets in `column`: the column's width less its paddings.
+    int contentWidth(int column) const;
     int hoveredRow() const { return m_hoverRow; }
 
     // How close (in rows) to the end the view must come for nearEnd(); 5 unless set.
@@ -101,6 +106,10 @@ protected:
 
 private:
     void fitColumns();
+    // fitColumns when a column is whole: its widest cell may have changed.
+    void fitWholeColumns();
+    // The width the widest cell of a whole column takes, its paddings included.
+    int wholeWidth(int column) const;
     void refreshBody();
     void placeOverlay();
     void setHoverRow(int row);

@@ -77,6 +77,9 @@ DesktopMetricCard::DesktopMetricCard(const QString &label, const QString &value,
     labelText->setObjectName(QStringLiteral("desktopMetricLabel"));
     labelText->setStyleSheet(desktopTextCss(QColor(0x9CA3AF), 14, 500));
     labelText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A caption longer than its card in a long language ("Stocked In This Month") takes a second line, so the
+    // cards of a strip stand as many a row as in Chinese.
+    labelText->setWordWrap(true);
     column->addWidget(labelText);
     if (!hint.trimmed().isEmpty()) {
         column->addSpacing(2);
@@ -84,6 +87,7 @@ DesktopMetricCard::DesktopMetricCard(const QString &label, const QString &value,
         hintText->setObjectName(QStringLiteral("desktopMetricHint"));
         hintText->setStyleSheet(desktopTextCss(QColor(0xB0B7C3), 11.5, 500));
         hintText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        hintText->setWordWrap(true);
         column->addWidget(hintText);
     }
     column->addStretch(1);
@@ -163,12 +167,13 @@ int DesktopMetricCard::widthForWholeTexts(qreal valuePixelSize) const
     font.setPixelSize(std::max(1, qRound(valuePixelSize)));
     const int value = QFontMetrics(font).horizontalAdvance(m_valueLabel->text()) + 2;
     const int eye = m_eye->isVisibleTo(this) ? 6 + m_eye->sizeHint().width() : 0;
-    // The label and the hint on their one line each, in the language shown.
+    // The label and the hint wrap: each of their words whole, in the language shown.
     int texts = value + eye;
     for (const char *name : {"desktopMetricLabel", "desktopMetricHint"})
         if (const auto *line = findChild<QLabel *>(QString::fromLatin1(name))) {
             line->ensurePolished(); // its type size comes from its style sheet
-            texts = std::max(texts, line->fontMetrics().horizontalAdvance(line->text()) + 2);
+            for (const QString &word : line->text().split(u' ', Qt::SkipEmptyParts))
+                texts = std::max(texts, line->fontMetrics().horizontalAdvance(word) + 2);
         }
     const QMargins shadow = desktop_metric_card::kShadowRoom;
     return shadow.left() + 18 + 54 + 16 + texts + 16 + shadow.right();

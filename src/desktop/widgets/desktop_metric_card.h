@@ -29,8 +29,9 @@ public:
     // A clickable tile reacts to hover and press and emits clicked(); otherwise it is inert.
     void setClickable(bool clickable);
     bool isCompact() const { return m_compact; }
-    // The width at which the whole value shows at `valuePixelSize`, and the whole label and hint, with the card's
-    // full measures (a layout that would give less lets the card grow, by fewer cards a row).
+    // The width at which the whole value shows at `valuePixelSize`, and each word of the label and the hint (they
+    // wrap onto further lines), with the card's full measures (a layout that would give less lets the card grow,
+    // by fewer cards a row).
     int widthForWholeTexts(qreal valuePixelSize) const;
 
     QSize sizeHint() const override;

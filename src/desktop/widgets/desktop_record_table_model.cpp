@@ -29,7 +29,7 @@ QList<DesktopTableColumn> DesktopRecordTableModel::tableColumns() const
     QList<DesktopTableColumn> headings;
     headings.reserve(m_columns.size());
     for (const DesktopRecordColumn &column : m_columns)
-        headings.append({column.title, column.flex, column.alignment});
+        headings.append({column.title, column.flex, column.alignment, column.whole});
     return headings;
 }
 

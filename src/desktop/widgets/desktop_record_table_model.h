@@ -35,6 +35,7 @@ struct DesktopRecordColumn {
     // client's fixed ones); when set it decides instead of shopText.
     std::function<bool(const json::object &)> shopTextOf;
     int flex = 1;                                        // the column's share of the row width
+    bool whole = false;                                  // never cut: as wide as its widest cell (DesktopTableColumn)
     Qt::Alignment alignment = Qt::AlignLeft;             // of the heading and the cell
     std::function<QColor(const json::object &)> color;   // the text colour; none or invalid: the table's
     int fontPixelSize = 0;                               // 0: the table's cell font

@@ -146,6 +146,7 @@ QList<DesktopRecordColumn> repairColumns()
                                 .text = [](const json::object &r) { return orDash(repairNoOf(r)); },
                                 .shopText = true,
                                 .flex = 14,
+                                .whole = true,
                                 .fontWeight = QFont::DemiBold};
     list << DesktopRecordColumn{.title = QStringLiteral("客户"),
                                 .text = [](const json::object &r) { return orDash(repairCustomerOf(r)); },
@@ -173,6 +174,7 @@ QList<DesktopRecordColumn> repairColumns()
                                 .fontWeight = QFont::DemiBold};
     list << DesktopRecordColumn{.title = QStringLiteral("状态"),
                                 .flex = 11,
+                                .whole = true,
                                 .alignment = Qt::AlignCenter,
                                 .chips = [](const json::object &r) {
                                     const QString status = repairStatusText(r);
@@ -183,7 +185,7 @@ QList<DesktopRecordColumn> repairColumns()
                                         QString(), status, open ? QColor(0xFFF7E0) : QColor(0xF3F4F6),
                                         open ? QColor(0xB45309) : QColor(0x4B5563)}};
                                 }};
-    list << DesktopRecordColumn{.title = QStringLiteral("登记时间"), .text = dayOf, .flex = 11, .color = grey};
+    list << DesktopRecordColumn{.title = QStringLiteral("登记时间"), .text = dayOf, .flex = 11, .whole = true, .color = grey};
     list << DesktopRecordColumn{.title = QStringLiteral("操作"),
                                 .flex = 7,
                                 .alignment = Qt::AlignRight,
@@ -222,7 +224,7 @@ QList<DesktopRecordColumn> recycleColumns()
                                 .shopText = true,
                                 .flex = 18,
                                 .color = grey};
-    list << DesktopRecordColumn{.title = QStringLiteral("登记时间"), .text = dayOf, .flex = 12, .color = grey};
+    list << DesktopRecordColumn{.title = QStringLiteral("登记时间"), .text = dayOf, .flex = 12, .whole = true, .color = grey};
     return list;
 }
 

@@ -2,9 +2,11 @@
 #include "core/localization/fake_language_store.h"
 #include "core/localization/i18n_fixture.h"
 #include "core/localization/language_controller.h"
+#include "core/localization/left_to_right_runs.h"
 #include "core/widgets/app_tip_line.h"
 #include "core/widgets/i18n_text.h"
 #include "support/async_test.h"
+#include "support/shown_texts.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -211,7 +213,36 @@ TEST(AppTipLine, TheBulletAndTheParagraphFollowTheLayoutDirection)
                       c.bulletOnTheRight) << rtl;
             EXPECT_EQ(line->label()->text().isRightToLeft(), rtl || line == own) << rtl;
         }
-        EXPECT_EQ(brand->label()->text(), rtl ? QChar(0x200F) + brandFirst : brandFirst);
+        // Under right to left the brand is a left-to-right run of the paragraph (leftToRightRuns).
+        EXPECT_EQ(brand->label()->text(), rtl ? leftToRightRuns(brandFirst, Qt::RightToLeft) : brandFirst);
         EXPECT_EQ(own->label()->text(), uyghurFirst);
+    }
+}
+
+// Under right to left a value (a phone, a signed amount, a date) stands where the page's texts do, at the right,
+// as the shop's texts do; under left to right at the left.
+TEST(Text, AValueStandsOnTheLayoutsSide)
+{
+    QWidget window;
+    window.resize(400, 120);
+    auto *column = new QVBoxLayout(&window);
+    QList<Text *> values;
+    for (const QString &value : {QStringLiteral("13800000000"), QStringLiteral("-¥4,086.00"), QStringLiteral("2026-12-30 10:20")}) {
+        values << new Text(value);
+        column->addWidget(values.last());
+    }
+    window.show();
+    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        window.setLayoutDirection(direction);
+        column->activate();
+        for (Text *value : values) {
+            QRectF ink;
+            for (const QRectF &item : paintedTextInk(value))
+                ink |= item;
+            ASSERT_FALSE(ink.isEmpty());
+            const qreal right = value->contentsRect().right() + 1 - ink.right();
+            const qreal left = ink.left() - value->contentsRect().left();
+            EXPECT_EQ(right < left, direction == Qt::RightToLeft) << value->sourceText().toStdString();
+        }
     }
 }

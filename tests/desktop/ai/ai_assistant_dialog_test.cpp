@@ -428,22 +428,30 @@ AiAssistantMessage askInDialog(DesktopAiAssistantDialog *dialog, const QString &
 } // namespace ai_assistant_dialog_test
 } // namespace
 
-// The answer to "today's sales" is the home page's figure of today, after a sale made today.
+// The answer to "today's sales" is the home page's figure of today, after a sale made today, on a day whose month
+// sold more than the day itself (an answer made of the month's figures fails).
 TEST_F(AiAssistantDialogScreen, TodaysSalesAnswerTheHomePagesFigures)
 {
+    shop.setToday(QDate(2026, 3, 17)); // the last of the fixture's sale days: its month has seven more
     installSampleShop(shop, backend);
     signInSampleOwner(shop);
     const json::object sale{{"store_id", "store_user_10001"}, {"product_id", "880049"}, {"sale_price", 4321.5},
-                            {"total_amount", 4321.5}, {"quantity", 1}, {"payment_method", "cash"}};
+                            {"total_amount", 4321.5}, {"quantity", 1}, {"payment_method", "cash"},
+                            {"sale_date", "2026-03-17"}};
     ApiPostOptions post;
     post.body = sale;
     runTask(ApiClient::instance().post(u"/api/add-sale.php"_s, post));
-    ApiGetOptions today;
-    today.query["period"] = "today";
-    const json::value home = runTask(ApiClient::instance().get(u"/api/get-dashboard-stats.php"_s, today));
-    ASSERT_TRUE(member(home, "data"));
-    const json::value &figures = *member(home, "data");
+    const auto periodFigures = [](const char *period) {
+        ApiGetOptions options;
+        options.query["period"] = period;
+        const json::value home = runTask(ApiClient::instance().get(u"/api/get-dashboard-stats.php"_s, options));
+        return member(home, "data") ? *member(home, "data") : json::value();
+    };
+    const json::value figures = periodFigures("today");
+    const json::value month = periodFigures("month");
     ASSERT_GE(firstNonEmptyText(figures, {"sales"}).toDouble(), 1);
+    for (const std::string_view key : {"sales", "amount", "profit"})
+        ASSERT_NE(firstNonEmptyText(figures, {key}), firstNonEmptyText(month, {key})) << "the day differs from its month: " << key;
 
     DesktopAiAssistantDialog *dialog = openDialog();
     const QString answer = askInDialog(dialog, u"今天卖了多少"_s).text;

@@ -18,6 +18,7 @@
 #include "support/widget_fixture.h"
 #include "support/test_shots.h"
 
+#include <QSet>
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDialog>
@@ -592,6 +593,24 @@ TEST_F(DesktopDashboardPageTest, MetricValuesAreWholeInTheMainWindowAtItsStartSi
             }
         }
         keep(window.get(), QStringLiteral("dashboard_main_window_%1.png").arg(language));
+
+        // This month: the strip's four cards stand in one row as in Chinese, a long caption ("Stocked In This
+        // Month") taking a second line rather than a row of its own.
+        const int monthRebuilds = home->rebuildCount();
+        home->setPeriod(QStringLiteral("month"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return home->rebuildCount() > monthRebuilds; }, 20000));
+        settleEvents();
+        QSet<int> rows;
+        for (const char *name : {"metricSalesCount", "metricSalesAmount", "metricProfit", "metricInbound"}) {
+            auto *card = home->findChild<DesktopMetricCard *>(QString::fromLatin1(name));
+            ASSERT_NE(card, nullptr) << name;
+            rows.insert(card->mapTo(home, QPoint(0, 0)).y());
+            EXPECT_EQ(cutLabels(card), QStringList()) << language.toStdString();
+        }
+        EXPECT_EQ(rows.size(), 1) << language.toStdString();
+        keep(window.get(), QStringLiteral("dashboard_this_month_%1.png").arg(language));
+        home->setPeriod(QStringLiteral("today"));
+        settleEvents();
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return !home->isBusy(); }, 20000));
     AppImageUrl::setImageHostForTesting({});

@@ -237,6 +237,15 @@ TEST_F(Fixture, TheWallShowsBothCitiesAndPeerPricesOnlyWhereGranted)
     runTask(languages->setLanguage("en"));
     pumpEvents(5);
     save(wall, "wall_en");
+    // Everything is listed, but "No more" stands only under the last row: not while that row is half in view.
+    auto *grid = child<PeerCardGrid>("communityGrid");
+    auto *footer = child<Text>("communityFooter");
+    ASSERT_GT(grid->verticalScrollBar()->maximum(), 0) << "the wall's rows fill more than its view";
+    EXPECT_TRUE(footer->isVisible());
+    EXPECT_EQ(footer->text(), QString());
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    EXPECT_EQ(footer->text(), "No more");
+    grid->verticalScrollBar()->setValue(0);
     runTask(languages->setLanguage("zh"));
 
     // The detail of the second card moves the highlight to it and shows both price blocks.

@@ -11,6 +11,8 @@
 #include "desktop/shell/desktop_avatar.h"
 #include "desktop/shell/desktop_rail.h"
 #include "features/store/data/store_profile_service.h"
+#include "support/test_shots.h"
+#include "support/untranslated_texts.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -406,6 +408,39 @@ TEST_F(DesktopShellFixture, FrameFollowsALanguageChangeOfTheScopeItIsPlacedUnder
         return text.contains(QStringLiteral("王老板")) || text.contains(QStringLiteral("城南店")) || text == QStringLiteral("王");
     });
     EXPECT_TRUE(chinese.isEmpty()) << chinese.join(QLatin1Char('|')).toStdString();
+}
+
+// A signed-in store without a name: the top bar's stand-in "我的店铺" is the client's own word and reads in the
+// user's language, and so does every text of the frame, by the untranslated-text walk's own reading of the shop's
+// marks (the walk's shop is named "我的店铺" itself, so only a store without a name shows a stand-in that was
+// marked as the shop's text: no reply carried its words).
+TEST_F(DesktopShellFixture, AStoreWithoutANameShowsTheClientsStandInInEveryLanguage)
+{
+    storeBoss(R"({"nickname":"王老板","phone":"13800000000","store_name":""})");
+    QWidget window;
+    window.resize(1280, 800);
+    auto *languages = new LanguageController(std::make_shared<FakeLanguageStore>(),
+                                             [] { return QLocale(QLocale::Chinese); }, &window);
+    (new AppScope(languages))->attachTo(&window);
+    auto *root = new DesktopRootShell(0, nullptr, hooks());
+    root->setParent(&window);
+    root->setGeometry(0, 0, 1280, 800);
+    window.show();
+    pumpShellEvents();
+    ASSERT_EQ(root->topBar()->state().storeName, QString());
+    // What the shop sent: the account's texts.
+    const QStringList shopTexts{QStringLiteral("王老板"), QStringLiteral("13800000000")};
+    for (const char *language : {"en", "ug"}) {
+        runTask(languages->setLanguage(QString::fromLatin1(language)));
+        pumpShellEvents();
+        test_shots::keep(&window, QStringLiteral("unnamed_store_frame_") + QString::fromLatin1(language));
+        QStringList faults = untranslatedTexts(&window, shopTexts, ShopMarks::fromData);
+        // The avatar draws the account's initial, which the walk excuses as the account's own too.
+        faults.removeIf([](const QString &fault) {
+            return fault.startsWith(QStringLiteral("\"王\"")) && fault.endsWith(QStringLiteral("DesktopAvatar)"));
+        });
+        EXPECT_TRUE(faults.isEmpty()) << language << ":\n" << faults.join(u'\n').toStdString();
+    }
 }
 
 TEST_F(DesktopShellFixture, CancellingTheLogoutKeepsTheSession)

@@ -11,6 +11,7 @@
 #include "desktop/workshop/desktop_repair_workbench.h"
 #include "desktop/workshop/desktop_staff_workbench.h"
 #include "desktop/shell/placeholder_workbench.h"
+#include "desktop/widgets/desktop_buttons.h"
 #include "desktop/widgets/desktop_data_table.h"
 #include "desktop/widgets/desktop_record_table_model.h"
 #include "desktop/widgets/desktop_form_dialog.h"
@@ -178,6 +179,50 @@ TEST_F(WorkshopScreens, EveryListFillsWithTheShopInChineseAndEnglish)
         settleEvents();
         save(deletion, QStringLiteral("deletion_%1").arg(language));
         delete deletion;
+    }
+}
+
+// The repair list never cuts a repair number, a registration time or a status, in English or Uyghur at the
+// window's size: those columns take the width of their widest cell in the language shown (a Uyghur page cut
+// "WX202603150…", so that two orders of a day looked alike, and drew "awaiting pickup" a few pixels high). Kept as
+// workshop_repairs_whole_<language>.png.
+TEST_F(WorkshopScreens, TheRepairListShowsItsNumbersTimesAndStatesWhole)
+{
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("ug")}) {
+        SCOPED_TRACE(language.toStdString());
+        runTask(languages->setLanguage(language));
+        auto *workbench = new DesktopRepairWorkbench(1, true, window.get());
+        workbench->setGeometry(window->rect());
+        workbench->show();
+        ASSERT_TRUE(waitUntil([&] { return !workbench->isLoading() && workbench->rowCount() > 0; }, 20000));
+        settleEvents();
+        save(workbench, QStringLiteral("repairs_whole_%1").arg(language));
+        auto *table = workbench->findChild<DesktopDataTable *>();
+        ASSERT_NE(table, nullptr);
+        QFont base = table->view()->font();
+        base.setPixelSize(13);
+        const QFontMetrics chips(DesktopActionChip::chipFont(table->view()->font()));
+        int wholeColumns = 0;
+        for (int column = 0; column < table->columns().size(); ++column) {
+            if (!table->columns()[column].whole)
+                continue;
+            ++wholeColumns;
+            const int room = table->contentWidth(column);
+            for (int row = 0; row < table->model()->rowCount(); ++row) {
+                const QModelIndex index = table->model()->index(row, column);
+                for (const DesktopChipSpec &chip : index.data(DesktopDataTable::ActionsRole).value<QList<DesktopChipSpec>>())
+                    EXPECT_LE(DesktopActionChip::chipWidth(chips, table->translate(chip.label)), room) << chip.label.toStdString();
+                const QString text = table->cellText(index);
+                if (text.isEmpty())
+                    continue;
+                const QVariant font = index.data(Qt::FontRole);
+                EXPECT_EQ(DesktopDataTable::shownLines(text, font.canConvert<QFont>() ? font.value<QFont>() : base, room),
+                          QStringList{text})
+                    << "cut in " << room << " px";
+            }
+        }
+        EXPECT_EQ(wholeColumns, 3); // the repair number, the state, the registration time
+        delete workbench;
     }
 }
 

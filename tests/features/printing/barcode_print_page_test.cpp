@@ -207,9 +207,21 @@ TEST_F(BarcodePrintPageScreen, ShowsTheProductLabelInChineseAndEnglish)
         EXPECT_TRUE(label.contains(part)) << part.toStdString() << " not in\n" << label.toStdString();
     for (const QString &caption : {QStringLiteral("内存"), QStringLiteral("电池"), QStringLiteral("成色"), QStringLiteral("串码")})
         EXPECT_FALSE(label.contains(caption)) << caption.toStdString() << " in\n" << label.toStdString();
+    // The longer English segments take one smaller size together, each whole and apart from the next.
+    EXPECT_FALSE(label.contains(QChar(0x2026))) << label.toStdString();
     english->toggleOption(QStringLiteral("price"));
     settleEvents();
     EXPECT_FALSE(labelOf(english).contains(QStringLiteral("¥4699")));
+
+    // In Uyghur too the storage and the battery read whole.
+    runTask(languages->setLanguage(QStringLiteral("ug")));
+    ToolBarcodePrintPage *uyghur = openPage({{QStringLiteral("id"), QStringLiteral("880001")}});
+    settleEvents();
+    test_shots::keep(uyghur, QStringLiteral("barcode_page_ug"));
+    const QString uyghurLabel = labelOf(uyghur);
+    for (const QString &part : {QStringLiteral("256G"), QStringLiteral("88%"), QStringLiteral("95新")})
+        EXPECT_TRUE(uyghurLabel.contains(part)) << part.toStdString() << " not in\n" << uyghurLabel.toStdString();
+    EXPECT_FALSE(uyghurLabel.contains(QChar(0x2026))) << uyghurLabel.toStdString();
 }
 
 // A store and a product the shop has not named: the label shows the client's stand-ins in the language of the

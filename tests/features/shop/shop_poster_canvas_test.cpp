@@ -1,5 +1,5 @@
 // The shop poster's three designs keep every text inside its box, in Chinese and in English, with the sample
-// shop's owner, phone and address and a 40-character shop name: the subtitle ends above the storefront, the
+// shop's owner, phone and address (their captions with the colon of the language) and a 40-character shop name: the subtitle ends above the storefront, the
 // service tags and the shop name shrink before they are cut. The check reads the boxes the canvas laid out and
 // measures each drawn line's ink again (support/fitted_text_checks.h); a repaint draws the same texts.
 #include "core/utils/json_value.h"
@@ -36,6 +36,13 @@ TEST(ShopPosterCanvas, EveryDesignKeepsEveryTextInItsBox)
                     shown << text.text;
                 EXPECT_TRUE(shown.contains(content.shopName));
                 EXPECT_TRUE(shown.contains(content.ownerName));
+                // The contact lines: a full-width colon in Chinese, "Phone: " with an ASCII colon in English.
+                EXPECT_TRUE(shown.contains(english ? QStringLiteral("Phone: ") + content.phone
+                                                   : QStringLiteral("电话：") + content.phone))
+                    << shown.join(u'|').toStdString();
+                EXPECT_TRUE(shown.contains(english ? QStringLiteral("Address: ") + content.address
+                                                   : QStringLiteral("地址：") + content.address))
+                    << shown.join(u'|').toStdString();
                 EXPECT_EQ(textMisfits(texts, QRectF(0, 0, 650, 1040)).join(QLatin1Char('\n')).toStdString(), "");
                 // A repaint draws what the first pass laid out.
                 const QList<FittedText> again = canvas.texts();

@@ -160,6 +160,10 @@ TEST_F(ShopPosterPageTest, ActionsRefusedUntilTheCodeIsReadyAndEnglishTexts)
     ASSERT_TRUE(QTest::qWaitFor([page] { return !page->pager()->isMoving(); }, 20000));
     EXPECT_EQ(page->currentIndex(), 2);
     keepShot(page, QStringLiteral("shop_poster_page_en"));
+    // In Uyghur the page and its posters show their Chinese texts: the page has an English form and a Chinese one.
+    runTask(languages->setLanguage(QStringLiteral("ug")));
+    settleEvents();
+    keepShot(page, QStringLiteral("shop_poster_page_ug"));
 }
 
 TEST_F(ShopPosterPageTest, DialogShowsThePosterAndClosesFromItsHeader)

@@ -314,7 +314,8 @@ TEST_F(SmartEntryFlowTest, PublishingFailuresBecomeWarningsOfASuccessfulStockIn)
     EXPECT_TRUE(toasts.last().startsWith(u"商品已入库，但上架小店失败："_s)) << toasts.last().toStdString();
 }
 
-// Both publishing steps fail: the toast is one sentence in every language, each step's failure said once.
+// Both publishing steps fail: the toast is one sentence in every language, Chinese included, each step's failure
+// said once.
 TEST_F(SmartEntryFlowTest, ThePublishFailureToastReadsWholeInEveryLanguage)
 {
     replies.insert(u"/api/add-inventory.php"_s, jsonObj(R"({"success":true,"data":{"id":501}})"));
@@ -335,7 +336,7 @@ TEST_F(SmartEntryFlowTest, ThePublishFailureToastReadsWholeInEveryLanguage)
 
     // The backend's own reason ("网络异常") stands as it wrote it in every language; the rest is the client's.
     const QString toast = toasts.last();
-    EXPECT_EQ(toast, u"商品已入库，但发布同行圈失败：发布失败：网络异常；上架小店失败：发布失败：网络异常"_s);
+    EXPECT_EQ(toast, u"商品已入库，但发布同行圈失败：网络异常；上架小店失败：网络异常"_s);
     runTask(languages->setLanguage(u"en"_s));
     EXPECT_EQ(scope->i18n().literal(toast), u"Stocked in, but not everything went through. Posting to the peer circle "
                                             u"failed: 网络异常; Listing in the shop failed: 网络异常"_s);

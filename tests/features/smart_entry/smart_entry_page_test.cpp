@@ -2,7 +2,9 @@
 // switches, the photo rail with its uploads and reordering, and the screen in Chinese and English.
 #include "features/smart_entry/presentation/smart_entry_page.h"
 
+#include "core/localization/qt_translations.h"
 #include "core/network/image_upload_client.h"
+#include "core/product/model_spec_catalog.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/json_value.h"
 #include "core/widgets/app_toast.h"
@@ -12,9 +14,12 @@
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
 #include "support/test_shots.h"
+#include "support/untranslated_texts.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -768,4 +773,82 @@ TEST_F(SmartEntryPageTest, PublishSwitchesAreSeenOnAndOffOnTheScreen)
         state->removeImage(0);
         ASSERT_TRUE(waitUntil([state] { return state->images().isEmpty(); }));
     }
+}
+
+// The photo chooser of the page reads wholly in the user's language: it opens over the page, so its filter is the
+// page's own word for pictures in English, never "图片", and Qt's captions are Qt's English (kept as
+// photo_chooser_en.png).
+TEST_F(SmartEntryPageTest, ThePhotoChooserOpensOverThePageInTheUsersLanguage)
+{
+    signInOwner();
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+    runTask(languages->setLanguage(u"en"_s));
+    ASSERT_TRUE(followQtTranslations(u"en"_s));
+    SmartEntryServices s = SmartEntryServices::defaults();
+    s.picker = nullptr; // the page's own chooser
+    SmartEntryPage *page = openPage(std::move(s));
+    QCoro::Task<void> picking = page->state()->pickImages();
+    QFileDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *shown = qobject_cast<QFileDialog *>(widget); shown && shown->isVisible())
+                dialog = shown;
+        return dialog != nullptr;
+    }));
+    dialog->resize(760, 480);
+    const QWidget *over = dialog->parentWidget();
+    const QStringList filters = dialog->nameFilters();
+    const QStringList chinese = untranslatedTexts(dialog);
+    test_shots::keep(dialog, u"photo_chooser_en"_s);
+    dialog->reject();
+    runTask(std::move(picking));
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false);
+
+    EXPECT_EQ(over ? over->window() : nullptr, page->window());
+    ASSERT_EQ(filters.size(), 1);
+    EXPECT_TRUE(filters.first().startsWith(scope->i18n().literal(u"图片"_s) + u" (*.jpg"_s)) << filters.first().toStdString();
+    EXPECT_TRUE(chinese.isEmpty()) << chinese.join(u'\n').toStdString();
+}
+
+// The colour chips of a recognised model read as the catalogue writes them in every language, each the value it
+// enters, so no row mixes translated and untranslated names ("暗紫色 / Gold"); the row's custom chip and the other
+// rows' chips read in the user's language.
+TEST_F(SmartEntryPageTest, TheColourChipsReadAsTheCatalogueWritesThem)
+{
+    signInOwner();
+    runTask(languages->setLanguage(u"en"_s));
+    SmartEntryServices s = services();
+    s.fetchSpecs = [](QString id, QString, QString, bool) -> QCoro::Task<CategorySpecBundle> {
+        CategorySpecBundle bundle;
+        bundle.categoryId = id;
+        bundle.specs = {jsonObj(R"({"id":"s1","name":"颜色"})"), jsonObj(R"({"id":"s3","name":"成色"})")};
+        co_return bundle;
+    };
+    SmartEntryPage *page = openPage(s);
+    SmartEntryController *state = page->state();
+    state->setText(SmartEntryField::brand, u"苹果"_s);
+    state->setText(SmartEntryField::model, u"iPhone 14 Pro"_s);
+    runTask(state->loadCategorySpecs(u"11"_s));
+    QApplication::processEvents();
+
+    const QStringList catalogue = ModelSpecCatalog::fieldDefaults(u"苹果"_s, u"color"_s, u"iPhone 14 Pro"_s);
+    ASSERT_FALSE(catalogue.isEmpty());
+    QStringList colours;
+    QStringList others;
+    for (QPushButton *chip : page->findChildren<QPushButton *>(u"smart-entry-chip"_s)) {
+        const QString value = chip->property("chipValue").toString();
+        if (catalogue.contains(value)) {
+            colours << chip->text();
+            EXPECT_EQ(paintedShopTexts(chip), std::optional<QStringList>(QStringList{value})) << value.toStdString();
+        } else {
+            others << chip->text();
+        }
+    }
+    EXPECT_EQ(colours, catalogue);
+    for (const QString &caption : others)
+        EXPECT_TRUE(hanRuns(caption).isEmpty()) << caption.toStdString();
+    QStringList customs;
+    for (QPushButton *custom : page->findChildren<QPushButton *>(u"smart-entry-chip-custom"_s))
+        customs << custom->text();
+    EXPECT_TRUE(customs.contains(u"Custom"_s)) << customs.join(u", "_s).toStdString();
 }

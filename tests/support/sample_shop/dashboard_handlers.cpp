@@ -32,9 +32,9 @@ std::string dayText(const QDate &day)
 }
 
 // The range a request asks for: explicit dates, else `period` (today, month, all), else year/month.
-Range rangeOf(const SampleCall &call, const std::string &period)
+Range rangeOf(const SampleShop &shop, const SampleCall &call, const std::string &period)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = shop.today();
     Range range{call.param("start_date"), call.param("end_date")};
     if (!range.start.empty() || !range.end.empty())
         return range;
@@ -286,8 +286,8 @@ TestBackend::Response dashboardStats(SampleShop &shop, const SampleCall &call)
 {
     if (call.param("periods") == "today,month") {
         json::object halves;
-        halves["today"] = periodFigures(shop, call, rangeOf(call, "today"));
-        halves["month"] = periodFigures(shop, call, rangeOf(call, "month"));
+        halves["today"] = periodFigures(shop, call, rangeOf(shop, call, "today"));
+        halves["month"] = periodFigures(shop, call, rangeOf(shop, call, "month"));
         json::object reply;
         reply["success"] = true;
         reply["message"] = "ok";
@@ -296,7 +296,7 @@ TestBackend::Response dashboardStats(SampleShop &shop, const SampleCall &call)
         return TestBackend::json(json::serialize(reply));
     }
     const std::string period = call.param("period");
-    return sample::ok(periodFigures(shop, call, rangeOf(call, period.empty() ? "month" : period)));
+    return sample::ok(periodFigures(shop, call, rangeOf(shop, call, period.empty() ? "month" : period)));
 }
 
 TestBackend::Response statsBundle(SampleShop &shop, const SampleCall &call)
@@ -304,7 +304,7 @@ TestBackend::Response statsBundle(SampleShop &shop, const SampleCall &call)
     std::string include = call.param("include");
     if (include.empty())
         include = "inventory,sales,staff_ranking,category_ranking";
-    const Range range = rangeOf(call, call.param("period"));
+    const Range range = rangeOf(shop, call, call.param("period"));
     auto asked = [&](const std::string &block) { return ("," + include + ",").find("," + block + ",") != std::string::npos; };
     json::object data;
     if (asked("inventory"))
@@ -328,7 +328,7 @@ TestBackend::Response statsBundle(SampleShop &shop, const SampleCall &call)
 
 json::object sample::periodFigures(SampleShop &shop, const SampleCall &call, const std::string &period)
 {
-    return dashboard_handlers::periodFigures(shop, call, dashboard_handlers::rangeOf(call, period));
+    return dashboard_handlers::periodFigures(shop, call, dashboard_handlers::rangeOf(shop, call, period));
 }
 
 void installDashboardHandlers(SampleShopRoutes &routes)
@@ -341,9 +341,9 @@ void installDashboardHandlers(SampleShopRoutes &routes)
     });
     // The finance statistics come from the ledger, which the finance handlers keep.
     routes.read("/api/get-staff-ranking.php", [](SampleShop &shop, const SampleCall &call) {
-        return sample::ok(ranking(shop, call, rangeOf(call, call.param("period")), true));
+        return sample::ok(ranking(shop, call, rangeOf(shop, call, call.param("period")), true));
     });
     routes.read("/api/get-category-ranking.php", [](SampleShop &shop, const SampleCall &call) {
-        return sample::ok(ranking(shop, call, rangeOf(call, call.param("period")), false));
+        return sample::ok(ranking(shop, call, rangeOf(shop, call, call.param("period")), false));
     });
 }

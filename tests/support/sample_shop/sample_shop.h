@@ -16,6 +16,8 @@
 
 #include "core/utils/json_value.h"
 
+#include <QDate>
+
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -106,12 +108,17 @@ public:
 
     // The local time as the backend writes it: "yyyy-MM-dd HH:mm:ss".
     static std::string now();
+    // The day the period figures count as today (and whose month as this month): the calendar's, or the day a test
+    // set before anything was served (a day of the fixture's sales, so that the day and its month differ).
+    QDate today() const { return m_today.isValid() ? m_today : QDate::currentDate(); }
+    void setToday(QDate day) { m_today = day; }
 
 private:
     std::string m_fixturesDir;
     std::uint64_t m_serial = 0;
     std::mutex m_mutex;
     std::string m_storeId;
+    QDate m_today;
     json::array m_products;
     json::array m_sales;
     json::array m_categories;

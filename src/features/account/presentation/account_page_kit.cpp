@@ -237,8 +237,9 @@ void DangerSmsBlock::refresh()
 {
     using account_page_kit::literal;
     m_label->setText(m_maskedPhone.isEmpty() ? literal(this, QStringLiteral("短信验证码（发送至绑定手机号）"))
-                                             : literal(this, QStringLiteral("短信验证码（发送至 ")) + m_maskedPhone
-                                                   + literal(this, QStringLiteral("）")));
+                                             : AppScope::t(this, QStringLiteral("sentence.smsCodeSentTo"),
+                                                           QStringLiteral("短信验证码（发送至 {phone}）"),
+                                                           {{QStringLiteral("phone"), m_maskedPhone}}));
     m_code->setEnabled(!m_submitting);
     m_code->setPlaceholderText(account_page_kit::literal(this, QStringLiteral("请输入6位验证码")));
     const int remaining = m_countdown->remaining();
@@ -248,7 +249,8 @@ void DangerSmsBlock::refresh()
     else if (remaining < 1)
         m_send->setText(account_page_kit::literal(this, QStringLiteral("获取验证码")));
     else
-        m_send->setText(QString::number(remaining) + account_page_kit::literal(this, QStringLiteral(" 秒")));
+        m_send->setText(AppScope::t(this, QStringLiteral("sentence.secondsLeftSpaced"), QStringLiteral("{count} 秒"),
+                                    {{QStringLiteral("count"), QString::number(remaining)}}));
 }
 
 QCoro::Task<void> DangerSmsBlock::send()

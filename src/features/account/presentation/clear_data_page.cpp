@@ -442,9 +442,10 @@ void ClearDataTargetPage::refresh()
     const bool factory = m_mode == QLatin1String("factory");
     if (auto *bar = findChild<Text *>(QStringLiteral("clearDataTitle")))
         bar->setText(factory ? QStringLiteral("恢复初始") : QStringLiteral("数据清理"));
-    m_partialTab->setText(lit(this, QStringLiteral("选择清理")) + QLatin1Char('\n')
+    // Each tab: a title over its caption, two lines each read through its own row.
+    m_partialTab->setText(lit(this, QStringLiteral("选择清理")) + QLatin1Char('\n') // joined-text: ok (two lines)
                           + lit(this, QStringLiteral("按模块清理，分类/店员保留")));
-    m_factoryTab->setText(lit(this, QStringLiteral("恢复初始")) + QLatin1Char('\n')
+    m_factoryTab->setText(lit(this, QStringLiteral("恢复初始")) + QLatin1Char('\n') // joined-text: ok (two lines)
                           + lit(this, QStringLiteral("回到刚注册")));
     const QString idle = QStringLiteral("QPushButton { background: white; color: #4E5969; border-radius: 12px;"
                                         " font-weight: 700; }");

@@ -471,12 +471,13 @@ QCoro::Task<void> DeletionLogsPage::clearAll()
     QPointer<DeletionLogsPage> self(this);
     const QString scope = m_entityType == QLatin1String("all")
                               ? lit(this, QStringLiteral("全部可恢复记录"))
-                              : lit(this, DeletionLogRecords::typeLabel(m_entityType)) + lit(this, QStringLiteral("的可恢复记录"));
+                              : AppScope::t(this, QStringLiteral("sentence.restorableOfType"), QStringLiteral("{type}的可恢复记录"),
+                                            {{QStringLiteral("type"), lit(this, DeletionLogRecords::typeLabel(m_entityType))}});
     AppConfirmDialogOptions options;
     options.title = QStringLiteral("一键清空");
-    options.message = lit(this, QStringLiteral("将物理删除")) + scope
-                      + lit(this, QStringLiteral("的快照和图片，并从列表移除，无法再恢复。")) + QLatin1Char('\n')
-                      + lit(this, QStringLiteral("确定继续？"));
+    options.message = AppScope::t(this, QStringLiteral("sentence.purgeConfirm"),
+                                  QStringLiteral("将物理删除{scope}的快照和图片，并从列表移除，无法再恢复。\n确定继续？"),
+                                  {{QStringLiteral("scope"), scope}});
     options.confirmText = QStringLiteral("清空");
     options.confirmTextColor = QColor(0xF5, 0x3F, 0x3F);
     const bool confirmed = co_await showAppConfirmDialog(this, options);

@@ -541,7 +541,9 @@ QCoro::Task<void> ProfileEditPage::sendChangePhoneSms()
                 if (masked.isEmpty() && isAccountPhone(old))
                     masked = old.left(3) + QStringLiteral("****") + old.right(4);
                 AppToast::show(this, masked.isEmpty() ? profile_edit_page::lit(this, QStringLiteral("验证码已发送"))
-                                                      : profile_edit_page::lit(this, QStringLiteral("验证码已发送至")) + masked);
+                                                      : AppScope::t(this, QStringLiteral("sentence.codeSentTo"),
+                                                                    QStringLiteral("验证码已发送至{phone}"),
+                                                                    {{QStringLiteral("phone"), masked}}));
                 m_countdown->start();
             }
         }
@@ -787,11 +789,13 @@ void ProfileEditPage::refresh()
                                                                         : QString();
     m_changeNote->setText(masked.isEmpty()
                               ? lit(this, QStringLiteral("更换手机号需先验证原手机号，验证通过后才会保存"))
-                              : lit(this, QStringLiteral("更换手机号需先验证原手机号 ")) + masked
-                                    + lit(this, QStringLiteral("，验证通过后才会保存")));
+                              : AppScope::t(this, QStringLiteral("sentence.verifyOldPhoneFirst"),
+                                            QStringLiteral("更换手机号需先验证原手机号 {phone}，验证通过后才会保存"),
+                                            {{QStringLiteral("phone"), masked}}));
     m_code->setPlaceholderText(lit(this, QStringLiteral("请输入原手机号收到的验证码")));
     const int remaining = m_countdown->remaining();
-    m_send->setText(remaining >= 1 ? QString::number(remaining) + lit(this, QStringLiteral("秒"))
+    m_send->setText(remaining >= 1 ? AppScope::t(this, QStringLiteral("sentence.secondsLeft"), QStringLiteral("{count}秒"),
+                                                 {{QStringLiteral("count"), QString::number(remaining)}})
                     : m_sending    ? lit(this, QStringLiteral("发送中"))
                                    : lit(this, QStringLiteral("获取验证码")));
     m_send->setEnabled(!m_sending && remaining < 1 && !m_saving);

@@ -1,6 +1,7 @@
 #include "features/auth/data/auth_service.h"
 
 #include "core/auth/account_status_checker.h"
+#include "core/localization/composed_sentence.h"
 #include "core/network/api_client.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/app_storage_keys.h"
@@ -358,7 +359,9 @@ QCoro::Task<AuthResult> AuthService::persistAuth(json::object reply, QString typ
             missing << QStringLiteral("token");
         if (finalUserId.isEmpty())
             missing << QStringLiteral("user_id");
-        co_return auth_service::failure(QStringLiteral("登录返回数据不完整(") + missing.join(QLatin1Char(',')) + QLatin1Char(')'));
+        co_return auth_service::failure(composeSentence(QStringLiteral("sentence.loginDataIncomplete"),
+                                                        QStringLiteral("登录返回数据不完整({fields})"),
+                                                        {{.name = QStringLiteral("fields"), .text = missing.join(QLatin1Char(','))}}));
     }
 
     const json::object staffSnapshot = staff ? auth_service::buildStaffInfoSnapshot(data, user) : json::object();

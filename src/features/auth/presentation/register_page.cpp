@@ -247,7 +247,8 @@ void RegisterPage::refresh()
     const int remaining = m_countdown->remaining();
     m_send->setEnabled(!m_sending && remaining < 1 && !m_submitting);
     m_send->setText(m_sending ? QStringLiteral("…")
-                    : remaining >= 1 ? QString::number(remaining) + lit(this, QStringLiteral(" 秒"))
+                    : remaining >= 1 ? AppScope::t(this, QStringLiteral("sentence.secondsLeftSpaced"), QStringLiteral("{count} 秒"),
+                                                   {{QStringLiteral("count"), QString::number(remaining)}})
                                      : lit(this, QStringLiteral("获取验证码")));
     m_submit->setEnabled(!m_submitting);
     m_submit->setText(m_submitting ? QStringLiteral("…") : lit(this, QStringLiteral("注册")));

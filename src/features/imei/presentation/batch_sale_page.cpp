@@ -324,7 +324,7 @@ QString BatchSale::appendUnlistWarning(const QString &text, const QStringList &f
                            QStringLiteral("{text}\n\n注意：{first}、{second}自动下架失败，请手动下架。"),
                            {before,
                             {.name = QStringLiteral("first"), .text = failedChannels.value(0), .clientWords = true},
-                            {.name = QStringLiteral("second"), .text = failedChannels.mid(1).join(QStringLiteral("、")),
+                            {.name = QStringLiteral("second"), .text = listSentence(failedChannels.mid(1), true),
                              .clientWords = true}});
 }
 
@@ -447,7 +447,9 @@ QStringList BatchSalePage::collectSubmitIssues() const
         issues << QStringLiteral("当前账号没有销售出库权限");
     for (const BatchSaleItem &line : m_items) {
         if (line.quantity <= 0 || line.salePrice <= 0) {
-            issues << QStringLiteral("商品“%1”的数量或价格无效，请检查后再结算").arg(line.displayName);
+            issues << composeSentence(QStringLiteral("sentence.batchSaleLineInvalid"),
+                                      QStringLiteral("商品“{name}”的数量或价格无效，请检查后再结算"),
+                                      {{.name = QStringLiteral("name"), .text = line.displayName}});
             break;
         }
     }
@@ -666,7 +668,9 @@ QCoro::Task<void> BatchSalePage::showNotFoundDialog(QString code)
     QPointer<BatchSalePage> self(this);
     AppConfirmDialogOptions options;
     options.title = QStringLiteral("未找到商品");
-    options.message = QStringLiteral("没有找到编码为 ") + code + QStringLiteral(" 的商品，是否去入库？");
+    options.message = composeSentence(QStringLiteral("sentence.batchSaleNotFound"),
+                                      QStringLiteral("没有找到编码为 {code} 的商品，是否去入库？"),
+                                      {{.name = QStringLiteral("code"), .text = code}});
     options.confirmText = QStringLiteral("去入库");
     const bool go = co_await showAppConfirmDialog(this, std::move(options));
     if (!self || !go)
@@ -852,7 +856,11 @@ QCoro::Task<void> BatchSalePage::submitBatchSale()
         co_return;
     const QStringList issues = collectSubmitIssues();
     if (!issues.isEmpty()) {
-        const auto issueList = issues.join(u'\n');
+        // Each issue in the user's language, one a line.
+        QStringList shown;
+        for (const QString &issue : issues)
+            shown << lit(issue);
+        const auto issueList = shown.join(u'\n');
         co_await showInfoDialog(QStringLiteral("提示"), issueList);
         co_return;
     }
@@ -1291,7 +1299,9 @@ QWidget *BatchSalePage::productCard(int index, const BatchSaleItem &line)
         texts->addWidget(specs);
     }
     if (!line.code.isEmpty())
-        texts->addWidget(label(lit(QStringLiteral("编码：")) + line.code, QStringLiteral("font-size: 12px; color: #6B7280; border: none;")));
+        texts->addWidget(label(lit(composeSentence(QStringLiteral("sentence.batchSaleLineCode"), QStringLiteral("编码：{code}"),
+                                                   {{.name = QStringLiteral("code"), .text = line.code}})),
+                               QStringLiteral("font-size: 12px; color: #6B7280; border: none;")));
     top->addLayout(texts, 1);
     auto *remove = new QPushButton(lit(QStringLiteral("删除")));
     remove->setObjectName(QStringLiteral("batchSaleRemove"));
@@ -1408,7 +1418,8 @@ void BatchSalePage::refreshFigures()
     m_summaryAmount->setText(amountText);
     const QString customerName = firstNonEmptyText(m_customer, {"name"}, EmptyTexts::blankOrNull);
     m_customerButton->setText(customerName.isEmpty() ? lit(QStringLiteral("散客")) : customerName);
-    m_barCount->setText(lit(QStringLiteral("当前清单 · ")) + quantityText);
+    m_barCount->setText(AppScope::t(this, QStringLiteral("sentence.batchSaleListCount"), QStringLiteral("当前清单 · {count}"),
+                                    {{QStringLiteral("count"), quantityText}}));
     m_barAmount->setText(amountText);
     m_settle->setText(lit(m_submitting ? QStringLiteral("结算中...") : QStringLiteral("一键结算")));
     m_settle->setEnabled(canSubmit());

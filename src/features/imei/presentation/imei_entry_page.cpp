@@ -1,5 +1,6 @@
 #include "features/imei/presentation/imei_entry_page.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/routing/app_page_back.h"
 #include "core/auth/auth_context_resolver.h"
 #include "core/auth/staff_permission.h"
@@ -401,7 +402,7 @@ json::object ImeiEntry::decorateCategorySpec(const json::object &row, const QStr
     if (placeholder.isEmpty())
         placeholder = textOf(member(row, "description"));
     if (placeholder.isEmpty())
-        placeholder = u"请输入"_s + (name.isEmpty() ? u"规格"_s : name);
+        placeholder = composeSentence(u"sentence.enterValue"_s, u"请输入{name}"_s, {{.name = u"name"_s, .text = name.isEmpty() ? u"规格"_s : name, .clientWords = true}});
     out["placeholder"] = toJsonString(placeholder);
     out["fieldKey"] = ""; // read afresh below, not from a stale member
     out["fieldKey"] = toJsonString(productSpecificationFieldKey(json::value(out)));
@@ -587,7 +588,7 @@ ImeiEntryServices ImeiEntryServices::defaults()
         return openAppScanPage(page, std::move(purpose), u"安卓对准 IMEI，苹果可识别序列号"_s,
                                AppScanProfile::standard, LocalTextRecognitionValueKind::imeiPreferredThenSerial);
     };
-    services.picker = std::make_shared<FileDialogImagePicker>();
+    // No picker: the page opens its file chooser over itself, where its scope carries the language.
     services.upload = [](AppPickedImage picked) -> QCoro::Task<AppImageUploadResult> {
         const QString path = picked.file.path;
         const QString name = path.section(u'\\', -1);
@@ -606,6 +607,8 @@ ImeiEntryPage::ImeiEntryPage(QVariantMap query, QWidget *parent, ImeiEntryServic
     , m_timings(timings)
 {
     setObjectName(u"imeiEntryPage"_s);
+    if (!m_services.picker)
+        m_services.picker = std::make_shared<FileDialogImagePicker>(this);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"#imeiEntryPage { background: #F6F7F9; }"_s);
     m_recognizeProgressTimer = new QTimer(this);
@@ -1931,7 +1934,7 @@ QWidget *ImeiEntryPage::buildSpecBlock(const json::object &spec)
     const QString name = ImeiEntry::textOf(member(spec, "name"));
     QString hint = ImeiEntry::textOf(member(spec, "placeholder"));
     if (hint.isEmpty())
-        hint = u"请输入"_s + name;
+        hint = composeSentence(u"sentence.enterValue"_s, u"请输入{name}"_s, {{.name = u"name"_s, .text = name, .clientWords = true}});
     auto *block = new QWidget;
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
@@ -2042,7 +2045,8 @@ void ImeiEntryPage::refresh()
         if (it.value()->text() != m_texts.value(it.key()))
             it.value()->setText(m_texts.value(it.key()));
     m_grid->setImages(m_imageUrls);
-    m_photoCount->setText(lit(u"已选"_s) + u' ' + QString::number(m_imageUrls.size()) + u"/6 "_s + lit(u"张"_s).trimmed());
+    m_photoCount->setText(AppScope::t(this, u"sentence.photosChosen"_s, u"已选 {count}/6 张"_s,
+                                      {{u"count"_s, QString::number(m_imageUrls.size())}}));
     m_cancelButton->setEnabled(!m_submitting);
     m_submitButton->setEnabled(!m_submitting);
     m_submitButton->setText(lit(m_submitting ? u"入库中..."_s : u"确认入库"_s));

@@ -46,6 +46,7 @@ struct ImeiEntryTimings {
 struct ImeiEntryServices {
     // Opens the camera scan page with the purpose label; nullopt when the user leaves it.
     std::function<QCoro::Task<std::optional<QString>>(QWidget *page, QString purpose)> scan;
+    // Empty: the page's file chooser, opened over the page.
     std::shared_ptr<AppImagePicker> picker;
     // Prepares and uploads one picked picture.
     std::function<QCoro::Task<AppImageUploadResult>(AppPickedImage picked)> upload;

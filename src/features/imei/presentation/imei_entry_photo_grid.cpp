@@ -25,7 +25,8 @@ ImeiEntryPhotoGrid::ImeiEntryPhotoGrid(ImeiEntryPhotoGridHooks hooks, QWidget *p
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     m_add->setObjectName(u"imeiEntryAddImage"_s);
-    m_add->setText(u"+\n"_s + (m_hooks.literal ? m_hooks.literal(u"添加图片"_s) : u"添加图片"_s));
+    m_add->setText(u"+\n"_s // joined-text: ok (a plus sign over its caption)
+                   + (m_hooks.literal ? m_hooks.literal(u"添加图片"_s) : u"添加图片"_s));
     m_add->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_add->setCursor(Qt::PointingHandCursor);
     m_add->setStyleSheet(u"QToolButton { background: #F9FAFB; border: 1px dashed #D1D5DB; border-radius: 12px; color: #6B7280;"

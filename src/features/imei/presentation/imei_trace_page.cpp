@@ -302,9 +302,9 @@ json::array ImeiTrace::simplifyTimeline(const json::value *entries, const json::
                 const QString bare = withoutSpaces(part);
                 const bool drop = (!t.isEmpty() && part == t) || (!c.isEmpty() && !s.isEmpty() && part == c + u' ' + s)
                                   || (!c.isEmpty() && part == c) || (!s.isEmpty() && part == s)
-                                  || (!r.isEmpty() && bare == QStringLiteral("标价¥") + r)
+                                  || (!r.isEmpty() && bare == QStringLiteral("标价¥") + r) // joined-text: ok (a comparison)
                                   || (!canViewCost && part.contains(QStringLiteral("成本")))
-                                  || (canViewCost && !k.isEmpty() && bare == QStringLiteral("成本¥") + k);
+                                  || (canViewCost && !k.isEmpty() && bare == QStringLiteral("成本¥") + k); // joined-text: ok (as above)
                 if (!drop)
                     kept << part;
             }
@@ -575,7 +575,7 @@ void ImeiTracePage::rebuild()
         bannerLayout->addStretch();
         m_column->addWidget(banner);
     } else {
-        auto *back = new QPushButton(QStringLiteral("‹ ") + lit(QStringLiteral("返回查询")));
+        auto *back = new QPushButton(QStringLiteral("‹ ") + lit(QStringLiteral("返回查询"))); // joined-text: ok (an arrow, then a caption)
         back->setObjectName(QStringLiteral("imeiTraceBack"));
         back->setFlat(true);
         back->setStyleSheet(QStringLiteral("QPushButton { text-align: left; color: #2563EB; font-weight: 700; border: none; }"));
@@ -793,13 +793,15 @@ QWidget *ImeiTracePage::buildProductCard(const json::object &product)
     titleRow->addWidget(name, 1);
     facts->addLayout(titleRow);
     const QString imei = text(product, "imei");
-    facts->addWidget(label(QStringLiteral("IMEI ") + (imei.isEmpty() ? lit(QStringLiteral("无")) : imei),
+    facts->addWidget(label(AppScope::t(this, QStringLiteral("sentence.imeiValue"), QStringLiteral("IMEI {imei}"),
+                                       {{QStringLiteral("imei"), imei.isEmpty() ? lit(QStringLiteral("无")) : imei}}),
                            QStringLiteral("color: #4B5563; font-size: 12px; border: none;")));
     QStringList tags;
     if (const QString type = text(product, "product_type_label"); !type.isEmpty())
         tags << type;
     if (const QString level = text(product, "condition_level"); !level.isEmpty())
-        tags << lit(QStringLiteral("成色 ")) + level;
+        tags << AppScope::t(this, QStringLiteral("sentence.conditionValue"), QStringLiteral("成色 {level}"),
+                            {{QStringLiteral("level"), level}});
     for (const char *key : {"color", "storage"})
         if (const QString tag = text(product, key); !tag.isEmpty())
             tags << tag;

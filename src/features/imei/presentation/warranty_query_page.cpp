@@ -402,7 +402,7 @@ void WarrantyQueryResultPage::rebuild()
     badge->setStyleSheet(QStringLiteral("background: #111111; border-radius: 12px;"));
     badge->setPixmap(appIcon(QStringLiteral("check"), Qt::white).pixmap(14, 14));
     pillLayout->addWidget(badge);
-    pillLayout->addWidget(textLabel(QStringLiteral("Quindaroz ") + lit(QStringLiteral("保修查询")),
+    pillLayout->addWidget(textLabel(lit(QStringLiteral("Quindaroz 保修查询")),
                                     QStringLiteral("font-weight: 700; color: #111111; background: transparent;")));
     pillRow->addStretch();
     pillRow->addWidget(pill);

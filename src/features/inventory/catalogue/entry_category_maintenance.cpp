@@ -1,5 +1,6 @@
 #include "features/inventory/catalogue/entry_category_maintenance.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/network/api_client.h"
 #include "core/utils/user_facing_error.h"
 #include "core/widgets/app_confirm_dialog.h"
@@ -210,10 +211,10 @@ QCoro::Task<void> EntryCategoryMaintenance::showCategoryDialog(QPointer<Inventor
         s.update([&] { s.inlineMessage = QStringLiteral("请先选择品牌"); });
         co_return;
     }
-    const QString word = isMain ? QStringLiteral("品牌") : QStringLiteral("型号");
     EntryTextPrompt prompt;
-    prompt.title = (editing ? QStringLiteral("编辑") : QStringLiteral("添加")) + word;
-    prompt.hint = QStringLiteral("请输入") + word + QStringLiteral("名称");
+    prompt.title = isMain ? (editing ? QStringLiteral("编辑品牌") : QStringLiteral("添加品牌"))
+                          : (editing ? QStringLiteral("编辑型号") : QStringLiteral("添加型号"));
+    prompt.hint = isMain ? QStringLiteral("请输入品牌名称") : QStringLiteral("请输入型号名称");
     prompt.initialText = editing ? valueText(editing->if_contains("name")) : QString();
     prompt.confirmLabel = editing ? QStringLiteral("更新") : QStringLiteral("保存");
     if (!isMain) {
@@ -311,8 +312,11 @@ QCoro::Task<void> EntryCategoryMaintenance::confirmDelete(QPointer<InventoryOper
 {
     if (!page)
         co_return;
-    const QString question = (isMain ? QStringLiteral("确定要删除主分类“") : QStringLiteral("确定要删除子分类“"))
-                             + valueText(category.if_contains("name")) + QStringLiteral("”吗？");
+    const QString question =
+        isMain ? composeSentence(QStringLiteral("sentence.deleteMainCategory"), QStringLiteral("确定要删除主分类“{name}”吗？"),
+                                 {{.name = QStringLiteral("name"), .text = valueText(category.if_contains("name"))}})
+               : composeSentence(QStringLiteral("sentence.deleteSubCategory"), QStringLiteral("确定要删除子分类“{name}”吗？"),
+                                 {{.name = QStringLiteral("name"), .text = valueText(category.if_contains("name"))}});
     const bool confirmed = co_await confirm(page, question);
     if (!confirmed || !page)
         co_return;

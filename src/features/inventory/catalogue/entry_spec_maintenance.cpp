@@ -1,5 +1,6 @@
 #include "features/inventory/catalogue/entry_spec_maintenance.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/network/api_client.h"
 #include "core/product/product_display.h"
 #include "core/utils/user_facing_error.h"
@@ -80,7 +81,9 @@ QString EntrySpecMaintenance::hintText(const json::object &row)
     }
     const QString label = EntrySpecRows::displayName(row);
     const QString example = placeholderFor(label);
-    return example.isEmpty() ? QStringLiteral("请输入") + label : example;
+    return example.isEmpty() ? composeSentence(QStringLiteral("sentence.enterValue"), QStringLiteral("请输入{name}"),
+                                               {{.name = QStringLiteral("name"), .text = label, .clientWords = true}})
+                             : example;
 }
 
 bool EntrySpecMaintenance::canEdit(const InventoryOperationPage &page, const json::object &row)
@@ -169,7 +172,8 @@ QCoro::Task<void> EntrySpecMaintenance::confirmDelete(QPointer<InventoryOperatio
 {
     if (!page)
         co_return;
-    const QString question = QStringLiteral("确定要删除规格“") + EntrySpecRows::displayName(row) + QStringLiteral("”吗？");
+    const QString question = composeSentence(QStringLiteral("sentence.deleteSpec"), QStringLiteral("确定要删除规格“{name}”吗？"),
+                                             {{.name = QStringLiteral("name"), .text = EntrySpecRows::displayName(row)}});
     const bool confirmed = co_await EntryCategoryMaintenance::confirm(page, question);
     if (!confirmed || !page)
         co_return;

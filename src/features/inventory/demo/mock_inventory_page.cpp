@@ -246,8 +246,11 @@ private:
         layout->addWidget(mark);
         auto *texts = new QVBoxLayout;
         texts->addWidget(new Text((colour + QLatin1Char(' ') + storage).trimmed()));
-        texts->addWidget(mock_inventory_page::styledText(QStringLiteral("串码: ") + imei + QStringLiteral("  成本: ¥")
-                                        + MockInventoryPage::money(MockInventoryPage::toDouble(item.if_contains("cost_price"))),
+        texts->addWidget(mock_inventory_page::styledText(
+            composeSentence(QStringLiteral("sentence.mockUnitLine"), QStringLiteral("串码: {imei}  成本: ¥{cost}"),
+                            {{.name = QStringLiteral("imei"), .text = imei},
+                             {.name = QStringLiteral("cost"),
+                              .text = MockInventoryPage::money(MockInventoryPage::toDouble(item.if_contains("cost_price")))}}),
                                     QStringLiteral("color: %1; font-size: 12px;").arg(mock_inventory_page::greyText.name())));
         layout->addLayout(texts, 1);
         row->setMinimumHeight(layout->sizeHint().height());
@@ -267,7 +270,8 @@ private:
         const double cost = MockInventoryPage::toDouble(m_units[size_t(m_selected)].item.if_contains("cost_price"));
         const json::value price(toJsonString(m_price->text()));
         const double profit = MockInventoryPage::toDouble(&price) - cost;
-        m_profit->setText(QStringLiteral("预计毛利: ¥") + MockInventoryPage::money(profit));
+        m_profit->setText(composeSentence(QStringLiteral("sentence.mockProfit"), QStringLiteral("预计毛利: ¥{profit}"),
+                                          {{.name = QStringLiteral("profit"), .text = MockInventoryPage::money(profit)}}));
         m_profit->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; padding: 10px; border-radius: 10px;"
                                                " background: #F5F7FA;")
                                     .arg((profit >= 0 ? mock_inventory_page::profitGreen : mock_inventory_page::lossRed).name()));
@@ -576,8 +580,12 @@ void MockInventoryPage::rebuildSoldSection()
         layout->setContentsMargins(0, 6, 0, 6);
         auto *texts = new QVBoxLayout;
         texts->addWidget(new Text((txt(record.if_contains("brand")) + QLatin1Char(' ') + txt(record.if_contains("model"))).trimmed()));
-        auto *subtitle = mock_inventory_page::styledText(txt(record.if_contains("sell_time")) + QStringLiteral("  客户: ")
-                                        + txt(record.if_contains("customer_name"), QStringLiteral("散客")),
+        const QString customer = txt(record.if_contains("customer_name"));
+        auto *subtitle = mock_inventory_page::styledText(
+            composeSentence(QStringLiteral("sentence.mockSoldLine"), QStringLiteral("{time}  客户: {customer}"),
+                            {{.name = QStringLiteral("time"), .text = txt(record.if_contains("sell_time"))},
+                             {.name = QStringLiteral("customer"), .text = customer.isEmpty() ? QStringLiteral("散客") : customer,
+                              .clientWords = customer.isEmpty()}}),
                                     QStringLiteral("color: %1; font-size: 12px;").arg(mock_inventory_page::greyText.name()));
         subtitle->setObjectName(QStringLiteral("mockInventorySoldSubtitle"));
         subtitle->setWordWrap(true);

@@ -1,6 +1,7 @@
 #include "features/inventory/detail/product_detail_view.h"
 
 #include "core/images/network_image_file_cache.h"
+#include "core/localization/composed_sentence.h"
 #include "core/product/product_display.h"
 #include "core/routing/app_page_back.h"
 #include "core/storage/app_storage.h"
@@ -442,8 +443,9 @@ QWidget *ProductDetailView::build(InventoryOperationPage &page)
                                           EmptyTexts::blankOrNull);
         if (price.isEmpty())
             price = QStringLiteral("0.00");
-        auto *priceText = new QLabel(QStringLiteral("<span style='font-size:12px'>￥</span><span style='font-size:22px;"
-                                                    "font-weight:700'>%1</span>")
+        // One left-to-right run in every language: on a right-to-left page the sign stays in front of the price.
+        auto *priceText = new QLabel(QStringLiteral("\u2066<span style='font-size:12px'>￥</span><span style='font-size:22px;"
+                                                    "font-weight:700'>%1</span>\u2069")
                                          .arg(price.toHtmlEscaped()),
                                      info);
         priceText->setObjectName(QStringLiteral("productDetailPrice"));
@@ -481,7 +483,8 @@ QWidget *ProductDetailView::build(InventoryOperationPage &page)
             if (!color.isEmpty())
                 badges.append({QStringLiteral("颜色"), color});
             if (!quantity.isEmpty())
-                badges.append({QStringLiteral("库存"), quantity + QStringLiteral("台")});
+                badges.append({QStringLiteral("库存"), composeSentence(QStringLiteral("sentence.unitsTai"), QStringLiteral("{count}台"),
+                                                                    {{.name = QStringLiteral("count"), .text = quantity}})});
         } else {
             badges = detailSpecs(detail);
             if (!badges.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "core/auth/staff_permission.h"
 #include "core/product/product_display.h"
+#include "core/scope/app_scope.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_number_field.h"
@@ -380,9 +381,14 @@ QWidget *ProductEditForm::build(InventoryOperationPage &page)
     auto *photoColumn = new QVBoxLayout(photos);
     photoColumn->setContentsMargins(0, 0, 0, 0);
     photoColumn->addWidget(buildProductEditPhotoGrid(page, photos));
-    QString counter = page.literal(QStringLiteral("已上传 %1/%2 张")).arg(productEditShownPhotos(s).size()).arg(6);
-    if (const std::size_t uploading = s.uploadingEditImages.size())
-        counter += page.literal(QStringLiteral("（上传中 %1 张）")).arg(uploading);
+    const std::size_t uploading = s.uploadingEditImages.size();
+    const I18nParams counts{{QStringLiteral("count"), QString::number(productEditShownPhotos(s).size())},
+                            {QStringLiteral("limit"), QStringLiteral("6")},
+                            {QStringLiteral("uploads"), QString::number(uploading)}};
+    const QString counter = uploading > 0 ? AppScope::t(&page, QStringLiteral("sentence.photosUploadedUploading"),
+                                                        QStringLiteral("已上传 {count}/{limit} 张（上传中 {uploads} 张）"), counts)
+                                          : AppScope::t(&page, QStringLiteral("sentence.photosUploadedOf"),
+                                                        QStringLiteral("已上传 {count}/{limit} 张"), counts);
     auto *count = new QLabel(counter, photos);
     count->setObjectName(QStringLiteral("productEditPhotoCount"));
     count->setStyleSheet(QStringLiteral("font-size: 12px; color: #888888;"));

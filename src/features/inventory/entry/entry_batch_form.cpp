@@ -1,6 +1,7 @@
 #include "features/inventory/entry/entry_batch_form.h"
 
 #include "core/localization/composed_sentence.h"
+#include "core/scope/app_scope.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_network_image.h"
@@ -220,7 +221,9 @@ QWidget *pendingSection(InventoryOperationPage &page, QWidget *parent)
             for (const json::value &pair : *specs) {
                 const QString name = valueText(member(pair, "name"));
                 const QString value = valueText(member(pair, "value"));
-                auto *chip = new QLabel(page.literal(name) + QStringLiteral("：") + value, card);
+                auto *chip = new QLabel(AppScope::t(&page, QStringLiteral("sentence.specChip"), QStringLiteral("{name}：{value}"),
+                                                    {{QStringLiteral("name"), page.literal(name)}, {QStringLiteral("value"), value}}),
+                                        card);
                 chip->setObjectName(QStringLiteral("entryBatchSpecChip"));
                 chip->setTextFormat(Qt::PlainText);
                 chip->setStyleSheet(QStringLiteral("background: #F5F7FA; color: #555555; border-radius: 4px; padding: 2px 6px; font-size: 12px;"));
@@ -235,7 +238,9 @@ QWidget *pendingSection(InventoryOperationPage &page, QWidget *parent)
             auto *icon = new QLabel(card);
             icon->setPixmap(appIcon(QStringLiteral("warning"), QColor(0xE5, 0x39, 0x35)).pixmap(14, 14));
             note->addWidget(icon, 0, Qt::AlignTop);
-            auto *error = new QLabel(page.literal(QStringLiteral("入库失败：")) + text("submit_error"), card);
+            auto *error = new QLabel(AppScope::t(&page, QStringLiteral("sentence.stockInFailedReason"), QStringLiteral("入库失败：{reason}"),
+                                                 {{QStringLiteral("reason"), text("submit_error")}}),
+                                     card);
             error->setObjectName(QStringLiteral("entryBatchItemError"));
             error->setWordWrap(true);
             error->setStyleSheet(QStringLiteral("color: #E53935; font-size: 12px;"));

@@ -321,7 +321,7 @@ private:
             m_cells.append(tile);
         }
         if (EntryPhotos::occupied(s, list) < EntryPhotos::limit) {
-            auto *add = new QPushButton(u"+\n"_s + page.literal(u"添加图片"_s), this);
+            auto *add = new QPushButton(u"+\n"_s + page.literal(u"添加图片"_s), this); // joined-text: ok (a plus sign over its caption)
             add->setObjectName(list == List::entry ? u"entryPhotoAdd"_s : u"productEditPhotoAdd"_s);
             add->setCursor(Qt::PointingHandCursor);
             add->setStyleSheet(u"QPushButton { background: #FFFFFF; border: 1px dashed #C9CDD4; border-radius: %1px;"

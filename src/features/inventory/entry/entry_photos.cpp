@@ -3,6 +3,7 @@
 #include "core/images/app_image_url.h"
 #include "core/images/file_dialog_image_picker.h"
 #include "core/network/image_upload_client.h"
+#include "core/scope/app_scope.h"
 #include "core/utils/async_concurrency.h"
 #include "core/utils/user_facing_error.h"
 #include "features/inventory/entry/entry_forms.h"
@@ -117,15 +118,15 @@ QString EntryPhotos::countLine(const InventoryOperationPage &page, List list)
     const InventoryOperationState &s = page.state();
     const int uploads = int(entry_photos::records(s, list).size());
     if (list == List::entry) {
-        QString line = page.literal(u"已选择 %1/%2 张"_s).arg(occupied(s, list)).arg(limit);
-        if (uploads > 0)
-            line += page.literal(u"，上传中 %1 张"_s).arg(uploads);
-        return line;
+        const I18nParams counts{{u"count"_s, QString::number(occupied(s, list))}, {u"limit"_s, QString::number(limit)},
+                                {u"uploads"_s, QString::number(uploads)}};
+        return uploads > 0 ? AppScope::t(&page, u"sentence.photosChosenUploading"_s, u"已选择 {count}/{limit} 张，上传中 {uploads} 张"_s, counts)
+                           : AppScope::t(&page, u"sentence.photosChosenOf"_s, u"已选择 {count}/{limit} 张"_s, counts);
     }
-    QString line = page.literal(u"已上传 %1/%2 张"_s).arg(s.editImages.size()).arg(limit);
-    if (uploads > 0)
-        line += page.literal(u"（上传中 %1 张）"_s).arg(uploads);
-    return line;
+    const I18nParams counts{{u"count"_s, QString::number(s.editImages.size())}, {u"limit"_s, QString::number(limit)},
+                            {u"uploads"_s, QString::number(uploads)}};
+    return uploads > 0 ? AppScope::t(&page, u"sentence.photosUploadedUploading"_s, u"已上传 {count}/{limit} 张（上传中 {uploads} 张）"_s, counts)
+                       : AppScope::t(&page, u"sentence.photosUploadedOf"_s, u"已上传 {count}/{limit} 张"_s, counts);
 }
 
 void EntryPhotos::setPickerForTesting(std::shared_ptr<AppImagePicker> picker)

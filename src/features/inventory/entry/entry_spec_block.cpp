@@ -3,6 +3,7 @@
 #include "core/product/entry_spec_recommendations.h"
 #include "core/product/model_spec_catalog.h"
 #include "core/product/product_display.h"
+#include "core/scope/app_scope.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/i18n_text.h"
 #include "core/widgets/spec_action_row.h"
@@ -74,8 +75,13 @@ QWidget *chipRow(InventoryOperationPage &page, const json::object &row, const QS
     chipRow->setSpacing(3);
     const QString current = EntrySuggestions::normalizeKey(selected);
     const QString rowId = valueText(row.if_contains("id"));
+    // A colour chip reads as the value it enters, the catalogue's or the shop's name for the colour, in every
+    // language (a row of them is never half translated); the other rows' chips read in the user's language.
+    const bool colours = fieldKey == QLatin1String("color");
     for (const QString &value : values) {
-        QPushButton *button = chip(page.literal(value), EntrySuggestions::normalizeKey(value) == current, false, chips);
+        QPushButton *button = chip(colours ? value : page.literal(value), EntrySuggestions::normalizeKey(value) == current, false, chips);
+        if (colours)
+            markPaintedShopTexts(button, {value}); // the value it paints is the one it enters
         button->setObjectName(QStringLiteral("entrySuggestionChip"));
         button->setProperty("value", value);
         QObject::connect(button, &QPushButton::clicked, button, [self, controller, fieldKey, rowId, value] {
@@ -189,10 +195,10 @@ QWidget *EntrySpecBlock::buildRows(InventoryOperationPage &page, QWidget *parent
             // "请输入" + a name the shop typed: the word is translated, the name stays as typed.
             const QString hint = EntrySpecMaintenance::hintText(row);
             const QString rowLabel = EntrySpecRows::displayName(row);
-            const QString enter = page.literal(QStringLiteral("请输入"));
-            const QString gap = enter == QStringLiteral("请输入") ? QString() : QStringLiteral(" ");
-            edit->setPlaceholderText(hint == QStringLiteral("请输入") + rowLabel ? enter + gap + page.literal(rowLabel)
-                                                                               : page.literal(hint));
+            const bool madeHint = hint == QStringLiteral("请输入") + rowLabel; // joined-text: ok (a comparison)
+            edit->setPlaceholderText(madeHint ? AppScope::t(&page, QStringLiteral("sentence.enterValue"), QStringLiteral("请输入{name}"),
+                                                            {{QStringLiteral("name"), page.literal(rowLabel)}})
+                                              : page.literal(hint));
             // On the used-phone form the chosen category fixes the model once it is there.
             const bool fixedModel = fieldKey == QLatin1String("model") && !page.route().isAccessoryEntry() && !batch
                                     && !controller->trimmed().isEmpty();

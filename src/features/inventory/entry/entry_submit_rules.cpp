@@ -239,9 +239,9 @@ json::object buildAccessoryEntryBody(const EntryBodyInput &in, bool editing)
     body["imei"] = toJsonString(in.imei.trimmed());
     QStringList lines;
     if (!model.isEmpty())
-        lines << u"适用机型："_s + model;
+        lines << u"适用机型："_s + model; // joined-text: ok (the description sent to the backend)
     if (!f.color.isEmpty())
-        lines << u"颜色："_s + f.color;
+        lines << u"颜色："_s + f.color; // joined-text: ok (as above)
     if (!f.description.isEmpty())
         lines << f.description;
     body["description"] = toJsonString(lines.join(u'\n'));

@@ -1,5 +1,6 @@
 #include "features/inventory/entry/entry_supplier_picker.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/routing/app_navigator.h"
 #include "core/widgets/app_icon.h"
 #include "features/inventory/catalogue/entry_bottom_sheet.h"
@@ -127,7 +128,10 @@ QCoro::Task<std::optional<json::object>> EntrySupplierPicker::showOptionPicker(Q
         co_return std::nullopt;
     if (options.empty()) {
         InventoryOperationState &s = page->state();
-        s.update([&] { s.inlineMessage = title + QStringLiteral("数据为空，请稍后再试"); });
+        s.update([&] {
+            s.inlineMessage = composeSentence(QStringLiteral("sentence.noDataYet"), QStringLiteral("{title}数据为空，请稍后再试"),
+                                              {{.name = QStringLiteral("title"), .text = title, .clientWords = true}});
+        });
         co_return std::nullopt;
     }
     auto pick = entry_supplier_picker::pickerFunction()(*page, options, selectedId, title);

@@ -127,17 +127,15 @@ QWidget *header(InventoryOperationPage &page, bool canViewCost, QWidget *parent)
     if (title.isEmpty())
         title = u"全新机库存"_s;
     texts->addWidget(label(title, u"font-size: 17px; font-weight: 700; color: #222222;"_s, box, u"newPhoneHeaderTitle"_s));
-    QString line = page.translate(u"newPhoneDetailPage.header.stockLabel"_s, u"库存"_s) + u' '
-                   + AppScope::counted(&page, qint64(model.index.size()), u" 台"_s);
-    if (canViewCost) {
-        line += u"  "_s + page.translate(u"newPhoneDetailPage.header.totalCostLabel"_s, u"总成本"_s) + u" ￥"_s
-                + model.index.totalCostText();
-    }
+    const QString count = AppScope::counted(&page, qint64(model.index.size()), u" 台"_s);
+    const QString line = canViewCost ? AppScope::t(&page, u"sentence.stockUnitsCostLine"_s, u"库存 {count}  总成本 ￥{cost}"_s,
+                                                   {{u"count"_s, count}, {u"cost"_s, model.index.totalCostText()}})
+                                     : AppScope::t(&page, u"sentence.stockCount"_s, u"库存 {count}"_s, {{u"count"_s, count}});
     Text *summary = label(line, u"font-size: 13px; color: #666666;"_s, box, u"newPhoneHeaderSummary"_s);
     summary->setWordWrap(true);
     texts->addWidget(summary);
     row->addLayout(texts, 1);
-    QPushButton *inbound = pill(u"+ "_s + page.translate(u"common.inbound"_s, u"入库"_s), u"#FFD84D"_s, u"#333333"_s,
+    QPushButton *inbound = pill(u"+ "_s + page.translate(u"common.inbound"_s, u"入库"_s), u"#FFD84D"_s, u"#333333"_s, // joined-text: ok (a sign, then a caption)
                                 true, true, box);
     inbound->setObjectName(u"newPhoneInboundButton"_s);
     QPointer<InventoryOperationPage> self(&page);
@@ -207,14 +205,13 @@ QWidget *summaryCard(InventoryOperationPage &page, bool canViewCost, QWidget *pa
     QWidget *box = card(parent, u"newPhoneSummary"_s);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(14, 8, 14, 8);
-    row->addWidget(label(page.translate(u"inventoryPage.list.inStockCount"_s, u"在库数量"_s) + u": "_s
-                             + QString::number(model.visible.items.size()) + u' '
-                             + page.translate(u"common.unitTai"_s, u"台"_s),
+    row->addWidget(label(AppScope::t(&page, u"sentence.inStockCountLine"_s, u"在库数量: {count} 台"_s,
+                                     {{u"count"_s, QString::number(model.visible.items.size())}}),
                          u"font-size: 13px; color: #333333;"_s, box, u"newPhoneSummaryCount"_s));
     row->addStretch(1);
     if (canViewCost) {
-        row->addWidget(label(page.translate(u"inventoryPage.list.inStockCost"_s, u"在库成本"_s) + u":"_s
-                                 + model.visible.visibleTotalCost + page.translate(u"common.currencyYuan"_s, u"元"_s),
+        row->addWidget(label(AppScope::t(&page, u"sentence.inStockCostLine"_s, u"在库成本:{cost}元"_s,
+                                         {{u"cost"_s, model.visible.visibleTotalCost}}),
                              u"font-size: 13px; color: #1E6FD9;"_s, box, u"newPhoneSummaryCost"_s));
     }
     return box;
@@ -335,8 +332,7 @@ QWidget *unitCard(InventoryOperationPage &page, const json::object &stored, bool
     if (titleIsTheShops)
         titleText->setShopText(title);
     titleRow->addWidget(titleText, 1);
-    titleRow->addWidget(label(page.translate(u"inventoryPage.product.stockPrefix"_s, u"库存"_s) + u' ' + stock + u' '
-                                  + page.translate(u"common.unitTai"_s, u"台"_s),
+    titleRow->addWidget(label(AppScope::t(&page, u"sentence.stockTai"_s, u"库存 {count} 台"_s, {{u"count"_s, stock}}),
                               u"font-size: 11px; color: #8A6D00; background: #FFF6D6; border-radius: 8px; padding: 2px 6px;"_s,
                               box));
     texts->addLayout(titleRow);
@@ -344,7 +340,7 @@ QWidget *unitCard(InventoryOperationPage &page, const json::object &stored, bool
         TextSpan remarkRun{remark};
         remarkRun.shop = true;
         Text *remarkText = label(QString(), u"font-size: 12px; color: #777777;"_s, box, u"newPhoneUnitRemark"_s);
-        remarkText->setSpan(TextSpan{QString(), {TextSpan{page.literal(u"备注"_s) + u"："_s}, remarkRun}});
+        remarkText->setSpan(TextSpan{QString(), {TextSpan{u"备注："_s}, remarkRun}});
         texts->addWidget(remarkText);
     }
     if (!code.isEmpty()) {

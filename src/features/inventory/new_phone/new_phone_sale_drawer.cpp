@@ -1,6 +1,7 @@
 #include "features/inventory/new_phone/new_phone_sale_drawer.h"
 
 #include "core/network/api_client.h"
+#include "core/scope/app_scope.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/app_storage_keys.h"
 #include "core/utils/fire_and_forget.h"
@@ -479,7 +480,8 @@ void DrawerLayer::updateFigures()
     m_profit->setVisible(showProfit);
     if (showProfit) {
         const double profit = price - cost - extra;
-        m_profit->setText(m_page->literal(u"利润预览"_s) + u' ' + NewPhoneDrawerRules::profitText(profit));
+        m_profit->setText(AppScope::t(m_page, u"sentence.profitPreview"_s, u"利润预览 {profit}"_s,
+                                      {{u"profit"_s, NewPhoneDrawerRules::profitText(profit)}}));
         m_profit->setStyleSheet(u"font-size: 14px; font-weight: 700; color: %1;"_s.arg(profit >= 0 ? u"#27AE60"_s : u"#E74C3C"_s));
     }
 }
@@ -536,9 +538,10 @@ void DrawerLayer::refresh()
     m_unitCode->setText(u"IMEI "_s + code);
     m_unitCode->setVisible(!code.isEmpty());
     const bool canViewCost = InventoryOperationPage::hasPermission("can_view_cost");
-    m_unitCost->setText(m_page->literal(u"进货价"_s) + u" ￥"_s
-                        + firstNonEmptyText({firstNonEmptyText(item, {"cost_price", "cost"}, EmptyTexts::blankOrNull),
-                                             u"0"_s}));
+    m_unitCost->setText(AppScope::t(m_page, u"sentence.costPriceValue"_s, u"进货价 ￥{cost}"_s,
+                                    {{u"cost"_s, firstNonEmptyText({firstNonEmptyText(item, {"cost_price", "cost"},
+                                                                                      EmptyTexts::blankOrNull),
+                                                                    u"0"_s})}}));
     m_unitCost->setVisible(canViewCost);
     const QString customer = s.customerName->trimmed();
     m_customer->setText(customer.isEmpty() ? m_page->literal(u"散客"_s) : customer);

@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/product/product_display.h"
 #include "core/routing/app_navigator.h"
+#include "core/scope/app_scope.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/app_storage_keys.h"
 #include "core/utils/dashboard_refresh_helper.h"
@@ -375,7 +376,8 @@ QWidget *AddSaleForm::build(InventoryOperationPage &page)
     for (const add_sale::Row &entry : add_sale::gridEntries(detail))
         kv(entry.first, entry.second);
     kv(tr("addSalePage.labels.remarkLabel", QStringLiteral("备注")), facts.remark);
-    kv(tr("addSalePage.labels.stockQuantity", QStringLiteral("库存")), facts.stock + tr("common.unitTai", QStringLiteral("台")));
+    kv(tr("addSalePage.labels.stockQuantity", QStringLiteral("库存")),
+       AppScope::t(&page, QStringLiteral("sentence.unitsTai"), QStringLiteral("{count}台"), {{QStringLiteral("count"), facts.stock}}));
     kv(tr("addSalePage.labels.inboundOperator", QStringLiteral("入库人")), facts.inboundOperator);
     kv(tr("addSalePage.labels.supplier", QStringLiteral("供应商")), facts.supplier);
     if (!facts.imei.isEmpty()) {

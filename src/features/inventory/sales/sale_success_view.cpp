@@ -1,6 +1,7 @@
 #include "features/inventory/sales/sale_success_view.h"
 
 #include "core/routing/app_navigator.h"
+#include "core/scope/app_scope.h"
 #include "core/utils/date_text.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/i18n_text.h"
@@ -136,7 +137,8 @@ QWidget *SaleSuccessView::build(InventoryOperationPage &page)
     auto *header = new QHBoxLayout;
     header->addWidget(text(QStringLiteral("交易详情"), QStringLiteral("font-size: 15px; font-weight: 600; color: #222222;"), card));
     header->addStretch(1);
-    header->addWidget(text(page.literal(QStringLiteral("订单号")) + QLatin1Char(' ') + shown.orderNumber,
+    header->addWidget(text(AppScope::t(&page, QStringLiteral("sentence.orderNumberValue"), QStringLiteral("订单号 {no}"),
+                                       {{QStringLiteral("no"), shown.orderNumber}}),
                            QStringLiteral("font-size: 12px; color: #8A8F99;"), card, QStringLiteral("saleSuccessOrderNumber")));
     rows->addLayout(header);
 
@@ -156,9 +158,9 @@ QWidget *SaleSuccessView::build(InventoryOperationPage &page)
     name->setWordWrap(true);
     name->setMaximumHeight(44);
     productText->addWidget(name);
-    productText->addWidget(text(page.literal(QStringLiteral("出库数量：")) + shown.quantity + QLatin1Char(' ')
-                                    + page.literal(QStringLiteral("台")) + QStringLiteral(" · ")
-                                    + page.literal(QStringLiteral("单价：")) + amount(shown.unitPrice),
+    productText->addWidget(text(AppScope::t(&page, QStringLiteral("sentence.soldQuantityPrice"),
+                                            QStringLiteral("出库数量：{count} 台 · 单价：{price}"),
+                                            {{QStringLiteral("count"), shown.quantity}, {QStringLiteral("price"), amount(shown.unitPrice)}}),
                                 QStringLiteral("font-size: 12px; color: #8A8F99;"), card, QStringLiteral("saleSuccessQuantity")));
     product->addLayout(productText, 1);
     auto *productBox = new QWidget(card);
@@ -193,7 +195,8 @@ QWidget *SaleSuccessView::build(InventoryOperationPage &page)
     rows->addWidget(receiptLine(page.literal(QStringLiteral("总金额")), amount(shown.total), card,
                                 QStringLiteral("saleSuccessTotal"), true, eye));
 
-    Text *time = text(page.literal(QStringLiteral("交易时间")) + QLatin1Char(' ') + shown.time,
+    Text *time = text(AppScope::t(&page, QStringLiteral("sentence.tradedAt"), QStringLiteral("交易时间 {time}"),
+                                  {{QStringLiteral("time"), shown.time}}),
                       QStringLiteral("background: #FFF8E1; color: #8A5300; font-size: 12px; border-radius: 8px; padding: 10px;"),
                       card, QStringLiteral("saleSuccessTime"));
     time->setAlignment(Qt::AlignCenter);

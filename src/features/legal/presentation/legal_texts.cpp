@@ -1,5 +1,5 @@
-// The wording of the two legal documents. Section titles, their order and the number of paragraphs are fixed;
-// the web address comes from the build.
+// The wording of the two legal documents, in Chinese in every language (the documents the user agrees to). Section
+// titles, their order and the number of paragraphs are fixed; the web address comes from the build.
 #include "features/legal/presentation/legal_document_page.h"
 
 #include "build_config.h"
@@ -39,7 +39,7 @@ QList<LegalSection> userAgreement()
           QStringLiteral("本服务提供的统计与建议仅供参考，经营决策请以您自己的判断为准。")}},
         {QStringLiteral("八、其他"),
          {QStringLiteral("我们如何处理您的个人信息，请阅读《Quindaroz隐私政策》，它是本协议的组成部分。"),
-          QStringLiteral("如对本协议有疑问，可通过应用内“我的-联系客服”或访问 %1 联系我们。").arg(web())}},
+          QStringLiteral("如对本协议有疑问，可通过应用内“我的-联系客服”或访问 %1 联系我们。").arg(web())}}, // joined-text: ok (legal text)
     };
 }
 
@@ -91,7 +91,7 @@ QList<LegalSection> privacyPolicy()
         {QStringLiteral("十、如何联系我们"),
          {QStringLiteral("运营方：Quindaroz运营方。"),
           QStringLiteral("应用名称：Quindaroz。"),
-          QStringLiteral("您可通过应用内“我的-联系客服”或访问 %1 联系我们。").arg(web()),
+          QStringLiteral("您可通过应用内“我的-联系客服”或访问 %1 联系我们。").arg(web()), // joined-text: ok (legal text)
           QStringLiteral("我们通常在15个工作日内答复您的请求。")}},
     };
 }
@@ -114,7 +114,7 @@ QString legalDocumentTitle(LegalDocumentType type)
 QString legalDocumentNote(LegalDocumentType type)
 {
     if (type == LegalDocumentType::privacyPolicy)
-        return QStringLiteral("您可在 APP 内通过“登录页/注册页”查看全文；如需行使个人信息相关权利，可通过“我的-联系客服”入口、"
+        return QStringLiteral("您可在 APP 内通过“登录页/注册页”查看全文；如需行使个人信息相关权利，可通过“我的-联系客服”入口、" // joined-text: ok
                               "访问 %1，或通过“我的-编辑资料-注销账号”提出请求，我们通常在15个工作日内答复。")
             .arg(web());
     return QStringLiteral("您可在 APP 内通过“登录页/注册页”查看全文；如对服务规则、账号责任或协议条款有疑问，"

@@ -1,6 +1,7 @@
 #include "features/notes/presentation/tool_note_list_page.h"
 
 #include "core/images/file_dialog_image_picker.h"
+#include "core/localization/composed_sentence.h"
 #include "core/localization/language_controller.h"
 #include "core/images/upload_image_pipeline.h"
 #include "core/scope/app_scope.h"
@@ -165,7 +166,11 @@ ToolNoteEditorDialog::ToolNoteEditorDialog(QString type, QString typeName, std::
     setStyleSheet(QStringLiteral("#toolNoteEditor { background: white; }"));
     auto *outer = new QVBoxLayout(this);
     auto *header = new QHBoxLayout;
-    header->addWidget(plain(lit(this, m_initial ? QStringLiteral("编辑") : QStringLiteral("新增")) + typeName,
+    // The type's name comes in the user's language already.
+    header->addWidget(plain(m_initial ? AppScope::t(this, QStringLiteral("sentence.noteEditTitle"), QStringLiteral("编辑{type}"),
+                                                    {{QStringLiteral("type"), typeName}})
+                                      : AppScope::t(this, QStringLiteral("sentence.noteNewTitle"), QStringLiteral("新增{type}"),
+                                                    {{QStringLiteral("type"), typeName}}),
                             QStringLiteral("font-size: 17px; font-weight: 700;"), this), 1);
     auto *close = new QPushButton(appIcon(QStringLiteral("close"), QColor(0x6B, 0x72, 0x80)), QString(), this);
     close->setFlat(true);
@@ -245,7 +250,8 @@ void ToolNoteEditorDialog::setImages(QStringList images)
 void ToolNoteEditorDialog::rebuildImages()
 {
     using namespace tool_note_list_page;
-    m_imageCount->setText(lit(this, QStringLiteral("图片 (")) + QString::number(m_images.size()) + QStringLiteral("/6)"));
+    m_imageCount->setText(AppScope::t(this, QStringLiteral("sentence.noteImages"), QStringLiteral("图片 ({count}/6)"),
+                                      {{QStringLiteral("count"), QString::number(m_images.size())}}));
     while (QLayoutItem *item = m_imageGrid->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             // A press on a tile's own badge lands here: the tile goes once the press is over.
@@ -387,7 +393,7 @@ ToolNoteListPage::ToolNoteListPage(QVariantMap arguments, QWidget *parent)
     m_title = plain(lit(this, m_typeName), QStringLiteral("font-size: 17px; font-weight: 700;"), this);
     m_title->setObjectName(QStringLiteral("toolNoteTitle"));
     bar->addWidget(m_title, 1);
-    auto *add = m_add = new QPushButton(QStringLiteral("+ ") + lit(this, QStringLiteral("新增")), this);
+    auto *add = m_add = new QPushButton(QStringLiteral("+ ") + lit(this, QStringLiteral("新增")), this); // joined-text: ok (a sign, then a caption)
     add->setObjectName(QStringLiteral("toolNoteAdd"));
     add->setStyleSheet(QStringLiteral("background: #FFDF18; border: none; border-radius: 16px; padding: 7px 16px; font-weight: 700;"));
     connect(add, &QPushButton::clicked, this, [this] { startDetached(openEditor(std::nullopt), QStringLiteral("note create")); });
@@ -414,7 +420,7 @@ ToolNoteListPage::ToolNoteListPage(QVariantMap arguments, QWidget *parent)
 void ToolNoteListPage::retranslate()
 {
     m_title->setText(AppScope::literal(this, m_typeName));
-    m_add->setText(QStringLiteral("+ ") + AppScope::literal(this, QStringLiteral("新增")));
+    m_add->setText(QStringLiteral("+ ") + AppScope::literal(this, QStringLiteral("新增"))); // joined-text: ok (as above)
     rebuildList();
 }
 
@@ -454,7 +460,9 @@ void ToolNoteListPage::rebuildList()
         icon->setPixmap(appIcon(QStringLiteral("document"), QColor(0x9C, 0xA3, 0xAF)).pixmap(44, 44));
         icon->setAlignment(Qt::AlignCenter);
         layout->addWidget(icon);
-        auto *text = plain(lit(this, QStringLiteral("暂无")) + lit(this, m_typeName), QStringLiteral("color: #6B7280; font-size: 15px;"), empty);
+        auto *text = plain(AppScope::t(this, QStringLiteral("sentence.noteEmpty"), QStringLiteral("暂无{type}"),
+                                       {{QStringLiteral("type"), lit(this, m_typeName)}}),
+                           QStringLiteral("color: #6B7280; font-size: 15px;"), empty);
         text->setObjectName(QStringLiteral("toolNoteEmpty"));
         text->setAlignment(Qt::AlignCenter);
         layout->addWidget(text);
@@ -503,7 +511,8 @@ QWidget *ToolNoteListPage::noteCard(const ToolNote &note)
         startDetached([](QPointer<ToolNoteListPage> self, ToolNote note) -> QCoro::Task<void> {
             AppConfirmDialogOptions options;
             options.title = QStringLiteral("确认删除");
-            options.message = QStringLiteral("确定删除「") + note.name + QStringLiteral("」吗？");
+            options.message = composeSentence(QStringLiteral("sentence.deleteNote"), QStringLiteral("确定删除「{name}」吗？"),
+                                              {{.name = QStringLiteral("name"), .text = note.name}});
             options.confirmText = QStringLiteral("删除");
             options.confirmTextColor = QColor(0xDC, 0x26, 0x26);
             const bool yes = co_await showAppConfirmDialog(self, options);
@@ -515,15 +524,20 @@ QWidget *ToolNoteListPage::noteCard(const ToolNote &note)
     top->addWidget(remove, 0, Qt::AlignTop);
     layout->addLayout(top);
     if (m_type == QLatin1String("debt") && !note.amount.trimmed().isEmpty()) {
-        auto *amount = plain(lit(this, QStringLiteral("欠账金额: ¥")) + note.amount,
+        auto *amount = plain(AppScope::t(this, QStringLiteral("sentence.noteAmountOwed"), QStringLiteral("欠账金额: ¥{amount}"),
+                                         {{QStringLiteral("amount"), note.amount}}),
                              QStringLiteral("background: #FEF2F2; color: #B91C1C; font-weight: 700; border-radius: 6px; padding: 6px 8px;"), card);
         amount->setObjectName(QStringLiteral("toolNoteAmount"));
         layout->addWidget(amount);
     }
     if (!note.address.trimmed().isEmpty())
-        layout->addWidget(plain(lit(this, QStringLiteral("地址: ")) + note.address, QStringLiteral("color: #4B5563;"), card));
+        layout->addWidget(plain(AppScope::t(this, QStringLiteral("sentence.noteAddress"), QStringLiteral("地址: {address}"),
+                                            {{QStringLiteral("address"), note.address}}),
+                                QStringLiteral("color: #4B5563;"), card));
     if (!note.remark.trimmed().isEmpty())
-        layout->addWidget(plain(lit(this, QStringLiteral("备注: ")) + note.remark, QStringLiteral("color: #4B5563;"), card));
+        layout->addWidget(plain(AppScope::t(this, QStringLiteral("sentence.noteRemark"), QStringLiteral("备注: {remark}"),
+                                            {{QStringLiteral("remark"), note.remark}}),
+                                QStringLiteral("color: #4B5563;"), card));
     if (!note.images.isEmpty()) {
         auto *grid = new QGridLayout;
         grid->setSpacing(8);
@@ -540,7 +554,9 @@ QWidget *ToolNoteListPage::noteCard(const ToolNote &note)
         }
         layout->addLayout(grid);
     }
-    auto *created = plain(lit(this, QStringLiteral("创建时间: ")) + prettyTime(note.createdAt), QStringLiteral("color: #9CA3AF; font-size: 12px;"), card);
+    auto *created = plain(AppScope::t(this, QStringLiteral("sentence.noteCreated"), QStringLiteral("创建时间: {time}"),
+                                      {{QStringLiteral("time"), prettyTime(note.createdAt)}}),
+                          QStringLiteral("color: #9CA3AF; font-size: 12px;"), card);
     created->setObjectName(QStringLiteral("toolNoteCreated"));
     layout->addWidget(created);
     return card;

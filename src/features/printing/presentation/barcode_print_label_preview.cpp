@@ -1,6 +1,7 @@
 #include "features/printing/presentation/barcode_print_label_preview.h"
 
 #include "core/images/barcode_images.h"
+#include "core/localization/left_to_right_runs.h"
 #include "core/widgets/i18n_text.h"
 #include "core/scope/app_scope.h"
 #include "features/printing/data/label_print_layout.h"
@@ -216,6 +217,12 @@ BarcodeLabelModel computeBarcodeLabel(const BarcodeLabelInputs &in, const std::f
     const QStringList segments = in.showSpec ? buildSpecSegments(in.spec.trimmed()) : QStringList();
     const QString specLine = segments.join(QLatin1Char(' '));
     const bool hasSpec = !specLine.isEmpty();
+    // The segments as the label shows them: in another language they are longer than in Chinese, and the font is
+    // chosen, and the line spread, for what is shown.
+    QStringList shownSegments;
+    for (const QString &segment : segments)
+        shownSegments << leftToRightRuns(shownText(segment), direction); // "88%" keeps its order under right to left
+    const QString shownSpecLine = shownSegments.join(QLatin1Char(' '));
 
     const QString titleLine = buildTitlePriceText(in.title, in.price, in.showPrice);
     const QString remarkLine = remarkShown ? in.remarkPrefix + in.remark : QString();
@@ -239,8 +246,8 @@ BarcodeLabelModel computeBarcodeLabel(const BarcodeLabelInputs &in, const std::f
     double specFont = candidatesMm.last();
     if (availablePx > 0) {
         for (double c : candidatesMm) {
-            if (fitsNativeDistributedSpec(segments, c, availablePx / m, wMm)
-                || estimateNativeSpecTextWidthMm(specLine, c) <= availablePx / m + 0.5) {
+            if (fitsNativeDistributedSpec(shownSegments, c, availablePx / m, wMm)
+                || estimateNativeSpecTextWidthMm(shownSpecLine, c) <= availablePx / m + 0.5) {
                 specFont = c;
                 break;
             }
@@ -272,34 +279,39 @@ BarcodeLabelModel computeBarcodeLabel(const BarcodeLabelInputs &in, const std::f
         builder.line(QStringLiteral("topSeparator"), rec.separatorXMm, v.separatorY, rec.separatorWidthMm, 1 / o);
         if (v.specY) {
             const QRectF specBox = textRect(specFont, m, availablePx / m, h, *v.specY, false);
-            builder.text(QStringLiteral("spec"), shownText(specLine), specBox, textStyle(specFont * o, 700), sideAlign);
+            builder.text(QStringLiteral("spec"), shownSpecLine, specBox, textStyle(specFont * o, 700), sideAlign);
             // Spread the segments over the line, except on the narrowest label.
             const bool spread = !(wMm == 30 && hMm == 20) && segments.size() >= 2;
             if (spread) {
                 QList<double> widths;
                 double sum = 0;
-                for (const QString &segment : segments) {
-                    const double w = std::max(1.0, measureLabelText(shownText(segment), textStyle(specFont * o, 700),
-                                                                    direction)
-                                                       .advance);
+                for (const QString &segment : std::as_const(shownSegments)) {
+                    const double w =
+                        std::max(1.0, measureLabelText(segment, textStyle(specFont * o, 700), direction).advance);
                     widths << w;
                     sum += w;
                 }
-                // Segments wider together than the line share it in proportion (each is drawn shrunk into
-                // its own box), so none runs into the next.
-                if (sum > specBox.width() && sum > 0) {
+                // Segments wider together than the line (a long language) are all drawn at one smaller size that
+                // keeps the segments' own gap between them, so none runs into the next and none reads smaller
+                // than the others.
+                const double minimumGap = (wMm == 30 ? 0.8 : 1.2) * m;
+                double segmentPx = specFont * o;
+                const double gaps = minimumGap * double(segments.size() - 1);
+                if (sum + gaps > specBox.width() && sum > 0) {
+                    const double scale = std::max(specBox.width() - gaps, 1.0) / sum;
                     for (double &w : widths)
-                        w *= specBox.width() / sum;
-                    sum = specBox.width();
+                        w *= scale;
+                    sum *= scale;
+                    segmentPx *= scale;
                 }
-                const double gap = std::max(specBox.width() - sum, 0.0) / (segments.size() - 1);
+                const double gap = std::max(specBox.width() - sum, 0.0) / double(segments.size() - 1);
                 if (!in.rtl) {
                     double cursor = specBox.left();
                     for (int i = 0; i < segments.size(); ++i) {
                         const bool last = i == segments.size() - 1;
                         const double w = last ? std::max(widths[i], specBox.right() - cursor) : widths[i];
-                        model.texts.append({QStringLiteral("specSegment"), shownText(segments[i]),
-                                            QRectF(cursor, specBox.top(), w, specBox.height()), specFont * o, 700,
+                        model.texts.append({QStringLiteral("specSegment"), shownSegments[i],
+                                            QRectF(cursor, specBox.top(), w, specBox.height()), segmentPx, 700,
                                             last ? Qt::AlignRight : Qt::AlignLeft});
                         cursor += widths[i] + gap;
                     }
@@ -308,14 +320,14 @@ BarcodeLabelModel computeBarcodeLabel(const BarcodeLabelInputs &in, const std::f
                     for (int i = 0; i < segments.size(); ++i) {
                         const bool last = i == segments.size() - 1;
                         const double w = last ? std::max(widths[i], cursor - specBox.left()) : widths[i];
-                        model.texts.append({QStringLiteral("specSegment"), shownText(segments[i]),
-                                            QRectF(cursor - w, specBox.top(), w, specBox.height()), specFont * o, 700,
+                        model.texts.append({QStringLiteral("specSegment"), shownSegments[i],
+                                            QRectF(cursor - w, specBox.top(), w, specBox.height()), segmentPx, 700,
                                             last ? Qt::AlignLeft : Qt::AlignRight});
                         cursor -= widths[i] + gap;
                     }
                 }
             } else {
-                model.texts.append({QStringLiteral("spec"), shownText(specLine), specBox, specFont * o, 700, sideAlign});
+                model.texts.append({QStringLiteral("spec"), shownSpecLine, specBox, specFont * o, 700, sideAlign});
             }
         }
         if (v.remarkY) {
@@ -353,7 +365,8 @@ BarcodeLabelModel computeBarcodeLabel(const BarcodeLabelInputs &in, const std::f
         FittedTextStyle style;
         style.font.setWeight(QFont::Weight(text.weight));
         style.px = text.fontPx;
-        style.smallestPx = floorMm * o;
+        // The spread segments come at the one size that fits them all: a pixel of measuring aside, none goes smaller.
+        style.smallestPx = text.role == QLatin1String("specSegment") ? std::min(floorMm * o, text.fontPx * 0.9) : floorMm * o;
         style.align = text.align | Qt::AlignVCenter;
         style.direction = direction;
         text.fitted = fitText(text.text, text.box, style);

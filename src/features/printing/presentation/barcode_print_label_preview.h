@@ -61,7 +61,8 @@ struct BarcodeLabelText {
     int weight = 700;
     Qt::Alignment align = Qt::AlignLeft;
     // As drawn: one line in the box, scaled down to fit it, no further than the size's smallest title font (then
-    // cut with "…"); the label is its frame.
+    // cut with "…"; a spread spec segment, laid out at the size that fits them all, no further than that); the
+    // label is its frame.
     FittedText fitted;
 };
 

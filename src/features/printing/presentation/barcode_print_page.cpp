@@ -156,7 +156,10 @@ QCoro::Task<std::optional<json::object>> ToolBarcodePrintPage::fetchProduct(QStr
 QCoro::Task<json::object> ToolBarcodePrintPage::resolveInitialProduct()
 {
     using namespace BarcodePrintTexts;
-    const Translate translate = [this](const QString &key, const QString &) { return t(key); };
+    // The product's spec line keeps the Chinese labels its segments are read by (the label shows them in the
+    // language of the moment, translateSpecLabels): built in Uyghur its labels were no labels, and a segment was
+    // lost.
+    const Translate translate = [](const QString &, const QString &chinese) { return chinese; };
     QPointer<ToolBarcodePrintPage> self(this);
     const QString raw = BarcodePrintTexts::firstNonEmpty({m_query.value(QStringLiteral("product")), m_query.value(QStringLiteral("productData")),
                                        m_query.value(QStringLiteral("preview"))});

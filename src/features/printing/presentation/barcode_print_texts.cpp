@@ -144,7 +144,7 @@ json::object extractSpecPairsFromText(const QString &text)
     // time, and the value ends at its first character, as with one character at a time throughout. The text has
     // no line breaks (collapsed above), so this reads what ".+?" read.
     static const QRegularExpression labelled =
-        re(QStringLiteral("(?:^|[\\s,，;；])(") + k
+        re(QStringLiteral("(?:^|[\\s,，;；])(") + k // joined-text: ok (a pattern)
                + QStringLiteral(")\\s*[:：=]\\s*((?:[^\\s,，;；]|[\\s,，;；]++(?!(?:") + k
                + QStringLiteral(")\\s*[:：=])|[\\s,，;；])+?)(?=(?:[\\s,，;；]+(?:") + k + QStringLiteral(")\\s*[:：=])|$)"),
            true);
@@ -260,9 +260,9 @@ QString mergeConditionIntoSpecText(const QString &spec, const QString &condition
     if (!s.isEmpty() && !bareLabel.match(s).hasMatch()) {
         if (endsWithLabel.match(s).hasMatch())
             return s + c;
-        return s + QStringLiteral(" 成色：") + c;
+        return s + QStringLiteral(" 成色：") + c; // joined-text: ok (the label's spec text: translateSpecLabels)
     }
-    return QStringLiteral("规格：") + c;
+    return QStringLiteral("规格：") + c; // joined-text: ok (as above)
 }
 
 namespace {
@@ -331,7 +331,7 @@ QString formatSpec(const json::object &product, const Translate &t)
         QStringList parts;
         for (const auto &[label, value] : specs) {
             const QString shown = !hasMemoryOrBattery && label == conditionLabel ? QStringLiteral("规格") : label;
-            parts << shown + QStringLiteral("：") + value;
+            parts << shown + QStringLiteral("：") + value; // joined-text: ok (the label's spec text: translateSpecLabels)
         }
         return parts.join(QLatin1Char(' '));
     }
@@ -343,7 +343,7 @@ QString formatSpec(const json::object &product, const Translate &t)
         if (!loose.isEmpty())
             return mergeConditionIntoSpecText(loose, condition);
     }
-    return condition.isEmpty() ? QString() : QStringLiteral("规格：") + condition;
+    return condition.isEmpty() ? QString() : QStringLiteral("规格：") + condition; // joined-text: ok (as above)
 }
 
 namespace {
@@ -751,9 +751,9 @@ QStringList buildSpecSegments(const QString &specText)
     const QString labels = QStringLiteral("电池健康|battery_health|storage_spec|condition_level|颜色分类|成色|condition|规格|内存|"
                                           "memory|storage|存储|容量|电池|battery|颜色|color|colour|版本|version|网络|network");
     static const QRegularExpression labelPattern =
-        re(QStringLiteral("^(?:") + labels + QStringLiteral(")\\s*[:：=]\\s*"), true);
+        re(QStringLiteral("^(?:") + labels + QStringLiteral(")\\s*[:：=]\\s*"), true); // joined-text: ok (a pattern)
     static const QRegularExpression splitBeforeLabel =
-        re(QStringLiteral("[\\s,，;；|]+(?=(?:") + labels + QStringLiteral(")\\s*[:：=])"), true);
+        re(QStringLiteral("[\\s,，;；|]+(?=(?:") + labels + QStringLiteral(")\\s*[:：=])"), true); // joined-text: ok (a pattern)
     static const QRegularExpression spaces = re(QStringLiteral("\\s+"));
     const QString text = specText.trimmed();
     const QStringList parts = labelPattern.match(text).hasMatch() ? text.split(splitBeforeLabel) : text.split(spaces);
@@ -815,11 +815,11 @@ QStringList buildSpecSegments(const QString &specText)
         seen << identity;
         QString shown = part;
         if (kind == QLatin1String("memory") && !memoryLabelled.match(part).hasMatch())
-            shown = QStringLiteral("内存：") + stripped;
+            shown = QStringLiteral("内存：") + stripped; // joined-text: ok (a segment: translateSpecLabels shows it)
         else if (kind == QLatin1String("battery") && !batteryLabelled.match(part).hasMatch())
-            shown = QStringLiteral("电池：") + stripped;
+            shown = QStringLiteral("电池：") + stripped; // joined-text: ok (as above)
         else if (kind == QLatin1String("condition") && !conditionLabelled.match(part).hasMatch())
-            shown = QStringLiteral("成色：") + stripped;
+            shown = QStringLiteral("成色：") + stripped; // joined-text: ok (as above)
         if (kind == QLatin1String("network") || kind == QLatin1String("other"))
             later << shown;
         else

@@ -1,6 +1,7 @@
 #include "features/printing/presentation/print_page_common.h"
 
 #include "core/images/widget_capture.h"
+#include "core/localization/left_to_right_runs.h"
 #include "core/localization/translation_catalog.h"
 #include "core/scope/app_scope.h"
 #include "core/storage/app_storage.h"
@@ -12,6 +13,7 @@
 #include "core/utils/timeout_exception.h"
 #include "core/utils/user_facing_error.h"
 
+#include <QEvent>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -377,9 +379,10 @@ void PrintPageSizeSelector::setSizes(const QList<PrintLabelSize> &sizes, int sel
             m_chips.append(chip);
         }
     }
+    m_sizes = sizes;
+    showNames();
     for (int i = 0; i < sizes.size(); ++i) {
         const bool on = i == selectedIndex;
-        m_chips[i]->setText(sizes[i].name);
         m_chips[i]->setProperty("selectedChip", on);
         m_chips[i]->setStyleSheet(
             on ? QStringLiteral("QPushButton { background: #ECFDF5; border: 2px solid #FFC300; border-radius: 12px;"
@@ -388,6 +391,19 @@ void PrintPageSizeSelector::setSizes(const QList<PrintLabelSize> &sizes, int sel
                                 " padding: 9px 15px; color: #374151; }"));
         // The thinner border's pixel goes to the padding: a chip keeps its size and its text its place when chosen.
     }
+}
+
+void PrintPageSizeSelector::showNames()
+{
+    for (qsizetype i = 0; i < m_chips.size() && i < m_sizes.size(); ++i)
+        m_chips[i]->setText(leftToRightRuns(m_sizes[i].name, layoutDirection()));
+}
+
+void PrintPageSizeSelector::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange)
+        showNames();
+    QWidget::changeEvent(event);
 }
 
 PrintPageOptionChip::PrintPageOptionChip(const QString &label, QWidget *parent)

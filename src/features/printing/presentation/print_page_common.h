@@ -147,8 +147,15 @@ public:
 Q_SIGNALS:
     void selected(int index);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // The chips' sizes ("50×30") as the layout's direction shows them: in order on a right-to-left page too.
+    void showNames();
+
     QList<QPushButton *> m_chips;
+    QList<PrintLabelSize> m_sizes;
     QHBoxLayout *m_row = nullptr;
 };
 

@@ -140,17 +140,17 @@ QString receiptAmountToChinese(double amount)
             if (p % 4 == 0 && zeros < 4)
                 out += sections[p / 4];
         }
-        out += QStringLiteral("元");
+        out += QStringLiteral("元"); // joined-text: ok (an amount in Chinese capital numerals, as receipts write it)
     }
     if (jiao == 0 && fen == 0)
-        return out + QStringLiteral("整");
+        return out + QStringLiteral("整"); // joined-text: ok (as above)
     if (jiao > 0)
-        out += digits[jiao] + QStringLiteral("角");
+        out += digits[jiao] + QStringLiteral("角"); // joined-text: ok (as above)
     else
         out += digits[0];
     if (fen > 0)
-        return out + digits[fen] + QStringLiteral("分");
-    return out + QStringLiteral("整");
+        return out + digits[fen] + QStringLiteral("分"); // joined-text: ok (as above)
+    return out + QStringLiteral("整"); // joined-text: ok (as above)
 }
 
 QString receiptScanCode(const ReceiptData &receipt, const QString &saleId, const QString &orderNo)

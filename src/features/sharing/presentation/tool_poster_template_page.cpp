@@ -1,5 +1,6 @@
 #include "features/sharing/presentation/tool_poster_template_page.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/widgets/i18n_text.h"
 #include "core/images/app_image_url.h"
 #include "core/network/api_client.h"
@@ -281,7 +282,8 @@ QCoro::Task<void> ToolPosterTemplatePage::deleteTemplate(json::object record)
     } else {
         AppConfirmDialogOptions options;
         options.title = tr(QStringLiteral("确认删除"));
-        options.message = tr(QStringLiteral("确定删除模板「")) + name + tr(QStringLiteral("」吗？"));
+        options.message = composeSentence(QStringLiteral("sentence.deleteTemplate"), QStringLiteral("确定删除模板「{name}」吗？"),
+                                          {{.name = QStringLiteral("name"), .text = name}});
         options.confirmText = tr(QStringLiteral("删除"));
         options.cancelText = tr(QStringLiteral("取消"));
         options.confirmTextColor = QColor(0xEF, 0x44, 0x44);
@@ -546,7 +548,9 @@ void ToolPosterTemplatePage::rebuild()
             currentName = text(entry.as_object().if_contains("template_name"));
     if (currentName.isEmpty())
         currentName = m_selectedId != 0 ? tr(QStringLiteral("自定义模板")) : tr(tool_poster_template_page::builtInName);
-    auto *current = new QLabel(tr(QStringLiteral("当前模板: ")) + tr(currentName), m_list);
+    auto *current = new QLabel(AppScope::t(this, QStringLiteral("sentence.currentTemplate"), QStringLiteral("当前模板: {name}"),
+                                           {{QStringLiteral("name"), tr(currentName)}}),
+                               m_list);
     current->setObjectName(QStringLiteral("posterTemplateCurrent"));
     current->setStyleSheet(QStringLiteral("background: #FFF8D6; border-radius: 12px; padding: 14px; font-size: 15px; font-weight: 700;"));
     m_listLayout->addWidget(current);

@@ -1,6 +1,7 @@
 #include "features/sharing/presentation/tool_product_share_data.h"
 
 #include "core/images/app_image_url.h"
+#include "core/localization/app_i18n.h"
 #include "core/network/api_client.h"
 #include "core/product/product_display.h"
 #include "core/utils/json_value.h"
@@ -368,7 +369,7 @@ QString generateShareText(const json::object &record, const std::vector<SpecItem
     QStringList out{QString::fromUtf8("\xF0\x9F\x93\xB1 ") + name, QString()};
     for (const SpecItem &line : lines)
         if (line.label != QStringLiteral("商品"))
-            out << QStringLiteral("【%1】%2").arg(line.label, line.value);
+            out << QStringLiteral("【%1】%2").arg(line.label, line.value); // joined-text: ok (a line's brackets, in every language)
     return out.join(QLatin1Char('\n')).trimmed();
 }
 
@@ -401,8 +402,8 @@ std::vector<SpecItem> storeSpecs(const json::object &record, const Labels &label
     };
     if (const json::array *products = tool_product_share_data::productsOf(record); products && !products->empty())
         lines.push_back({labels(QStringLiteral("storeSpecs.products"), QStringLiteral("商品")),
-                         QString::number(products->size()) + QStringLiteral("+ ")
-                             + labels(QStringLiteral("storeProductsSuffix"), QStringLiteral("款商品")),
+                         AppI18n::fill(labels(QString(), QStringLiteral("{count}+ 款商品")),
+                                       {{QStringLiteral("count"), QString::number(products->size())}}),
                          false, false});
     return lines;
 }
@@ -414,8 +415,10 @@ QString generateStoreText(const json::object &record, const std::vector<SpecItem
         name = labels(QStringLiteral("storeNameFallback"), QStringLiteral("店铺名称"));
     QStringList out{QString::fromUtf8("\xF0\x9F\x8F\xAA ") + name, QString()};
     for (const SpecItem &line : lines)
-        out << QStringLiteral("【%1】%2").arg(line.label, line.value);
-    out << QString() << QString::fromUtf8("\xF0\x9F\x93\xB1 ") + labels(QStringLiteral("storeWelcome"), QStringLiteral("欢迎光临，更多商品欢迎咨询！"));
+        out << QStringLiteral("【%1】%2").arg(line.label, line.value); // joined-text: ok (as above)
+    out << QString()
+        << QString::fromUtf8("\xF0\x9F\x93\xB1 ") // joined-text: ok (a sign before the closing phrase)
+               + labels(QStringLiteral("storeWelcome"), QStringLiteral("欢迎光临，更多商品欢迎咨询！"));
     return out.join(QLatin1Char('\n')).trimmed();
 }
 

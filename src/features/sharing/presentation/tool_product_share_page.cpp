@@ -1,5 +1,6 @@
 #include "features/sharing/presentation/tool_product_share_page.h"
 
+#include "core/localization/app_i18n.h"
 #include "core/widgets/i18n_text.h"
 #include "core/images/local_image_path.h"
 #include "core/images/widget_capture.h"
@@ -403,7 +404,7 @@ void ToolProductSharePage::rebuildCard()
         QLabel *nameLine = textLabel(name, QStringLiteral("font-size: 15px; color: #374151;"), m_card);
         markShopText(nameLine, !m_sample); // the product's name as the shop gave it
         inner->addWidget(nameLine);
-        inner->addWidget(textLabel(QStringLiteral("【") + label(QStringLiteral("specs.price"), QStringLiteral("价格")) + QStringLiteral("】￥0"),
+        inner->addWidget(textLabel(QStringLiteral("【%1】￥0").arg(label(QStringLiteral("specs.price"), QStringLiteral("价格"))), // joined-text: ok (a line's brackets, in every language)
                                    QStringLiteral("font-size: 17px; font-weight: 700; color: #111111;"), m_card));
     }
     for (const ProductShare::SpecItem &spec : m_data.specs) {
@@ -553,8 +554,9 @@ QCoro::Task<void> ToolProductSharePage::copyAndSave()
         if (!self)
             co_return;
         message = saved == total ? label(QStringLiteral("toast.copiedAndSaved"), QStringLiteral("文案已复制，图片已保存"))
-                                 : AppScope::literal(this, QStringLiteral("文案已复制，部分图片保存失败 ("))
-                                       + QStringLiteral("%1/%2)").arg(saved).arg(total);
+                                 : AppI18n::fill(label(QString(), QStringLiteral("文案已复制，部分图片保存失败 ({saved}/{total})")),
+                                                 {{QStringLiteral("saved"), QString::number(saved)},
+                                                  {QStringLiteral("total"), QString::number(total)}});
     } else {
         message = label(QStringLiteral("toast.noImagesToSave"), QStringLiteral("暂无可保存的图片"));
     }

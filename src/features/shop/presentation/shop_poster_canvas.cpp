@@ -1,5 +1,6 @@
 #include "features/shop/presentation/shop_poster_canvas.h"
 
+#include "core/localization/app_i18n.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/fitted_text.h"
 #include "core/widgets/i18n_text.h"
@@ -234,9 +235,9 @@ public:
         const double textWidth = inner.width() - qrSize - gap;
         QStringList lines;
         if (!c.phone.isEmpty())
-            lines << tr("电话", "Phone") + QStringLiteral("：") + c.phone;
+            lines << AppI18n::fill(tr("电话：{phone}", "Phone: {phone}"), {{QStringLiteral("phone"), c.phone}});
         if (!c.address.isEmpty())
-            lines << tr("地址", "Address") + QStringLiteral("：") + c.address;
+            lines << AppI18n::fill(tr("地址：{address}", "Address: {address}"), {{QStringLiteral("address"), c.address}});
         const QRectF column(textLeft, inner.top(), textWidth, inner.height());
         const double ownerHeight = heightOf(c.ownerName, textWidth, ownerFont, 800, 1.25, 1);
         QList<double> lineHeights;

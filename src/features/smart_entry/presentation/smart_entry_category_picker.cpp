@@ -1,6 +1,7 @@
 #include "features/smart_entry/presentation/smart_entry_category_picker.h"
 
 #include "core/lists/debouncer.h"
+#include "core/localization/composed_sentence.h"
 #include "core/product/search_matcher.h"
 #include "core/scope/app_scope.h"
 #include "core/utils/json_value.h"
@@ -354,7 +355,8 @@ private:
 
         const QString mainName = firstNonEmptyText(main, {"name"});
         m_modelRows->addWidget(header(mainName.isEmpty() ? AppScope::literal(this, u"型号"_s)
-                                                         : mainName + u' ' + AppScope::literal(this, u"型号"_s)));
+                                                         : AppScope::t(this, u"sentence.modelsOfBrand"_s, u"{brand} 型号"_s,
+                                                                       {{u"brand"_s, mainName}})));
         const json::array models = main.empty() ? json::array() : smart_entry::filterCategoryPickerSubs(main, m_keyword);
         if (models.empty()) {
             const QString message = main.empty() ? u"请先选择品牌"_s : (m_keyword.isEmpty() ? u"暂无型号"_s : u"无匹配型号"_s);
@@ -477,8 +479,11 @@ private:
             co_return;
         }
         QPointer<Panel> self(this);
-        const QString question = isSubCategory ? u"确定要删除型号\""_s + name + u"\"吗？"_s
-                                               : u"确定要删除品牌\""_s + name + u"\"吗？删除后其下的所有型号也会被删除。"_s;
+        const QString question =
+            isSubCategory
+                ? composeSentence(u"sentence.deleteModelQuestion"_s, u"确定要删除型号\"{name}\"吗？"_s, {{.name = u"name"_s, .text = name}})
+                : composeSentence(u"sentence.deleteBrandQuestion"_s, u"确定要删除品牌\"{name}\"吗？删除后其下的所有型号也会被删除。"_s,
+                                  {{.name = u"name"_s, .text = name}});
         auto asking = m_maintenance.confirmDelete(this, question);
         const bool confirmed = co_await std::move(asking);
         if (!self || !confirmed)
@@ -654,7 +659,8 @@ QCoro::Task<std::optional<QString>> showSmartEntryCategoryNameInput(QWidget *ove
     column->setContentsMargins(28, 0, 28, 18);
     column->setSpacing(6);
     if (!parentName.isEmpty()) {
-        auto *brand = new QLabel(AppScope::literal(over, u"所属品牌："_s) + parentName, holder);
+        auto *brand = new QLabel(AppScope::t(over, u"sentence.brandOfModel"_s, u"所属品牌：{brand}"_s, {{u"brand"_s, parentName}}),
+                                 holder);
         brand->setObjectName(u"smart-entry-category-name-brand"_s);
         brand->setStyleSheet(u"font-size:12px;color:#6B7280;"_s);
         column->addWidget(brand);

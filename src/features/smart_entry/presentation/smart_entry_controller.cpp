@@ -2,7 +2,6 @@
 
 #include "core/localization/composed_sentence.h"
 #include "core/auth/staff_permission.h"
-#include "core/images/file_dialog_image_picker.h"
 #include "core/network/response_parser.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/async_concurrency.h"
@@ -123,7 +122,7 @@ SmartEntryServices SmartEntryServices::defaults()
     services.get = [](QString endpoint, ApiGetOptions options) {
         return ApiClient::instance().get(std::move(endpoint), std::move(options));
     };
-    services.picker = std::make_shared<FileDialogImagePicker>();
+    // No picker: the page opens its file chooser over itself (SmartEntryPage), where its scope carries the language.
     services.prepare = [](QString fileName, QString path, AppImageSourceType source) {
         return AppImageUploadPipeline::preparePath(std::move(fileName), std::move(path), source);
     };

@@ -75,6 +75,7 @@ struct SmartImageUpload {
 struct SmartEntryServices {
     std::function<QCoro::Task<ResolvedAuthContext>()> resolveAuth;
     std::function<QCoro::Task<boost::json::object>(QString endpoint, ApiGetOptions options)> get;
+    // Empty: the page's file chooser, opened over the page.
     std::shared_ptr<AppImagePicker> picker;
     std::function<QCoro::Task<PreparedUploadImage>(QString fileName, QString path, AppImageSourceType source)> prepare;
     std::function<QCoro::Task<AppImageUploadResult>(PreparedUploadImage image, boost::json::object fields,

@@ -472,11 +472,11 @@ QString extractOnePlusModel(const QString &text)
         return variant.size() == 1 ? base + variant : base + u' ' + variant;
     };
     if (const QRegularExpressionMatch m = ace.match(t); m.hasMatch())
-        return withVariant(u"一加 Ace "_s + m.captured(1), normalizeOnePlusVariant(m.captured(2)));
+        return withVariant(u"一加 Ace "_s + m.captured(1), normalizeOnePlusVariant(m.captured(2))); // joined-text: ok (a model name)
     if (const QRegularExpressionMatch m = numbered.match(t); m.hasMatch()) {
         if (m.captured(1).compare(u"open"_s, Qt::CaseInsensitive) == 0)
             return u"一加 Open"_s;
-        return withVariant(u"一加 "_s + m.captured(1), normalizeOnePlusVariant(m.captured(2)));
+        return withVariant(u"一加 "_s + m.captured(1), normalizeOnePlusVariant(m.captured(2))); // joined-text: ok (a model name)
     }
     return {};
 }

@@ -92,7 +92,7 @@ QStringList codeValues(const QStringList &lines, const QString &joined, const QS
     for (const QString &label : labels) {
         auto cached = patterns.constFind(label);
         if (cached == patterns.constEnd())
-            cached = patterns.insert(label, ecmaRegex(escapedLabel(label) + uR"(\s*[:：]?\s*([^\n\r]+))"_s, ci));
+            cached = patterns.insert(label, ecmaRegex(escapedLabel(label) + uR"(\s*[:：]?\s*([^\n\r]+))"_s, ci)); // joined-text: ok (a pattern)
         const QRegularExpression &re = *cached;
         for (const QString &candidate : candidates) {
             const QRegularExpressionMatch m = re.match(candidate);

@@ -1,5 +1,8 @@
 #include "features/smart_entry/presentation/smart_entry_page.h"
 
+#include "core/images/file_dialog_image_picker.h"
+#include "core/localization/app_i18n.h"
+#include "core/localization/composed_sentence.h"
 #include "core/routing/app_page_back.h"
 #include "core/routing/app_navigator.h"
 #include "core/routing/entry_success_navigation.h"
@@ -41,6 +44,15 @@ using namespace Qt::StringLiterals;
 namespace {
 namespace smart_entry_page {
 
+
+// The services with the page's own file chooser where none was given: opened over the page, it is modal to the
+// window the user works in and its captions read in the language of the page's scope.
+SmartEntryServices withChooser(SmartEntryServices services, QWidget *page)
+{
+    if (!services.picker)
+        services.picker = std::make_shared<FileDialogImagePicker>(page);
+    return services;
+}
 
 // Marks a row's caption or typed value that keeps to the row's leading edge.
 constexpr const char *leadingEdgeProperty = "smartEntryLeadingEdge";
@@ -164,7 +176,7 @@ SmartEntryPageHooks SmartEntryPageHooks::defaults()
 SmartEntryPage::SmartEntryPage(bool embedded, QString initialProductType, QWidget *parent, SmartEntryServices services,
                                SmartEntryPageHooks hooks)
     : QWidget(parent), m_embedded(embedded),
-      m_state(new SmartEntryController(std::move(services), std::move(initialProductType), this)),
+      m_state(new SmartEntryController(smart_entry_page::withChooser(std::move(services), this), std::move(initialProductType), this)),
       m_hooks(std::move(hooks)), m_literals(new LiteralTexts(this))
 {
     setObjectName(u"SmartEntryPage"_s);
@@ -712,9 +724,14 @@ QWidget *SmartEntryPage::chipStrip(const json::object &row, const QStringList &v
         line->addWidget(button);
         return button;
     };
+    // A colour chip reads as the value it enters, the catalogue's or the shop's name for the colour, in every
+    // language (a row of them is never half translated); the other rows' chips read in the user's language.
+    const bool colours = smart_entry::specFieldKey(row) == u"color"_s;
     for (const QString &value : values) {
-        // The chip reads in the user's language; the value it enters stays the one the shop records.
-        QPushButton *button = chip(AppScope::literal(this, value), SmartEntrySuggestionHistory::normalizeKey(value) == selectedKey);
+        QPushButton *button = chip(colours ? value : AppScope::literal(this, value),
+                                   SmartEntrySuggestionHistory::normalizeKey(value) == selectedKey);
+        if (colours)
+            markPaintedShopTexts(button, {value}); // the value it paints is the one it enters
         button->setProperty("chipValue", value);
         connect(button, &QPushButton::clicked, this, [this, row, value] {
             m_state->applySmartSpecSuggestionValue(row, value);
@@ -844,7 +861,8 @@ void SmartEntryPage::rebuildSpecRows()
             input->setStyleSheet(u"QLineEdit{font-size:15px;background:transparent;border:none;color:#111827;}"_s);
             smart_entry_page::keepToLeadingEdge(input, this);
             QString hint = firstNonEmptyText(row, {"placeholder", "hint", "spec_value"});
-            input->setPlaceholderText(hint.isEmpty() ? AppScope::literal(this, u"请输入"_s) + smart_entry::specName(row)
+            input->setPlaceholderText(hint.isEmpty() ? AppScope::t(this, u"sentence.enterValue"_s, u"请输入{name}"_s,
+                                                                   {{u"name"_s, AppScope::literal(this, smart_entry::specName(row))}})
                                                      : AppScope::literal(this, hint));
             input->setText(m_state->specText(row));
             input->setEnabled(!editMode);
@@ -1062,7 +1080,10 @@ QCoro::Task<void> SmartEntryPage::deleteSpec(json::object row)
     // The model row is refused by the state itself, without asking first.
     bool confirmed = smart_entry::specFieldKey(row) == u"model"_s;
     if (!confirmed) {
-        auto *frame = new AppDialogFrame(this, u"删除"_s, u"确定要删除规格“"_s + smart_entry::specName(row) + u"”吗？"_s, true);
+        auto *frame = new AppDialogFrame(this, u"删除"_s,
+                                         composeSentence(u"sentence.deleteSpec"_s, u"确定要删除规格“{name}”吗？"_s,
+                                                         {{.name = u"name"_s, .text = smart_entry::specName(row)}}),
+                                         true);
         frame->setObjectName(u"smart-entry-delete-attribute"_s);
         QPushButton *cancel = frame->addAction(u"smart-entry-delete-attribute-cancel"_s, u"取消"_s, QColor(0x19, 0x19, 0x19), Qt::BottomLeftCorner);
         frame->addActionDivider();

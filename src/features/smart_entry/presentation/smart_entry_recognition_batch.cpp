@@ -1,6 +1,7 @@
 // SmartEntryController: reading the photos in batches and writing the recognised facts into the form.
 #include "features/smart_entry/presentation/smart_entry_controller.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/utils/ecma_regex.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/timeout_exception.h"
@@ -21,7 +22,10 @@ namespace smart_entry_recognition_batch {
 
 QString progressText(int done, int total)
 {
-    return done < total ? u"识别 "_s + QString::number(done + 1) + u'/' + QString::number(total) : QString();
+    return done < total ? composeSentence(u"sentence.recognizingProgress"_s, u"识别 {done}/{total}"_s,
+                                          {{.name = u"done"_s, .text = QString::number(done + 1)},
+                                           {.name = u"total"_s, .text = QString::number(total)}})
+                        : QString();
 }
 
 int nonEmptyLineCount(const QString &text)
@@ -104,7 +108,7 @@ QCoro::Task<void> SmartEntryController::recognizeImages(QList<SmartImage> images
     m_recognizing = true;
     if (force)
         m_recognizedText.clear();
-    m_imageWorkText = total > 0 ? u"识别 1/"_s + QString::number(total) : QString();
+    m_imageWorkText = progressText(0, total);
     Q_EMIT changed();
     const SmartImageReader reader(m_services.recognize, m_services.primaryReadingLimit, m_services.retryReadingLimit,
                                   m_services.focusReadingLimit);

@@ -216,9 +216,9 @@ json::object SmartEntryController::buildSubmitPayload(const ResolvedAuthContext 
         const QString categoryText = display == u"识别后自动匹配，点此选择"_s ? QString() : display;
         QStringList lines;
         if (!applicableModel.isEmpty())
-            lines.append(u"适用机型："_s + applicableModel);
+            lines.append(u"适用机型："_s + applicableModel); // joined-text: ok (the description sent to the backend)
         if (!color.isEmpty())
-            lines.append(u"颜色："_s + color);
+            lines.append(u"颜色："_s + color); // joined-text: ok (as above)
         if (!description.isEmpty())
             lines.append(description);
         description = lines.join(u'\n');
@@ -560,7 +560,8 @@ QCoro::Task<json::object> SmartEntryController::ensureMainCategory(QString store
     const json::object reply = co_await std::move(adding);
     const QString id = smart_entry_submission::createdCategoryId(reply);
     if (id.isEmpty())
-        throw smart_entry_submission::Stop(u"创建分类“"_s + name + u"”后未返回分类ID"_s);
+        throw smart_entry_submission::Stop(composeSentence(u"sentence.categoryIdMissing"_s, u"创建分类“{name}”后未返回分类ID"_s,
+                                                           {{.name = u"name"_s, .text = name}}));
     if (!self)
         co_return {};
     json::object record = reply;
@@ -632,7 +633,8 @@ QCoro::Task<json::object> SmartEntryController::ensureSubCategory(QString storeI
     const json::object reply = co_await std::move(adding);
     const QString id = smart_entry_submission::createdCategoryId(reply);
     if (id.isEmpty())
-        throw smart_entry_submission::Stop(u"创建分类“"_s + model + u"”后未返回分类ID"_s);
+        throw smart_entry_submission::Stop(composeSentence(u"sentence.categoryIdMissing"_s, u"创建分类“{name}”后未返回分类ID"_s,
+                                                           {{.name = u"name"_s, .text = model}}));
     if (!self)
         co_return {};
     json::object record = reply;

@@ -309,7 +309,10 @@ QString DeviceLocationService::extractCityFromAddress(const QString &address)
 
 QString DeviceLocationService::coordinateText(GeoPoint point)
 {
-    return QStringLiteral("纬度:%1 经度:%2").arg(point.latitude, 0, 'f', 4).arg(point.longitude, 0, 'f', 4);
+    // The location as the store record keeps it (and store_profile reads back): data, not a sentence.
+    return QStringLiteral("纬度:%1 经度:%2") // joined-text: ok (the stored location)
+        .arg(point.latitude, 0, 'f', 4)
+        .arg(point.longitude, 0, 'f', 4);
 }
 
 #include "device_location_service.moc"

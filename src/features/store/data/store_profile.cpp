@@ -92,7 +92,7 @@ QString fieldOf(const json::object &record, std::initializer_list<std::string_vi
 
 std::optional<double> coordinateIn(const QString &location, const QString &word)
 {
-    const QRegularExpression pattern(word + QStringLiteral("[：:]\\s*(-?\\d+\\.?\\d*)"));
+    const QRegularExpression pattern(word + QStringLiteral("[：:]\\s*(-?\\d+\\.?\\d*)")); // joined-text: ok (a pattern)
     const QRegularExpressionMatch match = pattern.match(location.trimmed());
     if (!match.hasMatch())
         return std::nullopt;

@@ -477,7 +477,8 @@ QCoro::Task<void> StorePage::loadStoreInfo()
     } catch (...) {
         if (self) {
             const QString reason = userFacingErrorMessage(std::current_exception(), tr(QStringLiteral("门店信息加载失败，请重试")));
-            m_notice = m_form.hasMeaningfulContent() ? tr(QStringLiteral("数据更新失败，当前显示本地内容。")) + reason : reason;
+            m_notice = m_form.hasMeaningfulContent() ? tr(QStringLiteral("数据更新失败，当前显示本地内容。")) + reason // joined-text: ok
+                                                     : reason; // (two whole sentences, each read through its row)
             if (m_form.city.trimmed().isEmpty())
                 startDetached(fillDefaultCityByIp(), QStringLiteral("store default city"));
         }
@@ -661,7 +662,8 @@ QCoro::Task<void> StorePage::applyCityAction(QString code)
             setCity(city);
             co_await saveCache();
             if (self)
-                toast(tr(QStringLiteral("定位成功: ")) + city);
+                toast(AppScope::t(this, QStringLiteral("sentence.locatedCity"), QStringLiteral("定位成功: {city}"),
+                                  {{QStringLiteral("city"), city}}));
         } catch (...) {
             if (self)
                 toast(tr(QStringLiteral("定位失败，请检查网络")));
@@ -676,8 +678,10 @@ QCoro::Task<void> StorePage::applyCityAction(QString code)
         }
         setCity(formatCommunityCityName(city));
         startDetached(saveCache(), QStringLiteral("store cache"));
-        toast((fromAddress ? tr(QStringLiteral("已从门店地址提取城市")) : tr(QStringLiteral("已从门店定位提取城市"))) + QStringLiteral(": ")
-              + m_form.city);
+        toast(fromAddress ? AppScope::t(this, QStringLiteral("sentence.cityFromAddress"), QStringLiteral("已从门店地址提取城市: {city}"),
+                                        {{QStringLiteral("city"), m_form.city}})
+                          : AppScope::t(this, QStringLiteral("sentence.cityFromLocation"), QStringLiteral("已从门店定位提取城市: {city}"),
+                                        {{QStringLiteral("city"), m_form.city}}));
     } else if (code == QLatin1String("clear")) {
         m_form.city.clear();
         refresh();

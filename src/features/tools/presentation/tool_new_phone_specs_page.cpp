@@ -297,7 +297,8 @@ QWidget *ToolNewPhoneSpecsPage::infoCard()
     retail->setAlignment(Qt::AlignRight);
     prices->addWidget(retail);
     if (m_state.canViewTransferPrice() && !m_state.transferRangeText.isEmpty()) {
-        auto *peer = plain(AppScope::literal(this, QStringLiteral("同行价：¥")) + m_state.transferRangeText,
+        auto *peer = plain(AppScope::t(this, QStringLiteral("sentence.peerPriceRange"), QStringLiteral("同行价：¥{range}"),
+                                       {{QStringLiteral("range"), m_state.transferRangeText}}),
                            QStringLiteral("font-size: 12px; color: #16A34A;"), card);
         peer->setObjectName(QStringLiteral("newPhoneSpecsPeer"));
         peer->setAlignment(Qt::AlignRight);
@@ -326,8 +327,8 @@ QWidget *ToolNewPhoneSpecsPage::matchedCard()
     card->setStyleSheet(QStringLiteral("#newPhoneSpecsMatched { background: white; border-radius: 12px; }"));
     auto *layout = new QVBoxLayout(card);
     layout->setSpacing(8);
-    layout->addWidget(plain(AppScope::literal(this, QStringLiteral("可选商品 (")) + QString::number(m_state.matchedItems.size())
-                                + AppScope::literal(this, QStringLiteral("台)")),
+    layout->addWidget(plain(AppScope::t(this, QStringLiteral("sentence.availableUnits"), QStringLiteral("可选商品 ({count}台)"),
+                                        {{QStringLiteral("count"), QString::number(m_state.matchedItems.size())}}),
                             QStringLiteral("font-size: 15px; font-weight: 700;"), card));
     for (int i = 0; i < m_state.matchedItems.size(); ++i) {
         const json::object &item = m_state.matchedItems.at(i);

@@ -287,11 +287,12 @@ bool NewPhoneSpecsState::canViewTransferPrice() const
 
 QString NewPhoneSpecsState::shareText(const QString &shopName) const
 {
-    QStringList lines{pageTitle() + QStringLiteral(" - ") + (shopName.isEmpty() ? QStringLiteral("小店") : shopName)};
+    // The text shared to another app, in Chinese as it is posted.
+    QStringList lines{pageTitle() + QStringLiteral(" - ") + (shopName.isEmpty() ? QStringLiteral("小店") : shopName)}; // joined-text: ok
     if (!retailRangeText.isEmpty())
-        lines.append(QStringLiteral("零售价：¥") + retailRangeText);
+        lines.append(QStringLiteral("零售价：¥") + retailRangeText); // joined-text: ok (shared text)
     if (canViewTransferPrice() && !transferRangeText.isEmpty())
-        lines.append(QStringLiteral("同行价：¥") + transferRangeText);
+        lines.append(QStringLiteral("同行价：¥") + transferRangeText); // joined-text: ok (shared text)
     lines.append(QStringLiteral("来自Quindaroz小店"));
     return lines.join(QLatin1Char('\n'));
 }

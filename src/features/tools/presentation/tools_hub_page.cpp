@@ -239,7 +239,9 @@ QWidget *ToolsHubPage::posterBody()
     using namespace tools_hub_page;
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
-    layout->addWidget(plain(AppScope::literal(this, QStringLiteral("路由: ")) + m_routePath, QStringLiteral("color: #6B7280;"), body));
+    layout->addWidget(plain(AppScope::t(this, QStringLiteral("sentence.routeValue"), QStringLiteral("路由: {path}"),
+                                        {{QStringLiteral("path"), m_routePath}}),
+                            QStringLiteral("color: #6B7280;"), body));
     if (!m_product.empty()) {
         auto *card = new QFrame(body);
         card->setStyleSheet(QStringLiteral("background: white; border-radius: 10px;"));
@@ -639,7 +641,9 @@ QWidget *ToolsHubPage::placeholderBody()
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
     layout->addWidget(plain(AppScope::literal(this, QStringLiteral("工具流程已接入")), QStringLiteral("font-size: 16px; font-weight: 700;"), body));
-    layout->addWidget(plain(AppScope::literal(this, QStringLiteral("路由: ")) + m_routePath, QStringLiteral("color: #6B7280;"), body));
+    layout->addWidget(plain(AppScope::t(this, QStringLiteral("sentence.routeValue"), QStringLiteral("路由: {path}"),
+                                        {{QStringLiteral("path"), m_routePath}}),
+                            QStringLiteral("color: #6B7280;"), body));
     layout->addWidget(plain(m_status.isEmpty() ? AppScope::literal(this, QStringLiteral("当前页面已走原生通用工具容器，可继续从库存页发起完整操作流程。")) : m_status,
                             QStringLiteral("color: #374151;"), body));
     layout->addStretch();
