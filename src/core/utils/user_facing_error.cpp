@@ -702,7 +702,7 @@ QString earlierCopySentence(const QString &reason)
     const QString trimmed = ecmaTrim(reason);
     if (trimmed.isEmpty())
         return lead;
-    return composeSentence(QStringLiteral("userFacingError.earlierCopy"), lead + QStringLiteral("：{reason}"),
+    return composeSentence(QStringLiteral("userFacingError.earlierCopy"), QStringLiteral("更新失败，当前显示上次数据：{reason}"),
                            {{.name = QStringLiteral("reason"),
                              .text = trimmed,
                              .clientWords = composedSentence(trimmed).has_value() || isClientFailureSentence(trimmed)}});
