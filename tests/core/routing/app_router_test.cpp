@@ -1,6 +1,7 @@
 // The route generator: normalising, guards, the table's rows and their arguments, module requests and the
 // manifest fallback, decided against a real preferences store.
 #include "app/app_registrations.h"
+#include "core/network/api_client.h"
 #include "core/routing/app_navigator.h"
 #include "core/routing/app_route_registry.h"
 #include "core/routing/app_router.h"
