@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QPushButton>
 #include <QRegularExpression>
 
