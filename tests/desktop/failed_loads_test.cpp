@@ -3,7 +3,8 @@
 // "¥0" or a count of 0 ("在库 0", "Showing 0"). Two ways: with the backend stopped from the start, and with the
 // line dropped after a first load over the sample shop (there a new period is asked while the line is down, so
 // the old period's figures must not stay, and the retry after the line is back brings the figures again).
-// Grabs: failed_load_<module>_<language>.png and failed_after_load_<module>[_<tab>]_<language>.png.
+// Grabs: failed_load_<module>_<language>.png, failed_after_load_<module>[_<tab>]_<language>.png and, for the lists
+// answered from the earlier copy, failed_after_load_<module>_copy_<language>.png.
 #include "app/area_registrations.h"
 #include "core/images/app_image_url.h"
 #include "core/network/api_client.h"
@@ -170,6 +171,9 @@ const QStringList modules{QStringLiteral("dashboard"), QStringLiteral("statistic
                           QStringLiteral("suppliers"), QStringLiteral("repairs"),    QStringLiteral("recycles"),
                           QStringLiteral("staff"),     QStringLiteral("deletion"),   QStringLiteral("profile")};
 const QStringList statisticsTabs{QStringLiteral("inventory"), QStringLiteral("sales"), QStringLiteral("finance")};
+// The lists that keep their rows from the client's earlier copy when a reload fails within its age: each says so.
+const QStringList copyLists{QStringLiteral("customers"), QStringLiteral("suppliers"), QStringLiteral("repairs"),
+                            QStringLiteral("recycles"),  QStringLiteral("finance"),   QStringLiteral("debts")};
 
 } // namespace failed_loads_test
 } // namespace
@@ -212,8 +216,9 @@ TEST_F(FailedLoads, EachWorkbenchSaysItsFailureOnceWithItsRetryAndNoFigureItDidN
     }
 }
 
-// The usual case at a counter: every screen has loaded the sample shop, then the line drops. The client's earlier
-// copies are past the age it keeps them (the clock moves on by two days), so nothing stands in for a failed read.
+// The usual case at a counter: every screen has loaded the sample shop, then the line drops. A list reloaded at once
+// is answered from the client's earlier copy and says that it shows the last rows; then the copies are past the age
+// it keeps them (the clock moves on by two days), so nothing stands in for a failed read.
 TEST_F(FailedLoads, WithTheLineDroppedAfterAFirstLoadEachScreenSaysSoAndARetryBringsItsFiguresBack)
 {
     using namespace failed_loads_test;
@@ -251,9 +256,20 @@ TEST_F(FailedLoads, WithTheLineDroppedAfterAFirstLoadEachScreenSaysSoAndARetryBr
             const QStringList loaded = readScreen(page.get(), words).figures;
 
             backend.stop();
-            clockOffset += 49LL * 3600 * 1000;
             const QString shot = QStringLiteral("failed_after_load_") + module;
             FailedScreen screen;
+            int token = 1;
+            if (copyLists.contains(module)) {
+                // Chosen again while the copy is young: the rows stay, under the one line that says they are the last.
+                if (auto *modulePage = dynamic_cast<DesktopModulePage *>(page.get()))
+                    modulePage->updateModuleArgs(DesktopModuleArgs{token++, true, false});
+                EXPECT_TRUE(waitForFailure(page.get(), words, screen)) << "the earlier copy: no line with its retry";
+                test_shots::keep(page.get(), QStringLiteral("%1_copy_%2").arg(shot, language));
+                EXPECT_TRUE(screen.lastFiguresShown) << "rows of the earlier copy with no word that they are: "
+                                                     << screen.failureLines.join(QStringLiteral(" | ")).toStdString();
+                expectFailedScreen(screen);
+            }
+            clockOffset += 49LL * 3600 * 1000;
             if (statistics) {
                 // A new period asked while the line is down: the month's figures never show under "上月".
                 statistics->setTab(QStringLiteral("sales"));
@@ -264,7 +280,7 @@ TEST_F(FailedLoads, WithTheLineDroppedAfterAFirstLoadEachScreenSaysSoAndARetryBr
             }
             // The module chosen again: its reload fails.
             if (auto *modulePage = dynamic_cast<DesktopModulePage *>(page.get()))
-                modulePage->updateModuleArgs(DesktopModuleArgs{1, true, false});
+                modulePage->updateModuleArgs(DesktopModuleArgs{token, true, false});
             EXPECT_TRUE(waitForFailure(page.get(), words, screen)) << "no failure with its retry shown";
             for (const QString &tab : statistics ? statisticsTabs : QStringList{QString()}) {
                 SCOPED_TRACE(tab.toStdString());

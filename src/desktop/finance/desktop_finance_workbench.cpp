@@ -5,6 +5,7 @@
 #include "core/lists/debouncer.h"
 #include "core/network/api_client.h"
 #include "core/network/api_exception.h"
+#include "core/network/api_reply.h"
 #include "core/routing/desktop_module_request.h"
 #include "core/scope/app_scope.h"
 #include "core/scope/app_scope_binding.h"
@@ -242,6 +243,7 @@ QCoro::Task<void> DesktopFinanceWorkbench::load(bool reset, bool force)
         m_hasMore = true;
         if (!debt) {
             setItems({});
+            m_copyReason.reset();
             m_totalCount.reset();
             m_incomeTotal = 0;
             m_expenseTotal = 0;
@@ -296,6 +298,10 @@ QCoro::Task<void> DesktopFinanceWorkbench::loadFinance(bool force, quint64 gener
     json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-finance-list.php"), options);
     if (!self || !m_loadGeneration.isCurrent(generation))
         co_return;
+    // A page answered from the earlier copy makes the list a copy; a later page of the read itself does not undo it.
+    std::optional<QString> copyReason = ApiReply::earlierCopyReason(reply);
+    if (reset || copyReason)
+        m_copyReason = std::move(copyReason);
     finance::LedgerPage result = finance::readLedgerPage(std::move(reply), page);
     if (reset) {
         setItems(std::move(result.records));
@@ -357,6 +363,7 @@ QCoro::Task<void> DesktopFinanceWorkbench::loadDebts(QString storeId, bool force
     const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-debts-simple.php"), options);
     if (!self || !m_loadGeneration.isCurrent(generation))
         co_return;
+    m_copyReason = ApiReply::earlierCopyReason(reply);
     finance::DebtList debts = finance::readDebts(reply, m_type);
     setItems(std::move(debts.rows));
     m_unpaidCount = debts.unpaidCount;
@@ -376,6 +383,8 @@ QCoro::Task<void> DesktopFinanceWorkbench::switchSection(FinanceSection section)
     if (section == m_section)
         co_return;
     m_section = section;
+    // The other section's rows are gone, and whether they were a copy with them.
+    m_copyReason.reset();
     if (section == FinanceSection::detail && (m_type == QLatin1String("unpaid") || m_type == QLatin1String("paid")))
         m_type = QStringLiteral("all");
     if (section == FinanceSection::debt && (m_type == QLatin1String("income") || m_type == QLatin1String("expense")))

@@ -70,6 +70,8 @@ public:
     int page() const { return m_page; }
     std::optional<int> totalCount() const { return m_totalCount; }
     const std::optional<QString> &error() const { return m_error; }
+    // The failed read's sentence while the rows shown (ledger or debts) are the client's earlier copy.
+    const std::optional<QString> &copyReason() const { return m_copyReason; }
     double incomeTotal() const { return m_incomeTotal; }
     double expenseTotal() const { return m_expenseTotal; }
     // Whether the period totals are figures a load brought; false from a reset until its first page lands, so a
@@ -142,6 +144,7 @@ private:
     LoadGeneration m_statsGeneration;
     std::optional<int> m_totalCount;
     std::optional<QString> m_error;
+    std::optional<QString> m_copyReason;
     finance::Period m_period;
     json::array m_items;
     QStringList m_searchTexts; // one prepared search text per row of m_items

@@ -1,6 +1,7 @@
 #include "desktop/finance/finance_debt_view.h"
 
 #include "core/utils/fire_and_forget.h"
+#include "core/utils/user_facing_error.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/finance/desktop_finance_workbench.h"
@@ -243,7 +244,10 @@ void FinanceDebtView::refresh()
     m_countPill->setValue(nothingLoaded ? unknown : QString::number(m_visibleCount));
     m_refresh->setToolTip(wb->tr(QStringLiteral("刷新")));
     m_refresh->setEnabled(!wb->isLoading());
-    m_failure->setFailure(wb->error(), wb->isLoading());
+    m_failure->setFailure(wb->error()        ? wb->error()
+                          : wb->copyReason() ? std::optional<QString>(earlierCopySentence(*wb->copyReason()))
+                                             : std::nullopt,
+                          wb->isLoading());
     m_emptyText->setVisible(!nothingLoaded);
     m_listStack->setCurrentIndex(wb->isLoading() && wb->items().empty() ? 0 : 1);
 }

@@ -4,6 +4,7 @@
 #include "core/auth/staff_permission.h"
 #include "core/scope/app_scope.h"
 #include "core/utils/fire_and_forget.h"
+#include "core/utils/user_facing_error.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/finance/desktop_finance_workbench.h"
@@ -276,6 +277,14 @@ QWidget *FinanceLedgerView::buildBody()
     categoryRow->addWidget(m_clearCategory);
     column->addWidget(m_categoryLine);
 
+    auto *copyHolder = new QWidget(body);
+    auto *copyRow = new QHBoxLayout(copyHolder);
+    copyRow->setContentsMargins(14, 4, 14, 4);
+    m_copyLine = new DesktopLoadFailureLine(QStringLiteral("financeCopy"), copyHolder);
+    copyRow->addWidget(m_copyLine);
+    column->addWidget(copyHolder);
+    connect(m_copyLine, &DesktopLoadFailureLine::retryRequested, this, [this] { startDetached(m_wb->load(true, true)); });
+
     m_listStack = new QStackedWidget(body);
     auto *spinnerPage = new QWidget(m_listStack);
     auto *spinnerBox = new QVBoxLayout(spinnerPage);
@@ -437,6 +446,13 @@ void FinanceLedgerView::refresh()
         m_errorText->setText(*wb->error());
         m_listStack->setCurrentIndex(3);
     }
+
+    // Rows answered from the earlier copy say so above the list; a failure of this load says itself below.
+    const std::optional<QString> copy = !wb->error() && wb->copyReason()
+                                            ? std::optional<QString>(earlierCopySentence(*wb->copyReason()))
+                                            : std::nullopt;
+    m_copyLine->setFailure(copy, wb->isLoading());
+    m_copyLine->parentWidget()->setVisible(copy.has_value());
 
     // A failure with nothing listed is said once, in the list area; the footer keeps only its retry.
     const bool errorInList = m_listStack->currentIndex() == 3;

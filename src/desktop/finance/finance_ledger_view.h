@@ -12,6 +12,7 @@
 
 class DesktopDataTable;
 class DesktopFinanceWorkbench;
+class DesktopLoadFailureLine;
 class DesktopMetricPill;
 class DesktopRecordTableModel;
 class DesktopSearchField;
@@ -68,6 +69,7 @@ private:
     DesktopSpinner *m_listSpinner = nullptr;
     Text *m_emptyText = nullptr;
     Text *m_errorText = nullptr;
+    DesktopLoadFailureLine *m_copyLine = nullptr; // rows of the earlier copy of a failed read, with the retry
     DesktopDataTable *m_table = nullptr;
     DesktopRecordTableModel *m_model = nullptr;
     Text *m_footerText = nullptr;

@@ -1,6 +1,7 @@
 #include "desktop/workshop/desktop_recycle_workbench.h"
 
 #include "core/network/api_client.h"
+#include "core/network/api_reply.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_toast.h"
 #include "desktop/widgets/desktop_record_table_model.h"
@@ -25,13 +26,14 @@ DesktopRecycleWorkbench::DesktopRecycleWorkbench(int refreshToken, bool isActive
     begin(waitForArgs);
 }
 
-QCoro::Task<json::array> DesktopRecycleWorkbench::fetchRows(bool forceRefresh)
+QCoro::Task<WorkshopRows> DesktopRecycleWorkbench::fetchRows(bool forceRefresh)
 {
     ApiGetOptions options;
     options.cacheTtl = forceRefresh ? 0ms : 12000ms;
     options.dedupe = !forceRefresh;
     json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-recycles.php"), options);
-    co_return workshop::recycleRowsOf(std::move(reply));
+    std::optional<QString> copyReason = ApiReply::earlierCopyReason(reply);
+    co_return WorkshopRows{workshop::recycleRowsOf(std::move(reply)), std::move(copyReason)};
 }
 
 void DesktopRecycleWorkbench::addRequested()

@@ -12,7 +12,7 @@ public:
     DesktopRecycleWorkbench(int refreshToken, bool isActive, QWidget *parent = nullptr, bool waitForArgs = false);
 
 protected:
-    QCoro::Task<json::array> fetchRows(bool forceRefresh) override;
+    QCoro::Task<WorkshopRows> fetchRows(bool forceRefresh) override;
     void addRequested() override;
 
 private:

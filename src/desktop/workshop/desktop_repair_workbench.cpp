@@ -1,6 +1,7 @@
 #include "desktop/workshop/desktop_repair_workbench.h"
 
 #include "core/network/api_client.h"
+#include "core/network/api_reply.h"
 #include "core/routing/app_navigator.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/widgets/app_toast.h"
@@ -33,13 +34,14 @@ QString DesktopRepairWorkbench::printRouteOf(const json::object &repair)
            QString::fromLatin1(QUrl::toPercentEncoding(workshop::repairIdOf(repair)));
 }
 
-QCoro::Task<json::array> DesktopRepairWorkbench::fetchRows(bool forceRefresh)
+QCoro::Task<WorkshopRows> DesktopRepairWorkbench::fetchRows(bool forceRefresh)
 {
     ApiGetOptions options;
     options.cacheTtl = forceRefresh ? 0ms : 12000ms;
     options.dedupe = !forceRefresh;
     json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-repairs.php"), options);
-    co_return workshop::repairRowsOf(std::move(reply));
+    std::optional<QString> copyReason = ApiReply::earlierCopyReason(reply);
+    co_return WorkshopRows{workshop::repairRowsOf(std::move(reply)), std::move(copyReason)};
 }
 
 void DesktopRepairWorkbench::rowAction(const json::object &record, const QString &actionId)

@@ -20,7 +20,7 @@ public:
     void setRoutePusherForTesting(std::function<void(QString)> push) { m_pushRoute = std::move(push); }
 
 protected:
-    QCoro::Task<json::array> fetchRows(bool forceRefresh) override;
+    QCoro::Task<WorkshopRows> fetchRows(bool forceRefresh) override;
     void rowAction(const json::object &record, const QString &actionId) override;
     void addRequested() override;
 

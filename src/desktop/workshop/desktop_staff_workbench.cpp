@@ -18,8 +18,8 @@ DesktopStaffWorkbench::DesktopStaffWorkbench(int refreshToken, bool isActive, QW
     begin(waitForArgs);
 }
 
-// Neither list is ever cached, so a reload and a first load ask alike.
-QCoro::Task<json::array> DesktopStaffWorkbench::fetchRows(bool)
+// Neither list is ever cached, so a reload and a first load ask alike, and no earlier copy stands in for either.
+QCoro::Task<WorkshopRows> DesktopStaffWorkbench::fetchRows(bool)
 {
     const AuthResolveOptions resolve;
     const ResolvedAuthContext context = co_await AuthContextResolver::resolve(resolve);
@@ -40,5 +40,5 @@ QCoro::Task<json::array> DesktopStaffWorkbench::fetchRows(bool)
         json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-staff-list.php"), options);
         list = workshop::staffListOf(std::move(reply));
     }
-    co_return workshop::usableStaff(list);
+    co_return WorkshopRows{workshop::usableStaff(list), std::nullopt};
 }

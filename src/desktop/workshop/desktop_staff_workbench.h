@@ -12,5 +12,5 @@ public:
     DesktopStaffWorkbench(int refreshToken, bool isActive, QWidget *parent = nullptr, bool waitForArgs = false);
 
 protected:
-    QCoro::Task<json::array> fetchRows(bool forceRefresh) override;
+    QCoro::Task<WorkshopRows> fetchRows(bool forceRefresh) override;
 };

@@ -130,19 +130,21 @@ QCoro::Task<void> WorkshopListWorkbench::load(bool forceRefresh)
     m_error.reset();
     refresh();
     std::exception_ptr failure;
-    json::array rows;
+    WorkshopRows fetched;
     try {
-        rows = co_await fetchRows(forceRefresh);
+        fetched = co_await fetchRows(forceRefresh);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self || !m_generation.isCurrent(generation))
         co_return;
     m_loading = false;
-    if (failure)
+    if (failure) {
         m_error = userFacingActionErrorMessage(failure, m_spec.loadAction);
-    else
-        m_model->setRows(std::move(rows));
+    } else {
+        m_copyReason = std::move(fetched.copyReason);
+        m_model->setRows(std::move(fetched.rows));
+    }
     refresh();
 }
 
@@ -152,7 +154,10 @@ void WorkshopListWorkbench::refresh()
     m_count->setValue(nothingLoaded ? DesktopLoadFailure::unknownFigure() : QString::number(m_model->size()));
     m_refresh->setToolTip(literal(QStringLiteral("刷新")));
     m_refresh->setEnabled(!m_loading);
-    m_failure->setFailure(m_error, m_loading);
+    m_failure->setFailure(m_error        ? m_error
+                          : m_copyReason ? std::optional<QString>(earlierCopySentence(*m_copyReason))
+                                         : std::nullopt,
+                          m_loading);
     m_emptyText->setVisible(!nothingLoaded);
     m_table->setLoading(m_loading && m_model->size() == 0);
     Q_EMIT stateChanged();

@@ -2,7 +2,8 @@
 // button, refresh) over an error line and the record table, and the module token rule. Built by the main
 // window, a workbench waits for its first arguments and loads then (short caches allowed); a later token while
 // it is active reloads past the caches. A newer load voids the reply of an older one, and a failed load keeps
-// the rows already shown beside its sentence.
+// the rows already shown beside its sentence; rows the client answered from its earlier copy of a failed read show
+// under the line that says so.
 #pragma once
 
 #include "core/lists/load_generation.h"
@@ -24,6 +25,12 @@ class QPushButton;
 class QToolButton;
 class Text;
 struct DesktopRecordColumn;
+
+// What a fetch brought: the rows, and the failure sentence when they are the client's earlier copy.
+struct WorkshopRows {
+    json::array rows;
+    std::optional<QString> copyReason;
+};
 
 struct WorkshopListSpec {
     QString objectPrefix; // "repair" -> repairTable, repairRefresh, repairAdd, repairError, repairCount
@@ -47,6 +54,8 @@ public:
 
     bool isLoading() const { return m_loading; }
     const std::optional<QString> &error() const { return m_error; }
+    // The failed read's sentence while the rows shown are the client's earlier copy.
+    const std::optional<QString> &copyReason() const { return m_copyReason; }
     int rowCount() const;
     DesktopRecordTableModel *model() const { return m_model; }
     DesktopDataTable *table() const { return m_table; }
@@ -63,7 +72,7 @@ protected:
     void begin(bool waitForArgs);
 
     // The rows of the list; throws on a failed request.
-    virtual QCoro::Task<json::array> fetchRows(bool forceRefresh) = 0;
+    virtual QCoro::Task<WorkshopRows> fetchRows(bool forceRefresh) = 0;
     // A row action chip; the add button.
     virtual void rowAction(const json::object &record, const QString &actionId);
     virtual void addRequested();
@@ -79,6 +88,7 @@ private:
     bool m_loading = false;
     LoadGeneration m_generation;
     std::optional<QString> m_error;
+    std::optional<QString> m_copyReason;
 
     DesktopMetricPill *m_count = nullptr;
     QToolButton *m_refresh = nullptr;
