@@ -238,9 +238,10 @@ TEST_F(FailedLoads, WithTheLineDroppedAfterAFirstLoadEachScreenSaysSoAndARetryBr
     } clockBack;
     const auto quiet = [&] { return ApiClient::instance().runningRequests() == 0 && backend.idle(); };
 
-    // Every module in Chinese; Sales Stats and Me again in English (the other languages read the same screens
-    // in the walk above).
-    const QStringList again{QStringLiteral("statistics"), QStringLiteral("profile")};
+    // Every module in Chinese; Sales Stats, Me and the lists whose copy line came last again in English (the other
+    // languages read the same screens in the walk above).
+    const QStringList again{QStringLiteral("statistics"), QStringLiteral("profile"),  QStringLiteral("repairs"),
+                            QStringLiteral("recycles"),   QStringLiteral("finance"), QStringLiteral("debts")};
     for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en")}) {
         runTask(languages->setLanguage(language));
         const Words words = wordsOf(language, window.get());
