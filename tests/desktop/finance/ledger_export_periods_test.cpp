@@ -1,8 +1,9 @@
 // The ledger's export keeps the ledger's filters over the sample shop: for each period the ledger offers (all time,
 // this month, the month before, this year, custom ranges of one day, of a week up to today and across a month's
-// end, and a custom range moved back by its own length), with a search too, the ledger lists (every page in) the
-// records of the whole book that fall in the period, both ends included, the export writes as many, and every
-// record its preview shows lies inside the period.
+// end, and a custom range moved back by its own length), with a search too (in either letter case), the ledger
+// lists (every page in) the records of the whole book that fall in the period, both ends included, the export
+// writes as many, and every record its preview shows lies inside the period.
+#include "core/network/api_client.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/fire_and_forget.h"
 #include "desktop/finance/desktop_finance_workbench.h"
@@ -64,6 +65,13 @@ TEST_F(LedgerExportPeriods, TheExportWritesTheRecordsTheLedgerListsForEachPeriod
     const json::object owner{{"id", 10001}, {"user_id", 10001}, {"user_type", "boss"}, {"store_id", "store_user_10001"}};
     runTask(AppStorage::saveAuth(QStringLiteral("sample-shop-session-10001"), owner, QStringLiteral("boss")));
 
+    // A record of today with a note in Latin letters, which the search below asks for in other letter case.
+    ApiPostOptions note;
+    note.body = {{"type", "expense"}, {"category", "other_expense"}, {"amount", 35}, {"notes", "iPhone 贴膜"},
+                 {"record_date", toJsonString(QDate::currentDate().toString(Qt::ISODate))}};
+    const json::object added = runTask(ApiClient::instance().post(QStringLiteral("/api/add-finance-record.php"), note));
+    ASSERT_TRUE(added.contains("success") && added.at("success").as_bool()) << toJsonText(added).toStdString();
+
     std::optional<json::object> exported;
     DesktopFinanceHooks hooks;
     hooks.openExportPreview = [&exported](QWidget *, bool, json::object data) -> QCoro::Task<void> {
@@ -94,6 +102,7 @@ TEST_F(LedgerExportPeriods, TheExportWritesTheRecordsTheLedgerListsForEachPeriod
         {"that range moved back by its length", [&] { runTask(ledger->shiftPeriod(-1)); }, {}, true},
         {"this month, searched", [&] { runTask(ledger->setPeriodMode(QStringLiteral("month"))); },
          QStringLiteral("换屏"), true},
+        {"this month, searched in other letter case", [] {}, QStringLiteral("IPHONE"), true},
     };
     // The whole book as the ledger lists it under "all time": what each period must list and export, counted here.
     json::array book;

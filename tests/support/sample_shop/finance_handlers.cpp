@@ -428,7 +428,8 @@ TestBackend::Response exportLedger(SampleShop &shop, Book &book, const SampleCal
 {
     const json::array ledger = ledgerOf(shop, book);
     const std::vector<const json::object *> rows = matching(ledger, call, true);
-    const std::string q = call.param("q");
+    // The search is matched as the ledger matches it on screen: in any letter case.
+    const QString q = QString::fromStdString(call.param("q")).toLower();
     const std::size_t previewLimit =
         std::size_t(std::clamp<std::int64_t>(sample::integer(call.param("preview_limit")).value_or(50), 1, 500));
     json::array table;
@@ -438,7 +439,7 @@ TestBackend::Response exportLedger(SampleShop &shop, Book &book, const SampleCal
     for (const json::object *r : rows) {
         const std::string text = sample::text(*r, "category_name") + " " + sample::text(*r, "notes") + " " +
                                  sample::text(*r, "amount");
-        if (!q.empty() && text.find(q) == std::string::npos)
+        if (!q.isEmpty() && !QString::fromStdString(text).toLower().contains(q))
             continue;
         ++count;
         const bool isIncome = sample::text(*r, "type") == "income";
