@@ -1325,6 +1325,12 @@ bool LocalTextRecognition::looksLikeManualSerialIdentifier(const QString &text)
     return !local_text_recognition::looksLikeCompactMacCandidate(v) && !local_text_recognition::looksLikeModelDescriptorLine(v);
 }
 
+QString LocalTextRecognition::pairedSerialNumber(const LocalTextRecognitionResult &result)
+{
+    local_text_recognition::Readings seen;
+    return local_text_recognition::extractPairedSerialNumber(result.lines(), seen);
+}
+
 bool LocalTextRecognition::isValidImei(const QString &text)
 {
     if (text.size() != 15 || !std::all_of(text.cbegin(), text.cend(), local_text_recognition::isAsciiDigit))

@@ -353,12 +353,13 @@ QString referencePairedSerial(const QList<LocalTextRecognitionLine> &lines, cons
 
 // Label and value boxes laid out at random on a coarse grid (edges that touch, equal lefts, a label box that reads
 // as a serial itself, boxes whose height runs backwards): wherever the reference pairs a label with a value, the
-// pick gives that value.
+// pairing gives that value and the pick too, and wherever the reference pairs nothing the pairing gives nothing.
 TEST(LocalTextRecognition, PairsLabelAndValueBoxesAsEachLabelLookingAtEveryBox)
 {
     std::mt19937 random(3113);
     const auto grid = [&](int steps) { return double(std::uniform_int_distribution<int>(0, steps)(random)) / steps; };
     int paired = 0;
+    int unpaired = 0;
     for (int round = 0; round < 400; ++round) {
         QList<LocalTextRecognitionLine> lines;
         QSet<qsizetype> labels;
@@ -383,15 +384,21 @@ TEST(LocalTextRecognition, PairsLabelAndValueBoxesAsEachLabelLookingAtEveryBox)
             lines.append(LocalTextRecognitionLine(text, r));
         }
         const QString expected = referencePairedSerial(lines, labels, serialBoxes);
-        if (expected.isEmpty())
-            continue;
-        ++paired;
         const QString value = expected.startsWith(u"SN "_s) ? expected.mid(3) : expected;
+        // The pairing itself in every round, one that finds nothing included.
+        EXPECT_EQ(LocalTextRecognition::pairedSerialNumber(LocalTextRecognitionResult(u""_s, lines)), value)
+            << "round " << round;
+        if (expected.isEmpty()) {
+            ++unpaired;
+            continue;
+        }
+        ++paired;
         EXPECT_EQ(LocalTextRecognition::bestCandidate(LocalTextRecognitionResult(u""_s, lines), Kind::serialNumberOnly),
                   value)
             << "round " << round;
     }
     EXPECT_GE(paired, 100);
+    EXPECT_GE(unpaired, 50);
 }
 
 // A page of 100,000 label boxes and as many value boxes, none beside a label but one beside the last: each label
