@@ -245,7 +245,7 @@ int aliasPlaces(const QString &keyword)
 }
 
 // The hash widths the matcher's tables are tried with: all 64 bits, and few enough that most texts share a key.
-constexpr int hashWidths[] = {64, 10};
+constexpr int hashWidths[] = {64, 8};
 
 // Each width on matchers of its own, made empty (as at start-up).
 void expectSameAnswers(const QStringList &keywords, const QList<QStringList> &items)

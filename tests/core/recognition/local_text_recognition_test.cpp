@@ -182,16 +182,17 @@ QString referenceReadingText(QList<LocalTextRecognitionLine> lines)
 
 // Random boxes against the insertion sort: rows clearly apart with boxes jittered inside them, rows that overlap
 // like stairs, boxes of every size on a coarse grid (equal tops, lefts, middles and whole boxes), lines without
-// boxes with equal texts, and the two mixed. Each line's text says where it stood, so the order is seen whole.
+// boxes with equal texts, the two mixed, and rows apart beside a tall box whose top stands above a row its middle
+// lies below (the comparison reads tops there, so those rows are not "clearly apart"). Each line's text says where it stood, so the order is seen whole.
 TEST(LocalTextRecognition, ReadingOrderIsTheInsertionSortsOnRandomBoxes)
 {
     std::mt19937 random(79);
     const auto uniform = [&](double from, double to) { return std::uniform_real_distribution<double>(from, to)(random); };
     const auto grid = [&](int steps) { return double(std::uniform_int_distribution<int>(0, steps)(random)) / steps; };
-    for (int round = 0; round < 600; ++round) {
+    for (int round = 0; round < 720; ++round) {
         QList<LocalTextRecognitionLine> lines;
         const int count = 1 + int(random() % 60);
-        const int layout = round % 5;
+        const int layout = round % 6;
         const int rows = 1 + int(random() % 8);
         for (int k = 0; k < count; ++k) {
             const QString text = QString::number(k % 7) + u"-"_s + QString::number(k); // equal beginnings
@@ -208,6 +209,11 @@ TEST(LocalTextRecognition, ReadingOrderIsTheInsertionSortsOnRandomBoxes)
                 const double top = grid(5) * 0.9;
                 const double left = grid(5) * 0.9;
                 box = Rect{left, top, left + 0.05, top + 0.02 + grid(3) * 0.05};
+            } else if (layout == 5) { // rows 0.2 apart and a tall box: its middle below a row whose tops are lower
+                const bool tall = k == 0;
+                const double top = tall ? uniform(0, 0.5) : 0.2 * double(random() % 4) + uniform(0, 0.004);
+                const double left = uniform(0, 0.9);
+                box = Rect{left, top, left + 0.05, top + (tall ? 0.4 : 0.02)};
             } else if (layout == 4 && random() % 3 == 0) { // mixed: some lines with boxes
                 const double top = grid(5) * 0.9;
                 box = Rect{grid(5) * 0.9, top, 0.95, top + 0.03};
