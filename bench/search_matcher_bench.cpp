@@ -112,14 +112,14 @@ void typeTitle(benchmark::State &state, const QString &title)
         items.push_back(SearchMatcher::prepareHaystack(QStringList{name}));
     int matched = 0;
     for (auto _ : state) {
-        SearchMatcher::clearKeywordCachesForTesting();
+        KeywordMatcher matcher; // empty caches, as at start-up
         double slowest = 0;
         for (qsizetype length = 1; length <= title.size(); ++length) {
             const QString keyword = title.left(length);
             const auto started = std::chrono::steady_clock::now();
             matched = 0;
             for (const SearchHaystack &item : items)
-                matched += SearchMatcher::matchesPreparedHaystack(keyword, item) ? 1 : 0;
+                matched += matcher.matchesPreparedHaystack(keyword, item) ? 1 : 0;
             benchmark::DoNotOptimize(matched);
             slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         }
@@ -171,7 +171,7 @@ void typeTitles(benchmark::State &state, const QStringList &titles)
     for (const QString &name : productNames(200))
         items.push_back(SearchMatcher::prepareHaystack(QStringList{name}));
     for (auto _ : state) {
-        SearchMatcher::clearKeywordCachesForTesting();
+        KeywordMatcher matcher; // empty caches, as at start-up
         double slowest = 0;
         for (const QString &title : titles) {
             for (qsizetype length = 1; length <= title.size(); ++length) {
@@ -179,7 +179,7 @@ void typeTitles(benchmark::State &state, const QStringList &titles)
                 const auto started = std::chrono::steady_clock::now();
                 int matched = 0;
                 for (const SearchHaystack &item : items)
-                    matched += SearchMatcher::matchesPreparedHaystack(keyword, item) ? 1 : 0;
+                    matched += matcher.matchesPreparedHaystack(keyword, item) ? 1 : 0;
                 benchmark::DoNotOptimize(matched);
                 slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
             }
@@ -201,13 +201,13 @@ void pasteKeywords(benchmark::State &state, const QStringList &keywords)
 {
     const std::vector<SearchHaystack> &items = preparedProducts();
     for (auto _ : state) {
-        SearchMatcher::clearKeywordCachesForTesting();
+        KeywordMatcher matcher; // empty caches, as at start-up
         double slowest = 0;
         for (const QString &keyword : keywords) {
             const auto started = std::chrono::steady_clock::now();
             int matched = 0;
             for (const SearchHaystack &item : items)
-                matched += SearchMatcher::matchesPreparedHaystack(keyword, item) ? 1 : 0;
+                matched += matcher.matchesPreparedHaystack(keyword, item) ? 1 : 0;
             benchmark::DoNotOptimize(matched);
             slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         }

@@ -124,7 +124,7 @@ struct PreparedKeyword {
     std::optional<BrandModelKeyword> brandModel;
 };
 
-PreparedKeyword prepareKeyword(const QString &keyword)
+PreparedKeyword prepareKeyword(search_variants::KeywordCaches &caches, const QString &keyword)
 {
     PreparedKeyword prepared;
     prepared.keyword = keyword;
@@ -140,10 +140,10 @@ PreparedKeyword prepareKeyword(const QString &keyword)
     if (prepared.compactModel) {
         // The whole keyword is one of the variants, so one search for them answers what searching for the
         // keyword and then for its variants would.
-        prepared.modelTest = search_variants::cachedKeywordTest(n, true);
+        prepared.modelTest = caches.test(n, true);
     } else {
         for (const QString &token : n.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            prepared.tokenTests.append(search_variants::cachedKeywordTest(token, false));
+            prepared.tokenTests.append(caches.test(token, false));
         // Every token must be found, in any order: the tokens quicker to rule an item out are tried first.
         std::stable_sort(prepared.tokenTests.begin(), prepared.tokenTests.end(),
                          [](const search_variants::KeywordTestPointer &a, const search_variants::KeywordTestPointer &b) {
@@ -153,23 +153,37 @@ PreparedKeyword prepareKeyword(const QString &keyword)
     return prepared;
 }
 
-// Every keystroke asks about one keyword for a whole list: the last prepared keyword is kept.
-PreparedKeyword &lastPreparedKeyword()
-{
-    thread_local PreparedKeyword last = prepareKeyword(QString());
-    return last;
-}
+} // namespace
 
-const PreparedKeyword &preparedKeyword(const QString &keyword)
+// The caches of one matcher, and the last keyword it prepared: every keystroke asks about one keyword for a whole
+// list.
+struct KeywordMatcher::State {
+    explicit State(const Options &options) : caches(options.hashBits), last(prepareKeyword(caches, QString())) {}
+
+    const PreparedKeyword &prepared(const QString &keyword);
+
+    search_variants::KeywordCaches caches;
+    PreparedKeyword last;
+};
+
+const PreparedKeyword &KeywordMatcher::State::prepared(const QString &keyword)
 {
-    PreparedKeyword &last = lastPreparedKeyword();
     // The same text as the last time (a list filtered item by item is asked with one keyword): no comparing. The
     // last keyword holds a share of its text, which is therefore neither freed nor changed in place meanwhile.
     if (!keyword.isEmpty() && last.keyword.constData() == keyword.constData() && last.keyword.size() == keyword.size())
         return last;
     if (last.keyword != keyword || last.keyword.isNull() != keyword.isNull())
-        last = prepareKeyword(keyword);
+        last = prepareKeyword(caches, keyword);
     return last;
+}
+
+namespace {
+
+// SearchMatcher's own: one per thread, so that a caller on another thread shares nothing.
+KeywordMatcher &threadKeywordMatcher()
+{
+    thread_local KeywordMatcher matcher;
+    return matcher;
 }
 
 // Plain forward search: haystacks are short (tens of characters), where this beats Qt's hashing search.
@@ -255,9 +269,20 @@ SearchHaystack SearchMatcher::prepareHaystack(const json::array &values)
     return prepareHaystack(collectTexts(values));
 }
 
+KeywordMatcher::KeywordMatcher() : KeywordMatcher(Options{}) {}
+
+KeywordMatcher::KeywordMatcher(const Options &options) : m_state(std::make_unique<State>(options)) {}
+
+KeywordMatcher::~KeywordMatcher() = default;
+
 bool SearchMatcher::matchesPreparedHaystack(const QString &keyword, const SearchHaystack &haystack)
 {
-    const PreparedKeyword &prepared = preparedKeyword(keyword);
+    return threadKeywordMatcher().matchesPreparedHaystack(keyword, haystack);
+}
+
+bool KeywordMatcher::matchesPreparedHaystack(const QString &keyword, const SearchHaystack &haystack)
+{
+    const PreparedKeyword &prepared = m_state->prepared(keyword);
     if (prepared.blank)
         return true;
     if (haystack.isEmpty())
@@ -267,16 +292,10 @@ bool SearchMatcher::matchesPreparedHaystack(const QString &keyword, const Search
     return matchesPrepared(prepared, haystack);
 }
 
-void SearchMatcher::clearKeywordCachesForTesting()
-{
-    lastPreparedKeyword() = prepareKeyword(QString());
-    search_variants::clearKeywordCaches();
-}
-
 bool SearchMatcher::isSingleValueKeyword(const QString &keyword)
 {
     const QString trimmed = ecmaTrim(keyword);
-    return !trimmed.isEmpty() && preparedKeyword(trimmed).brandModel.has_value();
+    return !trimmed.isEmpty() && threadKeywordMatcher().m_state->prepared(trimmed).brandModel.has_value();
 }
 
 bool SearchMatcher::matchesKeyword(const QString &keyword, const QStringList &values)
@@ -287,7 +306,7 @@ bool SearchMatcher::matchesKeyword(const QString &keyword, const QStringList &va
     const QStringList texts = collectTexts(values);
     if (texts.isEmpty())
         return false;
-    const PreparedKeyword &prepared = preparedKeyword(trimmed);
+    const PreparedKeyword &prepared = threadKeywordMatcher().m_state->prepared(trimmed);
     if (prepared.brandModel) {
         // Brand and model must sit in one value: '苹果15' is no match for the values '苹果' and '15 Pro'.
         const BrandModelKeyword &brandModel = *prepared.brandModel;

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class SearchMatcher;
 
 // The prepared texts of one list item: the alias-expanded normalised texts of its values joined with spaces,
@@ -36,6 +38,34 @@ private:
     QString m_compact;
 };
 
+// The keyword side of the matching: the keyword prepared once per keystroke and tested on every item, with the
+// caches of keywords' parts and tests that it holds. SearchMatcher's functions use one per thread; a benchmark
+// or a test that wants those caches empty (as at start-up), or the hashes of the variants' tables coarsened,
+// makes its own.
+class KeywordMatcher
+{
+public:
+    struct Options {
+        // How many bits of a text's hash the variants' tables key it by: 64, or a few in tests, where different
+        // texts then share keys and are told apart by their texts (the answers stay the same).
+        int hashBits = 64;
+    };
+
+    KeywordMatcher();
+    explicit KeywordMatcher(const Options &options);
+    ~KeywordMatcher();
+    KeywordMatcher(const KeywordMatcher &) = delete;
+    KeywordMatcher &operator=(const KeywordMatcher &) = delete;
+
+    // As SearchMatcher::matchesPreparedHaystack, from this matcher's caches.
+    bool matchesPreparedHaystack(const QString &keyword, const SearchHaystack &haystack);
+
+private:
+    friend class SearchMatcher;
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
 class SearchMatcher
 {
 public:
@@ -57,8 +87,6 @@ public:
     // A brand-plus-model keyword, which matchesKeyword tests value by value: a list that filters through
     // prepared haystacks asks matchesKeyword for these instead.
     static bool isSingleValueKeyword(const QString &keyword);
-    // Forgets every prepared keyword, as at start-up (benchmarks time a first keystroke with it).
-    static void clearKeywordCachesForTesting();
 
     // The keyword for the inventory list's "search" parameter: the normalised text.
     static QString buildInventoryServerSearchKeyword(const QString &text);

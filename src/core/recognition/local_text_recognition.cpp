@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <vector>
 
 const QString LocalTextRecognition::channelName = QStringLiteral("qnz/local_text_recognition");
 
@@ -1059,17 +1060,136 @@ LocalTextRecognitionResult parseReply(const ChannelValue &reply)
     return {text, lines};
 }
 
-// Reading order is decided with a tolerance, so the comparison is not a strict weak order: an insertion sort
-// stays within bounds whatever the comparison says (std::sort would not).
-void insertionSort(Lines &lines, const std::function<bool(const Line &, const Line &)> &less)
+// Whether `a` reads before `b`: rows top to bottom, where two boxes whose middles lie within about a line's
+// height of each other share a row; left to right within a row; lines without a box by their text.
+double rowTolerance(double heightA, double heightB)
 {
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        qsizetype j = i;
-        while (j > 0 && less(lines.at(j), lines.at(j - 1))) {
-            lines.swapItemsAt(j, j - 1);
-            --j;
-        }
+    return std::clamp((heightA + heightB) / 2, 0.015, 0.06);
+}
+
+bool readsBefore(const Line &a, const Line &b)
+{
+    if (!a.rect() || !b.rect())
+        return a.text() < b.text();
+    const LocalTextRecognitionRect &ra = *a.rect();
+    const LocalTextRecognitionRect &rb = *b.rect();
+    if (ra.top != rb.top) {
+        const double tolerance = rowTolerance(ra.bottom - ra.top, rb.bottom - rb.top);
+        if (std::abs(a.centerY() - b.centerY()) > tolerance)
+            return ra.top < rb.top;
     }
+    return ra.left < rb.left;
+}
+
+// The row of every line when the lines fall into rows clearly apart: all of them with a finite box, every two
+// boxes of a row near each other (the row's middles span no more than the tolerance of its lowest box), every
+// two boxes of different rows far apart (the gap between two neighbouring rows' middles beyond the tolerance of
+// their highest box, which also holds for rows further apart) and the tops of a row all above those of the
+// next. readsBefore is then "by row, then by left", a strict weak order. Empty otherwise.
+std::vector<std::size_t> rowsApart(const Lines &lines)
+{
+    const std::size_t n = std::size_t(lines.size());
+    std::vector<std::size_t> byMiddle(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::optional<LocalTextRecognitionRect> &r = lines[qsizetype(i)].rect();
+        if (!r || !std::isfinite(r->left) || !std::isfinite(r->top) || !std::isfinite(r->bottom))
+            return {};
+        byMiddle[i] = i;
+    }
+    const auto middle = [&](std::size_t i) { return lines[qsizetype(i)].centerY(); };
+    const auto height = [&](std::size_t i) { return lines[qsizetype(i)].rect()->bottom - lines[qsizetype(i)].rect()->top; };
+    const auto top = [&](std::size_t i) { return lines[qsizetype(i)].rect()->top; };
+    std::stable_sort(byMiddle.begin(), byMiddle.end(), [&](std::size_t a, std::size_t b) { return middle(a) < middle(b); });
+    struct Row {
+        double firstMiddle, lastMiddle, lowest, highest, firstTop, lastTop;
+    };
+    std::vector<Row> rows;
+    std::vector<std::size_t> rowOf(n);
+    for (const std::size_t i : byMiddle) {
+        const double m = middle(i);
+        const double h = height(i);
+        if (rows.empty() || m - rows.back().firstMiddle > rowTolerance(std::min(rows.back().lowest, h), std::min(rows.back().lowest, h)))
+            rows.push_back(Row{m, m, h, h, top(i), top(i)});
+        Row &row = rows.back();
+        row.lastMiddle = m;
+        row.lowest = std::min(row.lowest, h);
+        row.highest = std::max(row.highest, h);
+        row.firstTop = std::min(row.firstTop, top(i));
+        row.lastTop = std::max(row.lastTop, top(i));
+        rowOf[i] = rows.size() - 1;
+    }
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const Row &row = rows[r];
+        // Added while within the tolerance of the row's lowest box so far: checked again with its lowest of all.
+        if (!(row.lastMiddle - row.firstMiddle <= rowTolerance(row.lowest, row.lowest)))
+            return {};
+        if (r == 0)
+            continue;
+        const Row &above = rows[r - 1];
+        const double highest = std::max(above.highest, row.highest);
+        if (!(row.firstMiddle - above.lastMiddle > rowTolerance(highest, highest)) || !(above.lastTop < row.firstTop))
+            return {};
+    }
+    return rowOf;
+}
+
+// A merge sort that stays within bounds whatever `before` says (std::stable_sort may not: its insertion steps
+// trust the comparison to stop them).
+template<typename Before>
+void mergeSort(std::vector<std::size_t> &items, Before before)
+{
+    std::vector<std::size_t> buffer(items.size());
+    for (std::size_t width = 1; width < items.size(); width *= 2) {
+        for (std::size_t from = 0; from < items.size(); from += 2 * width) {
+            const std::size_t middle = std::min(from + width, items.size());
+            const std::size_t end = std::min(from + 2 * width, items.size());
+            std::size_t a = from;
+            std::size_t b = middle;
+            std::size_t out = from;
+            while (a < middle && b < end)
+                buffer[out++] = before(items[b], items[a]) ? items[b++] : items[a++];
+            while (a < middle)
+                buffer[out++] = items[a++];
+            while (b < end)
+                buffer[out++] = items[b++];
+        }
+        items.swap(buffer);
+    }
+}
+
+// The lines in reading order. The tolerance makes readsBefore no strict weak order in general (rows that overlap
+// like stairs: a before b before c before a). The order has always been that of an insertion sort, which stays
+// within bounds whatever the comparison says; it is kept: where the comparison is a strict weak order (rows
+// clearly apart, or no line with a box) it is the stable sort by row and left, or by text, worked out in
+// n log n; otherwise a list of up to a few thousand lines is insertion sorted, and a longer one merge sorted with
+// the comparison (an order the comparison cannot decide may then differ from the insertion sort's).
+Lines inReadingOrder(const Lines &lines)
+{
+    const std::size_t n = std::size_t(lines.size());
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = i;
+    const auto line = [&](std::size_t i) -> const Line & { return lines[qsizetype(i)]; };
+    const bool noBoxes = std::none_of(lines.cbegin(), lines.cend(), [](const Line &l) { return l.rect().has_value(); });
+    if (noBoxes) {
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return line(a).text() < line(b).text(); });
+    } else if (const std::vector<std::size_t> rowOf = rowsApart(lines); !rowOf.empty()) {
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return rowOf[a] != rowOf[b] ? rowOf[a] < rowOf[b] : line(a).rect()->left < line(b).rect()->left;
+        });
+    } else if (n <= 4096) {
+        for (std::size_t i = 1; i < n; ++i) {
+            for (std::size_t j = i; j > 0 && readsBefore(line(order[j]), line(order[j - 1])); --j)
+                std::swap(order[j], order[j - 1]);
+        }
+    } else {
+        mergeSort(order, [&](std::size_t a, std::size_t b) { return readsBefore(line(a), line(b)); });
+    }
+    Lines sorted;
+    sorted.reserve(lines.size());
+    for (const std::size_t i : order)
+        sorted.append(line(i));
+    return sorted;
 }
 
 } // namespace local_text_recognition
@@ -1086,20 +1206,7 @@ QString LocalTextRecognitionResult::readingText() const
 {
     if (m_lines.isEmpty())
         return m_text;
-    local_text_recognition::Lines sorted = m_lines;
-    local_text_recognition::insertionSort(sorted, [](const local_text_recognition::Line &a, const local_text_recognition::Line &b) {
-        if (!a.rect() || !b.rect())
-            return a.text() < b.text();
-        const LocalTextRecognitionRect &ra = *a.rect();
-        const LocalTextRecognitionRect &rb = *b.rect();
-        if (ra.top != rb.top) {
-            const double meanHeight = ((ra.bottom - ra.top) + (rb.bottom - rb.top)) / 2;
-            const double tolerance = std::clamp(meanHeight, 0.015, 0.06);
-            if (std::abs(a.centerY() - b.centerY()) > tolerance)
-                return ra.top < rb.top;
-        }
-        return ra.left < rb.left;
-    });
+    const local_text_recognition::Lines sorted = local_text_recognition::inReadingOrder(m_lines);
     QStringList texts;
     for (const local_text_recognition::Line &line : std::as_const(sorted))
         texts.append(line.text());
@@ -1216,6 +1323,12 @@ bool LocalTextRecognition::looksLikeManualSerialIdentifier(const QString &text)
     if (std::all_of(v.cbegin(), v.cend(), local_text_recognition::isAsciiDigit))
         return false;
     return !local_text_recognition::looksLikeCompactMacCandidate(v) && !local_text_recognition::looksLikeModelDescriptorLine(v);
+}
+
+QString LocalTextRecognition::pairedSerialNumber(const LocalTextRecognitionResult &result)
+{
+    local_text_recognition::Readings seen;
+    return local_text_recognition::extractPairedSerialNumber(result.lines(), seen);
 }
 
 bool LocalTextRecognition::isValidImei(const QString &text)

@@ -100,6 +100,11 @@ public:
                                  std::optional<double> preferredCenterY = std::nullopt,
                                  std::optional<double> preferredBandHeight = std::nullopt);
 
+    // The serial number read in the box beside a serial-number label's box (the leftmost box beside it, the
+    // earlier in the list at the same left; the first label in the list that has one), or the empty text: what
+    // bestCandidate tries first for a serial number.
+    static QString pairedSerialNumber(const LocalTextRecognitionResult &result);
+
     // Whether `text` is exactly 15 ASCII digits passing the Luhn check of the IMEI standard (no trimming).
     static bool isValidImei(const QString &text);
 

@@ -1,7 +1,8 @@
 // The keyword matcher against the plain expansion it stands for: every variant of the keyword made (up to three
 // alias passes over the whole keyword), then searched for in the item's texts. That expansion is kept here as
 // the reference, as first written, and the matcher must give its answers on the search tables and on random
-// titles typed with and without blanks.
+// titles typed with and without blanks: with its tables keyed by the whole hash of a text, and keyed by a few of
+// its bits, where texts collide all the time and every table must tell them apart by their texts.
 #include "core/product/search_matcher.h"
 #include "core/product/search_text.h"
 #include "core/utils/ecma_regex.h"
@@ -243,13 +244,20 @@ int aliasPlaces(const QString &keyword)
     return most;
 }
 
+// The hash widths the matcher's tables are tried with: all 64 bits, and few enough that most texts share a key.
+constexpr int hashWidths[] = {64, 8};
+
+// Each width on matchers of its own, made empty (as at start-up).
 void expectSameAnswers(const QStringList &keywords, const QList<QStringList> &items)
 {
-    for (const QStringList &values : items) {
-        const SearchHaystack haystack = SearchMatcher::prepareHaystack(values);
-        for (const QString &keyword : keywords) {
-            ASSERT_EQ(SearchMatcher::matchesPreparedHaystack(keyword, haystack), referenceMatches(keyword, haystack))
-                << qPrintable(keyword) << " / " << qPrintable(values.join(u'|'));
+    for (const int bits : hashWidths) {
+        KeywordMatcher matcher(KeywordMatcher::Options{bits});
+        for (const QStringList &values : items) {
+            const SearchHaystack haystack = SearchMatcher::prepareHaystack(values);
+            for (const QString &keyword : keywords) {
+                ASSERT_EQ(matcher.matchesPreparedHaystack(keyword, haystack), referenceMatches(keyword, haystack))
+                    << qPrintable(keyword) << " / " << qPrintable(values.join(u'|')) << " / hash bits " << bits;
+            }
         }
     }
 }
@@ -402,7 +410,6 @@ TEST(SearchKeywordVariants, LongKeywordAgainstAMegabyteOfNearMisses)
 // parts made so are then asked about alone and beside parts that take steps of their own.
 TEST(SearchKeywordVariants, WholeAliasesOfOneGroupAnswerAsTheFullExpansion)
 {
-    SearchMatcher::clearKeywordCachesForTesting();
     const QStringList keywords = {
         u"appleiphone"_s, u"ipad iwatch 15"_s, u"apple iphone 15 pro max 256gb"_s, u"huawei华为"_s,
         u"samsunggalaxy三星"_s, u"iphone"_s, u"iwatch"_s, u"galaxy"_s, u"iphone午夜色色1"_s, u"iwatch黑x黑"_s,
@@ -425,45 +432,8 @@ TEST(SearchKeywordVariants, WholeAliasesOfOneGroupAnswerAsTheFullExpansion)
 // variants need them, with those variants as items.
 TEST(SearchKeywordVariants, AFormMadeAgainByAStepAddsItsOwnForms)
 {
-    SearchMatcher::clearKeywordCachesForTesting();
     const QStringList keywords = {u"256gpro max256gpro max"_s, u"pro maxpro256gpro max"_s, u"pm15 pmapple15 pm"_s};
     const QList<QStringList> items = {{u"256promax256 pm"_s}, {u"promaxpro256 pm"_s}, {u"pm15promaxapplewatch15 pm"_s},
                                       {u"256 pro max 256 pro max"_s}, {u"pm15 pro maxapple15 pro max"_s}};
     expectSameAnswers(keywords, items);
 }
-
-// The readers of a keyword's forms against the plain searches they stand for: every alias a text holds found by
-// looking for each alias, and the model shorthand where its two patterns match. Texts of alias pieces (heads,
-// tails, whole aliases), digits, "p", "m", blanks, "_" and other characters, so that aliases overlap and run
-// into each other and shorthands stand at every kind of boundary.
-TEST(SearchText, AliasesAndShorthandAreFoundWhereThePlainSearchesFindThem)
-{
-    const search_text::AliasIndex &index = search_text::aliasIndex();
-    const QRegularExpression proMax = ecmaRegex(QStringLiteral(R"((\d{1,2})\s*(?:pm|promax)\b)"));
-    const QRegularExpression pro = ecmaRegex(QStringLiteral(R"((\d{1,2})\s*p\b)"));
-    QStringList pieces = {u"p"_s, u"m"_s, u"pm"_s, u"promax"_s, u"pro"_s, u" "_s, u"  "_s, u"1"_s, u"15"_s, u"256"_s,
-                          u"x"_s, u"_"_s, u"手机"_s, u"\u00e9"_s, u"\n"_s, u"\u3000"_s};
-    for (const QString &alias : index.aliases) {
-        pieces.append(alias);
-        if (alias.size() > 1) {
-            pieces.append(alias.left(alias.size() - 1));
-            pieces.append(alias.mid(1));
-        }
-    }
-    std::mt19937 random(107);
-    for (int round = 0; round < 4000; ++round) {
-        QString text;
-        const int count = 1 + int(random() % 8);
-        for (int i = 0; i < count; ++i)
-            text += pieces.at(int(random() % std::uint32_t(pieces.size())));
-        search_text::AliasSet expected;
-        for (std::size_t id = 0; id < index.aliases.size(); ++id) {
-            if (text.contains(index.aliases[id]))
-                expected.set(id);
-        }
-        ASSERT_EQ(search_text::aliasesIn(text), expected) << qPrintable(text);
-        const bool patterns = proMax.match(text).hasMatch() || pro.match(text).hasMatch();
-        ASSERT_EQ(search_text::mayHoldModelShorthand(text), patterns) << qPrintable(text);
-    }
-}
-

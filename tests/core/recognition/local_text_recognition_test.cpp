@@ -7,6 +7,9 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <random>
 
 using namespace Qt::Literals::StringLiterals;
@@ -146,6 +149,98 @@ TEST(LocalTextRecognition, ReadingTextFollowsRowsThenColumns)
     EXPECT_EQ(LocalTextRecognitionResult(u"t"_s, many).readingText().split(u'\n').size(), 200);
 }
 
+namespace {
+
+// The reading order as first written: an insertion sort with the tolerant comparison, which stays within bounds
+// whatever the comparison says.
+QString referenceReadingText(QList<LocalTextRecognitionLine> lines)
+{
+    const auto before = [](const LocalTextRecognitionLine &a, const LocalTextRecognitionLine &b) {
+        if (!a.rect() || !b.rect())
+            return a.text() < b.text();
+        const Rect &ra = *a.rect();
+        const Rect &rb = *b.rect();
+        if (ra.top != rb.top) {
+            const double meanHeight = ((ra.bottom - ra.top) + (rb.bottom - rb.top)) / 2;
+            const double tolerance = std::clamp(meanHeight, 0.015, 0.06);
+            if (std::abs(a.centerY() - b.centerY()) > tolerance)
+                return ra.top < rb.top;
+        }
+        return ra.left < rb.left;
+    };
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        for (qsizetype j = i; j > 0 && before(lines.at(j), lines.at(j - 1)); --j)
+            lines.swapItemsAt(j, j - 1);
+    }
+    QStringList texts;
+    for (const LocalTextRecognitionLine &line : lines)
+        texts.append(line.text());
+    return texts.join(u'\n');
+}
+
+} // namespace
+
+// Random boxes against the insertion sort: rows clearly apart with boxes jittered inside them, rows that overlap
+// like stairs, boxes of every size on a coarse grid (equal tops, lefts, middles and whole boxes), lines without
+// boxes with equal texts, the two mixed, and rows apart beside a tall box whose top stands above a row its middle
+// lies below (the comparison reads tops there, so those rows are not "clearly apart"). Each line's text says where it stood, so the order is seen whole.
+TEST(LocalTextRecognition, ReadingOrderIsTheInsertionSortsOnRandomBoxes)
+{
+    std::mt19937 random(79);
+    const auto uniform = [&](double from, double to) { return std::uniform_real_distribution<double>(from, to)(random); };
+    const auto grid = [&](int steps) { return double(std::uniform_int_distribution<int>(0, steps)(random)) / steps; };
+    for (int round = 0; round < 720; ++round) {
+        QList<LocalTextRecognitionLine> lines;
+        const int count = 1 + int(random() % 60);
+        const int layout = round % 6;
+        const int rows = 1 + int(random() % 8);
+        for (int k = 0; k < count; ++k) {
+            const QString text = QString::number(k % 7) + u"-"_s + QString::number(k); // equal beginnings
+            std::optional<Rect> box;
+            if (layout == 0) { // rows apart: 0.1 between rows, boxes 0.02 high jittered by a few thousandths
+                const double top = 0.1 * double(random() % std::uint32_t(rows)) + uniform(0, 0.004);
+                const double left = random() % 3 == 0 ? 0.5 : uniform(0, 0.9); // equal lefts now and then
+                box = Rect{left, top, left + 0.05, top + 0.02};
+            } else if (layout == 1) { // stairs: each row 0.01 below the last, within each other's tolerance
+                const double top = 0.01 * double(random() % 20);
+                const double left = grid(4) * 0.8;
+                box = Rect{left, top, left + 0.1, top + 0.03};
+            } else if (layout == 2) { // a coarse grid: equal keys everywhere
+                const double top = grid(5) * 0.9;
+                const double left = grid(5) * 0.9;
+                box = Rect{left, top, left + 0.05, top + 0.02 + grid(3) * 0.05};
+            } else if (layout == 5) { // rows 0.2 apart and a tall box: its middle below a row whose tops are lower
+                const bool tall = k == 0;
+                const double top = tall ? uniform(0, 0.5) : 0.2 * double(random() % 4) + uniform(0, 0.004);
+                const double left = uniform(0, 0.9);
+                box = Rect{left, top, left + 0.05, top + (tall ? 0.4 : 0.02)};
+            } else if (layout == 4 && random() % 3 == 0) { // mixed: some lines with boxes
+                const double top = grid(5) * 0.9;
+                box = Rect{grid(5) * 0.9, top, 0.95, top + 0.03};
+            }
+            lines.append(LocalTextRecognitionLine(layout == 3 && k % 3 == 0 ? u"same"_s : text, box));
+        }
+        ASSERT_EQ(LocalTextRecognitionResult(u"t"_s, lines).readingText(), referenceReadingText(lines))
+            << "round " << round << ", layout " << layout;
+    }
+}
+
+// 65,536 boxes in one row, given right to left (the insertion sort's worst: every box moved past all before
+// it), against the same boxes left to right: both in reading order, left to right.
+TEST(LocalTextRecognition, ReadsAWholePageOfBoxesInOneRow)
+{
+    boundThisTest(std::chrono::seconds(60));
+    const int count = 65'536;
+    QList<LocalTextRecognitionLine> backwards;
+    QStringList expected;
+    for (int i = 0; i < count; ++i) {
+        const double left = double(count - 1 - i) / count;
+        backwards.append(LocalTextRecognitionLine(QString::number(count - 1 - i), Rect{left, 0.5 + (i % 3) * 0.001, left + 0.5 / count, 0.52}));
+        expected.append(QString::number(i));
+    }
+    EXPECT_EQ(LocalTextRecognitionResult(u"t"_s, backwards).readingText(), expected.join(u'\n'));
+}
+
 TEST(LocalTextRecognition, ExtractsTheBestImei)
 {
     const std::pair<QString, QString> cases[] = {
@@ -264,12 +359,13 @@ QString referencePairedSerial(const QList<LocalTextRecognitionLine> &lines, cons
 
 // Label and value boxes laid out at random on a coarse grid (edges that touch, equal lefts, a label box that reads
 // as a serial itself, boxes whose height runs backwards): wherever the reference pairs a label with a value, the
-// pick gives that value.
+// pairing gives that value and the pick too, and wherever the reference pairs nothing the pairing gives nothing.
 TEST(LocalTextRecognition, PairsLabelAndValueBoxesAsEachLabelLookingAtEveryBox)
 {
     std::mt19937 random(3113);
     const auto grid = [&](int steps) { return double(std::uniform_int_distribution<int>(0, steps)(random)) / steps; };
     int paired = 0;
+    int unpaired = 0;
     for (int round = 0; round < 400; ++round) {
         QList<LocalTextRecognitionLine> lines;
         QSet<qsizetype> labels;
@@ -294,15 +390,21 @@ TEST(LocalTextRecognition, PairsLabelAndValueBoxesAsEachLabelLookingAtEveryBox)
             lines.append(LocalTextRecognitionLine(text, r));
         }
         const QString expected = referencePairedSerial(lines, labels, serialBoxes);
-        if (expected.isEmpty())
-            continue;
-        ++paired;
         const QString value = expected.startsWith(u"SN "_s) ? expected.mid(3) : expected;
+        // The pairing itself in every round, one that finds nothing included.
+        EXPECT_EQ(LocalTextRecognition::pairedSerialNumber(LocalTextRecognitionResult(u""_s, lines)), value)
+            << "round " << round;
+        if (expected.isEmpty()) {
+            ++unpaired;
+            continue;
+        }
+        ++paired;
         EXPECT_EQ(LocalTextRecognition::bestCandidate(LocalTextRecognitionResult(u""_s, lines), Kind::serialNumberOnly),
                   value)
             << "round " << round;
     }
     EXPECT_GE(paired, 100);
+    EXPECT_GE(unpaired, 50);
 }
 
 // A page of 100,000 label boxes and as many value boxes, none beside a label but one beside the last: each label
