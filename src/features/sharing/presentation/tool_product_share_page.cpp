@@ -119,7 +119,7 @@ QLabel *textLabel(const QString &text, const QString &style, QWidget *parent)
 
 // Empties `layout` and the layouts inside it. Their widgets leave the card at once, so that it holds only the
 // lines it shows now (a line in a nested row would otherwise stay behind on the card).
-void clearLayout(QLayout *layout)
+void clearCardLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
@@ -127,7 +127,7 @@ void clearLayout(QLayout *layout)
             widget->setParent(nullptr);
             widget->deleteLater();
         } else if (QLayout *inner = item->layout()) {
-            clearLayout(inner);
+            clearCardLayout(inner);
         }
         delete item;
     }
@@ -365,7 +365,7 @@ void ToolProductSharePage::rebuildCard()
     findChild<QScrollArea *>(QStringLiteral("productShareBody"))->setVisible(!m_loading);
     findChild<QWidget *>(QStringLiteral("productShareBar"))->setVisible(!m_loading);
     refreshAction();
-    clearLayout(m_cardLayout);
+    clearCardLayout(m_cardLayout);
     // The card reads from the page's side: right to left in Uyghur the mark stands at the right, the name beside it,
     // and the shop's texts (Chinese ones included) align with the page rather than with their own script.
     const AppScope *scope = AppScope::maybeOf(this);
