@@ -167,6 +167,8 @@ const QList<std::pair<QString, QString>> &keptScreens()
         {QStringLiteral("desktopSmartEntryDialog"), QStringLiteral("smart_stock_in")},
         {QStringLiteral("financeRecordEditor"), QStringLiteral("ledger_record_editor")},
         {QStringLiteral("customerDetailDialog"), QStringLiteral("customer_detail")},
+        // A row's "更多" menu: the chips of a long language's row that went behind it, pressed with the mouse.
+        {QStringLiteral("desktopTableMoreActions"), QStringLiteral("row_more_actions")},
         {QStringLiteral("route /pkg-account/xianyu/xianyu"), QStringLiteral("xianyu")},
         {QStringLiteral("module statistics"), QStringLiteral("statistics")},
         {QStringLiteral("module repairs"), QStringLiteral("repairs")},

@@ -21,6 +21,7 @@
 #include "desktop/widgets/desktop_spinner.h"
 #include "features/auth/data/auth_service.h"
 #include "support/async_test.h"
+#include "support/popup_menus.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/test_backend.h"
 #include "support/test_shots.h"
@@ -611,15 +612,68 @@ struct ScreenWalk::Private {
         gather(std::move(step));
     }
 
-    // A click on the first row of `table` (an empty `chip`), or its action `chip`.
+    // What a row step presses for the "更多" chip itself (its menu opened, read and left): no action has this id.
+    static const QString &moreChip()
+    {
+        static const QString id = QStringLiteral("\x1f" "more chip");
+        return id;
+    }
+
+    // The cell of the first row of `table` holding the chip `chip`, and where that chip (or the "更多" chip it
+    // went behind, `behindMore`) is drawn; an invalid cell when none shows it. `moreChip()` finds the "更多"
+    // chip of the first cell that has one.
+    static std::pair<QModelIndex, QRect> chipOfFirstRow(const DesktopDataTable *table, const QString &chip,
+                                                        bool *behindMore)
+    {
+        const QAbstractItemModel *model = table->model();
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex cell = model->index(0, column);
+            const QVariant value = cell.data(DesktopDataTable::ActionsRole);
+            if (!value.canConvert<QList<DesktopChipSpec>>())
+                continue;
+            for (const DesktopChipSpec &spec : value.value<QList<DesktopChipSpec>>()) {
+                if (spec.id.isEmpty() || (chip != moreChip() && spec.id != chip))
+                    continue;
+                const QRect place = table->chipPlace(cell, spec.id, behindMore);
+                if (chip == moreChip() && !*behindMore)
+                    continue;
+                if (!place.isEmpty())
+                    return {cell, place};
+            }
+        }
+        return {};
+    }
+
+    // A click on the first row of `table` (an empty `chip`), or on its action `chip`, with the mouse on the
+    // view as a user clicks: a chip that went behind "更多" (a long language's captions) is chosen from that
+    // chip's menu; `moreChip()` opens the menu alone. A chip the row does not show is not pressed.
     static void pressRow(const QPointer<DesktopDataTable> &table, const QString &chip)
     {
         if (!table || !table->model() || table->model()->rowCount() == 0)
             return;
-        if (chip.isEmpty())
-            Q_EMIT table->rowClicked(0);
-        else
-            Q_EMIT table->actionTriggered(0, chip);
+        QTableView *view = table->view();
+        QWidget *viewport = view->viewport();
+        view->scrollToTop();
+        if (chip.isEmpty()) {
+            const QRect cell = view->visualRect(table->model()->index(0, 0));
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, cell.center());
+            return;
+        }
+        bool behindMore = false;
+        const auto [cell, place] = chipOfFirstRow(table, chip, &behindMore);
+        if (!cell.isValid())
+            return;
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, place.center());
+        if (!behindMore || chip == moreChip())
+            return;
+        QMenu *menu = nullptr;
+        waitUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; });
+        QString label;
+        for (const DesktopChipSpec &spec : rowActions(table))
+            if (spec.id == chip)
+                label = table->translate(spec.label);
+        if (menu && !chooseMenuEntry(menu, label))
+            menu->close();
     }
 
     static QList<DesktopChipSpec> rowActions(const DesktopDataTable *table)
@@ -690,7 +744,14 @@ struct ScreenWalk::Private {
                 if (chip.id.isEmpty())
                     continue; // a status pill
                 pressTableRow(where, parent, QStringLiteral("row > ") + chip.label, guard, chip.id);
+                if (!guard)
+                    break;
             }
+            // The "更多" chip alone, its menu read and left: a row of several actions shows it in a long
+            // language, though perhaps not in the one the row is first pressed in (the walk opens every page in
+            // the language before the switch); where the row shows none, the press presses nothing.
+            if (guard && actionIds(guard).size() > 1)
+                pressTableRow(where, parent, QStringLiteral("row > 更多"), guard, moreChip());
         }
     }
 

@@ -1,5 +1,6 @@
 #include "support/shown_texts.h"
 
+#include "core/localization/composed_sentence.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/widgets/desktop_data_table.h"
 
@@ -286,6 +287,21 @@ void readWidget(QWidget *widget, RecordingDevice &device, QList<ShownText> &out)
         out.append({line.text, paintedAs, widget, false, false, line.ink, line.clip});
 }
 
+// The shop's words a label's composed sentence names (a record's name in a question: its parts that are not the
+// client's words); empty for any other label.
+QStringList composedShopParts(const QWidget *widget)
+{
+    QStringList named;
+    const auto *text = qobject_cast<const Text *>(widget);
+    if (!text || text->span())
+        return named;
+    if (const std::optional<ComposedSentence> composed = composedSentence(text->sourceText()))
+        for (const ComposedSentence::Part &part : composed->parts)
+            if (!part.clientWords && !part.text.isEmpty())
+                named << part.text;
+    return named;
+}
+
 bool holdsShopRun(const TextSpan &span)
 {
     return span.shop || std::any_of(span.children.begin(), span.children.end(), holdsShopRun);
@@ -310,6 +326,12 @@ void readTree(QWidget *widget, RecordingDevice &device, QList<ShownText> &out)
     } else if (const auto *text = qobject_cast<const Text *>(widget); text && text->span() && holdsShopRun(*text->span())) {
         for (qsizetype i = first; i < out.size(); ++i)
             out[i].mixed = out[i].source == ShownText::Source::label;
+    } else if (const QStringList named = composedShopParts(widget); !named.isEmpty()) {
+        for (qsizetype i = first; i < out.size(); ++i)
+            if (out[i].source == ShownText::Source::label) {
+                out[i].mixed = true;
+                out[i].paintedShopTexts = named;
+            }
     }
     for (QObject *child : widget->children()) {
         auto *part = qobject_cast<QWidget *>(child);

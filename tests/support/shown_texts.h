@@ -37,7 +37,9 @@ struct ShownText {
     bool shop = false;
     // The shop's texts laid out with the client's own words: what a marked widget paints itself, its items, hint
     // and tool tip (a card, a list row, a chip, a combo box of suppliers, a printout's preview), a label built of
-    // runs some of which are the shop's (TextSpan::shop). Its Chinese is read run by run, as a table cell's is.
+    // runs some of which are the shop's (TextSpan::shop), a label's composed sentence that names the shop's words
+    // (a record's name in a question; those words are its only excused Chinese). Its Chinese is read run by run,
+    // as a table cell's is.
     bool mixed = false;
     // A painted text only: where its ink lies in the widget, and the painter's clip it was drawn under (null when
     // none): a text drawn into a rectangle too small for it is clipped to that rectangle.

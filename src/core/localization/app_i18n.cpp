@@ -98,6 +98,8 @@ QString AppI18n::rendered(const ComposedSentence &sentence) const
         if (part.clientWords) {
             const QString key = part.rowPrefix.isEmpty() ? QString() : part.rowPrefix + part.text;
             text = !key.isEmpty() && has(key) ? t(key) : literal(part.text);
+        } else if (part.ownRun && isRtl() && !text.isEmpty()) {
+            text = QChar(0x2068) + text + QChar(0x2069); // first strong isolate ... pop directional isolate
         }
         params.append({part.name, text});
     }

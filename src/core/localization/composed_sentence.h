@@ -20,6 +20,10 @@ struct ComposedSentence {
         // For client words: the rows of this key prefix followed by the text come first (a word that reads
         // otherwise inside the sentence than on its own), then the literal tables.
         QString rowPrefix;
+        // The shop's words that read as one piece inside the sentence (a record's name in quotes): in a
+        // right-to-left language they are isolated with their own first strong direction, so a Latin or Chinese
+        // name keeps its order and the quotes around it stay on its two sides.
+        bool ownRun = false;
     };
     QString key;                     // the sentence's row, whose Chinese text with the parts gives the sentence
     QList<Part> parts;

@@ -9,6 +9,9 @@
 #include <string_view>
 
 namespace search_text {
+
+using namespace Qt::StringLiterals;
+
 namespace {
 
 bool isSearchPunctuation(char16_t u)

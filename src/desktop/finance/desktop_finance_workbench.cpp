@@ -20,6 +20,7 @@
 #include "desktop/finance/finance_record_editor.h"
 #include "desktop/inventory_io/export_preview_nav.h"
 #include "desktop/widgets/desktop_date_picker.h"
+#include "core/localization/record_delete_question.h"
 
 #include <QStackedWidget>
 #include <QTimer>
@@ -594,7 +595,9 @@ QCoro::Task<void> DesktopFinanceWorkbench::deleteRecord(json::object record)
         co_return;
     AppConfirmDialogOptions confirm;
     confirm.title = QStringLiteral("确认删除");
-    confirm.message = QStringLiteral("确定删除这条记账记录吗？");
+    confirm.message = ledgerRecordDeleteQuestion(finance::firstOf(record, {"category_name", "category"}),
+                                                 finance::hasStandardCategory(record),
+                                                 finance::amountOf(record) ? finance::moneyTextOf(record) : QString());
     confirm.confirmText = QStringLiteral("删除");
     confirm.confirmTextColor = QColor(0xFF4444);
     const bool confirmed = co_await showAppConfirmDialog(this, confirm);
@@ -670,7 +673,8 @@ QCoro::Task<void> DesktopFinanceWorkbench::deleteDebtRecord(json::object record)
     }
     AppConfirmDialogOptions confirm;
     confirm.title = QStringLiteral("确认删除");
-    confirm.message = QStringLiteral("删除后无法恢复，确定删除该欠款记录？");
+    confirm.message = debtDeleteQuestion(finance::firstOf(record, {"customer_name", "name"}),
+                                         finance::amountOf(record) ? finance::moneyTextOf(record) : QString());
     confirm.confirmText = QStringLiteral("删除");
     confirm.confirmTextColor = QColor(0xFF4444);
     const bool confirmed = co_await showAppConfirmDialog(this, confirm);

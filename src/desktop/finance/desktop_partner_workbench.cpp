@@ -26,6 +26,7 @@
 #include "desktop/widgets/desktop_metric_card.h"
 #include "desktop/widgets/desktop_paint.h"
 #include "desktop/widgets/desktop_record_table_model.h"
+#include "core/localization/record_delete_question.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -78,9 +79,9 @@ struct PartnerWorkbenchSpec {
     QString updatedToast;
     QString addEndpoint;
     QString updateEndpoint;
-    // Deletion: the confirm dialog's title (also the failure toast's action) and message.
+    // Deletion: the confirm dialog's title (also the failure toast's action) and its question, naming the record.
     QString removeTitle;
-    QString removeMessage;
+    QString (*removeMessage)(const QString &name) = nullptr;
     QString removeEndpoint;
     // The detail dialog: what is gathered for a record with the given id (none: the record as it is), and the
     // dialog made of it.
@@ -363,7 +364,7 @@ const PartnerWorkbenchSpec &specOf(PartnerKind kind)
         .addEndpoint = QStringLiteral("/api/add-customer.php"),
         .updateEndpoint = QStringLiteral("/api/update-customer.php"),
         .removeTitle = QStringLiteral("删除客户"),
-        .removeMessage = QStringLiteral("确定删除该客户吗？删除后不可恢复。"),
+        .removeMessage = &customerDeleteQuestion,
         .removeEndpoint = QStringLiteral("/api/delete-customer.php"),
         .gatherDetail = &gatherCustomerDetail,
         .detailSpec = &customerDetailSpec};
@@ -401,7 +402,7 @@ const PartnerWorkbenchSpec &specOf(PartnerKind kind)
         .addEndpoint = QStringLiteral("/api/add-supplier.php"),
         .updateEndpoint = QStringLiteral("/api/update-supplier.php"),
         .removeTitle = QStringLiteral("删除供应商"),
-        .removeMessage = QStringLiteral("确定删除该供应商吗？"),
+        .removeMessage = &supplierDeleteQuestion,
         .removeEndpoint = QStringLiteral("/api/delete-supplier.php"),
         .detailSpec = &supplierDetailSpec};
     return kind == PartnerKind::customer ? customers : suppliers;
@@ -744,7 +745,7 @@ QCoro::Task<void> DesktopPartnerWorkbench::remove(json::object record)
         co_return;
     AppConfirmDialogOptions confirm;
     confirm.title = m_spec.removeTitle;
-    confirm.message = m_spec.removeMessage;
+    confirm.message = m_spec.removeMessage(finance::firstOf(record, {"name"}));
     confirm.confirmText = QStringLiteral("删除");
     confirm.confirmTextColor = QColor(0xFF4444);
     const bool confirmed = co_await showAppConfirmDialog(this, confirm);

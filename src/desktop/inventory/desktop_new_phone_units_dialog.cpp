@@ -18,6 +18,7 @@
 #include "desktop/shell/desktop_barrier_dialog.h"
 #include "desktop/inventory/desktop_product_dialog_kit.h"
 #include "desktop/widgets/desktop_spinner.h"
+#include "core/localization/record_delete_question.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -575,7 +576,8 @@ QCoro::Task<void> UnitsDialog::deleteUnit(json::object unit)
     }
     AppConfirmDialogOptions options;
     options.title = u"确认删除商品"_s;
-    options.message = u"确定要删除这台全新机吗？删除后无法恢复。"_s;
+    const QString code = ProductDialogKit::first(unit, {"imei", "barcode"});
+    options.message = newPhoneUnitDeleteQuestion(code.isEmpty() ? ProductDialogKit::title(unit) : code);
     options.confirmText = u"删除"_s;
     options.confirmTextColor = QColor(0xDC, 0x26, 0x26);
     auto asking = showAppConfirmDialog(this, std::move(options));

@@ -21,6 +21,7 @@
 #include "desktop/inventory/inventory_rows.h"
 #include "desktop/inventory/inventory_table_columns.h"
 #include "desktop/printing/desktop_receipt_print_dialog.h"
+#include "core/localization/record_delete_question.h"
 
 #include <QDateTime>
 #include <QUrl>
@@ -406,7 +407,7 @@ QCoro::Task<void> InventoryRowActions::deleteProduct(json::object row)
     }
     AppConfirmDialogOptions question;
     question.title = QStringLiteral("确认删除商品");
-    question.message = QStringLiteral("确定要删除这个商品吗？删除后无法恢复。");
+    question.message = productDeleteQuestion(InventoryRows::titleOf(row));
     question.confirmText = QStringLiteral("删除");
     question.confirmTextColor = QColor(0xDC2626);
     const bool confirmed = co_await showAppConfirmDialog(m_page, question);

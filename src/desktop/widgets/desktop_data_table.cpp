@@ -146,6 +146,18 @@ ChipLayout layoutChips(const QRect &cell, const QList<DesktopChipSpec> &chips, c
     return layout;
 }
 
+// The chips of the cell `index` drawn in `cellRect` with the view's `font`.
+ChipLayout cellChipLayout(const QRect &cellRect, const QFont &font, const QModelIndex &index,
+                          const QList<DesktopChipSpec> &chips, const DesktopDataTable *table)
+{
+    const int columns = index.model()->columnCount(index.parent());
+    QRect content = cellRect.adjusted(leftPadding(index.column()), 0, -rightPadding(index.column(), columns), -1);
+    if (index.data(DesktopDataTable::ThumbnailRole).isValid())
+        content.setLeft(content.left() + std::min(table->thumbnailSide(), content.width()) + kThumbnailGap);
+    return layoutChips(content, chips, QFontMetrics(DesktopActionChip::chipFont(font)), table,
+                       cellAlignment(index, Qt::AlignRight));
+}
+
 // What a repaint of the visible rows costs is mostly text shaping (and, for Chinese, the search of the
 // fallback fonts behind it) and antialiased rounded shapes. The same cells repaint on every scroll step, hover
 // and arriving picture, and the row actions and the empty picture box look alike on every row, so the delegate
@@ -513,13 +525,7 @@ public:
     ChipLayout chipLayoutOf(const QStyleOptionViewItem &option, const QModelIndex &index,
                             const QList<DesktopChipSpec> &chips) const
     {
-        const int columns = index.model()->columnCount(index.parent());
-        QRect content =
-            option.rect.adjusted(leftPadding(index.column()), 0, -rightPadding(index.column(), columns), -1);
-        if (index.data(DesktopDataTable::ThumbnailRole).isValid())
-            content.setLeft(content.left() + std::min(m_table->thumbnailSide(), content.width()) + kThumbnailGap);
-        return layoutChips(content, chips, QFontMetrics(DesktopActionChip::chipFont(option.font)), m_table,
-                           cellAlignment(index, Qt::AlignRight));
+        return cellChipLayout(option.rect, option.font, index, chips, m_table);
     }
 
     QString chipAt(const QStyleOptionViewItem &option, const QModelIndex &index, const QPointF &pos) const
@@ -546,13 +552,30 @@ public:
         auto *menu = new QMenu(m_table);
         menu->setObjectName(QStringLiteral("desktopTableMoreActions"));
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        const int row = index.row();
+        // The menu does not block: the list may reload or lose rows while it is open. Each entry carries its
+        // record's index, never its row number, so a pick acts on the record the menu was opened for, at the
+        // row it stands at then; a reset, or the record's removal, closes the menu (and a pick that still
+        // arrives for a record gone is dropped).
+        const QPersistentModelIndex record(index);
         for (const qsizetype hidden : layout.hidden) {
             const QString id = chips[hidden].id;
             QAction *action = menu->addAction(m_table->translate(chips[hidden].label));
-            QObject::connect(action, &QAction::triggered, m_table,
-                             [table = m_table, row, id] { Q_EMIT table->actionTriggered(row, id); });
+            QObject::connect(action, &QAction::triggered, m_table, [table = m_table, record, id] {
+                if (record.isValid() && record.model() == table->model())
+                    Q_EMIT table->actionTriggered(record.row(), id);
+            });
         }
+        const QAbstractItemModel *model = index.model();
+        QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, menu, &QMenu::close);
+        QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, menu,
+                         [menu, record](const QModelIndex &parent, int first, int last) {
+                             if (parent == record.parent() && record.row() >= first && record.row() <= last)
+                                 menu->close();
+                         });
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, menu, [menu, record] {
+            if (!record.isValid())
+                menu->close();
+        });
         const QWidget *view = option.widget;
         const auto *itemView = qobject_cast<const QAbstractItemView *>(view);
         const QWidget *surface = itemView ? itemView->viewport() : view;
@@ -840,6 +863,26 @@ int DesktopDataTable::contentWidth(int column) const
 {
     const int count = m_view->model() ? m_view->model()->columnCount() : 0;
     return m_view->columnWidth(column) - leftPadding(column) - rightPadding(column, count);
+}
+
+QRect DesktopDataTable::chipPlace(const QModelIndex &index, const QString &actionId, bool *behindMore) const
+{
+    if (behindMore)
+        *behindMore = false;
+    const QList<DesktopChipSpec> chips = chipsOf(index);
+    const qsizetype chip = std::find_if(chips.cbegin(), chips.cend(),
+                                        [&actionId](const DesktopChipSpec &c) { return c.id == actionId; })
+                           - chips.cbegin();
+    if (!index.isValid() || actionId.isEmpty() || chip >= chips.size())
+        return {};
+    const ChipLayout layout = cellChipLayout(m_view->visualRect(index), m_view->font(), index, chips, this);
+    qsizetype shown = layout.chips.indexOf(chip);
+    if (shown < 0 && layout.hidden.contains(chip)) {
+        shown = layout.chips.indexOf(ChipLayout::moreChip);
+        if (behindMore)
+            *behindMore = shown >= 0;
+    }
+    return shown < 0 ? QRect() : layout.rects[shown].toAlignedRect();
 }
 
 QString DesktopDataTable::translate(const QString &text) const

@@ -9,7 +9,8 @@
 // Chips that do not fit the cell side by side are scaled down, never up, but never so far that their text falls
 // below 11 px: the chips that still do not fit go, in order, into a menu behind a last chip "更多" (translated like
 // every chip), whose entries report their chip as a press of it would (the texts of a long language stay
-// readable; in Chinese a row's chips fit).
+// readable; in Chinese a row's chips fit). The menu belongs to its row's record: a pick reports the row that
+// record stands at when it is picked, and a reload (a reset) or the record's removal closes the menu.
 // A cell whose ThumbnailRole holds a picture reference (a QString, "" for none) starts with a square thumbnail:
 // pictures come through the image caches and are painted by the delegate, a grey box standing in while one
 // loads or when there is none. Qt::BackgroundRole fills the whole row (a selected record, striped rows). A cell
@@ -25,12 +26,14 @@
 #include <QFrame>
 #include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 class AppScopeBinding;
 class QFont;
 class DesktopSpinner;
 class QAbstractItemModel;
+class QModelIndex;
 class ThumbnailImageLoader;
 class QTableView;
 class Text;
@@ -82,6 +85,10 @@ public:
     // The width a cell's text gets in `column`: the column's width less its paddings.
     int contentWidth(int column) const;
     int hoveredRow() const { return m_hoverRow; }
+    // Where the chip `actionId` of the cell `index` is drawn, in the view port's coordinates: a chip that went
+    // behind "更多" gives the place of that chip instead, and sets `behindMore`. Empty when the cell has no such
+    // chip.
+    QRect chipPlace(const QModelIndex &index, const QString &actionId, bool *behindMore = nullptr) const;
 
     // How close (in rows) to the end the view must come for nearEnd(); 5 unless set.
     void setNearEndThreshold(int rows);

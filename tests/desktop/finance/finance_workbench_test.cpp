@@ -501,7 +501,7 @@ TEST_F(FinanceWorkbench, DeletingARecordPostsItsIdThenReloadsWithoutIt)
         ASSERT_EQ(workbench->items().size(), 1u);
         backend.clearRequests();
         QCoro::Task<void> removing = workbench->deleteRecord(workbench->items().front().as_object());
-        EXPECT_EQ(confirm(), "确定删除这条记账记录吗？");
+        EXPECT_EQ(confirm(), "确定删除记账记录「rent ¥80」吗？");
         EXPECT_TRUE(toastShown(c.toast));
         runTask(std::move(removing));
         const auto posts = backend.requestsTo("/api/delete-finance-record.php");

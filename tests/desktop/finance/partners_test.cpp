@@ -748,10 +748,10 @@ TEST_F(Partners, EachKindUpdatesAndDeletesThroughItsOwnEndpoints)
     } cases[] = {
         {PartnerKind::customer, "/api/get-customers.php", R"({"customers":[{"customer_id":"31","name":"张三"}]})",
          "/api/update-customer.php", {"store_id", "name", "phone", "address", "email", "notes", "id", "customer_id"},
-         "/api/delete-customer.php", "customer_id", "确定删除该客户吗？删除后不可恢复。", true},
+         "/api/delete-customer.php", "customer_id", "确定删除客户「张三」吗？删除后不可恢复。", true},
         {PartnerKind::supplier, "/api/get-suppliers.php", R"({"suppliers":[{"supplier_id":"31","name":"配件城"}]})",
          "/api/update-supplier.php", {"store_id", "user_id", "name", "phone", "address", "notes", "id", "supplier_id"},
-         "/api/delete-supplier.php", "supplier_id", "确定删除该供应商吗？", false},
+         "/api/delete-supplier.php", "supplier_id", "确定删除供应商「配件城」吗？", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.list);

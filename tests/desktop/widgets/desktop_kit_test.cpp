@@ -1,3 +1,5 @@
+#include "core/localization/record_delete_question.h"
+#include "core/widgets/app_confirm_dialog.h"
 #include "desktop/widgets/desktop_buttons.h"
 #include "desktop/widgets/desktop_data_table.h"
 #include "desktop/widgets/desktop_form_fields.h"
@@ -16,8 +18,11 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableView>
@@ -25,6 +30,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -490,4 +497,128 @@ TEST_F(DesktopButtonLanguage, RowChipsThatWouldShrinkUnreadablyGoBehindMore)
     EXPECT_EQ(actions.at(1).at(0).toInt(), 1);
     EXPECT_EQ(actions.at(1).at(1).toString(), QStringLiteral("delete"));
     menu->close();
+}
+
+// The "More" menu does not block: the list can reload, or lose rows, while it is open. Its pick acts on the
+// record its row showed when it opened (at the row that record stands at now) or on nothing, never on whatever
+// record a reload put at that row number.
+TEST_F(DesktopButtonLanguage, MorePickActsOnTheRecordItWasOpenedFor)
+{
+    const QList<DesktopChipSpec> chips{DesktopChipSpec::details("details", "详情"), DesktopChipSpec::edit("edit", "编辑"),
+                                       DesktopChipSpec::edit("sell", "出库"), DesktopChipSpec::details("print", "打印"),
+                                       DesktopChipSpec::remove("delete", "删除")};
+    QStandardItemModel model;
+    const auto fill = [&](const QStringList &names) {
+        model.clear();
+        model.setColumnCount(2);
+        for (const QString &name : names) {
+            auto *actions = new QStandardItem;
+            actions->setData(QVariant::fromValue(chips), DesktopDataTable::ActionsRole);
+            model.appendRow({new QStandardItem(name), actions});
+        }
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> change; // what lands while the menu is open
+        bool mayAct;                  // whether the record still stands in the list
+    };
+    const QList<Case> cases{
+        {"a reload puts another record at its row", [&] { fill({QStringLiteral("Galaxy S24"), QStringLiteral("iPhone 15"), QStringLiteral("Pixel 8")}); }, true},
+        {"a row above it is removed", [&] { model.removeRow(0); }, true},
+        {"its own row is removed", [&] { model.removeRow(1); }, false},
+    };
+    auto *layout = new QVBoxLayout(window.get());
+    auto *table = new DesktopDataTable({{QStringLiteral("商品"), 1, Qt::AlignLeft}, {QStringLiteral("操作"), 1, Qt::AlignRight}},
+                                       window.get());
+    table->setModel(&model);
+    layout->addWidget(table);
+    window->resize(560, 400);
+    runTask(languages->setLanguage(QStringLiteral("en")));
+    settleEvents();
+    const auto openMenu = [] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *menu = qobject_cast<QMenu *>(top); menu && menu->isVisible()
+                && menu->objectName() == QLatin1String("desktopTableMoreActions"))
+                return menu;
+        return static_cast<QMenu *>(nullptr);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fill({QStringLiteral("iPhone 15"), QStringLiteral("Pixel 8"), QStringLiteral("Galaxy S24")});
+        settleEvents();
+        QSignalSpy actions(table, &DesktopDataTable::actionTriggered);
+        const QRect cell = table->view()->visualRect(model.index(1, 1));
+        QTest::mouseClick(table->view()->viewport(), Qt::LeftButton, {},
+                          QPoint(cell.right() - DesktopDataTable::sidePadding - 6, cell.center().y()));
+        QPointer<QMenu> menu;
+        ASSERT_TRUE(waitUntil([&] { return (menu = openMenu()) != nullptr; }));
+        ASSERT_EQ(menu->actions().last()->text(), QStringLiteral("Delete"));
+        QPointer<QAction> remove = menu->actions().last();
+        c.change();
+        settleEvents();
+        // The user picks "Delete" if the menu still stands.
+        if (menu && menu->isVisible() && remove)
+            remove->trigger();
+        if (menu)
+            menu->close();
+        settleEvents();
+        for (const QList<QVariant> &pick : std::as_const(actions)) {
+            EXPECT_TRUE(c.mayAct) << "a pick for a record no longer listed";
+            EXPECT_EQ(pick.at(1).toString(), QStringLiteral("delete"));
+            EXPECT_EQ(model.index(pick.at(0).toInt(), 0).data().toString(), QStringLiteral("Pixel 8"))
+                << "the pick acted on row " << pick.at(0).toInt();
+        }
+    }
+}
+
+// A record's delete names it, in every language; the name reads as the shop wrote it, and in Uyghur it is one
+// isolated run inside the quotes, so a Latin name ending in a bracket keeps its order and its quotes their sides.
+TEST_F(DesktopButtonLanguage, DeleteQuestionsNameTheirRecord)
+{
+    const QString fsi(QChar(0x2068)), pdi(QChar(0x2069));
+    const struct {
+        QString question;
+        const char *zh;
+        const char *en;
+        QString ug;
+    } cases[] = {
+        {productDeleteQuestion(QStringLiteral("iPhone 13 Pro (黑)")), "确定要删除「iPhone 13 Pro (黑)」吗？删除后无法恢复。",
+         "Delete the product “iPhone 13 Pro (黑)”? This cannot be undone.",
+         QStringLiteral("مەھسۇلات «") + fsi + QStringLiteral("iPhone 13 Pro (黑)") + pdi
+             + QStringLiteral("» نى ئۆچۈرەمسىز؟ ئۆچۈرگەندىن كېيىن ئەسلىگە كەلتۈرگىلى بولمايدۇ.")},
+        {customerDeleteQuestion(QStringLiteral("张三")), "确定删除客户「张三」吗？删除后不可恢复。",
+         "Delete the customer “张三”? This cannot be undone.",
+         QStringLiteral("خېرىدار «") + fsi + QStringLiteral("张三") + pdi
+             + QStringLiteral("» نى ئۆچۈرەمسىز؟ ئۆچۈرۈلگەندىن كېيىن ئەسلىگە كەلمەيدۇ.")},
+        {debtDeleteQuestion(QStringLiteral("Ali 阿力"), QStringLiteral("¥1,200.00")),
+         "删除后无法恢复，确定删除「Ali 阿力」¥1,200.00 的欠款记录？",
+         "This cannot be undone. Delete the debt of “Ali 阿力” ¥1,200.00?",
+         QStringLiteral("ئۆچۈرۈلگەندىن كېيىن ئەسلىگە كەلمەيدۇ، «") + fsi + QStringLiteral("Ali 阿力") + pdi
+             + QStringLiteral("» نىڭ ") + fsi + QStringLiteral("¥1,200.00") + pdi
+             + QStringLiteral(" قەرز خاتىرىسىنى ئۆچۈرەمسىز؟")},
+        // No name: the question as it was, without one.
+        {supplierDeleteQuestion(QStringLiteral("  ")), "确定删除该供应商吗？", "Delete this supplier?",
+         QStringLiteral("بۇ تەمىنلىگۈچىنى ئۆچۈرەمسىز؟")},
+    };
+    for (const auto &c : cases) {
+        for (const char *language : {"zh", "en", "ug"}) {
+            SCOPED_TRACE(std::string(language) + ": " + c.zh);
+            runTask(languages->setLanguage(QString::fromLatin1(language)));
+            QCoro::Task<bool> asking = showAppConfirmDialog(window.get(), {.title = QStringLiteral("确认删除"),
+                                                                           .message = c.question,
+                                                                           .confirmText = QStringLiteral("删除")});
+            QLabel *message = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (message = waitFor<QLabel>(QStringLiteral("appDialogMessage"))); }));
+            const QString expected = language[0] == 'z'   ? QString::fromUtf8(c.zh)
+                                     : language[0] == 'e' ? QString::fromUtf8(c.en)
+                                                          : c.ug;
+            EXPECT_EQ(message->text(), expected);
+            auto *cancel = message->window()->findChild<QPushButton *>(QStringLiteral("appDialogCancel"));
+            ASSERT_NE(cancel, nullptr);
+            cancel->click();
+            EXPECT_FALSE(runTask(std::move(asking)));
+            ASSERT_TRUE(waitUntil([&] { return !waitFor<QLabel>(QStringLiteral("appDialogMessage"), 0); }));
+        }
+    }
+    runTask(languages->setLanguage(QStringLiteral("zh")));
 }

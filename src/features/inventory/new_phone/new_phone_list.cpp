@@ -24,6 +24,7 @@
 #include "features/inventory/operation/inventory_operation_state.h"
 #include "features/inventory/operation/inventory_record_rules.h"
 #include "features/inventory/sales/sale_mode_widgets.h"
+#include "core/localization/record_delete_question.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -373,7 +374,9 @@ QWidget *unitCard(InventoryOperationPage &page, const json::object &stored, bool
     QList<Action> actions;
     if (canDelete) {
         actions.append({u"delete"_s, page.translate(u"common.delete"_s, u"删除"_s), u"#FDECEC"_s, u"#E74C3C"_s, false,
-                        [self, productId] { startDetached(NewPhoneList::deleteProduct(self, productId), u"new-phone delete"_s); }});
+                        [self, productId, name = !code.isEmpty() ? code : (titleIsTheShops ? title : QString())] {
+                            startDetached(NewPhoneList::deleteProduct(self, productId, name), u"new-phone delete"_s);
+                        }});
     }
     actions.append({u"print"_s, page.translate(u"inventoryPage.product.print"_s, u"打印"_s), u"#F1F2F4"_s, u"#555555"_s, false,
                     [self, unit, productId] {
@@ -525,13 +528,13 @@ QCoro::Task<void> previewPictures(QPointer<InventoryOperationPage> page, QString
         page->didPopNext();
 }
 
-QCoro::Task<void> deleteProduct(QPointer<InventoryOperationPage> page, QString productId)
+QCoro::Task<void> deleteProduct(QPointer<InventoryOperationPage> page, QString productId, QString name)
 {
     if (!page)
         co_return;
     AppConfirmDialogOptions options;
     options.title = u"删除商品"_s;
-    options.message = u"删除后不可恢复，确认继续吗？"_s;
+    options.message = newPhoneUnitDeleteQuestion(name, u"删除后不可恢复，确认继续吗？"_s);
     options.confirmText = u"删除"_s;
     options.confirmTextColor = QColor(0xE6, 0x4A, 0x19);
     const bool confirmed = co_await showAppConfirmDialog(page, std::move(options));

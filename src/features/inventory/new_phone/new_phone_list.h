@@ -18,7 +18,7 @@ namespace NewPhoneList {
 QWidget *build(InventoryOperationPage &page);
 
 // The card's actions, also for tests.
-QCoro::Task<void> deleteProduct(QPointer<InventoryOperationPage> page, QString productId);
+QCoro::Task<void> deleteProduct(QPointer<InventoryOperationPage> page, QString productId, QString name);
 QCoro::Task<void> scanSearch(QPointer<InventoryOperationPage> page);
 QCoro::Task<void> promote(QPointer<InventoryOperationPage> page, json::object unit);
 // The pull on the list: loads the units again, the list showing "加载中" meanwhile.
