@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 using namespace statistics_rules;
 
