@@ -636,7 +636,8 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec, std::chrono::
     QString unexpected;
     try {
         if (!accepted) {
-            const QByteArray bytes = reply->readAll();
+            // An aborted or cancelled reply is closed: it has nothing to read.
+            const QByteArray bytes = reply->isOpen() ? reply->readAll() : QByteArray();
             const json::object payload = status || !bytes.isEmpty() ? ApiReply::normalize(bytes)
                                                                     : ApiReply::normalizeMissing();
             const QString clientMessage = reply->errorString().trimmed();

@@ -1,47 +1,83 @@
 #include "core/network/reply_wait.h"
 
+#include <QMetaObject>
 #include <QNetworkReply>
+#include <QTimer>
 
 #include <utility>
+
+struct ReplyFinished::State {
+    std::coroutine_handle<> waiter;
+    QTimer *timer = nullptr;
+    QMetaObject::Connection onFinished;
+    QMetaObject::Connection onDestroyed;
+    bool settled = false;
+    bool finished = false;
+
+    // Ends the wait's hold on the reply and its timer; the timer goes later, as this may run in its own signal.
+    void release()
+    {
+        QObject::disconnect(onFinished);
+        QObject::disconnect(onDestroyed);
+        if (timer) {
+            timer->stop();
+            timer->disconnect();
+            timer->deleteLater();
+            timer = nullptr;
+        }
+    }
+};
 
 ReplyFinished::ReplyFinished(QNetworkReply *reply, std::chrono::milliseconds limit)
     : m_reply(reply)
     , m_limit(limit)
 {
-    m_timer.setSingleShot(true);
+}
+
+ReplyFinished::ReplyFinished(const ReplyFinished &other)
+    : m_reply(other.m_reply)
+    , m_limit(other.m_limit)
+{
 }
 
 ReplyFinished::~ReplyFinished()
 {
-    QObject::disconnect(m_onFinished);
-    QObject::disconnect(m_onDestroyed);
+    if (m_state) {
+        m_state->settled = true;
+        m_state->release();
+    }
 }
 
 bool ReplyFinished::await_ready() noexcept
 {
-    m_finished = m_reply && m_reply->isFinished();
-    return !m_reply || m_finished;
+    m_finishedAtOnce = m_reply && m_reply->isFinished();
+    return !m_reply || m_finishedAtOnce;
 }
 
 void ReplyFinished::await_suspend(std::coroutine_handle<> waiter)
 {
-    m_waiter = waiter;
-    m_onFinished = QObject::connect(m_reply, &QNetworkReply::finished, [this] { resume(true); });
-    m_onDestroyed = QObject::connect(m_reply, &QObject::destroyed, [this] { resume(false); });
-    QObject::connect(&m_timer, &QTimer::timeout, [this] { resume(false); });
-    m_timer.start(m_limit);
+    m_state = std::make_shared<State>();
+    m_state->waiter = waiter;
+    const auto settle = [state = std::weak_ptr<State>(m_state)](bool finished) {
+        const std::shared_ptr<State> held = state.lock();
+        if (!held || held->settled)
+            return;
+        held->settled = true;
+        held->finished = finished;
+        held->release();
+        held->waiter.resume();
+    };
+    m_state->onFinished = QObject::connect(m_reply, &QNetworkReply::finished, [settle] { settle(true); });
+    m_state->onDestroyed = QObject::connect(m_reply, &QObject::destroyed, [settle] { settle(false); });
+    m_state->timer = new QTimer();
+    m_state->timer->setSingleShot(true);
+    QObject::connect(m_state->timer, &QTimer::timeout, [settle] { settle(false); });
+    m_state->timer->start(m_limit);
 }
 
-void ReplyFinished::resume(bool finished)
+bool ReplyFinished::await_resume() const noexcept
 {
-    if (!m_waiter)
-        return;
-    QObject::disconnect(m_onFinished);
-    QObject::disconnect(m_onDestroyed);
-    m_timer.stop();
-    m_timer.disconnect();
-    m_finished = finished;
-    std::exchange(m_waiter, {}).resume();
+    return m_state ? m_state->finished : m_finishedAtOnce;
 }
 
 void abortUnlessFailed(QNetworkReply *reply)

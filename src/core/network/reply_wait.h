@@ -1,18 +1,19 @@
-// The wait for a network reply, bounded by a time limit. The awaiter belongs to the coroutine that waits: it owns
-// its timer and its connections, drops both as it resumes, and a frame destroyed while it waits takes them along,
-// so neither the reply's finished() nor the timer can resume a frame that is gone, and it resumes once.
+// The wait for a network reply, bounded by a time limit. What the wait connects (the reply's finished() and
+// destroyed(), its timer) belongs to the awaiter that suspends: it is dropped as the wait resumes, and with the
+// awaiter when a frame is destroyed while it waits, so neither the reply nor the timer can resume a frame that
+// is gone, and a wait resumes once.
 //
-//   const bool finished = co_await ReplyFinished(reply, limit);
+//   ReplyFinished replyWait(reply, limit);
+//   const bool finished = co_await replyWait;
 //   if (!finished)
 //       abortUnlessFailed(reply);
 #pragma once
 
-#include <QMetaObject>
 #include <QPointer>
-#include <QTimer>
 
 #include <chrono>
 #include <coroutine>
+#include <memory>
 
 class QNetworkReply;
 
@@ -20,25 +21,23 @@ class ReplyFinished
 {
 public:
     ReplyFinished(QNetworkReply *reply, std::chrono::milliseconds limit);
-    ~ReplyFinished();
-    ReplyFinished(const ReplyFinished &) = delete;
+    // A copy waits on its own: the coroutine machinery may copy the awaiter before it suspends on it.
+    ReplyFinished(const ReplyFinished &other);
     ReplyFinished &operator=(const ReplyFinished &) = delete;
+    ~ReplyFinished();
 
     bool await_ready() noexcept;
     void await_suspend(std::coroutine_handle<> waiter);
     // Whether the reply finished (else the limit ran out, or the reply was destroyed unfinished).
-    bool await_resume() const noexcept { return m_finished; }
+    bool await_resume() const noexcept;
 
 private:
-    void resume(bool finished);
+    struct State;
 
     QPointer<QNetworkReply> m_reply;
     std::chrono::milliseconds m_limit;
-    QTimer m_timer;
-    QMetaObject::Connection m_onFinished;
-    QMetaObject::Connection m_onDestroyed;
-    std::coroutine_handle<> m_waiter;
-    bool m_finished = false;
+    bool m_finishedAtOnce = false;
+    std::shared_ptr<State> m_state; // made as the wait suspends
 };
 
 // Aborts `reply` if it is still under way and has raised no error of its own: a reply that failed (a closed

@@ -8,6 +8,8 @@
 #include <array>
 #include <string_view>
 
+using namespace Qt::StringLiterals;
+
 namespace search_text {
 namespace {
 

@@ -86,6 +86,8 @@ json::object overlay(json::object stored, const json::object &fresh)
     return stored;
 }
 
+std::chrono::milliseconds figureRetryPause{350};
+
 } // namespace desktop_profile_workbench
 } // namespace
 
@@ -93,7 +95,7 @@ DesktopProfileWorkbench::DesktopProfileWorkbench(int refreshToken, bool isActive
                                                  QWidget *parent, bool waitForArgs)
     : QWidget(parent)
     , m_hooks(std::move(hooks))
-    , m_service(std::make_unique<ProfileService>(nullptr, std::chrono::milliseconds(350), this))
+    , m_service(std::make_unique<ProfileService>(nullptr, desktop_profile_workbench::figureRetryPause, this))
 {
     setObjectName(QStringLiteral("desktopProfileWorkbench"));
     m_args.refreshToken = refreshToken;
@@ -174,6 +176,11 @@ QStringList DesktopProfileWorkbench::shortcutIds() const
         ids << id;
     }
     return ids;
+}
+
+void DesktopProfileWorkbench::setFigureRetryPauseForTesting(std::chrono::milliseconds pause)
+{
+    desktop_profile_workbench::figureRetryPause = pause;
 }
 
 QCoro::Task<void> DesktopProfileWorkbench::triggerShortcut(QString id)
