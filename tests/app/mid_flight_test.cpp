@@ -20,6 +20,7 @@
 
 #include <QMessageLogContext>
 #include <QPushButton>
+#include <QSet>
 
 #include <memory>
 
@@ -50,6 +51,10 @@ const QStringList modules{QStringLiteral("dashboard"), QStringLiteral("statistic
 
 enum class Fault { timeOut, closedLine };
 enum class Ending { signOut, pageClosed };
+// When the module is ended: as its first read meets the line, or once reads of a second endpoint have gone out
+// (a page whose later reads wait for its first ones: the profile's figures after its user record), or, on a
+// page of one endpoint, once that read has been asked again or has ended.
+enum class Moment { firstRead, laterReads };
 
 class MidFlight : public WidgetFixture
 {
@@ -61,14 +66,15 @@ protected:
         installSampleShop(shop, backend);
         line = std::make_unique<LineProxy>(backend.port());
         ApiClient::instance().setBaseUrlForTesting(line->baseUrl());
-        // Short exchanges and pauses: every time-out and retry of a case is over within a second.
+        // Short exchanges and pauses, so that every time-out and retry of a case is over within a second, yet
+        // pauses longer than a sign-out takes: the page goes while its reads wait in them, as at a counter.
         limitsBefore = ApiClient::instance().limits();
         ApiClientLimits limits = limitsBefore;
         limits.request = std::chrono::milliseconds(300);
         limits.transfer = std::chrono::milliseconds(250);
-        limits.retryStep = std::chrono::milliseconds(5);
+        limits.retryStep = std::chrono::milliseconds(150);
         ApiClient::instance().setLimitsForTesting(limits);
-        DesktopProfileWorkbench::setFigureRetryPauseForTesting(std::chrono::milliseconds(1));
+        DesktopProfileWorkbench::setFigureRetryPauseForTesting(std::chrono::milliseconds(100));
         qtWarnings.clear();
         previousHandler = qInstallMessageHandler(recordQtWarnings);
     }
@@ -130,7 +136,7 @@ protected:
     // One case: the module opened with the line broken by `fault`, ended by `ending` as soon as the line has
     // met a read (a reply held, or a connection closed: the read then pauses before it is asked again), then
     // run past every pause and time-out.
-    void endMidFlight(const QString &module, Fault fault, Ending ending)
+    void endMidFlight(const QString &module, Fault fault, Ending ending, Moment moment)
     {
         storeBoss(QStringLiteral("10001"));
         ApiClient::instance().clearCache();
@@ -141,7 +147,14 @@ protected:
             ASSERT_NO_FATAL_FAILURE(openInWindow(module));
         else
             ASSERT_NO_FATAL_FAILURE(openAlone(module));
+        const auto endpointsSeen = [&] {
+            const QStringList since = line->paths().mid(seen);
+            return int(QSet<QString>(since.cbegin(), since.cend()).size());
+        };
         ASSERT_TRUE(waitUntil([&] {
+            if (moment == Moment::laterReads)
+                return endpointsSeen() >= 2 || line->requestsSeen() - seen >= 3
+                       || (line->requestsSeen() > seen && ApiClient::instance().runningRequests() == 0);
             return fault == Fault::timeOut ? line->requestsSeen() > seen : line->dropped() > dropped;
         })) << "no read reached the line";
         if (ending == Ending::signOut)
@@ -171,14 +184,17 @@ TEST_F(MidFlight, EveryModuleEndedWhileItsReadsAreOutOrPausingLeavesNothingToRes
     for (const QString &module : modules) {
         for (const Fault fault : {Fault::timeOut, Fault::closedLine}) {
             for (const Ending ending : {Ending::signOut, Ending::pageClosed}) {
-                SCOPED_TRACE((module + (fault == Fault::timeOut ? QStringLiteral(" time-out") : QStringLiteral(" closed line"))
-                              + (ending == Ending::signOut ? QStringLiteral(" sign-out") : QStringLiteral(" page closed")))
-                                 .toStdString());
-                ASSERT_NO_FATAL_FAILURE(endMidFlight(module, fault, ending));
+                for (const Moment moment : {Moment::firstRead, Moment::laterReads}) {
+                    SCOPED_TRACE((module + (fault == Fault::timeOut ? QStringLiteral(" time-out") : QStringLiteral(" closed line"))
+                                  + (ending == Ending::signOut ? QStringLiteral(" sign-out") : QStringLiteral(" page closed"))
+                                  + (moment == Moment::firstRead ? QStringLiteral(", first read") : QStringLiteral(", later reads")))
+                                     .toStdString());
+                    ASSERT_NO_FATAL_FAILURE(endMidFlight(module, fault, ending, moment));
+                }
             }
         }
     }
-    EXPECT_EQ(replacedWith.size(), modules.size() * 2) << "each sign-out led to the sign-in page";
+    EXPECT_EQ(replacedWith.size(), modules.size() * 4) << "each sign-out led to the sign-in page";
 }
 
 // At the counter: the line drops, the owner opens Sales Stats, then Me, and signs out at once; twenty times.
@@ -194,6 +210,8 @@ TEST_F(MidFlight, LineDroppedSalesStatsThenMeAndASignOutAtOnceTwentyTimes)
         runTask(shell->switchModule(QStringLiteral("statistics")));
         runTask(shell->switchModule(QStringLiteral("profile")));
         ASSERT_NE(shell->modulePage(QStringLiteral("profile")), nullptr);
+        // Me's figures are asked for once its user record has failed; the sign-out comes as they fail.
+        ASSERT_TRUE(waitUntil([&] { return line->paths().contains(QStringLiteral("/api/get-customers.php")); }));
         ASSERT_NO_FATAL_FAILURE(signOut());
         EXPECT_TRUE(waitUntilNothingPending());
         settleEvents();

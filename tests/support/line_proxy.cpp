@@ -64,7 +64,14 @@ void LineProxy::fromClient(Link *link)
     if (!link->client)
         return;
     const QByteArray bytes = link->client->readAll();
-    m_requests += int(bytes.count(" HTTP/1.1\r\n"));
+    // Request lines: "GET /api/x.php?query HTTP/1.1".
+    for (const QByteArray &line : bytes.split('\n')) {
+        if (!line.endsWith(" HTTP/1.1\r"))
+            continue;
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 3)
+            m_paths << QString::fromLatin1(parts.at(1).split('?').value(0));
+    }
     switch (m_mode) {
     case Mode::pass:
         link->upstream->write(bytes); // buffered until the upstream connection is made

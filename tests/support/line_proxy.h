@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTcpServer>
 
 class QTcpSocket;
@@ -28,8 +29,10 @@ public:
     Mode mode() const { return m_mode; }
     // Requests the client has sent through the line (counted by their request lines), and connections the line
     // closed while dropping.
-    int requestsSeen() const { return m_requests; }
+    int requestsSeen() const { return int(m_paths.size()); }
     int dropped() const { return m_dropped; }
+    // The paths of the requests seen, in order (no query).
+    const QStringList &paths() const { return m_paths; }
 
 private:
     struct Link {
@@ -44,6 +47,6 @@ private:
     int m_backendPort;
     Mode m_mode = Mode::pass;
     QList<Link *> m_links;
-    int m_requests = 0;
+    QStringList m_paths;
     int m_dropped = 0;
 };
