@@ -71,7 +71,7 @@ protected:
         limitsBefore = ApiClient::instance().limits();
         ApiClientLimits limits = limitsBefore;
         limits.request = std::chrono::milliseconds(300);
-        limits.transfer = std::chrono::milliseconds(250);
+        limits.transfer = std::chrono::milliseconds(400); // past the exchange's limit, as in the application
         limits.retryStep = std::chrono::milliseconds(150);
         ApiClient::instance().setLimitsForTesting(limits);
         DesktopProfileWorkbench::setFigureRetryPauseForTesting(std::chrono::milliseconds(100));

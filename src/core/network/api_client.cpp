@@ -277,7 +277,7 @@ ApiClient::ApiClient(ApiClientLimits limits, QObject *parent)
         const QList<QNetworkReply *> replies = m_http.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
         for (auto it = replies.crbegin(); it != replies.crend(); ++it)
             if ((*it)->property(api_client::sessionReplyProperty).isValid() && (*it)->isRunning())
-                (*it)->abort();
+                abortUnlessFailed(*it); // one that has failed already finishes on its own
     });
     m_baseUrl = QString::fromUtf8(BuildConfig::apiBaseUrl);
     while (m_baseUrl.endsWith(QLatin1Char('/')))
