@@ -2,7 +2,7 @@
 
 #include "core/auth/session_generation.h"
 #include "core/images/image_download_bound.h"
-
+#include "core/network/reply_wait.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/app_storage_keys.h"
 #include "core/utils/fire_and_forget.h"
@@ -567,7 +567,7 @@ void abortRunningDownloads()
         return;
     const QList<QNetworkReply *> replies = s.http->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
     for (QNetworkReply *reply : replies)
-        reply->abort();
+        abortUnlessFailed(reply); // one that has failed already finishes on its own
 }
 
 // Once the event loop has stopped, a download still running would keep its task suspended for ever (its reply

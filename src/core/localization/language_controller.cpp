@@ -2,6 +2,8 @@
 
 #include "core/storage/app_storage.h"
 
+#include <QPointer>
+
 bool AppStorageLanguageStore::hasLanguage() const
 {
     return AppStorage::hasLanguage();
@@ -74,7 +76,12 @@ QCoro::Task<void> LanguageController::setLanguage(const QString &code)
     if (next == m_language)
         co_return;
     m_language = next;
-    if (m_store)
+    if (m_store) {
+        QPointer<LanguageController> self(this);
         co_await m_store->setLanguage(next);
+        // The scope that owns the controller may have gone while the choice was stored.
+        if (!self)
+            co_return;
+    }
     Q_EMIT languageChanged(m_language);
 }

@@ -6,6 +6,7 @@
 #include "core/network/api_endpoints.h"
 #include "core/network/api_exception.h"
 #include "core/network/api_reply.h"
+#include "core/network/reply_wait.h"
 #include "core/utils/date_text.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/json_value.h"
@@ -276,7 +277,7 @@ ApiClient::ApiClient(ApiClientLimits limits, QObject *parent)
         const QList<QNetworkReply *> replies = m_http.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
         for (auto it = replies.crbegin(); it != replies.crend(); ++it)
             if ((*it)->property(api_client::sessionReplyProperty).isValid() && (*it)->isRunning())
-                (*it)->abort();
+                abortUnlessFailed(*it); // one that has failed already finishes on its own
     });
     m_baseUrl = QString::fromUtf8(BuildConfig::apiBaseUrl);
     while (m_baseUrl.endsWith(QLatin1Char('/')))
@@ -604,17 +605,19 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec, std::chrono::
         reply->setProperty(api_client::sessionReplyProperty, QVariant::fromValue(*spec.sessionGeneration));
     qCDebug(lcApi).noquote() << spec.method << path;
 
-    auto replyAwaiter = qCoro(reply);
-    const bool finished = co_await replyAwaiter.waitForFinished(limit);
+    // Awaited as a named awaiter: its timer and connections end with this wait, so nothing of the reply resumes
+    // this frame a second time or after it is gone.
+    ReplyFinished replyWait(reply, limit);
+    const bool finished = co_await replyWait;
     if (sessionEndedSince(spec)) {
         // The session this request belonged to ended while it was out: whatever came back is no one's.
         if (!finished)
-            reply->abort();
+            abortUnlessFailed(reply);
         qCInfo(lcApi).noquote() << "answer dropped, the session has ended:" << spec.method << path;
         throw ApiException::sessionEnded();
     }
     if (!finished) {
-        reply->abort();
+        abortUnlessFailed(reply);
         if (traced)
             co_await writeFinanceTrace(QStringLiteral("http_timeout"), path, spec.method, query, std::nullopt,
                                        std::nullopt, std::nullopt, api_client::timeoutMessage);
@@ -633,7 +636,8 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec, std::chrono::
     QString unexpected;
     try {
         if (!accepted) {
-            const QByteArray bytes = reply->readAll();
+            // An aborted or cancelled reply is closed: it has nothing to read.
+            const QByteArray bytes = reply->isOpen() ? reply->readAll() : QByteArray();
             const json::object payload = status || !bytes.isEmpty() ? ApiReply::normalize(bytes)
                                                                     : ApiReply::normalizeMissing();
             const QString clientMessage = reply->errorString().trimmed();

@@ -73,6 +73,7 @@ struct ApiClientLimits {
     std::chrono::milliseconds staleCopy{std::chrono::hours(48)}; // how old a cached copy may answer a failed read
 };
 
+// The one instance lives for the process (never deleted): its coroutines may touch it after every wait.
 class ApiClient : public QObject
 {
     Q_OBJECT
@@ -113,6 +114,9 @@ public:
     void setBaseUrlForTesting(const QString &baseUrl);
     // Milliseconds since the epoch, for the read cache's times.
     void setClockForTesting(std::function<qint64()> nowMs);
+    // Shorter limits and pauses for tests that run reads into their time-out and retries.
+    void setLimitsForTesting(ApiClientLimits limits) { m_limits = limits; }
+    ApiClientLimits limits() const { return m_limits; }
 
     // Requests asked and not yet answered (their retries and pauses included); answers from the cache never
     // count. Tests wait on it for a screen to finish loading.

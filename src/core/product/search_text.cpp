@@ -8,9 +8,9 @@
 #include <array>
 #include <string_view>
 
-namespace search_text {
-
 using namespace Qt::StringLiterals;
+
+namespace search_text {
 
 namespace {
 

@@ -465,11 +465,13 @@ QCoro::Task<void> AppImagePreviewPage::saveAllImages()
 
 QCoro::Task<bool> AppImagePreviewPage::saveSingleImage(QString source)
 {
+    // The saver is held by value: the page may close while the picture is fetched.
+    const auto saver = m_saver;
     try {
         const QString path = co_await resolveFile(source);
         if (path.isEmpty())
             co_return false;
-        co_return m_saver(path);
+        co_return saver(path);
     } catch (const std::exception &error) {
         qCWarning(lcImagePreview) << "saving a preview image failed:" << error.what();
     } catch (...) {

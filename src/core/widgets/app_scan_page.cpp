@@ -568,13 +568,18 @@ QCoro::Task<void> AppScanPage::safeStartScanner()
 
 QCoro::Task<void> AppScanPage::configureRunningScanner()
 {
+    QPointer<AppScanPage> self(this);
     const double initialZoom = m_profile == AppScanProfile::inventorySearch ? 0.1 : 0.0;
     QCoro::Task<void> zoom = initialZoom > 0 ? m_scanner->setZoomScale(initialZoom) : m_scanner->resetZoom();
     co_await ignoreFailure(std::move(zoom));
+    if (!self)
+        co_return;
     if (m_scanner->isRunning()) {
         const QPointF focusPoint(0.5, scanLineFactor(m_ocrValueKind));
         QCoro::Task<void> focus = m_scanner->setFocusPoint(focusPoint);
         co_await ignoreFailure(std::move(focus));
+        if (!self)
+            co_return;
     }
     m_pinchBaseZoom = initialZoom;
     m_lastAppliedZoom = initialZoom;
@@ -666,6 +671,8 @@ QCoro::Task<bool> AppScanPage::applySmartZoomHint(AppScanCandidate candidate)
     try {
         co_await m_scanner->setFocusPoint(QPointF(std::clamp(candidate.center.x() / view.width(), 0.0, 1.0),
                                                   std::clamp(candidate.center.y() / view.height(), 0.0, 1.0)));
+        if (!self)
+            co_return false;
         co_await m_scanner->setZoomScale(target);
     } catch (const std::exception &) {
         co_return false;
@@ -857,7 +864,11 @@ QCoro::Task<void> AppScanPage::captureCurrentFrameForText()
     try {
         QCoro::Task<void> focus = m_scanner->setFocusPoint(QPointF(0.5, scanLineFactor(m_ocrValueKind)));
         co_await ignoreFailure(std::move(focus));
+        if (!self)
+            co_return;
         co_await sleepMs(m_timings.captureSettleMs);
+        if (!self)
+            co_return;
         const QByteArray bytes = co_await m_scanner->captureStill();
         if (!self)
             co_return;
@@ -903,6 +914,8 @@ QCoro::Task<void> AppScanPage::pickFromGallery()
     try {
         QCoro::Task<void> stop = m_scanner->stop();
         co_await ignoreFailure(std::move(stop));
+        if (!self)
+            co_return;
         QString path;
         if (m_picker) {
             path = co_await m_picker(this);

@@ -391,14 +391,14 @@ QCoro::Task<void> DashboardLoadCycle::load(DashboardLoadRequest request)
         m_failureSoFar = bannerMessage(failures, allFailed, hadData, false, m_literal);
     };
     try {
-        bundle = co_await service->fetchBundle(userId, forced);
+        bundle = co_await service->fetchBundle(userId, forced, this);
         if (stale())
             co_return;
         noteFailures(bundle);
         merged = dashboard_load_cycle::mergeFirst(m_parts, bundle);
         hasPayload = merged.hasMainPayload();
         if (!hasPayload && request.attempt == 0 && !oneBundle) {
-            DashboardBundle second = co_await service->fetchBundle(userId, true);
+            DashboardBundle second = co_await service->fetchBundle(userId, true, this);
             if (stale())
                 co_return;
             noteFailures(second);

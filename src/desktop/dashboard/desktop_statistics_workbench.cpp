@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 using namespace statistics_rules;
 
@@ -291,13 +292,19 @@ json::object DesktopStatisticsWorkbench::periodQuery(const QString &userId, cons
     return query;
 }
 
-QCoro::Task<DesktopStatisticsWorkbench::Read> DesktopStatisticsWorkbench::safeGet(QString endpoint, json::object query)
+QCoro::Task<DesktopStatisticsWorkbench::Read> DesktopStatisticsWorkbench::safeGet(QObject *owner, QString endpoint, json::object query)
 {
     Read read;
+    // Asked for a page that is already gone: nothing goes out.
+    if (!owner) {
+        read.failure = std::make_exception_ptr(std::runtime_error("the statistics page has closed"));
+        co_return read;
+    }
     try {
         ApiGetOptions options;
         options.query = std::move(query);
         options.cacheTtl = std::chrono::seconds(15);
+        options.owner = owner;
         const json::object reply = co_await ApiClient::instance().get(endpoint, std::move(options));
         read.reply = ResponseParser::asMap(json::value(reply));
         read.copyReason = ApiReply::earlierCopyReason(read.reply);
@@ -326,7 +333,7 @@ DesktopStatisticsWorkbench::fetchAllSoldInventory(QString storeId, QString userI
         query["fields"] = "list";
         query["start_date"] = toJsonString(dayText(range.first));
         query["end_date"] = toJsonString(dayText(range.second));
-        const Read read = co_await safeGet(QStringLiteral("/api/get-inventory.php"), std::move(query));
+        const Read read = co_await safeGet(self.data(), QStringLiteral("/api/get-inventory.php"), std::move(query));
         // A page that did not come leaves the period's items incomplete: their sums are no figure to show.
         if (read.failure) {
             result.failure = read.failure;
@@ -429,8 +436,8 @@ QCoro::Task<void> DesktopStatisticsWorkbench::load()
         financeQuery["month"] = m_financeMonth;
         financeQuery["period"] = "month";
 
-        auto bundleRead = safeGet(QStringLiteral("/api/get-stats-bundle.php"), bundleQuery);
-        auto financeRead = safeGet(QStringLiteral("/api/get-finance-stats.php"), financeQuery);
+        auto bundleRead = safeGet(self.data(), QStringLiteral("/api/get-stats-bundle.php"), bundleQuery);
+        auto financeRead = safeGet(self.data(), QStringLiteral("/api/get-finance-stats.php"), financeQuery);
         const Read bundle = co_await std::move(bundleRead);
         std::optional<Read> inventoryBlock, salesBlock, staffBlock, categoryBlock;
         if (statsBundleUsable(bundle.reply)) {
@@ -445,13 +452,13 @@ QCoro::Task<void> DesktopStatisticsWorkbench::load()
         inventoryQuery["type"] = "inventory";
         std::optional<QCoro::Task<Read>> inventoryRead, salesRead, staffRead, categoryRead;
         if (!inventoryBlock)
-            inventoryRead.emplace(safeGet(QStringLiteral("/api/get-statistics.php"), inventoryQuery));
+            inventoryRead.emplace(safeGet(self.data(), QStringLiteral("/api/get-statistics.php"), inventoryQuery));
         if (!salesBlock)
-            salesRead.emplace(safeGet(QStringLiteral("/api/get-dashboard-stats.php"), common));
+            salesRead.emplace(safeGet(self.data(), QStringLiteral("/api/get-dashboard-stats.php"), common));
         if (!staffBlock)
-            staffRead.emplace(safeGet(QStringLiteral("/api/get-staff-ranking.php"), common));
+            staffRead.emplace(safeGet(self.data(), QStringLiteral("/api/get-staff-ranking.php"), common));
         if (!categoryBlock)
-            categoryRead.emplace(safeGet(QStringLiteral("/api/get-category-ranking.php"), common));
+            categoryRead.emplace(safeGet(self.data(), QStringLiteral("/api/get-category-ranking.php"), common));
         Read inventoryReply = inventoryBlock.value_or(Read());
         Read salesReply = salesBlock.value_or(Read());
         Read staffReply = staffBlock.value_or(Read());
@@ -488,7 +495,7 @@ QCoro::Task<void> DesktopStatisticsWorkbench::load()
             allQuery["user_id"] = toJsonString(auth.userId);
             allQuery["store_id"] = toJsonString(auth.storeId);
             allQuery["period"] = "all";
-            const Read allTime = co_await safeGet(QStringLiteral("/api/get-dashboard-stats.php"), std::move(allQuery));
+            const Read allTime = co_await safeGet(self.data(), QStringLiteral("/api/get-dashboard-stats.php"), std::move(allQuery));
             if (!self || !m_fullGeneration.isCurrent(full))
                 co_return;
             inventory = normalizeInventory(allTime.reply);
@@ -625,7 +632,7 @@ QCoro::Task<void> DesktopStatisticsWorkbench::loadSalesOnly()
         json::object bundleQuery = periodQuery(auth.userId, auth.storeId);
         bundleQuery["include"] = "sales,staff_ranking,category_ranking";
         bundleQuery["include_sales_by_type"] = 1;
-        const Read bundle = co_await safeGet(QStringLiteral("/api/get-stats-bundle.php"), bundleQuery);
+        const Read bundle = co_await safeGet(self.data(), QStringLiteral("/api/get-stats-bundle.php"), bundleQuery);
         std::optional<Read> salesBlock, staffBlock, categoryBlock;
         if (statsBundleUsable(bundle.reply)) {
             salesBlock = blockOf(bundle, "sales");
@@ -634,11 +641,11 @@ QCoro::Task<void> DesktopStatisticsWorkbench::loadSalesOnly()
         }
         std::optional<QCoro::Task<Read>> salesRead, staffRead, categoryRead;
         if (!salesBlock)
-            salesRead.emplace(safeGet(QStringLiteral("/api/get-dashboard-stats.php"), common));
+            salesRead.emplace(safeGet(self.data(), QStringLiteral("/api/get-dashboard-stats.php"), common));
         if (!staffBlock)
-            staffRead.emplace(safeGet(QStringLiteral("/api/get-staff-ranking.php"), common));
+            staffRead.emplace(safeGet(self.data(), QStringLiteral("/api/get-staff-ranking.php"), common));
         if (!categoryBlock)
-            categoryRead.emplace(safeGet(QStringLiteral("/api/get-category-ranking.php"), common));
+            categoryRead.emplace(safeGet(self.data(), QStringLiteral("/api/get-category-ranking.php"), common));
         Read salesReply = salesBlock.value_or(Read());
         Read staffReply = staffBlock.value_or(Read());
         Read categoryReply = categoryBlock.value_or(Read());

@@ -107,7 +107,9 @@ private:
         bool category = false;
     };
     struct SalesOutcome;
-    QCoro::Task<Read> safeGet(QString endpoint, boost::json::object query);
+    // Static: it outlives the page. `owner` (the page) names the read, so that no retry goes out once it is gone;
+    // a null owner (the page had gone before the read was asked) sends nothing and fails.
+    static QCoro::Task<Read> safeGet(QObject *owner, QString endpoint, boost::json::object query);
     // A block of a usable bundle as the read it stands in for (an earlier copy of the bundle makes its blocks copies).
     static std::optional<Read> blockOf(const Read &bundle, std::string_view key);
     SalesOutcome salesOutcome(const Read &salesReply, const Read &staffReply, const Read &categoryReply,

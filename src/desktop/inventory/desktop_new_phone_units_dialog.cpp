@@ -286,6 +286,8 @@ QCoro::Task<void> UnitsDialog::load()
     try {
         auto request = ProductDialogKit::fetchNewPhoneUnitRows(auth.storeId, m_categoryId, m_brand, m_model);
         const json::array rows = co_await std::move(request);
+        if (!self)
+            co_return;
         for (const json::value &value : rows) {
             if (!value.is_object())
                 continue;

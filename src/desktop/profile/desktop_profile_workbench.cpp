@@ -86,6 +86,8 @@ json::object overlay(json::object stored, const json::object &fresh)
     return stored;
 }
 
+std::chrono::milliseconds figureRetryPause{350};
+
 } // namespace desktop_profile_workbench
 } // namespace
 
@@ -93,7 +95,7 @@ DesktopProfileWorkbench::DesktopProfileWorkbench(int refreshToken, bool isActive
                                                  QWidget *parent, bool waitForArgs)
     : QWidget(parent)
     , m_hooks(std::move(hooks))
-    , m_service(std::make_unique<ProfileService>())
+    , m_service(std::make_unique<ProfileService>(nullptr, desktop_profile_workbench::figureRetryPause, this))
 {
     setObjectName(QStringLiteral("desktopProfileWorkbench"));
     m_args.refreshToken = refreshToken;
@@ -176,6 +178,11 @@ QStringList DesktopProfileWorkbench::shortcutIds() const
     return ids;
 }
 
+void DesktopProfileWorkbench::setFigureRetryPauseForTesting(std::chrono::milliseconds pause)
+{
+    desktop_profile_workbench::figureRetryPause = pause;
+}
+
 QCoro::Task<void> DesktopProfileWorkbench::triggerShortcut(QString id)
 {
     QPointer<DesktopProfileWorkbench> self(this);
@@ -247,8 +254,12 @@ QCoro::Task<void> DesktopProfileWorkbench::load(bool bypassCaches)
 QCoro::Task<void> DesktopProfileWorkbench::loadVersion()
 {
     QPointer<DesktopProfileWorkbench> self(this);
+    // The hook is copied before the first wait: the page may be gone by the time the version is read.
+    const auto checkUpdate = m_hooks.checkUpdate;
     const QString installed = co_await AppUpdateHelper::readInstalledVersion();
-    const AppUpdateCheckResult result = co_await m_hooks.checkUpdate(installed, false);
+    if (!self)
+        co_return;
+    const AppUpdateCheckResult result = co_await checkUpdate(installed, false);
     if (!self)
         co_return;
     m_installedVersion = installed;

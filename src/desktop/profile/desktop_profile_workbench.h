@@ -17,6 +17,7 @@
 #include <boost/json/object.hpp>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,6 +59,9 @@ public:
     QStringList shortcutIds() const;
     QCoro::Task<void> triggerShortcut(QString id);
     QCoro::Task<void> signIn();
+
+    // The pause before a failed figure is asked again, for the pages built from here on; tests shorten it.
+    static void setFigureRetryPauseForTesting(std::chrono::milliseconds pause);
 
     bool isLoading() const { return m_loading; }
     const QList<ProfileFigure> &figures() const { return m_figures; }

@@ -632,10 +632,10 @@ QCoro::Task<void> ClearDataTargetPage::blockAndClose(QString text, QString title
 
 QCoro::Task<void> ClearDataTargetPage::loadEstimate()
 {
-    const bool owner = co_await ensureOwner();
-    if (!owner)
-        co_return;
     QPointer<ClearDataTargetPage> self(this);
+    const bool owner = co_await ensureOwner();
+    if (!self || !owner)
+        co_return;
     // Only the newest estimate may set the figures: a late reply for an older selection would otherwise make the
     // last confirmation quote a wrong count before an irreversible clear.
     const quint64 generation = m_estimateGeneration.next();

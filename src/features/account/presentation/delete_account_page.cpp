@@ -249,11 +249,15 @@ QCoro::Task<void> DeleteAccountPage::performDelete()
         const json::object reply = co_await ApiClient::instance().post(endpoint, options);
         const json::object data = ResponseParser::asMap(ResponseParser::unwrapDataMap(reply));
         text = firstFilled({valueText(data.if_contains("note")), valueText(reply.if_contains("message")),
-                            isStaffAccount() ? QStringLiteral("您的店员账号已成功注销。您的工作记录已保留供店主查看（已匿名化）。")
+                            staff ? QStringLiteral("您的店员账号已成功注销。您的工作记录已保留供店主查看（已匿名化）。")
                                              : QStringLiteral("您的账号已成功注销，所有数据已删除")});
         // The account is gone on the server: the session ends here whatever the store says.
-        if (!co_await AuthSessionCleanup::performLocalLogout())
-            text += QLatin1Char('\n') + AppScope::literal(this, AuthSessionCleanup::storeNotClearedMessage());
+        // The end of the session takes the page's window with it: the sentence is read in the page's scope while
+        // the page stands, else in the window's.
+        const bool cleared = co_await AuthSessionCleanup::performLocalLogout();
+        const QObject *scope = self ? static_cast<const QObject *>(self.data()) : window.data();
+        if (!cleared)
+            text += QLatin1Char('\n') + AppScope::literal(scope, AuthSessionCleanup::storeNotClearedMessage());
     } catch (...) {
         error = std::current_exception();
     }

@@ -4,6 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/network/api_reply.h"
 #include "core/network/api_exception.h"
+#include "core/network/reply_wait.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/json_value.h"
 #include "core/utils/user_facing_error.h"
@@ -255,7 +256,7 @@ QCoro::Task<AiAssistantCall<json::object>> AiAssistantService::post(QString endp
         request.setTransferTimeout(int(m_limits.connect.count()));
         QNetworkReply *reply = http->post(request, toJsonBytes(body));
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) { r->deleteLater(); });
-        SessionGeneration::whenEnded(reply, [reply] { reply->abort(); });
+        SessionGeneration::whenEnded(reply, [reply] { abortUnlessFailed(reply); });
         auto replyAwaiter = qCoro(reply);
         const bool finished = co_await replyAwaiter.waitForFinished(limit);
         if (SessionGeneration::current() != session)

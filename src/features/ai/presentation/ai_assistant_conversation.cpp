@@ -353,7 +353,7 @@ QCoro::Task<void> AiAssistantConversation::send(QString input)
         const bool needStart = !m_session && !m_startingSession;
         if (needStart)
             co_await startSession(true);
-        if (!needStart && m_startingSession)
+        else if (m_startingSession)
             co_await waitForSessionStart();
         if (!self || !isCurrentMessageRequest(generation))
             co_return;

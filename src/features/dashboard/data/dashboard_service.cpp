@@ -134,8 +134,8 @@ std::function<void()> DashboardService::abandonHandle() const
 }
 
 QCoro::Task<json::object> DashboardService::safeGet(ApiClient *client, std::chrono::milliseconds retryPause,
-                                                    std::shared_ptr<Pending> pending, QString endpoint,
-                                                    json::object query,
+                                                    std::shared_ptr<Pending> pending, ApiReadOwner owner,
+                                                    QString endpoint, json::object query,
                                                     std::chrono::milliseconds cacheTtl, bool forceRefresh)
 {
     // A read of a session that has ended meanwhile is not asked again, nor one abandoned while it was out (the
@@ -147,6 +147,7 @@ QCoro::Task<json::object> DashboardService::safeGet(ApiClient *client, std::chro
         options.query = query;
         options.cacheTtl = cacheTtl;
         options.dedupe = !forceRefresh;
+        options.owner = owner.get();
         json::object reply = co_await client->get(endpoint, std::move(options));
         if (!reply.empty())
             co_return reply;
@@ -154,7 +155,7 @@ QCoro::Task<json::object> DashboardService::safeGet(ApiClient *client, std::chro
         qCInfo(lcDashboardService).noquote() << "read failed, asking again:" << endpoint << error.what();
     }
 
-    if (pending->epoch != epoch)
+    if (pending->epoch != epoch || owner.gone())
         co_return failureMarker(nullptr);
     QTimer pause;
     pause.setSingleShot(true);
@@ -162,7 +163,7 @@ QCoro::Task<json::object> DashboardService::safeGet(ApiClient *client, std::chro
     pending->pauses.append(&pause);
     co_await pause;
     pending->pauses.removeAll(&pause);
-    if (pending->epoch != epoch || dashboard_service::storedToken() != sessionToken)
+    if (pending->epoch != epoch || owner.gone() || dashboard_service::storedToken() != sessionToken)
         co_return failureMarker(nullptr);
 
     std::exception_ptr failure;
@@ -171,6 +172,7 @@ QCoro::Task<json::object> DashboardService::safeGet(ApiClient *client, std::chro
         options.query = std::move(query);
         options.cacheTtl = cacheTtl;
         options.dedupe = false;
+        options.owner = owner.get();
         json::object reply = co_await client->get(endpoint, std::move(options));
         if (!reply.empty())
             co_return reply;
@@ -182,7 +184,8 @@ QCoro::Task<json::object> DashboardService::safeGet(ApiClient *client, std::chro
 
 QCoro::Task<std::pair<json::object, json::object>>
 DashboardService::fetchTodayAndMonth(ApiClient *client, std::chrono::milliseconds retryPause,
-                                     std::shared_ptr<Pending> pending, bool forceRefresh, qint64 stamp, QString userId)
+                                     std::shared_ptr<Pending> pending, ApiReadOwner owner, bool forceRefresh, qint64 stamp,
+                                     QString userId)
 {
     const quint64 epochAtStart = pending->epoch;
     const QString sessionToken = dashboard_service::storedToken();
@@ -192,11 +195,11 @@ DashboardService::fetchTodayAndMonth(ApiClient *client, std::chrono::millisecond
     batchQuery["periods"] = "today,month";
     if (forceRefresh)
         batchQuery["t"] = stamp;
-    auto batchRead = safeGet(client, retryPause, pending, dashboard_service::statsEndpoint, batchQuery, ttl, forceRefresh);
+    auto batchRead = safeGet(client, retryPause, pending, owner, dashboard_service::statsEndpoint, batchQuery, ttl, forceRefresh);
     const json::object batch = co_await std::move(batchRead);
     if (auto halves = extractBatchTodayMonth(batch))
         co_return std::move(*halves);
-    if (pending->epoch != epochAtStart || dashboard_service::storedToken() != sessionToken)
+    if (pending->epoch != epochAtStart || owner.gone() || dashboard_service::storedToken() != sessionToken)
         co_return std::make_pair(failureMarker(nullptr), failureMarker(nullptr));
 
     json::object todayQuery;
@@ -209,14 +212,14 @@ DashboardService::fetchTodayAndMonth(ApiClient *client, std::chrono::millisecond
         todayQuery["t"] = stamp;
         monthQuery["t"] = stamp;
     }
-    auto todayRead = safeGet(client, retryPause, pending, dashboard_service::statsEndpoint, todayQuery, ttl, forceRefresh);
-    auto monthRead = safeGet(client, retryPause, pending, dashboard_service::statsEndpoint, monthQuery, ttl, forceRefresh);
+    auto todayRead = safeGet(client, retryPause, pending, owner, dashboard_service::statsEndpoint, todayQuery, ttl, forceRefresh);
+    auto monthRead = safeGet(client, retryPause, pending, owner, dashboard_service::statsEndpoint, monthQuery, ttl, forceRefresh);
     json::object today = co_await std::move(todayRead);
     json::object month = co_await std::move(monthRead);
     co_return std::make_pair(std::move(month), std::move(today));
 }
 
-QCoro::Task<DashboardBundle> DashboardService::fetchBundle(QString userId, bool forceRefresh)
+QCoro::Task<DashboardBundle> DashboardService::fetchBundle(QString userId, bool forceRefresh, QObject *owner)
 {
     const QString storeId = AppStorage::resolveStoreIdByUserId(userId);
     const QDateTime now = m_options.now ? m_options.now() : QDateTime::currentDateTime();
@@ -269,17 +272,18 @@ QCoro::Task<DashboardBundle> DashboardService::fetchBundle(QString userId, bool 
     ApiClient *api = &client();
     const std::chrono::milliseconds pause = m_options.retryPause;
     const std::shared_ptr<Pending> pending = m_pending;
+    const ApiReadOwner readOwner = ApiReadOwner::of(owner);
     // Each read starts running when it is created; the seven are in flight together and collected in turn.
-    auto storeRead = safeGet(api, pause, pending, QStringLiteral("/api/get-store-simple.php"), stamped(storeQuery), ttl(300s), forceRefresh);
-    auto periodsRead = fetchTodayAndMonth(api, pause, pending, forceRefresh, stamp, userId);
-    auto repairRead = safeGet(api, pause, pending, QStringLiteral("/api/get-repair-stats.php"), stamped(repairQuery), ttl(20s), forceRefresh);
+    auto storeRead = safeGet(api, pause, pending, readOwner, QStringLiteral("/api/get-store-simple.php"), stamped(storeQuery), ttl(300s), forceRefresh);
+    auto periodsRead = fetchTodayAndMonth(api, pause, pending, readOwner, forceRefresh, stamp, userId);
+    auto repairRead = safeGet(api, pause, pending, readOwner, QStringLiteral("/api/get-repair-stats.php"), stamped(repairQuery), ttl(20s), forceRefresh);
     auto inventoryRead =
-        safeGet(api, pause, pending, QStringLiteral("/api/get-statistics.php"), stamped(inventoryQuery), ttl(45s), forceRefresh);
+        safeGet(api, pause, pending, readOwner, QStringLiteral("/api/get-statistics.php"), stamped(inventoryQuery), ttl(45s), forceRefresh);
     auto financeMonthRead =
-        safeGet(api, pause, pending, QStringLiteral("/api/get-finance-stats.php"), stamped(financeMonthQuery), ttl(45s), forceRefresh);
+        safeGet(api, pause, pending, readOwner, QStringLiteral("/api/get-finance-stats.php"), stamped(financeMonthQuery), ttl(45s), forceRefresh);
     auto financeTotalRead =
-        safeGet(api, pause, pending, QStringLiteral("/api/get-finance-stats.php"), stamped(financeTotalQuery), ttl(120s), forceRefresh);
-    auto allRead = safeGet(api, pause, pending, dashboard_service::statsEndpoint, stamped(allQuery), ttl(120s), forceRefresh);
+        safeGet(api, pause, pending, readOwner, QStringLiteral("/api/get-finance-stats.php"), stamped(financeTotalQuery), ttl(120s), forceRefresh);
+    auto allRead = safeGet(api, pause, pending, readOwner, dashboard_service::statsEndpoint, stamped(allQuery), ttl(120s), forceRefresh);
 
     DashboardBundle bundle;
     bundle.store = co_await std::move(storeRead);

@@ -10,6 +10,8 @@
 //   DashboardBundle bundle = co_await service.fetchBundle(userId, /*forceRefresh*/ true);
 #pragma once
 
+#include "core/network/api_read_owner.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QPointer>
@@ -53,7 +55,8 @@ public:
 
     // `userId` is the acting user (the boss's id for staff). `forceRefresh` reads past every cache and shares
     // no read in flight; each query then carries the same time stamp `t`. Never fails.
-    QCoro::Task<DashboardBundle> fetchBundle(QString userId, bool forceRefresh = false);
+    // `owner`: the page the bundle is for; once it is gone no read of the call is asked again.
+    QCoro::Task<DashboardBundle> fetchBundle(QString userId, bool forceRefresh = false, QObject *owner = nullptr);
 
     // {"__load_failed": true, "__load_error": ...}: the sentence of the failure, or, without one, the
     // "nothing came back" sentence.
@@ -80,13 +83,13 @@ private:
         QList<QPointer<QTimer>> pauses;
     };
     static QCoro::Task<boost::json::object> safeGet(ApiClient *client, std::chrono::milliseconds retryPause,
-                                                    std::shared_ptr<Pending> pending,
+                                                    std::shared_ptr<Pending> pending, ApiReadOwner owner,
                                                     QString endpoint, boost::json::object query,
                                                     std::chrono::milliseconds cacheTtl, bool forceRefresh);
     // (month, today)
     static QCoro::Task<std::pair<boost::json::object, boost::json::object>>
     fetchTodayAndMonth(ApiClient *client, std::chrono::milliseconds retryPause, std::shared_ptr<Pending> pending,
-                       bool forceRefresh, qint64 stamp, QString userId);
+                       ApiReadOwner owner, bool forceRefresh, qint64 stamp, QString userId);
 
     ApiClient *m_client;
     DashboardServiceOptions m_options;

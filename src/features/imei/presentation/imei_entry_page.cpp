@@ -1117,10 +1117,11 @@ QCoro::Task<void> ImeiEntryPage::loadCategorySpecs(std::optional<json::object> m
 
 QCoro::Task<json::array> ImeiEntryPage::requestSpecs(QString categoryId, QString parentCategoryId)
 {
+    // Read before the first wait: nothing of the page is touched once the reads are out.
+    const bool wantParent = m_entryType != u"new"_s;
     AuthResolveOptions auth;
     auth.requireStoreId = true;
     const ResolvedAuthContext context = co_await AuthContextResolver::resolve(auth);
-    const bool wantParent = m_entryType != u"new"_s;
     const CategorySpecBundle bundle = co_await CategorySpecBundleLoader::fetch(categoryId, parentCategoryId,
                                                                                context.storeId, wantParent);
     const QString resolved = bundle.categoryId.isEmpty() ? categoryId : bundle.categoryId;

@@ -128,12 +128,14 @@ QCoro::Task<void> LabelPrintSession::connectPrinter(BlePrinterDevice device)
     Q_EMIT changed();
     AppToast::show(m_page, t(texts.connecting));
     std::exception_ptr failure;
+    // Read before the wait: the session may be gone by the time the printer answers.
+    const bool rememberBrand = m_setup.rememberBrand;
     try {
         co_await m_service.connect(device);
         json::object record;
         record["id"] = toJsonString(device.id);
         record["name"] = toJsonString(device.name);
-        if (m_setup.rememberBrand) {
+        if (rememberBrand) {
             record["brand"] = toJsonString(device.brand);
             record["brandLabel"] = toJsonString(device.brandLabel);
         }

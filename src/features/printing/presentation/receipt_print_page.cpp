@@ -477,6 +477,8 @@ QCoro::Task<void> ToolReceiptPrintPage::saveReceiptImage()
     std::exception_ptr failure;
     try {
         const std::optional<QByteArray> picture = co_await makePicture(true);
+        if (!self)
+            co_return;
         if (!picture || picture->isEmpty())
             throw std::runtime_error(t(QStringLiteral("receiptPrintPage.toast.saveFailed")).toStdString());
         const QString path = QDir::temp().filePath(
@@ -487,11 +489,12 @@ QCoro::Task<void> ToolReceiptPrintPage::saveReceiptImage()
         file.close();
         StubShareMediaService share(m_options.shareDesktop);
         const QString saved = co_await share.saveImageToAlbum(path);
+        if (!self)
+            co_return;
         // "Saved" only when the copy is really there.
         if (saved.isEmpty() || !QFileInfo::exists(saved))
             throw std::runtime_error(t(QStringLiteral("receiptPrintPage.toast.saveFailed")).toStdString());
-        if (self)
-            AppToast::show(this, t(QStringLiteral("receiptPrintPage.toast.saved")));
+        AppToast::show(this, t(QStringLiteral("receiptPrintPage.toast.saved")));
     } catch (...) {
         failure = std::current_exception();
     }

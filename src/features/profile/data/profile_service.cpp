@@ -26,10 +26,17 @@ qint64 nowMs()
 } // namespace profile_service
 } // namespace
 
-ProfileService::ProfileService(ApiClient *client, std::chrono::milliseconds retryPause)
+ProfileService::ProfileService(ApiClient *client, std::chrono::milliseconds retryPause, QObject *owner)
     : m_client(client)
     , m_retryPause(retryPause)
+    , m_owner(owner)
+    , m_owned(owner != nullptr)
 {
+}
+
+ProfileService::Reads ProfileService::reads() const
+{
+    return Reads{&client(), m_retryPause, m_owner, m_owned};
 }
 
 ApiClient &ProfileService::client() const
@@ -60,6 +67,7 @@ QCoro::Task<json::object> ProfileService::fetchUserInfo()
         options.query["user_id"] = toJsonString(userId);
     options.query["t"] = profile_service::nowMs();
     options.dedupe = false;
+    options.owner = m_owner.data();
     co_return co_await client().get(QStringLiteral("/api/get-user-info.php"), std::move(options));
 }
 
@@ -73,13 +81,15 @@ QCoro::Task<json::object> ProfileService::fetchMiniStats(QString userId)
     json::object byStore;
     byStore["store_id"] = toJsonString(storeId);
 
-    // Each load starts running as it is created; the four run side by side and are collected in turn.
-    auto dashboard = safeGet(QStringLiteral("/api/get-dashboard-stats.php"), dashboardQuery);
-    auto customers = safeGet(QStringLiteral("/api/get-customers.php"), byStore);
+    // Each load starts running as it is created; the four run side by side and are collected in turn. Nothing of
+    // the service is touched after the first wait: the service may be gone by then.
+    const Reads shared = reads();
+    auto dashboard = safeGet(shared, QStringLiteral("/api/get-dashboard-stats.php"), dashboardQuery);
+    auto customers = safeGet(shared, QStringLiteral("/api/get-customers.php"), byStore);
     const QStringList staffEndpoints{QStringLiteral("/api/get-staff-list-v3-with-boss.php"),
                                      QStringLiteral("/api/get-staff-list.php")};
-    auto staff = safeGetMany(staffEndpoints, byUser);
-    auto inventoryStatus = safeGet(QStringLiteral("/api/get-inventory-status.php"), byStore);
+    auto staff = safeGetMany(shared, staffEndpoints, byUser);
+    auto inventoryStatus = safeGet(shared, QStringLiteral("/api/get-inventory-status.php"), byStore);
 
     json::object stats;
     stats["dashboard"] = co_await std::move(dashboard);
@@ -89,20 +99,25 @@ QCoro::Task<json::object> ProfileService::fetchMiniStats(QString userId)
     co_return stats;
 }
 
-QCoro::Task<json::object> ProfileService::safeGet(QString endpoint, json::object query)
+QCoro::Task<json::object> ProfileService::safeGet(Reads reads, QString endpoint, json::object query)
 {
     try {
         ApiGetOptions options;
         options.query = query;
         options.cacheTtl = profile_service::kFigureCacheTtl;
-        json::object reply = co_await client().get(endpoint, std::move(options));
+        options.owner = reads.owner.data();
+        json::object reply = co_await reads.client->get(endpoint, std::move(options));
         if (!reply.empty())
             co_return reply;
     } catch (const std::exception &error) {
         qCInfo(lcProfileService).noquote() << "figure load failed, retrying:" << endpoint << error.what();
     }
 
-    co_await QCoro::sleepFor(m_retryPause);
+    if (reads.abandoned())
+        co_return loadFailure(nullptr);
+    co_await QCoro::sleepFor(reads.retryPause);
+    if (reads.abandoned())
+        co_return loadFailure(nullptr);
     std::exception_ptr failure;
     try {
         ApiGetOptions options;
@@ -110,7 +125,8 @@ QCoro::Task<json::object> ProfileService::safeGet(QString endpoint, json::object
         options.query["t"] = profile_service::nowMs(); // a distinct request, past the cached copy
         options.cacheTtl = profile_service::kFigureCacheTtl;
         options.dedupe = false;
-        json::object reply = co_await client().get(endpoint, std::move(options));
+        options.owner = reads.owner.data();
+        json::object reply = co_await reads.client->get(endpoint, std::move(options));
         if (!reply.empty())
             co_return reply;
     } catch (...) {
@@ -119,16 +135,19 @@ QCoro::Task<json::object> ProfileService::safeGet(QString endpoint, json::object
     co_return loadFailure(failure);
 }
 
-QCoro::Task<json::object> ProfileService::safeGetMany(QStringList endpoints, json::object query)
+QCoro::Task<json::object> ProfileService::safeGetMany(Reads reads, QStringList endpoints, json::object query)
 {
     std::exception_ptr lastFailure;
     for (const QString &endpoint : endpoints) {
+        if (reads.abandoned())
+            break;
         try {
             ApiGetOptions options;
             options.query = query;
             options.cacheTtl = profile_service::kFigureCacheTtl;
             options.dedupe = false;
-            json::object reply = co_await client().get(endpoint, std::move(options));
+            options.owner = reads.owner.data();
+            json::object reply = co_await reads.client->get(endpoint, std::move(options));
             if (!reply.empty())
                 co_return reply;
         } catch (...) {

@@ -48,6 +48,7 @@ using SmartTextRecognizer =
 
 // The passes of one photo. Each reading has its own time limit: `primary` for the first, `retry` for the fast
 // second one, `focus` for every crop, angle and crop-and-angle reading.
+// A reader outlives its coroutines: it is a local of the coroutine that awaits read() to its end.
 class SmartImageReader
 {
 public:

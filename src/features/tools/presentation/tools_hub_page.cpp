@@ -381,6 +381,8 @@ QCoro::Task<void> ToolsHubPage::recordPrint()
         ApiPostOptions options;
         options.body = {{"product_id", toJsonString(id)}, {"content", "barcode_print"}, {"print_type", "label"}};
         co_await ApiClient::instance().post(QStringLiteral("/api/record-print-log.php"), options);
+        if (!self)
+            co_return;
         status = AppScope::literal(this, QStringLiteral("打印记录已保存"));
     } catch (...) {
         status = userFacingActionErrorMessage(std::current_exception(), QStringLiteral("记录"));
