@@ -11,6 +11,7 @@
 #include "core/widgets/i18n_text.h"
 #include "support/async_test.h"
 #include "support/cut_labels.h"
+#include "support/test_shots.h"
 #include "support/widget_fixture.h"
 
 #include <QAbstractTableModel>
@@ -613,6 +614,8 @@ TEST_F(DesktopButtonLanguage, DeleteQuestionsNameTheirRecord)
                                      : language[0] == 'e' ? QString::fromUtf8(c.en)
                                                           : c.ug;
             EXPECT_EQ(message->text(), expected);
+            if (&c == &cases[0])
+                test_shots::keep(message->window(), QStringLiteral("delete_named_product_") + QLatin1String(language));
             auto *cancel = message->window()->findChild<QPushButton *>(QStringLiteral("appDialogCancel"));
             ASSERT_NE(cancel, nullptr);
             cancel->click();
