@@ -92,6 +92,7 @@ QCoro::Task<void> StartupPrefetch::hydrateAuthContext()
     const quint64 session = SessionGeneration::current();
     try {
         ApiGetOptions options;
+        // No owner: the prefetch lives for the process; the session's end stops its reads.
         const QString storedUserId = AppStorage::userId();
         if (!storedUserId.isEmpty())
             options.query["user_id"] = toJsonString(storedUserId);

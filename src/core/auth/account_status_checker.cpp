@@ -138,6 +138,7 @@ QCoro::Task<void> AccountStatusChecker::checkNow(bool force, std::optional<std::
     QPointer<AccountStatusChecker> self(this);
     ApiClient &client = m_client ? *m_client : ApiClient::instance();
     ApiGetOptions options;
+    // No owner: the check belongs to the session, not to a page.
     options.skipContext = true;
     options.dedupe = false;
     options.sessionInvalidHint = QStringLiteral("logged_in_elsewhere");

@@ -154,6 +154,7 @@ QCoro::Task<void> AuthContextResolver::refreshUserInfoFromServer()
             co_return; // the rights refresh has stored the fresh user and staff records
 
         ApiGetOptions options;
+        // No owner: the stored user serves every page, whichever asked for it.
         if (const QString userId = AppStorage::userId(); !userId.isEmpty())
             options.query["user_id"] = toJsonString(userId);
         options.query["t"] = QDateTime::currentMSecsSinceEpoch();

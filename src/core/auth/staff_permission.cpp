@@ -282,6 +282,7 @@ QCoro::Task<bool> refreshStaffPermissions()
             {firstNonEmptyText(user, {"boss_user_id", "bossUserId", "user_id", "userId", "id"}), AppStorage::userId()});
 
         ApiGetOptions options;
+        // No owner: the stored rights serve every page, whichever asked for them.
         if (!userId.isEmpty())
             setText(options.query, "user_id", userId);
         options.query["t"] = nowMs();

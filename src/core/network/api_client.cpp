@@ -39,10 +39,10 @@ public:
     QList<QPointer<QObject>> owners;
     bool ownerless = false;
 
-    void addCaller(QObject *owner)
+    void addCaller(const ApiReadOwner &owner)
     {
-        if (owner)
-            owners.append(QPointer<QObject>(owner));
+        if (owner.given)
+            owners.append(owner.object);
         else
             ownerless = true;
     }
@@ -407,6 +407,9 @@ QCoro::Task<json::object> ApiClient::get(QString endpoint, ApiGetOptions options
     const QString key = requestKey(normalized, options);
     // Not even a cached copy answers for a session that has ended.
     if (SessionGeneration::ended() && !ApiEndpoints::isPublicContextFree(path) && !asVisitor)
+        throw ApiException::sessionEnded();
+    // Nobody is left to read it for.
+    if (options.owner.gone())
         throw ApiException::sessionEnded();
 
     if (options.cacheTtl.count() > 0) {

@@ -10,6 +10,7 @@
 //                                                   {.query = {{"page", 1}}, .cacheTtl = 30s});
 #pragma once
 
+#include "core/network/api_read_owner.h"
 #include "core/network/session_snapshot_source.h"
 
 #include <QDateTime>
@@ -52,8 +53,10 @@ struct ApiGetOptions {
     std::optional<std::chrono::milliseconds> timeLimit;
     // The screen (or other object) the read is for. Once it is destroyed, no further try of the read goes out:
     // where the client would try again after a failure, the call ends with that failure. A read shared by
-    // several callers goes on while any of them has no owner or a living one.
-    QObject *owner = nullptr;
+    // several callers goes on while any of them has no owner or a living one. Held as a guard from the moment
+    // it is set, so options kept across a wait never name a freed page; a read asked for a page already gone
+    // is not sent (it fails as a session's end does).
+    ApiReadOwner owner;
 };
 
 struct ApiPostOptions {

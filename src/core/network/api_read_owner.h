@@ -6,11 +6,16 @@
 #include <QObject>
 #include <QPointer>
 
+// Taken from a living object (or from none): once held, it tells a page gone from no page given, however long
+// the read that holds it waits.
 struct ApiReadOwner {
     QPointer<QObject> object;
     bool given = false;
 
-    static ApiReadOwner of(QObject *owner) { return ApiReadOwner{QPointer<QObject>(owner), owner != nullptr}; }
+    ApiReadOwner() = default;
+    ApiReadOwner(QObject *owner) : object(owner), given(owner != nullptr) {} // NOLINT: a page converts as it stands
+
+    static ApiReadOwner of(QObject *owner) { return ApiReadOwner(owner); }
     QObject *get() const { return object.data(); }
     bool gone() const { return given && object.isNull(); }
 };

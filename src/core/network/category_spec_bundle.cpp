@@ -32,12 +32,13 @@ std::vector<json::object> CategorySpecBundleLoader::specList(const json::value *
 }
 
 QCoro::Task<CategorySpecBundle> CategorySpecBundleLoader::fetch(QString categoryId, QString parentCategoryId,
-                                                                QString storeId, bool includeParent)
+                                                                QString storeId, bool includeParent, ApiReadOwner owner)
 {
     const QString requestedId = categoryId.trimmed();
     const QString store = storeId.trimmed();
 
     ApiGetOptions options;
+    options.owner = owner;
     options.query["category_id"] = toJsonString(requestedId);
     options.query["store_id"] = toJsonString(store);
     if (includeParent)
@@ -55,6 +56,7 @@ QCoro::Task<CategorySpecBundle> CategorySpecBundleLoader::fetch(QString category
         bundle.parentSpecs = specList(reply.if_contains("parent_data"));
     } else if (includeParent && !bundle.parentCategoryId.isEmpty() && bundle.parentCategoryId != bundle.categoryId) {
         ApiGetOptions parentOptions;
+        parentOptions.owner = owner;
         parentOptions.query["category_id"] = toJsonString(bundle.parentCategoryId);
         parentOptions.query["store_id"] = toJsonString(store);
         parentOptions.cacheTtl = kSpecCacheTtl;

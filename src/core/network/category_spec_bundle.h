@@ -3,6 +3,8 @@
 // deliver both, with a second call for the parent where it cannot. Callers merge the two lists themselves.
 #pragma once
 
+#include "core/network/api_read_owner.h"
+
 #include <QString>
 #include <boost/json.hpp>
 #include <qcoro/qcorotask.h>
@@ -21,9 +23,10 @@ class CategorySpecBundleLoader
 public:
     CategorySpecBundleLoader() = delete;
 
-    // Request failures (ApiException) reach the caller. Replies are cached for 120 s.
+    // Request failures (ApiException) reach the caller. Replies are cached for 120 s. `owner`: the page the
+    // specs are for; once it is gone nothing more is asked.
     static QCoro::Task<CategorySpecBundle> fetch(QString categoryId, QString parentCategoryId, QString storeId,
-                                                 bool includeParent = true);
+                                                 bool includeParent = true, ApiReadOwner owner = {});
 
     // Empty for null, else the value's text trimmed.
     static QString id(const boost::json::value *value);

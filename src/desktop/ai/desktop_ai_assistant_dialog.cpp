@@ -617,9 +617,10 @@ std::optional<DesktopAiAssistantDialog::NamedRecord> DesktopAiAssistantDialog::n
     return product(id);
 }
 
-QCoro::Task<bool> DesktopAiAssistantDialog::recordLoads(QString endpoint, QString queryKey, QString id)
+QCoro::Task<bool> DesktopAiAssistantDialog::recordLoads(QString endpoint, QString queryKey, QString id, ApiReadOwner owner)
 {
     ApiGetOptions options;
+    options.owner = owner;
     options.query[queryKey.toStdString()] = toJsonString(id);
     try {
         const json::object reply = co_await ApiClient::instance().get(endpoint, options);
@@ -656,7 +657,7 @@ QCoro::Task<void> DesktopAiAssistantDialog::openAction(AiAssistantAction action)
         const QString queryKey = record->queryKey;
         const QString id = record->id;
         const QString note = t(record->noteKey, record->noteChinese).arg(id);
-        const bool loaded = co_await recordLoads(endpoint, queryKey, id);
+        const bool loaded = co_await recordLoads(endpoint, queryKey, id, this);
         if (!self || m_closed)
             co_return;
         if (!loaded) {

@@ -5,6 +5,7 @@
 // The conversation itself lives in AiAssistantConversation.
 #pragma once
 
+#include "core/network/api_read_owner.h"
 #include "desktop/shell/desktop_barrier_dialog.h"
 #include "features/ai/presentation/ai_assistant_conversation.h"
 
@@ -53,7 +54,7 @@ private:
     };
     static std::optional<NamedRecord> namedRecord(const QString &path);
     // Whether `endpoint` answers the record `id` (asked as `queryKey`) with a record.
-    static QCoro::Task<bool> recordLoads(QString endpoint, QString queryKey, QString id);
+    static QCoro::Task<bool> recordLoads(QString endpoint, QString queryKey, QString id, ApiReadOwner owner);
 
     void buildHeaderRow();
     QWidget *buildSidePane();

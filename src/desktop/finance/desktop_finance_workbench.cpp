@@ -294,6 +294,7 @@ QCoro::Task<void> DesktopFinanceWorkbench::loadFinance(bool force, quint64 gener
         query["end_date"] = toJsonString(range->second);
     }
     ApiGetOptions options;
+    options.owner = this;
     options.query = std::move(query);
     options.cacheTtl = force ? 0ms : 8000ms;
     json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-finance-list.php"), options);
@@ -335,6 +336,7 @@ QCoro::Task<void> DesktopFinanceWorkbench::loadMonthStats(QString userId)
     m_statsLoading = true;
     changed();
     ApiGetOptions options;
+    options.owner = this;
     options.query = std::move(query);
     bool failed = false;
     json::object reply;
@@ -359,6 +361,7 @@ QCoro::Task<void> DesktopFinanceWorkbench::loadDebts(QString storeId, bool force
 {
     QPointer<DesktopFinanceWorkbench> self(this);
     ApiGetOptions options;
+    options.owner = this;
     options.query = json::object{{"store_id", toJsonString(storeId)}, {"status", "all"}};
     options.cacheTtl = force ? 0ms : 10000ms;
     const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-debts-simple.php"), options);

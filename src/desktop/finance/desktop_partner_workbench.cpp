@@ -6,6 +6,7 @@
 #include "core/auth/staff_permission.h"
 #include "core/lists/debouncer.h"
 #include "core/network/api_client.h"
+#include "core/network/api_read_owner.h"
 #include "core/network/api_reply.h"
 #include "core/network/response_parser.h"
 #include "core/scope/app_scope.h"
@@ -84,8 +85,8 @@ struct PartnerWorkbenchSpec {
     QString (*removeMessage)(const QString &name) = nullptr;
     QString removeEndpoint;
     // The detail dialog: what is gathered for a record with the given id (none: the record as it is), and the
-    // dialog made of it.
-    QCoro::Task<PartnerDetailRecord> (*gatherDetail)(json::object record, QString id) = nullptr;
+    // dialog made of it; nothing more is asked once `owner` (the workbench) is gone.
+    QCoro::Task<PartnerDetailRecord> (*gatherDetail)(json::object record, QString id, ApiReadOwner owner) = nullptr;
     PartnerDetailSpec (*detailSpec)(const PartnerDetailRecord &detail);
 };
 
@@ -173,7 +174,7 @@ QList<DesktopRecordColumn> customerColumns()
 
 // The customer's detail from the backend merged over the row, and its purchases. Whatever fails is left out:
 // the dialog shows what was gathered.
-QCoro::Task<PartnerDetailRecord> gatherCustomerDetail(json::object customer, QString id)
+QCoro::Task<PartnerDetailRecord> gatherCustomerDetail(json::object customer, QString id, ApiReadOwner owner)
 {
     PartnerDetailRecord detail{customer, {}};
     if (id.isEmpty())
@@ -182,10 +183,13 @@ QCoro::Task<PartnerDetailRecord> gatherCustomerDetail(json::object customer, QSt
         AuthResolveOptions resolve;
         resolve.requireStoreId = true;
         const ResolvedAuthContext context = co_await AuthContextResolver::resolve(resolve);
+        if (owner.gone())
+            co_return detail;
         json::object query{{"customer_id", toJsonString(id)}};
         if (!context.storeId.isEmpty())
             query["store_id"] = toJsonString(context.storeId);
         ApiGetOptions options;
+        options.owner = owner;
         options.query = query;
         options.dedupe = false;
         const json::object reply =
@@ -194,7 +198,10 @@ QCoro::Task<PartnerDetailRecord> gatherCustomerDetail(json::object customer, QSt
         const json::object record = ResponseParser::asMap(inner ? *inner : json::value(reply));
         for (const auto &member : record)
             detail.record[member.key()] = member.value();
+        if (owner.gone())
+            co_return detail;
         ApiGetOptions purchaseOptions;
+        purchaseOptions.owner = owner;
         purchaseOptions.query = query;
         purchaseOptions.dedupe = false;
         const json::object purchaseReply =
@@ -594,6 +601,7 @@ QCoro::Task<void> DesktopPartnerWorkbench::load(bool reset, bool forceRefresh)
             query["search"] = toJsonString(search);
     }
     ApiGetOptions options;
+    options.owner = this;
     options.query = std::move(query);
     options.cacheTtl = forceRefresh ? 0ms : m_spec.cacheTtl;
     options.dedupe = !forceRefresh;
@@ -661,7 +669,7 @@ QCoro::Task<void> DesktopPartnerWorkbench::openDetail(json::object record)
     select(record);
     PartnerDetailRecord detail{record, {}};
     if (m_spec.gatherDetail) {
-        QCoro::Task<PartnerDetailRecord> gathering = m_spec.gatherDetail(record, idOf(record));
+        QCoro::Task<PartnerDetailRecord> gathering = m_spec.gatherDetail(record, idOf(record), ApiReadOwner::of(this));
         detail = co_await std::move(gathering);
     }
     if (!self)

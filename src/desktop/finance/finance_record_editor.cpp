@@ -223,6 +223,7 @@ public:
                 throw std::runtime_error("no user");
             }
             ApiGetOptions options;
+            options.owner = self.data();
             options.query = json::object{{"user_id", toJsonString(context.userId)},
                                          {"_t", QDateTime::currentMSecsSinceEpoch()}};
             const json::object reply =

@@ -138,6 +138,7 @@ PartnerPickerDialog::PartnerPickerDialog(QWidget *parent, PartnerPickerConfig co
     m_loader = new PagedListLoader(
         [this](int page, int) {
             ApiGetOptions get;
+            get.owner = this;
             get.query = json::object{{"store_id", toJsonString(m_storeId)},
                                      {"status", "active"},
                                      {"page", page},

@@ -812,7 +812,7 @@ QCoro::Task<void> DesktopInventoryWorkbench::loadStaffs()
     const AuthContext context = co_await resolveAuthContext();
     if (!self || context.userId.isEmpty())
         co_return;
-    json::array options = co_await fetchInventoryStaffOptions(context.userId);
+    json::array options = co_await fetchInventoryStaffOptions(context.userId, this);
     if (!self)
         co_return;
     m_staffOptions = std::move(options);

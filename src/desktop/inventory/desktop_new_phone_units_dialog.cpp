@@ -284,7 +284,7 @@ QCoro::Task<void> UnitsDialog::load()
     QString failure;
     json::array units;
     try {
-        auto request = ProductDialogKit::fetchNewPhoneUnitRows(auth.storeId, m_categoryId, m_brand, m_model);
+        auto request = ProductDialogKit::fetchNewPhoneUnitRows(auth.storeId, m_categoryId, m_brand, m_model, this);
         const json::array rows = co_await std::move(request);
         if (!self)
             co_return;

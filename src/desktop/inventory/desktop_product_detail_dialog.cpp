@@ -193,6 +193,7 @@ private:
         const QString endpoints[2] = {QStringLiteral("/api/get-inventory-detail.php"), QStringLiteral("/api/get-product-detail.php")};
         for (int i = 0; i < 2; ++i) {
             ApiGetOptions get;
+            get.owner = self.data();
             get.query["product_id"] = toJsonString(productId);
             if (!auth.storeId.isEmpty())
                 get.query["store_id"] = toJsonString(auth.storeId);

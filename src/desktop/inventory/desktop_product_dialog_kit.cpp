@@ -3,6 +3,7 @@
 #include "core/auth/auth_context_resolver.h"
 #include "core/images/app_image_url.h"
 #include "core/network/api_client.h"
+#include "core/network/api_read_owner.h"
 #include "core/network/response_parser.h"
 #include "core/scope/app_scope.h"
 #include "core/widgets/app_icon.h"
@@ -243,9 +244,10 @@ json::array seedUnits(const json::object &seed, const QString &brand, const QStr
 } // namespace
 
 QCoro::Task<json::array> ProductDialogKit::fetchNewPhoneUnitRows(QString storeId, QString categoryId, QString brand,
-                                                                 QString model)
+                                                                 QString model, ApiReadOwner owner)
 {
     ApiGetOptions options;
+    options.owner = owner;
     options.query["store_id"] = toJsonString(storeId);
     options.query["product_type"] = "new";
     if (!categoryId.isEmpty()) {
@@ -268,8 +270,9 @@ bool ProductDialogKit::matchesBrandModel(const json::object &unit, const QString
     return desktop_product_dialog_kit::matchesModel(unit, brand, model);
 }
 
-QCoro::Task<json::array> fetchDesktopNewPhoneUnits(json::object seed)
+QCoro::Task<json::array> fetchDesktopNewPhoneUnits(json::object seed, ApiReadOwner owner)
 {
+    const ApiReadOwner &readOwner = owner;
     using namespace desktop_product_dialog_kit;
     const QString brand = ProductDialogKit::first(seed, {"brand", "brand_name"});
     const QString model = ProductDialogKit::first(seed, {"model", "model_name", "name", "display_name"});
@@ -278,9 +281,9 @@ QCoro::Task<json::array> fetchDesktopNewPhoneUnits(json::object seed)
         AuthResolveOptions resolveOptions;
         resolveOptions.requireStoreId = true;
         const ResolvedAuthContext auth = co_await AuthContextResolver::resolve(resolveOptions);
-        if (!auth.userId.isEmpty() && !auth.storeId.isEmpty()) {
+        if (!readOwner.gone() && !auth.userId.isEmpty() && !auth.storeId.isEmpty()) {
             const json::array rows = co_await ProductDialogKit::fetchNewPhoneUnitRows(auth.storeId, categoryId, brand,
-                                                                                      model);
+                                                                                      model, readOwner);
             json::array units;
             for (const json::value &value : rows) {
                 if (!value.is_object())

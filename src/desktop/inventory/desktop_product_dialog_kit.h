@@ -2,6 +2,7 @@
 // phone, and the screen elements (info card, key-value grid, price pill, picture gallery).
 #pragma once
 
+#include "core/network/api_read_owner.h"
 #include "core/utils/json_value.h"
 
 #include <QList>
@@ -39,13 +40,15 @@ json::object overlay(json::object base, const json::object &top);
 
 // The store's new-phone stock rows of one model, as the inventory list gives them: by category when its id is
 // known, else by brand and model; cached 8 s and never shared with a request in flight. Request failures raise.
-QCoro::Task<json::array> fetchNewPhoneUnitRows(QString storeId, QString categoryId, QString brand, QString model);
+// `owner`: the page or dialog the rows are for (no retry once it is gone).
+QCoro::Task<json::array> fetchNewPhoneUnitRows(QString storeId, QString categoryId, QString brand, QString model,
+                                               ApiReadOwner owner);
 
 } // namespace ProductDialogKit
 
 // The in-stock units of the model a seed row stands for; the seed's own children when none can be loaded.
-// Never fails.
-QCoro::Task<json::array> fetchDesktopNewPhoneUnits(json::object seed);
+// Never fails. `owner`: what the units are for; once it is gone nothing more is asked.
+QCoro::Task<json::array> fetchDesktopNewPhoneUnits(json::object seed, ApiReadOwner owner);
 
 // A row of the key-value grid: label, value, whether the value is emphasised and whether it is the client's own
 // word (a way of payment, the walk-in customer) rather than the record's.

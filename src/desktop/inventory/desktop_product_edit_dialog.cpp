@@ -396,6 +396,7 @@ QCoro::Task<void> ProductEditDialog::loadDetail(QString storeId)
     const QString endpoints[2] = {u"/api/get-inventory-detail.php"_s, u"/api/get-product-detail.php"_s};
     for (int i = 0; i < 2; ++i) {
         ApiGetOptions get;
+        get.owner = this;
         get.query["product_id"] = toJsonString(productId);
         if (!storeId.isEmpty())
             get.query["store_id"] = toJsonString(storeId);
@@ -418,6 +419,7 @@ QCoro::Task<void> ProductEditDialog::loadSuppliers(QString storeId, QString user
     QList<Supplier> suppliers;
     try {
         ApiGetOptions get;
+        get.owner = this;
         get.query["store_id"] = toJsonString(storeId);
         get.query["user_id"] = toJsonString(userId);
         get.cacheTtl = 120s;
@@ -463,7 +465,7 @@ QCoro::Task<void> ProductEditDialog::loadCategoryExtraSpecs(QString storeId)
     try {
         QString parent = firstNonEmptyText({ProductDialogKit::parentCategoryId(m_detail), ProductDialogKit::parentCategoryId(m_row)});
         // A new phone's attributes are its model's own; the parent's are never asked for.
-        auto fetching = CategorySpecBundleLoader::fetch(category, parent, store, !isNewPhone());
+        auto fetching = CategorySpecBundleLoader::fetch(category, parent, store, !isNewPhone(), this);
         const CategorySpecBundle bundle = co_await std::move(fetching);
         if (!self || request != m_specRequestId)
             co_return;

@@ -100,6 +100,7 @@ private:
         json::object product = self->m_product;
         if (!saleId.isEmpty() || !productId.isEmpty()) {
             ApiGetOptions get;
+            get.owner = self.data();
             if (!saleId.isEmpty())
                 get.query["sale_record_id"] = toJsonString(saleId);
             if (!productId.isEmpty())
@@ -123,6 +124,7 @@ private:
         if (!pull.isEmpty()) {
             for (const QString &endpoint : {QStringLiteral("/api/get-inventory-detail.php"), QStringLiteral("/api/get-product-detail.php")}) {
                 ApiGetOptions get;
+                get.owner = self.data();
                 get.query["product_id"] = toJsonString(pull);
                 if (!auth.storeId.isEmpty())
                     get.query["store_id"] = toJsonString(auth.storeId);

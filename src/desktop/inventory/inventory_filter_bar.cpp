@@ -2,6 +2,7 @@
 
 #include "core/auth/staff_permission.h"
 #include "core/network/api_client.h"
+#include "core/network/api_read_owner.h"
 #include "core/network/response_parser.h"
 #include "core/scope/app_scope.h"
 #include "core/storage/app_storage.h"
@@ -212,12 +213,16 @@ InventoryFilterMenu inventoryFilterMenu(const QString &which, const InventoryFil
     return menu;
 }
 
-QCoro::Task<json::array> fetchInventoryStaffOptions(QString userId)
+QCoro::Task<json::array> fetchInventoryStaffOptions(QString userId, ApiReadOwner owner)
 {
     static const ResponseParser::Keys keys{"staffs", "list", "items", "data", "staff_list"};
+    const ApiReadOwner &readOwner = owner;
     json::array list;
     for (const QString &endpoint : {QStringLiteral("/api/get-staff-list-v3-with-boss.php"), QStringLiteral("/api/get-staff-list.php")}) {
+        if (readOwner.gone())
+            break;
         ApiGetOptions options;
+        options.owner = readOwner;
         options.query["user_id"] = toJsonString(userId);
         options.dedupe = false;
         json::object reply;

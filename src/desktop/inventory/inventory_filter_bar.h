@@ -7,6 +7,7 @@
 // backend.
 #pragma once
 
+#include "core/network/api_read_owner.h"
 #include "core/utils/json_value.h"
 #include "desktop/inventory/inventory_anchored_menu.h"
 #include "desktop/inventory/inventory_filters.h"
@@ -70,7 +71,8 @@ struct InventoryFilterMenu {
 InventoryFilterMenu inventoryFilterMenu(const QString &which, const InventoryFilters &filters, const json::array &staffOptions);
 
 // The shop's staff as {id, name} options, each id once: the list with the boss first, else the plain list.
-QCoro::Task<json::array> fetchInventoryStaffOptions(QString userId);
+// `owner`: the page they are for; once it is gone nothing more is asked.
+QCoro::Task<json::array> fetchInventoryStaffOptions(QString userId, ApiReadOwner owner);
 
 // The category picker's lists for a type and a status ("available" or "sold"): the facets of one type, else the
 // available categories with the ones holding stock. Nothing when the lists could not be read.

@@ -3,6 +3,7 @@
 #include "core/localization/composed_sentence.h"
 #include "core/lists/debouncer.h"
 #include "core/network/api_client.h"
+#include "core/network/api_read_owner.h"
 #include "core/network/api_exception.h"
 #include "core/scope/app_scope.h"
 #include "core/share/file_dialogs.h"
@@ -159,9 +160,13 @@ QCoro::Task<std::optional<QString>> chooseTemplateFormat(QWidget *parent)
     co_return *chosen;
 }
 
-QCoro::Task<json::object> fetchFacets(QString storeId, QString status, QString type)
+// Asked one type after another: nothing is asked once `owner` (the page) is gone.
+QCoro::Task<json::object> fetchFacets(QString storeId, QString status, QString type, ApiReadOwner owner)
 {
+    if (owner.gone())
+        co_return json::object{};
     ApiGetOptions options;
+    options.owner = owner;
     options.query["store_id"] = toJsonString(storeId);
     options.query["status"] = toJsonString(status);
     options.query["product_type"] = toJsonString(type);
@@ -792,9 +797,8 @@ QCoro::Task<void> InventoryIoPage::openCategoryPicker()
         // The facets of every type are asked for at once; a type whose request fails adds nothing.
         const QStringList types = inventory_io::facetTypesFor(m_filters.productType);
         const QString status = m_filters.facetStatus();
-        std::function<QCoro::Task<json::object>(const QString &, int)> fetch = [storeId, status](const QString &type,
-                                                                                               int) {
-            return io_page::fetchFacets(storeId, status, type);
+        std::function<QCoro::Task<json::object>(const QString &, int)> fetch = [storeId, status, owner = ApiReadOwner::of(this)](const QString &type, int) {
+            return io_page::fetchFacets(storeId, status, type, owner);
         };
         auto fetching = runWithConcurrencySettled<QString, json::object>(types, std::move(fetch));
         const QList<AsyncTaskOutcome<json::object>> replies = co_await fetching;
@@ -810,6 +814,7 @@ QCoro::Task<void> InventoryIoPage::openCategoryPicker()
         inventory_io::CategoryTree tree = inventory_io::buildCategoryTree(items);
         if (tree.isEmpty()) {
             ApiGetOptions options;
+            options.owner = this;
             options.query["store_id"] = toJsonString(storeId);
             options.dedupe = false;
             json::object reply;

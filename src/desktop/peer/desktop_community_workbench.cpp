@@ -156,6 +156,7 @@ QCoro::Task<void> DesktopCommunityWorkbench::resolveStoreCity()
         if (!self || context.userId.trimmed().isEmpty())
             co_return;
         ApiGetOptions options;
+        options.owner = this;
         options.query = json::object{{"user_id", toJsonString(context.userId.trimmed())}};
         options.dedupe = false;
         const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-store-simple.php"),
@@ -229,6 +230,7 @@ QCoro::Task<void> DesktopCommunityWorkbench::load(bool reset, bool forceRefresh)
         if (!m_keyword.trimmed().isEmpty())
             query["search"] = toJsonString(m_keyword.trimmed());
         ApiGetOptions options;
+        options.owner = this;
         options.query = std::move(query);
         options.dedupe = false;
         options.cacheTtl = 0ms;

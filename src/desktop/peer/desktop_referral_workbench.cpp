@@ -5,6 +5,7 @@
 #include "core/images/image_download_bound.h"
 #include "core/images/local_image_path.h"
 #include "core/network/api_client.h"
+#include "core/network/api_read_owner.h"
 #include "core/routing/app_navigator.h"
 #include "core/scope/app_scope.h"
 #include "core/scope/app_scope_binding.h"
@@ -71,18 +72,24 @@ struct LoadOutcome {
     std::exception_ptr error;
 };
 
-// GET without sharing an identical read in flight; one more try after 260 ms.
-QCoro::Task<json::object> safeGet(QString endpoint, json::object query)
+// GET without sharing an identical read in flight; one more try after 260 ms, unless `owner` (the page) is gone.
+QCoro::Task<json::object> safeGet(QString endpoint, json::object query, ApiReadOwner owner)
 {
     ApiGetOptions options;
+    options.owner = owner;
     options.query = query;
     options.dedupe = false;
+    std::exception_ptr failure;
     try {
         co_return co_await ApiClient::instance().get(endpoint, options);
     } catch (...) {
+        failure = std::current_exception();
     }
     co_await QCoro::sleepFor(260ms);
+    if (owner.gone())
+        std::rethrow_exception(failure);
     ApiGetOptions again;
+    again.owner = owner;
     again.query = std::move(query);
     again.dedupe = false;
     co_return co_await ApiClient::instance().get(endpoint, again);
@@ -550,15 +557,18 @@ QCoro::Task<void> DesktopReferralWorkbench::loadReferralData()
     render();
 
     // The three loads run together; each is awaited in turn.
+    const ApiReadOwner owner = ApiReadOwner::of(this);
     QCoro::Task<LoadOutcome> code = capture(postInviteCode(userId));
-    QCoro::Task<LoadOutcome> earnings = capture(safeGet(QStringLiteral("/api/referral/get-earnings.php"), earningsQuery(userId)));
-    QCoro::Task<LoadOutcome> list = capture(safeGet(QStringLiteral("/api/referral/get-referral-list.php"), listQuery(userId)));
+    QCoro::Task<LoadOutcome> earnings = capture(safeGet(QStringLiteral("/api/referral/get-earnings.php"), earningsQuery(userId), owner));
+    QCoro::Task<LoadOutcome> list = capture(safeGet(QStringLiteral("/api/referral/get-referral-list.php"), listQuery(userId), owner));
     const LoadOutcome codeResult = co_await std::move(code);
     const LoadOutcome earningsResult = co_await std::move(earnings);
     const LoadOutcome listResult = co_await std::move(list);
+    if (!self)
+        co_return;
     std::optional<bool> pending;
     if (!codeResult.error && !earningsResult.error && !listResult.error) {
-        QCoro::Task<LoadOutcome> statusLoad = capture(safeGet(QStringLiteral("/api/referral/get-withdraw-status.php"), statusQuery(userId)));
+        QCoro::Task<LoadOutcome> statusLoad = capture(safeGet(QStringLiteral("/api/referral/get-withdraw-status.php"), statusQuery(userId), owner));
         const LoadOutcome status = co_await std::move(statusLoad);
         if (!status.error)
             pending = referral::readPendingWithdraw(status.reply);

@@ -272,9 +272,10 @@ QCoro::Task<QString> DesktopShopWorkbench::resolveActiveUserId()
 }
 
 QCoro::Task<json::object> DesktopShopWorkbench::safeGet(QString endpoint, json::object query, bool otherStore,
-                                                       std::chrono::milliseconds retryDelay)
+                                                       std::chrono::milliseconds retryDelay, ApiReadOwner owner)
 {
     ApiGetOptions options;
+    options.owner = owner;
     options.query = query;
     options.dedupe = false;
     options.skipContext = true;
@@ -347,10 +348,10 @@ QCoro::Task<void> DesktopShopWorkbench::load(bool reset)
         userTask.reset();
     };
     try {
-        QCoro::Task<json::object> productsTask = safeGet(QStringLiteral("/api/get-shop-products.php"), query, otherStore, m_retryDelay);
+        QCoro::Task<json::object> productsTask = safeGet(QStringLiteral("/api/get-shop-products.php"), query, otherStore, m_retryDelay, ApiReadOwner::of(this));
         if (reset) {
-            storeTask.emplace(safeGet(QStringLiteral("/api/get-store-simple.php"), sideQuery, otherStore, m_retryDelay));
-            userTask.emplace(safeGet(QStringLiteral("/api/get-user-info.php"), sideQuery, otherStore, m_retryDelay));
+            storeTask.emplace(safeGet(QStringLiteral("/api/get-store-simple.php"), sideQuery, otherStore, m_retryDelay, ApiReadOwner::of(this)));
+            userTask.emplace(safeGet(QStringLiteral("/api/get-user-info.php"), sideQuery, otherStore, m_retryDelay, ApiReadOwner::of(this)));
         }
         const json::object reply = co_await std::move(productsTask);
         if (!self || !m_loadGeneration.isCurrent(generation)) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/lists/load_generation.h"
+#include "core/network/api_read_owner.h"
 #include "core/utils/json_value.h"
 
 #include <QHash>
@@ -95,8 +96,9 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> bootstrap();
     QCoro::Task<QString> resolveActiveUserId();
+    // Asked again once after `retryDelay`, unless `owner` (the workbench) is gone by then.
     static QCoro::Task<json::object> safeGet(QString endpoint, json::object query, bool otherStore,
-                                             std::chrono::milliseconds retryDelay);
+                                             std::chrono::milliseconds retryDelay, ApiReadOwner owner);
     QCoro::Task<QString> ensureShareToken(QString type);
     QCoro::Task<void> editStore();
     void maybeLoadMore();

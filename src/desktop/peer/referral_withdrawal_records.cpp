@@ -221,6 +221,7 @@ QCoro::Task<void> ReferralWithdrawalRecordsPanel::load()
     m_error.reset();
     render();
     ApiGetOptions options;
+    options.owner = this;
     options.dedupe = false;
     options.query = referral_withdrawal_records::recordsQuery(userId);
     std::exception_ptr failure;

@@ -386,6 +386,7 @@ private:
                 query["user_id"] = toJsonString(userId);
             // Options as a named value: GCC 12 destroys braced temporaries of a co_await expression twice.
             ApiGetOptions options;
+            options.owner = self.data();
             options.query = query;
             options.dedupe = false;
             const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-user-info.php"),

@@ -187,7 +187,7 @@ QCoro::Task<void> DesktopStoreSettingsDialog::load()
     m_loading = true;
     QString notice;
     try {
-        const boost::json::object store = co_await StoreProfileService::fetchStoreRecord(m_userId);
+        const boost::json::object store = co_await StoreProfileService::fetchStoreRecord(m_userId, this);
         if (!self)
             co_return;
         readFields();
@@ -208,7 +208,7 @@ QCoro::Task<void> DesktopStoreSettingsDialog::load()
     if (!self)
         co_return;
     if (m_form.city.trimmed().isEmpty()) {
-        const QString city = co_await StoreProfileService::defaultCityByIp();
+        const QString city = co_await StoreProfileService::defaultCityByIp(this);
         if (!self)
             co_return;
         if (!city.isEmpty() && m_form.city.trimmed().isEmpty())

@@ -29,6 +29,7 @@ DesktopRecycleWorkbench::DesktopRecycleWorkbench(int refreshToken, bool isActive
 QCoro::Task<WorkshopRows> DesktopRecycleWorkbench::fetchRows(bool forceRefresh)
 {
     ApiGetOptions options;
+    options.owner = this;
     options.cacheTtl = forceRefresh ? 0ms : 12000ms;
     options.dedupe = !forceRefresh;
     json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-recycles.php"), options);

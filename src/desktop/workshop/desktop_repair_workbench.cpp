@@ -37,6 +37,7 @@ QString DesktopRepairWorkbench::printRouteOf(const json::object &repair)
 QCoro::Task<WorkshopRows> DesktopRepairWorkbench::fetchRows(bool forceRefresh)
 {
     ApiGetOptions options;
+    options.owner = this;
     options.cacheTtl = forceRefresh ? 0ms : 12000ms;
     options.dedupe = !forceRefresh;
     json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-repairs.php"), options);

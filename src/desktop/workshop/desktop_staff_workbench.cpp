@@ -2,6 +2,7 @@
 
 #include "core/auth/auth_context_resolver.h"
 #include "core/network/api_client.h"
+#include "core/network/api_read_owner.h"
 #include "core/network/api_exception.h"
 #include "desktop/widgets/desktop_record_table_model.h"
 #include "desktop/workshop/workshop_columns.h"
@@ -21,11 +22,15 @@ DesktopStaffWorkbench::DesktopStaffWorkbench(int refreshToken, bool isActive, QW
 // Neither list is ever cached, so a reload and a first load ask alike, and no earlier copy stands in for either.
 QCoro::Task<WorkshopRows> DesktopStaffWorkbench::fetchRows(bool)
 {
+    const ApiReadOwner owner = ApiReadOwner::of(this);
     const AuthResolveOptions resolve;
     const ResolvedAuthContext context = co_await AuthContextResolver::resolve(resolve);
+    if (owner.gone())
+        co_return WorkshopRows{};
     if (context.userId.isEmpty())
         throw ApiException(QStringLiteral("请先登录"));
     ApiGetOptions options;
+    options.owner = owner;
     options.query = json::object{{"user_id", toJsonString(context.userId)}};
     options.dedupe = false;
     json::array list;

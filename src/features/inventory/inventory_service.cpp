@@ -57,6 +57,7 @@ QString recordText(const json::object &record, std::string_view key)
     return found ? valueText(*found) : QString();
 }
 
+// No owner: the service lives as long as the application, and its reads are shared by every page that asks.
 ApiGetOptions readOptions(json::object query, std::chrono::milliseconds cacheTtl, bool dedupe)
 {
     ApiGetOptions options;

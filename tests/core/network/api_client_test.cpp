@@ -311,6 +311,30 @@ TEST_F(ApiClientTest, GetIsRetriedTwiceWithGrowingDelaysWritesNever)
     EXPECT_EQ(ApiClientLimits().request, 10s);
 }
 
+// A read names the page it is for. The page closed while the first try fails: no retry goes out. Options kept
+// past the page's end (a coroutine that asks again with them) send nothing: the owner is held as a guard, never as
+// an address that may since have been freed.
+TEST_F(ApiClientTest, AReadForAPageThatIsGoneIsNeitherRetriedNorSent)
+{
+    auto page = std::make_unique<QObject>();
+    backend.on("*", "/api/get-inventory.php", [&](const TestBackend::Request &) {
+        QMetaObject::invokeMethod(page.get(), [&] { page.reset(); }, Qt::QueuedConnection);
+        return TestBackend::json(R"({"success":false,"message":"Bad Gateway"})", 502);
+    });
+    ApiGetOptions options;
+    options.owner = page.get();
+    EXPECT_EQ(failure([&] { get(QStringLiteral("/api/get-inventory.php"), options); }).statusCode(), 502);
+    EXPECT_EQ(page, nullptr);
+    EXPECT_EQ(backend.countTo("/api/get-inventory.php"), 1);
+
+    EXPECT_TRUE(options.owner.gone());
+    failure([&] { get(QStringLiteral("/api/get-inventory.php"), options); });
+    EXPECT_EQ(backend.countTo("/api/get-inventory.php"), 1);
+    // A read with no owner is never abandoned.
+    failure([&] { get(QStringLiteral("/api/get-inventory.php")); });
+    EXPECT_EQ(backend.countTo("/api/get-inventory.php"), 4);
+}
+
 TEST_F(ApiClientTest, SlowReplyTimesOutAndAGetTriesAgain)
 {
     // The replies are held until the calls have given up, so the client's limit always runs out first. The

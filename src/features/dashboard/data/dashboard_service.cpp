@@ -147,7 +147,7 @@ QCoro::Task<json::object> DashboardService::safeGet(ApiClient *client, std::chro
         options.query = query;
         options.cacheTtl = cacheTtl;
         options.dedupe = !forceRefresh;
-        options.owner = owner.get();
+        options.owner = owner;
         json::object reply = co_await client->get(endpoint, std::move(options));
         if (!reply.empty())
             co_return reply;
@@ -172,7 +172,7 @@ QCoro::Task<json::object> DashboardService::safeGet(ApiClient *client, std::chro
         options.query = std::move(query);
         options.cacheTtl = cacheTtl;
         options.dedupe = false;
-        options.owner = owner.get();
+        options.owner = owner;
         json::object reply = co_await client->get(endpoint, std::move(options));
         if (!reply.empty())
             co_return reply;

@@ -606,6 +606,7 @@ QCoro::Task<json::array> BatchSalePage::findProductsByCode(QString code)
     if (store.isEmpty())
         throw batch_sale_page::PageError(QStringLiteral("门店信息缺失，请重新登录"));
     ApiGetOptions options;
+    options.owner = this;
     options.query["store_id"] = toJsonString(store);
     options.query["search"] = toJsonString(SearchMatcher::buildServerSearchKeyword(code));
     options.query["page"] = 1;
@@ -688,6 +689,7 @@ QCoro::Task<BatchSaleItem> BatchSalePage::fetchProductDetail(QString productId)
     if (store.isEmpty())
         throw batch_sale_page::PageError(QStringLiteral("门店信息缺失，请重新登录"));
     ApiGetOptions options;
+    options.owner = this;
     options.query["product_id"] = toJsonString(productId);
     options.query["store_id"] = toJsonString(store);
     options.dedupe = false;

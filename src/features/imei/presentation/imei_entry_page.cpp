@@ -893,9 +893,10 @@ QCoro::Task<void> ImeiEntryPage::loadCategories()
         AuthResolveOptions auth;
         auth.requireStoreId = true;
         const ResolvedAuthContext context = co_await AuthContextResolver::resolve(auth);
-        if (context.storeId.trimmed().isEmpty())
+        if (!self || context.storeId.trimmed().isEmpty())
             co_return;
         ApiGetOptions options;
+        options.owner = self.data();
         options.query["store_id"] = toJsonString(context.storeId);
         options.cacheTtl = std::chrono::seconds(120);
         const json::object reply = co_await ApiClient::instance().get(u"/api/get-categories.php"_s, std::move(options));
@@ -1119,11 +1120,12 @@ QCoro::Task<json::array> ImeiEntryPage::requestSpecs(QString categoryId, QString
 {
     // Read before the first wait: nothing of the page is touched once the reads are out.
     const bool wantParent = m_entryType != u"new"_s;
+    const ApiReadOwner owner = ApiReadOwner::of(this);
     AuthResolveOptions auth;
     auth.requireStoreId = true;
     const ResolvedAuthContext context = co_await AuthContextResolver::resolve(auth);
     const CategorySpecBundle bundle = co_await CategorySpecBundleLoader::fetch(categoryId, parentCategoryId,
-                                                                               context.storeId, wantParent);
+                                                                               context.storeId, wantParent, owner);
     const QString resolved = bundle.categoryId.isEmpty() ? categoryId : bundle.categoryId;
     const json::array own = ImeiEntry::mapCategorySpecs(bundle.specs, resolved, resolved);
     json::array inherited;

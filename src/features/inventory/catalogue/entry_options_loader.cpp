@@ -52,9 +52,10 @@ struct Facet {
     bool success = false;
 };
 
-QCoro::Task<Facet> fetchFacet(bool forceRefresh, QString type, QString storeId)
+QCoro::Task<Facet> fetchFacet(bool forceRefresh, QString type, QString storeId, ApiReadOwner owner)
 {
     ApiGetOptions options;
+    options.owner = owner;
     options.query["store_id"] = toJsonString(storeId);
     options.query["status"] = "available";
     options.query["product_type"] = toJsonString(type);
@@ -136,7 +137,8 @@ void EntryOptionCache::clearForTesting()
 
 QCoro::Task<EntryOptionRows> EntryOptionsLoader::fetchOptionMaps(QStringList endpoints,
                                                                  std::vector<std::string> replyKeys,
-                                                                 json::object baseQuery, bool forceRefresh)
+                                                                 json::object baseQuery, bool forceRefresh,
+                                                                 ApiReadOwner owner)
 {
     const InventoryAuthState auth = co_await InventoryIdentity::resolveAuthState(false);
     const QString userId = firstNonEmptyText({auth.userId, InventoryIdentity::resolveUserId()},
@@ -161,7 +163,10 @@ QCoro::Task<EntryOptionRows> EntryOptionsLoader::fetchOptionMaps(QStringList end
             if (tried.contains(key))
                 continue;
             tried.insert(key);
+            if (owner.gone())
+                co_return result;
             ApiGetOptions options;
+            options.owner = owner;
             options.query = variant;
             options.cacheTtl = forceRefresh ? std::chrono::milliseconds(0) : std::chrono::milliseconds(entry_options_loader::optionCacheTtl);
             options.dedupe = false;
@@ -247,15 +252,16 @@ json::array EntryOptionsLoader::mergeStockCounts(const json::array &rows, const 
 }
 
 QCoro::Task<EntryOptionRows> EntryOptionsLoader::fetchEntryCategories(bool forceRefresh, QString storeId,
-                                                                      QString userId, QString scope)
+                                                                      QString userId, QString scope,
+                                                                      ApiReadOwner owner)
 {
     auto categoriesTask = fetchOptionMaps({QStringLiteral("/api/get-categories.php")}, entry_options_loader::categoryKeys(),
-                                          entry_options_loader::baseQuery(storeId, userId), forceRefresh);
+                                          entry_options_loader::baseQuery(storeId, userId), forceRefresh, owner);
     EntryOptionRows categories = co_await std::move(categoriesTask);
     // The three facets run together and are awaited together.
-    auto usedTask = entry_options_loader::fetchFacet(forceRefresh, QStringLiteral("used"), storeId);
-    auto newTask = entry_options_loader::fetchFacet(forceRefresh, QStringLiteral("new"), storeId);
-    auto accessoryTask = entry_options_loader::fetchFacet(forceRefresh, QStringLiteral("accessory"), storeId);
+    auto usedTask = entry_options_loader::fetchFacet(forceRefresh, QStringLiteral("used"), storeId, owner);
+    auto newTask = entry_options_loader::fetchFacet(forceRefresh, QStringLiteral("new"), storeId, owner);
+    auto accessoryTask = entry_options_loader::fetchFacet(forceRefresh, QStringLiteral("accessory"), storeId, owner);
     const entry_options_loader::Facet used = co_await std::move(usedTask);
     const entry_options_loader::Facet fresh = co_await std::move(newTask);
     const entry_options_loader::Facet accessory = co_await std::move(accessoryTask);
@@ -264,7 +270,7 @@ QCoro::Task<EntryOptionRows> EntryOptionsLoader::fetchEntryCategories(bool force
     QHash<QString, double> withStock;
     if (!complete) {
         auto withStockTask = fetchOptionMaps({QStringLiteral("/api/get-categories-with-stock.php")}, entry_options_loader::categoryKeys(),
-                                             entry_options_loader::baseQuery(storeId, userId), forceRefresh);
+                                             entry_options_loader::baseQuery(storeId, userId), forceRefresh, owner);
         const EntryOptionRows withStockRows = co_await std::move(withStockTask);
         withStock = countsById(withStockRows.rows);
     }
@@ -368,7 +374,7 @@ QCoro::Task<void> EntryOptionsLoader::ensureSupplierOptionsLoaded(QPointer<Inven
         s.update([&] { s.suppliersLoading = true; });
     json::object query = entry_options_loader::baseQuery(store, user);
     auto load = fetchOptionMaps({QStringLiteral("/api/get-suppliers.php"), QStringLiteral("/api/get-available-suppliers.php")},
-                                {"suppliers", "list", "items", "data"}, query);
+                                {"suppliers", "list", "items", "data"}, query, false, page.data());
     const EntryOptionRows rows = co_await std::move(load);
     if (!page)
         co_return;
@@ -392,7 +398,7 @@ QCoro::Task<QString> EntryOptionsLoader::ensureAccessoryMainCategory(QPointer<In
         }
     }
     const QString userId = InventoryIdentity::resolveUserId();
-    auto readTask = fetchEntryCategories(true, storeId, userId, QStringLiteral("accessory"));
+    auto readTask = fetchEntryCategories(true, storeId, userId, QStringLiteral("accessory"), page.data());
     const EntryOptionRows read = co_await std::move(readTask);
     const QString found = EntryCategoryGroups::accessoryMainCategoryId(read.rows);
     // A failed or timed-out read proves nothing: creating the root then would make a second one.
@@ -408,7 +414,7 @@ QCoro::Task<QString> EntryOptionsLoader::ensureAccessoryMainCategory(QPointer<In
     QString created;
     try {
         (void)co_await ApiClient::instance().post(QStringLiteral("/api/add-category.php"), post);
-        auto againTask = fetchEntryCategories(true, storeId, userId, QStringLiteral("accessory"));
+        auto againTask = fetchEntryCategories(true, storeId, userId, QStringLiteral("accessory"), page.data());
         const EntryOptionRows again = co_await std::move(againTask);
         created = EntryCategoryGroups::accessoryMainCategoryId(again.rows);
     } catch (...) {
@@ -454,7 +460,7 @@ QCoro::Task<void> EntryOptionsLoader::bootstrap(QPointer<InventoryOperationPage>
     try {
         startDetached(InventoryDetailLoader::loadStoreName(page, auth.userId, true), QStringLiteral("entry store name"));
         const QString scope = customOrderScope(*page);
-        auto categoriesTask = fetchEntryCategories(forceRefresh, auth.storeId, auth.userId, scope);
+        auto categoriesTask = fetchEntryCategories(forceRefresh, auth.storeId, auth.userId, scope, page.data());
         EntryOptionRows categories = co_await std::move(categoriesTask);
         if (!page)
             co_return;
@@ -466,7 +472,7 @@ QCoro::Task<void> EntryOptionsLoader::bootstrap(QPointer<InventoryOperationPage>
                 auto ensureTask = ensureAccessoryMainCategory(page, auth.storeId);
                 const QString created = co_await std::move(ensureTask);
                 if (!created.isEmpty()) {
-                    auto againTask = fetchEntryCategories(true, auth.storeId, auth.userId, scope);
+                    auto againTask = fetchEntryCategories(true, auth.storeId, auth.userId, scope, page.data());
                     categories = co_await std::move(againTask);
                 }
             }

@@ -3,6 +3,7 @@
 // last rows per store and user are kept for the whole process so a reopened page shows them at once.
 #pragma once
 
+#include "core/network/api_read_owner.h"
 #include "core/utils/json_value.h"
 
 #include <QHash>
@@ -53,12 +54,14 @@ public:
     static QCoro::Task<void> bootstrap(QPointer<InventoryOperationPage> page, int attempt = 0, bool forceRefresh = false);
 
     // Every endpoint with every query variant (the base query, {store_id}, {user_id}, {store_id, user_id},
-    // {store_id, userId}), each distinct request once; the first non-empty list wins.
+    // {store_id, userId}), each distinct request once; the first non-empty list wins. `owner`: the page the
+    // options are for; once it is gone nothing more is asked.
     static QCoro::Task<EntryOptionRows> fetchOptionMaps(QStringList endpoints, std::vector<std::string> replyKeys,
-                                                        json::object baseQuery, bool forceRefresh = false);
+                                                        json::object baseQuery, bool forceRefresh = false,
+                                                        ApiReadOwner owner = {});
     // Category rows with the stock counts of `scope` merged in.
     static QCoro::Task<EntryOptionRows> fetchEntryCategories(bool forceRefresh, QString storeId, QString userId,
-                                                             QString scope);
+                                                             QString scope, ApiReadOwner owner = {});
     // The accessory main category's id; created when a successful read found none; "" when it cannot be had.
     static QCoro::Task<QString> ensureAccessoryMainCategory(QPointer<InventoryOperationPage> page, QString storeId);
     static QCoro::Task<void> ensureSupplierOptionsLoaded(QPointer<InventoryOperationPage> page, QString storeId = {},

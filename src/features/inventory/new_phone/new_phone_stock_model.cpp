@@ -113,6 +113,7 @@ QCoro::Task<void> loadItems(QPointer<InventoryOperationPage> page)
     });
     const NewPhoneStock::ModelKey key = NewPhoneStockModel::keyOf(s);
     ApiGetOptions options;
+    options.owner = page.data();
     options.query = NewPhoneStock::inventoryQuery(key, storeId);
     options.cacheTtl = 10s;
     options.dedupe = false;

@@ -23,10 +23,11 @@ using namespace inventory_operation;
 namespace {
 namespace inventory_detail_loader {
 
-// A read of the candidate list: a failure is no answer.
-QCoro::Task<std::optional<json::object>> tryGet(QString endpoint, json::object query)
+// A read of the candidate list for `owner` (the page): a failure is no answer.
+QCoro::Task<std::optional<json::object>> tryGet(QString endpoint, json::object query, ApiReadOwner owner)
 {
     ApiGetOptions options;
+    options.owner = owner;
     options.query = std::move(query);
     try {
         json::object reply = co_await ApiClient::instance().get(endpoint, options);
@@ -268,7 +269,7 @@ void InventoryDetailLoader::applyPreviewDetail(InventoryOperationPage &page, con
 }
 
 QCoro::Task<json::object> InventoryDetailLoader::fetchSaleDetailSupplierInfo(json::object detail, json::object initialSeed,
-                                                                             QString storeId)
+                                                                             QString storeId, ApiReadOwner owner)
 {
     const QString id = firstNonEmptyText({firstNonEmptyText(detail, {"supplier_id"}, EmptyTexts::blankOrNull),
                                           firstNonEmptyText(initialSeed, {"supplier_id"}, EmptyTexts::blankOrNull)},
@@ -277,6 +278,7 @@ QCoro::Task<json::object> InventoryDetailLoader::fetchSaleDetailSupplierInfo(jso
     if (id.isEmpty() || store.isEmpty())
         co_return json::object();
     ApiGetOptions options;
+    options.owner = owner;
     inventory_detail_loader::putText(options.query, "id", id);
     inventory_detail_loader::putText(options.query, "supplier_id", id);
     inventory_detail_loader::putText(options.query, "store_id", store);
@@ -299,6 +301,7 @@ QCoro::Task<void> InventoryDetailLoader::loadProductOwnerInfo(QPointer<Inventory
     const QString acting = normalizeUserId(InventoryIdentity::resolveUserId());
     const bool isOther = !owner.isEmpty() && (acting.isEmpty() || acting != owner);
     ApiGetOptions options;
+    options.owner = page.data();
     inventory_detail_loader::putText(options.query, "user_id", id);
     options.cacheTtl = std::chrono::seconds(300);
     options.skipAuth = true;
@@ -338,6 +341,7 @@ QCoro::Task<void> InventoryDetailLoader::loadStoreName(QPointer<InventoryOperati
         co_return;
     }
     ApiGetOptions options;
+    options.owner = page.data();
     inventory_detail_loader::putText(options.query, "user_id", id);
     options.cacheTtl = std::chrono::seconds(300);
     options.skipAuth = true;
@@ -411,6 +415,7 @@ QCoro::Task<void> InventoryDetailLoader::load(QPointer<InventoryOperationPage> p
         json::object saleSeed;
         if (productId.isEmpty()) {
             ApiGetOptions options;
+            options.owner = page.data();
             putText(options.query, "sale_record_id", saleRecordId);
             if (!storeId.isEmpty())
                 putText(options.query, "store_id", storeId);
@@ -467,15 +472,15 @@ QCoro::Task<void> InventoryDetailLoader::load(QPointer<InventoryOperationPage> p
             putText(byRecordQuery, "store_id", storeId);
         const QString saleEndpoint = QStringLiteral("/api/get-sale-record.php");
         QCoro::Task<std::optional<json::object>> byRecord =
-            saleDetail && !saleRecordId.isEmpty() && saleSeed.empty() ? tryGet(saleEndpoint, byRecordQuery) : nothing();
-        QCoro::Task<std::optional<json::object>> byProduct = saleDetail ? tryGet(saleEndpoint, productQuery) : nothing();
+            saleDetail && !saleRecordId.isEmpty() && saleSeed.empty() ? tryGet(saleEndpoint, byRecordQuery, page.data()) : nothing();
+        QCoro::Task<std::optional<json::object>> byProduct = saleDetail ? tryGet(saleEndpoint, productQuery, page.data()) : nothing();
 
         json::object acc = other ? sanitizePublicDetail(route, s->productDetail)
                                  : mergeMeaningfulMaps(s->productDetail, s->initialDetailSeed);
         const QSet<QString> failed = s->failedImageUrls;
         bool gone = false;
         for (const auto &[endpoint, query] : candidates) {
-            const std::optional<json::object> reply = co_await tryGet(endpoint, query);
+            const std::optional<json::object> reply = co_await tryGet(endpoint, query, page.data());
             if (!page) {
                 gone = true;
                 break;
@@ -498,7 +503,7 @@ QCoro::Task<void> InventoryDetailLoader::load(QPointer<InventoryOperationPage> p
 
         const json::object initialSeed = page && !gone ? page->state().initialDetailSeed : json::object();
         QCoro::Task<json::object> supplierTask =
-            saleDetail ? fetchSaleDetailSupplierInfo(acc, initialSeed, storeId) : emptyMap();
+            saleDetail ? fetchSaleDetailSupplierInfo(acc, initialSeed, storeId, page.data()) : emptyMap();
 
         json::object sale = page && !gone ? page->state().saleRecord : json::object();
         sale = mergeMeaningfulMaps(sale, buildSaleRecordSeed(initialSeed));

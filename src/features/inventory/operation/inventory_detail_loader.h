@@ -5,6 +5,7 @@
 // sources. One loader for every mode: the sale detail's steps are part of it, not a second copy.
 #pragma once
 
+#include "core/network/api_read_owner.h"
 #include "core/utils/json_value.h"
 
 #include <QPointer>
@@ -40,7 +41,8 @@ public:
     static QCoro::Task<void> loadProductOwnerInfo(QPointer<InventoryOperationPage> page, QString userId);
     // The store name of a user (/api/get-store-simple.php); "我的手机店" when unknown, unless silent.
     static QCoro::Task<void> loadStoreName(QPointer<InventoryOperationPage> page, QString userId, bool silent = false);
-    // The supplier of the sold product (/api/get-supplier-detail.php, cached 300 s); {} on any failure.
+    // The supplier of the sold product (/api/get-supplier-detail.php, cached 300 s) for `owner` (the page); {} on
+    // any failure.
     static QCoro::Task<json::object> fetchSaleDetailSupplierInfo(json::object detail, json::object initialSeed,
-                                                                 QString storeId);
+                                                                 QString storeId, ApiReadOwner owner = {});
 };

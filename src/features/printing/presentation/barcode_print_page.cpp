@@ -144,6 +144,7 @@ bool ToolBarcodePrintPage::option(const QString &key) const
 QCoro::Task<std::optional<json::object>> ToolBarcodePrintPage::fetchProduct(QString id, QString storeId)
 {
     ApiGetOptions options;
+    options.owner = this;
     options.query["product_id"] = toJsonString(id);
     if (!storeId.isEmpty())
         options.query["store_id"] = toJsonString(storeId);
@@ -235,6 +236,7 @@ QCoro::Task<QString> ToolBarcodePrintPage::resolveStoreName(json::object product
         co_return fallback;
     try {
         ApiGetOptions options;
+        options.owner = this;
         options.query["user_id"] = toJsonString(userId);
         options.cacheTtl = std::chrono::seconds(300);
         const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-store-simple.php"),

@@ -229,6 +229,7 @@ QCoro::Task<void> ToolReceiptPrintPage::loadBySaleRecordId(QString id)
     std::exception_ptr failure;
     try {
         ApiGetOptions options;
+        options.owner = this;
         options.query["sale_record_id"] = toJsonString(id);
         options.query["store_id"] = toJsonString(store);
         const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-sale-record.php"),
@@ -277,6 +278,7 @@ QCoro::Task<void> ToolReceiptPrintPage::loadByProductId(QString id)
 QCoro::Task<json::object> ToolReceiptPrintPage::fetchProduct(QString id)
 {
     ApiGetOptions options;
+    options.owner = this;
     options.query["id"] = toJsonString(id);
     options.query["product_id"] = toJsonString(id);
     const QString store = AppStorage::storeId();
@@ -320,6 +322,7 @@ QCoro::Task<QString> ToolReceiptPrintPage::resolveStoreNameFromApi(json::object 
         co_return fallback;
     try {
         ApiGetOptions options;
+        options.owner = this;
         options.query["user_id"] = toJsonString(uid);
         options.cacheTtl = std::chrono::seconds(300);
         const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-store-simple.php"),

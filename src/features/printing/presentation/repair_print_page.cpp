@@ -276,6 +276,7 @@ QCoro::Task<json::object> RepairPrintPage::resolveRepair()
     std::exception_ptr failure;
     try {
         ApiGetOptions options;
+        options.owner = this;
         options.query["id"] = toJsonString(id);
         const QString store = AppStorage::resolveStoreIdByUserId(AppStorage::userId());
         if (!store.isEmpty())

@@ -213,6 +213,7 @@ QCoro::Task<void> ToolPosterTemplatePage::loadTemplates()
         m_loadAgain = false;
         try {
             ApiGetOptions options;
+            options.owner = this;
             options.query["user_id"] = toJsonString(userId);
             options.dedupe = false;
             const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/poster-template-manager.php"), options);

@@ -313,6 +313,7 @@ QCoro::Task<void> ToolProductSharePage::hydrateFromDetail(QString productId, jso
         if (storeId.isEmpty() && !AppStorage::userId().isEmpty())
             storeId = QStringLiteral("store_user_") + AppStorage::userId();
         ApiGetOptions options;
+        options.owner = this;
         options.query["product_id"] = toJsonString(productId);
         if (!storeId.isEmpty())
             options.query["store_id"] = toJsonString(storeId);

@@ -313,6 +313,7 @@ QCoro::Task<void> SmartEntryController::loadOptions(bool forceRefresh)
             missingLogin = u"登录信息失效，请重新登录后再试"_s;
         } else {
             ApiGetOptions options;
+            options.owner = self.data();
             options.query["store_id"] = toJsonString(context.storeId);
             options.cacheTtl = forceRefresh ? std::chrono::milliseconds(0) : std::chrono::milliseconds(120'000);
             options.dedupe = !forceRefresh;

@@ -229,7 +229,7 @@ QCoro::Task<std::vector<AddressResult>> DeviceLocationService::nearbyLocations(G
     co_return device_location_service::placesOf(answer);
 }
 
-QCoro::Task<AddressResult> DeviceLocationService::reverseGeocode(GeoPoint point) const
+QCoro::Task<AddressResult> DeviceLocationService::reverseGeocode(GeoPoint point, ApiReadOwner owner) const
 {
     using namespace device_location_service;
     ApiClient *api = client();
@@ -246,6 +246,7 @@ QCoro::Task<AddressResult> DeviceLocationService::reverseGeocode(GeoPoint point)
     if (found.address.isEmpty()) {
         try {
             ApiGetOptions options;
+            options.owner = owner;
             options.query["lat"] = point.latitude;
             options.query["lng"] = point.longitude;
             options.dedupe = false;

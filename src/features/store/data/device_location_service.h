@@ -7,6 +7,8 @@
 // DevicePositionProvider: the application's uses Qt Positioning, tests give a fake.
 #pragma once
 
+#include "core/network/api_read_owner.h"
+
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -80,7 +82,8 @@ public:
     QCoro::Task<std::vector<AddressResult>> searchLocations(QString query, std::optional<GeoPoint> center = {}) const;
     QCoro::Task<std::vector<AddressResult>> nearbyLocations(GeoPoint point) const;
     // Never fails: at worst the coordinate text with an empty city.
-    QCoro::Task<AddressResult> reverseGeocode(GeoPoint point) const;
+    // `owner`: the page the address is for; once it is gone its read is not asked again.
+    QCoro::Task<AddressResult> reverseGeocode(GeoPoint point, ApiReadOwner owner = {}) const;
     // There is no map picker behind it: completes at once with no place.
     QCoro::Task<std::optional<AddressResult>> pickLocation(std::optional<GeoPoint> initial = {}) const;
     // reverseGeocode of the current location; its failures pass on.

@@ -80,9 +80,11 @@ QCoro::Task<void> StoreProfileService::saveCache(StoreProfileForm form, QString 
     }
 }
 
-QCoro::Task<json::object> StoreProfileService::getWithRetry(QString endpoint, json::object query, bool skipContext)
+QCoro::Task<json::object> StoreProfileService::getWithRetry(QString endpoint, json::object query, bool skipContext,
+                                                          ApiReadOwner owner)
 {
     ApiGetOptions options;
+    options.owner = owner;
     options.query = query;
     options.dedupe = false;
     options.skipContext = skipContext;
@@ -99,21 +101,21 @@ QCoro::Task<json::object> StoreProfileService::getWithRetry(QString endpoint, js
     co_return co_await ApiClient::instance().get(endpoint, again);
 }
 
-QCoro::Task<json::object> StoreProfileService::fetchStoreRecord(QString userId)
+QCoro::Task<json::object> StoreProfileService::fetchStoreRecord(QString userId, ApiReadOwner owner)
 {
     json::object query;
     query["user_id"] = toJsonString(userId);
-    const json::object reply = co_await getWithRetry(QStringLiteral("/api/get-store-simple.php"), query, true);
+    const json::object reply = co_await getWithRetry(QStringLiteral("/api/get-store-simple.php"), query, true, owner);
     co_return StoreProfile::extractStoreMap(reply);
 }
 
-QCoro::Task<QString> StoreProfileService::defaultCityByIp()
+QCoro::Task<QString> StoreProfileService::defaultCityByIp(ApiReadOwner owner)
 {
     using store_profile_service::text;
     try {
         const auto freshQuery = store_profile_service::timeQuery();
         const json::object reply = co_await getWithRetry(QStringLiteral("/api/ip-location.php"),
-                                                         freshQuery, false);
+                                                         freshQuery, false, owner);
         const json::value data = ResponseParser::unwrapDataMap(reply);
         co_return formatCommunityCityName(firstNonEmptyText(
             {text(data, "full_city_name"), text(reply, "full_city_name"), text(reply, "city"), text(data, "city")},

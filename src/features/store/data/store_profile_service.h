@@ -4,6 +4,7 @@
 // and the poster caches a save makes stale. StoreProfile (store_profile.h) holds the pure rules behind it.
 #pragma once
 
+#include "core/network/api_read_owner.h"
 #include "features/store/data/store_profile.h"
 
 #include <QString>
@@ -24,11 +25,13 @@ public:
     static QCoro::Task<void> saveCache(StoreProfileForm form, QString userId);
 
     // A GET tried once more after 260 ms; the second failure reaches the caller.
-    static QCoro::Task<boost::json::object> getWithRetry(QString endpoint, boost::json::object query, bool skipContext);
+    // `owner`: the page the read is for; once it is gone it is not asked again.
+    static QCoro::Task<boost::json::object> getWithRetry(QString endpoint, boost::json::object query, bool skipContext,
+                                                         ApiReadOwner owner = {});
     // The store record of /api/get-store-simple.php for the user (empty when the reply holds none).
-    static QCoro::Task<boost::json::object> fetchStoreRecord(QString userId);
+    static QCoro::Task<boost::json::object> fetchStoreRecord(QString userId, ApiReadOwner owner = {});
     // The network location's city for an empty form ("full_city_name" first); empty when none. Never fails.
-    static QCoro::Task<QString> defaultCityByIp();
+    static QCoro::Task<QString> defaultCityByIp(ApiReadOwner owner = {});
     // The city sent with a save: the one the form's city, address or location give; else the network
     // location's; else one read from the address, then from the location text.
     static QCoro::Task<QString> determineCity(StoreProfileForm form);

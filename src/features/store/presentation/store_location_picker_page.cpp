@@ -204,7 +204,7 @@ QCoro::Task<void> StoreLocationPickerPage::loadCurrentLocation()
     if (!self)
         co_return;
     const DeviceLocationService service = m_service;
-    const AddressResult result = co_await service.reverseGeocode(point);
+    const AddressResult result = co_await service.reverseGeocode(point, this);
     if (!self)
         co_return;
     m_loadingCurrent = false;

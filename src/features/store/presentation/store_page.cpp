@@ -461,7 +461,7 @@ QCoro::Task<void> StorePage::loadStoreInfo()
     m_notice.clear();
     refresh();
     try {
-        const json::object store = co_await StoreProfileService::fetchStoreRecord(userId);
+        const json::object store = co_await StoreProfileService::fetchStoreRecord(userId, this);
         if (!self)
             co_return;
         if (!store.empty()) {
@@ -501,7 +501,7 @@ QCoro::Task<void> StorePage::fillDefaultCityByIp()
     QPointer<StorePage> self(this);
     if (!m_form.city.trimmed().isEmpty())
         co_return;
-    const QString city = co_await StoreProfileService::defaultCityByIp();
+    const QString city = co_await StoreProfileService::defaultCityByIp(this);
     if (self && !city.isEmpty() && m_form.city.trimmed().isEmpty()) {
         m_form.city = city;
         refresh();
@@ -648,7 +648,7 @@ QCoro::Task<void> StorePage::applyCityAction(QString code)
         try {
             json::object query;
             query["t"] = store_page::now();
-            const json::object reply = co_await StoreProfileService::getWithRetry(QStringLiteral("/api/ip-location.php"), query, false);
+            const json::object reply = co_await StoreProfileService::getWithRetry(QStringLiteral("/api/ip-location.php"), query, false, this);
             if (!self)
                 co_return;
             const json::value data = ResponseParser::unwrapDataMap(reply);

@@ -447,6 +447,7 @@ void ToolNewPhoneSpecsPage::goShopHome()
 QCoro::Task<json::object> ToolNewPhoneSpecsPage::readStoreRecord()
 {
     ApiGetOptions options;
+    options.owner = this;
     options.query["user_id"] = toJsonString(m_state.targetUserId);
     options.skipContext = true;
     if (NewPhoneSpecsState::selfUserId() != m_state.targetUserId) {

@@ -279,6 +279,7 @@ QCoro::Task<void> ToolsHubPage::generatePoster()
     QString status;
     try {
         ApiGetOptions options;
+        options.owner = this;
         options.query["user_id"] = toJsonString(userId);
         const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/generate-shop-poster-fixed.php"), options);
         const json::value *data = member(reply, "data");
@@ -350,6 +351,7 @@ QCoro::Task<void> ToolsHubPage::loadProductForPrint()
     std::optional<json::object> product;
     try {
         ApiGetOptions options;
+        options.owner = this;
         options.query["product_id"] = toJsonString(id);
         const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-product-detail.php"),
                                                                       options);
@@ -480,6 +482,7 @@ QCoro::Task<void> ToolsHubPage::loadSpecs()
     QString status;
     try {
         ApiGetOptions options;
+        options.owner = this;
         options.query["store_id"] = toJsonString(AppStorage::resolveStoreIdByUserId(userId));
         const json::object reply = co_await ApiClient::instance().get(QStringLiteral("/api/get-specs.php"), options);
         const json::array *list = memberArray(reply, "data");
