@@ -172,7 +172,7 @@ QCoro::Task<void> EntrySpecMaintenance::confirmDelete(QPointer<InventoryOperatio
 {
     if (!page)
         co_return;
-    const QString question = composeSentence(QStringLiteral("sentence.deleteSpec"), QStringLiteral("确定要删除规格“{name}”吗？"),
+    const QString question = composeSentence(QStringLiteral("sentence.deleteAttribute"), QStringLiteral("确定要删除规格“{name}”吗？"),
                                              {{.name = QStringLiteral("name"), .text = EntrySpecRows::displayName(row)}});
     const bool confirmed = co_await EntryCategoryMaintenance::confirm(page, question);
     if (!confirmed || !page)

@@ -1081,7 +1081,7 @@ QCoro::Task<void> SmartEntryPage::deleteSpec(json::object row)
     bool confirmed = smart_entry::specFieldKey(row) == u"model"_s;
     if (!confirmed) {
         auto *frame = new AppDialogFrame(this, u"删除"_s,
-                                         composeSentence(u"sentence.deleteSpec"_s, u"确定要删除规格“{name}”吗？"_s,
+                                         composeSentence(u"sentence.deleteAttribute"_s, u"确定要删除规格“{name}”吗？"_s,
                                                          {{.name = u"name"_s, .text = smart_entry::specName(row)}}),
                                          true);
         frame->setObjectName(u"smart-entry-delete-attribute"_s);
