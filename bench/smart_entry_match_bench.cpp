@@ -64,7 +64,7 @@ SmartEntryServices services(json::array categories)
         reply["data"] = categories;
         co_return reply;
     };
-    s.fetchSpecs = [](QString id, QString, QString, bool) -> QCoro::Task<CategorySpecBundle> {
+    s.fetchSpecs = [](QString id, QString, QString, bool, ApiReadOwner) -> QCoro::Task<CategorySpecBundle> {
         CategorySpecBundle bundle;
         bundle.categoryId = id;
         co_return bundle;

@@ -237,7 +237,7 @@ QCoro::Task<void> DesktopStoreSettingsDialog::save()
     }
     setBusy(true);
     try {
-        const StoreProfileForm saved = co_await StoreProfileService::save(m_form, m_userId);
+        const StoreProfileForm saved = co_await StoreProfileService::save(m_form, m_userId, this);
         if (!self)
             co_return;
         m_form = saved;
@@ -299,7 +299,7 @@ QCoro::Task<void> DesktopStoreSettingsDialog::pickPlace()
     m_locating = false;
     if (!place)
         co_return;
-    const AddressResult completed = co_await StoreProfileService::completePlace(*place);
+    const AddressResult completed = co_await StoreProfileService::completePlace(*place, this);
     if (self)
         applyPlace(completed, true);
 }
@@ -313,7 +313,7 @@ QCoro::Task<void> DesktopStoreSettingsDialog::useCurrentPlace()
     std::optional<AddressResult> place;
     try {
         DeviceLocationService service;
-        place = co_await service.chooseLocation();
+        place = co_await service.chooseLocation(this);
     } catch (const LocationServiceException &error) {
         if (self)
             AppToast::show(this, tr(error.message()), 2000);

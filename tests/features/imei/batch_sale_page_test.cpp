@@ -7,12 +7,16 @@
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_toast.h"
 #include "features/shop/shop_sample_fixture.h"
+#include "support/nothing_pending.h"
 #include "support/test_shots.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -320,4 +324,35 @@ TEST_F(BatchSalePageTest, APriceBeingTypedKeepsItsFocusAndTextWhileThePageIsResi
     }
     EXPECT_EQ(price->text(), u"95000"_s);
     EXPECT_DOUBLE_EQ(page->items()[0].salePrice, 95000);
+}
+
+// The line's configured specs are read after its detail. The page closed while the detail is out: the specs are
+// not asked for it, and nothing reaches the page. Open, the same line reads them.
+TEST_F(BatchSalePageTest, APageClosedWhileALineIsReadAsksNoSpecsForIt)
+{
+    std::atomic<int> specReads = 0;
+    backend.on("GET", "/api/get-specs.php", [&](const TestBackend::Request &) {
+        ++specReads;
+        return TestBackend::json(R"({"success":true,"data":[{"id":"s1","name":"电池","sort_order":1}]})");
+    });
+    const auto product = [](const char *category) {
+        return R"({"success":true,"data":{"product":{"id":"51","quantity":1,"status":"in_stock","retail_price":"100",)"
+               R"("category_id":")" + std::string(category) + R"("}}})";
+    };
+    backend.on("GET", "/api/get-inventory-detail.php", TestBackend::json(product("c-open")));
+    BatchSalePage *page = openPage();
+    runTask(page->addProductById(u"51"_s));
+    ASSERT_EQ(page->items().size(), 1);
+    EXPECT_EQ(specReads, 1);
+
+    QPointer<BatchSalePage> closing = page;
+    backend.on("GET", "/api/get-inventory-detail.php", [&, reply = product("c-closed")](const TestBackend::Request &) {
+        QMetaObject::invokeMethod(qApp, [closing] { delete closing.data(); }, Qt::QueuedConnection);
+        return TestBackend::json(reply);
+    });
+    runTask(page->addProductById(u"52"_s));
+    EXPECT_TRUE(closing.isNull());
+    EXPECT_TRUE(waitUntilNothingPending());
+    EXPECT_EQ(specReads, 1) << "no spec read for a page that is gone";
+    EXPECT_EQ(backend.countTo("/api/get-inventory-detail.php"), 2);
 }

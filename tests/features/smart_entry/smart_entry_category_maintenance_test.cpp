@@ -53,7 +53,7 @@ protected:
                 throw ApiException(u"名称已存在"_s, 400);
             co_return replies.value(endpoint, jsonObj(R"({"success":true})"));
         };
-        s.fetchSpecs = [](QString id, QString, QString, bool) -> QCoro::Task<CategorySpecBundle> {
+        s.fetchSpecs = [](QString id, QString, QString, bool, ApiReadOwner) -> QCoro::Task<CategorySpecBundle> {
             CategorySpecBundle bundle;
             bundle.categoryId = id;
             co_return bundle;

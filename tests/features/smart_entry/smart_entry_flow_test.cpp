@@ -114,7 +114,7 @@ protected:
                 throw ApiException(u"网络异常"_s, 500);
             co_return replies.value(endpoint, jsonObj(R"({"success":true})"));
         };
-        s.fetchSpecs = [this](QString id, QString, QString, bool includeParent) -> QCoro::Task<CategorySpecBundle> {
+        s.fetchSpecs = [this](QString id, QString, QString, bool includeParent, ApiReadOwner) -> QCoro::Task<CategorySpecBundle> {
             specLoads.append({id, includeParent});
             calls.append({u"/api/get-specs.php"_s, {}});
             co_return specs(id, includeParent);

@@ -548,7 +548,7 @@ TEST_F(SmartEntryPageTest, AttributeRowsOfferChipsFreeTextAndAScanButton)
 {
     signInOwner();
     SmartEntryServices s = services();
-    s.fetchSpecs = [](QString id, QString, QString, bool) -> QCoro::Task<CategorySpecBundle> {
+    s.fetchSpecs = [](QString id, QString, QString, bool, ApiReadOwner) -> QCoro::Task<CategorySpecBundle> {
         CategorySpecBundle bundle;
         bundle.categoryId = id;
         bundle.specs = {jsonObj(R"({"id":"s1","name":"颜色"})"), jsonObj(R"({"id":"s2","name":"条码"})"),
@@ -818,7 +818,7 @@ TEST_F(SmartEntryPageTest, TheColourChipsReadAsTheCatalogueWritesThem)
     signInOwner();
     runTask(languages->setLanguage(u"en"_s));
     SmartEntryServices s = services();
-    s.fetchSpecs = [](QString id, QString, QString, bool) -> QCoro::Task<CategorySpecBundle> {
+    s.fetchSpecs = [](QString id, QString, QString, bool, ApiReadOwner) -> QCoro::Task<CategorySpecBundle> {
         CategorySpecBundle bundle;
         bundle.categoryId = id;
         bundle.specs = {jsonObj(R"({"id":"s1","name":"颜色"})"), jsonObj(R"({"id":"s3","name":"成色"})")};

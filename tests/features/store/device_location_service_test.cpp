@@ -1,10 +1,14 @@
 // The location service: search and nearby places through the channel (a fake here; the desktop has none),
 // reverse geocoding with its two backend steps and coordinate fallback, and the device position through a
-// fake provider that covers the three refusals.
+// fake provider that covers the three refusals; the store's reads for a page that closes while they wait.
 #include "features/store/data/device_location_service.h"
+#include "features/store/data/store_profile_service.h"
 
 #include "core/auth/session_fixture.h"
 #include "core/channels/method_channel.h"
+#include "support/nothing_pending.h"
+
+#include <atomic>
 
 namespace {
 namespace device_location_service_test {
@@ -19,12 +23,18 @@ public:
         ++requests;
         co_return answered;
     }
-    QCoro::Task<GeoPoint> currentPosition() override { co_return GeoPoint{22.54313, 114.05792}; }
+    QCoro::Task<GeoPoint> currentPosition() override
+    {
+        if (onPosition)
+            onPosition();
+        co_return GeoPoint{22.54313, 114.05792};
+    }
 
     bool enabled = true;
     LocationPermission checked = LocationPermission::whileInUse;
     LocationPermission answered = LocationPermission::whileInUse;
     int requests = 0;
+    std::function<void()> onPosition; // runs while the position is being found
 };
 
 ChannelValue place(std::initializer_list<std::pair<const char *, ChannelValue>> entries)
@@ -139,4 +149,57 @@ TEST(DeviceLocationRules, CityOfAnAddress)
     EXPECT_EQ(DeviceLocationService::extractCityFromAddress(QStringLiteral("广东省深圳市南山区科技园")), QStringLiteral("广东省深圳市"));
     EXPECT_EQ(DeviceLocationService::extractCityFromAddress(QStringLiteral("南山区科技园")), QStringLiteral("南山区"));
     EXPECT_EQ(DeviceLocationService::extractCityFromAddress(QStringLiteral("市中心")), QString());
+}
+
+// A page closed while a read for it waits: nothing more is asked for it (neither the client's retries nor the
+// service's own second try, nor the geocoding of a position found too late), and what it gets is what it gave;
+// a save the user asked for is still sent, its city taken from the form.
+TEST_F(DeviceLocationServiceTest, APageClosedWhileItsPlaceOrCityIsReadAsksNothingMoreForIt)
+{
+    auto page = std::make_unique<QObject>();
+    std::atomic<bool> closing = false;
+    // Called on the backend's thread by the first request only: the page goes before the failure arrives.
+    const auto closeThePage = [&] {
+        if (!closing.exchange(true))
+            QMetaObject::invokeMethod(page.get(), [&] { page.reset(); }, Qt::QueuedConnection);
+        return TestBackend::json(R"({"success":false,"message":"Bad Gateway"})", 502);
+    };
+    backend.on("GET", "/api/geocoder-proxy.php", [&](const TestBackend::Request &) { return closeThePage(); });
+    backend.on("GET", "/api/ip-location.php", [&](const TestBackend::Request &) { return closeThePage(); });
+    backend.on("POST", "/api/save-store-simple.php", TestBackend::json(R"({"success":true})"));
+    backend.on("POST", "/api/manage-combined-poster-cache.php", TestBackend::json(R"({"success":true})"));
+
+    AddressResult named;
+    named.name = QStringLiteral("平安银行");
+    named.city = QStringLiteral("深圳市");
+    named.point = GeoPoint{22.5, 114.1};
+    const AddressResult completed = runTask(StoreProfileService::completePlace(named, page.get()));
+    EXPECT_EQ(page, nullptr);
+    EXPECT_EQ(backend.countTo("/api/geocoder-proxy.php"), 1);
+    EXPECT_EQ(completed.address, QString());
+    EXPECT_EQ(completed.name, named.name);
+    EXPECT_EQ(completed.city, named.city);
+
+    page = std::make_unique<QObject>();
+    closing = false;
+    StoreProfileForm form;
+    form.name = QStringLiteral("A店");
+    form.address = QStringLiteral("某路1号");
+    const StoreProfileForm saved = runTask(StoreProfileService::save(form, QStringLiteral("12"), page.get()));
+    EXPECT_EQ(page, nullptr);
+    EXPECT_EQ(backend.countTo("/api/ip-location.php"), 1);
+    ASSERT_EQ(backend.countTo("/api/save-store-simple.php"), 1);
+    EXPECT_EQ(saved.city, QString());
+    EXPECT_EQ(valueText(jsonObj(backend.requestsTo("/api/save-store-simple.php").front().body).if_contains("address")),
+              form.address);
+
+    // The position comes when the page has gone: no geocoding is asked for, the coordinates stand.
+    page = std::make_unique<QObject>();
+    positions->onPosition = [&] { page.reset(); };
+    const std::optional<AddressResult> chosen = runTask(service.chooseLocation(page.get()));
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->address, QStringLiteral("纬度:22.5431 经度:114.0579"));
+    EXPECT_EQ(backend.countTo("/api/geocode.php"), 0);
+    EXPECT_EQ(backend.countTo("/api/geocoder-proxy.php"), 1);
+    EXPECT_TRUE(waitUntilNothingPending());
 }

@@ -688,8 +688,10 @@ QCoro::Task<BatchSaleItem> BatchSalePage::fetchProductDetail(QString productId)
     const QString store = storeId();
     if (store.isEmpty())
         throw batch_sale_page::PageError(QStringLiteral("门店信息缺失，请重新登录"));
+    // Held from here: the spec read below comes after a wait, when `this` may be gone.
+    const ApiReadOwner owner = ApiReadOwner::of(this);
     ApiGetOptions options;
-    options.owner = this;
+    options.owner = owner;
     options.query["product_id"] = toJsonString(productId);
     options.query["store_id"] = toJsonString(store);
     options.dedupe = false;
@@ -711,7 +713,7 @@ QCoro::Task<BatchSaleItem> BatchSalePage::fetchProductDetail(QString productId)
                                                EmptyTexts::blankOrNull);
     if (!categoryId.isEmpty()) {
         try {
-            const CategorySpecBundle bundle = co_await CategorySpecBundleLoader::fetch(categoryId, parentId, store);
+            const CategorySpecBundle bundle = co_await CategorySpecBundleLoader::fetch(categoryId, parentId, store, true, owner);
             json::array parent(bundle.parentSpecs.begin(), bundle.parentSpecs.end());
             json::array own(bundle.specs.begin(), bundle.specs.end());
             configured = mergeConfiguredProductSpecifications(parent, own);

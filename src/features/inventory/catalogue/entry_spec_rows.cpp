@@ -467,7 +467,7 @@ QCoro::Task<void> EntrySpecRows::loadCategorySpecs(QPointer<InventoryOperationPa
     std::exception_ptr failure;
     json::array rows;
     try {
-        auto fetch = CategorySpecBundleLoader::fetch(sourceId, parentId, storeId, includeParent);
+        auto fetch = CategorySpecBundleLoader::fetch(sourceId, parentId, storeId, includeParent, page.data());
         const CategorySpecBundle bundle = co_await std::move(fetch);
         const json::array own = normalizeFetchedSpecs(bundle.specs,
                                                       firstNonEmptyText({bundle.categoryId, sourceId},

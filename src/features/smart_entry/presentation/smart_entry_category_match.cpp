@@ -181,7 +181,8 @@ QCoro::Task<void> SmartEntryController::loadCategorySpecs(QString categoryId)
         if (const std::optional<json::object> category = smart_entry::findCategoryById(m_flatCategories, id))
             parentId = firstNonEmptyText(*category, {"parent_id"});
         const bool includeParent = m_productType != u"new"_s;
-        const CategorySpecBundle bundle = co_await services.fetchSpecs(id, parentId, context.storeId, includeParent);
+        auto fetching = services.fetchSpecs(id, parentId, context.storeId, includeParent, ApiReadOwner::of(self.data()));
+        const CategorySpecBundle bundle = co_await std::move(fetching);
         if (stale())
             co_return;
         json::array own;

@@ -136,8 +136,10 @@ SmartEntryServices SmartEntryServices::defaults()
         options.body = std::move(body);
         return ApiClient::instance().post(std::move(endpoint), std::move(options));
     };
-    services.fetchSpecs = [](QString categoryId, QString parentId, QString storeId, bool includeParent) {
-        return CategorySpecBundleLoader::fetch(std::move(categoryId), std::move(parentId), std::move(storeId), includeParent);
+    services.fetchSpecs = [](QString categoryId, QString parentId, QString storeId, bool includeParent,
+                             ApiReadOwner owner) {
+        return CategorySpecBundleLoader::fetch(std::move(categoryId), std::move(parentId), std::move(storeId), includeParent,
+                                               std::move(owner));
     };
     services.clearCache = [](QString pattern) { ApiClient::instance().clearCache(pattern); };
     services.recognize = [](QString path, LocalTextRecognitionOptions options) {

@@ -86,8 +86,9 @@ struct SmartEntryServices {
     std::chrono::milliseconds recognitionDelay{80};
 
     std::function<QCoro::Task<boost::json::object>(QString endpoint, boost::json::object body)> post;
+    // `owner`: the controller asking; once it is gone nothing more is asked for it.
     std::function<QCoro::Task<CategorySpecBundle>(QString categoryId, QString parentId, QString storeId,
-                                                  bool includeParent)>
+                                                  bool includeParent, ApiReadOwner owner)>
         fetchSpecs;
     // Drops cached reads whose key holds the pattern.
     std::function<void(QString pattern)> clearCache;

@@ -234,6 +234,9 @@ QCoro::Task<AddressResult> DeviceLocationService::reverseGeocode(GeoPoint point,
     using namespace device_location_service;
     ApiClient *api = client();
     Geocoded found;
+    // A page gone by now (its position took a while) has no use for the address: nothing is asked for it.
+    if (owner.gone())
+        co_return AddressResult{QString(), std::nullopt, coordinateText(point), extractCityFromAddress(coordinateText(point)), point};
     try {
         ApiPostOptions options;
         options.body["latitude"] = point.latitude;
@@ -268,10 +271,10 @@ QCoro::Task<std::optional<AddressResult>> DeviceLocationService::pickLocation(st
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<AddressResult>> DeviceLocationService::chooseLocation() const
+QCoro::Task<std::optional<AddressResult>> DeviceLocationService::chooseLocation(ApiReadOwner owner) const
 {
     const GeoPoint point = co_await getCurrentLocation();
-    co_return co_await reverseGeocode(point);
+    co_return co_await reverseGeocode(point, owner);
 }
 
 std::optional<AddressResult> DeviceLocationService::parseAddressResult(const ChannelValue &value)

@@ -92,6 +92,8 @@ QCoro::Task<json::object> StoreProfileService::getWithRetry(QString endpoint, js
         const json::object reply = co_await ApiClient::instance().get(endpoint, options);
         co_return reply;
     } catch (...) {
+        if (owner.gone())
+            throw;
     }
     QTimer pause;
     pause.setSingleShot(true);
@@ -125,7 +127,7 @@ QCoro::Task<QString> StoreProfileService::defaultCityByIp(ApiReadOwner owner)
     co_return QString();
 }
 
-QCoro::Task<QString> StoreProfileService::determineCity(StoreProfileForm form)
+QCoro::Task<QString> StoreProfileService::determineCity(StoreProfileForm form, ApiReadOwner owner)
 {
     using store_profile_service::text;
     json::object store;
@@ -138,7 +140,7 @@ QCoro::Task<QString> StoreProfileService::determineCity(StoreProfileForm form)
     try {
         const auto freshQuery = store_profile_service::timeQuery();
         const json::object reply = co_await getWithRetry(QStringLiteral("/api/ip-location.php"),
-                                                         freshQuery, false);
+                                                         freshQuery, false, owner);
         const json::value data = ResponseParser::unwrapDataMap(reply);
         const QString city =
             formatCommunityCityName(firstNonEmptyText({text(reply, "city"), text(data, "city")}, EmptyTexts::blankOrNull));
@@ -164,9 +166,9 @@ QString StoreProfileService::saveProblem(const StoreProfileForm &form)
     return QString();
 }
 
-QCoro::Task<StoreProfileForm> StoreProfileService::save(StoreProfileForm form, QString userId)
+QCoro::Task<StoreProfileForm> StoreProfileService::save(StoreProfileForm form, QString userId, ApiReadOwner owner)
 {
-    const QString city = co_await determineCity(form);
+    const QString city = co_await determineCity(form, owner);
     const std::optional<double> latitude = StoreProfile::latitudeIn(form.location) ? StoreProfile::latitudeIn(form.location) : form.latitude;
     const std::optional<double> longitude = StoreProfile::longitudeIn(form.location) ? StoreProfile::longitudeIn(form.location) : form.longitude;
     json::object body = StoreProfile::saveBody(form, userId, city, latitude, longitude);
@@ -220,7 +222,7 @@ QCoro::Task<void> StoreProfileService::clearPosterCache(QString userId, QString 
     }
 }
 
-QCoro::Task<AddressResult> StoreProfileService::completePlace(AddressResult place)
+QCoro::Task<AddressResult> StoreProfileService::completePlace(AddressResult place, ApiReadOwner owner)
 {
     using store_profile_service::text;
     if (!place.address.trimmed().isEmpty() || place.name.trimmed().isEmpty())
@@ -231,7 +233,7 @@ QCoro::Task<AddressResult> StoreProfileService::completePlace(AddressResult plac
         json::object query;
         query["lat"] = place.point.latitude;
         query["lng"] = place.point.longitude;
-        const json::object reply = co_await getWithRetry(QStringLiteral("/api/geocoder-proxy.php"), query, false);
+        const json::object reply = co_await getWithRetry(QStringLiteral("/api/geocoder-proxy.php"), query, false, owner);
         const json::value data = ResponseParser::unwrapDataMap(reply);
         address = firstNonEmptyText({text(data, "address"), text(reply, "address")}, EmptyTexts::blankOrNull);
         city = formatCommunityCityName(

@@ -525,7 +525,7 @@ QCoro::Task<void> StorePage::saveStoreInfo()
     refresh();
     bool saved = false;
     try {
-        const StoreProfileForm savedForm = co_await StoreProfileService::save(m_form, userId);
+        const StoreProfileForm savedForm = co_await StoreProfileService::save(m_form, userId, this);
         if (!self)
             co_return;
         m_form.city = savedForm.city;
@@ -769,7 +769,7 @@ QCoro::Task<void> StorePage::openLocationPicker()
 
 QCoro::Task<AddressResult> StorePage::completePlace(AddressResult place)
 {
-    co_return co_await StoreProfileService::completePlace(std::move(place));
+    co_return co_await StoreProfileService::completePlace(std::move(place), this);
 }
 
 QCoro::Task<void> StorePage::pickUploadImage(QString kind)
