@@ -193,10 +193,15 @@ TEST_F(DeviceLocationServiceTest, APageClosedWhileItsPlaceOrCityIsReadAsksNothin
     EXPECT_EQ(valueText(jsonObj(backend.requestsTo("/api/save-store-simple.php").front().body).if_contains("address")),
               form.address);
 
-    // The position comes when the page has gone: no geocoding is asked for, the coordinates stand.
+    // The position comes when the page, and the service it held, have gone: no geocoding is asked for, the
+    // coordinates stand.
     page = std::make_unique<QObject>();
-    positions->onPosition = [&] { page.reset(); };
-    const std::optional<AddressResult> chosen = runTask(service.chooseLocation(page.get()));
+    auto held = std::make_unique<DeviceLocationService>(nullptr, positions);
+    positions->onPosition = [&] {
+        page.reset();
+        held.reset();
+    };
+    const std::optional<AddressResult> chosen = runTask(held->chooseLocation(page.get()));
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(chosen->address, QStringLiteral("纬度:22.5431 经度:114.0579"));
     EXPECT_EQ(backend.countTo("/api/geocode.php"), 0);

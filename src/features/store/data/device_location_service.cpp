@@ -160,6 +160,43 @@ Geocoded readGeocode(const json::object &reply)
                               EmptyTexts::blankOrNull)};
 }
 
+// The address of a point: the backend's geocoder, then its proxy, then the coordinates themselves. Given the
+// client rather than the service, so that it runs on when a service held by a page is gone with it.
+QCoro::Task<AddressResult> geocode(ApiClient *api, GeoPoint point, ApiReadOwner owner)
+{
+    Geocoded found;
+    // A page gone by now (its position took a while) has no use for the address: nothing is asked for it.
+    if (!owner.gone()) {
+        try {
+            ApiPostOptions options;
+            options.body["latitude"] = point.latitude;
+            options.body["longitude"] = point.longitude;
+            const json::object reply = co_await api->post(QStringLiteral("/api/geocode.php"), options);
+            found = readGeocode(reply);
+        } catch (...) {
+            found = {};
+        }
+    }
+    if (found.address.isEmpty() && !owner.gone()) {
+        try {
+            ApiGetOptions options;
+            options.owner = owner;
+            options.query["lat"] = point.latitude;
+            options.query["lng"] = point.longitude;
+            options.dedupe = false;
+            const json::object reply = co_await api->get(QStringLiteral("/api/geocoder-proxy.php"), options);
+            found = readGeocode(reply);
+        } catch (...) {
+            qCInfo(lcLocation) << "both geocoding requests failed; the coordinates stand for the address";
+        }
+    }
+    if (found.address.isEmpty())
+        found.address = DeviceLocationService::coordinateText(point);
+    if (found.city.isEmpty())
+        found.city = DeviceLocationService::extractCityFromAddress(found.address);
+    co_return AddressResult{QString(), std::nullopt, found.address, found.city, point};
+}
+
 } // namespace device_location_service
 
 std::shared_ptr<DevicePositionProvider> DevicePositionProvider::shared()
@@ -231,39 +268,8 @@ QCoro::Task<std::vector<AddressResult>> DeviceLocationService::nearbyLocations(G
 
 QCoro::Task<AddressResult> DeviceLocationService::reverseGeocode(GeoPoint point, ApiReadOwner owner) const
 {
-    using namespace device_location_service;
     ApiClient *api = client();
-    Geocoded found;
-    // A page gone by now (its position took a while) has no use for the address: nothing is asked for it.
-    if (owner.gone())
-        co_return AddressResult{QString(), std::nullopt, coordinateText(point), extractCityFromAddress(coordinateText(point)), point};
-    try {
-        ApiPostOptions options;
-        options.body["latitude"] = point.latitude;
-        options.body["longitude"] = point.longitude;
-        const json::object reply = co_await api->post(QStringLiteral("/api/geocode.php"), options);
-        found = readGeocode(reply);
-    } catch (...) {
-        found = {};
-    }
-    if (found.address.isEmpty()) {
-        try {
-            ApiGetOptions options;
-            options.owner = owner;
-            options.query["lat"] = point.latitude;
-            options.query["lng"] = point.longitude;
-            options.dedupe = false;
-            const json::object reply = co_await api->get(QStringLiteral("/api/geocoder-proxy.php"), options);
-            found = readGeocode(reply);
-        } catch (...) {
-            qCInfo(lcLocation) << "both geocoding requests failed; the coordinates stand for the address";
-        }
-    }
-    if (found.address.isEmpty())
-        found.address = coordinateText(point);
-    if (found.city.isEmpty())
-        found.city = extractCityFromAddress(found.address);
-    co_return AddressResult{QString(), std::nullopt, found.address, found.city, point};
+    co_return co_await device_location_service::geocode(api, point, owner);
 }
 
 QCoro::Task<std::optional<AddressResult>> DeviceLocationService::pickLocation(std::optional<GeoPoint>) const
@@ -273,8 +279,10 @@ QCoro::Task<std::optional<AddressResult>> DeviceLocationService::pickLocation(st
 
 QCoro::Task<std::optional<AddressResult>> DeviceLocationService::chooseLocation(ApiReadOwner owner) const
 {
+    // Taken before the wait: a service held by a page may be gone with it by the time the position comes.
+    ApiClient *api = client();
     const GeoPoint point = co_await getCurrentLocation();
-    co_return co_await reverseGeocode(point, owner);
+    co_return co_await device_location_service::geocode(api, point, owner);
 }
 
 std::optional<AddressResult> DeviceLocationService::parseAddressResult(const ChannelValue &value)

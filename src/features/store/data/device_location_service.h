@@ -86,7 +86,8 @@ public:
     QCoro::Task<AddressResult> reverseGeocode(GeoPoint point, ApiReadOwner owner = {}) const;
     // There is no map picker behind it: completes at once with no place.
     QCoro::Task<std::optional<AddressResult>> pickLocation(std::optional<GeoPoint> initial = {}) const;
-    // reverseGeocode of the current location for `owner`; its failures pass on.
+    // reverseGeocode of the current location for `owner`; its failures pass on. It runs on when the service
+    // (a page's member) is gone while the position is found.
     QCoro::Task<std::optional<AddressResult>> chooseLocation(ApiReadOwner owner = {}) const;
 
     // The place of one channel entry; nullopt when it is no map or lacks either coordinate.
