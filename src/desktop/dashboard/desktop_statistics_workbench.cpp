@@ -1022,18 +1022,18 @@ QWidget *DesktopStatisticsWorkbench::buildInventory(bool cost)
                                                   QString::number(brands.size()), 220);
     brandCard->setObjectName(QStringLiteral("statsBrandCard"));
 
-    auto *brandPanel = new DesktopPanel(
-        QStringLiteral("品牌明细"), QStringLiteral("数量 / 成本"), {},
-        rankList(brands, {"brand", "brand_name", "name"}, {"count", "quantity", "stock", "total"},
-                 {"cost", "amount", "total_cost"}, {}, QStringLiteral("台"), QStringLiteral("暂无品牌数据"), &m_brandsExpanded,
-                 cost, false),
-        QMargins(16, 4, 16, 14), false);
-    auto *supplierPanel = new DesktopPanel(
-        QStringLiteral("供应商库存"), QStringLiteral("按供应商汇总"), {},
-        rankList(suppliers, {"supplier_name", "name", "supplier"}, {"count", "quantity", "stock", "total"},
-                 {"cost", "amount", "total_cost"}, {}, QStringLiteral("台"), QStringLiteral("暂无供应商库存"),
-                 &m_suppliersExpanded, cost, false),
-        QMargins(16, 4, 16, 14), false);
+    static const RankPanel brandRanking{
+        .title = QStringLiteral("品牌明细"), .subtitle = QStringLiteral("数量 / 成本"),
+        .nameKeys = {"brand", "brand_name", "name"}, .countKeys = {"count", "quantity", "stock", "total"},
+        .amountKeys = {"cost", "amount", "total_cost"}, .unit = QStringLiteral("台"),
+        .emptyText = QStringLiteral("暂无品牌数据")};
+    static const RankPanel supplierRanking{
+        .title = QStringLiteral("供应商库存"), .subtitle = QStringLiteral("按供应商汇总"),
+        .nameKeys = {"supplier_name", "name", "supplier"}, .countKeys = {"count", "quantity", "stock", "total"},
+        .amountKeys = {"cost", "amount", "total_cost"}, .unit = QStringLiteral("台"),
+        .emptyText = QStringLiteral("暂无供应商库存")};
+    QWidget *brandPanel = rankPanel(brandRanking, brands, &m_brandsExpanded, cost);
+    QWidget *supplierPanel = rankPanel(supplierRanking, suppliers, &m_suppliersExpanded, cost);
     blocks << grid({ageCard, brandCard}, 2) << grid({brandPanel, supplierPanel}, 2);
     return desktop_statistics_workbench::columnOf(blocks, 12);
 }
@@ -1107,49 +1107,46 @@ QWidget *DesktopStatisticsWorkbench::buildSales(bool cost)
                                    QMargins(16, 4, 16, 14), false);
     }
 
-    QWidget *staffPanel = nullptr;
-    if (m_salesFailed.staff) {
-        staffPanel = unknownPanel(QStringLiteral("店员销售排行"), QStringLiteral("按销售额排序"));
-    } else {
-        staffPanel = new DesktopPanel(
-            QStringLiteral("店员销售排行"), QStringLiteral("按销售额排序"), {},
-            rankList(m_staffRanking, {"staff_name", "name", "nickname", "operator_name"},
-                     {"sales_count", "count", "quantity", "total_quantity"}, {"total_amount", "amount", "sales_amount"},
-                     {"total_profit", "profit"}, QStringLiteral("单"), QStringLiteral("暂无店员销售数据"), &m_staffExpanded,
-                     cost, true),
-            QMargins(16, 4, 16, 14), false);
-    }
-    staffPanel->setObjectName(QStringLiteral("statsStaffRanking"));
-    QWidget *categoryPanel = nullptr;
-    if (m_salesFailed.category) {
-        categoryPanel = unknownPanel(QStringLiteral("分类销售排行"), QStringLiteral("按品类汇总"));
-    } else {
-        categoryPanel = new DesktopPanel(
-            QStringLiteral("分类销售排行"), QStringLiteral("按品类汇总"), {},
-            rankList(m_categoryRanking, {"category_name", "name", "brand", "title"},
-                     {"total_quantity", "quantity", "count", "sales_count"}, {"total_amount", "amount", "sales_amount"},
-                     {"total_profit", "profit"}, QStringLiteral("件"), QStringLiteral("暂无分类排行"), &m_categoryExpanded,
-                     cost, true),
-            QMargins(16, 4, 16, 14), false);
-    }
-    categoryPanel->setObjectName(QStringLiteral("statsCategoryRanking"));
+    static const RankPanel staffRanking{
+        .objectName = QStringLiteral("statsStaffRanking"), .title = QStringLiteral("店员销售排行"),
+        .subtitle = QStringLiteral("按销售额排序"), .nameKeys = {"staff_name", "name", "nickname", "operator_name"},
+        .countKeys = {"sales_count", "count", "quantity", "total_quantity"},
+        .amountKeys = {"total_amount", "amount", "sales_amount"}, .profitKeys = {"total_profit", "profit"},
+        .unit = QStringLiteral("单"), .emptyText = QStringLiteral("暂无店员销售数据"), .showProfit = true};
+    static const RankPanel categoryRanking{
+        .objectName = QStringLiteral("statsCategoryRanking"), .title = QStringLiteral("分类销售排行"),
+        .subtitle = QStringLiteral("按品类汇总"), .nameKeys = {"category_name", "name", "brand", "title"},
+        .countKeys = {"total_quantity", "quantity", "count", "sales_count"},
+        .amountKeys = {"total_amount", "amount", "sales_amount"}, .profitKeys = {"total_profit", "profit"},
+        .unit = QStringLiteral("件"), .emptyText = QStringLiteral("暂无分类排行"), .showProfit = true};
+    QWidget *staffPanel = rankPanel(staffRanking, m_staffRanking, &m_staffExpanded, cost, m_salesFailed.staff);
+    QWidget *categoryPanel = rankPanel(categoryRanking, m_categoryRanking, &m_categoryExpanded, cost,
+                                       m_salesFailed.category);
     blocks << grid({staffPanel, categoryPanel}, 2);
     return desktop_statistics_workbench::columnOf(blocks, 12);
 }
 
-QWidget *DesktopStatisticsWorkbench::rankList(const json::array &rows, std::initializer_list<std::string_view> nameKeys,
-                                              std::initializer_list<std::string_view> countKeys,
-                                              std::initializer_list<std::string_view> amountKeys,
-                                              std::initializer_list<std::string_view> profitKeys, const QString &unit,
-                                              const QString &emptyText, bool *expanded, bool cost, bool showProfit)
+QWidget *DesktopStatisticsWorkbench::rankPanel(const RankPanel &panel, const json::array &rows, bool *expanded,
+                                               bool cost, bool failed)
 {
+    QWidget *shown = failed ? unknownPanel(panel.title, panel.subtitle)
+                            : new DesktopPanel(panel.title, panel.subtitle, {}, rankList(panel, rows, expanded, cost),
+                                               QMargins(16, 4, 16, 14), false);
+    if (!panel.objectName.isEmpty())
+        shown->setObjectName(panel.objectName);
+    return shown;
+}
+
+QWidget *DesktopStatisticsWorkbench::rankList(const RankPanel &panel, const json::array &rows, bool *expanded, bool cost)
+{
+    const bool showProfit = panel.showProfit;
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("statsRankList"));
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     if (rows.empty()) {
-        auto *empty = desktop_statistics_workbench::label(emptyText, desktop_statistics_workbench::lightGrey, 13, QFont::Normal);
+        auto *empty = desktop_statistics_workbench::label(panel.emptyText, desktop_statistics_workbench::lightGrey, 13, QFont::Normal);
         empty->setAlignment(Qt::AlignCenter);
         layout->addSpacing(20);
         layout->addWidget(empty);
@@ -1171,7 +1168,7 @@ QWidget *DesktopStatisticsWorkbench::rankList(const json::array &rows, std::init
                                  .arg(i < 3 ? QStringLiteral("#FFF3BF") : QStringLiteral("#F3F4F6"))
                                  .arg(i < 3 ? QStringLiteral("#92400E") : QStringLiteral("#6B7280")));
         rowLayout->addWidget(badge);
-        QString name = first(row, nameKeys);
+        QString name = first(row, panel.nameKeys);
         const bool named = !name.isEmpty();
         if (name.isEmpty())
             name = QStringLiteral("未命名");
@@ -1181,15 +1178,15 @@ QWidget *DesktopStatisticsWorkbench::rankList(const json::array &rows, std::init
         nameLabel->setMinimumWidth(40);
         nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         rowLayout->addWidget(nameLabel, 1);
-        rowLayout->addWidget(desktop_statistics_workbench::label(display(pick(row, countKeys)) + AppScope::literal(this, unit), desktop_statistics_workbench::greyText, 12.5,
+        rowLayout->addWidget(desktop_statistics_workbench::label(display(pick(row, panel.countKeys)) + AppScope::literal(this, panel.unit), desktop_statistics_workbench::greyText, 12.5,
                                    QFont::Normal));
-        auto *amount = desktop_statistics_workbench::label(money(pick(row, amountKeys), showProfit ? false : !cost), desktop_statistics_workbench::darkText,
+        auto *amount = desktop_statistics_workbench::label(money(pick(row, panel.amountKeys), showProfit ? false : !cost), desktop_statistics_workbench::darkText,
                              13.5, QFont::Bold);
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         amount->setFixedWidth(88);
         rowLayout->addWidget(amount);
         if (showProfit) {
-            auto *profit = desktop_statistics_workbench::label(money(pick(row, profitKeys), !cost), cost ? QColor(0x05, 0x96, 0x69) : QColor(0x9C, 0xA3, 0xAF),
+            auto *profit = desktop_statistics_workbench::label(money(pick(row, panel.profitKeys), !cost), cost ? QColor(0x05, 0x96, 0x69) : QColor(0x9C, 0xA3, 0xAF),
                                  13, QFont::Bold);
             profit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             profit->setFixedWidth(80);

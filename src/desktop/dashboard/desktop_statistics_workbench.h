@@ -24,6 +24,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 class QScrollArea;
 class QToolButton;
@@ -135,11 +136,25 @@ private:
     QWidget *tabNotice(const TabState &state);
     // A panel of a block whose read failed: its title over the "--" mark.
     QWidget *unknownPanel(const QString &title, const QString &subtitle);
-    QWidget *rankList(const boost::json::array &rows, std::initializer_list<std::string_view> nameKeys,
-                      std::initializer_list<std::string_view> countKeys,
-                      std::initializer_list<std::string_view> amountKeys,
-                      std::initializer_list<std::string_view> profitKeys, const QString &unit, const QString &emptyText,
-                      bool *expanded, bool canViewCost, bool showProfit);
+    // A ranking panel (the brands, the suppliers, the staff, the categories): its words, and the keys its rows
+    // are read by, first key first.
+    struct RankPanel {
+        QString objectName; // none when empty
+        QString title;
+        QString subtitle;
+        std::vector<std::string_view> nameKeys;
+        std::vector<std::string_view> countKeys;
+        std::vector<std::string_view> amountKeys;
+        std::vector<std::string_view> profitKeys; // read only when the profit column is shown
+        QString unit;      // after each count
+        QString emptyText; // when there are no rows
+        bool showProfit = false;
+    };
+    // The panel of `rows`, or its "--" mark when its read failed. `expanded`: whether every row shows (else the
+    // first eight and a toggle).
+    QWidget *rankPanel(const RankPanel &panel, const boost::json::array &rows, bool *expanded, bool canViewCost,
+                       bool failed = false);
+    QWidget *rankList(const RankPanel &panel, const boost::json::array &rows, bool *expanded, bool canViewCost);
     int contentWidth() const;
 
     DesktopStatisticsHooks m_hooks;

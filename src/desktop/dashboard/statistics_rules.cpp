@@ -75,6 +75,11 @@ json::object asMap(const json::value *value)
 
 QString first(const json::object &map, Keys keys)
 {
+    return first(map, std::span<const std::string_view>(keys.begin(), keys.size()));
+}
+
+QString first(const json::object &map, std::span<const std::string_view> keys)
+{
     for (std::string_view key : keys) {
         const QString text = valueText(map.if_contains(key)).trimmed();
         if (!text.isEmpty() && text != QLatin1String("null"))
@@ -84,6 +89,11 @@ QString first(const json::object &map, Keys keys)
 }
 
 const json::value *pick(const json::object &map, Keys keys)
+{
+    return pick(map, std::span<const std::string_view>(keys.begin(), keys.size()));
+}
+
+const json::value *pick(const json::object &map, std::span<const std::string_view> keys)
 {
     for (std::string_view key : keys) {
         const json::value *value = map.if_contains(key);

@@ -14,6 +14,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -26,8 +27,10 @@ using DateRange = std::pair<QDate, QDate>;
 
 boost::json::object asMap(const boost::json::value *value);
 // The first value whose trimmed text is neither empty nor "null".
+QString first(const boost::json::object &map, std::span<const std::string_view> keys);
 QString first(const boost::json::object &map, Keys keys);
 // The value under the first key held with a non-null value.
+const boost::json::value *pick(const boost::json::object &map, std::span<const std::string_view> keys);
 const boost::json::value *pick(const boost::json::object &map, Keys keys);
 // Numbers as they are; other values as text without "," and "¥"; 0 when that does not parse.
 double toAmount(const boost::json::value *value);
