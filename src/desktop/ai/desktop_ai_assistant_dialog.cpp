@@ -657,7 +657,8 @@ QCoro::Task<void> DesktopAiAssistantDialog::openAction(AiAssistantAction action)
         const QString queryKey = record->queryKey;
         const QString id = record->id;
         const QString note = t(record->noteKey, record->noteChinese).arg(id);
-        const bool loaded = co_await recordLoads(endpoint, queryKey, id, this);
+        const ApiReadOwner owner(this);
+        const bool loaded = co_await recordLoads(endpoint, queryKey, id, owner);
         if (!self || m_closed)
             co_return;
         if (!loaded) {

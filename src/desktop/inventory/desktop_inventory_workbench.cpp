@@ -812,7 +812,8 @@ QCoro::Task<void> DesktopInventoryWorkbench::loadStaffs()
     const AuthContext context = co_await resolveAuthContext();
     if (!self || context.userId.isEmpty())
         co_return;
-    json::array options = co_await fetchInventoryStaffOptions(context.userId, this);
+    const ApiReadOwner owner(this);
+    json::array options = co_await fetchInventoryStaffOptions(context.userId, owner);
     if (!self)
         co_return;
     m_staffOptions = std::move(options);

@@ -186,7 +186,8 @@ QCoro::Task<void> InventoryRowActions::openNewPhoneDetail(json::object row, bool
     std::optional<json::object> unit = InventorySale::singleNewPhoneUnit(row);
     json::array fetched;
     if (!unit) {
-        fetched = co_await fetchDesktopNewPhoneUnits(row, this);
+        const ApiReadOwner owner(this);
+        fetched = co_await fetchDesktopNewPhoneUnits(row, owner);
         if (!self)
             co_return;
         if (fetched.size() == 1)
@@ -358,7 +359,8 @@ QCoro::Task<void> InventoryRowActions::editProduct(json::object row)
         m_host.select(row);
         std::optional<json::object> unit = InventorySale::singleNewPhoneUnit(row);
         if (!unit && (InventoryRows::isGroupedNewPhone(row) || InventoryRows::productId(row).isEmpty() || InventoryRows::qty(row) > 1)) {
-            const json::array fetched = co_await fetchDesktopNewPhoneUnits(row, this);
+            const ApiReadOwner owner(this);
+            const json::array fetched = co_await fetchDesktopNewPhoneUnits(row, owner);
             if (!self)
                 co_return;
             if (fetched.size() == 1) {

@@ -187,7 +187,8 @@ QCoro::Task<void> DesktopStoreSettingsDialog::load()
     m_loading = true;
     QString notice;
     try {
-        const boost::json::object store = co_await StoreProfileService::fetchStoreRecord(m_userId, this);
+        const ApiReadOwner owner(this);
+        const boost::json::object store = co_await StoreProfileService::fetchStoreRecord(m_userId, owner);
         if (!self)
             co_return;
         readFields();
@@ -208,7 +209,8 @@ QCoro::Task<void> DesktopStoreSettingsDialog::load()
     if (!self)
         co_return;
     if (m_form.city.trimmed().isEmpty()) {
-        const QString city = co_await StoreProfileService::defaultCityByIp(this);
+        const ApiReadOwner owner(this);
+        const QString city = co_await StoreProfileService::defaultCityByIp(owner);
         if (!self)
             co_return;
         if (!city.isEmpty() && m_form.city.trimmed().isEmpty())
@@ -237,7 +239,7 @@ QCoro::Task<void> DesktopStoreSettingsDialog::save()
     }
     setBusy(true);
     try {
-        const StoreProfileForm saved = co_await StoreProfileService::save(m_form, m_userId, this);
+        const StoreProfileForm saved = co_await StoreProfileService::save(m_form, m_userId);
         if (!self)
             co_return;
         m_form = saved;
@@ -299,7 +301,8 @@ QCoro::Task<void> DesktopStoreSettingsDialog::pickPlace()
     m_locating = false;
     if (!place)
         co_return;
-    const AddressResult completed = co_await StoreProfileService::completePlace(*place, this);
+    const ApiReadOwner owner(this);
+    const AddressResult completed = co_await StoreProfileService::completePlace(*place, owner);
     if (self)
         applyPlace(completed, true);
 }
@@ -313,7 +316,8 @@ QCoro::Task<void> DesktopStoreSettingsDialog::useCurrentPlace()
     std::optional<AddressResult> place;
     try {
         DeviceLocationService service;
-        place = co_await service.chooseLocation(this);
+        const ApiReadOwner owner(this);
+        place = co_await service.chooseLocation(owner);
     } catch (const LocationServiceException &error) {
         if (self)
             AppToast::show(this, tr(error.message()), 2000);

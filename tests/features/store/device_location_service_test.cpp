@@ -152,8 +152,7 @@ TEST(DeviceLocationRules, CityOfAnAddress)
 }
 
 // A page closed while a read for it waits: nothing more is asked for it (neither the client's retries nor the
-// service's own second try, nor the geocoding of a position found too late), and what it gets is what it gave;
-// a save the user asked for is still sent, its city taken from the form.
+// service's own second try, nor the geocoding of a position found too late), and what it gets is what it gave.
 TEST_F(DeviceLocationServiceTest, APageClosedWhileItsPlaceOrCityIsReadAsksNothingMoreForIt)
 {
     auto page = std::make_unique<QObject>();
@@ -165,9 +164,6 @@ TEST_F(DeviceLocationServiceTest, APageClosedWhileItsPlaceOrCityIsReadAsksNothin
         return TestBackend::json(R"({"success":false,"message":"Bad Gateway"})", 502);
     };
     backend.on("GET", "/api/geocoder-proxy.php", [&](const TestBackend::Request &) { return closeThePage(); });
-    backend.on("GET", "/api/ip-location.php", [&](const TestBackend::Request &) { return closeThePage(); });
-    backend.on("POST", "/api/save-store-simple.php", TestBackend::json(R"({"success":true})"));
-    backend.on("POST", "/api/manage-combined-poster-cache.php", TestBackend::json(R"({"success":true})"));
 
     AddressResult named;
     named.name = QStringLiteral("平安银行");
@@ -179,19 +175,6 @@ TEST_F(DeviceLocationServiceTest, APageClosedWhileItsPlaceOrCityIsReadAsksNothin
     EXPECT_EQ(completed.address, QString());
     EXPECT_EQ(completed.name, named.name);
     EXPECT_EQ(completed.city, named.city);
-
-    page = std::make_unique<QObject>();
-    closing = false;
-    StoreProfileForm form;
-    form.name = QStringLiteral("A店");
-    form.address = QStringLiteral("某路1号");
-    const StoreProfileForm saved = runTask(StoreProfileService::save(form, QStringLiteral("12"), page.get()));
-    EXPECT_EQ(page, nullptr);
-    EXPECT_EQ(backend.countTo("/api/ip-location.php"), 1);
-    ASSERT_EQ(backend.countTo("/api/save-store-simple.php"), 1);
-    EXPECT_EQ(saved.city, QString());
-    EXPECT_EQ(valueText(jsonObj(backend.requestsTo("/api/save-store-simple.php").front().body).if_contains("address")),
-              form.address);
 
     // The position comes when the page, and the service it held, have gone: no geocoding is asked for, the
     // coordinates stand.

@@ -480,7 +480,8 @@ QCoro::Task<void> InventoryDetailLoader::load(QPointer<InventoryOperationPage> p
         const QSet<QString> failed = s->failedImageUrls;
         bool gone = false;
         for (const auto &[endpoint, query] : candidates) {
-            const std::optional<json::object> reply = co_await tryGet(endpoint, query, page.data());
+            const ApiReadOwner owner(page.data());
+            const std::optional<json::object> reply = co_await tryGet(endpoint, query, owner);
             if (!page) {
                 gone = true;
                 break;

@@ -279,7 +279,7 @@ QCoro::Task<void> ToolPosterTemplatePage::deleteTemplate(json::object record)
         name = QStringLiteral("模板");
     bool confirmed = false;
     if (const Confirm confirm = tool_poster_template_page::confirmHook()) {
-        confirmed = co_await confirm(this, name);
+        confirmed = co_await confirm(this, name); // coawait-temporary: ok (the hook takes a plain pointer)
     } else {
         AppConfirmDialogOptions options;
         options.title = tr(QStringLiteral("确认删除"));

@@ -127,7 +127,7 @@ QCoro::Task<QString> StoreProfileService::defaultCityByIp(ApiReadOwner owner)
     co_return QString();
 }
 
-QCoro::Task<QString> StoreProfileService::determineCity(StoreProfileForm form, ApiReadOwner owner)
+QCoro::Task<QString> StoreProfileService::determineCity(StoreProfileForm form)
 {
     using store_profile_service::text;
     json::object store;
@@ -139,8 +139,9 @@ QCoro::Task<QString> StoreProfileService::determineCity(StoreProfileForm form, A
         co_return resolved;
     try {
         const auto freshQuery = store_profile_service::timeQuery();
+        // owner: none (the city serves a save, which goes on when its page has gone)
         const json::object reply = co_await getWithRetry(QStringLiteral("/api/ip-location.php"),
-                                                         freshQuery, false, owner);
+                                                         freshQuery, false);
         const json::value data = ResponseParser::unwrapDataMap(reply);
         const QString city =
             formatCommunityCityName(firstNonEmptyText({text(reply, "city"), text(data, "city")}, EmptyTexts::blankOrNull));
@@ -166,9 +167,9 @@ QString StoreProfileService::saveProblem(const StoreProfileForm &form)
     return QString();
 }
 
-QCoro::Task<StoreProfileForm> StoreProfileService::save(StoreProfileForm form, QString userId, ApiReadOwner owner)
+QCoro::Task<StoreProfileForm> StoreProfileService::save(StoreProfileForm form, QString userId)
 {
-    const QString city = co_await determineCity(form, owner);
+    const QString city = co_await determineCity(form);
     const std::optional<double> latitude = StoreProfile::latitudeIn(form.location) ? StoreProfile::latitudeIn(form.location) : form.latitude;
     const std::optional<double> longitude = StoreProfile::longitudeIn(form.location) ? StoreProfile::longitudeIn(form.location) : form.longitude;
     json::object body = StoreProfile::saveBody(form, userId, city, latitude, longitude);

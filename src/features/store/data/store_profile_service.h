@@ -33,18 +33,17 @@ public:
     // The network location's city for an empty form ("full_city_name" first); empty when none. Never fails.
     static QCoro::Task<QString> defaultCityByIp(ApiReadOwner owner = {});
     // The city sent with a save: the one the form's city, address or location give; else the network
-    // location's; else one read from the address, then from the location text. `owner`: the page the save is
-    // for; once it is gone the location is not asked for and the city comes from the form's texts.
-    static QCoro::Task<QString> determineCity(StoreProfileForm form, ApiReadOwner owner = {});
+    // location's; else one read from the address, then from the location text. It serves a save, not a page:
+    // a save once asked for decides its city in full, whether its page is still there or not.
+    static QCoro::Task<QString> determineCity(StoreProfileForm form);
 
     // The sentence of the first check a save fails (name, address, an 11-digit phone when one is given);
     // empty when the form may be saved.
     static QString saveProblem(const StoreProfileForm &form);
     // Sends the store (city decided now, coordinates from the location text or the form) and, once it is
     // saved, stores the body under `storeInfo` and `store_info`, sets `storeInfoUpdated`, writes the cache and
-    // starts clearing the poster caches. Gives the form as saved; request failures reach the caller. `owner`
-    // names the page for the city's read only: a save once asked for is sent even when the page has gone.
-    static QCoro::Task<StoreProfileForm> save(StoreProfileForm form, QString userId, ApiReadOwner owner = {});
+    // starts clearing the poster caches. Gives the form as saved; request failures reach the caller.
+    static QCoro::Task<StoreProfileForm> save(StoreProfileForm form, QString userId);
     // Asks the backend to drop the combined posters and removes the local poster keys. Never fails.
     static QCoro::Task<void> clearPosterCache(QString userId, QString reason);
     // A named place without an address gets one (and its city) from the backend's geocoder. Never fails.

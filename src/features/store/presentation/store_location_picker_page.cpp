@@ -204,7 +204,8 @@ QCoro::Task<void> StoreLocationPickerPage::loadCurrentLocation()
     if (!self)
         co_return;
     const DeviceLocationService service = m_service;
-    const AddressResult result = co_await service.reverseGeocode(point, this);
+    const ApiReadOwner owner(this);
+    const AddressResult result = co_await service.reverseGeocode(point, owner);
     if (!self)
         co_return;
     m_loadingCurrent = false;

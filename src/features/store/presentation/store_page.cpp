@@ -461,7 +461,8 @@ QCoro::Task<void> StorePage::loadStoreInfo()
     m_notice.clear();
     refresh();
     try {
-        const json::object store = co_await StoreProfileService::fetchStoreRecord(userId, this);
+        const ApiReadOwner owner(this);
+        const json::object store = co_await StoreProfileService::fetchStoreRecord(userId, owner);
         if (!self)
             co_return;
         if (!store.empty()) {
@@ -501,7 +502,8 @@ QCoro::Task<void> StorePage::fillDefaultCityByIp()
     QPointer<StorePage> self(this);
     if (!m_form.city.trimmed().isEmpty())
         co_return;
-    const QString city = co_await StoreProfileService::defaultCityByIp(this);
+    const ApiReadOwner owner(this);
+    const QString city = co_await StoreProfileService::defaultCityByIp(owner);
     if (self && !city.isEmpty() && m_form.city.trimmed().isEmpty()) {
         m_form.city = city;
         refresh();
@@ -525,7 +527,7 @@ QCoro::Task<void> StorePage::saveStoreInfo()
     refresh();
     bool saved = false;
     try {
-        const StoreProfileForm savedForm = co_await StoreProfileService::save(m_form, userId, this);
+        const StoreProfileForm savedForm = co_await StoreProfileService::save(m_form, userId);
         if (!self)
             co_return;
         m_form.city = savedForm.city;
@@ -648,7 +650,8 @@ QCoro::Task<void> StorePage::applyCityAction(QString code)
         try {
             json::object query;
             query["t"] = store_page::now();
-            const json::object reply = co_await StoreProfileService::getWithRetry(QStringLiteral("/api/ip-location.php"), query, false, this);
+            const ApiReadOwner owner(this);
+            const json::object reply = co_await StoreProfileService::getWithRetry(QStringLiteral("/api/ip-location.php"), query, false, owner);
             if (!self)
                 co_return;
             const json::value data = ResponseParser::unwrapDataMap(reply);
@@ -769,7 +772,8 @@ QCoro::Task<void> StorePage::openLocationPicker()
 
 QCoro::Task<AddressResult> StorePage::completePlace(AddressResult place)
 {
-    co_return co_await StoreProfileService::completePlace(std::move(place), this);
+    const ApiReadOwner owner(this);
+    co_return co_await StoreProfileService::completePlace(std::move(place), owner);
 }
 
 QCoro::Task<void> StorePage::pickUploadImage(QString kind)
