@@ -2,6 +2,7 @@
 
 #include "core/auth/session_generation.h"
 #include "core/images/image_download_bound.h"
+#include "core/network/process_network_manager.h"
 #include "core/network/reply_wait.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/app_storage_keys.h"
@@ -584,7 +585,7 @@ QNetworkAccessManager &httpClient()
 {
     CacheState &s = state();
     if (!s.http) {
-        s.http = new QNetworkAccessManager(QCoreApplication::instance());
+        s.http = newProcessNetworkManager();
         s.http->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, s.http,
                          &network_image_file_cache::stopDownloadsForQuit);

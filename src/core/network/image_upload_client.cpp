@@ -5,6 +5,7 @@
 #include "core/network/api_client.h"
 #include "core/network/api_exception.h"
 #include "core/network/http_client_error.h"
+#include "core/network/process_network_manager.h"
 #include "core/network/response_parser.h"
 #include "core/storage/app_storage.h"
 #include "core/images/app_image_url.h"
@@ -89,12 +90,13 @@ struct UploadStop {
 };
 using UploadStopPtr = std::shared_ptr<UploadStop>;
 
-// The client's own HTTP client, made on first use and kept for the life of the process.
+// The client's own HTTP client, made on first use and ended as the application object goes
+// (newProcessNetworkManager).
 QNetworkAccessManager &http()
 {
     static QPointer<QNetworkAccessManager> manager;
     if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        manager = newProcessNetworkManager();
     return *manager;
 }
 

@@ -5,6 +5,7 @@
 #include "core/images/image_download_bound.h"
 #include "core/images/image_decoding.h"
 #include "core/images/image_memory_cache.h"
+#include "core/network/process_network_manager.h"
 #include "core/utils/stable_hash.h"
 
 #include <QCoreApplication>
@@ -52,7 +53,7 @@ QNetworkAccessManager &directLoader()
 {
     static QPointer<QNetworkAccessManager> manager;
     if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        manager = newProcessNetworkManager();
     return *manager;
 }
 
