@@ -566,9 +566,12 @@ void abortRunningDownloads()
     CacheState &s = state();
     if (!s.http)
         return;
-    const QList<QNetworkReply *> replies = s.http->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
-    for (QNetworkReply *reply : replies)
-        abortUnlessFailed(reply); // one that has failed already finishes on its own
+    QList<QPointer<QNetworkReply>> replies;
+    for (QNetworkReply *reply : s.http->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly))
+        replies.append(reply);
+    for (const QPointer<QNetworkReply> &reply : replies)
+        if (reply && !reply->isFinished())
+            endUnfinished(reply.data()); // its download resumes as it goes, empty
 }
 
 // Once the event loop has stopped, a download still running would keep its task suspended for ever (its reply
@@ -604,12 +607,19 @@ QCoro::Task<QByteArray> downloadImageBytesNow(QString url)
     boundImageDownload(reply);
     QTimer connectGuard;
     connectGuard.setSingleShot(true);
-    QObject::connect(&connectGuard, &QTimer::timeout, reply, &QNetworkReply::abort);
+    // A connection not made in time ends the download as a time-out ends it (endUnfinished), not by an abort
+    // that the network thread's own failure of that connection could meet.
+    QObject::connect(&connectGuard, &QTimer::timeout, reply, [reply] { endUnfinished(reply); });
     QObject::connect(reply, &QNetworkReply::requestSent, &connectGuard, &QTimer::stop);
     connectGuard.start(limits.connectTimeoutMs);
 
-    co_await reply;
+    ReplyFinished replyWait(reply); // bounded by the connect guard and the transfer time-out
+    const bool finished = co_await replyWait;
     connectGuard.stop();
+    if (!finished) {
+        qCDebug(lcImageCache) << "image download ended unfinished";
+        co_return QByteArray();
+    }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool accepted = reply->error() == QNetworkReply::NoError && status >= 200 && status <= 399;
     QByteArray body = accepted ? reply->readAll() : QByteArray();
