@@ -37,14 +37,7 @@ void recordQtWarnings(QtMsgType type, const QMessageLogContext &context, const Q
     const QLatin1String category(context.category ? context.category : "default");
     // The offscreen platform says what it cannot do for a window; nothing of the program.
     const bool platformNote = message.startsWith(QLatin1String("This plugin does not support"));
-    // Qt's own race, not the client's: when a reply's time-out aborts it in the moment its connection closes, the
-    // network thread's error is already queued and reaches the aborted reply after its "canceled" error. The
-    // client aborts only replies that have not failed (abortUnlessFailed) and cannot see an error still in the
-    // queue; seen only on a starved machine.
-    const bool queuedErrorAfterAbort
-        = message == QLatin1String("QNetworkReplyImplPrivate::error: Internal problem, this method must only be called once.");
-    if (type != QtDebugMsg && type != QtInfoMsg && !category.startsWith(QLatin1String("qnz")) && !platformNote
-        && !queuedErrorAfterAbort)
+    if (type != QtDebugMsg && type != QtInfoMsg && !category.startsWith(QLatin1String("qnz")) && !platformNote)
         qtWarnings << category + QStringLiteral(": ") + message;
     if (previousHandler)
         previousHandler(type, context, message);

@@ -2,6 +2,7 @@
 
 #include "core/auth/session_generation.h"
 #include "core/images/image_download_bound.h"
+#include "core/network/process_network_manager.h"
 #include "core/network/reply_wait.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/app_storage_keys.h"
@@ -565,9 +566,12 @@ void abortRunningDownloads()
     CacheState &s = state();
     if (!s.http)
         return;
-    const QList<QNetworkReply *> replies = s.http->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
-    for (QNetworkReply *reply : replies)
-        abortUnlessFailed(reply); // one that has failed already finishes on its own
+    QList<QPointer<QNetworkReply>> replies;
+    for (QNetworkReply *reply : s.http->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly))
+        replies.append(reply);
+    for (const QPointer<QNetworkReply> &reply : replies)
+        if (reply && !reply->isFinished())
+            endUnfinished(reply.data()); // its download resumes as it goes, empty
 }
 
 // Once the event loop has stopped, a download still running would keep its task suspended for ever (its reply
@@ -584,7 +588,7 @@ QNetworkAccessManager &httpClient()
 {
     CacheState &s = state();
     if (!s.http) {
-        s.http = new QNetworkAccessManager(QCoreApplication::instance());
+        s.http = newProcessNetworkManager();
         s.http->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, s.http,
                          &network_image_file_cache::stopDownloadsForQuit);
@@ -603,12 +607,19 @@ QCoro::Task<QByteArray> downloadImageBytesNow(QString url)
     boundImageDownload(reply);
     QTimer connectGuard;
     connectGuard.setSingleShot(true);
-    QObject::connect(&connectGuard, &QTimer::timeout, reply, &QNetworkReply::abort);
+    // A connection not made in time ends the download as a time-out ends it (endUnfinished), not by an abort
+    // that the network thread's own failure of that connection could meet.
+    QObject::connect(&connectGuard, &QTimer::timeout, reply, [reply] { endUnfinished(reply); });
     QObject::connect(reply, &QNetworkReply::requestSent, &connectGuard, &QTimer::stop);
     connectGuard.start(limits.connectTimeoutMs);
 
-    co_await reply;
+    ReplyFinished replyWait(reply); // bounded by the connect guard and the transfer time-out
+    const bool finished = co_await replyWait;
     connectGuard.stop();
+    if (!finished) {
+        qCDebug(lcImageCache) << "image download ended unfinished";
+        co_return QByteArray();
+    }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool accepted = reply->error() == QNetworkReply::NoError && status >= 200 && status <= 399;
     QByteArray body = accepted ? reply->readAll() : QByteArray();

@@ -19,6 +19,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QCoroTimer>
@@ -270,14 +271,17 @@ ApiClient::ApiClient(ApiClientLimits limits, QObject *parent)
 {
     m_http.setAutoDeleteReplies(false);
     // Qt sends at most six requests to one host at a time and queues the rest: at the end of a session what is
-    // still out or queued is aborted, so nothing of the ended session leaves the client. Newest first: the queued
-    // requests are the newest, and aborting one still out frees its connection, to which the network thread would
-    // hand a queued request whose abort had not reached it yet.
+    // still out or queued is ended, so nothing of the ended session leaves the client. Each is ended as a time-out
+    // ends it (endUnfinished, never an abort that a failure the network thread has queued could meet): its wait
+    // resumes as the reply goes. Newest first: the queued requests are the newest, and ending one still out frees
+    // its connection, to which the network thread would hand a queued request whose end had not reached it yet.
     SessionGeneration::whenEnded(this, [this] {
-        const QList<QNetworkReply *> replies = m_http.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+        QList<QPointer<QNetworkReply>> replies;
+        for (QNetworkReply *reply : m_http.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly))
+            replies.append(reply);
         for (auto it = replies.crbegin(); it != replies.crend(); ++it)
-            if ((*it)->property(api_client::sessionReplyProperty).isValid() && (*it)->isRunning())
-                abortUnlessFailed(*it); // one that has failed already finishes on its own
+            if (*it && (*it)->property(api_client::sessionReplyProperty).isValid() && (*it)->isRunning())
+                endUnfinished(it->data());
     });
     m_baseUrl = QString::fromUtf8(BuildConfig::apiBaseUrl);
     while (m_baseUrl.endsWith(QLatin1Char('/')))
@@ -603,7 +607,12 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec, std::chrono::
         reply = m_http.post(request, toJsonBytes(body));
     else
         reply = m_http.sendCustomRequest(request, spec.method.toLatin1(), toJsonBytes(body));
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    // Deleted later once this exchange is over, unless it was ended (deleted) already.
+    const QPointer<QNetworkReply> heldReply(reply);
+    const auto releaseReply = qScopeGuard([heldReply] {
+        if (heldReply)
+            heldReply->deleteLater();
+    });
     if (spec.sessionGeneration)
         reply->setProperty(api_client::sessionReplyProperty, QVariant::fromValue(*spec.sessionGeneration));
     qCDebug(lcApi).noquote() << spec.method << path;
@@ -615,12 +624,12 @@ QCoro::Task<json::object> ApiClient::requestOnce(RequestSpec spec, std::chrono::
     if (sessionEndedSince(spec)) {
         // The session this request belonged to ended while it was out: whatever came back is no one's.
         if (!finished)
-            abortUnlessFailed(reply);
+            endUnfinished(replyWait.reply());
         qCInfo(lcApi).noquote() << "answer dropped, the session has ended:" << spec.method << path;
         throw ApiException::sessionEnded();
     }
     if (!finished) {
-        abortUnlessFailed(reply);
+        endUnfinished(replyWait.reply());
         if (traced)
             co_await writeFinanceTrace(QStringLiteral("http_timeout"), path, spec.method, query, std::nullopt,
                                        std::nullopt, std::nullopt, api_client::timeoutMessage);

@@ -5,6 +5,8 @@
 #include "core/network/api_client.h"
 #include "core/network/api_exception.h"
 #include "core/network/http_client_error.h"
+#include "core/network/process_network_manager.h"
+#include "core/network/reply_wait.h"
 #include "core/network/response_parser.h"
 #include "core/storage/app_storage.h"
 #include "core/images/app_image_url.h"
@@ -26,6 +28,7 @@
 #include <QRandomGenerator>
 #include <QUrl>
 #include <QCoroNetworkReply>
+#include <QScopeGuard>
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QTimer>
@@ -59,7 +62,8 @@ AppImageUploadRoad &uploadTestRoad()
 }
 
 // How one upload was stopped from outside (its caller, its time limit, the end of its session), and the request
-// it is waiting for, which a stop aborts.
+// it is waiting for, which a stop ends (endUnfinished: never an abort that a failure the network thread has
+// queued for the request could meet).
 struct UploadStop {
     enum class Reason { none, aborted, timedOut, sessionEnded };
     Reason reason = Reason::none;
@@ -71,7 +75,7 @@ struct UploadStop {
             return;
         reason = why;
         if (reply)
-            reply->abort();
+            endUnfinished(reply.data());
     }
     static std::exception_ptr failureFor(Reason why)
     {
@@ -89,12 +93,13 @@ struct UploadStop {
 };
 using UploadStopPtr = std::shared_ptr<UploadStop>;
 
-// The client's own HTTP client, made on first use and kept for the life of the process.
+// The client's own HTTP client, made on first use and ended as the application object goes
+// (newProcessNetworkManager).
 QNetworkAccessManager &http()
 {
     static QPointer<QNetworkAccessManager> manager;
     if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        manager = newProcessNetworkManager();
     return *manager;
 }
 
@@ -209,7 +214,12 @@ QCoro::Task<RawReply> send(QNetworkRequest request, QByteArray jsonBody, QHttpMu
     QNetworkReply *reply = multiPart ? http().post(request, multiPart) : http().post(request, jsonBody);
     if (multiPart)
         multiPart->setParent(reply);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    // Deleted later once this exchange is over, unless a stop or the connect guard ended (deleted) it already.
+    const QPointer<QNetworkReply> heldReply(reply);
+    const auto releaseReply = qScopeGuard([heldReply] {
+        if (heldReply)
+            heldReply->deleteLater();
+    });
 
     // The connection has its own, shorter limit: it counts until the first bytes of the request are on their
     // way (or a reply starts), not for the whole upload of a large photo.
@@ -218,7 +228,7 @@ QCoro::Task<RawReply> send(QNetworkRequest request, QByteArray jsonBody, QHttpMu
     bool connectTimedOut = false;
     QObject::connect(&connectGuard, &QTimer::timeout, reply, [reply, &connectTimedOut] {
         connectTimedOut = true;
-        reply->abort();
+        endUnfinished(reply);
     });
     QObject::connect(reply, &QNetworkReply::uploadProgress, &connectGuard, [&connectGuard](qint64 sent, qint64) {
         if (sent > 0)
@@ -229,13 +239,16 @@ QCoro::Task<RawReply> send(QNetworkRequest request, QByteArray jsonBody, QHttpMu
     connectGuard.start(limits().connect);
 
     stop->reply = reply;
-    auto replyAwaiter = qCoro(reply);
-    co_await replyAwaiter.waitForFinished(std::chrono::milliseconds(-1));
+    // Bounded by the connect guard, the transfer time-out and the stops; resumes unfinished when one ended it.
+    ReplyFinished replyWait(reply);
+    const bool finished = co_await replyWait;
     stop->reply = nullptr;
     connectGuard.stop();
     if (file)
         file->close();
     stop->throwIfStopped();
+    if (!finished)
+        throw HttpClientError(connectTimedOut ? HttpClientError::Kind::connectionTimeout : HttpClientError::Kind::cancel);
 
     const QByteArray bytes = reply->readAll();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

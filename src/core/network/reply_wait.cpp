@@ -34,6 +34,11 @@ ReplyFinished::ReplyFinished(QNetworkReply *reply, std::chrono::milliseconds lim
 {
 }
 
+ReplyFinished::ReplyFinished(QNetworkReply *reply)
+    : m_reply(reply)
+{
+}
+
 ReplyFinished::ReplyFinished(const ReplyFinished &other)
     : m_reply(other.m_reply)
     , m_limit(other.m_limit)
@@ -69,15 +74,22 @@ void ReplyFinished::await_suspend(std::coroutine_handle<> waiter)
     };
     m_state->onFinished = QObject::connect(m_reply, &QNetworkReply::finished, [settle] { settle(true); });
     m_state->onDestroyed = QObject::connect(m_reply, &QObject::destroyed, [settle] { settle(false); });
+    if (!m_limit)
+        return;
     m_state->timer = new QTimer();
     m_state->timer->setSingleShot(true);
     QObject::connect(m_state->timer, &QTimer::timeout, [settle] { settle(false); });
-    m_state->timer->start(m_limit);
+    m_state->timer->start(*m_limit);
 }
 
 bool ReplyFinished::await_resume() const noexcept
 {
     return m_state ? m_state->finished : m_finishedAtOnce;
+}
+
+void endUnfinished(QNetworkReply *reply)
+{
+    delete reply;
 }
 
 void abortUnlessFailed(QNetworkReply *reply)

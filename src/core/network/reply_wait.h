@@ -6,7 +6,7 @@
 //   ReplyFinished replyWait(reply, limit);
 //   const bool finished = co_await replyWait;
 //   if (!finished)
-//       abortUnlessFailed(reply);
+//       endUnfinished(replyWait.reply());
 #pragma once
 
 #include <QPointer>
@@ -14,6 +14,7 @@
 #include <chrono>
 #include <coroutine>
 #include <memory>
+#include <optional>
 
 class QNetworkReply;
 
@@ -21,6 +22,8 @@ class ReplyFinished
 {
 public:
     ReplyFinished(QNetworkReply *reply, std::chrono::milliseconds limit);
+    // Without a limit of its own: for a reply bounded otherwise (its transfer time-out, a guard of the caller).
+    explicit ReplyFinished(QNetworkReply *reply);
     // A copy waits on its own: the coroutine machinery may copy the awaiter before it suspends on it.
     ReplyFinished(const ReplyFinished &other);
     ReplyFinished &operator=(const ReplyFinished &) = delete;
@@ -30,16 +33,28 @@ public:
     void await_suspend(std::coroutine_handle<> waiter);
     // Whether the reply finished (else the limit ran out, or the reply was destroyed unfinished).
     bool await_resume() const noexcept;
+    // The reply awaited, or null once it has been destroyed.
+    QNetworkReply *reply() const { return m_reply.data(); }
 
 private:
     struct State;
 
     QPointer<QNetworkReply> m_reply;
-    std::chrono::milliseconds m_limit;
+    std::optional<std::chrono::milliseconds> m_limit;
     bool m_finishedAtOnce = false;
     std::shared_ptr<State> m_state; // made as the wait suspends
 };
 
-// Aborts `reply` if it is still under way and has raised no error of its own: a reply that failed (a closed
-// connection) has ended its exchange already, and aborting it makes the network layer report its error twice.
+// Ends a reply nobody waits for any more although it has not finished (its time ran out, its session or its
+// screen ended): it is deleted at once (null: nothing), which stops its request on the network thread, and
+// what that thread has already queued for it goes with it. Its finished() does not come; a ReplyFinished
+// awaiting it resumes as not finished. Aborting it instead would race that thread: an error it queued just
+// before the abort (a connection closed as the time ran out) would reach a reply already failed as cancelled,
+// and Qt reports the second error as its own internal fault. Never call it from a slot of the reply's own
+// signals.
+void endUnfinished(QNetworkReply *reply);
+
+// Aborts `reply` if it is still under way and has raised no error of its own, for a caller whose wait resumes
+// only on finished(), never on the reply's destruction (a QCoro wait). It cannot see an error the network thread
+// has queued but not yet delivered; endUnfinished can.
 void abortUnlessFailed(QNetworkReply *reply);

@@ -3,12 +3,15 @@
 #include "core/images/image_download_bound.h"
 #include "core/images/local_image_path.h"
 #include "core/network/http_client_error.h"
+#include "core/network/reply_wait.h"
 #include "core/utils/timeout_exception.h"
 
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QCoroNetworkReply>
 
@@ -23,12 +26,19 @@ QCoro::Task<QByteArray> downloadImageBytes(std::shared_ptr<QNetworkAccessManager
     QNetworkRequest request{QUrl(address)};
     request.setRawHeader("Accept", "image/*,*/*");
     QNetworkReply *reply = http->get(request);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    // Deleted later once this download is over, unless its time-out ended (deleted) it already.
+    const QPointer<QNetworkReply> heldReply(reply);
+    const auto releaseReply = qScopeGuard([heldReply] {
+        if (heldReply)
+            heldReply->deleteLater();
+    });
     boundImageDownload(reply);
-    auto replyAwaiter = qCoro(reply);
-    const bool finished = co_await replyAwaiter.waitForFinished(timeLimit);
-    if (!finished && !reply->isFinished()) {
-        reply->abort();
+    // Ended, not aborted, when its time runs out: a failure the network thread has already queued for it would
+    // reach a reply failed as cancelled, which Qt reports as its own fault (endUnfinished).
+    ReplyFinished replyWait(reply, timeLimit);
+    const bool finished = co_await replyWait;
+    if (!finished) {
+        endUnfinished(replyWait.reply());
         throw TimeoutException(QStringLiteral("image download timed out"));
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

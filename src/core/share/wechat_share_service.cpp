@@ -1,6 +1,7 @@
 #include "core/share/wechat_share_service.h"
 
 #include "build_config.h"
+#include "core/network/process_network_manager.h"
 #include "core/share/share_image_source.h"
 
 #include <QBuffer>
@@ -55,13 +56,13 @@ State &state()
     return s;
 }
 
-// The download client: made on first use and kept by the application object for the life of the process
-// (the handle owns nothing).
+// The download client: made on first use and ended as the application object goes (newProcessNetworkManager;
+// the handle owns nothing).
 std::shared_ptr<QNetworkAccessManager> downloadClient()
 {
     static QPointer<QNetworkAccessManager> client;
     if (!client)
-        client = new QNetworkAccessManager(QCoreApplication::instance());
+        client = newProcessNetworkManager();
     return std::shared_ptr<QNetworkAccessManager>(client.data(), [](QNetworkAccessManager *) {});
 }
 

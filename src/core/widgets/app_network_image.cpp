@@ -5,6 +5,8 @@
 #include "core/images/image_download_bound.h"
 #include "core/images/image_decoding.h"
 #include "core/images/image_memory_cache.h"
+#include "core/network/process_network_manager.h"
+#include "core/network/reply_wait.h"
 #include "core/utils/stable_hash.h"
 
 #include <QCoreApplication>
@@ -15,6 +17,8 @@
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVariantAnimation>
@@ -52,7 +56,7 @@ QNetworkAccessManager &directLoader()
 {
     static QPointer<QNetworkAccessManager> manager;
     if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        manager = newProcessNetworkManager();
     return *manager;
 }
 
@@ -508,14 +512,21 @@ QCoro::Task<void> AppNetworkImage::loadDirect(quint64 generation, QString addres
     request.setTransferTimeout(20'000);
     QNetworkReply *reply = directLoader().get(request);
     boundImageDownload(reply);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) { r->deleteLater(); });
-    // The download is this picture's alone: once the picture is gone it stops, and this task ends at once (the
-    // guard is already cleared when `destroyed` comes). Left running, it would download for no one, and at
-    // exit, with its loader deleted before it finishes, its task would never end.
-    QObject::connect(this, &QObject::destroyed, reply, &QNetworkReply::abort);
-    auto replyAwaiter = qCoro(reply);
-    co_await replyAwaiter.waitForFinished(std::chrono::milliseconds(-1));
-    if (!self || !m_generation.isCurrent(generation) || key != m_wantedKey)
+    // Deleted later once this load is over, unless it was ended (deleted) already.
+    const QPointer<QNetworkReply> heldReply(reply);
+    const auto releaseReply = qScopeGuard([heldReply] {
+        if (heldReply)
+            heldReply->deleteLater();
+    });
+    // The download is this picture's alone: once the picture is gone it is ended, and this task ends at once
+    // (the guard is already cleared when `destroyed` comes). Left running, it would download for no one. Ended,
+    // not aborted: a failure the network thread has queued for it (a refused status as the picture goes) would
+    // reach a reply already failed as cancelled, which Qt reports as its own fault (endUnfinished).
+    QObject::connect(this, &QObject::destroyed, reply, [reply] { endUnfinished(reply); });
+    // Also resumes when the reply goes unfinished (the picture gone, its loader deleted at exit).
+    ReplyFinished replyWait(reply);
+    const bool finished = co_await replyWait;
+    if (!finished || !self || !m_generation.isCurrent(generation) || key != m_wantedKey)
         co_return;
     if (reply->error() != QNetworkReply::NoError) {
         qCInfo(lcNetworkImage) << "direct load failed:" << reply->error();

@@ -1,0 +1,83 @@
+#include "core/network/reply_wait.h"
+
+#include "support/async_test.h"
+#include "support/queued_reply_error.h"
+
+#include <QMessageLogContext>
+#include <QNetworkReply>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace {
+namespace reply_wait_test {
+
+QStringList qtWarnings;
+QtMessageHandler previousHandler = nullptr;
+
+void recordQtWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const QLatin1String category(context.category ? context.category : "default");
+    if (type != QtDebugMsg && type != QtInfoMsg && !category.startsWith(QLatin1String("qnz")))
+        qtWarnings << message;
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+class ReplyWaitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qtWarnings.clear();
+        previousHandler = qInstallMessageHandler(recordQtWarnings);
+    }
+    void TearDown() override { qInstallMessageHandler(previousHandler); }
+};
+
+// Awaits `reply` and says how the wait resumed (and how many times).
+struct Waiter {
+    int resumed = 0;
+    bool finished = false;
+
+    QCoro::Task<void> wait(QNetworkReply *reply)
+    {
+        ReplyFinished replyWait(reply);
+        finished = co_await replyWait;
+        ++resumed;
+    }
+};
+
+} // namespace reply_wait_test
+using reply_wait_test::ReplyWaitTest;
+} // namespace
+
+// The race of a starved machine, held still: the line under a request closes and the network thread queues the
+// failure; the time-out ends the reply before that failure is delivered. Aborting it then made Qt report a
+// second error ("this method must only be called once"); ending it drops what was queued.
+TEST_F(ReplyWaitTest, AReplyEndedWhileItsFailureIsQueuedResumesItsWaitOnceAndRaisesNothingMore)
+{
+    using namespace reply_wait_test;
+    QueuedReplyError line;
+    QPointer<QNetworkReply> reply = line.holdRequest();
+    ASSERT_TRUE(reply);
+    int failures = 0;
+    int finishes = 0;
+    QObject::connect(reply, &QNetworkReply::errorOccurred, [&failures] { ++failures; });
+    QObject::connect(reply, &QNetworkReply::finished, [&finishes] { ++finishes; });
+    Waiter waiter;
+    QCoro::Task<void> waiting = waiter.wait(reply);
+    ASSERT_TRUE(line.closeLineAndWaitUntilTheFailureIsQueued());
+    ASSERT_EQ(reply->error(), QNetworkReply::NoError) << "the failure was to be queued, not delivered";
+
+    endUnfinished(reply);
+    EXPECT_FALSE(reply);
+    EXPECT_EQ(waiter.resumed, 1);
+    EXPECT_FALSE(waiter.finished);
+    settleUntilIdle();
+    EXPECT_EQ(waiter.resumed, 1);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(finishes, 0);
+    EXPECT_TRUE(qtWarnings.isEmpty()) << qtWarnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(waiting.isReady());
+}
