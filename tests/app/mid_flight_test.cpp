@@ -9,17 +9,16 @@
 // sign-out at once.
 #include "app/area_registrations.h"
 #include "core/auth/session_generation.h"
-#include "core/widgets/app_confirm_dialog.h"
 #include "desktop/profile/desktop_profile_workbench.h"
 #include "desktop/shell/desktop_module_registry.h"
 #include "desktop/shell/desktop_root_shell.h"
 #include "support/line_proxy.h"
 #include "support/nothing_pending.h"
+#include "support/sign_out_steps.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
 
 #include <QMessageLogContext>
-#include <QPushButton>
 #include <QSet>
 
 #include <memory>
@@ -80,8 +79,7 @@ protected:
         limits.request = std::chrono::milliseconds(300);
         limits.transfer = std::chrono::milliseconds(400); // past the exchange's limit, as in the application
         limits.retryStep = std::chrono::milliseconds(150);
-        ApiClient::instance().setLimitsForTesting(limits);
-        DesktopProfileWorkbench::setFigureRetryPauseForTesting(std::chrono::milliseconds(100));
+        ApiClient::instance().setLimits(limits); // the profile's figures pause by the same step
         qtWarnings.clear();
         previousHandler = qInstallMessageHandler(recordQtWarnings);
     }
@@ -92,8 +90,7 @@ protected:
         EXPECT_TRUE(waitUntilNothingPending());
         qInstallMessageHandler(previousHandler);
         EXPECT_TRUE(qtWarnings.isEmpty()) << qtWarnings.join(QLatin1Char('\n')).toStdString();
-        ApiClient::instance().setLimitsForTesting(limitsBefore);
-        DesktopProfileWorkbench::setFigureRetryPauseForTesting(std::chrono::milliseconds(350));
+        ApiClient::instance().setLimits(limitsBefore);
         WidgetFixture::TearDown();
         line.reset();
     }
@@ -131,12 +128,7 @@ protected:
     // Account menu, 退出登录, 退出: the session ends, then the window goes as the routes replace it.
     void signOut()
     {
-        auto running = shell->confirmLogout();
-        AppDialogFrame *dialog = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (dialog = shell->findChild<AppDialogFrame *>()) != nullptr; }));
-        dialog->findChild<QPushButton *>("appDialogConfirm")->click();
-        ASSERT_TRUE(waitUntil([&] { return running.isReady(); }));
-        EXPECT_FALSE(AppStorage::isLoggedIn());
+        ASSERT_NO_FATAL_FAILURE(signOutThroughAccountMenu(*shell, replacedWith));
         shell.reset();
     }
 
