@@ -6,7 +6,8 @@
 // next try; then the test runs past every pause and time-out. A frame resumed into a page or a service that has
 // gone stops the test under the sanitizers (a freed read) or the checking allocator (a double free); a Qt warning
 // in the session fails it. Then the counter's flow twenty times: the line dropped, Sales Stats, then Me, and a
-// sign-out at once.
+// sign-out at once. Then every page of the route manifest, pushed through the application's own navigator and
+// ended the same ways: the session's end replacing every route, or the page popped.
 #include "app/area_registrations.h"
 #include "app/quindaroz_app.h"
 #include "core/auth/auth_session_cleanup.h"
@@ -277,6 +278,7 @@ protected:
         if (ending == Ending::signOut) {
             EXPECT_TRUE(runTask(AuthSessionCleanup::performLocalLogout()));
             navigator()->pushNamedAndRemoveUntil(signInRoute(), nullptr);
+            EXPECT_EQ(navigator()->routes().size(), 1);
         } else if (opened && opened->isActive()) {
             EXPECT_TRUE(navigator()->currentRoute() == opened ? navigator()->pop() : navigator()->closeRoute(opened));
         }
