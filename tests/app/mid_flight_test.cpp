@@ -17,7 +17,6 @@
 #include "core/routing/desktop_module_request.h"
 #include "core/routing/miniapp_route_manifest.h"
 #include "features/auth/data/auth_service.h"
-#include "desktop/profile/desktop_profile_workbench.h"
 #include "desktop/shell/desktop_module_registry.h"
 #include "desktop/shell/desktop_root_shell.h"
 #include "support/line_proxy.h"
