@@ -263,6 +263,7 @@ protected:
         const int dropped = line->dropped();
         QPointer<AppRoute> opened = navigator()->pushNamed(route);
         ASSERT_TRUE(opened);
+        const QPointer<QWidget> shown = opened->page();
         const auto endpointsSeen = [&] {
             const QStringList since = pageReadsSince(seen);
             return int(QSet<QString>(since.cbegin(), since.cend()).size());
@@ -281,13 +282,23 @@ protected:
         } else if (opened && opened->isActive()) {
             EXPECT_TRUE(navigator()->currentRoute() == opened ? navigator()->pop() : navigator()->closeRoute(opened));
         }
-        // The closed pages go as the application's loop lets them go, on its next turn: what is posted first,
-        // then the deferred deletions (the test's waits outside a loop would keep them until the reads end).
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(waitUntilNothingPending()) << "reads still under way after the page went";
+        EXPECT_TRUE(waitUntilGoneAndNothingPending()) << "reads still under way after the page went";
+        EXPECT_FALSE(shown) << "the page outlived its route";
         settleEvents();
         line->setMode(LineProxy::Mode::pass);
+    }
+
+    // Until nothing is pending, the loop turned as the application's own turns it: what is posted first, then the
+    // deferred deletions. A closed route's page goes that way once its transition is over; the test's waits,
+    // outside a loop of their own, would keep it alive, and its reads going, until they ended.
+    static bool waitUntilGoneAndNothingPending()
+    {
+        return waitUntil([] {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return ApiClient::instance().runningRequests() == 0 && settleUntilIdle()
+                   && ApiClient::instance().runningRequests() == 0;
+        });
     }
 
     // The reads the client sent through the line since `from`, the account check left out (it goes with every
@@ -381,7 +392,7 @@ TEST_F(MidFlightRoutes, EveryRouteEndedWhileItsReadsAreOutOrPausingLeavesNothing
         const bool reads = !pageReadsSince(before).isEmpty();
         if (opened && opened->isActive())
             navigator()->closeRoute(opened);
-        ASSERT_TRUE(waitUntilNothingPending());
+        ASSERT_TRUE(waitUntilGoneAndNothingPending());
         DesktopModuleRequest::resetForTesting(); // a module switch's request, with no main window to take it
         if (!reads) {
             silent << spec.route;
