@@ -201,10 +201,13 @@ protected:
         limitsBefore = ApiClient::instance().limits();
         ASSERT_NO_FATAL_FAILURE(signIn());
         runTask(AppStorage::setString(QStringLiteral("web_bridge_initial_route"), quietRoute()));
-        // The same short limits as the modules' cases, given as the application is configured.
+        // Short limits, given as the application is configured: the modules' pauses, and an exchange long enough
+        // for a request to reach the line before the client gives up on it while a stock-in page lays itself out
+        // under the sanitizers on a busy machine (with the modules' 300 ms, a closed line there became time-outs
+        // the line never saw).
         QuindarozApp::Options options;
-        options.network.request = std::chrono::milliseconds(300);
-        options.network.transfer = std::chrono::milliseconds(400);
+        options.network.request = std::chrono::milliseconds(1000);
+        options.network.transfer = std::chrono::milliseconds(1200);
         options.network.retryStep = std::chrono::milliseconds(150);
         app = std::make_unique<QuindarozApp>(options);
         app->attach();
