@@ -60,6 +60,7 @@ QuindarozApp::QuindarozApp(Options options, QObject *parent)
     m_languageController = new LanguageController(std::make_shared<AppStorageLanguageStore>(), {}, this);
     // Created together, in this order, and never replaced.
     ApiClient *client = &ApiClient::instance();
+    client->setLimits(m_options.network);
     m_authService = std::make_unique<AuthService>(client);
     m_dashboardService = std::make_unique<DashboardService>(client);
     m_inventoryService = std::make_unique<InventoryService>(*client);

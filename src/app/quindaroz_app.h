@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/startup_prefetch.h"
+#include "core/network/api_client.h"
 
 #include <QObject>
 #include <QPointer>
@@ -33,6 +34,7 @@ struct QuindarozAppOptions {
     StartupPrefetchDelays prefetch;
     std::chrono::milliseconds imageCleanupDelay{12'000};
     std::chrono::milliseconds frameInterval{16}; // the wait between tries while the navigator is not ready
+    ApiClientLimits network; // the backend client's time limits and retry pauses, given to it at construction
 };
 
 class QuindarozApp : public QObject

@@ -6,20 +6,26 @@
 // next try; then the test runs past every pause and time-out. A frame resumed into a page or a service that has
 // gone stops the test under the sanitizers (a freed read) or the checking allocator (a double free); a Qt warning
 // in the session fails it. Then the counter's flow twenty times: the line dropped, Sales Stats, then Me, and a
-// sign-out at once.
+// sign-out at once. Then every page of the route manifest, pushed through the application's own navigator and
+// ended the same ways: the session's end replacing every route, or the page popped.
 #include "app/area_registrations.h"
+#include "app/quindaroz_app.h"
+#include "core/auth/auth_session_cleanup.h"
 #include "core/auth/session_generation.h"
-#include "core/widgets/app_confirm_dialog.h"
-#include "desktop/profile/desktop_profile_workbench.h"
+#include "core/images/app_image_url.h"
+#include "core/routing/app_navigator.h"
+#include "core/routing/desktop_module_request.h"
+#include "core/routing/miniapp_route_manifest.h"
+#include "features/auth/data/auth_service.h"
 #include "desktop/shell/desktop_module_registry.h"
 #include "desktop/shell/desktop_root_shell.h"
 #include "support/line_proxy.h"
 #include "support/nothing_pending.h"
+#include "support/sign_out_steps.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
 
 #include <QMessageLogContext>
-#include <QPushButton>
 #include <QSet>
 
 #include <memory>
@@ -73,8 +79,7 @@ protected:
         limits.request = std::chrono::milliseconds(300);
         limits.transfer = std::chrono::milliseconds(400); // past the exchange's limit, as in the application
         limits.retryStep = std::chrono::milliseconds(150);
-        ApiClient::instance().setLimitsForTesting(limits);
-        DesktopProfileWorkbench::setFigureRetryPauseForTesting(std::chrono::milliseconds(100));
+        ApiClient::instance().setLimits(limits); // the profile's figures pause by the same step
         qtWarnings.clear();
         previousHandler = qInstallMessageHandler(recordQtWarnings);
     }
@@ -85,8 +90,7 @@ protected:
         EXPECT_TRUE(waitUntilNothingPending());
         qInstallMessageHandler(previousHandler);
         EXPECT_TRUE(qtWarnings.isEmpty()) << qtWarnings.join(QLatin1Char('\n')).toStdString();
-        ApiClient::instance().setLimitsForTesting(limitsBefore);
-        DesktopProfileWorkbench::setFigureRetryPauseForTesting(std::chrono::milliseconds(350));
+        ApiClient::instance().setLimits(limitsBefore);
         WidgetFixture::TearDown();
         line.reset();
     }
@@ -124,12 +128,7 @@ protected:
     // Account menu, 退出登录, 退出: the session ends, then the window goes as the routes replace it.
     void signOut()
     {
-        auto running = shell->confirmLogout();
-        AppDialogFrame *dialog = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (dialog = shell->findChild<AppDialogFrame *>()) != nullptr; }));
-        dialog->findChild<QPushButton *>("appDialogConfirm")->click();
-        ASSERT_TRUE(waitUntil([&] { return running.isReady(); }));
-        EXPECT_FALSE(AppStorage::isLoggedIn());
+        ASSERT_NO_FATAL_FAILURE(signOutThroughAccountMenu(*shell, replacedWith));
         shell.reset();
     }
 
@@ -174,8 +173,150 @@ protected:
     QStringList replacedWith;
 };
 
+
+// The pages of the route manifest, pushed through the application's own navigator over a quiet page of its own
+// (the home page reloads its figures whenever a page above it closes).
+class MidFlightRoutes : public SessionFixture
+{
+protected:
+    static QString quietRoute() { return QStringLiteral("/pkg-tools/note-list/note-list"); }
+    static QString signInRoute() { return QStringLiteral("/pages/login/login"); }
+
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        DesktopModuleRequest::resetForTesting();
+        installSampleShop(shop, backend);
+        line = std::make_unique<LineProxy>(backend.port());
+        ApiClient::instance().setBaseUrlForTesting(line->baseUrl());
+        // Pictures come straight from the shop: the line breaks the client's reads, not the picture cache's.
+        AppImageUrl::setImageHostForTesting(backend.baseUrl() + QStringLiteral("/images"));
+        limitsBefore = ApiClient::instance().limits();
+        ASSERT_NO_FATAL_FAILURE(signIn());
+        runTask(AppStorage::setString(QStringLiteral("web_bridge_initial_route"), quietRoute()));
+        // Short limits, given as the application is configured: the modules' pauses, and an exchange long enough
+        // for a request to reach the line before the client gives up on it while a stock-in page lays itself out
+        // under the sanitizers on a busy machine (with the modules' 300 ms, a closed line there became time-outs
+        // the line never saw).
+        QuindarozApp::Options options;
+        options.network.request = std::chrono::milliseconds(1000);
+        options.network.transfer = std::chrono::milliseconds(1200);
+        options.network.retryStep = std::chrono::milliseconds(150);
+        app = std::make_unique<QuindarozApp>(options);
+        app->attach();
+        ASSERT_EQ(navigator()->currentRoute()->name(), quietRoute());
+        ASSERT_TRUE(waitUntilNothingPending());
+        qtWarnings.clear();
+        previousHandler = qInstallMessageHandler(recordQtWarnings);
+    }
+    void TearDown() override
+    {
+        app.reset();
+        EXPECT_TRUE(waitUntilNothingPending());
+        qInstallMessageHandler(previousHandler);
+        EXPECT_TRUE(qtWarnings.isEmpty()) << qtWarnings.join(QLatin1Char('\n')).toStdString();
+        ApiClient::instance().setLimits(limitsBefore);
+        SessionFixture::TearDown();
+        line.reset();
+        AppImageUrl::setImageHostForTesting(QString());
+        DesktopModuleRequest::resetForTesting();
+    }
+
+    AppNavigator *navigator() const { return app->navigator(); }
+
+    // The sample owner signed in through the client's own sign-in, over a passing line.
+    void signIn()
+    {
+        line->setMode(LineProxy::Mode::pass);
+        const SampleAccount &owner = shop.accounts().front();
+        AuthService auth;
+        const AuthResult result = runTask(auth.loginByPassword(QString::fromStdString(owner.phone), QString::fromStdString(owner.password)));
+        ASSERT_TRUE(result.success) << result.message.toStdString();
+    }
+
+    // Signed in, and the quiet page the only route.
+    void standOnQuietPage()
+    {
+        line->setMode(LineProxy::Mode::pass);
+        if (!AppStorage::isLoggedIn())
+            ASSERT_NO_FATAL_FAILURE(signIn());
+        const QList<AppRoute *> routes = navigator()->routes();
+        if (routes.size() != 1 || routes.first()->name() != quietRoute())
+            navigator()->pushNamedAndRemoveUntil(quietRoute(), nullptr);
+        ASSERT_TRUE(waitUntilNothingPending());
+        ApiClient::instance().clearCache();
+    }
+
+    // One case: `route` pushed over the quiet page with the line broken by `fault`, ended by `ending` at `moment`
+    // (the session's end replacing every route with the sign-in page, as a sign-out or an expiry does, or the
+    // page popped), then run past every pause and time-out. `queued`: more than six of its reads were out when
+    // it ended.
+    void endRouteMidFlight(const QString &route, Fault fault, Ending ending, Moment moment, bool &queued)
+    {
+        ASSERT_NO_FATAL_FAILURE(standOnQuietPage());
+        line->setMode(fault == Fault::timeOut ? LineProxy::Mode::hold : LineProxy::Mode::drop);
+        const qsizetype seen = line->paths().size();
+        const int dropped = line->dropped();
+        QPointer<AppRoute> opened = navigator()->pushNamed(route);
+        ASSERT_TRUE(opened);
+        const QPointer<QWidget> shown = opened->page();
+        const auto endpointsSeen = [&] {
+            const QStringList since = pageReadsSince(seen);
+            return int(QSet<QString>(since.cbegin(), since.cend()).size());
+        };
+        ASSERT_TRUE(waitUntil([&] {
+            const qsizetype reads = pageReadsSince(seen).size();
+            if (moment == Moment::laterReads)
+                return endpointsSeen() >= 2 || reads >= 3 || (reads > 0 && ApiClient::instance().runningRequests() == 0);
+            return fault == Fault::timeOut ? reads > 0 : reads > 0 && line->dropped() > dropped;
+        })) << "no read reached the line";
+        queued = ApiClient::instance().runningRequests() > 6;
+        if (ending == Ending::signOut) {
+            EXPECT_TRUE(runTask(AuthSessionCleanup::performLocalLogout()));
+            navigator()->pushNamedAndRemoveUntil(signInRoute(), nullptr);
+            EXPECT_EQ(navigator()->routes().size(), 1);
+        } else if (opened && opened->isActive()) {
+            EXPECT_TRUE(navigator()->currentRoute() == opened ? navigator()->pop() : navigator()->closeRoute(opened));
+        }
+        EXPECT_TRUE(waitUntilGoneAndNothingPending()) << "reads still under way after the page went";
+        EXPECT_FALSE(shown) << "the page outlived its route";
+        settleEvents();
+        line->setMode(LineProxy::Mode::pass);
+    }
+
+    // Until nothing is pending, the loop turned as the application's own turns it: what is posted first, then the
+    // deferred deletions. A closed route's page goes that way once its transition is over; the test's waits,
+    // outside a loop of their own, would keep it alive, and its reads going, until they ended.
+    static bool waitUntilGoneAndNothingPending()
+    {
+        return waitUntil([] {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return ApiClient::instance().runningRequests() == 0 && settleUntilIdle()
+                   && ApiClient::instance().runningRequests() == 0;
+        });
+    }
+
+    // The reads the client sent through the line since `from`, the account check left out (it goes with every
+    // navigation, whatever the page).
+    QStringList pageReadsSince(qsizetype from) const
+    {
+        QStringList reads;
+        for (const QString &path : line->paths().mid(from))
+            if (path != QLatin1String("/api/check-user-status.php"))
+                reads << path;
+        return reads;
+    }
+
+    SampleShop shop{QNZ_FIXTURES_DIR "/sample_shop"};
+    std::unique_ptr<LineProxy> line;
+    ApiClientLimits limitsBefore;
+    std::unique_ptr<QuindarozApp> app;
+};
+
 } // namespace mid_flight_test
 using mid_flight_test::MidFlight;
+using mid_flight_test::MidFlightRoutes;
 } // namespace
 
 TEST_F(MidFlight, EveryModuleEndedWhileItsReadsAreOutOrPausingLeavesNothingToResume)
@@ -217,4 +358,103 @@ TEST_F(MidFlight, LineDroppedSalesStatsThenMeAndASignOutAtOnceTwentyTimes)
         settleEvents();
     }
     EXPECT_EQ(replacedWith.size(), 20);
+}
+
+// Every page of the route manifest ended mid-flight, the same eight ways, through the application's navigator.
+// A route that sends no read of its own when opened gets no fault case, as no case could wait for a read that
+// never comes: the module switches (their page is a module of the main window, ended above; over the quiet page
+// they only post their request), the pages that read only once used or given a record (the product, sale and
+// stock-in pages opened without one, the notes, the sharing and spec pages, the password reset), and the dialogs
+// of the receipt settings and the web introduction. Each is opened once over a passing line and closed (a dialog
+// going with its page must end the coroutine that waits for it), and the list of them is checked, so a route
+// that starts to read, or stops, is seen. The sign-in and sign-up routes open the home route while signed in
+// (they replace the stack with it), whose own cases cover that page. Of the routes, only the home route has more
+// than six reads out at once: its cases end it with reads queued behind the six a host takes.
+TEST_F(MidFlightRoutes, EveryRouteEndedWhileItsReadsAreOutOrPausingLeavesNothingToResume)
+{
+    using namespace mid_flight_test;
+    const QStringList openHomeWhenSignedIn{QStringLiteral("/pages/login/login"), QStringLiteral("/pages/register/register")};
+    QStringList silent;
+    int endedWithReadsQueued = 0;
+    for (const MiniappRouteSpec &spec : miniappRouteManifest()) {
+        const QString route = u'/' + spec.route;
+        if (openHomeWhenSignedIn.contains(route))
+            continue;
+        SCOPED_TRACE(route.toStdString());
+        ASSERT_NO_FATAL_FAILURE(standOnQuietPage());
+        const qsizetype before = line->paths().size();
+        QPointer<AppRoute> opened = navigator()->pushNamed(route);
+        ASSERT_TRUE(waitUntilNothingPending());
+        const bool reads = !pageReadsSince(before).isEmpty();
+        if (opened && opened->isActive())
+            navigator()->closeRoute(opened);
+        ASSERT_TRUE(waitUntilGoneAndNothingPending());
+        DesktopModuleRequest::resetForTesting(); // a module switch's request, with no main window to take it
+        if (!reads) {
+            silent << spec.route;
+            continue;
+        }
+        for (const Fault fault : {Fault::timeOut, Fault::closedLine}) {
+            for (const Ending ending : {Ending::signOut, Ending::pageClosed}) {
+                for (const Moment moment : {Moment::firstRead, Moment::laterReads}) {
+                    SCOPED_TRACE(QStringLiteral("%1%2%3")
+                                     .arg(fault == Fault::timeOut ? QStringLiteral("time-out") : QStringLiteral("closed line"),
+                                          ending == Ending::signOut ? QStringLiteral(" sign-out") : QStringLiteral(" page closed"),
+                                          moment == Moment::firstRead ? QStringLiteral(", first read") : QStringLiteral(", later reads"))
+                                     .toStdString());
+                    bool queued = false;
+                    ASSERT_NO_FATAL_FAILURE(endRouteMidFlight(route, fault, ending, moment, queued));
+                    endedWithReadsQueued += queued ? 1 : 0;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(silent, QStringList({
+                          QStringLiteral("pages/inventory/inventory"),
+                          QStringLiteral("pkg-tools/receipt-print/receipt-print"),
+                          QStringLiteral("pkg-tools/shop-display/shop-display"),
+                          QStringLiteral("pages/profile/profile"),
+                          QStringLiteral("pkg-account/tonghangquan/tonghangquan"),
+                          QStringLiteral("pages/product-edit/product-edit"),
+                          QStringLiteral("pages/product-detail/product-detail"),
+                          QStringLiteral("pkg-tools/sale-detail/sale-detail"),
+                          QStringLiteral("pkg-finance/finance-list/finance-list"),
+                          QStringLiteral("pkg-account/referral/referral"),
+                          QStringLiteral("pages/add-sale/add-sale"),
+                          QStringLiteral("pages/statistics/statistics"),
+                          QStringLiteral("pkg-tools/product-share/product-share"),
+                          QStringLiteral("pkg-repair/repair-list/repair-list"),
+                          QStringLiteral("pkg-recycle/add-recycle/add-recycle"),
+                          QStringLiteral("pkg-customer/customer-detail/customer-detail"),
+                          QStringLiteral("pkg-repair/repair-detail/repair-detail"),
+                          QStringLiteral("pkg-repair/repair-print/repair-print"),
+                          QStringLiteral("pkg-finance/reports/reports"),
+                          QStringLiteral("pkg-customer/customer-list/customer-list"),
+                          QStringLiteral("pages/customer-select/customer-select"),
+                          QStringLiteral("pkg-staff/add-staff/add-staff"),
+                          QStringLiteral("pkg-customer/add-debt/add-debt"),
+                          QStringLiteral("pkg-customer/debt-detail/debt-detail"),
+                          QStringLiteral("pkg-repair/add-repair/add-repair"),
+                          QStringLiteral("pkg-tools/new-phone-specs/new-phone-specs"),
+                          QStringLiteral("pkg-recycle/recycle-detail/recycle-detail"),
+                          QStringLiteral("pkg-supplier/suppliers/suppliers"),
+                          QStringLiteral("pkg-tools/note-list/note-list"),
+                          QStringLiteral("pkg-staff/staff-management/staff-management"),
+                          QStringLiteral("pkg-account/forgot-password/forgot-password"),
+                          QStringLiteral("pkg-recycle/recycle-register/recycle-register"),
+                          QStringLiteral("pkg-staff/staff-detail/staff-detail"),
+                          QStringLiteral("pkg-supplier/supplier-list/supplier-list"),
+                          QStringLiteral("pkg-finance/finance-stats/finance-stats"),
+                          QStringLiteral("pages/batch-entry/mock-inventory"),
+                          QStringLiteral("pkg-supplier/supplier-detail/supplier-detail"),
+                          QStringLiteral("pkg-recycle/recycle-price/recycle-price"),
+                          QStringLiteral("pkg-account/referral-records/referral-records"),
+                          QStringLiteral("pkg-account/withdrawal-records/withdrawal-records"),
+                          QStringLiteral("pkg-finance/finance-detail/finance-detail"),
+                          QStringLiteral("pkg-account/language/language"),
+                          QStringLiteral("pages/entry-select/entry-select"),
+                          QStringLiteral("pkg-account/web-intro/web-intro"),
+                          QStringLiteral("pages/tonghangquan/tonghangquan"),
+                      }));
+    EXPECT_GT(endedWithReadsQueued, 0) << "no route was ended with reads queued behind the six";
 }

@@ -52,7 +52,17 @@ void LineProxy::accept()
             if (m_mode == Mode::pass)
                 link->client->write(bytes);
         });
-        connect(link->upstream, &QTcpSocket::disconnected, this, [this, link] { close(link); });
+        // The backend closes each connection once it has answered: a passing line hands on the rest of the reply
+        // and then closes its side gracefully (an abort would throw away what is still buffered for the client).
+        connect(link->upstream, &QTcpSocket::disconnected, this, [this, link] {
+            if (m_mode != Mode::pass || !link->client || link->client->state() != QAbstractSocket::ConnectedState) {
+                close(link);
+                return;
+            }
+            if (link->upstream)
+                link->client->write(link->upstream->readAll());
+            link->client->disconnectFromHost(); // its `disconnected` closes the link once the bytes are out
+        });
         link->upstream->connectToHost(QHostAddress::LocalHost, quint16(m_backendPort));
         if (client->bytesAvailable() > 0)
             fromClient(link);

@@ -68,7 +68,7 @@ struct ApiPostOptions {
     std::optional<std::chrono::milliseconds> timeLimit;
 };
 
-// Time limits; tests shorten them.
+// Time limits and retry pauses of every exchange, set by the application's options (QuindarozAppOptions::network).
 struct ApiClientLimits {
     std::chrono::milliseconds request{10'000};  // one exchange, from sending to the complete reply
     std::chrono::milliseconds transfer{20'000}; // no bytes moving (connect, send, receive)
@@ -117,8 +117,8 @@ public:
     void setBaseUrlForTesting(const QString &baseUrl);
     // Milliseconds since the epoch, for the read cache's times.
     void setClockForTesting(std::function<qint64()> nowMs);
-    // Shorter limits and pauses for tests that run reads into their time-out and retries.
-    void setLimitsForTesting(ApiClientLimits limits) { m_limits = limits; }
+    // The time limits and retry pauses of the requests asked from now on.
+    void setLimits(ApiClientLimits limits) { m_limits = limits; }
     ApiClientLimits limits() const { return m_limits; }
 
     // Requests asked and not yet answered (their retries and pauses included); answers from the cache never

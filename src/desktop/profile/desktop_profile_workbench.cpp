@@ -86,8 +86,6 @@ json::object overlay(json::object stored, const json::object &fresh)
     return stored;
 }
 
-std::chrono::milliseconds figureRetryPause{350};
-
 } // namespace desktop_profile_workbench
 } // namespace
 
@@ -95,7 +93,7 @@ DesktopProfileWorkbench::DesktopProfileWorkbench(int refreshToken, bool isActive
                                                  QWidget *parent, bool waitForArgs)
     : QWidget(parent)
     , m_hooks(std::move(hooks))
-    , m_service(std::make_unique<ProfileService>(nullptr, desktop_profile_workbench::figureRetryPause, this))
+    , m_service(std::make_unique<ProfileService>(nullptr, std::nullopt, this))
 {
     setObjectName(QStringLiteral("desktopProfileWorkbench"));
     m_args.refreshToken = refreshToken;
@@ -176,11 +174,6 @@ QStringList DesktopProfileWorkbench::shortcutIds() const
         ids << id;
     }
     return ids;
-}
-
-void DesktopProfileWorkbench::setFigureRetryPauseForTesting(std::chrono::milliseconds pause)
-{
-    desktop_profile_workbench::figureRetryPause = pause;
 }
 
 QCoro::Task<void> DesktopProfileWorkbench::triggerShortcut(QString id)

@@ -60,9 +60,6 @@ public:
     QCoro::Task<void> triggerShortcut(QString id);
     QCoro::Task<void> signIn();
 
-    // The pause before a failed figure is asked again, for the pages built from here on; tests shorten it.
-    static void setFigureRetryPauseForTesting(std::chrono::milliseconds pause);
-
     bool isLoading() const { return m_loading; }
     const QList<ProfileFigure> &figures() const { return m_figures; }
     QString installedVersion() const { return m_installedVersion; }

@@ -9,6 +9,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/i18n_text.h"
 #include "desktop/shell/desktop_barrier_dialog.h"
+#include "core/widgets/dialog_finished.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -25,7 +26,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <qcoro/qcoronetworkreply.h>
-#include <qcoro/qcorosignal.h>
 
 
 QString desktopChannelIntroKindName(DesktopChannelIntroKind kind)
@@ -427,7 +427,9 @@ QCoro::Task<void> showIntroDialog(QWidget *parent, DesktopChannelIntroKind kind,
                                                                          dialog, customerServiceCodeAddress);
     dialog->bodyLayout()->addWidget(body, 1);
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    // Ends also when the dialog goes with its page (a route closed, a sign-out) without finishing.
+    DialogFinished finished(dialog.data());
+    co_await finished;
     if (dialog)
         dialog->deleteLater();
 }

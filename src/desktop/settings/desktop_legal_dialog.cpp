@@ -1,11 +1,11 @@
 #include "desktop/settings/desktop_legal_dialog.h"
 
 #include "desktop/shell/desktop_barrier_dialog.h"
+#include "core/widgets/dialog_finished.h"
 
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 QSize desktopLegalDialogSize(const QSize &windowSize)
 {
@@ -40,7 +40,9 @@ QCoro::Task<void> showDesktopLegalDialog(QWidget *parent, LegalDocumentType type
     dialog->bodyLayout()->addWidget(scroll);
 
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    // Ends also when the dialog goes with its page (a route closed, a sign-out) without finishing.
+    DialogFinished finished(dialog.data());
+    co_await finished;
     if (dialog)
         dialog->deleteLater();
 }

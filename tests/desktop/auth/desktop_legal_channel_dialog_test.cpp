@@ -17,6 +17,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 template<typename Dialog = QDialog>
@@ -157,4 +160,30 @@ TEST(DesktopChannelIntroDialog, MiniProgramCodeReadsBackAsTheBuildLink)
     EXPECT_EQ(read.codes.first().rawValue.value_or(QString()), QString::fromUtf8(BuildConfig::miniProgramCodeText));
     dialog->reject();
     EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 20000));
+}
+
+// The page a dialog was opened from goes first (a route closed, a sign-out): the dialog dies with it unfinished,
+// and the wait for it ends all the same.
+TEST(DesktopLegalChannelDialogs, TheirWaitEndsWhenTheyGoWithTheirWindowUnfinished)
+{
+    const std::function<QCoro::Task<void>(QWidget *)> shows[] = {
+        [](QWidget *window) { return showDesktopLegalDialog(window, LegalDocumentType::privacyPolicy); },
+        [](QWidget *window) { return showDesktopChannelIntroDialog(window, DesktopChannelIntroKind::web); },
+        [](QWidget *window) { return showDesktopChannelIntroDialog(window, DesktopChannelIntroKind::miniProgram); },
+    };
+    for (const auto &show : shows) {
+        auto window = std::make_unique<QWidget>();
+        window->resize(1200, 900);
+        window->show();
+        bool ended = false;
+        // The closure outlives the coroutine that uses its captures.
+        auto opener = [&]() -> QCoro::Task<void> {
+            co_await show(window.get());
+            ended = true;
+        };
+        auto running = opener();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QDialog *>() != nullptr; }, 20000));
+        window.reset();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 20000)) << "the wait outlived its dialog";
+    }
 }

@@ -6,12 +6,11 @@
 // test; the session ends with nothing left running.
 #include "shell_fixture.h"
 
-#include "core/widgets/app_confirm_dialog.h"
 #include "desktop/dashboard/desktop_statistics_workbench.h"
 #include "desktop/profile/desktop_profile_workbench.h"
 #include "desktop/shell/desktop_module_registry.h"
+#include "support/sign_out_steps.h"
 
-#include <QPushButton>
 #include <QSignalSpy>
 
 void registerDashboardModules(DesktopModuleRegistry &modules);
@@ -111,13 +110,7 @@ protected:
     {
         runTask(shell->switchModule(QStringLiteral("statistics")));
         ASSERT_TRUE(waitUntil([&] { return ApiClient::instance().runningRequests() > 0; }));
-        auto running = shell->confirmLogout();
-        AppDialogFrame *dialog = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (dialog = shell->findChild<AppDialogFrame *>()) != nullptr; }));
-        dialog->findChild<QPushButton *>("appDialogConfirm")->click();
-        ASSERT_TRUE(waitUntil([&] { return running.isReady(); }));
-        EXPECT_FALSE(AppStorage::isLoggedIn());
-        EXPECT_EQ(replacedWith.value(replacedWith.size() - 1), QStringLiteral("/pages/login/login"));
+        ASSERT_NO_FATAL_FAILURE(signOutThroughAccountMenu(*shell, replacedWith));
         // The window goes with the routes it was replaced by; what it had under way ends without it.
         shell.reset();
         ASSERT_TRUE(waitUntil([&] { return ApiClient::instance().runningRequests() == 0 && backend.idle(); }));

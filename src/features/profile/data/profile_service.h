@@ -17,16 +17,18 @@
 
 #include <chrono>
 #include <exception>
+#include <optional>
 
 class ApiClient;
 
 class ProfileService
 {
 public:
-    // `client`: null for ApiClient::instance(). `retryPause`: the wait before a failed figure is asked again.
+    // `client`: null for ApiClient::instance(). `retryPause`: the wait before a failed figure is asked again;
+    // none: the client's own retry step at the time of the load (ApiClientLimits::retryStep), as the figure's
+    // second ask is one more step of the same back-off as the client's tries before it.
     // `owner`: the page the figures are for; once it is destroyed nothing more is asked for it.
-    explicit ProfileService(ApiClient *client = nullptr,
-                            std::chrono::milliseconds retryPause = std::chrono::milliseconds(350),
+    explicit ProfileService(ApiClient *client = nullptr, std::optional<std::chrono::milliseconds> retryPause = std::nullopt,
                             QObject *owner = nullptr);
 
     // The reply of /api/get-user-info.php as it is; request failures reach the caller.
@@ -56,7 +58,7 @@ private:
     static boost::json::object loadFailure(std::exception_ptr error);
 
     ApiClient *m_client;
-    std::chrono::milliseconds m_retryPause;
+    std::optional<std::chrono::milliseconds> m_retryPause;
     QPointer<QObject> m_owner;
     bool m_owned;
 };
