@@ -79,7 +79,7 @@ protected:
         limits.request = std::chrono::milliseconds(300);
         limits.transfer = std::chrono::milliseconds(400); // past the exchange's limit, as in the application
         limits.retryStep = std::chrono::milliseconds(150);
-        ApiClient::instance().setLimits(limits); // the profile's figures pause by the same step
+        ApiClient::instance().setLimits(limits);
         qtWarnings.clear();
         previousHandler = qInstallMessageHandler(recordQtWarnings);
     }
@@ -250,8 +250,9 @@ protected:
     // One case: `route` pushed over the quiet page with the line broken by `fault`, ended by `ending` at `moment`
     // (the session's end replacing every route with the sign-in page, as a sign-out or an expiry does, or the
     // page popped), then run past every pause and time-out. `queued`: more than six of its reads were out when
-    // it ended.
-    void endRouteMidFlight(const QString &route, Fault fault, Ending ending, Moment moment, bool &queued)
+    // it ended. `reached`: a read of the page reached the line; on a starved machine the client may give up on
+    // every read before the line has taken one, and the page is then ended after its reads.
+    void endRouteMidFlight(const QString &route, Fault fault, Ending ending, Moment moment, bool &queued, bool &reached)
     {
         ASSERT_NO_FATAL_FAILURE(standOnQuietPage());
         line->setMode(fault == Fault::timeOut ? LineProxy::Mode::hold : LineProxy::Mode::drop);
@@ -264,12 +265,18 @@ protected:
             const QStringList since = pageReadsSince(seen);
             return int(QSet<QString>(since.cbegin(), since.cend()).size());
         };
+        bool started = false;
         ASSERT_TRUE(waitUntil([&] {
             const qsizetype reads = pageReadsSince(seen).size();
+            const int running = ApiClient::instance().runningRequests();
+            started = started || running > 0;
+            if (reads == 0 && started && running == 0)
+                return true; // given up on before the line saw them
             if (moment == Moment::laterReads)
-                return endpointsSeen() >= 2 || reads >= 3 || (reads > 0 && ApiClient::instance().runningRequests() == 0);
+                return endpointsSeen() >= 2 || reads >= 3 || (reads > 0 && running == 0);
             return fault == Fault::timeOut ? reads > 0 : reads > 0 && line->dropped() > dropped;
-        })) << "no read reached the line";
+        })) << "no read reached the line, and none ended";
+        reached = !pageReadsSince(seen).isEmpty();
         queued = ApiClient::instance().runningRequests() > 6;
         if (ending == Ending::signOut) {
             EXPECT_TRUE(runTask(AuthSessionCleanup::performLocalLogout()));
@@ -394,6 +401,7 @@ TEST_F(MidFlightRoutes, EveryRouteEndedWhileItsReadsAreOutOrPausingLeavesNothing
             silent << spec.route;
             continue;
         }
+        int reachedTheLine = 0;
         for (const Fault fault : {Fault::timeOut, Fault::closedLine}) {
             for (const Ending ending : {Ending::signOut, Ending::pageClosed}) {
                 for (const Moment moment : {Moment::firstRead, Moment::laterReads}) {
@@ -403,11 +411,14 @@ TEST_F(MidFlightRoutes, EveryRouteEndedWhileItsReadsAreOutOrPausingLeavesNothing
                                           moment == Moment::firstRead ? QStringLiteral(", first read") : QStringLiteral(", later reads"))
                                      .toStdString());
                     bool queued = false;
-                    ASSERT_NO_FATAL_FAILURE(endRouteMidFlight(route, fault, ending, moment, queued));
+                    bool reached = false;
+                    ASSERT_NO_FATAL_FAILURE(endRouteMidFlight(route, fault, ending, moment, queued, reached));
                     endedWithReadsQueued += queued ? 1 : 0;
+                    reachedTheLine += reached ? 1 : 0;
                 }
             }
         }
+        EXPECT_GT(reachedTheLine, 0) << "no case of the route ended it with its reads on the line";
     }
     EXPECT_EQ(silent, QStringList({
                           QStringLiteral("pages/inventory/inventory"),

@@ -93,7 +93,7 @@ DesktopProfileWorkbench::DesktopProfileWorkbench(int refreshToken, bool isActive
                                                  QWidget *parent, bool waitForArgs)
     : QWidget(parent)
     , m_hooks(std::move(hooks))
-    , m_service(std::make_unique<ProfileService>(nullptr, std::nullopt, this))
+    , m_service(std::make_unique<ProfileService>(nullptr, ProfileService::figureRetryPause, this))
 {
     setObjectName(QStringLiteral("desktopProfileWorkbench"));
     m_args.refreshToken = refreshToken;

@@ -26,7 +26,7 @@ qint64 nowMs()
 } // namespace profile_service
 } // namespace
 
-ProfileService::ProfileService(ApiClient *client, std::optional<std::chrono::milliseconds> retryPause, QObject *owner)
+ProfileService::ProfileService(ApiClient *client, std::chrono::milliseconds retryPause, QObject *owner)
     : m_client(client)
     , m_retryPause(retryPause)
     , m_owner(owner)
@@ -36,7 +36,7 @@ ProfileService::ProfileService(ApiClient *client, std::optional<std::chrono::mil
 
 ProfileService::Reads ProfileService::reads() const
 {
-    return Reads{&client(), m_retryPause.value_or(client().limits().retryStep), m_owner, m_owned};
+    return Reads{&client(), m_retryPause, m_owner, m_owned};
 }
 
 ApiClient &ProfileService::client() const

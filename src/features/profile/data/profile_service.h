@@ -17,18 +17,16 @@
 
 #include <chrono>
 #include <exception>
-#include <optional>
 
 class ApiClient;
 
 class ProfileService
 {
 public:
-    // `client`: null for ApiClient::instance(). `retryPause`: the wait before a failed figure is asked again;
-    // none: the client's own retry step at the time of the load (ApiClientLimits::retryStep), as the figure's
-    // second ask is one more step of the same back-off as the client's tries before it.
+    // `client`: null for ApiClient::instance(). `retryPause`: the wait before a failed figure is asked again.
     // `owner`: the page the figures are for; once it is destroyed nothing more is asked for it.
-    explicit ProfileService(ApiClient *client = nullptr, std::optional<std::chrono::milliseconds> retryPause = std::nullopt,
+    static constexpr std::chrono::milliseconds figureRetryPause{350};
+    explicit ProfileService(ApiClient *client = nullptr, std::chrono::milliseconds retryPause = figureRetryPause,
                             QObject *owner = nullptr);
 
     // The reply of /api/get-user-info.php as it is; request failures reach the caller.
@@ -58,7 +56,7 @@ private:
     static boost::json::object loadFailure(std::exception_ptr error);
 
     ApiClient *m_client;
-    std::optional<std::chrono::milliseconds> m_retryPause;
+    std::chrono::milliseconds m_retryPause;
     QPointer<QObject> m_owner;
     bool m_owned;
 };
