@@ -22,32 +22,17 @@
 #include "support/line_proxy.h"
 #include "support/nothing_pending.h"
 #include "support/sign_out_steps.h"
+#include "support/qt_warnings.h"
 #include "support/sample_shop/sample_shop_routes.h"
 #include "support/widget_fixture.h"
 
-#include <QMessageLogContext>
 #include <QSet>
 
 #include <memory>
+#include <optional>
 
 namespace {
 namespace mid_flight_test {
-
-// The warnings and errors Qt itself raises (the client's own categories, "qnz.*", log the faults it meets on
-// purpose).
-QStringList qtWarnings;
-QtMessageHandler previousHandler = nullptr;
-
-void recordQtWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    const QLatin1String category(context.category ? context.category : "default");
-    // The offscreen platform says what it cannot do for a window; nothing of the program.
-    const bool platformNote = message.startsWith(QLatin1String("This plugin does not support"));
-    if (type != QtDebugMsg && type != QtInfoMsg && !category.startsWith(QLatin1String("qnz")) && !platformNote)
-        qtWarnings << category + QStringLiteral(": ") + message;
-    if (previousHandler)
-        previousHandler(type, context, message);
-}
 
 // The modules of the walk over failed loads.
 const QStringList modules{QStringLiteral("dashboard"), QStringLiteral("statistics"), QStringLiteral("inventory"),
@@ -80,16 +65,17 @@ protected:
         limits.transfer = std::chrono::milliseconds(400); // past the exchange's limit, as in the application
         limits.retryStep = std::chrono::milliseconds(150);
         ApiClient::instance().setLimits(limits);
-        qtWarnings.clear();
-        previousHandler = qInstallMessageHandler(recordQtWarnings);
+        qtWarnings.emplace();
     }
     void TearDown() override
     {
         shell.reset();
         page.reset();
         EXPECT_TRUE(waitUntilNothingPending());
-        qInstallMessageHandler(previousHandler);
-        EXPECT_TRUE(qtWarnings.isEmpty()) << qtWarnings.join(QLatin1Char('\n')).toStdString();
+        if (qtWarnings) {
+            EXPECT_TRUE(qtWarnings->warnings().isEmpty()) << qtWarnings->text();
+        }
+        qtWarnings.reset();
         ApiClient::instance().setLimits(limitsBefore);
         WidgetFixture::TearDown();
         line.reset();
@@ -171,6 +157,7 @@ protected:
     std::unique_ptr<DesktopRootShell> shell;
     std::unique_ptr<QWidget> page;
     QStringList replacedWith;
+    std::optional<QtWarningRecorder> qtWarnings;
 };
 
 
@@ -206,15 +193,16 @@ protected:
         app->attach();
         ASSERT_EQ(navigator()->currentRoute()->name(), quietRoute());
         ASSERT_TRUE(waitUntilNothingPending());
-        qtWarnings.clear();
-        previousHandler = qInstallMessageHandler(recordQtWarnings);
+        qtWarnings.emplace();
     }
     void TearDown() override
     {
         app.reset();
         EXPECT_TRUE(waitUntilNothingPending());
-        qInstallMessageHandler(previousHandler);
-        EXPECT_TRUE(qtWarnings.isEmpty()) << qtWarnings.join(QLatin1Char('\n')).toStdString();
+        if (qtWarnings) {
+            EXPECT_TRUE(qtWarnings->warnings().isEmpty()) << qtWarnings->text();
+        }
+        qtWarnings.reset();
         ApiClient::instance().setLimits(limitsBefore);
         SessionFixture::TearDown();
         line.reset();
@@ -238,8 +226,9 @@ protected:
     void standOnQuietPage()
     {
         line->setMode(LineProxy::Mode::pass);
-        if (!AppStorage::isLoggedIn())
+        if (!AppStorage::isLoggedIn()) {
             ASSERT_NO_FATAL_FAILURE(signIn());
+        }
         const QList<AppRoute *> routes = navigator()->routes();
         if (routes.size() != 1 || routes.first()->name() != quietRoute())
             navigator()->pushNamedAndRemoveUntil(quietRoute(), nullptr);
@@ -319,6 +308,7 @@ protected:
     std::unique_ptr<LineProxy> line;
     ApiClientLimits limitsBefore;
     std::unique_ptr<QuindarozApp> app;
+    std::optional<QtWarningRecorder> qtWarnings;
 };
 
 } // namespace mid_flight_test

@@ -1,9 +1,9 @@
 #include "core/network/reply_wait.h"
 
 #include "support/async_test.h"
+#include "support/qt_warnings.h"
 #include "support/queued_reply_error.h"
 
-#include <QMessageLogContext>
 #include <QNetworkReply>
 #include <QPointer>
 
@@ -12,27 +12,10 @@
 namespace {
 namespace reply_wait_test {
 
-QStringList qtWarnings;
-QtMessageHandler previousHandler = nullptr;
-
-void recordQtWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    const QLatin1String category(context.category ? context.category : "default");
-    if (type != QtDebugMsg && type != QtInfoMsg && !category.startsWith(QLatin1String("qnz")))
-        qtWarnings << message;
-    if (previousHandler)
-        previousHandler(type, context, message);
-}
-
 class ReplyWaitTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        qtWarnings.clear();
-        previousHandler = qInstallMessageHandler(recordQtWarnings);
-    }
-    void TearDown() override { qInstallMessageHandler(previousHandler); }
+    QtWarningRecorder qtWarnings;
 };
 
 // Awaits `reply` and says how the wait resumed (and how many times).
@@ -78,6 +61,6 @@ TEST_F(ReplyWaitTest, AReplyEndedWhileItsFailureIsQueuedResumesItsWaitOnceAndRai
     EXPECT_EQ(waiter.resumed, 1);
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(finishes, 0);
-    EXPECT_TRUE(qtWarnings.isEmpty()) << qtWarnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(qtWarnings.warnings().isEmpty()) << qtWarnings.text();
     EXPECT_TRUE(waiting.isReady());
 }
