@@ -361,7 +361,7 @@ TEST_F(MidFlight, LineDroppedSalesStatsThenMeAndASignOutAtOnceTwentyTimes)
 // A route that sends no read of its own when opened gets no fault case, as no case could wait for a read that
 // never comes: the module switches (their page is a module of the main window, ended above; over the quiet page
 // they only post their request), the pages that read only once used or given a record (the product, sale and
-// stock-in pages opened without one, the notes, the sharing and spec pages, the password reset), and the dialogs
+// stock-in pages opened without one, the notes, the sharing and new-phone attribute pages, the password reset), and the dialogs
 // of the receipt settings and the web introduction. Each is opened once over a passing line and closed (a dialog
 // going with its page must end the coroutine that waits for it), and the list of them is checked, so a route
 // that starts to read, or stops, is seen. The sign-in and sign-up routes open the home route while signed in

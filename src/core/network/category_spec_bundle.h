@@ -24,7 +24,7 @@ public:
     CategorySpecBundleLoader() = delete;
 
     // Request failures (ApiException) reach the caller. Replies are cached for 120 s. `owner`: the page the
-    // specs are for; once it is gone nothing more is asked.
+    // attributes are for; once it is gone nothing more is asked.
     static QCoro::Task<CategorySpecBundle> fetch(QString categoryId, QString parentCategoryId, QString storeId,
                                                  bool includeParent = true, ApiReadOwner owner = {});
 

@@ -326,7 +326,7 @@ TEST_F(BatchSalePageTest, APriceBeingTypedKeepsItsFocusAndTextWhileThePageIsResi
     EXPECT_DOUBLE_EQ(page->items()[0].salePrice, 95000);
 }
 
-// The line's configured specs are read after its detail. The page closed while the detail is out: the specs are
+// The line's configured attributes are read after its detail. The page closed while the detail is out: they are
 // not asked for it, and nothing reaches the page. Open, the same line reads them.
 TEST_F(BatchSalePageTest, APageClosedWhileALineIsReadAsksNoSpecsForIt)
 {
@@ -353,6 +353,6 @@ TEST_F(BatchSalePageTest, APageClosedWhileALineIsReadAsksNoSpecsForIt)
     runTask(page->addProductById(u"52"_s));
     EXPECT_TRUE(closing.isNull());
     EXPECT_TRUE(waitUntilNothingPending());
-    EXPECT_EQ(specReads, 1) << "no spec read for a page that is gone";
+    EXPECT_EQ(specReads, 1) << "no attribute read for a page that is gone";
     EXPECT_EQ(backend.countTo("/api/get-inventory-detail.php"), 2);
 }

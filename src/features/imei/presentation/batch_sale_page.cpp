@@ -688,7 +688,7 @@ QCoro::Task<BatchSaleItem> BatchSalePage::fetchProductDetail(QString productId)
     const QString store = storeId();
     if (store.isEmpty())
         throw batch_sale_page::PageError(QStringLiteral("门店信息缺失，请重新登录"));
-    // Held from here: the spec read below comes after a wait, when `this` may be gone.
+    // Held from here: the attribute read below comes after a wait, when `this` may be gone.
     const ApiReadOwner owner = ApiReadOwner::of(this);
     ApiGetOptions options;
     options.owner = owner;
