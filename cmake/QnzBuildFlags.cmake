@@ -22,9 +22,13 @@ if(QNZ_SANITIZE)
     set(QNZ_SANITIZE_COMPILE_FLAGS ${QNZ_SANITIZE_FLAGS} -O1 -g1 --param=asan-instrumentation-with-call-threshold=0)
   endif()
   # Environment of every test run (child processes such as the app and the sample backend inherit it):
-  # the first report stops the process with a failing exit code.
+  # the first report stops the process with a failing exit code. intercept_tls_get_addr=0: the runtime's own
+  # record of each thread's dynamic TLS blocks, kept only to scan them in the leak check, can hold a range that is
+  # no memory (seen on the main thread at exit, about one run in a hundred on a busy machine), and the check at
+  # exit then crashes reading it ("Tracer caught signal 11") after every test passed. A run that does not crash
+  # has no such range for the main thread, the only thread left at exit.
   set(QNZ_SANITIZE_TEST_ENV
-    "ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:check_initialization_order=1:strict_string_checks=1"
+    "ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:check_initialization_order=1:strict_string_checks=1:intercept_tls_get_addr=0"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 endif()
