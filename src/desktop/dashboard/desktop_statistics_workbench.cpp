@@ -1025,12 +1025,14 @@ QWidget *DesktopStatisticsWorkbench::buildInventory(bool cost)
     static const RankPanel brandRanking{
         .title = QStringLiteral("品牌明细"), .subtitle = QStringLiteral("数量 / 成本"),
         .nameKeys = {"brand", "brand_name", "name"}, .countKeys = {"count", "quantity", "stock", "total"},
-        .amountKeys = {"cost", "amount", "total_cost"}, .unit = QStringLiteral("台"),
+        .amountKeys = {"cost", "amount", "total_cost"}, .countRow = QStringLiteral("sentence.rankUnits"),
+        .countPattern = QStringLiteral("{count}台"),
         .emptyText = QStringLiteral("暂无品牌数据")};
     static const RankPanel supplierRanking{
         .title = QStringLiteral("供应商库存"), .subtitle = QStringLiteral("按供应商汇总"),
         .nameKeys = {"supplier_name", "name", "supplier"}, .countKeys = {"count", "quantity", "stock", "total"},
-        .amountKeys = {"cost", "amount", "total_cost"}, .unit = QStringLiteral("台"),
+        .amountKeys = {"cost", "amount", "total_cost"}, .countRow = QStringLiteral("sentence.rankUnits"),
+        .countPattern = QStringLiteral("{count}台"),
         .emptyText = QStringLiteral("暂无供应商库存")};
     QWidget *brandPanel = rankPanel(brandRanking, brands, &m_brandsExpanded, cost);
     QWidget *supplierPanel = rankPanel(supplierRanking, suppliers, &m_suppliersExpanded, cost);
@@ -1112,13 +1114,15 @@ QWidget *DesktopStatisticsWorkbench::buildSales(bool cost)
         .subtitle = QStringLiteral("按销售额排序"), .nameKeys = {"staff_name", "name", "nickname", "operator_name"},
         .countKeys = {"sales_count", "count", "quantity", "total_quantity"},
         .amountKeys = {"total_amount", "amount", "sales_amount"}, .profitKeys = {"total_profit", "profit"},
-        .unit = QStringLiteral("单"), .emptyText = QStringLiteral("暂无店员销售数据"), .showProfit = true};
+        .countRow = QStringLiteral("sentence.rankOrders"), .countPattern = QStringLiteral("{count}单"),
+        .emptyText = QStringLiteral("暂无店员销售数据"), .showProfit = true};
     static const RankPanel categoryRanking{
         .objectName = QStringLiteral("statsCategoryRanking"), .title = QStringLiteral("分类销售排行"),
         .subtitle = QStringLiteral("按品类汇总"), .nameKeys = {"category_name", "name", "brand", "title"},
         .countKeys = {"total_quantity", "quantity", "count", "sales_count"},
         .amountKeys = {"total_amount", "amount", "sales_amount"}, .profitKeys = {"total_profit", "profit"},
-        .unit = QStringLiteral("件"), .emptyText = QStringLiteral("暂无分类排行"), .showProfit = true};
+        .countRow = QStringLiteral("sentence.rankItems"), .countPattern = QStringLiteral("{count}件"),
+        .emptyText = QStringLiteral("暂无分类排行"), .showProfit = true};
     QWidget *staffPanel = rankPanel(staffRanking, m_staffRanking, &m_staffExpanded, cost, m_salesFailed.staff);
     QWidget *categoryPanel = rankPanel(categoryRanking, m_categoryRanking, &m_categoryExpanded, cost,
                                        m_salesFailed.category);
@@ -1178,8 +1182,13 @@ QWidget *DesktopStatisticsWorkbench::rankList(const RankPanel &panel, const json
         nameLabel->setMinimumWidth(40);
         nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         rowLayout->addWidget(nameLabel, 1);
-        rowLayout->addWidget(desktop_statistics_workbench::label(display(pick(row, panel.countKeys)) + AppScope::literal(this, panel.unit), desktop_statistics_workbench::greyText, 12.5,
-                                   QFont::Normal));
+        // The count is the backend's figure; the sentence around it is ours ("5单", "5 orders").
+        const QString count = composeSentence(panel.countRow, panel.countPattern,
+                                              {{.name = QStringLiteral("count"), .text = display(pick(row, panel.countKeys))}});
+        auto *countLabel = desktop_statistics_workbench::label(AppScope::literal(this, count),
+                                                               desktop_statistics_workbench::greyText, 12.5, QFont::Normal);
+        countLabel->setObjectName(QStringLiteral("statsRankCount"));
+        rowLayout->addWidget(countLabel);
         auto *amount = desktop_statistics_workbench::label(money(pick(row, panel.amountKeys), showProfit ? false : !cost), desktop_statistics_workbench::darkText,
                              13.5, QFont::Bold);
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

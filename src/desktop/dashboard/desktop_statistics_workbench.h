@@ -146,7 +146,9 @@ private:
         std::vector<std::string_view> countKeys;
         std::vector<std::string_view> amountKeys;
         std::vector<std::string_view> profitKeys; // read only when the profit column is shown
-        QString unit;      // after each count
+        // The sentence of each row's count: its row and its Chinese form ("{count}单", "5 orders" in English).
+        QString countRow;
+        QString countPattern;
         QString emptyText; // when there are no rows
         bool showProfit = false;
     };

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -275,6 +276,41 @@ TEST_F(DesktopStatisticsWorkbenchTest, WithoutTheCostRightCostsAndProfitsAreMask
     const QStringList texts = textsOf(staff);
     EXPECT_TRUE(texts.contains(QStringLiteral("***"))) << texts.join('|').toStdString();
     EXPECT_FALSE(texts.contains(QStringLiteral("¥250"))) << texts.join('|').toStdString();
+}
+
+// A ranking row's count and its unit read as one phrase in the language of the moment, a count of one in the
+// singular in English; the figure itself is the backend's.
+TEST_F(DesktopStatisticsWorkbenchTest, RankingCountsReadAsOnePhraseInEachLanguage)
+{
+    storeBoss(QStringLiteral("12"));
+    backend.on("GET", "/api/get-stats-bundle.php",
+               TestBackend::json(swapped(fullBundle, R"("sales_count":2)", R"("sales_count":1)")));
+    DesktopStatisticsWorkbench *w = workbench();
+    waitIdle(w);
+    w->setTab(QStringLiteral("sales"));
+    struct Case {
+        const char *language;
+        const char *staff;    // the staff member's count of sales
+        const char *category; // the category's count of items
+    };
+    const Case cases[] = {
+        {"en", "1 order", "2 pcs"},
+        {"ug", "1 زاكاز", "2 دانە"},
+        {"zh", "1单", "2件"},
+    };
+    for (const Case &c : cases) {
+        runTask(languages->setLanguage(QString::fromLatin1(c.language)));
+        settleEvents();
+        const std::pair<const char *, const char *> rows[] = {{"statsStaffRanking", c.staff},
+                                                              {"statsCategoryRanking", c.category}};
+        for (const auto &[panel, expected] : rows) {
+            auto *shown = waitFor<QWidget>(QString::fromLatin1(panel));
+            ASSERT_NE(shown, nullptr) << panel;
+            auto *count = shown->findChild<QLabel *>(QStringLiteral("statsRankCount"));
+            ASSERT_NE(count, nullptr) << panel;
+            EXPECT_EQ(count->text(), QString::fromUtf8(expected)) << c.language << " " << panel;
+        }
+    }
 }
 
 // The stats bundle: what each load asks for in `include`, and which blocks fall back to their own endpoints.
