@@ -283,6 +283,7 @@ TEST_F(DesktopStatisticsWorkbenchTest, WithoutTheCostRightCostsAndProfitsAreMask
 TEST_F(DesktopStatisticsWorkbenchTest, RankingCountsReadAsOnePhraseInEachLanguage)
 {
     storeBoss(QStringLiteral("12"));
+    window->resize(1280, 800);
     backend.on("GET", "/api/get-stats-bundle.php",
                TestBackend::json(swapped(fullBundle, R"("sales_count":2)", R"("sales_count":1)")));
     DesktopStatisticsWorkbench *w = workbench();
@@ -306,6 +307,7 @@ TEST_F(DesktopStatisticsWorkbenchTest, RankingCountsReadAsOnePhraseInEachLanguag
         for (const auto &[panel, expected] : rows) {
             auto *shown = waitFor<QWidget>(QString::fromLatin1(panel));
             ASSERT_NE(shown, nullptr) << panel;
+            keep(shown, QStringLiteral("%1_%2.png").arg(QLatin1String(panel), QLatin1String(c.language)));
             auto *count = shown->findChild<QLabel *>(QStringLiteral("statsRankCount"));
             ASSERT_NE(count, nullptr) << panel;
             EXPECT_EQ(count->text(), QString::fromUtf8(expected)) << c.language << " " << panel;
