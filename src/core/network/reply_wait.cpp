@@ -89,11 +89,10 @@ bool ReplyFinished::await_resume() const noexcept
 
 void endUnfinished(QNetworkReply *reply)
 {
+    if (!reply)
+        return;
+    // Its wait resumes inside this delete, and what runs then may drop the last hold on the manager (a manager
+    // of the call's own): taken from the manager first, the reply is not among the children it deletes.
+    reply->setParent(nullptr);
     delete reply;
-}
-
-void abortUnlessFailed(QNetworkReply *reply)
-{
-    if (reply && !reply->isFinished() && reply->error() == QNetworkReply::NoError)
-        reply->abort();
 }

@@ -50,11 +50,7 @@ private:
 // what that thread has already queued for it goes with it. Its finished() does not come; a ReplyFinished
 // awaiting it resumes as not finished. Aborting it instead would race that thread: an error it queued just
 // before the abort (a connection closed as the time ran out) would reach a reply already failed as cancelled,
-// and Qt reports the second error as its own internal fault. Never call it from a slot of the reply's own
-// signals.
+// and Qt reports the second error as its own internal fault. The wait resumes inside the deletion, with the
+// reply already taken from its manager, so the resumed work may drop the manager. Never call it from a slot of
+// the reply's own signals.
 void endUnfinished(QNetworkReply *reply);
-
-// Aborts `reply` if it is still under way and has raised no error of its own, for a caller whose wait resumes
-// only on finished(), never on the reply's destruction (a QCoro wait). It cannot see an error the network thread
-// has queued but not yet delivered; endUnfinished can.
-void abortUnlessFailed(QNetworkReply *reply);

@@ -6,6 +6,7 @@
 #include "core/images/local_image_path.h"
 #include "core/network/api_client.h"
 #include "core/network/api_read_owner.h"
+#include "core/network/reply_wait.h"
 #include "core/routing/app_navigator.h"
 #include "core/scope/app_scope.h"
 #include "core/scope/app_scope_binding.h"
@@ -33,7 +34,6 @@
 #include "desktop/widgets/desktop_tool_back_leading.h"
 
 #include <QClipboard>
-#include <QCoroNetworkReply>
 #include <QCoroTimer>
 #include <QDateTime>
 #include <QDir>
@@ -801,19 +801,24 @@ QCoro::Task<QString> DesktopReferralWorkbench::downloadTemp(QString url)
     request.setTransferTimeout(25'000);
     QNetworkReply *reply = http->get(request);
     boundImageDownload(reply);
-    // Not connected and sent within 12 s: given up.
+    // Not connected and sent within 12 s, or not done within 62 s: given up. The reply is ended rather than
+    // aborted, so that a failure the network thread has already queued for it never meets a reply failed as
+    // cancelled (endUnfinished); the manager takes it with it otherwise.
     QTimer connectLimit;
     connectLimit.setSingleShot(true);
-    QObject::connect(&connectLimit, &QTimer::timeout, reply, &QNetworkReply::abort);
+    QObject::connect(&connectLimit, &QTimer::timeout, reply, [reply] { endUnfinished(reply); });
     QObject::connect(reply, &QNetworkReply::requestSent, &connectLimit, &QTimer::stop);
     connectLimit.start(12'000);
     QString path;
     try {
-        auto replyAwaiter = qCoro(reply);
-        co_await replyAwaiter.waitForFinished(std::chrono::milliseconds(62'000));
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const QByteArray bytes = reply->isFinished() && reply->error() == QNetworkReply::NoError
-                                         && status.toInt() >= 200 && status.toInt() <= 299
+        ReplyFinished replyWait(reply, std::chrono::milliseconds(62'000));
+        const bool finished = co_await replyWait;
+        connectLimit.stop();
+        if (!finished)
+            endUnfinished(replyWait.reply());
+        const QVariant status = finished ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
+        const QByteArray bytes = finished && reply->error() == QNetworkReply::NoError && status.toInt() >= 200
+                                         && status.toInt() <= 299
                                      ? reply->readAll()
                                      : QByteArray();
         if (!bytes.isEmpty()) {
@@ -827,8 +832,6 @@ QCoro::Task<QString> DesktopReferralWorkbench::downloadTemp(QString url)
         qWarning("referral poster download failed: %s", error.what());
         path.clear();
     }
-    reply->abort();
-    reply->deleteLater();
     co_return path;
 }
 

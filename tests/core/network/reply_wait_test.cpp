@@ -4,10 +4,14 @@
 #include "support/qt_warnings.h"
 #include "support/queued_reply_error.h"
 
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPointer>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 namespace reply_wait_test {
@@ -63,4 +67,28 @@ TEST_F(ReplyWaitTest, AReplyEndedWhileItsFailureIsQueuedResumesItsWaitOnceAndRai
     EXPECT_EQ(finishes, 0);
     EXPECT_TRUE(qtWarnings.warnings().isEmpty()) << qtWarnings.text();
     EXPECT_TRUE(waiting.isReady());
+}
+
+// A call that owns its manager: ending its reply resumes the call inside the deletion, and the call ends and
+// drops the manager there. The manager must not delete the reply a second time as one of its children.
+TEST_F(ReplyWaitTest, AReplyEndedUnderACallThatOwnsItsManagerIsDeletedOnce)
+{
+    QPointer<QNetworkReply> reply;
+    bool endedUnfinished = false;
+    QCoro::Task<void> call = [](QPointer<QNetworkReply> &out, bool &ended) -> QCoro::Task<void> {
+        const auto manager = std::make_unique<QNetworkAccessManager>();
+        QNetworkReply *own = manager->get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:1/"))));
+        out = own;
+        ReplyFinished replyWait(own);
+        const bool finished = co_await replyWait;
+        ended = !finished;
+    }(reply, endedUnfinished);
+    ASSERT_TRUE(reply) << "the request is still out: no event has been handled since it left";
+
+    endUnfinished(reply);
+    EXPECT_FALSE(reply);
+    EXPECT_TRUE(endedUnfinished);
+    EXPECT_TRUE(call.isReady());
+    settleUntilIdle();
+    EXPECT_TRUE(qtWarnings.warnings().isEmpty()) << qtWarnings.text();
 }

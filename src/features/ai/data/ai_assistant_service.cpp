@@ -15,7 +15,8 @@
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QUrl>
-#include <QCoroNetworkReply>
+#include <QPointer>
+#include <QScopeGuard>
 
 #include <boost/json.hpp>
 
@@ -255,14 +256,23 @@ QCoro::Task<AiAssistantCall<json::object>> AiAssistantService::post(QString endp
             request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
         request.setTransferTimeout(int(m_limits.connect.count()));
         QNetworkReply *reply = http->post(request, toJsonBytes(body));
-        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) { r->deleteLater(); });
-        SessionGeneration::whenEnded(reply, [reply] { abortUnlessFailed(reply); });
-        auto replyAwaiter = qCoro(reply);
-        const bool finished = co_await replyAwaiter.waitForFinished(limit);
-        if (SessionGeneration::current() != session)
+        // Deleted later once this call is over, unless the session's end or the time-out ended (deleted) it
+        // already. Ended, not aborted: a failure the network thread has already queued for it would reach a
+        // reply failed as cancelled, which Qt reports as its own fault (endUnfinished).
+        const QPointer<QNetworkReply> heldReply(reply);
+        const auto releaseReply = qScopeGuard([heldReply] {
+            if (heldReply)
+                heldReply->deleteLater();
+        });
+        SessionGeneration::whenEnded(reply, [reply] { endUnfinished(reply); });
+        ReplyFinished replyWait(reply, limit);
+        const bool finished = co_await replyWait;
+        if (SessionGeneration::current() != session) {
+            endUnfinished(replyWait.reply());
             co_return sessionEndedCall();
+        }
         if (!finished) {
-            reply->abort();
+            endUnfinished(replyWait.reply());
             co_return Call::failure(QStringLiteral("AI_ASSISTANT_TIMEOUT"), QStringLiteral("AI 响应超时，请稍后再试"), 0);
         }
         const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
