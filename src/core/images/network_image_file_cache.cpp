@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QCoroFuture>
-#include <QCoroNetworkReply>
 #include <QCoroTimer>
 #include <QDir>
 #include <QDirIterator>

@@ -20,7 +20,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QCoroTimer>
 

@@ -27,7 +27,6 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QUrl>
-#include <QCoroNetworkReply>
 #include <QScopeGuard>
 #include <QCoroSignal>
 #include <QCoroTimer>

@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QUrl>
-#include <QCoroNetworkReply>
 
 bool isWebImageSource(const QString &source)
 {

@@ -22,7 +22,6 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVariantAnimation>
-#include <QCoroNetworkReply>
 
 #include <cmath>
 
