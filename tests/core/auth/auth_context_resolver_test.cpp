@@ -118,7 +118,9 @@ TEST_F(AuthContextResolverTest, RealPausesAreWaitedWithoutTheHook)
     QElapsedTimer timer;
     timer.start();
     resolve({.maxAttempts = 3, .retryDelay = 30ms});
-    EXPECT_GE(timer.elapsed(), 90); // 30 + 60
+    // 30 + 60 ms. A busy machine only makes the wait longer; each pause is a coarse timer, which may fire a
+    // little early (up to 5 %, and the elapsed time is counted in whole milliseconds).
+    EXPECT_GE(timer.elapsed(), 90 * 9 / 10);
     EXPECT_EQ(backend.countTo(userInfoPath), 3);
 }
 

@@ -241,7 +241,8 @@ TEST_F(ImageUploadClientTest, LegacyRoadRetriesTransientReplies)
     QElapsedTimer timer;
     timer.start();
     AppImageUploadResult result = upload(temporaryImage());
-    EXPECT_GE(timer.elapsed(), 40);
+    // A busy machine only makes the pause longer; its timer may fire a little early (coarse, whole milliseconds).
+    EXPECT_GE(timer.elapsed(), 40 * 9 / 10);
     EXPECT_EQ(backend.countTo(kLegacyPath), 2);
     EXPECT_FALSE(result.isSuccess());
     EXPECT_EQ(result.statusCode(), 502);

@@ -124,7 +124,8 @@ TEST_F(InventoryIoPageTest, SummaryWaitsForTheLastChangeAndOnlyOneRequestGoesOut
     clock.start();
     QTest::keyClicks(keyword, QStringLiteral("abc"));
     ASSERT_TRUE(waitUntil([&] { return exports() == 1; }));
-    EXPECT_GE(clock.elapsed(), 320);
+    // A busy machine only makes the wait longer; its timer may fire a little early (coarse, whole milliseconds).
+    EXPECT_GE(clock.elapsed(), 320 * 9 / 10);
     ASSERT_TRUE(waitUntil([&] { return backend.idle(); }));
     settleEvents();
     ASSERT_EQ(exports(), 1);
@@ -142,7 +143,7 @@ TEST_F(InventoryIoPageTest, SummaryWaitsForTheLastChangeAndOnlyOneRequestGoesOut
     EXPECT_TRUE(pause->isPending());
     EXPECT_EQ(pause->delay(), std::chrono::milliseconds(120));
     ASSERT_TRUE(waitUntil([&] { return exports() == 1; }));
-    EXPECT_GE(clock.elapsed(), 120);
+    EXPECT_GE(clock.elapsed(), 120 * 9 / 10);
 
     // "custom" without dates asks nothing and says what is missing.
     backend.clearRequests();
